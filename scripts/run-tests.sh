@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds everything with the sanitizers, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLLAN_SANITIZE=ON -DTOLLAN_BENCH=OFF
+cmake --build build/test -j "$jobs"
+# The benchmarks build without sanitizers; compiling them here keeps them from rotting.
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLLAN_TESTS=OFF
+cmake --build build/bench -j "$jobs" --target bench
+cd build/test
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 300

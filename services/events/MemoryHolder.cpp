@@ -1,0 +1,194 @@
+#include "services/events/MemoryHolder.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace EvtSrv_tollan {
+
+namespace {
+
+// The reference count and the storage are one allocation.
+struct alignas(16) Block {
+    std::atomic<UINT32> refs;
+};
+
+UINT8* bytesOf(void* block) { return reinterpret_cast<UINT8*>(block) + sizeof(Block); }
+Block* blockOf(void* block) { return static_cast<Block*>(block); }
+
+void* newBlock(UINT32 capacity) {
+    void* p = std::calloc(1, sizeof(Block) + capacity);
+    if (!p) std::abort();
+    new (p) Block{};
+    blockOf(p)->refs.store(1, std::memory_order_relaxed);
+    return p;
+}
+
+// Largest storage a holder may grow to; beyond it the request is a fault.
+constexpr UINT64 MaxCapacity = 0x7FFFFFFFu;
+
+} // namespace
+
+MemoryHolder::MemoryHolder(UINT32 size) : MemoryHolder(MemoryEndianDefault, size) {}
+
+MemoryHolder::MemoryHolder(UINT8 endian, UINT32 size) {
+    UINT64 cap = UINT64(size) + EventHeaderSize;
+    if (cap > MaxCapacity) std::abort();
+    capacity_ = expandSize_ = static_cast<UINT32>(cap);
+    allocProperties();
+    storage_[0] = endian;
+}
+
+MemoryHolder::MemoryHolder(MemoryHolder const& other) { copyProperties(other); }
+
+MemoryHolder& MemoryHolder::operator=(MemoryHolder const& other) {
+    if (this != &other && properties_ != other.properties_) {
+        deleteProperties();
+        copyProperties(other);
+    } else {
+        currentOffset_ = EventHeaderSize;
+    }
+    return *this;
+}
+
+MemoryHolder::~MemoryHolder() { deleteProperties(); }
+
+void MemoryHolder::copyProperties(MemoryHolder const& other) {
+    properties_ = other.properties_;
+    storage_ = other.storage_;
+    usedEnd_ = other.usedEnd_;
+    capacity_ = other.capacity_;
+    expandSize_ = other.expandSize_;
+    currentOffset_ = EventHeaderSize;
+    blockOf(properties_)->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void MemoryHolder::deleteProperties() {
+    if (!properties_) return;
+    if (blockOf(properties_)->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        blockOf(properties_)->~Block();
+        std::free(properties_);
+    }
+    properties_ = nullptr;
+    storage_ = nullptr;
+}
+
+void MemoryHolder::allocProperties() {
+    properties_ = newBlock(capacity_);
+    storage_ = bytesOf(properties_);
+}
+
+UINT32 MemoryHolder::getShareCount() const {
+    return properties_ ? blockOf(properties_)->refs.load(std::memory_order_acquire) : 0;
+}
+
+std::unique_ptr<MemoryHolder> MemoryHolder::duplicate() const {
+    auto copy = std::make_unique<MemoryHolder>(getEndian(), usedEnd_ - EventHeaderSize);
+    std::memcpy(copy->storage_, storage_, usedEnd_);
+    copy->usedEnd_ = usedEnd_;
+    copy->currentOffset_ = EventHeaderSize;
+    return copy;
+}
+
+MemoryHolder& MemoryHolder::operator+=(MemoryHolder const& other) {
+    UINT32 n = other.getSize();
+    if (n == 0) return *this;
+    if (&other == this || other.properties_ == properties_) {
+        MemoryHolder tmp(*other.duplicate());
+        return *this += tmp;
+    }
+    UINT32 at = getCurrentOffset(n);
+    std::memcpy(storage_ + at, other.storage_ + EventHeaderSize, n);
+    return *this;
+}
+
+void MemoryHolder::detach(UINT32 capacity) {
+    void* fresh = newBlock(capacity);
+    std::memcpy(bytesOf(fresh), storage_, usedEnd_ < capacity ? usedEnd_ : capacity);
+    deleteProperties();
+    properties_ = fresh;
+    storage_ = bytesOf(fresh);
+    capacity_ = capacity;
+}
+
+void MemoryHolder::growTo(UINT32 capacity) {
+    if (isShared()) {
+        // Sharers keep the old block intact; this holder moves to its own.
+        detach(capacity);
+        return;
+    }
+    void* p = std::realloc(properties_, sizeof(Block) + capacity);
+    if (!p) std::abort();
+    std::memset(static_cast<UINT8*>(p) + sizeof(Block) + capacity_, 0, capacity - capacity_);
+    properties_ = p;
+    storage_ = bytesOf(p);
+    capacity_ = capacity;
+}
+
+UINT32 MemoryHolder::reserve(UINT32 n) {
+    UINT64 end = UINT64(currentOffset_) + n;
+    if (end > capacity_) {
+        UINT64 steps = (end - capacity_ + expandSize_ - 1) / expandSize_;
+        UINT64 cap = capacity_ + steps * expandSize_;
+        if (cap > MaxCapacity) std::abort();
+        growTo(static_cast<UINT32>(cap));
+    } else if (isShared()) {
+        // A holder never writes into a block another holder still reads.
+        detach(capacity_);
+    }
+    UINT32 at = currentOffset_;
+    currentOffset_ = static_cast<UINT32>(end);
+    if (currentOffset_ > usedEnd_) usedEnd_ = currentOffset_;
+    return at;
+}
+
+UINT32 MemoryHolder::getCurrentOffset(UINT32 n) {
+    UINT64 rounded = (UINT64(n) + 3) & ~UINT64(3);
+    if (rounded > MaxCapacity) std::abort();
+    return reserve(static_cast<UINT32>(rounded));
+}
+
+UINT32 MemoryHolder::currentOffset(UINT32 n) { return reserve(n); }
+
+int MemoryHolder::seek(SINT32 offset, int whence) {
+    SINT64 base;
+    switch (whence) {
+    case 0: base = 0; break;
+    case 1: base = currentOffset_; break;
+    case 2: base = usedEnd_; break;
+    default: return -1;
+    }
+    SINT64 pos = base + offset;
+    if (pos < EventHeaderSize || pos > SINT64(usedEnd_)) return -1;
+    currentOffset_ = static_cast<UINT32>(pos);
+    return 0;
+}
+
+UINT32 MemoryHolder::setCurrentOffset(UINT32 offset) {
+    if (offset <= 0x7FFFFFFFu && seek(static_cast<SINT32>(offset), 0) == 0) usedEnd_ = currentOffset_;
+    return currentOffset_;
+}
+
+void MemoryHolder::clear() {
+    if (isShared()) {
+        UINT8 endian = getEndian();
+        deleteProperties();
+        capacity_ = expandSize_;
+        allocProperties();
+        storage_[0] = endian;
+    }
+    currentOffset_ = usedEnd_ = EventHeaderSize;
+}
+
+void MemoryHolder::setUsed(UINT32 n) {
+    UINT64 end = UINT64(n) + EventHeaderSize;
+    if (end > capacity_) {
+        if (end > MaxCapacity) std::abort();
+        growTo(static_cast<UINT32>(end));
+    }
+    usedEnd_ = static_cast<UINT32>(end);
+    if (currentOffset_ > usedEnd_) currentOffset_ = usedEnd_;
+}
+
+} // namespace EvtSrv_tollan
