@@ -1,0 +1,153 @@
+// Content container of 1,000 contents (about 10 MB) written and read back, against
+// memcpy of the same bytes; a configuration file of 1,000 entries written and read.
+#include "contents/files/Configuration.h"
+#include "contents/files/Data.h"
+#include "contents/files/File.h"
+#include "contents/files/ProjectFile.h"
+#include "contents/server/Server.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace ContSrv_tollan;
+
+namespace {
+
+constexpr UINT32 ContentCount = 1000;
+constexpr UINT32 ContentSize = 10 * 1024;
+constexpr _ContType BenchTypes[] = {ContType_Multi, ContType_Voice, ContType_Arpeggio, ContType_SongMulti};
+
+// Gives every extracted content its standard file name, as the content model would.
+class BenchServer : public Server {
+public:
+    UINT32 addContentInformation(_ContType type, _ContentInfo& info, _ContSrvResult& result) override {
+        createDataFilename(type, info.contentNumber, info.fileName);
+        result = ContSrvResult_Success;
+        return info.contentNumber;
+    }
+};
+
+struct Fixture {
+    BenchServer source;
+    std::map<_ContType, std::vector<_ContentInfo>> lists;
+    std::vector<UINT8> image;
+
+    Fixture() {
+        source.setWorkDirectory("/bench/source/");
+        std::vector<UINT8> bytes(ContentSize);
+        for (UINT32 i = 0; i < ContentCount; ++i) {
+            _ContType type = BenchTypes[i % 4];
+            UINT32 number = type == ContType_Voice ? 0x3F8000 + i : i;
+            _ContentInfo info;
+            info.contentNumber = number;
+            info.contentName = "Content " + std::to_string(i);
+            source.createDataFilename(type, number, info.fileName);
+            std::string dir;
+            source.getWorkDirectory(dir, type);
+            for (UINT32 b = 0; b < ContentSize; ++b) bytes[b] = static_cast<UINT8>(i + b);
+            File::setFile((dir + info.fileName).c_str(), bytes.data(), ContentSize);
+            lists[type].push_back(std::move(info));
+        }
+        image = write();
+    }
+
+    std::vector<UINT8> write() {
+        Data buffer(OpenMode_Write, 996); // the writer sizes it
+        _ContSrvResult r = 0;
+        {
+            ProjectFile pf(&buffer, OpenMode_Write, &source, 1, r);
+            for (auto const& [type, list] : lists) pf.saveContentData(type, list);
+            pf.flush();
+        }
+        return {buffer.getPointer(), buffer.getPointer() + buffer.getSize()};
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+std::vector<_ContentInfo> configurationList() {
+    std::vector<_ContentInfo> list(ContentCount);
+    for (UINT32 i = 0; i < ContentCount; ++i) {
+        list[i].contentNumber = 0x3F8000 + i;
+        list[i].contentName = "256:256:Voice " + std::to_string(i);
+        list[i].fileName = std::to_string(i) + "-Voice.vce";
+        list[i].relatedFiles = {"0001-Waveform.wfm"};
+    }
+    return list;
+}
+
+} // namespace
+
+static void BM_MemcpyContainerBaseline(benchmark::State& state) {
+    auto const& image = fixture().image;
+    std::vector<UINT8> copy(image.size()), back(image.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), image.data(), image.size());
+        benchmark::DoNotOptimize(copy.data());
+        std::memcpy(back.data(), copy.data(), copy.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
+}
+BENCHMARK(BM_MemcpyContainerBaseline)->Unit(benchmark::kMillisecond);
+
+static void BM_ContainerWrite(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        auto image = f.write();
+        benchmark::DoNotOptimize(image.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.image.size()));
+}
+BENCHMARK(BM_ContainerWrite)->Unit(benchmark::kMillisecond);
+
+static void BM_ContainerReadAndExtract(benchmark::State& state) {
+    Fixture& f = fixture();
+    BenchServer target;
+    target.setWorkDirectory("/bench/target/");
+    for (auto _ : state) {
+        Data data(OpenMode_Read, static_cast<UINT32>(f.image.size()));
+        std::memcpy(data.getPointer(), f.image.data(), f.image.size());
+        _ContSrvResult r = 0;
+        ProjectFile pf(&data, OpenMode_Read, &target, 2, r);
+        for (_ContType type : BenchTypes) {
+            ProjectFile::EntryList entries;
+            pf.getEntryList(entries, type, ContentNumber_All);
+            if (pf.loadContentData(type, entries) != ContSrvResult_Success) state.SkipWithError("extract failed");
+        }
+    }
+    File::remove("/bench/target/*");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.image.size()));
+}
+BENCHMARK(BM_ContainerReadAndExtract)->Unit(benchmark::kMillisecond);
+
+static void BM_ConfigurationWrite(benchmark::State& state) {
+    auto list = configurationList();
+    for (auto _ : state) {
+        Configuration_tollan c("/bench/voice.cfg", OpenMode_Write, &list);
+        c.setContentInfo(nullptr);
+    }
+}
+BENCHMARK(BM_ConfigurationWrite)->Unit(benchmark::kMicrosecond);
+
+static void BM_ConfigurationRead(benchmark::State& state) {
+    auto list = configurationList();
+    {
+        Configuration_tollan c("/bench/voice.cfg", OpenMode_Write, &list);
+        c.setContentInfo(nullptr);
+    }
+    for (auto _ : state) {
+        Configuration_tollan c("/bench/voice.cfg", OpenMode_Read);
+        std::vector<_ContentInfo>* read = nullptr;
+        c.getContentInfo(read);
+        if (read->size() != ContentCount) state.SkipWithError("configuration read failed");
+    }
+}
+BENCHMARK(BM_ConfigurationRead)->Unit(benchmark::kMicrosecond);

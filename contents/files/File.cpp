@@ -1,0 +1,339 @@
+#include "contents/files/File.h"
+
+#include "contents/files/Data.h"
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace ContSrv_tollan {
+
+namespace {
+
+using Bytes = std::vector<UINT8>;
+
+// Largest file the tables hold; a write past it is refused.
+constexpr UINT64 MaxFileSize = 0x7FFFFF00u;
+
+struct Tables {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<Bytes>> virtualFiles;
+    std::map<std::string, std::pair<UINT8 const*, UINT32>> virtualFixedFiles;
+};
+
+Tables& tables() {
+    static Tables t;
+    return t;
+}
+
+// Built when the library is loaded, so the first user finds them ready.
+[[maybe_unused]] Tables& tablesAtLoad = tables();
+
+std::string pathOf(char const* path) { return path ? std::string(path) : std::string(); }
+
+} // namespace
+
+File::File(char const* path, UINT32 mode, bool create) : path_(pathOf(path)), openMode_(mode) {
+    open(path, mode, create);
+}
+
+File::~File() = default;
+
+bool File::setFile(char const* path, UINT8 const* bytes, UINT32 length) {
+    std::string key = pathOf(path);
+    Tables& t = tables();
+    std::lock_guard lock(t.mutex);
+    if (!t.virtualFiles.count(key))
+        t.virtualFiles.emplace(key, std::make_shared<Bytes>(bytes, bytes + (bytes ? length : 0)));
+    t.virtualFixedFiles.erase(key);
+    return true;
+}
+
+bool File::setFixedFile(char const* path, UINT8 const* bytes, UINT32 length) {
+    std::string key = pathOf(path);
+    Tables& t = tables();
+    std::lock_guard lock(t.mutex);
+    t.virtualFixedFiles.emplace(key, std::make_pair(bytes, bytes ? length : 0));
+    t.virtualFiles.erase(key);
+    return true;
+}
+
+bool File::exists(char const* path) {
+    std::string key = pathOf(path);
+    Tables& t = tables();
+    std::lock_guard lock(t.mutex);
+    return t.virtualFiles.count(key) || t.virtualFixedFiles.count(key);
+}
+
+UINT32 File::filesize(char const* path) {
+    std::string key = pathOf(path);
+    Tables& t = tables();
+    std::lock_guard lock(t.mutex);
+    if (auto it = t.virtualFiles.find(key); it != t.virtualFiles.end()) return static_cast<UINT32>(it->second->size());
+    if (auto it = t.virtualFixedFiles.find(key); it != t.virtualFixedFiles.end()) return it->second.second;
+    return 0;
+}
+
+bool File::remove(char const* path) {
+    std::string key = pathOf(path);
+    if (key.empty()) return false;
+    Tables& t = tables();
+    std::lock_guard lock(t.mutex);
+    if (key.back() != '*') {
+        t.virtualFiles.erase(key);
+        t.virtualFixedFiles.erase(key);
+        return true;
+    }
+    std::string prefix = key.substr(0, key.size() - 1);
+    bool removed = false;
+    auto sweep = [&](auto& table) {
+        for (auto it = table.lower_bound(prefix); it != table.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+            it = table.erase(it);
+            removed = true;
+        }
+    };
+    sweep(t.virtualFiles);
+    sweep(t.virtualFixedFiles);
+    return removed;
+}
+
+bool File::rename(char const* from, char const* to) {
+    std::string src = pathOf(from), dst = pathOf(to);
+    Tables& t = tables();
+    std::lock_guard lock(t.mutex);
+    bool targetTaken = t.virtualFiles.count(dst) || t.virtualFixedFiles.count(dst);
+    if (auto it = t.virtualFiles.find(src); it != t.virtualFiles.end()) {
+        if (targetTaken) return false;
+        auto bytes = it->second;
+        t.virtualFiles.erase(it);
+        t.virtualFiles.emplace(dst, std::move(bytes));
+        return true;
+    }
+    if (auto it = t.virtualFixedFiles.find(src); it != t.virtualFixedFiles.end()) {
+        if (targetTaken) return false;
+        auto entry = it->second;
+        t.virtualFixedFiles.erase(it);
+        t.virtualFixedFiles.emplace(dst, entry);
+        return true;
+    }
+    return false;
+}
+
+bool File::open(char const* path, UINT32 mode, bool /*create*/) {
+    std::string key = pathOf(path);
+    path_ = key;
+    openMode_ = mode;
+    isOpen_ = false;
+    isFixed_ = false;
+    entry_.reset();
+    fixed_ = FixedEntry{};
+    created_ = false;
+    position_ = 0;
+    Tables& t = tables();
+    {
+        std::lock_guard lock(t.mutex);
+        auto ordinary = t.virtualFiles.find(key);
+        switch (mode) {
+        case OpenMode_Read:
+            if (ordinary != t.virtualFiles.end()) {
+                entry_ = ordinary->second;
+            } else if (auto fixed = t.virtualFixedFiles.find(key); fixed != t.virtualFixedFiles.end()) {
+                isFixed_ = true;
+                fixed_ = FixedEntry{fixed->second.first, fixed->second.second};
+            }
+            break;
+        case OpenMode_ReadWrite:
+            if (ordinary != t.virtualFiles.end()) {
+                entry_ = ordinary->second;
+            } else if (auto fixed = t.virtualFixedFiles.find(key); fixed != t.virtualFixedFiles.end()) {
+                // A factory file edited in place starts from its own content.
+                auto [bytes, length] = fixed->second;
+                entry_ = std::make_shared<Bytes>(bytes, bytes + length);
+                t.virtualFiles.emplace(key, entry_);
+            } else {
+                entry_ = std::make_shared<Bytes>();
+                t.virtualFiles.emplace(key, entry_);
+                created_ = true;
+            }
+            break;
+        case OpenMode_Write:
+            if (ordinary != t.virtualFiles.end()) {
+                entry_ = ordinary->second;
+                entry_->clear();
+            } else {
+                entry_ = std::make_shared<Bytes>();
+                t.virtualFiles.emplace(key, entry_);
+            }
+            created_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!entry_ && !isFixed_) {
+        result_ = ContSrvResult_NotRegistered;
+        return false;
+    }
+    isOpen_ = true;
+    result_ = ContSrvResult_Success;
+    return true;
+}
+
+UINT32 File::getSize() const {
+    if (!isOpen_) return 0;
+    if (isFixed_) return fixed_.length;
+    std::lock_guard lock(tables().mutex);
+    return static_cast<UINT32>(entry_->size());
+}
+
+bool File::readExactly(UINT8* dst, UINT32 n) {
+    std::lock_guard lock(tables().mutex);
+    UINT64 size = isFixed_ ? fixed_.length : entry_->size();
+    if (position_ > size || size - position_ < n) return false;
+    if (n) std::memcpy(dst, (isFixed_ ? fixed_.bytes : entry_->data()) + position_, n);
+    position_ += n;
+    return true;
+}
+
+UINT32 File::fread(void* buffer, UINT32 size, UINT32 count) {
+    if (!isOpen_) {
+        result_ = ContSrvResult_BadFile;
+        return 0;
+    }
+    result_ = ContSrvResult_Success;
+    if (size == 0) return 0;
+    UINT64 n = UINT64(size) * count;
+    std::lock_guard lock(tables().mutex);
+    UINT64 total = isFixed_ ? fixed_.length : entry_->size();
+    UINT64 remaining = position_ < total ? total - position_ : 0;
+    UINT64 copied = n <= remaining ? n : remaining;
+    if (copied) std::memcpy(buffer, (isFixed_ ? fixed_.bytes : entry_->data()) + position_, copied);
+    if (n <= remaining) {
+        position_ += n;
+        return count;
+    }
+    result_ = ContSrvResult_BadFormat;
+    position_ += remaining;
+    return static_cast<UINT32>(remaining / size);
+}
+
+template <> UINT32 File::fread<UINT32>(UINT32* words, UINT32 count) {
+    if (!isOpen_) {
+        result_ = ContSrvResult_BadFile;
+        return 0;
+    }
+    result_ = ContSrvResult_Success;
+    if (count == 0) return 0;
+    std::lock_guard lock(tables().mutex);
+    UINT64 total = isFixed_ ? fixed_.length : entry_->size();
+    UINT64 remaining = position_ < total ? total - position_ : 0;
+    if (remaining < UINT64(count) * 4) {
+        position_ = total;
+        result_ = ContSrvResult_ShortRead;
+        return 0;
+    }
+    UINT8 const* p = (isFixed_ ? fixed_.bytes : entry_->data()) + position_;
+    for (UINT32 i = 0; i < count; ++i, p += 4)
+        words[i] = (UINT32(p[0]) << 24) | (UINT32(p[1]) << 16) | (UINT32(p[2]) << 8) | UINT32(p[3]);
+    position_ += UINT64(count) * 4;
+    return count;
+}
+
+UINT32 File::fwrite(void const* buffer, UINT32 size, UINT32 count) {
+    if (!isOpen_ || isFixed_) {
+        result_ = ContSrvResult_BadFile;
+        return 0;
+    }
+    UINT64 n = UINT64(size) * count;
+    std::lock_guard lock(tables().mutex);
+    if (position_ + n > MaxFileSize) {
+        result_ = ContSrvResult_NoSpace;
+        return 0;
+    }
+    if (position_ + n > entry_->size()) entry_->resize(position_ + n, 0);
+    if (n) std::memcpy(entry_->data() + position_, buffer, n);
+    position_ += n;
+    result_ = ContSrvResult_Success;
+    return count;
+}
+
+int File::fseek(SINT64 offset, int origin) {
+    if (!isOpen_) {
+        result_ = ContSrvResult_BadFile;
+        return -1;
+    }
+    SINT64 base;
+    switch (origin) {
+    case 0: base = 0; break;
+    case 1: base = static_cast<SINT64>(position_); break;
+    case 2: base = getSize(); break;
+    default:
+        result_ = ContSrvResult_BadFormat;
+        return -1;
+    }
+    SINT64 at = base + offset;
+    if (at < 0 || at > SINT64(getSize())) {
+        result_ = ContSrvResult_BadFormat;
+        return -1;
+    }
+    position_ = static_cast<UINT64>(at);
+    result_ = ContSrvResult_Success;
+    return 0;
+}
+
+void File::setErrorToResult(_ContSrvResult defaultResult) {
+    _ContSrvResult mapped = resultFromSystemError(errno);
+    result_ = mapped ? mapped : defaultResult;
+    errno = 0;
+}
+
+void File::releaseData(std::unique_ptr<Data> data) {
+    result_ = data ? ContSrvResult_Success : ContSrvResult_BadFile;
+}
+
+bool File::replaceContent(UINT8 const* bytes, UINT32 n) {
+    if (!isOpen_ || isFixed_) return false;
+    std::lock_guard lock(tables().mutex);
+    entry_->assign(bytes, bytes + n);
+    position_ = n;
+    return true;
+}
+
+// ---------------------------------------------------------------- DataFile
+
+DataFile::~DataFile() = default;
+
+std::unique_ptr<Data> DataFile::openData() {
+    if (!isOpen_) {
+        result_ = ContSrvResult_BadFile;
+        return nullptr;
+    }
+    UINT32 n = getSize();
+    position_ = 0;
+    auto data = std::make_unique<Data>(openMode_, n);
+    if (openMode_ == OpenMode_Write) return data;
+    if (!readExactly(data->getPointer(), n)) {
+        result_ = ContSrvResult_BadFormat;
+        return nullptr;
+    }
+    return data;
+}
+
+_ContSrvResult DataFile::closeData(std::unique_ptr<Data> data) {
+    if (!data) return ContSrvResult_BadFile;
+    if (openMode_ == OpenMode_Read) return ContSrvResult_Success;
+    return replaceContent(data->getPointer(), data->getSize()) ? ContSrvResult_Success : ContSrvResult_BadFile;
+}
+
+_ContSrvResult DataFile::closeDataWithoutSync(std::unique_ptr<Data> data) { return closeData(std::move(data)); }
+
+// ---------------------------------------------------------------- TextFile
+
+TextFile::TextFile(char const* path, UINT32 /*mode*/) : File(path, 0xFFFFFFFFu, false) {}
+
+TextFile::~TextFile() = default;
+
+UINT32 TextFile::fgetc(char* /*buffer*/, UINT32 /*size*/) { return 0; }
+
+} // namespace ContSrv_tollan

@@ -1,0 +1,337 @@
+#include "ContainerTestSupport.h"
+
+using namespace ContSrv_tollan;
+
+class ContainerFormat : public ContainerTest {};
+
+TEST_F(ContainerFormat, EmptyMapIsTheHeaderAlone) {
+    Bytes c;
+    ASSERT_EQ(writeContainer(c, [](PF&) {}), 1u);
+    ASSERT_EQ(c.size(), 64u);
+    EXPECT_EQ(text(c, 0, 16), std::string("VELKOR-QTLB\0\0\0\0\0", 16));
+    EXPECT_EQ(text(c, 16, 16), std::string("2.0.0\0\0\0\0\0\0\0\0\0\0\0", 16));
+    EXPECT_EQ(word(c, 32), 0u);
+    for (std::size_t i = 36; i < 64; ++i) EXPECT_EQ(c[i], 0xFF) << i;
+    auto o = openContainer(c);
+    EXPECT_EQ(o.result, 1u);
+    auto const& map = o.file->getChunkMap();
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_TRUE(map.at(ContType_Waveform).entries.empty());
+    EXPECT_TRUE(map.at(ContType_WaveImage).entries.empty());
+}
+
+TEST_F(ContainerFormat, DirectoryListsEntryThenDataChunks) {
+    dataFile(ContType_Voice, "v", {1, 2, 3});
+    dataFile(ContType_Waveform, "w", {4, 5});
+    Bytes c;
+    ASSERT_EQ(writeContainer(c,
+                             [&](PF& pf) {
+                                 pf.saveContentData(ContType_Waveform, {info(1, "w", "w")});
+                                 pf.saveContentData(ContType_Voice, {info(0x3F0800, "v", "v")});
+                             }),
+              1u);
+    EXPECT_EQ(word(c, 32), 32u);
+    EXPECT_EQ(text(c, 64, 4), "EVCE");
+    EXPECT_EQ(word(c, 68), 96u);
+    EXPECT_EQ(text(c, 72, 4), "EWFM");
+    EXPECT_EQ(text(c, 80, 4), "DVCE");
+    EXPECT_EQ(text(c, 88, 4), "DWFM");
+    // Chunks follow each other without gaps, each where the directory says.
+    for (std::size_t rec = 64; rec < 96; rec += 8) {
+        UINT32 at = word(c, rec + 4);
+        ASSERT_LT(at + 8u, c.size());
+        EXPECT_EQ(text(c, at, 4), text(c, rec, 4));
+    }
+    EXPECT_EQ(word(c, 76), word(c, 68) + 8 + word(c, 96 + 4));
+    UINT32 lastData = word(c, 92);
+    EXPECT_EQ(lastData + 8 + word(c, lastData + 4), c.size());
+    // A waveform without its wave image does not read back.
+    auto o = openContainer(c);
+    EXPECT_EQ(o.result, 35u);
+}
+
+TEST_F(ContainerFormat, EntryRecordLayout) {
+    dataFile(ContType_Voice, "3F8000-Voice.vce", Bytes(10, 0xAA));
+    Bytes c;
+    writeContainer(c, [&](PF& pf) {
+        auto v = info(0x3F8000, "abc", "3F8000-Voice.vce", {"0001-Waveform.wfm"});
+        v.favoriteFlag = 0x101;
+        pf.saveContentData(ContType_Voice, {v});
+    });
+    std::size_t chunk = 64 + 16;
+    EXPECT_EQ(text(c, chunk, 4), "EVCE");
+    UINT32 b = 23 + 3 + 16 + 18;
+    EXPECT_EQ(word(c, chunk + 4), 12 + 8 + b - 8);
+    EXPECT_EQ(word(c, chunk + 8), 1u);
+    std::size_t e = chunk + 12;
+    EXPECT_EQ(text(c, e, 4), "Entr");
+    EXPECT_EQ(word(c, e + 4), b);
+    EXPECT_EQ((c[e + 8] << 8) | c[e + 9], int(getuid() & 0xFFFF));
+    EXPECT_EQ(word(c, e + 12), 10u); // data size
+    EXPECT_EQ(word(c, e + 16), 0u);  // carried word
+    EXPECT_EQ(word(c, e + 20), 12u); // first record of the data chunk
+    EXPECT_EQ(word(c, e + 24), 0x3F8000u);
+    EXPECT_EQ(c[e + 28], 1);
+    EXPECT_EQ(text(c, e + 29, b - 21), std::string("abc\0003F8000-Voice.vce\0" "0001-Waveform.wfm\0", b - 21));
+    std::size_t d = e + 8 + b;
+    EXPECT_EQ(text(c, d, 4), "DVCE");
+    EXPECT_EQ(word(c, d + 8), 1u);
+    EXPECT_EQ(text(c, d + 12, 4), "Data");
+    EXPECT_EQ(word(c, d + 16), 10u);
+    EXPECT_EQ(c[d + 20], 0xAA);
+    EXPECT_EQ(c.size(), d + 20 + 10);
+
+    auto o = openContainer(c);
+    ASSERT_EQ(o.result, 1u);
+    PF::EntryList list;
+    ASSERT_EQ(o.file->getEntryList(list, ContType_Voice, ContentNumber_All), 1u);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].contentName, "abc");
+    EXPECT_EQ(list[0].favoriteFlag, 1);
+    EXPECT_EQ(list[0].dataSize, 10u);
+    EXPECT_EQ(list[0].dataOffset, d + 12);
+    EXPECT_EQ(list[0].relatedFiles, std::vector<std::string>{"0001-Waveform.wfm"});
+    EXPECT_EQ(o.file->seekToData(list[0]), 1u);
+}
+
+TEST_F(ContainerFormat, ProgressForFourTypes) {
+    for (auto t : {ContType_Multi, ContType_Voice, ContType_Arpeggio, ContType_Performance})
+        dataFile(t, "f", {1});
+    Bytes c;
+    ASSERT_EQ(writeContainer(c,
+                             [&](PF& pf) {
+                                 for (auto t : {ContType_Multi, ContType_Voice, ContType_Arpeggio, ContType_Performance})
+                                     pf.saveContentData(t, {info(1, "n", "f")});
+                             }),
+              1u);
+    EXPECT_EQ(server.values(), (std::vector<UINT32>{200, 300, 400, 500, 600, 700, 800, 900, 1000}));
+    for (auto const& p : server.progress) {
+        EXPECT_EQ(p.port, 3u);
+        EXPECT_EQ(p.job, 5u);
+        EXPECT_EQ(p.result, 1u);
+    }
+}
+
+TEST_F(ContainerFormat, CancelEndsWithCancelValue) {
+    for (auto t : {ContType_Multi, ContType_Voice, ContType_Arpeggio, ContType_Performance})
+        dataFile(t, "f", {1});
+    for (UINT32 at : {200u, 300u, 400u, 600u}) {
+        server.progress.clear();
+        server.cancelAt = at;
+        Bytes c;
+        EXPECT_EQ(writeContainer(c,
+                                 [&](PF& pf) {
+                                     for (auto t : {ContType_Multi, ContType_Voice, ContType_Arpeggio,
+                                                    ContType_Performance})
+                                         pf.saveContentData(t, {info(1, "n", "f")});
+                                 }),
+                  1u);
+        ASSERT_FALSE(server.progress.empty());
+        EXPECT_EQ(server.progress.back().value, ProgressValue_CancelEnd) << at;
+        EXPECT_EQ(server.progress.back().result, 1u);
+        EXPECT_EQ(server.values().size(), 1 + (at - 100) / 100) << at;
+        // The end of the job clears its cancel mark.
+        EXPECT_FALSE(server.getCancelFlag(5));
+    }
+}
+
+TEST_F(ContainerFormat, ModelDataWrittenByTheBaseFailsWith44) {
+    dataFile(_ContType(23), "m", {1, 2});
+    Bytes c;
+    EXPECT_EQ(writeContainer(c, [&](PF& pf) { pf.saveContentData(_ContType(23), {info(1, "m", "m")}); }), 44u);
+    EXPECT_EQ(server.progress.back().value, ProgressValue_ErrorEnd);
+    EXPECT_EQ(server.progress.back().result, 44u);
+}
+
+TEST_F(ContainerFormat, VersionsAndMagic) {
+    Bytes c;
+    writeContainer(c, [](PF&) {});
+    struct Row {
+        char const* version;
+        _ContSrvResult result;
+        UINT32 formatVersion;
+    };
+    Row const rows[] = {{"2.0.0", 1, 2}, {"1.0.1", 1, 1}, {"1.0.0", 1, 0}, {"1.0.2", 35, 0}, {"2.0", 35, 0}};
+    for (auto const& row : rows) {
+        Bytes v = c;
+        std::memset(v.data() + 16, 0, 16);
+        std::memcpy(v.data() + 16, row.version, std::strlen(row.version));
+        auto o = openContainer(v);
+        EXPECT_EQ(o.result, row.result) << row.version;
+        if (row.result == 1) {
+            EXPECT_EQ(o.file->getFormatVersion(), row.formatVersion);
+        }
+    }
+    Bytes tail = c;
+    tail[13] = 'x';
+    EXPECT_EQ(openContainer(tail).result, 1u);
+    for (std::size_t at : {0u, 5u, 10u, 11u}) {
+        Bytes bad = c;
+        bad[at] = 'q';
+        EXPECT_EQ(openContainer(bad).result, 35u) << at;
+    }
+}
+
+TEST_F(ContainerFormat, ReadErrors) {
+    dataFile(ContType_Voice, "v", {1, 2, 3});
+    Bytes c;
+    writeContainer(c, [&](PF& pf) { pf.saveContentData(ContType_Voice, {info(1, "v", "v")}); });
+    // Short header.
+    EXPECT_EQ(openContainer(Bytes(c.begin(), c.begin() + 63)).result, 42u);
+    // Directory offset outside the content.
+    Bytes far = c;
+    setWord(far, 68, 100000);
+    EXPECT_EQ(openContainer(far).result, 43u);
+    // Entry chunk that does not carry its type's identifier.
+    Bytes wrong = c;
+    wrong[word(c, 68) + 1] = 'X';
+    EXPECT_EQ(openContainer(wrong).result, 35u);
+    // Entry marker.
+    Bytes marker = c;
+    marker[word(c, 68) + 12] = 'e';
+    EXPECT_EQ(openContainer(marker).result, 35u);
+    // A count no chunk can hold is refused before anything is allocated.
+    Bytes count = c;
+    setWord(count, word(c, 68) + 8, 0xFFFFFFFF);
+    EXPECT_EQ(openContainer(count).result, 35u);
+    // Directory larger than the container.
+    Bytes dir = c;
+    setWord(dir, 32, 0xFFFFFFF0);
+    EXPECT_EQ(openContainer(dir).result, 42u);
+    // A data size that runs past the end is refused when the data is sought.
+    Bytes size = c;
+    setWord(size, word(c, 68) + 12 + 12, 1000);
+    auto o = openContainer(size);
+    ASSERT_EQ(o.result, 1u);
+    PF::EntryList list;
+    o.file->getEntryList(list, ContType_Voice, ContentNumber_All);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(o.file->seekToData(list[0]), 35u);
+    EXPECT_EQ(o.file->extractDataFile(ContType_Voice, list[0]), 35u);
+}
+
+TEST_F(ContainerFormat, UnknownDirectoryRecordsAndHalfTypes) {
+    dataFile(ContType_Voice, "v", {1});
+    dataFile(ContType_Multi, "m", {2});
+    Bytes c;
+    writeContainer(c, [&](PF& pf) {
+        pf.saveContentData(ContType_Voice, {info(1, "v", "v")});
+        pf.saveContentData(ContType_Multi, {info(1, "m", "m")});
+    });
+    // Directory: EMLT EVCE DMLT DVCE. Rename EMLT to an unknown id, so multis keep only "D".
+    Bytes patched = c;
+    std::memcpy(patched.data() + 64, "QQQQ", 4);
+    auto o = openContainer(patched);
+    ASSERT_EQ(o.result, 1u);
+    EXPECT_EQ(o.file->getChunkMap().count(ContType_Multi), 0u);
+    EXPECT_EQ(o.file->getChunkMap().count(ContType_Voice), 1u);
+}
+
+TEST_F(ContainerFormat, EmptyRelatedNamesAreDropped) {
+    dataFile(ContType_Voice, "v", {1});
+    Bytes c;
+    writeContainer(c, [&](PF& pf) { pf.saveContentData(ContType_Voice, {info(1, "v", "v", {"", "x", ""})}); });
+    auto o = openContainer(c);
+    ASSERT_EQ(o.result, 1u);
+    PF::EntryList list;
+    o.file->getEntryList(list, ContType_Voice, 1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].relatedFiles, std::vector<std::string>{"x"});
+}
+
+TEST_F(ContainerFormat, NamesThatLeaveTheDirectoryAreRefused) {
+    dataFile(ContType_Voice, "xxv", {1});
+    Bytes c;
+    writeContainer(c, [&](PF& pf) { pf.saveContentData(ContType_Voice, {info(1, "n", "xxv", {"rrr"})}); });
+    auto find = [&](std::string const& s) {
+        return std::search(c.begin(), c.end(), s.begin(), s.end()) - c.begin();
+    };
+    Bytes file = c;
+    std::memcpy(file.data() + find("xxv"), "../", 3);
+    EXPECT_EQ(openContainer(file).result, 35u);
+    Bytes related = c;
+    std::memcpy(related.data() + find("rrr"), "..", 3);
+    EXPECT_EQ(openContainer(related).result, 35u);
+    // Names handed in for saving are checked the same way.
+    Bytes d;
+    writeContainer(d, [&](PF& pf) {
+        EXPECT_EQ(pf.saveContentData(ContType_Voice, {info(1, "n", "../xxv"), info(2, "n", ""), info(3, "n", "..")}),
+                  1u);
+        EXPECT_EQ(pf.getChunkMap().count(ContType_Voice), 0u);
+    });
+}
+
+TEST_F(ContainerFormat, WaveformAndWaveImageCountsMustAgree) {
+    WaveformData w;
+    WaveformData::Keybank kb{};
+    kb.sampleLength = 5;
+    kb.waveId[0] = 2;
+    w.addKeybank(kb);
+    Bytes wf(w.getPointer(), w.getPointer() + w.getSize());
+    for (int i = 1; i <= 3; ++i) dataFile(ContType_Waveform, "w" + std::to_string(i), wf);
+    Bytes c;
+    writeContainer(c, [&](PF& pf) {
+        pf.saveContentData(ContType_Waveform, {info(1, "a", "w1"), info(2, "b", "w2"), info(3, "c", "w3")});
+        pf.saveContentData(ContType_WaveImage, {info(1, "a", "i1"), info(2, "b", "i2")});
+    });
+    EXPECT_EQ(openContainer(c).result, 35u);
+}
+
+TEST_F(ContainerFormat, DamagedContainersNeverCrash) {
+    WaveformData w;
+    WaveformData::Keybank kb{};
+    kb.sampleLength = 300;
+    kb.waveId[0] = 4;
+    w.addKeybank(kb);
+    dataFile(ContType_Waveform, "w", Bytes(w.getPointer(), w.getPointer() + w.getSize()));
+    dataFile(ContType_Voice, "v", Bytes(50, 3));
+    Bytes c;
+    writeContainer(c, [&](PF& pf) {
+        pf.saveContentData(ContType_Waveform, {info(1, "w", "w")});
+        pf.saveContentData(ContType_WaveImage, {info(1, "w", "i")});
+        pf.saveContentData(ContType_Voice, {info(0x3F0800, "v", "v", {"0001-Waveform.wfm"})});
+    });
+    ASSERT_EQ(openContainer(c).result, 1u);
+    auto tryAll = [&](Bytes const& bytes) {
+        TestServer other;
+        other.setWorkDirectory(path("out/").c_str());
+        auto o = openContainer(bytes, other);
+        if (o.result != 1) return;
+        PF::EntryList voices, waves, images;
+        o.file->getEntryList(voices, ContType_Voice, ContentNumber_All);
+        o.file->getEntryList(waves, ContType_Waveform, ContentNumber_All);
+        o.file->getEntryList(images, ContType_WaveImage, ContentNumber_All);
+        o.file->loadVoiceData(voices, {});
+        o.file->loadWaveData(waves, images);
+    };
+    for (std::size_t cut = 0; cut < 64; ++cut) EXPECT_EQ(openContainer(Bytes(c.begin(), c.begin() + cut)).result, 42u);
+    for (std::size_t cut = 0; cut < c.size(); ++cut) tryAll(Bytes(c.begin(), c.begin() + cut));
+    for (std::size_t at = 0; at < c.size(); ++at) {
+        for (UINT8 v : {UINT8(0x00), UINT8(0xFF), UINT8(0x7F)}) {
+            Bytes damaged = c;
+            damaged[at] = v;
+            tryAll(damaged);
+        }
+    }
+}
+
+TEST_F(ContainerFormat, DataFileThatChangedBeforeWritingFails) {
+    struct Row {
+        bool remove;
+        _ContSrvResult result;
+    };
+    for (auto row : {Row{false, 35}, Row{true, 61}}) {
+        dataFile(ContType_Voice, "v", Bytes(10, 1));
+        Bytes c;
+        _ContSrvResult r = writeContainer(c, [&](PF& pf) {
+            pf.saveContentData(ContType_Voice, {info(1, "v", "v")});
+            std::string dir;
+            server.getWorkDirectory(dir, ContType_Voice);
+            File::remove((dir + "v").c_str());
+            if (!row.remove) dataFile(ContType_Voice, "v", Bytes(5, 1));
+        });
+        EXPECT_EQ(r, row.result);
+        EXPECT_EQ(server.progress.back().value, ProgressValue_ErrorEnd);
+        EXPECT_EQ(server.progress.back().result, row.result);
+    }
+}
