@@ -80,7 +80,9 @@ TEST(MemoryHolder, StringDecodeIsBounded) {
         }
         h.rewind();
         std::string s;
-        if (c.capacity >= c.storedLength) EXPECT_EQ(Convertor::decode(h, s), c.ok) << c.name;
+        if (c.capacity >= c.storedLength) {
+            EXPECT_EQ(Convertor::decode(h, s), c.ok) << c.name;
+        }
     }
 }
 

@@ -1,0 +1,75 @@
+#include "services/events/PortEntityManager.h"
+
+#include "services/events/MemoryHolder.h"
+#include "services/events/UDebug.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace EvtSrv_tollan {
+
+PortEntityManager::DataBuffer::~DataBuffer() { std::free(data); }
+
+void PortEntityManager::DataBuffer::push(void const* bytes, int n) {
+    if (n <= 0) return;
+    SINT64 need = SINT64(size) + n;
+    if (need > 0x7FFFFFFF) {
+        UDEBUG_LOCATION();
+        UDebug::dumpError("PortEntityManager::DataBuffer::push:: buffer would exceed 2 GiB (%d + %d).\n", size, n);
+        return;
+    }
+    if (need > capacity_) {
+        SINT64 cap = capacity_ ? capacity_ : 256;
+        while (cap < need) cap *= 2;
+        if (cap > 0x7FFFFFFF) cap = 0x7FFFFFFF;
+        void* p = std::realloc(data, static_cast<size_t>(cap));
+        if (!p) std::abort();
+        data = static_cast<UINT8*>(p);
+        capacity_ = static_cast<SINT32>(cap);
+    }
+    std::memcpy(data + size, bytes, static_cast<size_t>(n));
+    size = static_cast<SINT32>(need);
+}
+
+PortEntityManager::~PortEntityManager() = default;
+
+_PortEntityKind PortEntityManager::getPortEntityKind() { return PortEntityKind_None; }
+
+bool PortEntityManager::addAddress(char const*, char*, unsigned short) { return false; }
+
+int PortEntityManager::preSelect(fd_set&) { return 0; }
+
+int PortEntityManager::postSelect(fd_set&) { return Fd_Void; }
+
+EventResult PortEntityManager::readData(int, void*, UINT32) { return EvtResult_NotHandled; }
+
+EventResult PortEntityManager::readEvent(int fd, MemoryHolder& holder) {
+    EventResult result = readData(fd, holder.getHeaderPointer(), EventHeaderSize);
+    if (result != EvtResult_Done) return result;
+    _event_header_t header = _event_header_t::load(holder.getHeaderPointer());
+    UINT32 size = header.getSize(header.getEndian());
+    if (size == 0) return EvtResult_Done;
+    if (size > MaxEventSize) {
+        // The stream cannot be trusted past this header: report it as a failed read.
+        UDEBUG_LOCATION();
+        UDebug::dumpError("PortEntityManager::readEvent:: refuse an event of %u bytes (at most %u) on fd %d.\n",
+                          size, MaxEventSize, fd);
+        switch (getPortEntityKind()) {
+        case PortEntityKind_Fifo: return EvtResult_FifoError;
+        case PortEntityKind_Socket: return EvtResult_SocketError;
+        default: return EvtResult_NotHandled;
+        }
+    }
+    UINT32 at = holder.getCurrentOffset(size);
+    return readData(fd, holder.convertToPointer(at), size);
+}
+
+bool PortEntityManager::canReadMultipleEvent() { return true; }
+
+EventResult PortEntityManager::execEvent(MemoryHolder&) { return EvtResult_NotHandled; }
+
+EventResult PortEntityManager::execEventInSync(_event_type_t, MemoryHolder&) { return EvtResult_NotHandled; }
+
+void PortEntityManager::flush(int) {}
+
+} // namespace EvtSrv_tollan

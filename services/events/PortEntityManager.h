@@ -1,0 +1,78 @@
+#pragma once
+// One transport of the event server (direct call, thread queues, FIFOs, sockets).
+// The event port manager owns one object per transport and asks it for port
+// entities; descriptor-based transports also take part in the select loops.
+#include "services/events/EventDefs.h"
+
+#include <sys/select.h>
+
+#include <memory>
+
+namespace EvtSrv_tollan {
+
+class EventPort;
+class MemoryHolder;
+class PortEntity;
+class PortFinder;
+
+class PortEntityManager {
+public:
+    using _event_header_t = EvtSrv_tollan::_event_header_t;
+    using _event_type_t = EvtSrv_tollan::_event_type_t;
+
+    static constexpr UINT32 EvtTyp_Void = 0; // event number of connect, disconnect, make-local
+    static constexpr int Fd_Void = 0;        // postSelect: no descriptor is ready
+    static constexpr int Fd_NotVoid = 1;
+    static constexpr SINT32 RegId_Void = 0;
+
+    // Largest payload readEvent accepts from a descriptor; a bigger size field is
+    // refused before any memory is reserved.
+    static constexpr UINT32 MaxEventSize = 16u * 1024u * 1024u;
+
+    // Growable byte block (delayed output of the descriptor transports).
+    class DataBuffer {
+    public:
+        DataBuffer() = default;
+        DataBuffer(DataBuffer const&) = delete;
+        DataBuffer& operator=(DataBuffer const&) = delete;
+        ~DataBuffer();
+        void push(void const* data, int n);
+        UINT8* data = nullptr;
+        SINT32 size = 0;
+
+    private:
+        SINT32 capacity_ = 0;
+    };
+
+    PortEntityManager() = default;
+    PortEntityManager(PortEntityManager const&) = delete;
+    PortEntityManager& operator=(PortEntityManager const&) = delete;
+    virtual ~PortEntityManager();
+
+    virtual _PortEntityKind getPortEntityKind();
+    // A new entity of this transport for the port under that name.
+    virtual std::unique_ptr<PortEntity> createPort(EventPort* port, char const* name) = 0;
+    // True when a server of that name is reachable on this transport.
+    virtual bool canConnectPort(char const* name) = 0;
+    virtual bool addAddress(char const* name, char* address, unsigned short port);
+    // Adds this transport's descriptors to the read set; returns the highest one.
+    virtual int preSelect(fd_set& readSet);
+    // A ready descriptor of this transport after a select, else Fd_Void.
+    virtual int postSelect(fd_set& readSet);
+    // Reads exactly size bytes.
+    virtual EventResult readData(int fd, void* buffer, UINT32 size);
+    // Reads one event (header and payload) into a cleared holder.
+    virtual EventResult readEvent(int fd, MemoryHolder& holder);
+    virtual bool canReadMultipleEvent();
+    virtual EventResult execEvent(MemoryHolder& holder);
+    virtual EventResult execEventInSync(_event_type_t type, MemoryHolder& holder);
+    virtual void flush(int);
+
+    void setPortFinder(PortFinder* finder) { portFinder_ = finder; }
+    PortFinder* getPortFinder() const { return portFinder_; }
+
+protected:
+    PortFinder* portFinder_ = nullptr;
+};
+
+} // namespace EvtSrv_tollan
