@@ -11,4 +11,4 @@ cmake --build build/test -j "$jobs"
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLLAN_TESTS=OFF
 cmake --build build/bench -j "$jobs" --target bench
 cd build/test
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 300
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120
