@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   fonts-dejavu-core
+  sox
+  clang libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()
