@@ -1,0 +1,94 @@
+#pragma once
+// The spec interface of a voice block: one table per voice type (normal first,
+// drum second), chosen by the voice's "type" leaf. Without a bound leaf, or with a
+// type outside the tables, the normal table is read.
+#include "instrument/model/ParamSpecEntry.h"
+#include "services/model/ModelLeaf.h"
+#include "services/model/ModelParameters.h"
+
+namespace CMA_tollan {
+
+template <class T, ParamSpecEntry<T> const* const* Table, UINT32 Variants, UINT32 N>
+class ParamSpecTableInterface : public ModelSrv_tollan::ParameterSpecInterface<T> {
+public:
+    using Block = ModelSrv_tollan::ModelParameters<T>;
+    using TypeLeaf = ModelSrv_tollan::ModelLeafBase<UINT8>;
+
+    virtual void initTypeBase(TypeLeaf* leaf) { typeLeaf_ = leaf; }
+    virtual UINT32 getTypeIndx() {
+        if (!typeLeaf_) return 0;
+        UINT8 type = 0;
+        if (typeLeaf_->get(type, false) != ModelSrv_tollan::ModelResult_Done) return 0;
+        return type < Variants ? type : 0;
+    }
+
+    void init(Block*) override {}
+    bool changeType(T&, UINT32, Block*) override { return false; }
+    UINT32 changeTypeParameterSum() override { return 0; }
+    bool isChangeTypeTriggerParameter(UINT32) override { return false; }
+    void enableInitAtChangeType(bool) override {}
+    UINT32 currentType() override { return 0; }
+    UINT32 typeSum() override { return Variants; }
+    char const* typeName(UINT32, UINT8) override { return ""; }
+    UINT32 currentInitial() override { return 0; }
+    UINT32 initialSum() override { return 0; }
+    char const* initialName(UINT32, UINT8) override { return ""; }
+    UINT32 parameterSum() override { return N; }
+    char const* parameterName(UINT32 idx, UINT8) override {
+        Entry const* e = entry(idx);
+        return e ? e->name : "";
+    }
+    UINT32 sum(UINT32 idx) override {
+        Entry const* e = entry(idx);
+        return e ? e->sum : 0;
+    }
+    T initial(UINT32 idx) override {
+        Entry const* e = entry(idx);
+        return e ? e->initial : T{};
+    }
+    T maximum(UINT32 idx) override {
+        Entry const* e = entry(idx);
+        return e ? e->maximum : T{};
+    }
+    T minimum(UINT32 idx) override {
+        Entry const* e = entry(idx);
+        return e ? e->minimum : T{};
+    }
+    T center(UINT32 idx) override {
+        Entry const* e = entry(idx);
+        return e ? e->center : T{};
+    }
+    bool isNeedConvertName(UINT32 idx) override {
+        Entry const* e = entry(idx);
+        return e && e->valueStrings != nullptr;
+    }
+    char const* nameFromIndex(UINT32 idx, UINT8, UINT8, UINT32 index) override {
+        Entry const* e = entry(idx);
+        if (!e || !e->valueStrings) return "";
+        UINT32 position = static_cast<UINT32>(this->minimum(idx)) + index;
+        if (position < index || position > static_cast<UINT32>(e->maximum)) return "";
+        return e->valueStrings[position];
+    }
+    char const* nameFromValue(UINT32 idx, UINT8 category, UINT8 format, T const& value) override {
+        return this->nameFromIndex(idx, category, format, this->indexFromValue(idx, value));
+    }
+    bool isEnableUpdate(UINT32 idx) override { return sum(idx) != 0; }
+    UINT32 indexFromValue(UINT32 idx, T const& value) override {
+        return static_cast<UINT32>(value) - static_cast<UINT32>(this->minimum(idx));
+    }
+    T valueFromIndex(UINT32 idx, UINT32 index) override {
+        return static_cast<T>(static_cast<UINT32>(this->minimum(idx)) + index);
+    }
+
+protected:
+    using Entry = ParamSpecEntry<T>;
+    Entry const* entry(UINT32 idx) {
+        if (idx >= N) return nullptr;
+        return &Table[getTypeIndx()][idx];
+    }
+
+private:
+    TypeLeaf* typeLeaf_ = nullptr;
+};
+
+} // namespace CMA_tollan

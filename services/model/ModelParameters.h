@@ -1,0 +1,266 @@
+#pragma once
+// Parameter blocks: arrays of 8-, 16- or 32-bit values whose limits, initial
+// values, names, value names and type behaviour come from the block's
+// ParameterSpecInterface (a class that reads the block's parameter table). Values are clamped into range on every store; steps stop at
+// the limits; a change of the type parameter re-initialises the type-dependent
+// parameters.
+#include "services/events/UDebug.h"
+#include "services/model/ModelLeaf.h"
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace ModelSrv_tollan {
+
+template <class T> class ModelParameters;
+
+template <class T> class ParameterSpecInterface {
+public:
+    virtual ~ParameterSpecInterface() = default;
+
+    // Provided by each block's own class, from its parameter table.
+    virtual void init(ModelParameters<T>* block) = 0;
+    // True when the block's type changed.
+    virtual bool changeType(T& value, UINT32 index, ModelParameters<T>* block) = 0;
+    // Index of the first parameter that depends on the type.
+    virtual UINT32 changeTypeParameterSum() = 0;
+    virtual bool isChangeTypeTriggerParameter(UINT32 index) = 0;
+    virtual void enableInitAtChangeType(bool on) = 0;
+    virtual UINT32 currentType() = 0;
+    virtual UINT32 typeSum() = 0;
+    virtual char const* typeName(UINT32 type, UINT8 form) = 0;
+    virtual UINT32 currentInitial() = 0;
+    virtual UINT32 initialSum() = 0;
+    virtual char const* initialName(UINT32 initial, UINT8 form) = 0;
+    virtual UINT32 parameterSum() = 0;
+    virtual char const* parameterName(UINT32 index, UINT8 form) = 0;
+    virtual UINT32 sum(UINT32 index) = 0;
+    virtual T initial(UINT32 index) = 0;
+    virtual T maximum(UINT32 index) = 0;
+    virtual T minimum(UINT32 index) = 0;
+    virtual T center(UINT32 index) = 0;
+    virtual bool isNeedConvertName(UINT32 index) = 0;
+    virtual char const* nameFromIndex(UINT32 index, UINT8 form, UINT8 format, UINT32 valueIndex) = 0;
+    virtual char const* nameFromValue(UINT32 index, UINT8 form, UINT8 format, T const& value) = 0;
+    virtual bool isEnableUpdate(UINT32 index) = 0;
+
+    // Generic behaviour.
+    virtual bool indexFromName(UINT32 index, UINT8 form, UINT8 format, char const* name, UINT32* position) {
+        if (!name || !isNeedConvertName(index)) return false;
+        UINT32 n = sum(index);
+        for (UINT32 p = 0; p < n; ++p) {
+            char const* candidate = nameFromIndex(index, form, format, p);
+            if (candidate && std::strcmp(candidate, name) == 0) {
+                if (position) *position = p;
+                return true;
+            }
+        }
+        return false;
+    }
+    virtual UINT32 indexFromValue(UINT32 index, T const& value) {
+        return static_cast<UINT32>(value - minimum(index));
+    }
+    virtual bool valueFromName(UINT32 index, UINT8 form, UINT8 format, char const* name, T* value) {
+        UINT32 position = 0;
+        if (!indexFromName(index, form, format, name, &position)) return false;
+        if (value) *value = valueFromIndex(index, position);
+        return true;
+    }
+    virtual T valueFromIndex(UINT32 index, UINT32 position) { return static_cast<T>(minimum(index) + position); }
+    virtual bool increase(ModelParameters<T>&, UINT32 index, T& value) {
+        if (value < maximum(index)) {
+            value = static_cast<T>(value + 1);
+            return true;
+        }
+        UDebug::dumpDummy("ParameterSpecInterface::increase:: over maximum value.\n");
+        return false;
+    }
+    virtual bool decrease(ModelParameters<T>&, UINT32 index, T& value) {
+        if (value > minimum(index)) {
+            value = static_cast<T>(value - 1);
+            return true;
+        }
+        UDebug::dumpDummy("ParameterSpecInterface::decrease:: under minimum value.\n");
+        return false;
+    }
+    // Clamps; parameter values are never refused.
+    virtual bool correct(ModelParameters<T>&, UINT32 index, T& value) {
+        if (value > maximum(index)) {
+            value = maximum(index);
+            UDebug::dumpDummy("ParameterSpecInterface::correct:: over maximum value.\n");
+        } else if (value < minimum(index)) {
+            value = minimum(index);
+            UDebug::dumpDummy("ParameterSpecInterface::correct:: under minimum value.\n");
+        }
+        return true;
+    }
+};
+
+template <class T> class ModelParameters : public ModelLeavesBase<T> {
+    static_assert(std::is_integral_v<T> && std::is_unsigned_v<T> && sizeof(T) <= 4);
+
+public:
+    using Spec = ParameterSpecInterface<T>;
+
+    // The ParameterSpecInterface is not owned: the owning model keeps it alive.
+    ModelParameters(ModelPart* parent, char const* name, Spec* table)
+        : ModelLeavesBase<T>(parent, name, nullptr, table ? table->parameterSum() : 0),
+          spec_(table) {
+        if (spec_) spec_->init(this);
+    }
+
+    Spec* getSpecification() const { return spec_; }
+
+    // Selects the parameter that the per-parameter operations below address.
+    ModelParameters& operator[](UINT32 index) {
+        ModelLeavesBase<T>::operator[](index);
+        return *this;
+    }
+
+    UINT32 getElementNames(std::vector<std::string>& names) override {
+        if (!spec_) return ModelResult_NotHandled;
+        UINT32 n = spec_->parameterSum();
+        for (UINT32 i = 0; i < n; ++i) {
+            char const* name = spec_->parameterName(i, 255);
+            names.emplace_back(name ? name : "");
+        }
+        return ModelResult_Done;
+    }
+
+    UINT32 sendUpdate(void* value, UINT32 index, ModelRoot* root, UINT32 subscriberId) override {
+        if (!spec_ || index == ModelPartIndex_All) return ModelPart::sendUpdate(value, index, root, subscriberId);
+        if (!spec_->isEnableUpdate(index)) return ModelResult_NotHandled;
+        UINT32 r = ModelPart::sendUpdate(value, index, root, subscriberId);
+        if (!spec_->isChangeTypeTriggerParameter(index)) return r;
+        T v = leafcodec::load<T>(value);
+        if (!spec_->changeType(v, index, this)) return r;
+        UINT32 n = spec_->parameterSum();
+        if (n > 0) initilalize(root, spec_->changeTypeParameterSum(), n - 1);
+        sendInitialize(root);
+        return r;
+    }
+
+    UINT32 inc(UINT32 index, bool force = false) override {
+        if (!spec_) return ModelResult_NotHandled;
+        T v{};
+        UINT32 r = this->get(v, index, false);
+        if (r != ModelResult_Done) return r;
+        spec_->increase(*this, index, v);
+        return this->set(v, index, force);
+    }
+    UINT32 dec(UINT32 index, bool force = false) override {
+        if (!spec_) return ModelResult_NotHandled;
+        T v{};
+        UINT32 r = this->get(v, index, false);
+        if (r != ModelResult_Done) return r;
+        spec_->decrease(*this, index, v);
+        return this->set(v, index, force);
+    }
+    UINT32 encodeChild(EvtSrv_tollan::MemoryHolder& holder, void const* element) override {
+        return leafcodec::encodeScalar<T>(holder, element);
+    }
+    UINT32 decodeChild(EvtSrv_tollan::MemoryHolder& holder, void* element) override {
+        return leafcodec::decodeScalar<T>(holder, element);
+    }
+    UINT32 toStringChild(std::ostringstream& stream, void const* element, UINT32 index) override {
+        T v = leafcodec::load<T>(element);
+        if (spec_ && spec_->isNeedConvertName(index)) {
+            if (char const* name = spec_->nameFromValue(index, 255, StringFormat_Void, v)) {
+                stream << name << delmtr;
+                return ModelResult_Done;
+            }
+        }
+        return leafcodec::toStringScalar<T>(stream, element);
+    }
+    // The stream's whole text is tried as a value name first (a single parameter
+    // set from its displayed name); otherwise a decimal number is read.
+    UINT32 fromStringChild(std::istringstream& stream, void* element, UINT32 index) override {
+        if (spec_) {
+            std::string text = stream.str();
+            T v{};
+            bool found = spec_->valueFromName(index, 255, StringFormat_Void, text.c_str(), &v);
+            if (!found) {
+                // The text form writes a separator after the name.
+                std::size_t end = text.find_last_not_of(" \t\r\n");
+                if (end != std::string::npos && end + 1 < text.size()) {
+                    text.resize(end + 1);
+                    found = spec_->valueFromName(index, 255, StringFormat_Void, text.c_str(), &v);
+                }
+            }
+            if (found) {
+                std::memcpy(element, &v, sizeof(T));
+                stream.seekg(0, std::ios::end);
+                return ModelResult_Done;
+            }
+        }
+        std::streampos at = stream.tellg();
+        UINT32 r = leafcodec::fromStringScalar<T>(stream, element);
+        if (r == ModelResult_Done || !spec_ || !spec_->isNeedConvertName(index) || at == std::streampos(-1)) return r;
+        // Inside a longer text (a whole block as its text form writes it) a value
+        // name is one token.
+        stream.clear();
+        stream.seekg(at);
+        std::string token;
+        T v{};
+        if (!(stream >> token) || !spec_->valueFromName(index, 255, StringFormat_Void, token.c_str(), &v))
+            return ModelResult_NotFound;
+        std::memcpy(element, &v, sizeof(T));
+        return ModelResult_Done;
+    }
+    bool correctMemoryChild(void* element, UINT32 index) override {
+        if (!spec_) return true;
+        T v = leafcodec::load<T>(element);
+        bool ok = spec_->correct(*this, index, v);
+        std::memcpy(element, &v, sizeof(T));
+        return ok;
+    }
+    UINT32 maximum(T& out) override {
+        if (!spec_) return 0;
+        out = spec_->maximum(this->currentIndex_);
+        return ModelResult_Done;
+    }
+    UINT32 minimum(T& out) override {
+        if (!spec_) return 0;
+        out = spec_->minimum(this->currentIndex_);
+        return ModelResult_Done;
+    }
+
+    // Every parameter from first to last takes its initial value; the last store's
+    // result, or last when first is above last.
+    virtual UINT32 initilalize(ModelRoot* root, UINT32 first, UINT32 last) {
+        UINT32 r = last;
+        if (!spec_) return r;
+        for (UINT32 index = first; index <= last && index < this->count_; ++index) {
+            T v = spec_->initial(index);
+            r = this->setToServer(&v, index, root, false);
+            if (index == last) break;
+        }
+        return r;
+    }
+    virtual UINT32 sendInitialize(ModelRoot* root) { return this->sendEvent(root, EvtTyp_Model_Initialize); }
+
+    virtual UINT32 currentType() { return spec_ ? spec_->currentType() : 0; }
+    virtual UINT32 typeSum() { return spec_ ? spec_->typeSum() : 0; }
+    virtual char const* typeName(UINT8 form) { return spec_ ? spec_->typeName(this->currentIndex_, form) : nullptr; }
+    virtual UINT32 currentInitial() { return spec_ ? spec_->currentInitial() : 0; }
+    virtual UINT32 initialSum() { return spec_ ? spec_->initialSum() : 0; }
+    virtual char const* initialName(UINT8 form) {
+        return spec_ ? spec_->initialName(this->currentIndex_, form) : nullptr;
+    }
+    virtual UINT32 sum() { return spec_ ? spec_->sum(this->currentIndex_) : 0; }
+    virtual T initial() { return spec_ ? spec_->initial(this->currentIndex_) : T{}; }
+    virtual bool indexFromName(UINT8 form, UINT8 format, char const* name, UINT32* position) {
+        return spec_ && spec_->indexFromName(this->currentIndex_, form, format, name, position);
+    }
+    virtual UINT32 indexFromValue(T const& value) { return spec_ ? spec_->indexFromValue(this->currentIndex_, value) : 0; }
+    virtual bool valueFromName(UINT8 form, UINT8 format, char const* name, T* value) {
+        return spec_ && spec_->valueFromName(this->currentIndex_, form, format, name, value);
+    }
+    virtual T valueFromIndex(UINT32 position) { return spec_ ? spec_->valueFromIndex(this->currentIndex_, position) : T{}; }
+
+private:
+    Spec* spec_;
+};
+
+} // namespace ModelSrv_tollan
