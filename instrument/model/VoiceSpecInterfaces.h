@@ -1,0 +1,85 @@
+#pragma once
+// The spec interfaces of the voice blocks. The common and element 8-bit specs take
+// some parameters' values from value lists (controller sources and destinations,
+// LFO destinations, filter type, output select) and let the sub-category range
+// follow the main category.
+#include "instrument/model/ParamSpecTableInterface.h"
+#include "instrument/model/VoiceParamSpecs.h"
+
+namespace CMA_tollan {
+
+using VoiceCommonParam8TableInterface =
+    ParamSpecTableInterface<UINT8, voiceCommonParam8SpecTable, VoiceTypeSum, voiceCommonParam8SpecSum>;
+using VoiceElementParam8TableInterface =
+    ParamSpecTableInterface<UINT8, voiceElementParam8SpecTable, VoiceTypeSum, voiceElementParam8SpecSum>;
+using VoiceElementParam16SpecInterface =
+    ParamSpecTableInterface<UINT16, voiceElementParam16SpecTable, VoiceTypeSum, voiceElementParam16SpecSum>;
+using VoiceAuditionParam8SpecInterface =
+    ParamSpecTableInterface<UINT8, voiceAuditionParam8SpecTable, VoiceTypeSum, voiceAuditionParam8SpecSum>;
+using VoiceAuditionParam16SpecInterface =
+    ParamSpecTableInterface<UINT16, voiceAuditionParam16SpecTable, VoiceTypeSum, voiceAuditionParam16SpecSum>;
+
+// A list of the values a parameter may take, in ascending order.
+struct VoiceValueList {
+    UINT8 const* values = nullptr;
+    UINT32 size = 0;
+
+    bool empty() const { return size == 0; }
+    // Position of value, or size when it is not in the list.
+    UINT32 position(UINT8 value) const;
+    bool contains(UINT8 value) const { return position(value) < size; }
+    // The value at a position; a position past the end gives the last value.
+    UINT8 at(UINT32 index) const;
+    // The nearest list value above (below) value; false when there is none.
+    bool next(UINT8 value, UINT8& out) const;
+    bool previous(UINT8 value, UINT8& out) const;
+};
+
+class CommonParam8SpecInterface : public VoiceCommonParam8TableInterface {
+public:
+    static constexpr UINT32 Index_Category1Main = 0;
+    static constexpr UINT32 Index_Category1Sub = 1;
+    static constexpr UINT32 Index_Category2Main = 2;
+    static constexpr UINT32 Index_Category2Sub = 3;
+    static constexpr UINT32 Index_LfoTempoSpeed = 60;
+
+    static bool isSource(UINT32 idx) { return idx >= 39 && idx <= 54 && (idx - 39) % 3 == 0; }
+    static bool isDestination(UINT32 idx) { return idx >= 40 && idx <= 55 && (idx - 40) % 3 == 0; }
+    static bool isLfoDestination(UINT32 idx) { return idx == 68 || idx == 70 || idx == 72; }
+
+    void init(Block* block) override { block_ = block; }
+    UINT32 sum(UINT32 idx) override;
+    UINT8 maximum(UINT32 idx) override;
+    char const* nameFromIndex(UINT32 idx, UINT8 width, UINT8 flags, UINT32 index) override;
+    UINT32 indexFromValue(UINT32 idx, UINT8 const& value) override;
+    UINT8 valueFromIndex(UINT32 idx, UINT32 index) override;
+    bool increase(Block& block, UINT32 idx, UINT8& value) override;
+    bool decrease(Block& block, UINT32 idx, UINT8& value) override;
+    bool correct(Block& block, UINT32 idx, UINT8& value) override;
+
+    // The value list that drives idx in the current voice type (empty for a plain range).
+    VoiceValueList valueList(UINT32 idx);
+
+private:
+    Block* block_ = nullptr;
+};
+
+class ElementParam8SpecInterface : public VoiceElementParam8TableInterface {
+public:
+    static constexpr UINT32 Index_ElementSwitch = 0;
+    static constexpr UINT32 Index_XaControl = 10;
+    static constexpr UINT32 Index_OutputSelect = 21;
+    static constexpr UINT32 Index_FilterType = 83;
+
+    UINT32 sum(UINT32 idx) override;
+    char const* nameFromIndex(UINT32 idx, UINT8 width, UINT8 flags, UINT32 index) override;
+    UINT32 indexFromValue(UINT32 idx, UINT8 const& value) override;
+    UINT8 valueFromIndex(UINT32 idx, UINT32 index) override;
+    bool increase(Block& block, UINT32 idx, UINT8& value) override;
+    bool decrease(Block& block, UINT32 idx, UINT8& value) override;
+    bool correct(Block& block, UINT32 idx, UINT8& value) override;
+
+    VoiceValueList valueList(UINT32 idx);
+};
+
+} // namespace CMA_tollan

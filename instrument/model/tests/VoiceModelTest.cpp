@@ -1,0 +1,243 @@
+// The voice model's tree, its initialisation as a normal and as a drum voice, the
+// update switch, and the part map's life cycle.
+#include "instrument/model/VoiceParameterModel.h"
+#include "instrument/model/tests/ModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace CMA_tollan;
+using ModelSrv_tollan::ModelPartIndex_All;
+using ModelSrv_tollan::ModelResult_Done;
+using ModelSrv_tollan::ModelRoot;
+
+namespace {
+
+std::vector<std::string> childNames(ModelSrv_tollan::ModelNode& node) {
+    std::vector<std::string> names;
+    for (auto* child : node.getChildren()) names.emplace_back(child->getName() ? child->getName() : "");
+    return names;
+}
+
+class VoiceModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager = cma_test::makeManager();
+        model = std::make_unique<VoiceParameterModel>(manager.get(), 5, VoiceModelSpec{16, 2, 73});
+        ASSERT_EQ(model->startAsLocalServer("", false), ModelResult_Done);
+    }
+    void TearDown() override { model->stop(); }
+
+    std::string name() {
+        char image[VoiceParameterModel::NameSize] = {};
+        model->common.name.getFromServer(image, ModelPartIndex_All, model.get(), false);
+        return std::string(image, strnlen(image, sizeof(image)));
+    }
+    template <class Block> UINT32 value(Block& block, UINT32 index) {
+        typename std::remove_reference_t<decltype(block.initial())> v{};
+        block.get(v, index, false);
+        return v;
+    }
+    UINT8 type() {
+        UINT8 t = 0xFF;
+        model->common.type.get(t, false);
+        return t;
+    }
+
+    std::unique_ptr<EvtSrv_tollan::EventPortManager> manager;
+    std::unique_ptr<VoiceParameterModel> model;
+};
+
+TEST_F(VoiceModel, TreeNamesAndOrder) {
+    EXPECT_EQ(childNames(*model), (std::vector<std::string>{"common", "insertion", "elements", "audition"}));
+    EXPECT_EQ(childNames(model->common), (std::vector<std::string>{"name", "type", "param8"}));
+    EXPECT_EQ(childNames(model->elements[0]), (std::vector<std::string>{"param8", "param16"}));
+    EXPECT_EQ(childNames(model->audition), (std::vector<std::string>{"param8", "param16"}));
+    EXPECT_EQ(model->elements.getChildSum(), 73u);
+    EXPECT_EQ(model->elements[72].getId(), 72u);
+    EXPECT_EQ(model->getElementSum(), 73u);
+    EXPECT_EQ(model->getInsBlockSum(), 2u);
+    EXPECT_EQ(model->getPart(), 5u);
+    EXPECT_EQ(model->common.param8.getElementSum(), 93u);
+    EXPECT_EQ(model->elements[3].param8.getElementSum(), 136u);
+    EXPECT_EQ(model->elements[3].param16.getElementSum(), 1u);
+    EXPECT_EQ(model->audition.param8.getElementSum(), 2u);
+    EXPECT_EQ(model->insertion.blocks.getElementCount(), 2u);
+}
+
+TEST_F(VoiceModel, InitializeNormalVoiceReachesEightElements) {
+    model->initialize(0);
+    EXPECT_EQ(name(), "Initialized Voice");
+    EXPECT_EQ(type(), 0);
+    EXPECT_EQ(value(model->elements[0].param8, 0), 1u);
+    for (UINT32 e = 1; e < 8; ++e) EXPECT_EQ(value(model->elements[e].param8, 0), 0u) << e;
+    // "Element Level" starts at 127 in every initialised element, and only there.
+    for (UINT32 e = 0; e < 8; ++e) EXPECT_EQ(value(model->elements[e].param8, 33), 127u) << e;
+    for (UINT32 e = 8; e < 73; ++e) EXPECT_EQ(value(model->elements[e].param8, 33), 0u) << e;
+    EXPECT_EQ(value(model->elements[7].param16, 0), 1u);
+    EXPECT_EQ(value(model->elements[8].param16, 0), 0u);
+    EXPECT_EQ(value(model->common.param8, 22), 8u);  // Number of Element
+    EXPECT_EQ(value(model->common.param8, 0), 16u);  // main category of a normal voice
+    EXPECT_EQ(value(model->audition.param8, 0), 64u);
+    EXPECT_EQ(value(model->audition.param16, 0), 1u);
+    EXPECT_EQ(value(model->insertion.param8, 0), 1u); // connect type of a normal voice
+}
+
+TEST_F(VoiceModel, InitializeDrumVoiceReachesEveryKey) {
+    model->initialize(1);
+    EXPECT_EQ(name(), "Initialized Drum");
+    EXPECT_EQ(type(), 1);
+    for (UINT32 e = 0; e < 73; ++e) {
+        EXPECT_EQ(value(model->elements[e].param8, 33), 127u) << e; // Key Level
+        EXPECT_EQ(value(model->elements[e].param16, 0), 1762u) << e;
+    }
+    EXPECT_EQ(value(model->common.param8, 22), 73u);
+    EXPECT_EQ(value(model->common.param8, 0), 12u);
+    EXPECT_EQ(value(model->insertion.param8, 0), 0u); // connect type of a drum voice
+    // Indexes a drum voice does not use are not written.
+    EXPECT_EQ(value(model->common.param8, 6), 0u);
+    EXPECT_EQ(value(model->elements[0].param8, 50), 0u);
+    // The normal name is replaced whole.
+    model->initialize(0);
+    model->initialize(1);
+    EXPECT_EQ(name(), "Initialized Drum");
+}
+
+TEST_F(VoiceModel, BreakPointCorrectionIsOffDuringInitialisation) {
+    auto& block = model->elements[2].param8;
+    block.changeCorrectType(false);
+    // Break points that would bend the defaults if correction were on.
+    UINT8 const points[] = {5, 10, 11, 12};
+    for (UINT32 i = 0; i < 4; ++i) {
+        block.set(points[i], 50 + i, true);
+        block.set(points[i], 108 + i, true);
+    }
+    block.changeCorrectType(true);
+    model->initialize(0);
+    UINT32 const defaults[] = {36, 48, 60, 72};
+    for (UINT32 i = 0; i < 4; ++i) {
+        EXPECT_EQ(value(block, 50 + i), defaults[i]) << i;
+        EXPECT_EQ(value(block, 108 + i), defaults[i]) << i;
+    }
+    EXPECT_TRUE(block.isCorrectType());
+}
+
+TEST_F(VoiceModel, EnableUpdateLeavesTheTypeLeafAlone) {
+    model->initialize(0);
+    model->enableUpdate(false);
+    EXPECT_FALSE(model->common.param8.updateSwitch);
+    EXPECT_FALSE(model->common.name.updateSwitch);
+    EXPECT_FALSE(model->elements[72].param8.updateSwitch);
+    EXPECT_FALSE(model->insertion.blocks[1].param16.updateSwitch);
+    EXPECT_FALSE(model->audition.param16.updateSwitch);
+    // Writes to switched blocks are taken and dropped; the type leaf still stores.
+    model->common.param8.set(100, 23, true);
+    EXPECT_EQ(value(model->common.param8, 23), 127u);
+    model->common.type.set(1, true);
+    EXPECT_EQ(type(), 1);
+    model->enableUpdate(true);
+    model->common.param8.set(100, 23, true);
+    EXPECT_EQ(value(model->common.param8, 23), 100u);
+
+    model->enableReflect(true);
+    EXPECT_TRUE(model->elements[0].param8.reflectSwitch);
+    EXPECT_TRUE(model->common.name.reflectSwitch);
+    model->enableReflect(false);
+    EXPECT_FALSE(model->elements[0].param8.reflectSwitch);
+}
+
+// Records the names handed to it.
+class NameRecorder : public ModelSrv_tollan::ModelUpdater<char*> {
+public:
+    void update(ModelSrv_tollan::ModelPart*, char const* value, UINT32) override { names.emplace_back(value); }
+    std::vector<std::string> names;
+};
+
+TEST_F(VoiceModel, NameLeafFollowsItsSwitches) {
+    model->initialize(0);
+    char image[VoiceParameterModel::NameSize] = "Brass Section";
+    model->enableUpdate(false);
+    model->common.name.setToServer(image, ModelPartIndex_All, model.get(), true);
+    EXPECT_EQ(name(), "Initialized Voice");
+    model->enableUpdate(true);
+
+    NameRecorder recorder;
+    model->common.name.subscribe(&recorder);
+    model->enableReflect(true);
+    model->common.name.setToServer(image, ModelPartIndex_All, model.get(), true);
+    EXPECT_EQ(name(), "Initialized Voice");
+    ASSERT_EQ(recorder.names.size(), 1u);
+    EXPECT_EQ(recorder.names[0], "Brass Section");
+    model->enableReflect(false);
+    model->common.name.setToServer(image, ModelPartIndex_All, model.get(), true);
+    EXPECT_EQ(name(), "Brass Section");
+    model->common.name.unsubscribe(&recorder);
+}
+
+TEST(VoiceParameterModelNames, SixteenServerNames) {
+    EXPECT_STREQ(voiceParameterModelsName[0], "Model_VoiceParameterPart1");
+    EXPECT_STREQ(voiceParameterModelsName[9], "Model_VoiceParameterPart10");
+    EXPECT_STREQ(voiceParameterModelsName[15], "Model_VoiceParameterPart16");
+}
+
+TEST(VoiceParameterModelMap, EmptyMapCreatesOnDemand) {
+    auto manager = cma_test::makeManager();
+    VoiceParameterModelMap map(manager.get(), VoiceModelSpec{16, 2, 73}, false);
+    EXPECT_EQ(map.getModelSum(), 0u);
+    map.start();
+    map.initialize();
+    EXPECT_EQ(map.getModelSum(), 0u);
+    EXPECT_EQ(map.find(3), nullptr);
+
+    VoiceParameterModel* third = map.parts(3);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(map.getModelSum(), 1u);
+    EXPECT_EQ(third->getMode(), ModelRoot::Mode_LocalServer);
+    EXPECT_EQ(third->getPart(), 3u);
+    EXPECT_EQ(third->getElementSum(), 73u);
+    EXPECT_EQ(map.parts(3), third);
+    EXPECT_EQ(map.find(3), third);
+    EXPECT_EQ(map.getPartSum(), 16u);
+    EXPECT_EQ(map.getElementSum(), 73u);
+    EXPECT_EQ(map.getInsBlockSum(), 2u);
+}
+
+TEST(VoiceParameterModelMap, DestructionStopsAndReleasesEachModel) {
+    auto manager = cma_test::makeManager();
+    VoiceParameterModel* kept = nullptr;
+    {
+        VoiceParameterModelMap map(manager.get(), VoiceModelSpec{4, 2, 8}, true);
+        EXPECT_EQ(map.getModelSum(), 4u);
+        map.startAsLocalServer(voiceParameterModelsName, false);
+        for (UINT32 p = 0; p < 4; ++p) EXPECT_EQ(map.find(p)->getMode(), ModelRoot::Mode_LocalServer) << p;
+        map.initialize();
+        kept = map.find(2);
+        kept->increaseReferenceCount();
+        ASSERT_EQ(kept->getReferenceCount(), 2);
+    }
+    // The map's reference went and the model was stopped.
+    EXPECT_EQ(kept->getReferenceCount(), 1);
+    EXPECT_EQ(kept->getMode(), ModelRoot::Mode_Stopped);
+    EXPECT_EQ(ModelRoot::releaseModel(kept), 0);
+}
+
+TEST(VoiceParameterModelMap, ServersAreNamedByPart) {
+    auto manager = cma_test::makeManager();
+    VoiceParameterModelMap map(manager.get(), VoiceModelSpec{16, 2, 73}, true);
+    map.startAsLocalServer(voiceParameterModelsName, false);
+    ModelRoot* fourth = ModelRoot::getModelClientProxy(manager.get(), "Model_VoiceParameterPart4");
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth, map.find(3));
+    ModelRoot::releaseModel(fourth);
+    // Fewer names than parts: the parts without one are not started.
+    VoiceParameterModelMap other(manager.get(), VoiceModelSpec{3, 2, 8}, true);
+    char const* const two[] = {"A", "B"};
+    other.startAsLocalServer(two, false, 2);
+    EXPECT_EQ(other.find(1)->getMode(), ModelRoot::Mode_LocalServer);
+    EXPECT_EQ(other.find(2)->getMode(), ModelRoot::Mode_Stopped);
+}
+
+} // namespace
