@@ -11,6 +11,8 @@ function(tollan_collect_sources out)
 endfunction()
 
 # One test program per directory: <dir>/tests/*.cpp, linked with the given libraries.
+# Tests run as the editor does, with only the in-process transport, unless a test
+# builds its transports itself (the transport tests do).
 function(tollan_add_tests name dir)
   if(NOT TOLLAN_TESTS)
     return()
@@ -24,6 +26,6 @@ function(tollan_add_tests name dir)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/${dir}/tests)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;EVTSRV_STOP_THREAD=1;EVTSRV_STOP_FIFO=1;EVTSRV_STOP_SOCKET=1"
     DISCOVERY_TIMEOUT 60)
 endfunction()

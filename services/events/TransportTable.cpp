@@ -1,9 +1,11 @@
 // The transports a default event port manager creates, in this order. Each row is
-// skipped when its stop variable is set (to any value, even empty).
-// Only the direct transport exists so far; the thread, FIFO and socket transports
-// are added here, as rows in that order after the direct one, when they are built.
+// skipped when its stop variable is set (to any value, even empty); the editor sets
+// the thread, FIFO and socket ones so that only the direct transport runs.
 #include "services/events/DirectPortManager.h"
 #include "services/events/EventPortManager.h"
+#include "services/events/FifoPortManager.h"
+#include "services/events/SocketPortManager.h"
+#include "services/events/ThreadPortManager.h"
 
 namespace EvtSrv_tollan {
 
@@ -15,10 +17,9 @@ std::unique_ptr<PortEntityManager> createDirect(EventPortManager& owner) {
 
 constexpr EventPortManager::TransportRow transportTable[] = {
     {"EVTSRV_STOP_DIRECT", &createDirect},
-    // Added in this order once each transport is finished:
-    // {"EVTSRV_STOP_THREAD", &createThreadPortManager},
-    // {"EVTSRV_STOP_FIFO", &createFifoPortManager},
-    // {"EVTSRV_STOP_SOCKET", &createSocketPortManager},
+    {"EVTSRV_STOP_THREAD", &createThreadPortManager},
+    {"EVTSRV_STOP_FIFO", &createFifoPortManager},
+    {"EVTSRV_STOP_SOCKET", &createSocketPortManager},
 };
 
 } // namespace

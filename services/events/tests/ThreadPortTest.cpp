@@ -1,0 +1,426 @@
+// Thread transport: event port managers of one process, each on its own thread.
+#include "services/events/DirectPortManager.h"
+#include "services/events/FifoPortManager.h"
+#include "services/events/SocketPortManager.h"
+#include "services/events/ThreadPortManager.h"
+
+#include "ThreadTestHarness.h"
+
+#include <unistd.h>
+
+using namespace TransportTest;
+
+namespace {
+
+std::unique_ptr<EventPortManager> threadManager() { return makeManager({&createThreadPortManager}); }
+
+UINT32 receivedCount(ManagerThread& t, char const* key) {
+    return t.call([key](ManagerThread& m) { return static_cast<UINT32>(m.port(key).received.size()); });
+}
+
+std::vector<Received> receivedOf(ManagerThread& t, char const* key) {
+    return t.call([key](ManagerThread& m) { return m.port(key).received; });
+}
+
+struct Pair {
+    EnvGuard retries{"EVTSRV_CONNECT_RETRY_TIMES", "1"};
+    EnvGuard pause{"EVTSRV_CONNECT_RETRY_SLEEP_TIME", "1"};
+    ManagerThread server{threadManager};
+    ManagerThread client{threadManager};
+
+    void connect(char const* serverName = "thread-srv", char const* clientName = "cli") {
+        ASSERT_EQ(1u, server.call([serverName](ManagerThread& m) { return m.addPort("srv").makePublic(serverName); }));
+        ASSERT_EQ(1u, client.call([=](ManagerThread& m) { return m.addPort("cli").connect(serverName, clientName); }));
+    }
+};
+
+} // namespace
+
+TEST(ThreadPort, ConnectCarriesTheServersReplyAndRegistersTheClient) {
+    Pair p;
+    ASSERT_EQ(1u, p.server.call([](ManagerThread& m) { return m.addPort("srv").makePublic("thread-srv"); }));
+    auto answer = p.client.call([](ManagerThread& m) {
+        MemoryHolder reply(EventPayloadSizeDefault);
+        EventResult r = m.addPort("cli").connect("thread-srv", "cli", &reply);
+        return std::make_pair(r, readWords(reply));
+    });
+    EXPECT_EQ(1u, answer.first);
+    EXPECT_EQ(std::vector<UINT32>{0xC0FFEE}, answer.second);
+    auto names = p.server.call([](ManagerThread& m) { return m.port("srv").connections; });
+    EXPECT_EQ(std::vector<std::string>{"cli"}, names);
+    EXPECT_EQ(std::string("thread-srv"),
+              p.client.call([](ManagerThread& m) { return std::string(m.port("cli").getServerPortName(0u)); }));
+    EXPECT_EQ(PortEntityKind_Thread, p.client.call([](ManagerThread& m) {
+        return m.port("cli").getPortEntity(0)->getPortEntityKind();
+    }));
+}
+
+TEST(ThreadPort, AsynchronousEventsKeepTheirOrderAndSynchronousOnesAreAnswered) {
+    Pair p;
+    p.connect();
+    EventResult sent = p.client.call([](ManagerThread& m) {
+        EventResult r = EvtResult_Done;
+        for (UINT32 i = 0; i < 200 && r == EvtResult_Done; ++i) {
+            MemoryHolder w = words({i, 0xABCD0000u + i});
+            r = m.port("cli").sendServerPort(7, &w);
+        }
+        return r;
+    });
+    ASSERT_EQ(1u, sent);
+    ASSERT_TRUE(waitFor([&] { return receivedCount(p.server, "srv") == 200; }));
+    auto got = receivedOf(p.server, "srv");
+    for (UINT32 i = 0; i < 200; ++i) {
+        ASSERT_EQ((std::vector<UINT32>{i, 0xABCD0000u + i}), got[i].words) << "event " << i;
+        EXPECT_EQ("cli", got[i].source);
+        EXPECT_FALSE(got[i].sync);
+    }
+
+    auto answer = p.client.call([](ManagerThread& m) {
+        MemoryHolder w = words({21, 4});
+        MemoryHolder reply(EventPayloadSizeDefault);
+        EventResult r = m.port("cli").sendServerPort(9, &w, &reply);
+        return std::make_pair(r, readWords(reply));
+    });
+    EXPECT_EQ(1u, answer.first);
+    EXPECT_EQ((std::vector<UINT32>{1009, 42, 8}), answer.second);
+
+    // And back from the server to its client.
+    EXPECT_EQ(1u, p.server.call([](ManagerThread& m) {
+        MemoryHolder w = words({77});
+        return m.port("srv").sendClientPort(5, &w);
+    }));
+    ASSERT_TRUE(waitFor([&] { return receivedCount(p.client, "cli") == 1; }));
+    auto back = receivedOf(p.client, "cli");
+    EXPECT_EQ("thread-srv", back[0].source);
+    EXPECT_EQ(std::vector<UINT32>{77}, back[0].words);
+}
+
+TEST(ThreadPort, HandlerResultOfASynchronousEventReachesTheSender) {
+    Pair p;
+    p.connect();
+    p.server.call([](ManagerThread& m) {
+        m.port("srv").onReceive = [](Received const&) -> EventResult { return 42; };
+        return 0;
+    });
+    EventResult r = p.client.call([](ManagerThread& m) {
+        MemoryHolder reply(EventPayloadSizeDefault);
+        return m.port("cli").sendServerPort(1, nullptr, &reply);
+    });
+    EXPECT_EQ(42u, r);
+}
+
+TEST(ThreadPort, DelayedEventsWaitForTheNextWakeUp) {
+    Pair p;
+    p.connect();
+    ManagerThread other(threadManager);
+    ASSERT_EQ(1u, other.call([](ManagerThread& m) { return m.addPort("o").connect("thread-srv", "other"); }));
+    ThreadPortManager* target = p.server.call([](ManagerThread& m) { return m.transport<ThreadPortManager>(); });
+    SINT32 const targetId = target->getManagerId();
+
+    ASSERT_EQ(1u, p.client.call([](ManagerThread& m) {
+        EventResult r = EvtResult_Done;
+        for (UINT32 i = 0; i < 3; ++i) {
+            MemoryHolder w = words({i});
+            EventResult one = m.port("cli").sendServerPort(7, &w, nullptr, EvtBehave_CanDelay);
+            if (one != EvtResult_Done) r = one;
+        }
+        return r;
+    }));
+    // Queued without a wake-up: a receive pass of the server runs nothing.
+    EXPECT_EQ(3u, target->getQueuedEventsSum());
+    EXPECT_EQ(3, p.client.call([targetId](ManagerThread& m) {
+        return m.transport<ThreadPortManager>()->getDelayedCount(targetId);
+    }));
+    p.server.call([](ManagerThread& m) {
+        m.manager().receiveEvent(0);
+        return 0;
+    });
+    EXPECT_EQ(0u, receivedCount(p.server, "srv"));
+
+    // The sender's flush wakes the target.
+    p.client.call([](ManagerThread& m) {
+        m.manager().flushSendEvent(0);
+        return 0;
+    });
+    ASSERT_TRUE(waitFor([&] { return receivedCount(p.server, "srv") == 3; }));
+    EXPECT_EQ(0, p.client.call([targetId](ManagerThread& m) {
+        return m.transport<ThreadPortManager>()->getDelayedCount(targetId);
+    }));
+
+    // Two more delayed ones run at the next wake-up, here an undelayed event of another sender.
+    p.client.call([](ManagerThread& m) {
+        for (UINT32 i = 3; i < 5; ++i) {
+            MemoryHolder w = words({i});
+            m.port("cli").sendServerPort(7, &w, nullptr, EvtBehave_CanDelay);
+        }
+        return 0;
+    });
+    EXPECT_EQ(1u, other.call([](ManagerThread& m) {
+        MemoryHolder w = words({100});
+        return m.port("o").sendServerPort(8, &w);
+    }));
+    ASSERT_TRUE(waitFor([&] { return receivedCount(p.server, "srv") == 6; }));
+    auto got = receivedOf(p.server, "srv");
+    std::vector<UINT32> order;
+    for (auto const& r : got) order.push_back(r.words.at(0));
+    EXPECT_EQ((std::vector<UINT32>{0, 1, 2, 3, 4, 100}), order);
+    EXPECT_EQ("other", got[5].source);
+}
+
+TEST(ThreadPort, UndelayedSendCarriesTheDelayedOnesBeforeIt) {
+    Pair p;
+    p.connect();
+    p.client.call([](ManagerThread& m) {
+        for (UINT32 i = 0; i < 3; ++i) {
+            MemoryHolder w = words({i});
+            m.port("cli").sendServerPort(7, &w, nullptr, EvtBehave_CanDelay);
+        }
+        MemoryHolder last = words({3});
+        m.port("cli").sendServerPort(7, &last);
+        return 0;
+    });
+    ASSERT_TRUE(waitFor([&] { return receivedCount(p.server, "srv") == 4; }));
+    auto got = receivedOf(p.server, "srv");
+    for (UINT32 i = 0; i < 4; ++i) EXPECT_EQ(i, got[i].words.at(0));
+}
+
+TEST(ThreadPort, DuplicatePublicNameGives6AndTheNewerEntityServes) {
+    Pair p;
+    EXPECT_EQ(1u, p.server.call([](ManagerThread& m) { return m.addPort("old").makePublic("dup"); }));
+    EXPECT_EQ(6u, p.server.call([](ManagerThread& m) { return m.addPort("new").makePublic("dup"); }));
+    ASSERT_EQ(1u, p.client.call([](ManagerThread& m) { return m.addPort("cli").connect("dup", "cli"); }));
+    EXPECT_EQ(1u, p.client.call([](ManagerThread& m) {
+        MemoryHolder w = words({5});
+        return m.port("cli").sendServerPort(3, &w);
+    }));
+    ASSERT_TRUE(waitFor([&] { return receivedCount(p.server, "new") == 1; }));
+    EXPECT_EQ(0u, receivedCount(p.server, "old"));
+    EXPECT_TRUE(p.server.call([](ManagerThread& m) { return m.port("old").connections.empty(); }));
+    // The replaced entity is no longer public here.
+    EXPECT_EQ(7u, p.server.call([](ManagerThread& m) { return m.port("old").makeLocal(); }));
+}
+
+TEST(ThreadPort, ConnectToAnUnknownNameFindsNoTransport) {
+    Pair p;
+    EXPECT_EQ(3u, p.client.call([](ManagerThread& m) { return m.addPort("cli").connect("nobody", "cli"); }));
+    EXPECT_EQ(0u, p.client.call([](ManagerThread& m) { return m.port("cli").getPortEntitiesSum(); }));
+}
+
+TEST(ThreadPort, ConnectWhileTheServerWaitsIsRefusedWith20AndADisconnectIsDeferred) {
+    EnvGuard timeout("EVTSRV_SYNC_TIME_OUT_TIME", "8000");
+    Pair p; // p.server waits, p.client is refused
+    ManagerThread blocker(threadManager);
+    ManagerThread early(threadManager);
+    ASSERT_EQ(1u, blocker.call([](ManagerThread& m) { return m.addPort("w").makePublic("blocked"); }));
+    ThreadPortManager* blockerTransport =
+        blocker.call([](ManagerThread& m) { return m.transport<ThreadPortManager>(); });
+    ASSERT_EQ(1u, p.server.call([](ManagerThread& m) {
+        auto& s = m.addPort("srv");
+        EventResult r = s.makePublic("busy");
+        return r == EvtResult_Done ? s.connect("blocked", "waiter") : r;
+    }));
+    ASSERT_EQ(1u, early.call([](ManagerThread& m) { return m.addPort("e").connect("busy", "early"); }));
+
+    // Freeze the blocker, then have the server wait for the blocker's answer.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> frozen{false};
+    blocker.post([released, &frozen] {
+        frozen = true;
+        released.wait_for(10s);
+    });
+    ASSERT_TRUE(waitFor([&] { return frozen.load(); }));
+    std::atomic<SINT64> syncResult{-1};
+    p.server.post([&p, &syncResult] {
+        MemoryHolder w = words({1});
+        MemoryHolder reply(EventPayloadSizeDefault);
+        syncResult = p.server.port("srv").sendServerPort(4, &w, &reply);
+    });
+    // The request sits in the frozen blocker's queue: the server is inside its wait.
+    bool waiting = waitFor([&] { return blockerTransport->getQueuedEventsSum() >= 1; });
+    EventResult refused = EvtResult_Done, left = EvtResult_Done;
+    if (waiting) {
+        refused = p.client.call([](ManagerThread& m) { return m.addPort("cli").connect("busy", "late"); });
+        left = early.call([](ManagerThread& m) { return m.port("e").disconnect("busy"); });
+    }
+    release.set_value();
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(20u, refused);
+    EXPECT_EQ(0u, p.client.call([](ManagerThread& m) { return m.port("cli").getPortEntitiesSum(); }));
+    EXPECT_EQ(1u, left);
+
+    ASSERT_TRUE(waitFor([&] { return syncResult.load() != -1; }));
+    EXPECT_EQ(1, syncResult.load());
+    // The deferred disconnect runs after the wait.
+    ASSERT_TRUE(waitFor([&] {
+        return p.server.call([](ManagerThread& m) { return m.port("srv").disconnections.size(); }) == 1;
+    }));
+    auto server = p.server.call([](ManagerThread& m) {
+        return std::make_pair(m.port("srv").connections, m.port("srv").getClientPortsSum());
+    });
+    EXPECT_EQ(std::vector<std::string>{"early"}, server.first);
+    EXPECT_EQ(0u, server.second);
+}
+
+TEST(ThreadPort, MakeLocalNotifiesEveryClientAndEndsTheirConnection) {
+    Pair p;
+    p.connect();
+    ManagerThread second(threadManager);
+    ASSERT_EQ(1u, second.call([](ManagerThread& m) { return m.addPort("c2").connect("thread-srv", "c2"); }));
+    ASSERT_TRUE(waitFor([&] {
+        return p.server.call([](ManagerThread& m) { return m.port("srv").getClientPortsSum(); }) == 2;
+    }));
+    EXPECT_EQ(1u, p.server.call([](ManagerThread& m) { return m.port("srv").makeLocal(); }));
+    for (auto* t : {&p.client, &second}) {
+        char const* key = t == &p.client ? "cli" : "c2";
+        ASSERT_TRUE(waitFor([&] {
+            return t->call([key](ManagerThread& m) { return m.port(key).makeLocals.size(); }) == 1;
+        }));
+        EXPECT_EQ(0u, t->call([key](ManagerThread& m) { return m.port(key).getPortEntitiesSum(); }));
+        EXPECT_EQ(15u, t->call([key](ManagerThread& m) { return m.port(key).sendServerPort(1, nullptr); }));
+    }
+    EXPECT_FALSE(p.client.call([](ManagerThread& m) {
+        return m.transport<ThreadPortManager>()->canConnectPort("thread-srv");
+    }));
+}
+
+TEST(ThreadPort, DisconnectUnregistersAtTheServer) {
+    Pair p;
+    p.connect();
+    EXPECT_EQ(1u, p.client.call([](ManagerThread& m) { return m.port("cli").disconnect("thread-srv"); }));
+    ASSERT_TRUE(waitFor([&] {
+        return p.server.call([](ManagerThread& m) { return m.port("srv").disconnections.size(); }) == 1;
+    }));
+    EXPECT_EQ(0u, p.server.call([](ManagerThread& m) { return m.port("srv").getClientPortsSum(); }));
+}
+
+TEST(ThreadPort, SendToAManagerThatIsGoneIsRefused) {
+    auto owner = threadManager();
+    auto* t = dynamic_cast<ThreadPortManager*>(owner->getPortEntityManager(0));
+    ASSERT_NE(nullptr, t);
+    MemoryHolder w = words({1});
+    EXPECT_EQ(15u, t->sendEvent(1, 2, 0x7FFFFFF0, EventType_Async, 1, &w, nullptr, EvtBehave_Void));
+    EXPECT_EQ(0u, t->getQueuedEventsSum());
+}
+
+TEST(ThreadPort, ManagersJoinAndLeaveTheProcessList) {
+    UINT32 const before = ThreadPortManager::getPortManagersSum();
+    {
+        auto a = threadManager();
+        auto b = threadManager();
+        EXPECT_EQ(before + 2, ThreadPortManager::getPortManagersSum());
+    }
+    EXPECT_EQ(before, ThreadPortManager::getPortManagersSum());
+}
+
+TEST(ThreadPort, EventForAnEntityTheManagerDoesNotServeIsNotHandled) {
+    auto owner = threadManager();
+    auto* t = dynamic_cast<ThreadPortManager*>(owner->getPortEntityManager(0));
+    MemoryHolder h(EventPayloadSizeDefault);
+    _event_header_t header;
+    header.setType(EventType_Async);
+    header.setTo(0x7FFFFFF1);
+    header.store(h.getHeaderPointer());
+    EXPECT_EQ(15u, t->execEvent(h));
+}
+
+namespace {
+
+std::unique_ptr<PortEntityManager> directTransport(EventPortManager& owner) {
+    return std::make_unique<DirectPortManager>(&owner);
+}
+
+} // namespace
+
+TEST(ThreadPort, AllFourTransportsTogetherPickTheNearestOne) {
+    char templ[] = "/tmp/evtsrv-test-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(templ));
+    EnvGuard folder("EVTSRV_FIFO_DIR", templ);
+    EnvGuard retries("EVTSRV_CONNECT_RETRY_TIMES", "1");
+    EnvGuard base("EVTSRV_SOCKET_PORT", std::to_string(20000 + (getpid() * 53) % 30000).c_str());
+    auto all = [] {
+        return makeManager({&directTransport, &createThreadPortManager, &createFifoPortManager, &createSocketPortManager});
+    };
+    {
+        ManagerThread server(all);
+        ManagerThread client(all);
+        ASSERT_EQ(1u, server.call([](ManagerThread& m) { return m.addPort("srv").makePublic("everywhere"); }));
+        EXPECT_EQ(4u, server.call([](ManagerThread& m) { return m.port("srv").getPortEntitiesSum(); }));
+        // Another manager of this process: the thread transport.
+        EXPECT_EQ(PortEntityKind_Thread, client.call([](ManagerThread& m) {
+            EventResult r = m.addPort("cli").connect("everywhere", "cli");
+            return r == EvtResult_Done ? m.port("cli").getPortEntity(0)->getPortEntityKind() : PortEntityKind_None;
+        }));
+        // The same manager: the direct transport.
+        EXPECT_EQ(PortEntityKind_Direct, server.call([](ManagerThread& m) {
+            EventResult r = m.addPort("near").connect("everywhere", "near");
+            return r == EvtResult_Done ? m.port("near").getPortEntity(0)->getPortEntityKind() : PortEntityKind_None;
+        }));
+        EXPECT_EQ(1u, client.call([](ManagerThread& m) {
+            MemoryHolder w = words({9});
+            MemoryHolder reply(EventPayloadSizeDefault);
+            return m.port("cli").sendServerPort(2, &w, &reply);
+        }));
+    }
+    EXPECT_EQ(0, rmdir(templ)); // empty: every link and file went with its owner
+}
+
+TEST(ThreadPort, SynchronousSendToAServerThatDoesNotAnswerEndsWith12) {
+    EnvGuard retries("EVTSRV_CONNECT_RETRY_TIMES", "1");
+    ManagerThread server(threadManager);
+    std::unique_ptr<ManagerThread> client;
+    {
+        EnvGuard quick("EVTSRV_SYNC_TIME_OUT_TIME", "30");
+        client = std::make_unique<ManagerThread>(threadManager);
+    }
+    ASSERT_EQ(1u, server.call([](ManagerThread& m) { return m.addPort("srv").makePublic("slow"); }));
+    ASSERT_EQ(1u, client->call([](ManagerThread& m) { return m.addPort("cli").connect("slow", "impatient"); }));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> frozen{false};
+    server.post([released, &frozen] {
+        frozen = true;
+        released.wait_for(10s);
+    });
+    ASSERT_TRUE(waitFor([&] { return frozen.load(); }));
+    EventResult r = client->call([](ManagerThread& m) {
+        MemoryHolder reply(EventPayloadSizeDefault);
+        return m.port("cli").sendServerPort(1, nullptr, &reply);
+    });
+    release.set_value();
+    EXPECT_EQ(12u, r);
+    // The request still runs later; its late answer finds no waiter and is dropped.
+    ASSERT_TRUE(waitFor([&] { return receivedCount(server, "srv") == 1; }));
+    EXPECT_EQ(1u, client->call([](ManagerThread& m) {
+        MemoryHolder reply(EventPayloadSizeDefault);
+        return m.port("cli").sendServerPort(1, nullptr, &reply);
+    }));
+    EXPECT_TRUE(client->call([](ManagerThread& m) { return m.port("cli").received.empty(); }));
+}
+
+TEST(ThreadPort, SynchronousEventFromAPortThatIsNoPeerIsIgnored) {
+    EnvGuard retries("EVTSRV_CONNECT_RETRY_TIMES", "1");
+    ManagerThread server(threadManager);
+    std::unique_ptr<ManagerThread> client;
+    {
+        EnvGuard quick("EVTSRV_SYNC_TIME_OUT_TIME", "30");
+        client = std::make_unique<ManagerThread>(threadManager);
+    }
+    ASSERT_EQ(1u, server.call([](ManagerThread& m) { return m.addPort("srv").makePublic("picky"); }));
+    auto target = server.call([](ManagerThread& m) {
+        auto* entity = dynamic_cast<ThreadPort*>(m.port("srv").getPortEntity(0));
+        return std::make_pair(entity->getId(), m.transport<ThreadPortManager>()->getManagerId());
+    });
+    EventResult r = client->call([target](ManagerThread& m) {
+        MemoryHolder w = words({1});
+        MemoryHolder reply(EventPayloadSizeDefault);
+        // A source id that neither connected to the server nor registered with it.
+        return m.transport<ThreadPortManager>()->sendEvent(0x7FFFFF00, target.first, target.second, EventType_Sync, 3,
+                                                           &w, &reply, EvtBehave_Void);
+    });
+    EXPECT_EQ(12u, r);
+    EXPECT_TRUE(waitFor([&] { return server.call([](ManagerThread& m) {
+        return m.transport<ThreadPortManager>()->getQueuedEventsSum() == 0;
+    }); }));
+    EXPECT_EQ(0u, receivedCount(server, "srv"));
+}
