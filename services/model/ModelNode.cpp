@@ -157,8 +157,11 @@ UINT32 ModelNode::deserialize(MemoryHolder& holder, UINT32, ModelRoot* root, boo
 UINT32 ModelNode::serialize(std::ostringstream& stream, UINT32) {
     UINT32 result = ModelResult_Done;
     for (ModelPart* child : children_) {
-        if (child->getName())
-            stream << "1" << delmtr << child->getName() << delmtr;
+        // An empty name cannot be read back as a token and may be shared by
+        // siblings, so such a child is written by id like an unnamed one.
+        char const* name = child->getName();
+        if (name && *name)
+            stream << "1" << delmtr << name << delmtr;
         else
             stream << "2" << delmtr << child->getId() << delmtr;
         result = child->serialize(stream, ModelPartIndex_All);

@@ -7,9 +7,11 @@
 #include "services/events/UDebug.h"
 #include "services/model/ModelLeaf.h"
 
+#include <cctype>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace ModelSrv_tollan {
 
@@ -174,7 +176,8 @@ public:
         return leafcodec::toStringScalar<T>(stream, element);
     }
     // The stream's whole text is tried as a value name first (a single parameter
-    // set from its displayed name); otherwise a decimal number is read.
+    // set from its displayed name); otherwise the value name at the stream's
+    // position, and only then a decimal number.
     UINT32 fromStringChild(std::istringstream& stream, void* element, UINT32 index) override {
         if (spec_) {
             std::string text = stream.str();
@@ -194,19 +197,16 @@ public:
                 return ModelResult_Done;
             }
         }
-        std::streampos at = stream.tellg();
-        UINT32 r = leafcodec::fromStringScalar<T>(stream, element);
-        if (r == ModelResult_Done || !spec_ || !spec_->isNeedConvertName(index) || at == std::streampos(-1)) return r;
-        // Inside a longer text (a whole block as its text form writes it) a value
-        // name is one token.
-        stream.clear();
-        stream.seekg(at);
-        std::string token;
-        T v{};
-        if (!(stream >> token) || !spec_->valueFromName(index, 255, StringFormat_Void, token.c_str(), &v))
-            return ModelResult_NotFound;
-        std::memcpy(element, &v, sizeof(T));
-        return ModelResult_Done;
+        if (spec_ && spec_->isNeedConvertName(index)) {
+            // Inside a longer text (a whole block as its text form writes it) the
+            // name comes first: names such as "1" or "+10" also read as numbers.
+            T v{};
+            if (readValueName(stream, index, v)) {
+                std::memcpy(element, &v, sizeof(T));
+                return ModelResult_Done;
+            }
+        }
+        return leafcodec::fromStringScalar<T>(stream, element);
     }
     bool correctMemoryChild(void* element, UINT32 index) override {
         if (!spec_) return true;
@@ -260,6 +260,55 @@ public:
     virtual T valueFromIndex(UINT32 position) { return spec_ ? spec_->valueFromIndex(this->currentIndex_, position) : T{}; }
 
 private:
+    // The longest value name of the parameter that the text holds at the stream's
+    // position and that ends at white space or at the end of the text. Names may
+    // hold blanks, leading ones too, so a name starts right after the one separator
+    // that follows the previous token. The stream is left on the separator after
+    // the name, as a token read with >> leaves it.
+    bool readValueName(std::istringstream& stream, UINT32 index, T& value) {
+        std::streampos at = stream.tellg();
+        if (at == std::streampos(-1)) return false;
+        std::string_view text = stream.view();
+        auto pos = static_cast<std::size_t>(at);
+        if (pos > text.size()) return false;
+        // A reader that took the separator along leaves the name's own first blank.
+        std::size_t starts[2] = {pos, pos};
+        std::size_t startSum = 1;
+        if (pos > 0 && pos < text.size() && text[pos] == delmtr[0]) {
+            starts[0] = pos + 1;
+            startSum = 2;
+        }
+        UINT32 const n = spec_->sum(index);
+        for (std::size_t s = 0; s < startSum; ++s) {
+            std::string_view rest = text.substr(starts[s]);
+            bool found = false;
+            std::size_t bestLength = 0;
+            UINT32 best = 0;
+            for (UINT32 p = 0; p < n; ++p) {
+                char const* name = spec_->nameFromIndex(index, 255, StringFormat_Void, p);
+                if (!name) continue;
+                std::string_view candidate(name);
+                if (found && candidate.size() <= bestLength) continue;
+                // An empty name is only its separator: it needs one, and cannot
+                // start on the separator of the previous token.
+                if (candidate.empty() && (s > 0 || rest.empty())) continue;
+                if (rest.substr(0, candidate.size()) != candidate) continue;
+                if (candidate.size() < rest.size() &&
+                    !std::isspace(static_cast<unsigned char>(rest[candidate.size()])))
+                    continue;
+                found = true;
+                bestLength = candidate.size();
+                best = p;
+            }
+            if (found) {
+                value = spec_->valueFromIndex(index, best);
+                stream.seekg(static_cast<std::streamoff>(starts[s] + bestLength));
+                return true;
+            }
+        }
+        return false;
+    }
+
     Spec* spec_;
 };
 
