@@ -5,9 +5,11 @@
 #include "contents/files/File.h"
 #include "contents/files/ProjectFile.h"
 #include "contents/server/Server.h"
+#include "services/events/EventPortManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -22,8 +24,23 @@ constexpr UINT32 ContentSize = 10 * 1024;
 constexpr _ContType BenchTypes[] = {ContType_Multi, ContType_Voice, ContType_Arpeggio, ContType_SongMulti};
 
 // Gives every extracted content its standard file name, as the content model would.
-class BenchServer : public Server {
+// Built on its own event port manager with only the in-process transport.
+struct InProcessOnly {
+    InProcessOnly() {
+        setenv("EVTSRV_STOP_THREAD", "", 1);
+        setenv("EVTSRV_STOP_FIFO", "", 1);
+        setenv("EVTSRV_STOP_SOCKET", "", 1);
+    }
+};
+struct BenchManager : InProcessOnly {
+    EvtSrv_tollan::EventPortManager manager;
+};
+
+class BenchServer : private BenchManager, public Server {
 public:
+    BenchServer() : Server(&manager, 128, 0, 0, 1, 0, 0, 0, "/bench/preset", "/bench/user", true) {}
+    ~BenchServer() override { stopSaveLoadThread(); }
+    void setWorkDirectory(char const* directory) { setWorkFolder(directory); }
     UINT32 addContentInformation(_ContType type, _ContentInfo& info, _ContSrvResult& result) override {
         createDataFilename(type, info.contentNumber, info.fileName);
         result = ContSrvResult_Success;

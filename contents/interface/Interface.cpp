@@ -104,14 +104,6 @@ enum UserTable : UINT32 { UserMultis = 0, UserPatterns = 5, UserSongs = 6 };
 
 } // namespace
 
-Interface::Interface() = default;
-
-Interface::Interface(std::array<UINT32, 7> const& userCapacities) {
-    for (std::size_t i = 0; i < userCapacities.size(); ++i) contentsSizeTable[i] = userCapacities[i];
-}
-
-Interface::~Interface() = default;
-
 char const* Interface::getSubDirectoryName(_ContType type) {
     TypeRow const* row = rowOf(type);
     return row ? row->subdir : "";
@@ -248,16 +240,23 @@ void Interface::getVoiceContentNumberLimit(_VoiceType type, UINT32 number, UINT3
 }
 
 UINT32 Interface::getVoiceContentNumber(UINT32 number) const {
-    if (!voiceOffsets_) return number;
-    if (sampleAliases.holds(number)) return number + voiceOffsets_->getVoiceOffset(1);
-    if (mixingAliases.holds(number)) return number + voiceOffsets_->getVoiceOffset(0);
-    return number;
+    if (!model) return number;
+    UINT32 element;
+    if (sampleAliases.holds(number))
+        element = 1;
+    else if (mixingAliases.holds(number))
+        element = 0;
+    else
+        return number;
+    UINT32 offset = 0;
+    if (model->voiceOffset.get(offset, element, false) != ModelSrv_tollan::ModelResult_Done) return number;
+    return number + offset;
 }
 
 _ContSrvResult Interface::setVoiceOffsets(UINT32 p, UINT32 mixingBase, UINT32 sampleBase) {
-    if (!voiceOffsets_) return ContSrvResult_NoModel;
-    voiceOffsets_->setVoiceOffset(0, p + mixingBase);
-    voiceOffsets_->setVoiceOffset(1, p + sampleBase);
+    if (!model) return ContSrvResult_NoModel;
+    model->voiceOffset.set(p + mixingBase, 0, false);
+    model->voiceOffset.set(p + sampleBase, 1, false);
     return ContSrvResult_Success;
 }
 
@@ -273,11 +272,6 @@ _ContSrvResult Interface::setCurrentInitialMultiNumber(UINT32 n) {
 _ContSrvResult Interface::setCurrentPresetMultiNumber(UINT32 n) {
     UINT32 slot = 256 * (n / 128) + (n % 128);
     return setVoiceOffsets(slot * 256, 0x34480, 0x34E00);
-}
-
-UINT32 Interface::addContentInformation(_ContType, _ContentInfo&, _ContSrvResult& result) {
-    result = ContSrvResult_NoModel;
-    return ModelPartId_Void;
 }
 
 } // namespace ContSrv_tollan

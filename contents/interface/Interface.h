@@ -1,11 +1,25 @@
 #pragma once
-// What the content server and its clients agree on about content types: directories,
-// configuration files, data-file names, empty-content names, capacities and the
-// arithmetic of voice content numbers.
+// The event port through which the content server and its clients reach the
+// content model: the server form publishes the port and serves the model, the
+// client form connects to it and shares the model. Both offer the records of the
+// model, the per-type tables, the voice-number arithmetic, content sizes on disk
+// and the voice accounting.
 #include "contents/files/ContTypes.h"
+#include "contents/interface/ContentsServiceModel.h"
+#include "services/events/EventPort.h"
 
 #include <array>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
+
+struct stat;
+
+namespace EvtSrv_tollan {
+class EventPortManager;
+class MemoryHolder;
+} // namespace EvtSrv_tollan
 
 namespace ContSrv_tollan {
 
@@ -29,6 +43,7 @@ inline constexpr char ConfigName_Arpeggio[] = "arpeggio.cfg";
 inline constexpr char ConfigName_Pattern[] = "pattern.cfg";
 inline constexpr char ConfigName_Song[] = "song.cfg";
 inline constexpr char ConfigName_InitialMulti[] = "inittemplate.cfg";
+inline constexpr char ConfigName_ClickVoice[] = "click_voice.cfg";
 
 inline constexpr char DataFileExtension_Multi[] = ".mlt";
 inline constexpr char DataFileExtension_Master[] = ".mst";
@@ -47,21 +62,14 @@ inline constexpr char DataFileName_System[] = "system.sys";
 inline constexpr char DataFileName_Favorite[] = "favorite.fvt";
 inline constexpr char DataFileName_SongChain[] = "songchain.sch";
 
+inline constexpr char PortName_ContentsService[] = "Port_ContentsService";
+inline constexpr char ModelName_ContentsService[] = "Model_ContentsService";
+
 inline constexpr UINT32 ModelPartId_Void = 0xFFFFFFFFu;
 
-// Capacities of the user tables (0 to 6) and sizes of the preset tables (7 to 14).
-using _ContentsSizeTable = std::array<UINT32, 15>;
+using _ContFavoriteFlag = UINT32;
 
-// The two voice offsets the content model keeps: element 0 for the mixing voices,
-// element 1 for the sample voices of the current multi, song or pattern.
-class VoiceOffsetLeaves {
-public:
-    virtual ~VoiceOffsetLeaves() = default;
-    virtual UINT32 getVoiceOffset(UINT32 element) const = 0;
-    virtual void setVoiceOffset(UINT32 element, UINT32 value) = 0;
-};
-
-class Interface {
+class Interface : public EvtSrv_tollan::EventPort {
 public:
     enum _VoiceType : UINT32 {
         VoiceType_Any = 0,
@@ -75,13 +83,17 @@ public:
         VoiceType_InitialMulti = 8,
     };
 
-    Interface();
-    // Entries 0 to 6 of the size table: the user capacities.
-    explicit Interface(std::array<UINT32, 7> const& userCapacities);
-    virtual ~Interface();
-    Interface(Interface const&) = delete;
-    Interface& operator=(Interface const&) = delete;
+    // Client form: connects to the content server's port under clientName.
+    Interface(EvtSrv_tollan::EventPortManager* manager, bool watchVoices, char const* clientName);
+    // Server form: capacities of the seven user tables in size-table order.
+    Interface(EvtSrv_tollan::EventPortManager* manager, UINT32 multiTemplates, UINT32 masters,
+              UINT32 performances, UINT32 waveforms, UINT32 arpeggios, UINT32 patterns, UINT32 songs,
+              char const* presetDirectory, bool local);
+    ~Interface() override;
 
+    void receiveConnection(char const* clientName, EvtSrv_tollan::MemoryHolder* reply) override;
+
+    // ---- tables of the content types --------------------------------------------
     static char const* getSubDirectoryName(_ContType type);
     static char const* getConfigurationName(_ContType type);
     static char const* getDataFileExtension(_ContType type);
@@ -89,6 +101,11 @@ public:
 
     virtual _ContSrvResult createDataFilename(_ContType type, UINT32 number, std::string& fileName);
     virtual UINT32 getContentNumberFromFilename(_ContType type, char const* fileName);
+    // Hooks of the voice watchers and of the connection.
+    virtual void updateVoiceIncrease(UINT32 id, UINT32 contentNumber);
+    virtual void updateVoiceDecrease(UINT32 id);
+    virtual bool needContentNumber();
+    virtual void setClientPortIndex(UINT32 index, char const* clientName);
 
     static UINT32 getContentsCapacity(_ContType type);
     static UINT32 getMixingVoiceCapacity(_ContType type);
@@ -106,19 +123,97 @@ public:
     _ContSrvResult setCurrentPresetMultiNumber(UINT32 n);
     _ContSrvResult setCurrentInitialMultiNumber(UINT32 n);
 
-    // Adds a record to the content model; the number (or voice id) that now holds it,
-    // or ModelPartId_Void. Without a content model nothing is added (result 39).
-    virtual UINT32 addContentInformation(_ContType type, _ContentInfo& info, _ContSrvResult& result);
+    // ---- versions and directories -------------------------------------------
+    _ContSrvResult setContentsVersion(char const* text);
+    _ContSrvResult getContentsVersion(std::string& text);
+    _ContSrvResult setFirmwareVersion(char const* text);
+    _ContSrvResult getFirmwareVersion(std::string& text);
+    _ContSrvResult setKernelVersion(char const* text);
+    _ContSrvResult getKernelVersion(std::string& text);
+    _ContSrvResult setWorkDirectory(char const* text);
+    _ContSrvResult getWorkDirectory(std::string& text);
+    _ContSrvResult setPresetDirectory(char const* text);
+    _ContSrvResult getPresetDirectory(std::string& text);
+    _ContSrvResult setStorageDirectory(char const* text);
+    _ContSrvResult getStorageDirectory(std::string& text);
+    _ContSrvResult setIdentifyVersion(UINT8 version);
+    _ContSrvResult getIdentifyVersion(UINT8& version);
+    _ContSrvResult setMessageId(UINT16 id);
 
-    // The voice offsets of the content model; not owned, null without a model.
-    void attachVoiceOffsets(VoiceOffsetLeaves* leaves) { voiceOffsets_ = leaves; }
+    // ---- content records -------------------------------------------------------
+    _ContSrvResult getContentInformation(_ContType type, UINT32 number, _ContentInfo& info,
+                                         bool includeUnused);
+    _ContSrvResult getContentName(_ContType type, UINT32 number, std::string& name, bool includeUnused);
+    _ContSrvResult getFilename(_ContType type, UINT32 number, std::string& path);
+    _ContSrvResult getContentNumber(_ContType type, UINT32 number, UINT32& contentNumber);
+    _ContSrvResult setContentName(_ContType type, UINT32 number, char const* name);
+    _ContSrvResult setContentFavoriteFlag(_ContType type, UINT32 number, _ContFavoriteFlag flag);
+    _ContSrvResult setRelatedFiles(_ContType type, UINT32 number, std::vector<std::string> const& files);
+
+    UINT32 getContentId(_ContType type, UINT32 number);
+    UINT32 getUnusedContentNumber(UserContentsTable& table, UINT32 start);
+    // The number (user tables) or voice id (voices) that now holds the record, or
+    // ModelPartId_Void with the reason in result.
+    virtual UINT32 addContentInformation(_ContType type, _ContentInfo& info, _ContSrvResult& result);
+    _ContSrvResult setContentInformation(_ContType type, Content& node, _ContentInfo& info);
+    _ContSrvResult setRelatedFiles(Content& node, std::vector<std::string> const& files);
+    _ContSrvResult getRelatedFiles(Content& node, std::vector<std::string>& files);
+    _ContSrvResult removeRelatedFiles(Content& node);
+    _ContSrvResult removeContent(_ContType type, UINT32 number);
+    _ContSrvResult removeContentFromModel(UserContentsTable& table, UINT32 number, char const* emptyName);
+    _ContSrvResult removeContentFromModel(ContentVector& voices, UINT32 id);
+    _ContSrvResult removeVoiceContent(Content& voice);
+    void getContentInfoList(UserContentsTable& table, std::vector<_ContentInfo>& list, bool includeUnused,
+                            UINT32 start);
+    void getContentInfoList(ContentVector& voices, std::vector<_ContentInfo>& list);
+    UINT32 addSongPatternInformation(_ContentInfo const& info);
+
+    // ---- sizes on disk, in KiB (512-byte blocks) -----------------------------
+    UINT32 getAlignmentFileSize(struct stat const& status) const;
+    UINT32 getFileSize(char const* path);
+    UINT32 getContentSize(_ContType type, std::string& path);
+    UINT32 getContentsFileSize(char const* directory);
+    UINT32 getFixedDataFileSize(_ContType type, std::string const& directory);
+    UINT32 getContentsSize(_ContType type, std::string const& directory);
+    static UINT32 getPresetContentsSize(std::string const& path);
+
+    // ---- voice accounting -----------------------------------------------------
+    _ContSrvResult getSampleVoiceContainer(_ContType type, UINT32 number, std::set<UINT32>& used);
+    _ContSrvResult getSequencerVoiceSum(UINT32& mixing, UINT32& sample, UINT32 excluded);
+    _ContSrvResult getSequencerVoiceSum(UINT32& mixing, UINT32& sample, _ContType type, UINT32 number);
+    _ContSrvResult getUnusedSampleVoiceNumber(_ContType type, UINT32 number, std::vector<UINT32>& free);
+    void getVoiceInfoList(ContentVector& voices, std::vector<_ContentInfo>& list);
+    void getSampleVoiceInfoList(ContentVector& voices, std::vector<_ContentInfo>& list);
+
+    // ---- state -----------------------------------------------------------------
+    ContentsServiceModel* getModel() const { return model; }
     _ContentsSizeTable const& getContentsSizeTable() const { return contentsSizeTable; }
+    bool isServerForm() const { return isServer; }
+    bool isSizeByBlocks() const { return sizeByBlocks; }
+    std::map<UINT32, UINT32> const& getPresetVoiceIds() const { return presetVoiceIds; }
+
+    // Writes each string with its length, then an empty string as the end mark.
+    static void encodeStringList(EvtSrv_tollan::MemoryHolder& holder, std::vector<std::string> const& list);
+    // Replaces the first occurrence of from by to; 15 when from does not occur.
+    static _ContSrvResult exchangeExtension(std::string& text, char const* from, char const* to);
 
 protected:
+    // The record addressed by type and number (voice id for type 4), or null with 39.
+    Content* addressContent(_ContType type, UINT32 number);
+    _ContSrvResult readContent(Content& node, _ContentInfo& info);
     _ContSrvResult setVoiceOffsets(UINT32 p, UINT32 mixingBase, UINT32 sampleBase);
+    _ContSrvResult setText(ModelSrv_tollan::ModelPart& leaf, char const* text, UINT32 limit,
+                           bool force = false);
+    _ContSrvResult getText(ModelSrv_tollan::ModelPart& leaf, std::string& text, UINT32 size);
+    _ContSrvResult countSequencerVoices(UINT32 first, UINT32 last, UINT32 excluded, UINT32& mixing,
+                                        UINT32& sample);
 
+    ContentsServiceModel* model = nullptr;
     _ContentsSizeTable contentsSizeTable{};
-    VoiceOffsetLeaves* voiceOffsets_ = nullptr;
+    bool isServer = false;
+    bool sizeByBlocks = false;
+    VoiceContentUpdater* voiceUpdater = nullptr; // owned by the subscription to UserVoices
+    std::map<UINT32, UINT32> presetVoiceIds;
 };
 
 } // namespace ContSrv_tollan

@@ -104,7 +104,8 @@ TEST_F(ContentOperations, WithoutAContentModelExtractionReports39) {
     dataFile(ContType_Multi, "a", {1, 2});
     Bytes c;
     writeContainer(c, [&](PF& pf) { pf.saveContentData(ContType_Multi, {info(1, "A", "a")}); });
-    Server plain;
+    TestServer plain;
+    plain.acceptContents = false; // answers as a server without a content model
     plain.setWorkDirectory(path("plain/").c_str());
     Data d(OpenMode_Read, static_cast<UINT32>(c.size()));
     std::memcpy(d.getPointer(), c.data(), c.size());
@@ -123,7 +124,7 @@ TEST_F(ContentOperations, RoundTripIsByteIdentical) {
         for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<UINT8>(seed + i * 13);
         return b;
     };
-    Interface names;
+    Interface& names = server;
     auto nameOf = [&](_ContType t, UINT32 n) {
         std::string s;
         names.createDataFilename(t, n, s);

@@ -292,10 +292,17 @@ TEST_F(ContainerFormat, DamagedContainersNeverCrash) {
         pf.saveContentData(ContType_Voice, {info(0x3F0800, "v", "v", {"0001-Waveform.wfm"})});
     });
     ASSERT_EQ(openContainer(c).result, 1u);
+    // A server takes a while to build; each serves a batch of tries, well below
+    // its capacities, so every try still reaches the extraction.
+    std::unique_ptr<TestServer> other;
+    unsigned tries = 0;
     auto tryAll = [&](Bytes const& bytes) {
-        TestServer other;
-        other.setWorkDirectory(path("out/").c_str());
-        auto o = openContainer(bytes, other);
+        if (tries++ % 50 == 0) {
+            other.reset();
+            other = std::make_unique<TestServer>();
+            other->setWorkDirectory(path("out/").c_str());
+        }
+        auto o = openContainer(bytes, *other);
         if (o.result != 1) return;
         PF::EntryList voices, waves, images;
         o.file->getEntryList(voices, ContType_Voice, ContentNumber_All);

@@ -5,13 +5,43 @@
 #include "contents/files/Data.h"
 #include "contents/server/Server.h"
 #include "services/events/Convertor.h"
+#include "services/events/DirectPortManager.h"
+#include "services/events/EventPortManager.h"
 
 #include <cstring>
 #include <map>
 #include <vector>
 
-class TestServer : public ContSrv_tollan::Server {
+// Each test server has an event-port manager of its own with only the in-process
+// transport; built before the server, which lives on it.
+struct TestServerManager {
+    static std::unique_ptr<EvtSrv_tollan::PortEntityManager> createDirect(EvtSrv_tollan::EventPortManager& owner) {
+        return std::make_unique<EvtSrv_tollan::DirectPortManager>(&owner);
+    }
+    static EvtSrv_tollan::EventPortManager::Options options() {
+        static constexpr EvtSrv_tollan::EventPortManager::TransportRow directOnly[] = {
+            {"EVTSRV_STOP_DIRECT", &createDirect}};
+        EvtSrv_tollan::EventPortManager::Options o;
+        o.hostName = [](std::string& name) {
+            name = "studio";
+            return true;
+        };
+        o.sleep = [](SINT32) {};
+        o.transports = directOnly;
+        o.transportsCount = 1;
+        return o;
+    }
+    std::unique_ptr<EvtSrv_tollan::EventPortManager> manager =
+        std::make_unique<EvtSrv_tollan::EventPortManager>(options());
+};
+
+class TestServer : private TestServerManager, public ContSrv_tollan::Server {
 public:
+    TestServer() : Server(manager.get(), 128, 0, 0, 1, 0, 0, 0, "/t/preset", "/t/user", true) {}
+    ~TestServer() override { stopSaveLoadThread(); }
+
+    // The containers read and write their data files under this folder.
+    void setWorkDirectory(char const* directory) { setWorkFolder(directory ? directory : ""); }
     struct Progress {
         UINT32 port;
         UINT32 job;
@@ -21,7 +51,7 @@ public:
 
     std::vector<Progress> progress;
     UINT32 cancelAt = 0;    // progress value at which the job is cancelled; 0 never
-    bool acceptContents = true;
+    bool acceptContents = true; // false: every content is refused with 39
     std::map<UINT32, std::vector<UINT8>> receivedWaves; // wave id -> bytes
     std::vector<std::string> voiceNames;
     std::map<UINT32, UINT32> lastWaveformMap;
@@ -36,7 +66,11 @@ public:
 
     UINT32 addContentInformation(ContSrv_tollan::_ContType type, ContSrv_tollan::_ContentInfo& info,
                                  ContSrv_tollan::_ContSrvResult& result) override {
-        if (!acceptContents) return Interface::addContentInformation(type, info, result);
+        if (!acceptContents) {
+            // As a server whose content model could not be built.
+            result = ContSrv_tollan::ContSrvResult_NoModel;
+            return ContSrv_tollan::ModelPartId_Void;
+        }
         createDataFilename(type, info.contentNumber, info.fileName);
         result = ContSrv_tollan::ContSrvResult_Success;
         return info.contentNumber;
@@ -86,7 +120,7 @@ protected:
         EvtSrv_tollan::Convertor::decode(payload, words, 3);
         progress.push_back({port, words[0], words[1], words[2]});
         // Called under the server's lock: mark the job directly.
-        if (cancelAt && words[1] == cancelAt) cancelledJobs_.insert(words[0]);
+        if (cancelAt && words[1] == cancelAt) markCancelled(words[0]);
         return 1;
     }
 };

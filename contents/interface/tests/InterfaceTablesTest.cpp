@@ -1,5 +1,7 @@
 #include "contents/interface/Interface.h"
 
+#include "ContentTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,15 +11,29 @@ using namespace ContSrv_tollan;
 
 namespace {
 
-class Offsets : public VoiceOffsetLeaves {
+// Watches the model's two voice offsets: their values and the order of the writes.
+class Offsets : public ModelSrv_tollan::ModelUpdater<UINT32> {
 public:
-    UINT32 getVoiceOffset(UINT32 element) const override { return values.at(element); }
-    void setVoiceOffset(UINT32 element, UINT32 value) override {
+    void update(ModelSrv_tollan::ModelPart*, UINT32 const& value, UINT32 element) override {
         values.at(element) = value;
         order += std::to_string(element);
     }
     std::array<UINT32, 2> values{};
     std::string order;
+};
+
+// An interface without a content model: a client that found no server.
+struct Unconnected {
+    std::unique_ptr<EvtSrv_tollan::EventPortManager> manager = contenttest::makeManager();
+    Interface i{manager.get(), false, "Port_Test"};
+};
+
+// A server-form interface with the given user capacities, on a manager of its own.
+struct Served {
+    explicit Served(std::array<UINT32, 7> c)
+        : i(manager.get(), c[0], c[1], c[2], c[3], c[4], c[5], c[6], "/nowhere", true) {}
+    std::unique_ptr<EvtSrv_tollan::EventPortManager> manager = contenttest::makeManager();
+    Interface i;
 };
 
 std::string fileName(Interface& i, UINT32 type, UINT32 number, _ContSrvResult expected = 1) {
@@ -60,7 +76,8 @@ TEST(InterfaceTables, PerTypeTable) {
 }
 
 TEST(InterfaceTables, DataFileNames) {
-    Interface i;
+    Unconnected u;
+    Interface& i = u.i;
     EXPECT_EQ(fileName(i, 6, 5), "005-Arpeggio.arp");
     EXPECT_EQ(fileName(i, 4, 0x3F0812), "3F0812-Voice.vce");
     EXPECT_EQ(fileName(i, 19, 7), "0007-Waveform.wim");
@@ -84,7 +101,8 @@ TEST(InterfaceTables, DataFileNames) {
 }
 
 TEST(InterfaceTables, NumbersFromFileNames) {
-    Interface i;
+    Unconnected u;
+    Interface& i = u.i;
     EXPECT_EQ(i.getContentNumberFromFilename(ContType_Voice, "3F2801-Voice.vce"), 0x3F2801u);
     EXPECT_EQ(i.getContentNumberFromFilename(ContType_Voice, "3F2"), 0x3F2u);
     EXPECT_EQ(i.getContentNumberFromFilename(ContType_Voice, "3f2801"), 0x3F2801u + (('f' - 55) - 15) * 0x10000u);
@@ -136,13 +154,15 @@ TEST(InterfaceTables, Capacities) {
 }
 
 TEST(InterfaceTables, MixingAndSampleVoiceNumbers) {
-    Interface big({128, 0, 0, 0, 0, 64, 32});
+    Served bigServer({128, 0, 0, 0, 0, 64, 32});
+    Interface& big = bigServer.i;
     EXPECT_EQ(big.getMixingVoiceNumber(ContType_Multi, 3, 17), 0x3F8381u);
     EXPECT_EQ(big.getMixingVoiceNumber(ContType_Song, 2, 15), 0x3F828Fu);
     EXPECT_EQ(big.getMixingVoiceNumber(ContType_Pattern, 1, 0), 0x3FC180u);
     EXPECT_EQ(big.getMixingVoiceNumber(ContType_Song, 32, 0), ContentNumber_Void);
     EXPECT_EQ(big.getMixingVoiceNumber(ContType_Voice, 0, 0), ContentNumber_Void);
-    Interface small({3, 0, 0, 0, 0, 0, 0});
+    Served smallServer({3, 0, 0, 0, 0, 0, 0});
+    Interface& small = smallServer.i;
     EXPECT_EQ(small.getMixingVoiceNumber(ContType_Multi, 3, 17), ContentNumber_Void);
     EXPECT_EQ(small.getMixingVoiceNumber(ContType_Multi, 2, 1), 0x3F8281u);
 
@@ -206,11 +226,16 @@ TEST(InterfaceTables, VoiceTypeValues) {
 }
 
 TEST(InterfaceTables, AliasOffsets) {
-    Interface i;
-    EXPECT_EQ(i.setCurrentMultiNumber(1), 39u); // no model yet
-    EXPECT_EQ(i.getVoiceContentNumber(0x3F3C00), 0x3F3C00u);
+    {
+        Unconnected u;
+        EXPECT_EQ(u.i.setCurrentMultiNumber(1), 39u); // no model
+        EXPECT_EQ(u.i.getVoiceContentNumber(0x3F3C00), 0x3F3C00u);
+    }
+    Served served({0, 0, 0, 0, 0, 0, 0});
+    Interface& i = served.i;
+    ASSERT_NE(i.getModel(), nullptr);
     Offsets leaves;
-    i.attachVoiceOffsets(&leaves);
+    ModelSrv_tollan::ModelSubscription watch(i.getModel()->voiceOffset, &leaves);
 
     ASSERT_EQ(i.setCurrentPresetMultiNumber(130), 1u);
     EXPECT_EQ(leaves.values[0], 0x44680u);
@@ -244,7 +269,8 @@ TEST(InterfaceTables, AliasOffsets) {
 }
 
 TEST(InterfaceTables, WithoutModelNothingIsAdded) {
-    Interface i;
+    Unconnected u;
+    Interface& i = u.i;
     _ContentInfo info;
     _ContSrvResult r = 0;
     EXPECT_EQ(i.addContentInformation(ContType_Multi, info, r), ModelPartId_Void);
