@@ -86,8 +86,10 @@ bool normalisePath(std::string const& path, std::string& out) {
         parts.push_back(std::move(part));
     }
     out.clear();
-    for (auto const& part : parts)
-        out += "/" + part;
+    for (auto const& part : parts) {
+        out += '/';
+        out += part;
+    }
     if (out.empty()) out = "/";
     return true;
 }
