@@ -90,7 +90,7 @@ bool normalisePath(std::string const& path, std::string& out) {
         out += '/';
         out += part;
     }
-    if (out.empty()) out = "/";
+    if (out.empty()) out.assign(1, '/');
     return true;
 }
 
