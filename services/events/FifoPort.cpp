@@ -45,7 +45,7 @@ void setDeferred(MemoryHolder& holder, SINT32 server) {
 } // namespace
 
 FifoPort::FifoPort(FifoPortManager* manager, EventPort* port, char const* name)
-    : PortEntity(port, name), manager_(manager) {}
+    : FifoPortSocketPortBase(manager, port, name) {}
 
 FifoPort::~FifoPort() {
     // Nothing is sent; what the entity still holds is given back.
@@ -133,12 +133,7 @@ EventResult FifoPort::connect(char const* serverName, MemoryHolder* reply) {
     EventResult r = manager_->sendEvent(getPortName(), connected_, EventType_Connect, manager_->getSemkey(), &request,
                                         &answer, EvtBehave_Void);
     if (r == EvtResult_Done) {
-        SINT32 to = 0, from = 0;
-        if (decodeInt(answer, to) && decodeInt(answer, from)) {
-            connected_.to = to;
-            connected_.from = from;
-            return r;
-        }
+        if (takeConnectAnswer(answer)) return r;
         UDEBUG_LOCATION();
         UDebug::dumpError("FifoPort::connect:: short answer from [%s] (%u bytes).\n", serverName, answer.getSize());
         r = EvtResult_FifoError;
@@ -159,35 +154,6 @@ EventResult FifoPort::disconnect() {
 }
 
 void FifoPort::receiveMakeLocal() { releaseConnection(); }
-
-char const* FifoPort::getRegisteredPortName(UINT32 index) {
-    return index < registered_.size() ? registered_[index].name.c_str() : "";
-}
-
-EventResult FifoPort::sendRegisteredPort(UINT32 index, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                                         UINT32 behavior) {
-    if (index >= registered_.size()) return EvtResult_OutOfRange;
-    _port_info_t const peer = registered_[index];
-    return manager_->sendEvent(getPortName(), peer, reply ? EventType_Sync : EventType_Async, event, payload, reply,
-                               behavior);
-}
-
-EventResult FifoPort::sendConnectedPort(UINT32 event, MemoryHolder* payload, MemoryHolder* reply, UINT32 behavior) {
-    _port_info_t const peer = connected_;
-    return manager_->sendEvent(getPortName(), peer, reply ? EventType_Sync : EventType_Async, event, payload, reply,
-                               behavior);
-}
-
-EventResult FifoPort::sendDebugPort(UINT32 event, MemoryHolder* payload) {
-    EventResult result = EvtResult_Done;
-    std::vector<_port_info_t> const peers = debugPorts_;
-    for (auto const& peer : peers) {
-        EventResult r =
-            manager_->sendEvent(getPortName(), peer, EventType_Async, event, payload, nullptr, EvtBehave_Void);
-        if (r != EvtResult_Done) result = r;
-    }
-    return result;
-}
 
 void FifoPort::registerPort(char const* clientName, MemoryHolder& request, bool deferred) {
     int fd = manager_->openFIFO(getPortName(), clientName);
@@ -256,12 +222,7 @@ EventResult FifoPort::receive(MemoryHolder& holder) {
     switch (h.getType(e)) {
     case EventType_ConnectLater: {
         _port_info_t record;
-        if (!decodeRecord(holder, record)) return EvtResult_Done;
-        registered_.push_back(record);
-        MemoryHolder reply(EventPayloadSizeDefault);
-        port->receiveConnection(record.name.c_str(), &reply);
-        UDebug::dumpDummy("FifoPort::receive:: delayed to connect [ %s -> %s ].\n", record.name.c_str(),
-                          getPortName());
+        if (decodeRecord(holder, record)) registerDeferred(record, "FifoPort");
         return EvtResult_Done;
     }
     case EventType_DisconnectLater: {
@@ -279,19 +240,8 @@ EventResult FifoPort::receive(MemoryHolder& holder) {
         port->destroyClientPortEntity(this); // deletes this entity
         return EvtResult_Done;
     }
-    case EventType_Sync: {
-        _port_info_t const peer = getPortInfo(h.getFrom(e));
-        FifoPortManager* manager = manager_;
-        std::string const own = getPortName();
-        MemoryHolder reply(EventPayloadSizeDefault);
-        EventResult r = port->receive(peer.name.c_str(), h.getEvent(e), &holder, &reply, h.getBehavior(e));
-        manager->sendEvent(own.c_str(), peer, EventType_Return, r, &reply, nullptr, EvtBehave_Void);
-        return EvtResult_Done;
-    }
-    case EventType_Async: {
-        std::string const name = getPortInfo(h.getFrom(e)).name;
-        return port->receive(name.c_str(), h.getEvent(e), &holder, nullptr, h.getBehavior(e));
-    }
+    case EventType_Sync:
+    case EventType_Async: return receiveFromPeer(getPortInfo(h.getFrom(e)), h, holder);
     default: return EvtResult_Done;
     }
 }

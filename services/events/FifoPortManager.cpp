@@ -264,22 +264,11 @@ EventResult FifoPortManager::readEvent(int fd, MemoryHolder& holder) {
     return r;
 }
 
-FifoPort* FifoPortManager::findEntity(SINT32 id) const {
-    auto it = entities_.find(id);
-    return it == entities_.end() ? nullptr : it->second;
-}
+FifoPort* FifoPortManager::findEntity(SINT32 id) const { return findEntityById(entities_, id); }
 
-FifoPort* FifoPortManager::findPublic(char const* name) const {
-    for (auto const& [id, e] : entities_)
-        if (e->isPublic() && std::strcmp(e->getPortName(), name) == 0) return e;
-    return nullptr;
-}
+FifoPort* FifoPortManager::findPublic(char const* name) const { return findPublicEntity(entities_, name); }
 
-bool FifoPortManager::isExisting(char const* name) const {
-    for (auto const& [id, e] : entities_)
-        if (std::strcmp(e->getPortName(), name) == 0) return true;
-    return false;
-}
+bool FifoPortManager::isExisting(char const* name) const { return hasEntityNamed(entities_, name); }
 
 EventResult FifoPortManager::execEvent(MemoryHolder& holder) {
     if (holder.getSizeIncludeHeader() < EventHeaderSize) return EvtResult_NotHandled;
@@ -408,15 +397,7 @@ EventResult FifoPortManager::writeData(int fd, iovec const* parts, int count) {
             }
             return EvtResult_FifoError;
         }
-        size_t done = static_cast<size_t>(n);
-        while (index < rest.size() && done >= rest[index].iov_len) {
-            done -= rest[index].iov_len;
-            ++index;
-        }
-        if (index < rest.size() && done > 0) {
-            rest[index].iov_base = static_cast<UINT8*>(rest[index].iov_base) + done;
-            rest[index].iov_len -= done;
-        }
+        skipWritten(rest, index, static_cast<size_t>(n));
     }
     return EvtResult_Done;
 }

@@ -4,7 +4,7 @@
 // names are symbolic links to the FIFO and to a key file holding the semaphore's
 // key, all inside a private per-user folder (see FifoFolder).
 #include "services/events/FifoFolder.h"
-#include "services/events/PortEntity.h"
+#include "services/events/FifoPortSocketPortBase.h"
 #include "services/events/PortEntityManager.h"
 
 #include <sys/uio.h>
@@ -115,28 +115,15 @@ private:
     SINT32 semId_ = SemId_Void;
 };
 
-class FifoPort : public PortEntity {
+class FifoPort : public FifoPortSocketPortBase<FifoPortManager> {
 public:
-    using _port_info_t = FifoPortManager::_port_info_t;
-
     FifoPort(FifoPortManager* manager, EventPort* port, char const* name);
     ~FifoPort() override;
 
-    _PortEntityKind getPortEntityKind() override { return manager_->getPortEntityKind(); }
     EventResult makePublic() override;
     EventResult makeLocal() override;
     EventResult connect(char const* serverName, MemoryHolder* reply) override;
     EventResult disconnect() override;
-    UINT32 getRegisteredPortsSum() override { return static_cast<UINT32>(registered_.size()); }
-    UINT32 getDebugPortsSum() override { return static_cast<UINT32>(debugPorts_.size()); }
-    char const* getRegisteredPortName(UINT32 index) override;
-    char const* getConnectedPortName() override { return connected_.name.c_str(); }
-    EventResult sendRegisteredPort(UINT32 index, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                                   UINT32 behavior) override;
-    EventResult sendConnectedPort(UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                                  UINT32 behavior) override;
-    EventResult sendDebugPort(UINT32 event, MemoryHolder* payload) override;
-    void flush(int how) override { manager_->flush(how); }
 
     // Server side: a connect request of that client (header = the request); with
     // `deferred` the request holder is rewritten into a type-3 event for later.
@@ -149,19 +136,14 @@ public:
 
     SINT32 getRegistrationId() const { return ownId_; }
     bool isPublic() const { return public_; }
-    _port_info_t const& getConnectedInfo() const { return connected_; }
 
 private:
     void releaseConnection();
     void closeRecords(std::vector<_port_info_t>& records);
 
-    FifoPortManager* manager_;
     SINT32 ownId_ = PortEntityManager::RegId_Void;
     bool linked_ = false;
     bool public_ = false;
-    _port_info_t connected_;
-    std::vector<_port_info_t> registered_;
-    std::vector<_port_info_t> debugPorts_;
 };
 
 // Creates the FIFO transport for an event port manager.

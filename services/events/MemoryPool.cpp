@@ -187,6 +187,25 @@ MemoryPool* MemoryPool::setExtension(std::unique_ptr<MemoryPool> extension) {
     return extension_.get();
 }
 
+bool MemoryPool::resizeOutsideThisPool(void* pointer, UINT32 size, char const* poolName, void*& result) {
+    result = nullptr;
+    if (size == 0) {
+        freeMemory(pointer);
+        return true;
+    }
+    if (!pointer) {
+        result = allocMemory(size);
+        return true;
+    }
+    if (isEnablePointer(pointer)) return false;
+    if (MemoryPool* extension = getExtendMemory())
+        result = extension->resizeMemory(pointer, size);
+    else
+        UDebug::dumpDummy("%s::resizeMemory) bad pointer %08X !\n", poolName,
+                          static_cast<UINT32>(address(pointer)));
+    return true;
+}
+
 void MemoryPool::copyBytes(void* to, void const* from, UINT32 n) {
     if (n) std::memmove(to, from, n);
 }

@@ -66,6 +66,10 @@ protected:
     bool getExtensionKey(SINT32& key);
     MemoryPool* setExtension(std::unique_ptr<MemoryPool> extension);
     static void copyBytes(void* to, void const* from, UINT32 n);
+    // The cases every block pool's resize starts with: size 0 frees, no pointer
+    // allocates, another pool's pointer goes along the chain (logged under
+    // `poolName` when no pool takes it). True when `result` is the answer.
+    bool resizeOutsideThisPool(void* pointer, UINT32 size, char const* poolName, void*& result);
 
 private:
     void takeHeapRegion(UINT32 regionSize);

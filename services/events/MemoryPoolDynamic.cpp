@@ -140,16 +140,8 @@ void DynamicMemoryPool::freeMemory(void* pointer) {
 }
 
 void* DynamicMemoryPool::resizeMemory(void* pointer, UINT32 size) {
-    if (size == 0) {
-        freeMemory(pointer);
-        return nullptr;
-    }
-    if (!pointer) return allocMemory(size);
-    if (!isEnablePointer(pointer)) {
-        if (MemoryPool* extension = getExtendMemory()) return extension->resizeMemory(pointer, size);
-        UDebug::dumpDummy("DynamicMemoryPool::resizeMemory) bad pointer %08X !\n", low32(pointer));
-        return nullptr;
-    }
+    void* result = nullptr;
+    if (resizeOutsideThisPool(pointer, size, "DynamicMemoryPool", result)) return result;
     UINT32 const id = getObjectId(pointer);
     auto it = entryTable_.find(id);
     if (it == entryTable_.end()) return allocMemory(size);

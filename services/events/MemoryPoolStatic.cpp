@@ -3,15 +3,12 @@
 #include "services/events/UDebug.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace EvtSrv_tollan {
 
 namespace {
 
 UINT64 roundUp4(UINT64 n) { return (n + 3) & ~UINT64(3); }
-
-UINT32 low32(void const* p) { return static_cast<UINT32>(reinterpret_cast<std::uintptr_t>(p)); }
 
 } // namespace
 
@@ -63,16 +60,8 @@ void StaticMemoryPool::clearMemory() {
 }
 
 void* StaticMemoryPool::resizeMemory(void* pointer, UINT32 size) {
-    if (size == 0) {
-        freeMemory(pointer);
-        return nullptr;
-    }
-    if (!pointer) return allocMemory(size);
-    if (!isEnablePointer(pointer)) {
-        if (MemoryPool* extension = getExtendMemory()) return extension->resizeMemory(pointer, size);
-        UDebug::dumpDummy("StaticMemoryPool::resizeMemory) bad pointer %08X !\n", low32(pointer));
-        return nullptr;
-    }
+    void* result = nullptr;
+    if (resizeOutsideThisPool(pointer, size, "StaticMemoryPool", result)) return result;
     UINT32 const oldId = getObjectId(pointer);
     if (oldId >= cursor_) return allocMemory(size);
     void* block = allocMemory(size);

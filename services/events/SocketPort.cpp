@@ -56,7 +56,7 @@ bool decodeRecord(MemoryHolder& h, SocketPort::_port_info_t& r) {
 } // namespace
 
 SocketPort::SocketPort(SocketPortManager* manager, EventPort* port, char const* name)
-    : PortEntity(port, name), manager_(manager) {}
+    : FifoPortSocketPortBase(manager, port, name) {}
 
 SocketPort::~SocketPort() {
     // Nothing is sent; the entity leaves the map and gives up its connections.
@@ -142,12 +142,7 @@ EventResult SocketPort::connect(char const* serverName, MemoryHolder* reply) {
     EventResult r = manager_->sendEvent(getPortName(), connected_, EventType_Connect, PortEntityManager::EvtTyp_Void,
                                         &request, &answer, EvtBehave_Void);
     if (r == EvtResult_Done) {
-        SINT32 to = 0, from = 0;
-        if (decodeInt(answer, to) && decodeInt(answer, from)) {
-            connected_.to = to;
-            connected_.from = from;
-            return r;
-        }
+        if (takeConnectAnswer(answer)) return r;
         UDEBUG_LOCATION();
         UDebug::dumpError("SocketPort::connect) short answer from [%s] (%u bytes).\n", serverName, answer.getSize());
         r = EvtResult_SocketError;
@@ -166,36 +161,6 @@ EventResult SocketPort::disconnect() {
                                         PortEntityManager::EvtTyp_Void, &payload, &reply, EvtBehave_Void);
     if (r == EvtResult_Done) clearConnection();
     return r;
-}
-
-char const* SocketPort::getRegisteredPortName(UINT32 index) {
-    return index < registered_.size() ? registered_[index].name.c_str() : "";
-}
-
-EventResult SocketPort::sendRegisteredPort(UINT32 index, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                                           UINT32 behavior) {
-    if (index >= registered_.size()) return EvtResult_OutOfRange;
-    _port_info_t const peer = registered_[index];
-    return manager_->sendEvent(getPortName(), peer, reply ? EventType_Sync : EventType_Async, event, payload, reply,
-                               behavior);
-}
-
-EventResult SocketPort::sendConnectedPort(UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                                          UINT32 behavior) {
-    _port_info_t const peer = connected_;
-    return manager_->sendEvent(getPortName(), peer, reply ? EventType_Sync : EventType_Async, event, payload, reply,
-                               behavior);
-}
-
-EventResult SocketPort::sendDebugPort(UINT32 event, MemoryHolder* payload) {
-    EventResult result = EvtResult_Done;
-    std::vector<_port_info_t> const peers = debugPorts_;
-    for (auto const& peer : peers) {
-        EventResult r =
-            manager_->sendEvent(getPortName(), peer, EventType_Async, event, payload, nullptr, EvtBehave_Void);
-        if (r != EvtResult_Done) result = r;
-    }
-    return result;
 }
 
 void SocketPort::registerPort(int fd, UINT32 serial, char const* clientName, MemoryHolder& request, bool deferred) {
@@ -273,12 +238,7 @@ EventResult SocketPort::receive(MemoryHolder& holder) {
     switch (h.getType(e)) {
     case EventType_ConnectLater: {
         _port_info_t record;
-        if (!decodeRecord(holder, record)) return EvtResult_Done;
-        registered_.push_back(record);
-        MemoryHolder reply(EventPayloadSizeDefault);
-        port->receiveConnection(record.name.c_str(), &reply);
-        UDebug::dumpDummy("SocketPort::receive:: delayed to connect [ %s -> %s ].\n", record.name.c_str(),
-                          getPortName());
+        if (decodeRecord(holder, record)) registerDeferred(record, "SocketPort");
         return EvtResult_Done;
     }
     case EventType_DisconnectLater: {
@@ -309,19 +269,8 @@ EventResult SocketPort::receive(MemoryHolder& holder) {
         port->destroyClientPortEntity(this); // deletes this entity
         return EvtResult_Done;
     }
-    case EventType_Sync: {
-        _port_info_t const peer = getPortInfo(h.getFrom(e));
-        SocketPortManager* manager = manager_;
-        std::string const own = getPortName();
-        MemoryHolder reply(EventPayloadSizeDefault);
-        EventResult r = port->receive(peer.name.c_str(), h.getEvent(e), &holder, &reply, h.getBehavior(e));
-        manager->sendEvent(own.c_str(), peer, EventType_Return, r, &reply, nullptr, EvtBehave_Void);
-        return EvtResult_Done;
-    }
-    case EventType_Async: {
-        std::string const name = getPortInfo(h.getFrom(e)).name;
-        return port->receive(name.c_str(), h.getEvent(e), &holder, nullptr, h.getBehavior(e));
-    }
+    case EventType_Sync:
+    case EventType_Async: return receiveFromPeer(getPortInfo(h.getFrom(e)), h, holder);
     default: return EvtResult_Done;
     }
 }

@@ -534,15 +534,7 @@ EventResult SocketPortManager::writeData(int fd, iovec const* parts, int count) 
                 UDebug::dumpError("!!! SocketPortManager::writeData) write error = %s!\n", std::strerror(errno));
             return EvtResult_SocketError;
         }
-        size_t done = static_cast<size_t>(n);
-        while (index < rest.size() && done >= rest[index].iov_len) {
-            done -= rest[index].iov_len;
-            ++index;
-        }
-        if (index < rest.size() && done > 0) {
-            rest[index].iov_base = static_cast<UINT8*>(rest[index].iov_base) + done;
-            rest[index].iov_len -= done;
-        }
+        skipWritten(rest, index, static_cast<size_t>(n));
     }
     return EvtResult_Done;
 }
@@ -706,22 +698,11 @@ EventResult SocketPortManager::readEvent(int fd, MemoryHolder& holder) {
     return r;
 }
 
-SocketPort* SocketPortManager::findEntity(SINT32 id) const {
-    auto it = entities_.find(id);
-    return it == entities_.end() ? nullptr : it->second;
-}
+SocketPort* SocketPortManager::findEntity(SINT32 id) const { return findEntityById(entities_, id); }
 
-SocketPort* SocketPortManager::findPublic(char const* name) const {
-    for (auto const& [id, e] : entities_)
-        if (e->isPublic() && std::strcmp(e->getPortName(), name) == 0) return e;
-    return nullptr;
-}
+SocketPort* SocketPortManager::findPublic(char const* name) const { return findPublicEntity(entities_, name); }
 
-bool SocketPortManager::isExisting(char const* name) const {
-    for (auto const& [id, e] : entities_)
-        if (std::strcmp(e->getPortName(), name) == 0) return true;
-    return false;
-}
+bool SocketPortManager::isExisting(char const* name) const { return hasEntityNamed(entities_, name); }
 
 SINT32 SocketPortManager::getSocketPortId(SocketPort* entity) {
     SINT32 id = nextPortId_++;

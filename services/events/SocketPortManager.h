@@ -9,7 +9,7 @@
 // 127.0.0.1), EVTSRV_SOCKET_ALLOW (comma-separated peer addresses accepted
 // besides loopback ones), "EVTSRV_SOCKET_ADDRESS_<name>" and
 // "EVTSRV_SOCKET_PORT_<name>" (where a port name is served).
-#include "services/events/PortEntity.h"
+#include "services/events/FifoPortSocketPortBase.h"
 #include "services/events/PortEntityManager.h"
 
 #include <sys/uio.h>
@@ -144,31 +144,18 @@ private:
     std::vector<UINT32> allowed_; // network order
 };
 
-class SocketPort : public PortEntity {
+class SocketPort : public FifoPortSocketPortBase<SocketPortManager> {
 public:
-    using _port_info_t = SocketPortManager::_port_info_t;
-
     // Registration numbers, unique within the process.
     static std::atomic<SINT32> registeredPortIdMax;
 
     SocketPort(SocketPortManager* manager, EventPort* port, char const* name);
     ~SocketPort() override;
 
-    _PortEntityKind getPortEntityKind() override { return manager_->getPortEntityKind(); }
     EventResult makePublic() override;
     EventResult makeLocal() override;
     EventResult connect(char const* serverName, MemoryHolder* reply) override;
     EventResult disconnect() override;
-    UINT32 getRegisteredPortsSum() override { return static_cast<UINT32>(registered_.size()); }
-    UINT32 getDebugPortsSum() override { return static_cast<UINT32>(debugPorts_.size()); }
-    char const* getRegisteredPortName(UINT32 index) override;
-    char const* getConnectedPortName() override { return connected_.name.c_str(); }
-    EventResult sendRegisteredPort(UINT32 index, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                                   UINT32 behavior) override;
-    EventResult sendConnectedPort(UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                                  UINT32 behavior) override;
-    EventResult sendDebugPort(UINT32 event, MemoryHolder* payload) override;
-    void flush(int how) override { manager_->flush(how); }
 
     // Server side: a connect request from a client on that connection; with
     // `deferred` the request holder becomes a type-3 event for later.
@@ -181,7 +168,6 @@ public:
 
     SINT32 getOwnPortId() const { return ownId_; }
     bool isPublic() const { return public_; }
-    _port_info_t const& getConnectedInfo() const { return connected_; }
     _port_info_t const* getRegisteredInfo(UINT32 index) const {
         return index < registered_.size() ? &registered_[index] : nullptr;
     }
@@ -189,13 +175,9 @@ public:
 private:
     void giveUp(std::vector<_port_info_t>& records);
 
-    SocketPortManager* manager_;
     SINT32 ownId_ = PortEntityManager::RegId_Void;
     bool inMap_ = false;
     bool public_ = false;
-    _port_info_t connected_;
-    std::vector<_port_info_t> registered_;
-    std::vector<_port_info_t> debugPorts_;
 };
 
 // Creates the socket transport for an event port manager.

@@ -5,11 +5,12 @@
 #include "services/events/DirectPortManager.h"
 #include "services/events/EventPort.h"
 #include "services/events/EventPortManager.h"
-#include "services/events/UDebug.h"
+#include "services/testsupport/EnvGuard.h"
+#include "services/testsupport/InProcessManager.h"
+#include "services/testsupport/LogCapture.h"
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,59 +85,10 @@ public:
     UINT32 lastOffset = 0;
 };
 
-// Sets (or unsets, with nullopt) an environment variable and restores it.
-class EnvGuard {
-public:
-    EnvGuard(char const* name, std::optional<std::string> value) : name_(name) {
-        if (char const* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    EnvGuard(EnvGuard const&) = delete;
-    EnvGuard& operator=(EnvGuard const&) = delete;
-    ~EnvGuard() {
-        if (old_)
-            setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
-// Captures the logger's output for the life of the guard.
-class LogCapture : public UDebug::Sink {
-public:
-    LogCapture() {
-        UDebug::useSyslog("tollan-evt-test");
-        UDebug::setSink(this);
-    }
-    LogCapture(LogCapture const&) = delete;
-    LogCapture& operator=(LogCapture const&) = delete;
-    ~LogCapture() override {
-        UDebug::useStdout();
-        UDebug::setSink(nullptr);
-    }
-    void open(char const*, int, int) override {}
-    void write(int priority, char const* text) override { lines.push_back({priority, text}); }
-    int count(std::string const& part) const {
-        int n = 0;
-        for (auto const& l : lines)
-            if (l.second.find(part) != std::string::npos) ++n;
-        return n;
-    }
-    std::vector<std::pair<int, std::string>> lines;
-};
-
-inline std::unique_ptr<PortEntityManager> createDirectTransport(EventPortManager& owner) {
-    return std::make_unique<DirectPortManager>(&owner);
-}
-// The direct transport alone, whatever transports the built-in table gains later.
-inline constexpr EventPortManager::TransportRow directOnly[] = {{"EVTSRV_STOP_DIRECT", &createDirectTransport}};
+using tollan_test::createDirectTransport;
+using tollan_test::directOnly;
+using tollan_test::EnvGuard;
+using tollan_test::LogCapture;
 
 // A manager on host "studio" whose sleeps are counted, not slept.
 struct TestManager {

@@ -141,11 +141,7 @@ TEST(FifoPort, FirstRegistrationIdIsZeroAndEveryFileIsPrivate) {
 TEST(FifoPort, TwoManagersExchangeEventsBothWays) {
     FifoPair p;
     ASSERT_EQ(1u, p.server.call([](ManagerThread& m) { return m.addPort("srv").makePublic("fifo-srv"); }));
-    auto answer = p.client.call([](ManagerThread& m) {
-        MemoryHolder reply(EventPayloadSizeDefault);
-        EventResult r = m.addPort("cli").connect("fifo-srv", "fifo-cli", &reply);
-        return std::make_pair(r, readWords(reply));
-    });
+    auto answer = connectWithReply(p.client, "cli", "fifo-srv", "fifo-cli");
     ASSERT_EQ(1u, answer.first);
     EXPECT_EQ(std::vector<UINT32>{0xC0FFEE}, answer.second);
     EXPECT_EQ(std::vector<std::string>{"fifo-cli"},
@@ -166,12 +162,7 @@ TEST(FifoPort, TwoManagersExchangeEventsBothWays) {
         EXPECT_EQ("fifo-cli", got[i].source);
     }
 
-    auto sync = p.client.call([](ManagerThread& m) {
-        MemoryHolder w = words({21});
-        MemoryHolder reply(EventPayloadSizeDefault);
-        EventResult r = m.port("cli").sendServerPort(9, &w, &reply);
-        return std::make_pair(r, readWords(reply));
-    });
+    auto sync = askServer(p.client, "cli", 9, {21});
     EXPECT_EQ(1u, sync.first);
     EXPECT_EQ((std::vector<UINT32>{1009, 42}), sync.second);
 
@@ -247,28 +238,13 @@ TEST(FifoPort, ForkedProcessesExchangeEventsBothWaysAndLeaveNothingBehind) {
     {
         ManagerThread client(fifoManager);
         parentSem = client.call([](ManagerThread& m) { return m.transport<FifoPortManager>()->getSemId(); });
-        auto connected = client.call([](ManagerThread& m) {
-            MemoryHolder reply(EventPayloadSizeDefault);
-            EventResult r = m.addPort("cli").connect("fifo-child", "fifo-parent", &reply);
-            return std::make_pair(r, readWords(reply));
-        });
+        auto connected = connectWithReply(client, "cli", "fifo-child", "fifo-parent");
         ASSERT_EQ(1u, connected.first);
         EXPECT_EQ(std::vector<UINT32>{0xC0FFEE}, connected.second);
         childSem = client.call([](ManagerThread& m) { return fifoEntity(m.port("cli"))->getConnectedInfo().semaphore; });
         EXPECT_NE(FifoPortManager::SemId_Void, childSem);
 
-        auto sent = client.call([](ManagerThread& m) {
-            EventResult r = EvtResult_Done;
-            for (UINT32 i = 1; i <= 20 && r == EvtResult_Done; ++i) {
-                MemoryHolder w = words({i});
-                r = m.port("cli").sendServerPort(7, &w);
-            }
-            MemoryHolder w = words({21});
-            MemoryHolder reply(EventPayloadSizeDefault);
-            EventResult s = m.port("cli").sendServerPort(9, &w, &reply);
-            EventResult turn = m.port("cli").sendServerPort(99, nullptr);
-            return std::make_tuple(r, s, readWords(reply), turn);
-        });
+        auto sent = sendBurst(client, "cli", 20);
         EXPECT_EQ(1u, std::get<0>(sent));
         EXPECT_EQ(1u, std::get<1>(sent));
         EXPECT_EQ((std::vector<UINT32>{1009, 42}), std::get<2>(sent));
@@ -288,11 +264,7 @@ TEST(FifoPort, ForkedProcessesExchangeEventsBothWaysAndLeaveNothingBehind) {
         EXPECT_EQ(0u, client.call([](ManagerThread& m) { return m.port("cli").getPortEntitiesSum(); }));
     }
     int status = -1;
-    bool ended = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 10000ms);
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
+    bool ended = reapChild(child, status);
     ASSERT_TRUE(ended);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
@@ -605,21 +577,11 @@ TEST(FifoPort, RequestsWhileTheServerWaitsAreDroppedOrDeferredAsThePortAnswers) 
     ASSERT_EQ(1u, waiter.call([](ManagerThread& m) { return m.addPort("out").connect("fifo-blocked", "waiter"); }));
     ASSERT_EQ(1u, early.call([](ManagerThread& m) { return m.addPort("e").connect("fifo-busy", "early"); }));
 
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> frozen{false};
-    blocker.post([released, &frozen] {
-        frozen = true;
-        released.wait_for(10s);
-    });
-    ASSERT_TRUE(waitFor([&] { return frozen.load(); }));
+    Freeze frozen(blocker);
+    ASSERT_TRUE(waitFor([&] { return frozen.isFrozen(); }));
     std::atomic<bool> sending{false};
     std::atomic<SINT64> syncResult{-1};
-    waiter.post([&waiter, &sending, &syncResult] {
-        MemoryHolder reply(EventPayloadSizeDefault);
-        sending = true;
-        syncResult = waiter.port("out").sendServerPort(4, nullptr, &reply);
-    });
+    postSyncSend(waiter, "out", 4, sending, syncResult);
     ASSERT_TRUE(waitFor([&] { return sending.load(); }));
     // Refused: consumed without an answer, so the client's wait runs out.
     EventResult const refused =
@@ -629,7 +591,7 @@ TEST(FifoPort, RequestsWhileTheServerWaitsAreDroppedOrDeferredAsThePortAnswers) 
         later.call([](ManagerThread& m) { return m.addPort("l").connect("fifo-busy", "fifo-deferred"); });
     EventResult const left = early.call([](ManagerThread& m) { return m.port("e").disconnect("fifo-busy"); });
     bool const stillWaiting = syncResult.load() == -1;
-    release.set_value();
+    frozen.release();
 
     EXPECT_TRUE(stillWaiting);
     EXPECT_EQ(12u, refused);
@@ -639,18 +601,11 @@ TEST(FifoPort, RequestsWhileTheServerWaitsAreDroppedOrDeferredAsThePortAnswers) 
     ASSERT_TRUE(waitFor([&] {
         return waiter.call([busy](ManagerThread&) { return busy->disconnections.size() + busy->connections.size(); }) == 3;
     }));
-    auto server = waiter.call([busy](ManagerThread&) {
-        return std::make_tuple(busy->connections, busy->disconnections, busy->getClientPortsSum());
-    });
+    auto server = clientsOf(waiter, busy);
     EXPECT_EQ((std::vector<std::string>{"early", "fifo-deferred"}), std::get<0>(server));
     EXPECT_EQ(std::vector<std::string>{"early"}, std::get<1>(server));
     EXPECT_EQ(1u, std::get<2>(server));
-    auto answer = later.call([](ManagerThread& m) {
-        MemoryHolder w = words({6});
-        MemoryHolder reply(EventPayloadSizeDefault);
-        EventResult r = m.port("l").sendServerPort(3, &w, &reply);
-        return std::make_pair(r, readWords(reply));
-    });
+    auto answer = askServer(later, "l", 3, {6});
     EXPECT_EQ(1u, answer.first);
     EXPECT_EQ((std::vector<UINT32>{1003, 12}), answer.second);
     refusedClient.reset();

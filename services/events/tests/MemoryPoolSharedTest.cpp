@@ -1,6 +1,6 @@
 #include "services/events/MemoryPool.h"
 
-#include "services/events/UDebug.h"
+#include "services/testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +22,7 @@ using EvtSrv_tollan::StaticMemoryPool;
 
 namespace {
 
-class RecordingSink : public UDebug::Sink {
-public:
-    std::vector<std::string> lines;
-    void open(char const*, int, int) override {}
-    void write(int, char const* text) override { lines.emplace_back(text); }
-};
-
-class LogCapture {
-public:
-    LogCapture() {
-        UDebug::setSink(&sink);
-        UDebug::useSyslog("pool-test");
-    }
-    ~LogCapture() {
-        UDebug::useStdout();
-        UDebug::setSink(nullptr);
-    }
-    std::vector<std::string> const& lines() const { return sink.lines; }
-
-private:
-    RecordingSink sink;
-};
+using tollan_test::LogCapture;
 
 // Segments whose creator is this process, from the system's table.
 int segmentsCreatedByThisProcess() {

@@ -1,6 +1,6 @@
 #include "services/events/MemoryPool.h"
 
-#include "services/events/UDebug.h"
+#include "services/testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +21,7 @@ namespace {
 
 constexpr SINT32 Heap = MemoryPool::HeapKey;
 
-class RecordingSink : public UDebug::Sink {
-public:
-    std::vector<std::string> lines;
-    void open(char const*, int, int) override {}
-    void write(int, char const* text) override { lines.emplace_back(text); }
-};
-
-class LogCapture {
-public:
-    LogCapture() {
-        UDebug::setSink(&sink);
-        UDebug::useSyslog("pool-test");
-    }
-    ~LogCapture() {
-        UDebug::useStdout();
-        UDebug::setSink(nullptr);
-    }
-    std::vector<std::string> const& lines() const { return sink.lines; }
-
-private:
-    RecordingSink sink;
-};
+using tollan_test::LogCapture;
 
 using Entry = DynamicMemoryPool::_entry_element_t;
 

@@ -202,11 +202,7 @@ TEST(SocketPort, ListensOnLoopbackAndMovesPastATakenPortWhichItAnnounces) {
 TEST(SocketPort, TwoManagersExchangeEventsOverLoopback) {
     SocketPair p;
     p.publish("srv", "sock-srv");
-    auto answer = p.client.call([](ManagerThread& m) {
-        MemoryHolder reply(EventPayloadSizeDefault);
-        EventResult r = m.addPort("cli").connect("sock-srv", "sock-cli", &reply);
-        return std::make_pair(r, readWords(reply));
-    });
+    auto answer = connectWithReply(p.client, "cli", "sock-srv", "sock-cli");
     ASSERT_EQ(1u, answer.first);
     EXPECT_EQ(std::vector<UINT32>{0xC0FFEE}, answer.second);
     EXPECT_EQ(PortEntityKind_Socket,
@@ -226,12 +222,7 @@ TEST(SocketPort, TwoManagersExchangeEventsOverLoopback) {
         EXPECT_EQ((std::vector<UINT32>{i, i * 3}), got[i].words);
         EXPECT_EQ("sock-cli", got[i].source);
     }
-    auto sync = p.client.call([](ManagerThread& m) {
-        MemoryHolder w = words({21, 2});
-        MemoryHolder reply(EventPayloadSizeDefault);
-        EventResult r = m.port("cli").sendServerPort(9, &w, &reply);
-        return std::make_pair(r, readWords(reply));
-    });
+    auto sync = askServer(p.client, "cli", 9, {21, 2});
     EXPECT_EQ(1u, sync.first);
     EXPECT_EQ((std::vector<UINT32>{1009, 42, 4}), sync.second);
 
@@ -576,18 +567,7 @@ TEST(SocketPort, ForkedProcessesExchangeEvents) {
         EnvGuard mine("EVTSRV_SOCKET_PORT", std::to_string(childPort + 1).c_str());
         ManagerThread client(socketManager);
         EXPECT_EQ(1u, client.call([](ManagerThread& m) { return m.addPort("cli").connect("sock-child", "parent"); }));
-        auto sent = client.call([](ManagerThread& m) {
-            EventResult r = EvtResult_Done;
-            for (UINT32 i = 1; i <= 10 && r == EvtResult_Done; ++i) {
-                MemoryHolder w = words({i});
-                r = m.port("cli").sendServerPort(7, &w);
-            }
-            MemoryHolder w = words({21});
-            MemoryHolder reply(EventPayloadSizeDefault);
-            EventResult s = m.port("cli").sendServerPort(9, &w, &reply);
-            EventResult t = m.port("cli").sendServerPort(99, nullptr);
-            return std::make_tuple(r, s, readWords(reply), t);
-        });
+        auto sent = sendBurst(client, "cli", 10);
         EXPECT_EQ(1u, std::get<0>(sent));
         EXPECT_EQ(1u, std::get<1>(sent));
         EXPECT_EQ((std::vector<UINT32>{1009, 42}), std::get<2>(sent));
@@ -603,11 +583,7 @@ TEST(SocketPort, ForkedProcessesExchangeEvents) {
         forget("sock-child");
     }
     int status = -1;
-    bool ended = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 10000ms);
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
+    bool ended = reapChild(child, status);
     ASSERT_TRUE(heard);
     ASSERT_TRUE(ended);
     ASSERT_TRUE(WIFEXITED(status));
@@ -630,21 +606,11 @@ TEST(SocketPort, RequestsWhileTheServerWaitsAreRefusedOrDeferredAsThePortAnswers
     ASSERT_EQ(1u, early.call([](ManagerThread& m) { return m.addPort("e").connect("sock-busy", "early"); }));
 
     // Freeze the blocker, then have the waiter wait for the blocker's answer.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> frozen{false};
-    blocker.post([released, &frozen] {
-        frozen = true;
-        released.wait_for(10s);
-    });
-    ASSERT_TRUE(waitFor([&] { return frozen.load(); }));
+    Freeze frozen(blocker);
+    ASSERT_TRUE(waitFor([&] { return frozen.isFrozen(); }));
     std::atomic<bool> sending{false};
     std::atomic<SINT64> syncResult{-1};
-    waiter.post([&waiter, &sending, &syncResult] {
-        MemoryHolder reply(EventPayloadSizeDefault);
-        sending = true;
-        syncResult = waiter.port("out").sendServerPort(4, nullptr, &reply);
-    });
+    postSyncSend(waiter, "out", 4, sending, syncResult);
     ASSERT_TRUE(waitFor([&] { return sending.load(); }));
     // The waiter's thread is in its send: whatever arrives now meets its wait.
     EventResult const refused =
@@ -654,7 +620,7 @@ TEST(SocketPort, RequestsWhileTheServerWaitsAreRefusedOrDeferredAsThePortAnswers
         later.call([](ManagerThread& m) { return m.addPort("l").connect("sock-busy", "deferred"); });
     EventResult const left = early.call([](ManagerThread& m) { return m.port("e").disconnect("sock-busy"); });
     bool const stillWaiting = syncResult.load() == -1;
-    release.set_value();
+    frozen.release();
 
     EXPECT_TRUE(stillWaiting);
     EXPECT_EQ(20u, refused);
@@ -665,9 +631,7 @@ TEST(SocketPort, RequestsWhileTheServerWaitsAreRefusedOrDeferredAsThePortAnswers
     ASSERT_TRUE(waitFor([&] {
         return waiter.call([busy](ManagerThread&) { return busy->disconnections.size() + busy->connections.size(); }) == 3;
     }));
-    auto server = waiter.call([busy](ManagerThread&) {
-        return std::make_tuple(busy->connections, busy->disconnections, busy->getClientPortsSum());
-    });
+    auto server = clientsOf(waiter, busy);
     EXPECT_EQ((std::vector<std::string>{"early", "deferred"}), std::get<0>(server));
     EXPECT_EQ(std::vector<std::string>{"early"}, std::get<1>(server));
     EXPECT_EQ(1u, std::get<2>(server));

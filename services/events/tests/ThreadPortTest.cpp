@@ -1,8 +1,8 @@
 // Thread transport: event port managers of one process, each on its own thread.
-#include "services/events/DirectPortManager.h"
 #include "services/events/FifoPortManager.h"
 #include "services/events/SocketPortManager.h"
 #include "services/events/ThreadPortManager.h"
+#include "services/testsupport/InProcessManager.h"
 
 #include "ThreadTestHarness.h"
 
@@ -39,11 +39,7 @@ struct Pair {
 TEST(ThreadPort, ConnectCarriesTheServersReplyAndRegistersTheClient) {
     Pair p;
     ASSERT_EQ(1u, p.server.call([](ManagerThread& m) { return m.addPort("srv").makePublic("thread-srv"); }));
-    auto answer = p.client.call([](ManagerThread& m) {
-        MemoryHolder reply(EventPayloadSizeDefault);
-        EventResult r = m.addPort("cli").connect("thread-srv", "cli", &reply);
-        return std::make_pair(r, readWords(reply));
-    });
+    auto answer = connectWithReply(p.client, "cli", "thread-srv", "cli");
     EXPECT_EQ(1u, answer.first);
     EXPECT_EQ(std::vector<UINT32>{0xC0FFEE}, answer.second);
     auto names = p.server.call([](ManagerThread& m) { return m.port("srv").connections; });
@@ -75,12 +71,7 @@ TEST(ThreadPort, AsynchronousEventsKeepTheirOrderAndSynchronousOnesAreAnswered) 
         EXPECT_FALSE(got[i].sync);
     }
 
-    auto answer = p.client.call([](ManagerThread& m) {
-        MemoryHolder w = words({21, 4});
-        MemoryHolder reply(EventPayloadSizeDefault);
-        EventResult r = m.port("cli").sendServerPort(9, &w, &reply);
-        return std::make_pair(r, readWords(reply));
-    });
+    auto answer = askServer(p.client, "cli", 9, {21, 4});
     EXPECT_EQ(1u, answer.first);
     EXPECT_EQ((std::vector<UINT32>{1009, 42, 8}), answer.second);
 
@@ -222,14 +213,8 @@ TEST(ThreadPort, ConnectWhileTheServerWaitsIsRefusedWith20AndADisconnectIsDeferr
     ASSERT_EQ(1u, early.call([](ManagerThread& m) { return m.addPort("e").connect("busy", "early"); }));
 
     // Freeze the blocker, then have the server wait for the blocker's answer.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> frozen{false};
-    blocker.post([released, &frozen] {
-        frozen = true;
-        released.wait_for(10s);
-    });
-    ASSERT_TRUE(waitFor([&] { return frozen.load(); }));
+    Freeze frozen(blocker);
+    ASSERT_TRUE(waitFor([&] { return frozen.isFrozen(); }));
     std::atomic<SINT64> syncResult{-1};
     p.server.post([&p, &syncResult] {
         MemoryHolder w = words({1});
@@ -243,7 +228,7 @@ TEST(ThreadPort, ConnectWhileTheServerWaitsIsRefusedWith20AndADisconnectIsDeferr
         refused = p.client.call([](ManagerThread& m) { return m.addPort("cli").connect("busy", "late"); });
         left = early.call([](ManagerThread& m) { return m.port("e").disconnect("busy"); });
     }
-    release.set_value();
+    frozen.release();
     ASSERT_TRUE(waiting);
     EXPECT_EQ(20u, refused);
     EXPECT_EQ(0u, p.client.call([](ManagerThread& m) { return m.port("cli").getPortEntitiesSum(); }));
@@ -324,14 +309,6 @@ TEST(ThreadPort, EventForAnEntityTheManagerDoesNotServeIsNotHandled) {
     EXPECT_EQ(15u, t->execEvent(h));
 }
 
-namespace {
-
-std::unique_ptr<PortEntityManager> directTransport(EventPortManager& owner) {
-    return std::make_unique<DirectPortManager>(&owner);
-}
-
-} // namespace
-
 TEST(ThreadPort, AllFourTransportsTogetherPickTheNearestOne) {
     char templ[] = "/tmp/evtsrv-test-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(templ));
@@ -339,7 +316,7 @@ TEST(ThreadPort, AllFourTransportsTogetherPickTheNearestOne) {
     EnvGuard retries("EVTSRV_CONNECT_RETRY_TIMES", "1");
     EnvGuard base("EVTSRV_SOCKET_PORT", std::to_string(20000 + (getpid() * 53) % 30000).c_str());
     auto all = [] {
-        return makeManager({&directTransport, &createThreadPortManager, &createFifoPortManager, &createSocketPortManager});
+        return makeManager({&tollan_test::createDirectTransport, &createThreadPortManager, &createFifoPortManager, &createSocketPortManager});
     };
     {
         ManagerThread server(all);
@@ -375,19 +352,13 @@ TEST(ThreadPort, SynchronousSendToAServerThatDoesNotAnswerEndsWith12) {
     }
     ASSERT_EQ(1u, server.call([](ManagerThread& m) { return m.addPort("srv").makePublic("slow"); }));
     ASSERT_EQ(1u, client->call([](ManagerThread& m) { return m.addPort("cli").connect("slow", "impatient"); }));
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> frozen{false};
-    server.post([released, &frozen] {
-        frozen = true;
-        released.wait_for(10s);
-    });
-    ASSERT_TRUE(waitFor([&] { return frozen.load(); }));
+    Freeze frozen(server);
+    ASSERT_TRUE(waitFor([&] { return frozen.isFrozen(); }));
     EventResult r = client->call([](ManagerThread& m) {
         MemoryHolder reply(EventPayloadSizeDefault);
         return m.port("cli").sendServerPort(1, nullptr, &reply);
     });
-    release.set_value();
+    frozen.release();
     EXPECT_EQ(12u, r);
     // The request still runs later; its late answer finds no waiter and is dropped.
     ASSERT_TRUE(waitFor([&] { return receivedCount(server, "srv") == 1; }));

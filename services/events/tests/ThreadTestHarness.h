@@ -7,8 +7,12 @@
 #include "services/events/EventPortManager.h"
 #include "services/events/PortEntity.h"
 #include "services/events/PortEntityManager.h"
+#include "services/testsupport/EnvGuard.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +28,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace TransportTest {
@@ -31,29 +37,7 @@ namespace TransportTest {
 using namespace EvtSrv_tollan;
 using namespace std::chrono_literals;
 
-// Sets (or unsets) an environment variable for the life of the guard.
-class EnvGuard {
-public:
-    EnvGuard(char const* name, char const* value) : name_(name) {
-        if (char const* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    EnvGuard(EnvGuard const&) = delete;
-    EnvGuard& operator=(EnvGuard const&) = delete;
-    ~EnvGuard() {
-        if (old_)
-            setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using tollan_test::EnvGuard;
 
 // Polls a condition until it holds or the deadline passes; never sleeps long.
 template <class F> bool waitFor(F condition, std::chrono::milliseconds limit = 5000ms) {
@@ -246,6 +230,103 @@ makeManager(std::vector<std::unique_ptr<PortEntityManager> (*)(EventPortManager&
     auto manager = std::make_unique<EventPortManager>(std::move(options));
     for (auto factory : factories) manager->addPortEntityManager(factory(*manager));
     return manager;
+}
+
+// On t: a new port under key connects to server as client; the result and the
+// words of the server's reply.
+inline std::pair<EventResult, std::vector<UINT32>> connectWithReply(ManagerThread& t, std::string key,
+                                                                     std::string server, std::string client) {
+    return t.call([key, server, client](ManagerThread& m) {
+        MemoryHolder reply(EventPayloadSizeDefault);
+        EventResult r = m.addPort(key).connect(server.c_str(), client.c_str(), &reply);
+        return std::make_pair(r, readWords(reply));
+    });
+}
+
+// On t: a synchronous event with those words through the port under key to its
+// server; the result and the words of the reply.
+inline std::pair<EventResult, std::vector<UINT32>> askServer(ManagerThread& t, std::string key, UINT32 event,
+                                                              std::vector<UINT32> payload) {
+    return t.call([key, event, payload](ManagerThread& m) {
+        MemoryHolder w(EventPayloadSizeDefault);
+        for (UINT32 v : payload) Convertor::encode(w, v);
+        MemoryHolder reply(EventPayloadSizeDefault);
+        EventResult r = m.port(key).sendServerPort(event, &w, &reply);
+        return std::make_pair(r, readWords(reply));
+    });
+}
+
+// On t, through the port under key to its server: events 7 carrying 1..count
+// (stopping at the first failure), a synchronous event 9 carrying 21, then an
+// empty event 99. The results of the 7s, of the 9 with its reply words, of the 99.
+inline std::tuple<EventResult, EventResult, std::vector<UINT32>, EventResult> sendBurst(ManagerThread& t,
+                                                                                         std::string key,
+                                                                                         UINT32 count) {
+    return t.call([key, count](ManagerThread& m) {
+        EventResult r = EvtResult_Done;
+        for (UINT32 i = 1; i <= count && r == EvtResult_Done; ++i) {
+            MemoryHolder w = words({i});
+            r = m.port(key).sendServerPort(7, &w);
+        }
+        MemoryHolder w = words({21});
+        MemoryHolder reply(EventPayloadSizeDefault);
+        EventResult s = m.port(key).sendServerPort(9, &w, &reply);
+        EventResult last = m.port(key).sendServerPort(99, nullptr);
+        return std::make_tuple(r, s, readWords(reply), last);
+    });
+}
+
+// On t's thread, in the background: a synchronous send of event (no payload)
+// through the port under key. sending is raised just before the send; result
+// takes what it returns.
+inline void postSyncSend(ManagerThread& t, std::string key, UINT32 event, std::atomic<bool>& sending,
+                         std::atomic<SINT64>& result) {
+    t.post([&t, key, event, &sending, &result] {
+        MemoryHolder reply(EventPayloadSizeDefault);
+        sending = true;
+        result = t.port(key).sendServerPort(event, nullptr, &reply);
+    });
+}
+
+// On t: what the server port has seen so far, as connections, disconnections
+// and the number of clients it holds.
+inline std::tuple<std::vector<std::string>, std::vector<std::string>, UINT32> clientsOf(ManagerThread& t,
+                                                                                        RecordingPort* server) {
+    return t.call([server](ManagerThread&) {
+        return std::make_tuple(server->connections, server->disconnections, server->getClientPortsSum());
+    });
+}
+
+// Holds a manager's thread inside one piece of work until released, so that
+// what reaches it meanwhile waits. Going out of scope releases it too.
+class Freeze {
+public:
+    explicit Freeze(ManagerThread& t) : frozen_(std::make_shared<std::atomic<bool>>(false)) {
+        std::shared_future<void> released = release_.get_future().share();
+        t.post([released, frozen = frozen_] {
+            *frozen = true;
+            released.wait_for(10s);
+        });
+    }
+    Freeze(Freeze const&) = delete;
+    Freeze& operator=(Freeze const&) = delete;
+    bool isFrozen() const { return frozen_->load(); }
+    void release() { release_.set_value(); }
+
+private:
+    std::promise<void> release_;
+    std::shared_ptr<std::atomic<bool>> frozen_;
+};
+
+// Waits for a child process with a deadline, killing it past the deadline.
+// True when it ended by itself; status is its wait status either way.
+inline bool reapChild(pid_t child, int& status, std::chrono::milliseconds limit = 10000ms) {
+    bool const ended = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, limit);
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    return ended;
 }
 
 } // namespace TransportTest

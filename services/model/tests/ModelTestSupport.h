@@ -3,12 +3,12 @@
 // transport and no sleeps, recording updaters, a log capture, a raw event port
 // that speaks model events by hand, and a small model.
 #include "services/events/Convertor.h"
-#include "services/events/DirectPortManager.h"
 #include "services/events/EventPort.h"
 #include "services/events/EventPortManager.h"
-#include "services/events/UDebug.h"
 #include "services/model/ModelLeaf.h"
 #include "services/model/ModelRoot.h"
+#include "services/testsupport/InProcessManager.h"
+#include "services/testsupport/LogCapture.h"
 
 #include <functional>
 #include <memory>
@@ -22,22 +22,8 @@ using EvtSrv_tollan::Convertor;
 using EvtSrv_tollan::EventPortManager;
 using EvtSrv_tollan::MemoryHolder;
 
-inline std::unique_ptr<EvtSrv_tollan::PortEntityManager> createDirect(EventPortManager& owner) {
-    return std::make_unique<EvtSrv_tollan::DirectPortManager>(&owner);
-}
-
-inline constexpr EventPortManager::TransportRow directOnly[] = {{"EVTSRV_STOP_DIRECT", &createDirect}};
-
 inline std::unique_ptr<EventPortManager> makeManager() {
-    EventPortManager::Options options;
-    options.hostName = [](std::string& name) {
-        name = "studio";
-        return true;
-    };
-    options.sleep = [](SINT32) {};
-    options.transports = directOnly;
-    options.transportsCount = 1;
-    return std::make_unique<EventPortManager>(std::move(options));
+    return tollan_test::makeInProcessManager("studio");
 }
 
 template <class T> struct Call {
@@ -80,26 +66,7 @@ public:
     std::vector<UINT32> indices;
 };
 
-class LogCapture : public UDebug::Sink {
-public:
-    LogCapture() {
-        UDebug::useSyslog("tollan-model-test");
-        UDebug::setSink(this);
-    }
-    LogCapture(LogCapture const&) = delete;
-    LogCapture& operator=(LogCapture const&) = delete;
-    ~LogCapture() override {
-        UDebug::useStdout();
-        UDebug::setSink(nullptr);
-    }
-    void open(char const*, int, int) override {}
-    void write(int, char const* text) override { text_ += text; }
-    bool contains(std::string const& part) const { return text_.find(part) != std::string::npos; }
-    std::string const& text() const { return text_; }
-
-private:
-    std::string text_;
-};
+using tollan_test::LogCapture;
 
 inline char const* const arrayNames[] = {"first", "second", "third"};
 

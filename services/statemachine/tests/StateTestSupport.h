@@ -2,12 +2,12 @@
 // Fixtures of the state machine tests: an in-process event manager, machines and
 // states that log every phase, and a recording debug client.
 #include "services/events/Convertor.h"
-#include "services/events/DirectPortManager.h"
 #include "services/events/EventPortManager.h"
 #include "services/statemachine/State.h"
 #include "services/statemachine/StateActionCodec.h"
 #include "services/statemachine/StateMachine.h"
 #include "services/statemachine/StateMachineManager.h"
+#include "services/testsupport/InProcessManager.h"
 
 #include <cstdlib>
 #include <functional>
@@ -26,23 +26,7 @@ using EvtSrv_tollan::EventResult;
 using EvtSrv_tollan::MemoryHolder;
 
 // A manager with the in-process transport only; connect retries do not sleep.
-inline std::unique_ptr<EventPortManager> makeEventManager() {
-    static constexpr EventPortManager::TransportRow rows[] = {
-        {"EVTSRV_STOP_DIRECT",
-         [](EventPortManager& owner) -> std::unique_ptr<EvtSrv_tollan::PortEntityManager> {
-             return std::make_unique<EvtSrv_tollan::DirectPortManager>(&owner);
-         }},
-    };
-    EventPortManager::Options o;
-    o.sleep = [](SINT32) {};
-    o.hostName = [](std::string& h) {
-        h = "stmc";
-        return true;
-    };
-    o.transports = rows;
-    o.transportsCount = 1;
-    return std::make_unique<EventPortManager>(std::move(o));
-}
+inline std::unique_ptr<EventPortManager> makeEventManager() { return tollan_test::makeInProcessManager("stmc"); }
 
 struct Log {
     std::vector<std::string> lines;

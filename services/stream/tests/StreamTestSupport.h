@@ -1,10 +1,10 @@
 #pragma once
 // Fixtures of the stream tests: an in-process event manager and a sink that keeps
 // the payload bytes of every event it receives.
-#include "services/events/DirectPortManager.h"
 #include "services/events/EventPort.h"
 #include "services/events/EventPortManager.h"
 #include "services/events/MemoryHolder.h"
+#include "services/testsupport/InProcessManager.h"
 
 #include <functional>
 #include <memory>
@@ -20,23 +20,7 @@ using EvtSrv_tollan::MemoryHolder;
 using Bytes = std::vector<UINT8>;
 
 // A manager with the in-process transport only; connect retries do not sleep.
-inline std::unique_ptr<EventPortManager> makeEventManager() {
-    static constexpr EventPortManager::TransportRow rows[] = {
-        {"EVTSRV_STOP_DIRECT",
-         [](EventPortManager& owner) -> std::unique_ptr<EvtSrv_tollan::PortEntityManager> {
-             return std::make_unique<EvtSrv_tollan::DirectPortManager>(&owner);
-         }},
-    };
-    EventPortManager::Options o;
-    o.sleep = [](SINT32) {};
-    o.hostName = [](std::string& h) {
-        h = "strm";
-        return true;
-    };
-    o.transports = rows;
-    o.transportsCount = 1;
-    return std::make_unique<EventPortManager>(std::move(o));
-}
+inline std::unique_ptr<EventPortManager> makeEventManager() { return tollan_test::makeInProcessManager("strm"); }
 
 class RecordingSink : public EventPort {
 public:

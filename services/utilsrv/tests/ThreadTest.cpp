@@ -1,6 +1,6 @@
 #include "services/utilsrv/Thread.h"
 
-#include "services/events/UDebug.h"
+#include "services/testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,29 +22,7 @@ using UtilSrv_tollan::Thread;
 
 namespace {
 
-class RecordingSink : public UDebug::Sink {
-public:
-    std::vector<std::string> lines;
-    void open(char const*, int, int) override {}
-    void write(int, char const* text) override { lines.emplace_back(text); }
-};
-
-// Switches the logger on into a recording sink for one scope.
-class LogCapture {
-public:
-    LogCapture() {
-        UDebug::setSink(&sink);
-        UDebug::useSyslog("thread-test");
-    }
-    ~LogCapture() {
-        UDebug::useStdout();
-        UDebug::setSink(nullptr);
-    }
-    std::vector<std::string> const& lines() const { return sink.lines; }
-
-private:
-    RecordingSink sink;
-};
+using tollan_test::LogCapture;
 
 constexpr auto Deadline = std::chrono::seconds(5);
 
