@@ -1,7 +1,7 @@
 // The model tree's two hot paths, each against its baseline in the same run:
 // a parameter set through a served root to its updater against a plain virtual
 // call, and copying a 10 KB tree image out and back in against memcpy.
-#include "services/events/DirectPortManager.h"
+#include "instrument/model/tests/ModelTestSupport.h"
 #include "services/events/EventPortManager.h"
 #include "services/model/ModelLeaf.h"
 #include "services/model/ModelNodeArray.h"
@@ -19,16 +19,7 @@ using EvtSrv_tollan::EventPortManager;
 
 namespace {
 
-std::unique_ptr<EventPortManager> makeManager() {
-    static constexpr EventPortManager::TransportRow direct[] = {
-        {"EVTSRV_STOP_DIRECT", [](EventPortManager& owner) -> std::unique_ptr<EvtSrv_tollan::PortEntityManager> {
-             return std::make_unique<EvtSrv_tollan::DirectPortManager>(&owner);
-         }}};
-    EventPortManager::Options options;
-    options.transports = direct;
-    options.transportsCount = 1;
-    return std::make_unique<EventPortManager>(std::move(options));
-}
+using cma_test::makeManager;
 
 // Every parameter 0 to 127, no names, no types.
 class FlatSpec : public ParameterSpecInterface<UINT8> {

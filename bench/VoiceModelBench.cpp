@@ -2,7 +2,7 @@
 // forced and passed to an updater on each element block) against copying the
 // same memory image with memcpy, in the same run.
 #include "instrument/model/VoiceParameterModel.h"
-#include "services/events/DirectPortManager.h"
+#include "instrument/model/tests/ModelTestSupport.h"
 #include "services/events/EventPortManager.h"
 #include "services/model/ModelUpdater.h"
 
@@ -17,16 +17,7 @@ using EvtSrv_tollan::EventPortManager;
 
 namespace {
 
-std::unique_ptr<EventPortManager> makeManager() {
-    static constexpr EventPortManager::TransportRow direct[] = {
-        {"EVTSRV_STOP_DIRECT", [](EventPortManager& owner) -> std::unique_ptr<EvtSrv_tollan::PortEntityManager> {
-             return std::make_unique<EvtSrv_tollan::DirectPortManager>(&owner);
-         }}};
-    EventPortManager::Options options;
-    options.transports = direct;
-    options.transportsCount = 1;
-    return std::make_unique<EventPortManager>(std::move(options));
-}
+using cma_test::makeManager;
 
 class CountingUpdater : public ModelSrv_tollan::ModelUpdater<UINT8> {
 public:

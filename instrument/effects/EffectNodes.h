@@ -92,61 +92,51 @@ public:
     UINT32 initialize(bool force);
 };
 
-class ReverbNode : public ReverbEffectNodeBase {
+// An effect node with an 8-bit block beside its effect block; initialising writes
+// the 8-bit block first, then the effect type.
+template <class Base, ParamSpecEntry8 const* Param8Table, UINT32 Param8Sum>
+class EffectNodeWithParam8 : public Base {
 public:
-    using Param8Spec = ParamSpecInterface<UINT8, effectReverbParam8Spec, effectReverbParam8SpecSum>;
-    ReverbNode(ModelSrv_tollan::ModelPart* parent, char const* name);
+    using Param8Spec = ParamSpecInterface<UINT8, Param8Table, Param8Sum>;
+    EffectNodeWithParam8(ModelSrv_tollan::ModelPart* parent, char const* name)
+        : Base(parent, name), param8(this, "param8", &spec8) {}
+    ~EffectNodeWithParam8() override = default;
+    UINT32 initialize(bool force) {
+        Base::initializeBlock(param8, spec8, force);
+        return this->initializeEffect(force);
+    }
+    void enableReflect(bool on) {
+        Base::enableReflect(on);
+        param8.reflectSwitch = on;
+    }
+    void enableUpdate(bool on) {
+        Base::enableUpdate(on);
+        param8.updateSwitch = on;
+    }
+
+    Param8Spec spec8;
+    ModelParams<UINT8> param8;
+};
+
+class ReverbNode
+    : public EffectNodeWithParam8<ReverbEffectNodeBase, effectReverbParam8Spec, effectReverbParam8SpecSum> {
+public:
+    using EffectNodeWithParam8::EffectNodeWithParam8;
     ~ReverbNode() override;
-    UINT32 initialize(bool force);
-    void enableReflect(bool on) {
-        EffectNodeBase::enableReflect(on);
-        param8.reflectSwitch = on;
-    }
-    void enableUpdate(bool on) {
-        EffectNodeBase::enableUpdate(on);
-        param8.updateSwitch = on;
-    }
-
-    Param8Spec spec8;
-    ModelParams<UINT8> param8;
 };
 
-class ChorusNode : public ChorusEffectNodeBase {
+class ChorusNode
+    : public EffectNodeWithParam8<ChorusEffectNodeBase, effectChorusParam8Spec, effectChorusParam8SpecSum> {
 public:
-    using Param8Spec = ParamSpecInterface<UINT8, effectChorusParam8Spec, effectChorusParam8SpecSum>;
-    ChorusNode(ModelSrv_tollan::ModelPart* parent, char const* name);
+    using EffectNodeWithParam8::EffectNodeWithParam8;
     ~ChorusNode() override;
-    UINT32 initialize(bool force);
-    void enableReflect(bool on) {
-        EffectNodeBase::enableReflect(on);
-        param8.reflectSwitch = on;
-    }
-    void enableUpdate(bool on) {
-        EffectNodeBase::enableUpdate(on);
-        param8.updateSwitch = on;
-    }
-
-    Param8Spec spec8;
-    ModelParams<UINT8> param8;
 };
 
-class MasterEffectNode : public MasterEffectNodeBase {
+class MasterEffectNode
+    : public EffectNodeWithParam8<MasterEffectNodeBase, effectMasterParam8Spec, effectMasterParam8SpecSum> {
 public:
-    using Param8Spec = ParamSpecInterface<UINT8, effectMasterParam8Spec, effectMasterParam8SpecSum>;
-    MasterEffectNode(ModelSrv_tollan::ModelPart* parent, char const* name);
+    using EffectNodeWithParam8::EffectNodeWithParam8;
     ~MasterEffectNode() override;
-    UINT32 initialize(bool force);
-    void enableReflect(bool on) {
-        EffectNodeBase::enableReflect(on);
-        param8.reflectSwitch = on;
-    }
-    void enableUpdate(bool on) {
-        EffectNodeBase::enableUpdate(on);
-        param8.updateSwitch = on;
-    }
-
-    Param8Spec spec8;
-    ModelParams<UINT8> param8;
 };
 
 } // namespace CMA_tollan

@@ -8,16 +8,6 @@ using ModelSrv_tollan::ModelResult_Done;
 
 namespace {
 
-// Each index in ascending order takes the block's initial value for it.
-template <class T> void initializeBlock(ModelParams<T>& block, bool flag, UINT32 first = 0) {
-    UINT32 const n = block.getElementSum();
-    for (UINT32 i = first; i < n; ++i) {
-        block[i];
-        T const value = block.initial();
-        block.set(value, i, flag);
-    }
-}
-
 using Named = AdditionalNamedBlock;
 
 } // namespace
@@ -69,6 +59,18 @@ void AdditionalModeParam8::initializeMode(bool flag) {
     set(initial(), modeIndex_, flag);
 }
 
+void AdditionalModeParam8::initializeAll(bool flag) {
+    UINT32 const n = getElementSum();
+    for (UINT32 i = 0; i < n; ++i) {
+        if (i == modeIndex_) {
+            initializeMode(flag);
+            continue;
+        }
+        (*this)[i];
+        set(initial(), i, flag);
+    }
+}
+
 // ---- nodes --------------------------------------------------------------------------
 
 AdditionalParameterModel::VoiceNode::PartNode::ExceptionalParam8::~ExceptionalParam8() = default;
@@ -78,9 +80,8 @@ AdditionalParameterModel::VoiceNode::PartNode::PartNode(ModelSrv_tollan::ModelPa
 AdditionalParameterModel::VoiceNode::PartNode::~PartNode() = default;
 
 void AdditionalParameterModel::VoiceNode::PartNode::initialize(bool flag) {
-    // The mode leaves compare mode through edit mode; then the other values.
-    param8.initializeMode(flag);
-    initializeBlock(param8, flag, ExceptionalParam8::Index_Mode + 1);
+    // The mode leaves compare mode through edit mode.
+    param8.initializeAll(flag);
     for (UINT32 e = 0; e < ElementSum; ++e)
         elements[e].initialize(flag);
 }
@@ -90,7 +91,7 @@ AdditionalParameterModel::VoiceNode::VoiceNode(ModelSrv_tollan::ModelPart* paren
 AdditionalParameterModel::VoiceNode::~VoiceNode() = default;
 
 void AdditionalParameterModel::VoiceNode::initialize(bool flag) {
-    initializeBlock(param8, flag);
+    initializeParams(param8, flag);
     for (UINT32 p = 0; p < PartSum; ++p)
         parts[p].initialize(flag);
 }
@@ -102,15 +103,7 @@ AdditionalParameterModel::MultiNode::MultiNode(ModelSrv_tollan::ModelPart* paren
 AdditionalParameterModel::MultiNode::~MultiNode() = default;
 
 void AdditionalParameterModel::MultiNode::initialize(bool flag) {
-    UINT32 const n = param8.getElementSum();
-    for (UINT32 i = 0; i < n; ++i) {
-        if (i == ExceptionalParam8::Index_Mode) {
-            param8.initializeMode(flag);
-            continue;
-        }
-        param8[i];
-        param8.set(param8.initial(), i, flag);
-    }
+    param8.initializeAll(flag);
     for (UINT32 p = 0; p < PartSum; ++p)
         parts[p].initialize(flag);
 }
@@ -120,7 +113,7 @@ AdditionalParameterModel::QrtNode::QrtNode(ModelSrv_tollan::ModelPart* parent, c
 AdditionalParameterModel::QrtNode::~QrtNode() = default;
 
 void AdditionalParameterModel::QrtNode::initialize(bool flag) {
-    initializeBlock(param8, flag);
+    initializeParams(param8, flag);
     for (UINT32 m = 0; m < MonitorSum; ++m)
         monitor[m].initialize(flag);
 }
@@ -139,8 +132,8 @@ AdditionalParameterModel::TempoNode::TempoNode(ModelSrv_tollan::ModelPart* paren
 AdditionalParameterModel::TempoNode::~TempoNode() = default;
 
 void AdditionalParameterModel::TempoNode::initialize(bool flag) {
-    initializeBlock(param8, flag);
-    initializeBlock(param16, flag);
+    initializeParams(param8, flag);
+    initializeParams(param16, flag);
 }
 
 // ---- model --------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "instrument/model/AdditionalParamSpecs.h"
 #include "instrument/model/CustomModelRoot.h"
 #include "instrument/model/ModelParams.h"
+#include "instrument/model/ParamBlockNodes.h"
 #include "instrument/model/ParamSpecInterface.h"
 #include "services/model/ModelNode.h"
 #include "services/model/ModelNodeArray.h"
@@ -27,6 +28,8 @@ public:
     UINT32 getModeIndex() const { return modeIndex_; }
     // The mode to its initial value, through edit mode when it is in compare mode.
     void initializeMode(bool flag);
+    // Every value to its initial value in index order, the mode as initializeMode does.
+    void initializeAll(bool flag);
 
 private:
     UINT32 modeIndex_;
@@ -51,12 +54,7 @@ public:
             : ModelNode(parent, name), param8(this, "param8", &spec) {}
         ~BlockNode() override = default;
         // Each index in ascending order takes its initial value.
-        void initialize(bool flag) {
-            for (UINT32 i = 0; i < N; ++i) {
-                param8[i];
-                param8.set(param8.initial(), i, flag);
-            }
-        }
+        void initialize(bool flag) { initializeParams(param8, flag); }
 
         Spec<UINT8, Table, N> spec;
         ModelParams<UINT8> param8;

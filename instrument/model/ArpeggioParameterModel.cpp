@@ -6,20 +6,6 @@ namespace CMA_tollan {
 
 using ModelSrv_tollan::ModelResult_Done;
 
-namespace {
-
-// Each index in ascending order takes the block's initial value for it.
-template <class T> void initializeBlock(ModelParams<T>& block, bool flag) {
-    UINT32 const n = block.getElementSum();
-    for (UINT32 i = 0; i < n; ++i) {
-        block[i];
-        T const value = block.initial();
-        block.setToServer(&value, i, block.getRoot(), flag);
-    }
-}
-
-} // namespace
-
 bool ArpeggioEditFlagLeaf::correctMemory(void* value, UINT32 index) {
     if (getLimitMode() == ModelSrv_tollan::LimitMode_Clamp) {
         UINT8 v;
@@ -30,17 +16,6 @@ bool ArpeggioEditFlagLeaf::correctMemory(void* value, UINT32 index) {
         }
     }
     return ModelLeafLimit::correctMemory(value, index);
-}
-
-// ---- common ---------------------------------------------------------------------
-
-ArpeggioParameterModel::CommonNode::CommonNode(ModelSrv_tollan::ModelPart* parent, char const* name)
-    : ModelNode(parent, name), param8(this, "param8", &spec8), param16(this, "param16", &spec16) {}
-ArpeggioParameterModel::CommonNode::~CommonNode() = default;
-
-void ArpeggioParameterModel::CommonNode::initialize(bool flag) {
-    initializeBlock(param8, flag);
-    initializeBlock(param16, flag);
 }
 
 // ---- parts ----------------------------------------------------------------------
@@ -91,7 +66,7 @@ ArpeggioParameterModel::PartNode::PartNode(ModelSrv_tollan::ModelPart* parent, c
 ArpeggioParameterModel::PartNode::~PartNode() = default;
 
 void ArpeggioParameterModel::PartNode::initialize(UINT8 voiceType, bool flag) {
-    initializeBlock(param8, flag);
+    initializeParamsToServer(param8, flag);
     for (UINT32 i = 0; i < arpeggioPartParam16SpecSum; ++i) {
         param16[i];
         UINT16 value = param16.initial();
@@ -101,24 +76,6 @@ void ArpeggioParameterModel::PartNode::initialize(UINT8 voiceType, bool flag) {
             value = drumArpeggioPartParam16Spec[i].initial;
         param16.setToServer(&value, i, param16.getRoot(), flag);
     }
-}
-
-// ---- flags ----------------------------------------------------------------------
-
-ArpeggioParameterModel::CommonFlagNode::CommonFlagNode(ModelSrv_tollan::ModelPart* parent, char const* name)
-    : ModelNode(parent, name), param8(this, "param8", &spec) {}
-ArpeggioParameterModel::CommonFlagNode::~CommonFlagNode() = default;
-
-void ArpeggioParameterModel::CommonFlagNode::initialize(bool flag) {
-    initializeBlock(param8, flag);
-}
-
-ArpeggioParameterModel::PartFlagNode::PartFlagNode(ModelSrv_tollan::ModelPart* parent, char const* name)
-    : ModelNode(parent, name), param8(this, "param8", &spec) {}
-ArpeggioParameterModel::PartFlagNode::~PartFlagNode() = default;
-
-void ArpeggioParameterModel::PartFlagNode::initialize(bool flag) {
-    initializeBlock(param8, flag);
 }
 
 // ---- model ----------------------------------------------------------------------

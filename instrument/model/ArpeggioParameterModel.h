@@ -6,6 +6,7 @@
 #include "instrument/model/ArpeggioParamSpecs.h"
 #include "instrument/model/CustomModelRoot.h"
 #include "instrument/model/ModelParams.h"
+#include "instrument/model/ParamBlockNodes.h"
 #include "instrument/model/ParamSpecInterface.h"
 #include "services/model/ModelLeaf.h"
 #include "services/model/ModelNode.h"
@@ -37,19 +38,12 @@ public:
     static constexpr UINT32 Index_FlagReflect = 0;
     static constexpr UINT32 Index_FlagCounter = 1;
 
-    class CommonNode : public ModelSrv_tollan::ModelNode {
+    class CommonNode
+        : public Param8And16BlockNode<
+              ParamSpecInterface<UINT8, arpeggioCommonParam8Spec, arpeggioCommonParam8SpecSum>,
+              ParamSpecInterface<UINT16, arpeggioCommonParam16Spec, arpeggioCommonParam16SpecSum>> {
     public:
-        using Param8Spec = ParamSpecInterface<UINT8, arpeggioCommonParam8Spec, arpeggioCommonParam8SpecSum>;
-        using Param16Spec =
-            ParamSpecInterface<UINT16, arpeggioCommonParam16Spec, arpeggioCommonParam16SpecSum>;
-        CommonNode(ModelSrv_tollan::ModelPart* parent, char const* name);
-        ~CommonNode() override;
-        void initialize(bool flag);
-
-        Param8Spec spec8;
-        Param16Spec spec16;
-        ModelParams<UINT8> param8;
-        ModelParams<UINT16> param16;
+        using Param8And16BlockNode::Param8And16BlockNode;
     };
 
     class PartNode : public ModelSrv_tollan::ModelNode {
@@ -79,26 +73,18 @@ public:
         ExceptionalParam8 param8;
     };
 
-    class CommonFlagNode : public ModelSrv_tollan::ModelNode {
+    class CommonFlagNode
+        : public Param8BlockNode<
+              ParamSpecInterface<UINT8, arpeggioCommonFlagParam8Spec, arpeggioCommonFlagParam8SpecSum>> {
     public:
-        using Spec = ParamSpecInterface<UINT8, arpeggioCommonFlagParam8Spec, arpeggioCommonFlagParam8SpecSum>;
-        CommonFlagNode(ModelSrv_tollan::ModelPart* parent, char const* name);
-        ~CommonFlagNode() override;
-        void initialize(bool flag);
-
-        Spec spec;
-        ModelParams<UINT8> param8;
+        using Param8BlockNode::Param8BlockNode;
     };
 
-    class PartFlagNode : public ModelSrv_tollan::ModelNode {
+    class PartFlagNode
+        : public Param8BlockNode<
+              ParamSpecInterface<UINT8, arpeggioPartFlagParam8Spec, arpeggioPartFlagParam8SpecSum>> {
     public:
-        using Spec = ParamSpecInterface<UINT8, arpeggioPartFlagParam8Spec, arpeggioPartFlagParam8SpecSum>;
-        PartFlagNode(ModelSrv_tollan::ModelPart* parent, char const* name);
-        ~PartFlagNode() override;
-        void initialize(bool flag);
-
-        Spec spec;
-        ModelParams<UINT8> param8;
+        using Param8BlockNode::Param8BlockNode;
     };
 
     using Parts = ModelSrv_tollan::ModelNodeArray<PartNode, PartSum>;

@@ -2,13 +2,14 @@
 
 namespace CMA_tollan {
 
-MasterEqNode::ExceptionalParam8::ExceptionalParam8(ModelSrv_tollan::ModelPart* parent, char const* name, Spec* spec)
-    : ModelParams<UINT8>(parent, name, spec) {}
+MasterEqNode::ExceptionalParam8::ExceptionalParam8(ModelSrv_tollan::ModelPart* parent, char const* name,
+                                                   Spec* spec)
+    : CorrectableParam8(parent, name, spec) {}
 
 MasterEqNode::ExceptionalParam8::~ExceptionalParam8() = default;
 
 bool MasterEqNode::ExceptionalParam8::correctMemoryChild(void* element, UINT32 index) {
-    if (correctSwitch_ && index == Index_LowFrequency) {
+    if (isCorrectType() && index == Index_LowFrequency) {
         auto const* shape = static_cast<UINT8 const*>(getMemory(Index_LowShape));
         auto* value = static_cast<UINT8*>(element);
         if (shape && *shape == LowShape_Peak && *value < LowFrequencyMinOfPeak) *value = LowFrequencyMinOfPeak;

@@ -13,7 +13,7 @@ class MasterEqNode : public ModelSrv_tollan::ModelNode {
 public:
     using Spec = ParamSpecInterface<UINT8, masterEqParam8Spec, masterEqParam8SpecSum>;
 
-    class ExceptionalParam8 : public ModelParams<UINT8> {
+    class ExceptionalParam8 : public CorrectableParam8 {
     public:
         static constexpr UINT32 Index_LowFrequency = 1;
         static constexpr UINT32 Index_LowShape = 3;
@@ -24,12 +24,7 @@ public:
         ExceptionalParam8(ModelSrv_tollan::ModelPart* parent, char const* name, Spec* spec);
         ~ExceptionalParam8() override;
 
-        void changeCorrectType(bool on) { correctSwitch_ = on; }
-        bool isCorrectType() const { return correctSwitch_; }
         bool correctMemoryChild(void* element, UINT32 index) override;
-
-    private:
-        bool correctSwitch_ = true;
     };
 
     MasterEqNode(ModelSrv_tollan::ModelPart* parent, char const* name);

@@ -36,6 +36,19 @@ private:
     UINT32 valueCount(UINT32 index) const { return index == ModelSrv_tollan::ModelPartIndex_All ? this->count_ : 1; }
 };
 
+// An 8-bit block with a correction of its own that can be switched off, so a
+// whole image can be written without one value being corrected against another.
+class CorrectableParam8 : public ModelParams<UINT8> {
+public:
+    using ModelParams<UINT8>::ModelParams;
+
+    void changeCorrectType(bool on) { correctSwitch_ = on; }
+    bool isCorrectType() const { return correctSwitch_; }
+
+private:
+    bool correctSwitch_ = true;
+};
+
 extern template class ModelParams<UINT8>;
 extern template class ModelParams<UINT16>;
 extern template class ModelParams<UINT32>;

@@ -1,5 +1,6 @@
 #include "instrument/model/MultiParameterModel.h"
 
+#include "instrument/model/ParamBlockNodes.h"
 #include "services/model/ModelRoot.h"
 
 #include <cstdio>
@@ -10,16 +11,6 @@ using ModelSrv_tollan::ModelPart;
 using ModelSrv_tollan::ModelPartIndex_All;
 
 namespace {
-
-// Every value of the block takes its initial value, asked of the block with the
-// index made current, and is written with force.
-template <class Block> void initializeBlock(Block& block, bool force) {
-    UINT32 const n = block.getElementSum();
-    for (UINT32 i = 0; i < n; ++i) {
-        block[i];
-        block.set(block.initial(), i, force);
-    }
-}
 
 UINT8 storedValue(ModelPart& block, UINT32 index) {
     auto const* memory = static_cast<UINT8 const*>(block.getMemory(index));
@@ -39,7 +30,7 @@ void MultiParameterModel::CommonNode::initialize(bool force) {
     char image[NameSize] = {};
     std::snprintf(image, sizeof(image), "%s", "Initialized Multi");
     name.setToServer(image, ModelPartIndex_All, name.getRoot(), force);
-    initializeBlock(param8, force);
+    initializeParams(param8, force);
 }
 
 // ---- insertion ------------------------------------------------------------------
@@ -61,7 +52,9 @@ MultiParameterModel::PartNode::EqNode::EqNode(ModelPart* parent, char const* nam
 
 MultiParameterModel::PartNode::EqNode::~EqNode() = default;
 
-void MultiParameterModel::PartNode::EqNode::initialize(bool force) { initializeBlock(param8, force); }
+void MultiParameterModel::PartNode::EqNode::initialize(bool force) {
+    initializeParams(param8, force);
+}
 
 MultiParameterModel::PartNode::ExceptionalParam8::ExceptionalParam8(ModelPart* parent, char const* name, Spec* spec)
     : ModelParams<UINT8>(parent, name, spec) {}
@@ -128,9 +121,9 @@ MultiParameterModel::PartNode::PartNode(ModelPart* parent, char const* name)
 MultiParameterModel::PartNode::~PartNode() = default;
 
 void MultiParameterModel::PartNode::initialize(bool force) {
-    initializeBlock(voice, force);
+    initializeParams(voice, force);
     eq.initialize(force);
-    initializeBlock(param8, force);
+    initializeParams(param8, force);
 }
 
 VoiceSelection MultiParameterModel::PartNode::currentSelection() {
@@ -163,10 +156,11 @@ bool MultiParameterModel::PartNode::correctBankSelAndProgramNum(UINT8& msb, UINT
     return true;
 }
 
-bool MultiParameterModel::PartNode::incrementProgramNumber(UINT8& msb, UINT8& lsb, UINT8& program, UINT16 step,
-                                                           bool multi, bool wrap) {
+bool MultiParameterModel::PartNode::stepProgramNumber(ProgramStep step, UINT8& msb, UINT8& lsb,
+                                                      UINT8& program, UINT16 stepSize, bool multi,
+                                                      bool wrap) {
     VoiceSelection s = currentSelection();
-    bool const moved = incrementVoiceProgram(s, step, multi, wrap);
+    bool const moved = step(s, stepSize, multi, wrap);
     if (moved) write(s, true);
     msb = s.msb;
     lsb = s.lsb;
@@ -174,15 +168,14 @@ bool MultiParameterModel::PartNode::incrementProgramNumber(UINT8& msb, UINT8& ls
     return moved;
 }
 
+bool MultiParameterModel::PartNode::incrementProgramNumber(UINT8& msb, UINT8& lsb, UINT8& program,
+                                                           UINT16 step, bool multi, bool wrap) {
+    return stepProgramNumber(&incrementVoiceProgram, msb, lsb, program, step, multi, wrap);
+}
+
 bool MultiParameterModel::PartNode::decrementProgramNumber(UINT8& msb, UINT8& lsb, UINT8& program, UINT16 step,
                                                            bool multi, bool wrap) {
-    VoiceSelection s = currentSelection();
-    bool const moved = decrementVoiceProgram(s, step, multi, wrap);
-    if (moved) write(s, true);
-    msb = s.msb;
-    lsb = s.lsb;
-    program = s.program;
-    return moved;
+    return stepProgramNumber(&decrementVoiceProgram, msb, lsb, program, step, multi, wrap);
 }
 
 bool MultiParameterModel::PartNode::incrementProgramNumber(UINT16 step, bool multi, bool wrap) {
@@ -214,7 +207,9 @@ MultiParameterModel::AudioInputPartNode::AudioInputPartNode(ModelPart* parent, c
 
 MultiParameterModel::AudioInputPartNode::~AudioInputPartNode() = default;
 
-void MultiParameterModel::AudioInputPartNode::initialize(bool force) { initializeBlock(param8, force); }
+void MultiParameterModel::AudioInputPartNode::initialize(bool force) {
+    initializeParams(param8, force);
+}
 
 // ---- model ----------------------------------------------------------------------
 

@@ -118,7 +118,11 @@ public:
         ExceptionalParam8 param8;
 
     private:
+        using ProgramStep = bool (*)(VoiceSelection&, UINT16, bool, bool);
         void write(VoiceSelection const& selection, bool program);
+        // Either direction of the program step: moves, writes and hands back.
+        bool stepProgramNumber(ProgramStep step, UINT8& msb, UINT8& lsb, UINT8& program, UINT16 stepSize,
+                               bool multi, bool wrap);
     };
 
     class AudioInputPartNode : public ModelSrv_tollan::ModelNode {

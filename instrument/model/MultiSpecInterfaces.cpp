@@ -8,25 +8,6 @@
 
 namespace CMA_tollan {
 
-namespace {
-
-template <std::size_t N> VoiceValueList listOf(std::array<UINT8, N> const& values) {
-    return {values.data(), static_cast<UINT32>(N)};
-}
-
-template <class Spec> bool clamp(Spec& spec, UINT32 idx, UINT8& value) {
-    if (value > spec.maximum(idx)) {
-        value = spec.maximum(idx);
-        UDebug::dumpDummy("ParameterSpecInterface::correct:: over maximum value.\n");
-    } else if (value < spec.minimum(idx)) {
-        value = spec.minimum(idx);
-        UDebug::dumpDummy("ParameterSpecInterface::correct:: under minimum value.\n");
-    }
-    return true;
-}
-
-} // namespace
-
 // ---- common ---------------------------------------------------------------------
 
 UINT8 MultiCommonParam8SpecInterface::maximum(UINT32 idx) {
@@ -50,32 +31,6 @@ char const* PartVoiceSpecInterface::nameFromIndex(UINT32 idx, UINT8 width, UINT8
     if (idx == Index_Program && (flags & ModelSrv_tollan::StringFormat_WithUnit) != 0)
         return index < ProgramNumberWithUnitStringsSum ? ProgramNumberWithUnitStrings[index] : "";
     return PartVoiceTableInterface::nameFromIndex(idx, width, flags, index);
-}
-
-// ---- list-driven values -----------------------------------------------------------
-
-bool ListDrivenSpec::stepUp(VoiceValueList const& list, UINT8 maximum, UINT8& value) {
-    UINT8 next = value;
-    if (value < maximum && list.next(value, next)) {
-        value = next;
-        return true;
-    }
-    UDebug::dumpDummy("ParameterSpecInterface::increase:: over maximum value.\n");
-    return false;
-}
-
-bool ListDrivenSpec::stepDown(VoiceValueList const& list, UINT8 minimum, UINT8& value) {
-    UINT8 previous = value;
-    if (value > minimum && list.previous(value, previous)) {
-        value = previous;
-        return true;
-    }
-    UDebug::dumpDummy("ParameterSpecInterface::decrease:: under minimum value.\n");
-    return false;
-}
-
-char const* ListDrivenSpec::nameAt(char const* const* names, UINT32 namesSum, UINT32 index) {
-    return names && index < namesSum ? names[index] : "";
 }
 
 // ---- part -----------------------------------------------------------------------
@@ -117,38 +72,6 @@ char const* PartParam8SpecInterface::nameFromIndex(UINT32 idx, UINT8 width, UINT
     return PartParam8TableInterface::nameFromIndex(idx, width, flags, index);
 }
 
-UINT32 PartParam8SpecInterface::indexFromValue(UINT32 idx, UINT8 const& value) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty()) return list.position(value);
-    return PartParam8TableInterface::indexFromValue(idx, value);
-}
-
-UINT8 PartParam8SpecInterface::valueFromIndex(UINT32 idx, UINT32 index) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty()) return list.at(index);
-    return PartParam8TableInterface::valueFromIndex(idx, index);
-}
-
-bool PartParam8SpecInterface::increase(Block& block, UINT32 idx, UINT8& value) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty()) return stepUp(list, maximum(idx), value);
-    return PartParam8TableInterface::increase(block, idx, value);
-}
-
-bool PartParam8SpecInterface::decrease(Block& block, UINT32 idx, UINT8& value) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty()) return stepDown(list, minimum(idx), value);
-    return PartParam8TableInterface::decrease(block, idx, value);
-}
-
-bool PartParam8SpecInterface::correct(Block&, UINT32 idx, UINT8& value) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty() && !list.contains(value)) return false;
-    return clamp(*this, idx, value);
-}
-
-// ---- audio input part -------------------------------------------------------------
-
 VoiceValueList AudioInputPartParam8SpecInterface::outputSelectList() const {
     ModelSrv_tollan::ModelPart* part = block_ ? block_->getParentNode() : nullptr;
     if (part && part->getId() == Part_AD) return listOf(aDPartOutputSelectValueTable);
@@ -174,31 +97,6 @@ char const* AudioInputPartParam8SpecInterface::nameFromIndex(UINT32 idx, UINT8 w
                    ? nameAt(AudioOutputSelectStrings.data(), AudioOutputSelectStringsSum, index)
                    : "";
     return AudioInputPartParam8TableInterface::nameFromIndex(idx, width, flags, index);
-}
-
-UINT32 AudioInputPartParam8SpecInterface::indexFromValue(UINT32 idx, UINT8 const& value) {
-    if (idx == Index_OutputSelect) return outputSelectList().position(value);
-    return AudioInputPartParam8TableInterface::indexFromValue(idx, value);
-}
-
-UINT8 AudioInputPartParam8SpecInterface::valueFromIndex(UINT32 idx, UINT32 index) {
-    if (idx == Index_OutputSelect) return outputSelectList().at(index);
-    return AudioInputPartParam8TableInterface::valueFromIndex(idx, index);
-}
-
-bool AudioInputPartParam8SpecInterface::increase(Block& block, UINT32 idx, UINT8& value) {
-    if (idx == Index_OutputSelect) return stepUp(outputSelectList(), maximum(idx), value);
-    return AudioInputPartParam8TableInterface::increase(block, idx, value);
-}
-
-bool AudioInputPartParam8SpecInterface::decrease(Block& block, UINT32 idx, UINT8& value) {
-    if (idx == Index_OutputSelect) return stepDown(outputSelectList(), minimum(idx), value);
-    return AudioInputPartParam8TableInterface::decrease(block, idx, value);
-}
-
-bool AudioInputPartParam8SpecInterface::correct(Block&, UINT32 idx, UINT8& value) {
-    if (idx == Index_OutputSelect && !outputSelectList().contains(value)) return false;
-    return clamp(*this, idx, value);
 }
 
 } // namespace CMA_tollan

@@ -38,15 +38,8 @@ public:
     char const* nameFromIndex(UINT32 idx, UINT8 width, UINT8 flags, UINT32 index) override;
 };
 
-// Stepping, naming and correction of a parameter whose values come from a table.
-class ListDrivenSpec {
-protected:
-    static bool stepUp(VoiceValueList const& list, UINT8 maximum, UINT8& value);
-    static bool stepDown(VoiceValueList const& list, UINT8 minimum, UINT8& value);
-    static char const* nameAt(char const* const* names, UINT32 namesSum, UINT32 index);
-};
-
-class PartParam8SpecInterface : public PartParam8TableInterface, protected ListDrivenSpec {
+class PartParam8SpecInterface
+    : public ListDrivenSpecInterface<PartParam8TableInterface, PartParam8SpecInterface> {
 public:
     static constexpr UINT32 Index_ReceiveChannel = 1;
     static constexpr UINT32 Index_OutputSelect = 23;
@@ -55,11 +48,6 @@ public:
     void init(Block* block) override { block_ = block; }
     UINT32 sum(UINT32 idx) override;
     char const* nameFromIndex(UINT32 idx, UINT8 width, UINT8 flags, UINT32 index) override;
-    UINT32 indexFromValue(UINT32 idx, UINT8 const& value) override;
-    UINT8 valueFromIndex(UINT32 idx, UINT32 index) override;
-    bool increase(Block& block, UINT32 idx, UINT8& value) override;
-    bool decrease(Block& block, UINT32 idx, UINT8& value) override;
-    bool correct(Block& block, UINT32 idx, UINT8& value) override;
 
     // 1 when the part's voice bank is a drum bank, else 0.
     UINT8 voiceType();
@@ -69,7 +57,8 @@ private:
     Block* block_ = nullptr;
 };
 
-class AudioInputPartParam8SpecInterface : public AudioInputPartParam8TableInterface, protected ListDrivenSpec {
+class AudioInputPartParam8SpecInterface
+    : public ListDrivenSpecInterface<AudioInputPartParam8TableInterface, AudioInputPartParam8SpecInterface> {
 public:
     static constexpr UINT32 Index_OutputSelect = 6;
     static constexpr UINT32 Part_AD = 0;
@@ -78,14 +67,13 @@ public:
     UINT32 sum(UINT32 idx) override;
     UINT8 maximum(UINT32 idx) override;
     char const* nameFromIndex(UINT32 idx, UINT8 width, UINT8 flags, UINT32 index) override;
-    UINT32 indexFromValue(UINT32 idx, UINT8 const& value) override;
-    UINT8 valueFromIndex(UINT32 idx, UINT32 index) override;
-    bool increase(Block& block, UINT32 idx, UINT8& value) override;
-    bool decrease(Block& block, UINT32 idx, UINT8& value) override;
-    bool correct(Block& block, UINT32 idx, UINT8& value) override;
 
     // The output select table of this audio input part (A/D or network).
     VoiceValueList outputSelectList() const;
+    // Only the output select is list-driven.
+    VoiceValueList valueList(UINT32 idx) const {
+        return idx == Index_OutputSelect ? outputSelectList() : VoiceValueList{};
+    }
 
 private:
     Block* block_ = nullptr;

@@ -7,42 +7,6 @@ namespace CMA_tollan {
 
 using ModelSrv_tollan::ModelPartIndex_All;
 
-namespace {
-
-// Each index in ascending order takes the block's initial value for it.
-template <class T> void initializeBlock(ModelParams<T>& block, bool flag) {
-    UINT32 const n = block.getElementSum();
-    for (UINT32 i = 0; i < n; ++i) {
-        block[i];
-        T const value = block.initial();
-        block.setToServer(&value, i, block.getRoot(), flag);
-    }
-}
-
-} // namespace
-
-// ---- system ---------------------------------------------------------------------
-
-SystemParameterModel::SystemNode::SystemNode(ModelSrv_tollan::ModelPart* parent, char const* name)
-    : ModelNode(parent, name), param8(this, "param8", &spec8), param16(this, "param16", &spec16) {}
-SystemParameterModel::SystemNode::~SystemNode() = default;
-
-void SystemParameterModel::SystemNode::initialize(bool flag) {
-    initializeBlock(param8, flag);
-    initializeBlock(param16, flag);
-}
-
-// ---- audio-input parts ----------------------------------------------------------
-
-SystemParameterModel::AudioInputPartNode::AudioInputPartNode(ModelSrv_tollan::ModelPart* parent,
-                                                             char const* name)
-    : ModelNode(parent, name), param8(this, "param8", &spec) {}
-SystemParameterModel::AudioInputPartNode::~AudioInputPartNode() = default;
-
-void SystemParameterModel::AudioInputPartNode::initialize(bool flag) {
-    initializeBlock(param8, flag);
-}
-
 // ---- master ---------------------------------------------------------------------
 
 SystemParameterModel::MasterNode::MasterNode(ModelSrv_tollan::ModelPart* parent, char const* name)
@@ -52,8 +16,8 @@ SystemParameterModel::MasterNode::MasterNode(ModelSrv_tollan::ModelPart* parent,
 SystemParameterModel::MasterNode::~MasterNode() = default;
 
 void SystemParameterModel::MasterNode::initialize(bool flag) {
-    initializeBlock(eq.param8, flag);
-    initializeBlock(effect.param8, flag);
+    initializeParamsToServer(eq.param8, flag);
+    initializeParamsToServer(effect.param8, flag);
     // Only the type: what a type change does to the rest of the block is the
     // effect node's business.
     UINT16 const type = effect.spec16.initial(EffectSpecTableBase::Index_Type);
@@ -74,17 +38,7 @@ void SystemParameterModel::MicroTuningNode::initialize(bool flag) {
     else // beyond the eight listed names, the same pattern
         std::snprintf(text, sizeof text, "Init Tuning %u", static_cast<unsigned>(number) + 1u);
     name.setToServer(text, ModelPartIndex_All, name.getRoot(), flag);
-    initializeBlock(param8, flag);
-}
-
-// ---- sequencer ------------------------------------------------------------------
-
-SystemParameterModel::SequencerNode::SequencerNode(ModelSrv_tollan::ModelPart* parent, char const* name)
-    : ModelNode(parent, name), param8(this, "param8", &spec) {}
-SystemParameterModel::SequencerNode::~SequencerNode() = default;
-
-void SystemParameterModel::SequencerNode::initialize(bool flag) {
-    initializeBlock(param8, flag);
+    initializeParamsToServer(param8, flag);
 }
 
 // ---- quick setups ---------------------------------------------------------------
@@ -114,7 +68,7 @@ void SystemParameterModel::QuickSetupNode::initialize(bool flag) {
     char text[QuickSetupNameSize] = {};
     std::memset(text, ' ', QuickSetupNameSize - 1);
     name.setToServer(text, ModelPartIndex_All, name.getRoot(), flag);
-    initializeBlock(param8, flag);
+    initializeParamsToServer(param8, flag);
 }
 
 // ---- model ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "instrument/model/CustomModelRoot.h"
 #include "instrument/model/MasterEqNode.h"
 #include "instrument/model/ModelParams.h"
+#include "instrument/model/ParamBlockNodes.h"
 #include "instrument/model/SystemSpecInterfaces.h"
 #include "instrument/model/VoiceNameLeaf.h"
 #include "services/model/ModelLeaf.h"
@@ -35,27 +36,16 @@ public:
     static constexpr UINT32 MicroTuningNameSize = 21;
     static constexpr UINT32 QuickSetupNameSize = 9;
 
-    class SystemNode : public ModelSrv_tollan::ModelNode {
+    class SystemNode
+        : public Param8And16BlockNode<SystemParam8SpecInterface,
+                                      ParamSpecInterface<UINT16, systemParam16Spec, systemParam16SpecSum>> {
     public:
-        using Param16Spec = ParamSpecInterface<UINT16, systemParam16Spec, systemParam16SpecSum>;
-        SystemNode(ModelSrv_tollan::ModelPart* parent, char const* name);
-        ~SystemNode() override;
-        void initialize(bool flag);
-
-        SystemParam8SpecInterface spec8;
-        Param16Spec spec16;
-        ModelParams<UINT8> param8;
-        ModelParams<UINT16> param16;
+        using Param8And16BlockNode::Param8And16BlockNode;
     };
 
-    class AudioInputPartNode : public ModelSrv_tollan::ModelNode {
+    class AudioInputPartNode : public Param8BlockNode<SystemAudioInputPartParam8SpecInterface> {
     public:
-        AudioInputPartNode(ModelSrv_tollan::ModelPart* parent, char const* name);
-        ~AudioInputPartNode() override;
-        void initialize(bool flag);
-
-        SystemAudioInputPartParam8SpecInterface spec;
-        ModelParams<UINT8> param8;
+        using Param8BlockNode::Param8BlockNode;
     };
 
     class MasterNode : public ModelSrv_tollan::ModelNode {
@@ -82,15 +72,10 @@ public:
         ModelParams<UINT8> param8;
     };
 
-    class SequencerNode : public ModelSrv_tollan::ModelNode {
+    class SequencerNode
+        : public Param8BlockNode<ParamSpecInterface<UINT8, systemSeqParam8Spec, systemSeqParam8SpecSum>> {
     public:
-        using Spec = ParamSpecInterface<UINT8, systemSeqParam8Spec, systemSeqParam8SpecSum>;
-        SequencerNode(ModelSrv_tollan::ModelPart* parent, char const* name);
-        ~SequencerNode() override;
-        void initialize(bool flag);
-
-        Spec spec;
-        ModelParams<UINT8> param8;
+        using Param8BlockNode::Param8BlockNode;
     };
 
     class QuickSetupNode : public ModelSrv_tollan::ModelNode {

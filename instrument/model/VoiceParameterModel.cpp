@@ -83,8 +83,9 @@ void VoiceParameterModel::CommonNode::initialize(UINT8 voiceType, bool notify) {
 
 // ---- elements -------------------------------------------------------------------
 
-VoiceParameterModel::ElementNode::ExceptionalParam8::ExceptionalParam8(ModelPart* parent, char const* name, Spec* spec)
-    : ModelParams<UINT8>(parent, name, spec) {}
+VoiceParameterModel::ElementNode::ExceptionalParam8::ExceptionalParam8(ModelPart* parent, char const* name,
+                                                                       Spec* spec)
+    : CorrectableParam8(parent, name, spec) {}
 
 VoiceParameterModel::ElementNode::ExceptionalParam8::~ExceptionalParam8() = default;
 
@@ -105,7 +106,7 @@ UINT8 VoiceParameterModel::ElementNode::ExceptionalParam8::initial() {
 
 bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(void* element, UINT32 index) {
     SINT32 value = *static_cast<UINT8*>(element);
-    if (correctSwitch_) {
+    if (isCorrectType()) {
         // Break points 1 to 4 of the level scaling and of the filter scaling.
         for (UINT32 first : {Index_LevelBreakPoint1, Index_FilterBreakPoint1}) {
             if (index < first || index > first + 3) continue;

@@ -60,7 +60,7 @@ public:
     public:
         // The element block keeps the break points of the level and filter scaling
         // ascending and the EQ low frequency inside the range of the EQ type.
-        class ExceptionalParam8 : public ModelParams<UINT8> {
+        class ExceptionalParam8 : public CorrectableParam8 {
         public:
             static constexpr UINT32 Index_LevelBreakPoint1 = 50;
             static constexpr UINT32 Index_FilterBreakPoint1 = 108;
@@ -72,16 +72,12 @@ public:
             ExceptionalParam8(ModelSrv_tollan::ModelPart* parent, char const* name, Spec* spec);
             ~ExceptionalParam8() override;
 
-            void changeCorrectType(bool on) { correctSwitch_ = on; }
-            bool isCorrectType() const { return correctSwitch_; }
-
             bool correctMemoryChild(void* element, UINT32 index) override;
             // "Element Switch" starts on in the first element only.
             UINT8 initial() override;
 
         private:
             UINT8 stored(UINT32 index);
-            bool correctSwitch_ = true;
         };
 
         ElementNode(ModelSrv_tollan::ModelPart* parent, char const* name, ElementParam8SpecInterface* spec8,

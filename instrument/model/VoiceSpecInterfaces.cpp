@@ -9,15 +9,35 @@ namespace {
 
 constexpr UINT8 WidthFull = 255;
 
-template <std::size_t N> VoiceValueList listOf(std::array<UINT8, N> const& values) {
-    return {values.data(), static_cast<UINT32>(N)};
+} // namespace
+
+// ---- list-driven values -----------------------------------------------------------
+
+bool ListDrivenSpec::stepUp(VoiceValueList const& list, UINT8 maximum, UINT8& value) {
+    UINT8 next = value;
+    if (value < maximum && list.next(value, next)) {
+        value = next;
+        return true;
+    }
+    UDebug::dumpDummy("ParameterSpecInterface::increase:: over maximum value.\n");
+    return false;
 }
 
-void overMaximum() { UDebug::dumpDummy("ParameterSpecInterface::increase:: over maximum value.\n"); }
-void underMinimum() { UDebug::dumpDummy("ParameterSpecInterface::decrease:: under minimum value.\n"); }
+bool ListDrivenSpec::stepDown(VoiceValueList const& list, UINT8 minimum, UINT8& value) {
+    UINT8 previous = value;
+    if (value > minimum && list.previous(value, previous)) {
+        value = previous;
+        return true;
+    }
+    UDebug::dumpDummy("ParameterSpecInterface::decrease:: under minimum value.\n");
+    return false;
+}
 
-// Clamps into minimum..maximum as every spec does.
-template <class Spec> bool clamp(Spec& spec, UINT32 idx, UINT8& value) {
+char const* ListDrivenSpec::nameAt(char const* const* names, UINT32 namesSum, UINT32 index) {
+    return names && index < namesSum ? names[index] : "";
+}
+
+bool ListDrivenSpec::clamp(ModelSrv_tollan::ParameterSpecInterface<UINT8>& spec, UINT32 idx, UINT8& value) {
     if (value > spec.maximum(idx)) {
         value = spec.maximum(idx);
         UDebug::dumpDummy("ParameterSpecInterface::correct:: over maximum value.\n");
@@ -27,35 +47,6 @@ template <class Spec> bool clamp(Spec& spec, UINT32 idx, UINT8& value) {
     }
     return true;
 }
-
-// Steps a list-driven value to its neighbour in the list. A value that is not in
-// the list steps to the nearest list value in that direction.
-template <class Spec> bool stepUp(Spec& spec, UINT32 idx, VoiceValueList const& list, UINT8& value) {
-    UINT8 next = value;
-    if (value < spec.maximum(idx) && list.next(value, next)) {
-        value = next;
-        return true;
-    }
-    overMaximum();
-    return false;
-}
-template <class Spec> bool stepDown(Spec& spec, UINT32 idx, VoiceValueList const& list, UINT8& value) {
-    UINT8 previous = value;
-    if (value > spec.minimum(idx) && list.previous(value, previous)) {
-        value = previous;
-        return true;
-    }
-    underMinimum();
-    return false;
-}
-
-// The name at a position of the entry's list, or "" past the list's end.
-char const* nameInList(char const* const* list, UINT32 listSum, UINT32 position) {
-    if (!list || position >= listSum) return "";
-    return list[position];
-}
-
-} // namespace
 
 UINT32 VoiceValueList::position(UINT8 value) const {
     for (UINT32 p = 0; p < size; ++p)
@@ -128,7 +119,7 @@ char const* CommonParam8SpecInterface::nameFromIndex(UINT32 idx, UINT8, UINT8, U
     if (!e || !e->valueStrings) return "";
     UINT32 position = static_cast<UINT32>(e->minimum) + index;
     if (position < index) return "";
-    return nameInList(e->valueStrings, voiceCommonParam8ValueStringsSum[getTypeIndx()][idx], position);
+    return nameAt(e->valueStrings, voiceCommonParam8ValueStringsSum[getTypeIndx()][idx], position);
 }
 
 UINT32 CommonParam8SpecInterface::indexFromValue(UINT32 idx, UINT8 const& value) {
@@ -136,24 +127,6 @@ UINT32 CommonParam8SpecInterface::indexFromValue(UINT32 idx, UINT8 const& value)
     if (isDestination(idx)) return value > 64 ? static_cast<UINT32>(value) - 32 : value;
     if (isLfoDestination(idx) && getTypeIndx() == 0) return value >= 64 ? static_cast<UINT32>(value) - 32 : value;
     return VoiceCommonParam8TableInterface::indexFromValue(idx, value);
-}
-
-UINT8 CommonParam8SpecInterface::valueFromIndex(UINT32 idx, UINT32 index) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty()) return list.at(index);
-    return VoiceCommonParam8TableInterface::valueFromIndex(idx, index);
-}
-
-bool CommonParam8SpecInterface::increase(Block& block, UINT32 idx, UINT8& value) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty()) return stepUp(*this, idx, list, value);
-    return VoiceCommonParam8TableInterface::increase(block, idx, value);
-}
-
-bool CommonParam8SpecInterface::decrease(Block& block, UINT32 idx, UINT8& value) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty()) return stepDown(*this, idx, list, value);
-    return VoiceCommonParam8TableInterface::decrease(block, idx, value);
 }
 
 bool CommonParam8SpecInterface::correct(Block&, UINT32 idx, UINT8& value) {
@@ -179,44 +152,15 @@ UINT32 ElementParam8SpecInterface::sum(UINT32 idx) {
 }
 
 char const* ElementParam8SpecInterface::nameFromIndex(UINT32 idx, UINT8 width, UINT8, UINT32 index) {
-    if (width < WidthFull && idx == Index_XaControl) return nameInList(SaModeStringsShort.data(), SaModeStringsShortSum, index);
+    if (width < WidthFull && idx == Index_XaControl)
+        return nameAt(SaModeStringsShort.data(), SaModeStringsShortSum, index);
     if (width < WidthFull && idx == Index_FilterType)
-        return nameInList(FilterTypeStringsShort.data(), FilterTypeStringsShortSum, index);
+        return nameAt(FilterTypeStringsShort.data(), FilterTypeStringsShortSum, index);
     Entry const* e = entry(idx);
     if (!e || !e->valueStrings) return "";
     UINT32 position = static_cast<UINT32>(e->minimum) + index;
     if (position < index) return "";
-    return nameInList(e->valueStrings, voiceElementParam8ValueStringsSum[getTypeIndx()][idx], position);
-}
-
-UINT32 ElementParam8SpecInterface::indexFromValue(UINT32 idx, UINT8 const& value) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty()) return list.position(value);
-    return VoiceElementParam8TableInterface::indexFromValue(idx, value);
-}
-
-UINT8 ElementParam8SpecInterface::valueFromIndex(UINT32 idx, UINT32 index) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty()) return list.at(index);
-    return VoiceElementParam8TableInterface::valueFromIndex(idx, index);
-}
-
-bool ElementParam8SpecInterface::increase(Block& block, UINT32 idx, UINT8& value) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty()) return stepUp(*this, idx, list, value);
-    return VoiceElementParam8TableInterface::increase(block, idx, value);
-}
-
-bool ElementParam8SpecInterface::decrease(Block& block, UINT32 idx, UINT8& value) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty()) return stepDown(*this, idx, list, value);
-    return VoiceElementParam8TableInterface::decrease(block, idx, value);
-}
-
-bool ElementParam8SpecInterface::correct(Block&, UINT32 idx, UINT8& value) {
-    VoiceValueList list = valueList(idx);
-    if (!list.empty() && !list.contains(value)) return false;
-    return clamp(*this, idx, value);
+    return nameAt(e->valueStrings, voiceElementParam8ValueStringsSum[getTypeIndx()][idx], position);
 }
 
 } // namespace CMA_tollan

@@ -6,6 +6,9 @@
 #include "instrument/model/ParamSpecTableInterface.h"
 #include "instrument/model/VoiceParamSpecs.h"
 
+#include <array>
+#include <cstddef>
+
 namespace CMA_tollan {
 
 using VoiceCommonParam8TableInterface =
@@ -35,7 +38,58 @@ struct VoiceValueList {
     bool previous(UINT8 value, UINT8& out) const;
 };
 
-class CommonParam8SpecInterface : public VoiceCommonParam8TableInterface {
+// Stepping, naming and correction of a parameter whose values come from a list.
+class ListDrivenSpec {
+protected:
+    template <std::size_t N> static VoiceValueList listOf(std::array<UINT8, N> const& values) {
+        return {values.data(), static_cast<UINT32>(N)};
+    }
+    // A value that is not in the list steps to the nearest list value in that direction.
+    static bool stepUp(VoiceValueList const& list, UINT8 maximum, UINT8& value);
+    static bool stepDown(VoiceValueList const& list, UINT8 minimum, UINT8& value);
+    static char const* nameAt(char const* const* names, UINT32 namesSum, UINT32 index);
+    // Clamps into the spec's minimum..maximum as every spec does.
+    static bool clamp(ModelSrv_tollan::ParameterSpecInterface<UINT8>& spec, UINT32 idx, UINT8& value);
+};
+
+// An 8-bit spec whose parameters take their values from Derived::valueList where
+// that list is not empty, and follow the table otherwise.
+template <class Table, class Derived> class ListDrivenSpecInterface : public Table, protected ListDrivenSpec {
+public:
+    using Block = typename Table::Block;
+
+    UINT32 indexFromValue(UINT32 idx, UINT8 const& value) override {
+        VoiceValueList list = self().valueList(idx);
+        if (!list.empty()) return list.position(value);
+        return Table::indexFromValue(idx, value);
+    }
+    UINT8 valueFromIndex(UINT32 idx, UINT32 index) override {
+        VoiceValueList list = self().valueList(idx);
+        if (!list.empty()) return list.at(index);
+        return Table::valueFromIndex(idx, index);
+    }
+    bool increase(Block& block, UINT32 idx, UINT8& value) override {
+        VoiceValueList list = self().valueList(idx);
+        if (!list.empty()) return stepUp(list, this->maximum(idx), value);
+        return Table::increase(block, idx, value);
+    }
+    bool decrease(Block& block, UINT32 idx, UINT8& value) override {
+        VoiceValueList list = self().valueList(idx);
+        if (!list.empty()) return stepDown(list, this->minimum(idx), value);
+        return Table::decrease(block, idx, value);
+    }
+    bool correct(Block&, UINT32 idx, UINT8& value) override {
+        VoiceValueList list = self().valueList(idx);
+        if (!list.empty() && !list.contains(value)) return false;
+        return clamp(*this, idx, value);
+    }
+
+private:
+    Derived& self() { return static_cast<Derived&>(*this); }
+};
+
+class CommonParam8SpecInterface
+    : public ListDrivenSpecInterface<VoiceCommonParam8TableInterface, CommonParam8SpecInterface> {
 public:
     static constexpr UINT32 Index_Category1Main = 0;
     static constexpr UINT32 Index_Category1Sub = 1;
@@ -52,9 +106,6 @@ public:
     UINT8 maximum(UINT32 idx) override;
     char const* nameFromIndex(UINT32 idx, UINT8 width, UINT8 flags, UINT32 index) override;
     UINT32 indexFromValue(UINT32 idx, UINT8 const& value) override;
-    UINT8 valueFromIndex(UINT32 idx, UINT32 index) override;
-    bool increase(Block& block, UINT32 idx, UINT8& value) override;
-    bool decrease(Block& block, UINT32 idx, UINT8& value) override;
     bool correct(Block& block, UINT32 idx, UINT8& value) override;
 
     // The value list that drives idx in the current voice type (empty for a plain range).
@@ -64,7 +115,8 @@ private:
     Block* block_ = nullptr;
 };
 
-class ElementParam8SpecInterface : public VoiceElementParam8TableInterface {
+class ElementParam8SpecInterface
+    : public ListDrivenSpecInterface<VoiceElementParam8TableInterface, ElementParam8SpecInterface> {
 public:
     static constexpr UINT32 Index_ElementSwitch = 0;
     static constexpr UINT32 Index_XaControl = 10;
@@ -73,11 +125,6 @@ public:
 
     UINT32 sum(UINT32 idx) override;
     char const* nameFromIndex(UINT32 idx, UINT8 width, UINT8 flags, UINT32 index) override;
-    UINT32 indexFromValue(UINT32 idx, UINT8 const& value) override;
-    UINT8 valueFromIndex(UINT32 idx, UINT32 index) override;
-    bool increase(Block& block, UINT32 idx, UINT8& value) override;
-    bool decrease(Block& block, UINT32 idx, UINT8& value) override;
-    bool correct(Block& block, UINT32 idx, UINT8& value) override;
 
     VoiceValueList valueList(UINT32 idx);
 };

@@ -1,4 +1,5 @@
 #include "FileTestSupport.h"
+#include "SampleFileTestSupport.h"
 
 #include "contents/files/AiffFile.h"
 
@@ -12,10 +13,9 @@ using namespace ContSrv_tollan;
 
 namespace {
 
-using Bytes = std::vector<UINT8>;
+using namespace SampleFileTestSupport;
 using Rate = UINT8[AifCommonChunk::RateSize];
 
-void append(Bytes& b, char const* id) { b.insert(b.end(), id, id + 4); }
 void be16(Bytes& b, UINT32 v) {
     b.push_back(UINT8(v >> 8));
     b.push_back(UINT8(v));
@@ -57,29 +57,6 @@ Bytes rateBytes(UINT32 rate) {
     Rate r;
     AifFile::rateToExtended(rate, r);
     return Bytes(r, r + AifCommonChunk::RateSize);
-}
-
-_ContSrvResult writeAll(GenericWaveFile& f, Bytes const& image, UINT32 block) {
-    f.initImageReadWrite();
-    _ContSrvResult r = ContSrvResult_Success;
-    for (size_t at = 0; at < image.size();) {
-        UINT32 size = std::min<UINT32>(block, static_cast<UINT32>(image.size() - at));
-        r = f.writeImage(image.data() + at, size);
-        if (r != ContSrvResult_Success || size == 0) break;
-        at += size;
-    }
-    return r;
-}
-
-Bytes readAll(GenericWaveFile& f, UINT32 block) {
-    f.initImageReadWrite();
-    Bytes out, buffer(block);
-    for (;;) {
-        UINT32 size = block;
-        if (f.readImage(buffer.data(), size) != ContSrvResult_Success || size == 0) break;
-        out.insert(out.end(), buffer.begin(), buffer.begin() + size);
-    }
-    return out;
 }
 
 class AiffFiles : public VirtualFilesTest {};

@@ -2,6 +2,7 @@
 // writes files that we read, and reads the files that we write. The files move
 // between disk and the in-memory file tables only here.
 #include "FileTestSupport.h"
+#include "SampleFileTestSupport.h"
 
 #include "contents/files/AiffFile.h"
 #include "contents/files/WavFile.h"
@@ -28,7 +29,7 @@ using namespace ContSrv_tollan;
 
 namespace {
 
-using Bytes = std::vector<UINT8>;
+using namespace SampleFileTestSupport;
 
 bool programOnPath(char const* name) {
     char const* path = std::getenv("PATH");
@@ -89,17 +90,6 @@ Bytes readDiskFile(std::string const& p) {
 void writeDiskFile(std::string const& p, Bytes const& bytes) {
     std::ofstream out(p, std::ios::binary);
     out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes readAll(GenericWaveFile& f, UINT32 block) {
-    f.initImageReadWrite();
-    Bytes out, buffer(block);
-    for (;;) {
-        UINT32 size = block;
-        if (f.readImage(buffer.data(), size) != ContSrvResult_Success || size == 0) break;
-        out.insert(out.end(), buffer.begin(), buffer.begin() + size);
-    }
-    return out;
 }
 
 struct Format {

@@ -1,4 +1,5 @@
 #include "FileTestSupport.h"
+#include "SampleFileTestSupport.h"
 
 #include "contents/files/WavFile.h"
 
@@ -10,9 +11,8 @@ using namespace ContSrv_tollan;
 
 namespace {
 
-using Bytes = std::vector<UINT8>;
+using namespace SampleFileTestSupport;
 
-void append(Bytes& b, char const* id) { b.insert(b.end(), id, id + 4); }
 void le16(Bytes& b, UINT32 v) {
     b.push_back(UINT8(v));
     b.push_back(UINT8(v >> 8));
@@ -45,29 +45,6 @@ Bytes fmt(UINT16 tag, UINT16 channels, UINT32 rate, UINT16 bits, UINT32 extra = 
     return b;
 }
 UINT32 le32At(Bytes const& b, size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (UINT32(b[at + 3]) << 24); }
-
-_ContSrvResult writeAll(GenericWaveFile& f, Bytes const& image, UINT32 block) {
-    f.initImageReadWrite();
-    _ContSrvResult r = ContSrvResult_Success;
-    for (size_t at = 0; at < image.size();) {
-        UINT32 size = std::min<UINT32>(block, static_cast<UINT32>(image.size() - at));
-        r = f.writeImage(image.data() + at, size);
-        if (r != ContSrvResult_Success || size == 0) break;
-        at += size;
-    }
-    return r;
-}
-
-Bytes readAll(GenericWaveFile& f, UINT32 block) {
-    f.initImageReadWrite();
-    Bytes out, buffer(block);
-    for (;;) {
-        UINT32 size = block;
-        if (f.readImage(buffer.data(), size) != ContSrvResult_Success || size == 0) break;
-        out.insert(out.end(), buffer.begin(), buffer.begin() + size);
-    }
-    return out;
-}
 
 class WavFiles : public VirtualFilesTest {};
 

@@ -3,7 +3,7 @@
 // and initialisation), the tempo range, the value names, the named addresses and
 // a memory-image round trip.
 #include "instrument/model/AdditionalParameterModel.h"
-#include "instrument/model/tests/ModelTestSupport.h"
+#include "instrument/model/tests/ServedModelTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,61 +23,28 @@ namespace {
 
 using Model = AdditionalParameterModel;
 
-// Every value of every named entry has a name (read through the spec, so a list
-// shorter than its entry's range would show here and under the sanitizer).
+// Monitor type 3 has no name.
 template <class T>
 void expectEveryValueNamed(ModelSrv_tollan::ParameterSpecInterface<T>& spec, char const* what) {
-    for (UINT32 idx = 0; idx < spec.parameterSum(); ++idx) {
-        if (!spec.isNeedConvertName(idx)) continue;
-        for (UINT32 i = 0; i < spec.sum(idx); ++i) {
-            char const* name = spec.nameFromIndex(idx, 255, ModelSrv_tollan::StringFormat_Void, i);
-            if (!name) continue; // the monitor type 3
-            EXPECT_NE(name[0], 0) << what << " " << idx << " " << i;
-            UINT32 back = 0;
-            EXPECT_TRUE(spec.indexFromName(idx, 255, ModelSrv_tollan::StringFormat_Void, name, &back));
-        }
-    }
+    cma_test::expectEveryValueNamed(spec, what, cma_test::MissingNames::Skip);
 }
 
 std::vector<std::string> childNames(ModelSrv_tollan::ModelNode& node) {
-    std::vector<std::string> names;
-    for (auto* child : node.getChildren())
-        names.emplace_back(child->getName() ? child->getName() : "<null>");
-    return names;
+    return cma_test::childNames(node, "<null>");
 }
 
-class AdditionalModel : public ::testing::Test {
+class AdditionalModel : public cma_test::ServedModelTest<Model> {
 protected:
     void SetUp() override {
-        manager = cma_test::makeManager();
-        model = std::make_unique<Model>(manager.get());
-        ASSERT_EQ(model->startAsLocalServer(Model::ModelName, false), ModelResult_Done);
+        ASSERT_NO_FATAL_FAILURE(startModel());
         model->initialize(false);
     }
-    void TearDown() override {
-        if (model) model->stop();
-    }
 
-    template <class T> T value(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index) {
-        T v{};
-        EXPECT_EQ(block.get(v, index, false), ModelResult_Done);
-        return v;
-    }
     ModelParams<UINT8>& voicePart(UINT32 p) { return model->voice.parts[p].param8; }
-    std::vector<UINT8> image(ModelSrv_tollan::ModelRoot& root) {
-        UINT32 size = 0;
-        void* data = root.createMemoryImage(size, nullptr, ModelPartIndex_All);
-        std::vector<UINT8> bytes(static_cast<UINT8*>(data), static_cast<UINT8*>(data) + size);
-        ModelSrv_tollan::ModelPart::destroyMemoryImage(data);
-        return bytes;
-    }
     UINT32 offsetOf(ModelSrv_tollan::ModelPart& leaf, UINT32 index) {
         return static_cast<UINT32>(static_cast<UINT8*>(leaf.getMemory(index)) -
                                    static_cast<UINT8*>(model->getMemory(ModelPartIndex_All)));
     }
-
-    std::unique_ptr<EvtSrv_tollan::EventPortManager> manager;
-    std::unique_ptr<Model> model;
 };
 
 TEST_F(AdditionalModel, TwelveChildrenAndTheirArrays) {

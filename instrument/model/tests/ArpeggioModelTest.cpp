@@ -3,7 +3,7 @@
 // initialisation flags with the drum part's assign types, the value names, and a
 // memory-image round trip between two served models.
 #include "instrument/model/ArpeggioParameterModel.h"
-#include "instrument/model/tests/ModelTestSupport.h"
+#include "instrument/model/tests/ServedModelTest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,46 +22,16 @@ constexpr UINT32 Switch = ArpeggioParameterModel::Index_PartSwitch;
 constexpr UINT32 Counter = ArpeggioParameterModel::Index_FlagCounter;
 constexpr UINT32 Reflect = ArpeggioParameterModel::Index_FlagReflect;
 
-// Every value of every named entry has a name (read through the spec, so a list
-// shorter than its entry's range would show here and under the sanitizer).
-template <class T>
-void expectEveryValueNamed(ModelSrv_tollan::ParameterSpecInterface<T>& spec, char const* what) {
-    for (UINT32 idx = 0; idx < spec.parameterSum(); ++idx) {
-        if (!spec.isNeedConvertName(idx)) continue;
-        for (UINT32 i = 0; i < spec.sum(idx); ++i) {
-            char const* name = spec.nameFromIndex(idx, 255, ModelSrv_tollan::StringFormat_Void, i);
-            ASSERT_NE(name, nullptr) << what << " " << idx << " " << i;
-            EXPECT_NE(name[0], 0) << what << " " << idx << " " << i;
-            UINT32 back = 0;
-            EXPECT_TRUE(spec.indexFromName(idx, 255, ModelSrv_tollan::StringFormat_Void, name, &back));
-        }
-    }
-}
+using cma_test::childNames;
+using cma_test::expectEveryValueNamed;
 
-std::vector<std::string> childNames(ModelSrv_tollan::ModelNode& node) {
-    std::vector<std::string> names;
-    for (auto* child : node.getChildren())
-        names.emplace_back(child->getName() ? child->getName() : "");
-    return names;
-}
-
-class ArpeggioModel : public ::testing::Test {
+class ArpeggioModel : public cma_test::ServedModelTest<ArpeggioParameterModel> {
 protected:
     void SetUp() override {
-        manager = cma_test::makeManager();
-        model = std::make_unique<ArpeggioParameterModel>(manager.get());
-        ASSERT_EQ(model->startAsLocalServer(ArpeggioParameterModel::ModelName, false), ModelResult_Done);
+        ASSERT_NO_FATAL_FAILURE(startModel());
         model->initialize(false, false, true);
     }
-    void TearDown() override {
-        if (model) model->stop();
-    }
 
-    template <class T> T value(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index) {
-        T v{};
-        EXPECT_EQ(block.get(v, index, false), ModelResult_Done);
-        return v;
-    }
     UINT8 counter() { return value(model->commonFlag.param8, Counter); }
     UINT8 partSwitch(UINT32 part) { return value(model->parts[part].param8, Switch); }
     void setSwitch(UINT32 part, UINT8 v) { model->parts[part].param8.set(v, Switch, false); }
@@ -70,9 +40,6 @@ protected:
         model->editFlag.get(v, false);
         return v;
     }
-
-    std::unique_ptr<EvtSrv_tollan::EventPortManager> manager;
-    std::unique_ptr<ArpeggioParameterModel> model;
 };
 
 TEST_F(ArpeggioModel, Tree) {
@@ -292,18 +259,13 @@ TEST_F(ArpeggioModel, MemoryImageRoundTrip) {
     model->common.param16.set(140, 0, false);
     model->parts[5].param16.set(4000, 2, false);
     model->editFlag.set(1, false);
-    UINT32 size = 0;
-    void* data = model->createMemoryImage(size, nullptr, ModelPartIndex_All);
-    std::vector<UINT8> original(static_cast<UINT8*>(data), static_cast<UINT8*>(data) + size);
-    ModelSrv_tollan::ModelPart::destroyMemoryImage(data);
+    std::vector<UINT8> original = image(*model);
 
     auto otherManager = cma_test::makeManager();
     ArpeggioParameterModel copy(otherManager.get());
     ASSERT_EQ(copy.startAsLocalServer(ArpeggioParameterModel::ModelName, false), ModelResult_Done);
-    copy.setMemoryImage(original.data(), size, false, ModelPartIndex_All);
-    data = copy.createMemoryImage(size, nullptr, ModelPartIndex_All);
-    std::vector<UINT8> copied(static_cast<UINT8*>(data), static_cast<UINT8*>(data) + size);
-    ModelSrv_tollan::ModelPart::destroyMemoryImage(data);
+    copy.setMemoryImage(original.data(), static_cast<UINT32>(original.size()), false, ModelPartIndex_All);
+    std::vector<UINT8> copied = image(copy);
     EXPECT_EQ(copied, original);
     UINT8 c = 0;
     copy.commonFlag.param8.get(c, Counter, false);

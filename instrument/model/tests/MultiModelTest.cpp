@@ -2,7 +2,7 @@
 // and its counter, the list-driven part and audio-input values, the naming of
 // drum outputs and programs, and the common sub-category range.
 #include "instrument/model/MultiParameterModel.h"
-#include "instrument/model/tests/ModelTestSupport.h"
+#include "instrument/model/tests/ServedModelTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,7 @@ constexpr UINT32 Insertion = 54;
 constexpr UINT32 ReceiveChannel = 1;
 constexpr UINT32 OutputSelect = 23;
 
-std::vector<std::string> childNames(ModelSrv_tollan::ModelNode& node) {
-    std::vector<std::string> names;
-    for (auto* child : node.getChildren()) names.emplace_back(child->getName() ? child->getName() : "");
-    return names;
-}
+using cma_test::childNames;
 
 class MultiModel : public ::testing::Test {
 protected:

@@ -3,7 +3,7 @@
 // naming with unit, the update switch groups, the master EQ correction and a
 // memory-image round trip between two served models.
 #include "instrument/model/SystemParameterModel.h"
-#include "instrument/model/tests/ModelTestSupport.h"
+#include "instrument/model/tests/ServedModelTest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,28 +26,8 @@ constexpr UINT32 ReceiveChannel = 4;
 constexpr UINT32 TransmitChannel = 5;
 constexpr UINT32 OutputSelect = 6;
 
-// Every value of every named entry has a name (read through the spec, so a list
-// shorter than its entry's range would show here and under the sanitizer).
-template <class T>
-void expectEveryValueNamed(ModelSrv_tollan::ParameterSpecInterface<T>& spec, char const* what) {
-    for (UINT32 idx = 0; idx < spec.parameterSum(); ++idx) {
-        if (!spec.isNeedConvertName(idx)) continue;
-        for (UINT32 i = 0; i < spec.sum(idx); ++i) {
-            char const* name = spec.nameFromIndex(idx, 255, ModelSrv_tollan::StringFormat_Void, i);
-            ASSERT_NE(name, nullptr) << what << " " << idx << " " << i;
-            EXPECT_NE(name[0], 0) << what << " " << idx << " " << i;
-            UINT32 back = 0;
-            EXPECT_TRUE(spec.indexFromName(idx, 255, ModelSrv_tollan::StringFormat_Void, name, &back));
-        }
-    }
-}
-
-std::vector<std::string> childNames(ModelSrv_tollan::ModelNode& node) {
-    std::vector<std::string> names;
-    for (auto* child : node.getChildren())
-        names.emplace_back(child->getName() ? child->getName() : "");
-    return names;
-}
+using cma_test::childNames;
+using cma_test::expectEveryValueNamed;
 
 // Appends "tag:index" for every update of the block it watches.
 template <class T> class LogUpdater : public ModelSrv_tollan::ModelUpdater<T> {
@@ -63,32 +43,13 @@ private:
     std::string tag_;
 };
 
-class SystemModel : public ::testing::Test {
+class SystemModel : public cma_test::ServedModelTest<SystemParameterModel> {
 protected:
-    void SetUp() override {
-        manager = cma_test::makeManager();
-        model = std::make_unique<SystemParameterModel>(manager.get(), EditorSpec);
-        ASSERT_EQ(model->startAsLocalServer(SystemParameterModel::ModelName, false), ModelResult_Done);
-    }
-    void TearDown() override {
-        if (model) model->stop();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startModel(EditorSpec)); }
 
-    template <class T> T value(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index) {
-        T v{};
-        EXPECT_EQ(block.get(v, index, false), ModelResult_Done);
-        return v;
-    }
-    std::vector<UINT8> image() {
-        UINT32 size = 0;
-        void* data = model->createMemoryImage(size, nullptr, ModelPartIndex_All);
-        std::vector<UINT8> bytes(static_cast<UINT8*>(data), static_cast<UINT8*>(data) + size);
-        ModelSrv_tollan::ModelPart::destroyMemoryImage(data);
-        return bytes;
-    }
+    using ServedModelTest::image;
+    std::vector<UINT8> image() { return image(*model); }
 
-    std::unique_ptr<EvtSrv_tollan::EventPortManager> manager;
-    std::unique_ptr<SystemParameterModel> model;
     std::vector<std::string> log;
 };
 
@@ -430,10 +391,7 @@ TEST_F(SystemModel, MemoryImageRoundTripsIntoAnotherServedModel) {
     ASSERT_EQ(copy.startAsLocalServer(SystemParameterModel::ModelName, false), ModelResult_Done);
     EXPECT_EQ(copy.getMemorySize(ModelPartIndex_All), original.size());
     copy.setMemoryImage(original.data(), static_cast<UINT32>(original.size()), false, ModelPartIndex_All);
-    UINT32 size = 0;
-    void* data = copy.createMemoryImage(size, nullptr, ModelPartIndex_All);
-    std::vector<UINT8> copied(static_cast<UINT8*>(data), static_cast<UINT8*>(data) + size);
-    ModelSrv_tollan::ModelPart::destroyMemoryImage(data);
+    std::vector<UINT8> copied = image(copy);
     EXPECT_EQ(copied, original);
     UINT8 v = 0;
     copy.system.param8.get(v, ReceiveChannel, false);

@@ -1,7 +1,7 @@
 // The voice model's tree, its initialisation as a normal and as a drum voice, the
 // update switch, and the part map's life cycle.
 #include "instrument/model/VoiceParameterModel.h"
-#include "instrument/model/tests/ModelTestSupport.h"
+#include "instrument/model/tests/ServedModelTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,7 @@ using ModelSrv_tollan::ModelRoot;
 
 namespace {
 
-std::vector<std::string> childNames(ModelSrv_tollan::ModelNode& node) {
-    std::vector<std::string> names;
-    for (auto* child : node.getChildren()) names.emplace_back(child->getName() ? child->getName() : "");
-    return names;
-}
+using cma_test::childNames;
 
 class VoiceModel : public ::testing::Test {
 protected:

@@ -2,7 +2,7 @@
 // the editor's one-part model, the selection leaves, the corrections of keybank
 // values, the update switches and a memory-image round trip.
 #include "instrument/model/WaveParameterModel.h"
-#include "instrument/model/tests/ModelTestSupport.h"
+#include "instrument/model/tests/ServedModelTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,32 +19,12 @@ using ModelSrv_tollan::ModelResult_Done;
 namespace {
 
 std::vector<std::string> childNames(ModelSrv_tollan::ModelNode& node) {
-    std::vector<std::string> names;
-    for (auto* child : node.getChildren())
-        names.emplace_back(child->getName() ? child->getName() : "<null>");
-    return names;
+    return cma_test::childNames(node, "<null>");
 }
 
-class WaveModel : public ::testing::Test {
+class WaveModel : public cma_test::ServedModelTest<WaveParameterModel> {
 protected:
-    void build(WaveformModelSpec spec) {
-        manager = cma_test::makeManager();
-        model = std::make_unique<WaveParameterModel>(manager.get(), spec);
-        ASSERT_EQ(model->startAsLocalServer(WaveParameterModel::ModelName, false), ModelResult_Done);
-    }
-    void TearDown() override {
-        if (model) model->stop();
-    }
-    std::vector<UINT8> image(ModelSrv_tollan::ModelRoot& root) {
-        UINT32 size = 0;
-        void* data = root.createMemoryImage(size, nullptr, ModelPartIndex_All);
-        std::vector<UINT8> bytes(static_cast<UINT8*>(data), static_cast<UINT8*>(data) + size);
-        ModelSrv_tollan::ModelPart::destroyMemoryImage(data);
-        return bytes;
-    }
-
-    std::unique_ptr<EvtSrv_tollan::EventPortManager> manager;
-    std::unique_ptr<WaveParameterModel> model;
+    void build(WaveformModelSpec spec) { startModel(spec); }
 };
 
 using Keybank = WaveParameterModel::PartNode::ElementNode::KeybankNode;
