@@ -83,8 +83,12 @@ public:
         VoiceType_InitialMulti = 8,
     };
 
-    // Client form: connects to the content server's port under clientName.
-    Interface(EvtSrv_tollan::EventPortManager* manager, bool watchVoices, char const* clientName);
+    // Client form: connects to the content server's port under clientName. With
+    // holdUntilBuilt, notices the server sends while this port is being built are
+    // held, and a derived class hears them when it calls releaseHeldNotices() at
+    // the end of its constructor (during construction only this base would).
+    Interface(EvtSrv_tollan::EventPortManager* manager, bool watchVoices, char const* clientName,
+              bool holdUntilBuilt = false);
     // Server form: capacities of the seven user tables in size-table order.
     Interface(EvtSrv_tollan::EventPortManager* manager, UINT32 multiTemplates, UINT32 masters,
               UINT32 performances, UINT32 waveforms, UINT32 arpeggios, UINT32 patterns, UINT32 songs,
@@ -92,6 +96,11 @@ public:
     ~Interface() override;
 
     void receiveConnection(char const* clientName, EvtSrv_tollan::MemoryHolder* reply) override;
+
+protected:
+    void releaseHeldNotices();
+
+public:
 
     // ---- tables of the content types --------------------------------------------
     static char const* getSubDirectoryName(_ContType type);

@@ -62,8 +62,17 @@ constexpr UINT32 NameLimit = 31;
 
 // ---- construction ------------------------------------------------------------------
 
-Interface::Interface(EvtSrv_tollan::EventPortManager* manager, bool watchVoices, char const* clientName)
+void Interface::releaseHeldNotices() {
+    if (!isHold()) return;
+    releaseReceive();
+    if (!isHold())
+        if (EvtSrv_tollan::EventPortManager* m = getEventPortManager()) m->executeSuspendEvent();
+}
+
+Interface::Interface(EvtSrv_tollan::EventPortManager* manager, bool watchVoices, char const* clientName,
+                     bool holdUntilBuilt)
     : EventPort(manager) {
+    if (holdUntilBuilt) holdReceive();
     EvtSrv_tollan::MemoryHolder reply(EvtSrv_tollan::EventPayloadSizeDefault);
     EvtSrv_tollan::EventResult r = connect(PortName_ContentsService, clientName, &reply);
     if (r != EvtSrv_tollan::EvtResult_Done) {

@@ -1,5 +1,8 @@
 #include "contents/server/Server.h"
 
+#include "contents/server/FileList.h"
+#include "contents/server/StorageRequests.h"
+
 #include "contents/files/Configuration.h"
 #include "contents/files/Data.h"
 #include "contents/server/Utility.h"
@@ -124,40 +127,40 @@ Server::RequestRow const* Server::findRequest(UINT32 event) {
         {EvtTyp_RenameDirectory, "renameDirectory", &S::notServed, false},
         {EvtTyp_RemoveProject, "removeDirectory", &S::notServed, false},
         {EvtTyp_RenameProject, "renameDirectory", &S::notServed, false},
-        {EvtTyp_CopyProject, "copyProject", &S::notServed, false},
-        {EvtTyp_OpenProject, "openProject", &S::notServed, false},
-        {EvtTyp_RequestContentsList, "requestContentsList", &S::notServed, false},
-        {EvtTyp_LoadContent, "loadContent", &S::notServed, true},
+        {EvtTyp_CopyProject, "copyProject", &S::copyProject, false},
+        {EvtTyp_OpenProject, "openProject", &S::openProject, false},
+        {EvtTyp_RequestContentsList, "requestContentsList", &S::requestContentsList, false},
+        {EvtTyp_LoadContent, "loadContent", &S::loadContent, true},
         {EvtTyp_CancelLoad, "cancelLoad", &S::cancelLoad, false},
-        {EvtTyp_CloseProject, "closeProject", &S::notServed, false},
-        {EvtTyp_LoadGenericFormat, "loadGenericFormat", &S::notServed, true},
-        {EvtTyp_LoadFactoryData, "loadFactoryData", &S::notServed, true},
-        {EvtTyp_LoadDemoData, "loadFactoryData", &S::notServed, true},
-        {EvtTyp_SaveContent, "saveContent", &S::notServed, true},
+        {EvtTyp_CloseProject, "closeProject", &S::closeProject, false},
+        {EvtTyp_LoadGenericFormat, "loadGenericFormat", &S::loadGenericFormat, true},
+        {EvtTyp_LoadFactoryData, "loadFactoryData", &S::loadFactoryData, true},
+        {EvtTyp_LoadDemoData, "loadFactoryData", &S::loadFactoryData, true},
+        {EvtTyp_SaveContent, "saveContent", &S::saveContent, true},
         {EvtTyp_CancelSave, "cancelSave", &S::cancelSave, false},
-        {EvtTyp_SaveGenericFormat, "saveGenericFormat", &S::notServed, true},
-        {EvtTyp_CopyContent, "copyContent", &S::notServed, false},
-        {EvtTyp_RenameContent, "renameContent", &S::notServed, false},
-        {EvtTyp_RemoveContent, "removeContent", &S::notServed, false},
-        {EvtTyp_MoveContentToUndo, "moveContentToUndo", &S::notServed, false},
-        {EvtTyp_ExecuteUndoContent, "executeUndoContent", &S::notServed, false},
-        {EvtTyp_DestroyUndoContent, "destroyUndoContent", &S::notServed, false},
-        {EvtTyp_OverwriteConfig, "overwriteConfig", &S::notServed, false},
-        {EvtTyp_OverwriteFavoriteFile, "overwriteFavoriteFile", &S::notServed, false},
-        {EvtTyp_RequestKeybankList, "requestKeybankList", &S::notServed, false},
-        {EvtTyp_RequestContentsSize, "requestContentsSize", &S::notServed, false},
+        {EvtTyp_SaveGenericFormat, "saveGenericFormat", &S::saveGenericFormat, true},
+        {EvtTyp_CopyContent, "copyContent", &S::copyContent, false},
+        {EvtTyp_RenameContent, "renameContent", &S::renameContent, false},
+        {EvtTyp_RemoveContent, "removeContent", &S::removeContent, false},
+        {EvtTyp_MoveContentToUndo, "moveContentToUndo", &S::moveContentToUndo, false},
+        {EvtTyp_ExecuteUndoContent, "executeUndoContent", &S::executeUndoContent, false},
+        {EvtTyp_DestroyUndoContent, "destroyUndoContent", &S::destroyUndoContent, false},
+        {EvtTyp_OverwriteConfig, "overwriteConfig", &S::overwriteConfig, false},
+        {EvtTyp_OverwriteFavoriteFile, "overwriteFavoriteFile", &S::overwriteFavoriteFile, false},
+        {EvtTyp_RequestKeybankList, "requestKeybankList", &S::requestKeybankList, false},
+        {EvtTyp_RequestContentsSize, "requestContentsSize", &S::requestContentsSize, false},
         {EvtTyp_ReflectNetworkSetup, "reflectNetworkSetup", &S::notServed, false},
         {EvtTyp_FinishSmfSave, "finishSmfSave", &S::finishSmfSave, false},
         {EvtTyp_FinishSmfLoad, "finishSmfLoad", &S::finishSmfLoad, false},
         {EvtTyp_SetLastSampleVoice, "setLastSampleVoice", &S::setLastSampleVoice, false},
         {EvtTyp_RequestLastSampleVoice, "requestLastSampleVoice", &S::requestLastSampleVoice, false},
         {EvtTyp_RequestLoadSaveFlag, "requestLoadSaveFlag", &S::requestLoadSaveFlag, false},
-        {EvtTyp_SetCurrentMultiNumber, "setCurrentMultiNumber", &S::notServed, false},
-        {EvtTyp_GetSequencerVoiceSum, "getSequencerVoiceSum", &S::notServed, false},
+        {EvtTyp_SetCurrentMultiNumber, "setCurrentMultiNumber", &S::setCurrentMultiNumber, false},
+        {EvtTyp_GetSequencerVoiceSum, "getSequencerVoiceSum", &S::getSequencerVoiceSum, false},
         {EvtTyp_SystemAlert, "catchSystemAlert", &S::notServed, false},
         {EvtTyp_RestartUsbDriver, "restartUsbDriver", &S::restartUsbDriverRequest, false},
         {EvtTyp_ChangedStorageDevice, "changeStorageDevice", &S::notServed, false},
-        {EvtTyp_CheckCopyVoiceInMultiStore, "checkCopyVoiceInMultiStore", &S::notServed, false},
+        {EvtTyp_CheckCopyVoiceInMultiStore, "checkCopyVoiceInMultiStore", &S::checkCopyVoiceInMultiStore, false},
     };
     static_assert(sizeof requestRows / sizeof requestRows[0] == 51, "the requests the server takes");
 
@@ -211,16 +214,30 @@ Server::Server(EvtSrv_tollan::EventPortManager* manager, UINT32 multiTemplates, 
         };
         for (auto const& row : presets)
             reloadConfiguration(*row.table, presetFolder + getConfigurationName(row.type));
+        reloadFavoriteFile();
+        for (_ContType type : {ContType_Multi, ContType_Master, ContType_Performance, ContType_Voice,
+                               ContType_Arpeggio, ContType_Pattern, ContType_Song})
+            checkConfiguration(type, workFolder_ + getConfigurationName(type));
         // Wave memory starts empty: no user waveform and no voice that plays one survives.
         removeContentAll(ContType_Waveform);
+        overwriteConfiguration(ContType_Waveform, false);
         removeSampleVoiceContent();
     }
+    storageRequests_ = std::make_unique<StorageRequests>(*this);
+    storageRequests_->setFileListEncoder([this](MemoryHolder& h, std::string const& folder, char const* name) {
+        return encodeFileListElement(h, folder, name);
+    });
     readFirmwareVersion();
 }
 
 Server::~Server() {
     stopSaveLoadThread();
+    storageRequests_.reset(); // removes the device links
     openProjects_.clear();
+}
+
+_ContSrvResult Server::encodeFileListElement(MemoryHolder& payload, std::string const& folder, char const* name) {
+    return ContSrv_tollan::encodeFileListElement(payload, folder, name);
 }
 
 void Server::readFirmwareVersion() {
@@ -254,6 +271,8 @@ EvtSrv_tollan::EventResult Server::receiveMain(char const* source, UINT32 event,
                           source ? source : "");
         return EvtSrv_tollan::EvtResult_NotHandled;
     }
+    if (storageRequests_ && storageRequests_->handle(event, source, payload, reply))
+        return EvtSrv_tollan::EvtResult_Done;
     (this->*row->handler)(source, payload, reply);
     return EvtSrv_tollan::EvtResult_Done;
 }
@@ -531,6 +550,9 @@ void Server::runSaveLoadThread() {
             }
             if (save.data) save.data->setProgressPortIndex(save.clientPortIndex);
             job.reset(); // the container writes itself now
+            // A container that wrote nothing never told the end: the client must hear it.
+            if (isRunningJob(jobId)) sendSaveProgress(save.clientPortIndex, jobId, ProgressValue_ErrorEnd,
+                                                      ContSrvResult_OutOfRange, true);
             // A file this request created goes again unless the save ended well.
             if (watch && takeEndValue(jobId) != ProgressValue_End) removeCreatedFile(path);
         } else if (job->isLoadProjectParameter()) {
@@ -554,20 +576,12 @@ void Server::runSaveLoadThread() {
             if (progress != ProgressValue_End && created) removeCreatedFile(path);
         } else if (job->isLoadWaveParameter()) {
             auto& wave = static_cast<LoadWaveParameter&>(*job);
+            _ContSrvResult loaded = ContSrvResult_BadFile;
             if (wave.data)
-                loadWaveImage(wave.clientPortIndex, *wave.data, wave.firstWaveId, wave.secondWaveId,
-                              wave.waveformNumber, wave.first, wave.second);
-            sendPostLoadWaveformEvent();
-        } else if (job->isHostListParameter()) {
-            std::vector<std::string> hosts;
-            getHostList(hosts);
-        } else if (job->isSharedDirectoryListParameter()) {
-            auto& list = static_cast<SharedDirectoryListParameter&>(*job);
-            std::vector<std::string> shares;
-            getSharedDirectoryList(list.host.c_str(), list.user.c_str(), list.password.c_str(), shares);
-        } else if (job->isFormatParameter()) {
-            auto& format = static_cast<FormatParameter&>(*job);
-            executeStorageDeviceFormat(format.device.c_str(), format.label.c_str());
+                loaded = loadWaveImage(wave.clientPortIndex, *wave.data, wave.firstWaveId, wave.secondWaveId,
+                                       wave.waveformNumber, wave.first, wave.second);
+            finishLoadWave(wave, loaded);
+        } else if (storageRequests_ && storageRequests_->runJob(*job)) {
         } else {
             return; // the stop record
         }
@@ -585,13 +599,6 @@ void Server::removeCreatedFile(std::string const& path) {
     struct stat status {};
     if (Utility_tollan::lstat(path.c_str(), &status) == ContSrvResult_Success)
         Utility_tollan::remove(path.c_str());
-}
-
-void Server::load(LoadProjectParameter& job) {
-    UDEBUG_LOCATION();
-    UDebug::dumpError("Server::load:: this server loads no projects. / job [%u]\n", job.jobId);
-    sendLoadProgress(job.clientPortIndex, job.jobId, ProgressValue_ErrorEnd, ContSrvResult_OutOfRange,
-                     ContentNumber_Void, true);
 }
 
 // ---- folders and contents -----------------------------------------------------------

@@ -30,6 +30,7 @@ namespace ContSrv_tollan {
 
 class Data;
 class WaveformData;
+class StorageRequests;
 
 // Content-server event numbers.
 inline constexpr UINT32 EvtTyp_RequestHostList = 0;
@@ -328,6 +329,9 @@ public:
     virtual _ContSrvResult getHostList(std::vector<std::string>& hosts);
     virtual _ContSrvResult getSharedDirectoryList(char const* host, char const* user, char const* password,
                                                   std::vector<std::string>& shares);
+    virtual _ContSrvResult encodeFileListElement(EvtSrv_tollan::MemoryHolder& payload, std::string const& folder,
+                                                 char const* name);
+    StorageRequests& getStorageRequests() { return *storageRequests_; }
     virtual _ContSrvResult getStorageDeviceCapacity(char const* path, UINT32& total, UINT32& used);
     virtual _ContSrvResult executeStorageDeviceFormat(char const* device, char const* label);
     // The sample-file jobs' bodies. progress receives the end value the save reached.
@@ -346,6 +350,160 @@ public:
     virtual _ContSrvResult reflectNetworkSetup(bool flag);
     virtual _ContSrvResult restartUsbDriver();
     virtual _ContSrvResult initializeVNetDriver();
+
+    // ---- project files, loading and samples ----
+    // Whether the path ends in one of the project extensions (last five characters,
+    // compared in upper case).
+    static bool isProjectFileName(std::string const& path);
+    // The pair file extension of an earlier sibling project (".K7x" -> ".K8x", exact
+    // case); pair is left unchanged for any other name.
+    static void getPairFileExtension(std::string const& fileName, std::string& pair);
+    // Makes the container of a project path; null for another extension (result
+    // untouched) or when the container reports a failure (result set).
+    virtual std::unique_ptr<ProjectFile> createProjectFile(char const* path, UINT32 mode, UINT32 jobId,
+                                                           _ContSrvResult& result);
+    bool isOpenProject(UINT32 projectId);
+    _ContSrvResult saveContent(SaveProjectParameter& job, _ContType type);
+    _ContSrvResult saveVoice(SaveProjectParameter& job, UINT32 voiceKind);
+    _ContSrvResult saveSystem(SaveProjectParameter& job);
+    _ContSrvResult saveFavorite(SaveProjectParameter& job);
+    // Writes the contents of a save type into the job's container.
+    _ContSrvResult saveContentsOfType(SaveProjectParameter& job, UINT32 saveType);
+
+    _ContSrvResult executeLoadWave(UINT32 clientPortIndex, std::unique_ptr<GenericWaveFile> file, UINT32 jobId,
+                                   UINT32 waveformNumber, UINT32 first, UINT32 second);
+    _ContSrvResult checkLoadDestinationWaveform(UINT32 waveformNumber);
+    _ContSrvResult checkSavaSourceKeybank(UINT32 waveformNumber, UINT32 keybankNumber);
+    _ContSrvResult getWaveformFileName(UINT32 waveformNumber, std::string& path);
+    _ContSrvResult setWaveImageId(LoadProjectParameter& job, bool allWaveforms);
+    _ContSrvResult getWaveIdAddress(ProjectFile::EntryList& entries);
+    // Gives back every wave id reserved in the entries and voids them.
+    void releaseWaveIds(ProjectFile::EntryList& entries);
+    static UINT32 getWaveImageSize(ProjectFile::EntryList const& entries);
+    void getUnusedWaveformList(std::deque<UINT32>& numbers);
+    _ContSrvResult copyWaveImage(UINT32 sourceWaveId, UINT32 byteCount, UINT32& newWaveId, UINT32& newAddress);
+
+    _ContSrvResult executeLoadContent(UINT32 clientPortIndex, ProjectFile* container,
+                                      std::unique_ptr<ProjectFile> owned, UINT32 jobId, UINT32 loadType,
+                                      UINT32 loadSystemType, UINT32 source, UINT32 destination);
+    _ContSrvResult setLoadContentMap(LoadProjectParameter& job, _ContType type, UINT32& destination,
+                                     UINT32 source);
+    _ContSrvResult setLoadContentMapMulti(LoadProjectParameter& job, _ContType type, UINT32 destinationBase,
+                                          UINT32 firstSource, UINT32 lastSource);
+    _ContSrvResult setLoadContentMapRelated(LoadProjectParameter& job, ProjectFile::EntryList const& voices);
+    _ContSrvResult checkVoiceContentSum(LoadProjectParameter& job, UINT32 voiceKind, UINT32 destination);
+    _ContSrvResult setVoiceContentNumber(LoadProjectParameter& job, UINT32 voiceKind, UINT32 source,
+                                         UINT32 destination);
+    _ContSrvResult removeContentByLoad(UINT32 loadType, UINT32 destination);
+    // Writes a user type's configuration file from the model.
+    _ContSrvResult rewriteLoadedConfiguration(_ContType type, bool takeLock);
+    // Whether songs and patterns with `added` more kilobytes (two's complement takes
+    // off) still fit the sequencer memory of the type: 1 or 28.
+    _ContSrvResult checkLoadSequencerMemory(_ContType type, UINT32 added);
+    // Takes the contents a load extracted out of the model again.
+    void removeLoadedContents(_ContType type, ProjectFile::EntryList const& entries);
+    // After the load hook: memory of a failed load goes back, the waveform
+    // configuration is rewritten and the model client told.
+    void finishLoadWave(LoadWaveParameter& job, _ContSrvResult loaded);
+
+protected:
+    void openProject(char const* source, EvtSrv_tollan::MemoryHolder* request,
+                     EvtSrv_tollan::MemoryHolder* reply);
+    void closeProject(char const* source, EvtSrv_tollan::MemoryHolder* request,
+                      EvtSrv_tollan::MemoryHolder* reply);
+    void copyProject(char const* source, EvtSrv_tollan::MemoryHolder* request,
+                     EvtSrv_tollan::MemoryHolder* reply);
+    void saveContent(char const* source, EvtSrv_tollan::MemoryHolder* request,
+                     EvtSrv_tollan::MemoryHolder* reply);
+    void saveGenericFormat(char const* source, EvtSrv_tollan::MemoryHolder* request,
+                           EvtSrv_tollan::MemoryHolder* reply);
+    void loadGenericFormat(char const* source, EvtSrv_tollan::MemoryHolder* request,
+                           EvtSrv_tollan::MemoryHolder* reply);
+    void loadContent(char const* source, EvtSrv_tollan::MemoryHolder* request,
+                     EvtSrv_tollan::MemoryHolder* reply);
+    void loadFactoryData(char const* source, EvtSrv_tollan::MemoryHolder* request,
+                         EvtSrv_tollan::MemoryHolder* reply);
+    // ----
+
+public:
+    // ---- configuration, lists, removal, undo and copy ----
+    using Interface::getContentInfoList;
+    using Interface::getSequencerVoiceSum;
+    using Interface::getUnusedSampleVoiceNumber;
+    using Interface::removeContent;
+    using Interface::removeVoiceContent;
+    using Interface::setCurrentMultiNumber;
+    using MemoryHolderPtr = EvtSrv_tollan::MemoryHolder*;
+
+    // Configuration files and the favourites file.
+    void overwriteConfiguration(_ContType type, bool takeLock);
+    void reloadAllConfiguration();
+    void reloadConfiguration(_ContType type, std::string const& path);
+    void checkConfiguration(_ContType type, std::string const& path);
+    void overwriteFavoriteFile();
+    void reloadFavoriteFile();
+    void overwriteConfig(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+    void overwriteFavoriteFile(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+
+    // Lists, names, sizes and numbers.
+    _ContSrvResult getContentInfoList(_ContType type, std::vector<_ContentInfo>& list);
+    UINT32 getContentId(_ContType type, UINT32 number);
+    _ContSrvResult getUnusedSampleVoiceNumber(UINT32& number);
+    static bool isSingleContentNumber(UINT32 number);
+    static UINT32 getUserBankSize(_ContType type, UINT32 bank);
+    static UINT32 getUserProgramNumber(_ContType type, UINT32 bank, UINT32 index);
+    _ContSrvResult checkSequencerMemorySize(_ContType type, UINT32 addedKiB);
+    static void changeFileExtension(std::string& path, char const* extension);
+    // The voice block of song or pattern n (or all of them); false for a number
+    // whose block would leave the sequencer voices.
+    static bool getContentVoiceRange(_ContType type, UINT32 number, UINT32& first, UINT32& last);
+    // Type folder + a data file name; 57 for a name that is not one path component.
+    _ContSrvResult getDataFilePath(_ContType type, std::string const& fileName, std::string& path) const;
+    // The entries of event 21's reply, then its end mark.
+    static void encodeContentsList(EvtSrv_tollan::MemoryHolder& reply, ProjectFile::EntryList const& entries);
+    void requestContentsList(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+    void requestContentsSize(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+    void getSequencerVoiceSum(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+    void setCurrentMultiNumber(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+    void renameContent(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+    void requestKeybankList(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+
+    // Removal.
+    _ContSrvResult removeContent(_ContType type, UINT32 number);
+    _ContSrvResult removeContentAll(_ContType type, bool flag);
+    _ContSrvResult removeVoiceContent(UINT32 first, UINT32 last, bool moveToUndo);
+    _ContSrvResult removePerformanceContent(UINT32 first, UINT32 last);
+    void removeContentByMemoryFull(_ContType type, ProjectFile::EntryList const& entries);
+    _ContSrvResult removeDataFile(std::string const& relativePath);
+    _ContSrvResult removeTemporaryFile(std::string const& folder, bool descend);
+    _ContSrvResult removeAllFile(std::string const& folder, bool descend);
+    _ContSrvResult removeAll(std::string const& folder);
+    void removeContent(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+
+    // The undo folder.
+    std::string getUndoFolder(_ContType type) const;
+    _ContSrvResult moveToUndoDirectory(_ContType type, UINT32 number);
+    _ContSrvResult moveToUndoDirectoryAll(_ContType type);
+    void moveContentToUndoDirectory(_ContType type, _ContentInfo const& info);
+    _ContSrvResult restoreUndoDirectory(_ContType type);
+    _ContSrvResult clearUndoDirectory(_ContType type);
+    void moveContentToUndo(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+    void executeUndoContent(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+    void destroyUndoContent(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+
+    // Copy.
+    _ContSrvResult copyContent(_ContType type, UINT32 source, UINT32 destination, bool moveToUndo);
+    _ContSrvResult copyVoiceContent(UINT32 source, UINT32 destination);
+    _ContSrvResult copyVoiceContentExchangeWaveformNumber(UINT32 source, UINT32 destination,
+                                                          std::map<UINT32, UINT32> const& waveformNumbers,
+                                                          bool moveToUndo);
+    _ContSrvResult copyWaveformContent(UINT32 source, UINT32 destination);
+    _ContSrvResult copySongPatternContent(_ContType type, UINT32 voiceKind, UINT32 source, UINT32 destination);
+    _ContSrvResult selectVoiceWave(std::vector<_ContentInfo>& voices, std::vector<_ContentInfo>& waveforms,
+                                   UINT32 voiceKind, UINT32 number);
+    void copyContent(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+    void checkCopyVoiceInMultiStore(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);
+    // ----
 
 protected:
     // Delivery of one event to a client port (every client for EvtPortIndex_Max).
@@ -391,6 +549,7 @@ protected:
     std::set<UINT32> cancelledJobs_;
 
 private:
+    std::unique_ptr<StorageRequests> storageRequests_;
     static void* saveLoadThread(void* server);
     void runSaveLoadThread();
     void startSaveLoadThread();

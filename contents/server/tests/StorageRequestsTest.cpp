@@ -318,10 +318,12 @@ TEST_F(StorageSide, FormatQueuesAJobForAListedDevice) {
     EXPECT_EQ(result(EvtTyp_FormatStorageDevice, std::move(Payload().text("").text("NEW").text(""))), 15u);
     EXPECT_EQ(result(EvtTyp_FormatStorageDevice, std::move(Payload().text("OLD_usb1").text("NEW").text("x"))),
               1u);
-    // The queued job carries the device path and the label.
+    // The queued job carries the device path and the label; the worker's step then
+    // tells the client the format finished.
     ASSERT_TRUE(server->waitForCall("format"));
     EXPECT_EQ(server->calls().back(), (std::vector<std::string>{"format", "/dev/sda1", "NEW"}));
-    EXPECT_TRUE(client->ofEvent(EvtTyp_FinishStorageDeviceFormat).empty());
+    ASSERT_TRUE(client->waitFor(EvtTyp_FinishStorageDeviceFormat, 1));
+    EXPECT_EQ(notified(EvtTyp_FinishStorageDeviceFormat), (std::vector<UINT32>{1}));
 }
 
 TEST_F(StorageSide, FormatStepRelabelsAndTellsTheClient) {

@@ -1,0 +1,141 @@
+#include "ServerConfigurationTestSupport.h"
+
+using namespace upkeeptest;
+
+namespace {
+
+using Undo = UpkeepFixture;
+
+std::vector<UINT32> numbers(ContentInfoList const& list) {
+    std::vector<UINT32> out;
+    for (auto const& info : list)
+        out.push_back(info.contentNumber);
+    return out;
+}
+
+class UndoSong : public UpkeepFixture {
+protected:
+    void SetUp() override {
+        UpkeepFixture::SetUp();
+        v1 = enter(ContType_Voice, Base, "first");
+        v2 = enter(ContType_Voice, Base + 0x81, "mixing");
+        enter(ContType_Voice, Base + 0x100, "song three");
+        enter(ContType_Song, 2, "Two");
+        writeDisk(work + "voice/" + v1, "v1");
+        writeDisk(work + "voice/" + v2, "v2");
+        writeDisk(work + "song/002-Song.sng", "song");
+        writeDisk(work + "song/002-Song.smt", "multi");
+    }
+    static constexpr UINT32 Base = 0x3F8000 + 2 * 256;
+    std::string v1, v2;
+};
+
+TEST_F(UndoSong, MoveThenUndoBringsEverythingBack) {
+    EXPECT_EQ(replyWords(EvtTyp_MoveContentToUndo, {ContType_Song, 2}), (std::vector<UINT32>{1}));
+    EXPECT_FALSE(holds(ContType_Voice, Base));
+    EXPECT_FALSE(holds(ContType_Voice, Base + 0x81));
+    EXPECT_TRUE(holds(ContType_Voice, Base + 0x100));
+    EXPECT_FALSE(holds(ContType_Song, 2));
+    EXPECT_EQ(readDisk(work + "voice/undo/" + v1), "v1");
+    EXPECT_EQ(readDisk(work + "voice/undo/" + v2), "v2");
+    EXPECT_EQ(readDisk(work + "song/undo/002-Song.sng"), "song");
+    EXPECT_EQ(readDisk(work + "song/undo/002-Song.smt"), "multi");
+    EXPECT_FALSE(onDisk(work + "song/002-Song.sng"));
+    EXPECT_EQ(numbers(readConfig(work + "voice/undo/.config")), (std::vector<UINT32>{Base, Base + 0x81}));
+    EXPECT_EQ(numbers(readConfig(work + "song/undo/.config")), (std::vector<UINT32>{2}));
+    EXPECT_EQ(updates(), (std::vector<UINT32>{4, 8}));
+
+    // The contents that took their place go; the moved ones come back.
+    enter(ContType_Voice, Base + 5, "replacement");
+    enter(ContType_Song, 2, "Replacement");
+    writeDisk(work + "song/other.bin", "x");
+    EXPECT_EQ(replyWords(EvtTyp_ExecuteUndoContent, {ContType_Song, 2}), (std::vector<UINT32>{1}));
+    EXPECT_FALSE(holds(ContType_Voice, Base + 5));
+    EXPECT_EQ(nameOf(ContType_Voice, Base), "first");
+    EXPECT_EQ(nameOf(ContType_Voice, Base + 0x81), "mixing");
+    EXPECT_EQ(nameOf(ContType_Song, 2), "Two");
+    EXPECT_EQ(readDisk(work + "voice/" + v1), "v1");
+    EXPECT_EQ(readDisk(work + "song/002-Song.smt"), "multi");
+    EXPECT_FALSE(onDisk(work + "song/undo/002-Song.sng"));
+    EXPECT_FALSE(File::exists((work + "song/undo/.config").c_str()));
+    EXPECT_FALSE(File::exists((work + "voice/undo/.config").c_str()));
+    EXPECT_EQ(numbers(readConfig(work + "song.cfg")), (std::vector<UINT32>{2}));
+    auto voices = numbers(readConfig(work + "voice.cfg"));
+    EXPECT_NE(std::find(voices.begin(), voices.end(), Base + 0x81), voices.end());
+    EXPECT_EQ(updates(), (std::vector<UINT32>{4, 8, 4, 8, 4, 8}));
+}
+
+TEST_F(UndoSong, MovesAddUpAndDestroyEmptiesBothFolders) {
+    EXPECT_EQ(replyWords(EvtTyp_MoveContentToUndo, {ContType_Song, 2}), (std::vector<UINT32>{1}));
+    enter(ContType_Song, 2, "Second");
+    writeDisk(work + "song/002-Song.sng", "second");
+    // The second move of the same name replaces the file but lists both records.
+    EXPECT_EQ(replyWords(EvtTyp_MoveContentToUndo, {ContType_Song, 2}), (std::vector<UINT32>{1}));
+    EXPECT_EQ(numbers(readConfig(work + "song/undo/.config")), (std::vector<UINT32>{2, 2}));
+
+    EXPECT_EQ(request(EvtTyp_DestroyUndoContent, {ContType_Voice}), 1u);
+    EXPECT_TRUE(onDisk(work + "voice/undo/" + v1));
+    EXPECT_EQ(request(EvtTyp_DestroyUndoContent, {ContType_Song}), 1u);
+    EXPECT_FALSE(File::exists((work + "song/undo/.config").c_str()));
+    EXPECT_FALSE(File::exists((work + "voice/undo/.config").c_str()));
+    EXPECT_FALSE(onDisk(work + "voice/undo/" + v1));
+    EXPECT_FALSE(onDisk(work + "song/undo/002-Song.sng"));
+    // A destroyed undo brings nothing back.
+    EXPECT_EQ(replyWords(EvtTyp_ExecuteUndoContent, {ContType_Song, 2}), (std::vector<UINT32>{1}));
+    EXPECT_FALSE(holds(ContType_Song, 2));
+    EXPECT_FALSE(holds(ContType_Voice, Base));
+}
+
+TEST_F(UndoSong, WholeTypeMovesTheConfigurationFile) {
+    server->overwriteConfiguration(ContType_Song, false);
+    EXPECT_EQ(replyWords(EvtTyp_MoveContentToUndo, {ContType_Song, ContentNumber_All}), (std::vector<UINT32>{1}));
+    EXPECT_FALSE(holds(ContType_Song, 2));
+    EXPECT_EQ(readDisk(work + "song/undo/002-Song.sng"), "song");
+    EXPECT_EQ(numbers(readConfig(work + "song/undo/.config")), (std::vector<UINT32>{2}));
+    EXPECT_FALSE(holds(ContType_Voice, Base + 0x100));
+    // Undoing the whole type keeps the list through the clearing of the type.
+    EXPECT_EQ(replyWords(EvtTyp_ExecuteUndoContent, {ContType_Song, ContentNumber_All}), (std::vector<UINT32>{1}));
+    EXPECT_EQ(nameOf(ContType_Song, 2), "Two");
+    EXPECT_EQ(nameOf(ContType_Voice, Base + 0x100), "song three");
+    EXPECT_EQ(readDisk(work + "song/002-Song.sng"), "song");
+}
+
+TEST_F(Undo, OnlySongsAndPatterns) {
+    enter(ContType_Arpeggio, 1, "A");
+    for (UINT32 event : {EvtTyp_MoveContentToUndo, EvtTyp_ExecuteUndoContent})
+        for (UINT32 type : {ContType_Arpeggio, ContType_Voice, ContType_Multi})
+            EXPECT_EQ(replyWords(event, {type, 1}), (std::vector<UINT32>{15})) << event << ":" << type;
+    EXPECT_EQ(replyWords(EvtTyp_MoveContentToUndo, {ContType_Song}), (std::vector<UINT32>{15}));
+    EXPECT_TRUE(holds(ContType_Arpeggio, 1));
+    EXPECT_TRUE(updates().empty());
+    // A song number whose voice block leaves the sequencer voices is refused.
+    EXPECT_EQ(replyWords(EvtTyp_MoveContentToUndo, {ContType_Song, 0x100}), (std::vector<UINT32>{15}));
+}
+
+TEST_F(Undo, NumbersThatHoldNothing) {
+    EXPECT_EQ(server->moveToUndoDirectory(ContType_Pattern, 3), 27u);
+    EXPECT_EQ(server->moveToUndoDirectory(ContType_Pattern, 300), 15u);
+    // An empty undo folder restores nothing and still rewrites the configuration.
+    EXPECT_EQ(server->restoreUndoDirectory(ContType_Pattern), 1u);
+    EXPECT_EQ(updates(), (std::vector<UINT32>{4, 7}));
+    // Without an undo folder there is nothing to restore.
+    EXPECT_EQ(server->restoreUndoDirectory(ContType_Arpeggio), 1u);
+    EXPECT_EQ(updates(), (std::vector<UINT32>{4, 7}));
+}
+
+TEST_F(Undo, PatternCompanionsTravelAlong) {
+    enter(ContType_Pattern, 1, "P");
+    for (char const* f : {"001-Pattern.ptn", "001-Pattern.pch", "001-Pattern.pmt"})
+        writeDisk(work + "pattern/" + f, f);
+    EXPECT_EQ(replyWords(EvtTyp_MoveContentToUndo, {ContType_Pattern, 1}), (std::vector<UINT32>{1}));
+    for (char const* f : {"001-Pattern.ptn", "001-Pattern.pch", "001-Pattern.pmt"}) {
+        EXPECT_EQ(readDisk(work + "pattern/undo/" + f), f);
+        EXPECT_FALSE(onDisk(work + "pattern/" + f));
+    }
+    EXPECT_EQ(server->restoreUndoDirectory(ContType_Pattern), 1u);
+    EXPECT_EQ(nameOf(ContType_Pattern, 1), "P");
+    for (char const* f : {"001-Pattern.ptn", "001-Pattern.pch", "001-Pattern.pmt"})
+        EXPECT_EQ(readDisk(work + "pattern/" + f), f);
+}
+
+} // namespace
