@@ -70,33 +70,6 @@ private:
     EvtSrv_tollan::EventPortManager* manager_;
 };
 
-// A path made of its components, "." and empty ones dropped and ".." applied; false
-// when ".." climbs above the root.
-bool normalisePath(std::string const& path, std::string& out) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (at <= path.size()) {
-        std::size_t end = path.find('/', at);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(at, end - at);
-        at = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (parts.empty()) return false;
-            parts.pop_back();
-            continue;
-        }
-        parts.push_back(std::move(part));
-    }
-    out.clear();
-    for (auto const& part : parts) {
-        out += '/';
-        out += part;
-    }
-    if (out.empty()) out.assign(1, '/');
-    return true;
-}
-
 } // namespace
 
 UINT8 identifyVersionFromLine(char const* line, bool lineRead) {
@@ -610,9 +583,9 @@ void Server::getWorkDirectory(std::string& out, _ContType type) {
 _ContSrvResult Server::resolveClientPath(std::string const& given, std::string& resolved) const {
     if (given.empty()) return ContSrvResult_BadFile;
     std::string root, path;
-    if (!normalisePath(contentsFolder_, root)) return ContSrvResult_IsDirectory;
+    if (!Utility_tollan::normalisePath(contentsFolder_, root)) return ContSrvResult_IsDirectory;
     std::string absolute = given[0] == '/' ? given : root + "/" + given;
-    if (!normalisePath(absolute, path)) {
+    if (!Utility_tollan::normalisePath(absolute, path)) {
         UDEBUG_LOCATION();
         UDebug::dumpError("Server::resolveClientPath:: path climbs above the root. / [%s]\n", given.c_str());
         return ContSrvResult_IsDirectory;

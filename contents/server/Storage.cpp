@@ -1,5 +1,7 @@
 #include "contents/server/Storage.h"
 
+#include "contents/server/Utility.h"
+
 #include "contents/server/Server.h"
 #include "services/events/Convertor.h"
 #include "services/events/UDebug.h"
@@ -40,29 +42,6 @@ void refusal(char const* where, char const* what) {
     UDebug::dumpError("Storage::%s:: %s\n", where, what);
 }
 
-// The path's components with "." and empty ones dropped and ".." applied; false when
-// ".." climbs above the root.
-bool resolveComponents(std::string const& path, std::string& out) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (at <= path.size()) {
-        std::size_t end = path.find('/', at);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(at, end - at);
-        at = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (parts.empty()) return false;
-            parts.pop_back();
-            continue;
-        }
-        parts.push_back(std::move(part));
-    }
-    out.clear();
-    for (auto const& part : parts)
-        out += "/" + part;
-    return true;
-}
 
 bool isBelow(std::string const& path, std::string const& root) {
     return !root.empty() &&
@@ -187,7 +166,8 @@ _ContSrvResult Storage::convertPath(char const* path, std::string& converted) co
         // Inside means the root itself or below it, with nothing left to climb out, both
         // for the converted text and for what the given path really names.
         std::string absolute = path[0] == '/' ? std::string(path) : currentFolder_ + path, named;
-        bool inside = isBelow(p, storageRoot_) && !hasDotComponent(p) && resolveComponents(absolute, named) &&
+        bool inside = isBelow(p, storageRoot_) && !hasDotComponent(p) &&
+                      Utility_tollan::normalisePath(absolute, named) &&
                       isBelow(named, storageRoot_);
         if (!inside) {
             UDEBUG_LOCATION();

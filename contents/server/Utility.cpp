@@ -1,5 +1,7 @@
 #include "contents/server/Utility.h"
 
+#include <vector>
+
 #include "services/events/UDebug.h"
 
 #include <cerrno>
@@ -115,6 +117,33 @@ _ContSrvResult stat(char const* path, struct stat* buffer) {
     std::string p = withoutTrailingSlash(path);
     if (::stat(p.c_str(), buffer) == 0) return ContSrv_tollan::ContSrvResult_Success;
     return getError(DefaultResult_Status);
+}
+
+// A path made of its components, "." and empty ones dropped and ".." applied; false
+// when ".." climbs above the root.
+bool normalisePath(std::string const& path, std::string& out) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(std::move(part));
+    }
+    out.clear();
+    for (auto const& part : parts) {
+        out += '/';
+        out += part;
+    }
+    if (out.empty()) out.assign(1, '/');
+    return true;
 }
 
 } // namespace Utility_tollan

@@ -42,4 +42,8 @@ _ContSrvResult stat(char const* path, struct stat* buffer);
 // The path without one trailing "/".
 std::string withoutTrailingSlash(char const* path);
 
+// The path made of its components, "." and empty ones dropped and ".." applied ("/"
+// for the root); false when ".." climbs above the root.
+bool normalisePath(std::string const& path, std::string& out);
+
 } // namespace Utility_tollan
