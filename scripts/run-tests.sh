@@ -10,5 +10,7 @@ cmake --build build/test -j "$jobs"
 # The benchmarks build without sanitizers; compiling them here keeps them from rotting.
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLLAN_TESTS=OFF
 cmake --build build/bench -j "$jobs" --target bench
+# Every reader of outside bytes, fuzzed briefly on its seed corpus (clang, libFuzzer).
+bash scripts/fuzz-smoke.sh
 cd build/test
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120

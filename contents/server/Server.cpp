@@ -515,6 +515,7 @@ void Server::runSaveLoadThread() {
         if (job->isSaveProjectParameter()) {
             auto& save = static_cast<SaveProjectParameter&>(*job);
             UINT32 jobId = save.jobId;
+            UINT32 clientPortIndex = save.clientPortIndex; // the job is gone after the write
             std::string path = save.path;
             bool watch = save.created && !path.empty();
             if (watch) {
@@ -524,8 +525,8 @@ void Server::runSaveLoadThread() {
             if (save.data) save.data->setProgressPortIndex(save.clientPortIndex);
             job.reset(); // the container writes itself now
             // A container that wrote nothing never told the end: the client must hear it.
-            if (isRunningJob(jobId)) sendSaveProgress(save.clientPortIndex, jobId, ProgressValue_ErrorEnd,
-                                                      ContSrvResult_OutOfRange, true);
+            if (isRunningJob(jobId))
+                sendSaveProgress(clientPortIndex, jobId, ProgressValue_ErrorEnd, ContSrvResult_OutOfRange, true);
             // A file this request created goes again unless the save ended well.
             if (watch && takeEndValue(jobId) != ProgressValue_End) removeCreatedFile(path);
         } else if (job->isLoadProjectParameter()) {

@@ -24,9 +24,15 @@ public:
     template <class T> static void encodeBase(MemoryHolder& h, T const* values, UINT32 count) {
         for (UINT32 i = 0; i < count; ++i) encodeBase<T>(h, values[i]);
     }
+    // A value whose bytes are not all there decodes as 0 and leaves the cursor at the end.
     template <class T> static void decodeBase(MemoryHolder& h, T& value) {
         static_assert(std::is_integral_v<T> && sizeof(T) <= 4);
-        UINT8 const* slot = h.convertToPointer(h.getCurrentOffset(sizeof(T)));
+        if (h.getRestSize() < sizeof(T)) {
+            value = T{};
+            h.seek(0, 2);
+            return;
+        }
+        UINT8 const* slot = take(h, sizeof(T));
         if (sizeof(T) > 1 && h.getEndian() == MemoryEndianReversed) {
             UINT8 bytes[sizeof(T)];
             cvn_reverse_copy(slot, bytes, sizeof(T));
@@ -98,7 +104,7 @@ public:
             return false;
         }
         length = n;
-        if (n) std::memcpy(buffer, h.convertToPointer(h.getCurrentOffset(n)), n);
+        if (n) std::memcpy(buffer, take(h, n), n);
         return true;
     }
     static bool decode(MemoryHolder& h, std::string& s) {
@@ -109,11 +115,23 @@ public:
             s.clear();
             return false;
         }
-        s.assign(n ? reinterpret_cast<char const*>(h.convertToPointer(h.getCurrentOffset(n))) : "", n);
+        s.assign(n ? reinterpret_cast<char const*>(take(h, n)) : "", n);
         return true;
     }
 
 private:
+    // The n bytes at the cursor (the caller checked they are there); the cursor moves
+    // past their slot, or to the end when an unpadded last slot is cut short. Reading
+    // never reserves: that would grow the holder being read.
+    static UINT8 const* take(MemoryHolder& h, UINT32 n) {
+        UINT8 const* p = h.convertToPointer(h.tell());
+        UINT32 const slot = (n + 3u) & ~3u;
+        if (slot <= h.getRestSize())
+            h.seek(static_cast<SINT32>(slot), 1);
+        else
+            h.seek(0, 2);
+        return p;
+    }
     static bool decodeLength(MemoryHolder& h, UINT32& n) {
         if (h.getRestSize() < 4) return false;
         decodeBase(h, n);

@@ -61,6 +61,8 @@ EventResult PortEntityManager::readEvent(int fd, MemoryHolder& holder) {
         }
     }
     UINT32 at = holder.getCurrentOffset(size);
+    // The slot padding of a reused holder still has the previous event's bytes.
+    std::memset(holder.convertToPointer(at + size), 0, holder.getSizeIncludeHeader() - (at + size));
     return readData(fd, holder.convertToPointer(at), size);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -472,8 +474,16 @@ TEST_F(StorageClient, DevicesAndShares) {
     EXPECT_EQ(fields(last().bytes, "w"), std::vector<std::string>{"0"});
     EXPECT_EQ(storage->requestSharedDirectoryList("nas", "guest", "pw"), 1u);
     EXPECT_EQ(fields(last().bytes, "ttt"), (std::vector<std::string>{"nas", "guest", "pw"}));
-    // The base hooks answer 15 for unmounting and 1 for the network set-up.
-    EXPECT_EQ(storage->calls, (std::vector<std::string>{"changed", "mount 58", "unmount 15", "network 1"}));
+    // The host and share lists come from the worker, which answers them whenever it
+    // gets to them: let it finish, then look at them apart from the others.
+    server->stopSaveLoadThread();
+    std::vector<std::string> immediate, lists;
+    for (auto const& call : storage->calls)
+        (call.rfind("hosts", 0) == 0 || call.rfind("shares", 0) == 0 ? lists : immediate).push_back(call);
+    // The base hooks answer 15 for unmounting and the lists, and 1 for the network set-up.
+    EXPECT_EQ(immediate, (std::vector<std::string>{"changed", "mount 58", "unmount 15", "network 1"}));
+    std::sort(lists.begin(), lists.end());
+    EXPECT_EQ(lists, (std::vector<std::string>{"hosts 15", "shares 15"}));
 }
 
 TEST_F(StorageClient, NotificationsCallTheirHooks) {
@@ -538,7 +548,10 @@ TEST(StorageAlone, WithoutAServerEverySendFails) {
 
 TEST_F(StorageClient, HostListWithoutAHookArrivesEmptyWith15) {
     EXPECT_EQ(storage->requestHostList(), 1u);
-    EXPECT_TRUE(storage->calls.empty()); // nothing at once
+    // The worker answers the request; let it finish.
+    server->stopSaveLoadThread();
+    EXPECT_EQ(storage->calls, (std::vector<std::string>{"hosts 15"}));
+    storage->calls.clear();
     // The worker steps of such jobs, with the server's own hooks, for every client.
     ASSERT_EQ(server->getClientPortsSum(), 2u);
     for (UINT32 i = 0; i < 2; ++i) {
