@@ -23,9 +23,7 @@ using tollan_fuzz::Tree;
 
 std::vector<UINT8> imageOf(Tree const& t) { return std::vector<UINT8>(t.image, t.image + t.size); }
 
-// What is stored goes out and back in unchanged through the holder form. After a
-// text-form store that is not checked: a name read from text keeps what follows an
-// embedded NUL (reported to the model's owners), which the holder form drops.
+// What is stored goes out and back in unchanged through the holder form.
 void roundTrip(Tree& t, bool compare) {
     std::vector<UINT8> const stored = imageOf(t);
     {
@@ -37,9 +35,9 @@ void roundTrip(Tree& t, bool compare) {
               "holder form does not read back");
         if (compare) check(imageOf(back) == stored, "holder form changed the values");
     }
-    // Out to text and in again. Whether the values survive is not checked here: a
-    // negative number and a name with a line break or leading blanks do not (reported
-    // to the model's owners), so only the reading itself is exercised.
+    // Out to text and in again. Whether the values survive is not checked here: the
+    // text form's reader skips blanks before a name and stops a name at a line break,
+    // so such names do not come back; only the reading itself is exercised.
     std::ostringstream out;
     check(t.node.serialize(out, ModelPartIndex_All) == ModelResult_Done, "text form out failed");
     std::istringstream in(out.str());
@@ -92,6 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(UINT8 const* data, size_t size) {
     // The name stays terminated inside its nine bytes.
     auto const* name = static_cast<UINT8 const*>(t.name.getMemory(ModelPartIndex_All));
     check(name && name[8] == 0, "a stored name lost its terminator");
-    roundTrip(t, !(mode & 2));
+    roundTrip(t, true);
     return 0;
 }

@@ -44,7 +44,12 @@ template <class T> UINT32 decodeScalar(EvtSrv_tollan::MemoryHolder& holder, void
 template <class T> UINT32 toStringScalar(std::ostringstream& stream, void const* value) {
     T v;
     std::memcpy(&v, value, sizeof(T));
-    stream << static_cast<unsigned long long>(v) << delmtr;
+    // Signed values go out as their unsigned bit pattern of the same width, the form
+    // the reader takes back (a sign-extended 64-bit number would not read).
+    if constexpr (std::is_signed_v<T>)
+        stream << static_cast<unsigned long long>(static_cast<std::make_unsigned_t<T>>(v)) << delmtr;
+    else
+        stream << static_cast<unsigned long long>(v) << delmtr;
     return ModelResult_Done;
 }
 
@@ -270,6 +275,8 @@ public:
                 if (stored < N - 1) out[stored++] = static_cast<char>(c);
             }
         }
+        // Nothing after a terminator survives, as in the other forms.
+        stored = static_cast<UINT32>(strnlen(out, stored));
         std::memset(out + stored, 0, N - stored);
         return ModelResult_Done;
     }

@@ -383,3 +383,39 @@ TEST(ModelLeavesOfRecords, StoredAndNotifiedPerRecord) {
 }
 
 } // namespace
+
+// Signed values go out as the unsigned pattern of their width, which reads back.
+TEST(ModelLeafCodec, NegativeValuesRoundTripThroughText) {
+    ModelLeaf<SINT8> b;
+    ModelLeaf<SINT16> s;
+    ModelLeaf<SINT32> w;
+    SINT8 vb = -20;
+    SINT16 vs = -300;
+    SINT32 vw = -70000;
+    std::ostringstream out;
+    b.toString(out, &vb, ModelPartIndex_All);
+    s.toString(out, &vs, ModelPartIndex_All);
+    w.toString(out, &vw, ModelPartIndex_All);
+    EXPECT_EQ(out.str(), "236 65236 4294897296 ");
+    std::istringstream in(out.str());
+    SINT8 rb = 0;
+    SINT16 rs = 0;
+    SINT32 rw = 0;
+    EXPECT_EQ(b.fromString(in, &rb, ModelPartIndex_All), 1u);
+    EXPECT_EQ(s.fromString(in, &rs, ModelPartIndex_All), 1u);
+    EXPECT_EQ(w.fromString(in, &rw, ModelPartIndex_All), 1u);
+    EXPECT_EQ(rb, -20);
+    EXPECT_EQ(rs, -300);
+    EXPECT_EQ(rw, -70000);
+}
+
+// Nothing after an embedded terminator is kept, as in the holder form.
+TEST(ModelLeafCodec, TextAfterAnEmbeddedNulIsDropped) {
+    ModelLeafString<9> str;
+    std::istringstream in(std::string("5 a\0bcd ", 9));
+    char out[9];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(str.fromString(in, out, ModelPartIndex_All), 1u);
+    EXPECT_EQ(std::string(out, sizeof out), std::string("a\0\0\0\0\0\0\0\0", 9));
+}
+
