@@ -38,7 +38,7 @@ constexpr ParamRow paramRows[] = {
 constexpr UINT32 ParamCount = 8;
 static_assert(sizeof(paramRows) / sizeof(paramRows[0]) == ParamCount);
 
-// A specification read from paramRows; no types, every change notified.
+// Parameter rows read from paramRows; no types, every change notified.
 template <class T> class RowSpec : public ParameterSpecInterface<T> {
 public:
     void init(ModelParameters<T>*) override {}
