@@ -11,6 +11,8 @@
 #include "services/events/DirectPortManager.h"
 #include "services/events/EventPortManager.h"
 
+#include "contents/interface/tests/ContentTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,44 +36,8 @@ using EvtSrv_tollan::MemoryHolder;
 
 namespace {
 
-std::unique_ptr<EvtSrv_tollan::PortEntityManager> createDirect(EventPortManager& owner) {
-    return std::make_unique<EvtSrv_tollan::DirectPortManager>(&owner);
-}
-
-// In-process transport only, and no sleeps between connect attempts.
-std::unique_ptr<EventPortManager> makeManager() {
-    static constexpr EventPortManager::TransportRow directOnly[] = {{"EVTSRV_STOP_DIRECT", &createDirect}};
-    EventPortManager::Options options;
-    options.hostName = [](std::string& name) {
-        name = "studio";
-        return true;
-    };
-    options.sleep = [](SINT32) {};
-    options.transports = directOnly;
-    options.transportsCount = 1;
-    return std::make_unique<EventPortManager>(std::move(options));
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tollan-work-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        char* made = ::mkdtemp(buffer.data());
-        path_ = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(TempDir const&) = delete;
-    TempDir& operator=(TempDir const&) = delete;
-    std::string operator/(std::string const& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using contenttest::makeManager;
+using contenttest::TempDir;
 
 void writeDiskFile(std::string const& path, std::size_t bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
