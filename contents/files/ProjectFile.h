@@ -125,6 +125,11 @@ public:
     void setProgressPortIndex(UINT32 index) { progressPortIndex_ = index; }
     UINT32 getFormatVersion() const { return formatVersion_; }
     bool isUserVoiceInPerformance() const { return userVoiceInPerformance_; }
+    // A load of performances alone asks, while it extracts, whether they play user
+    // voices; any other load starts with the answer set so that nobody is asked.
+    void setUserVoiceInPerformance(bool flag) { userVoiceInPerformance_ = flag; }
+    bool isPerformanceOnly() const { return performanceOnly_; }
+    void setPerformanceOnly(bool flag) { performanceOnly_ = flag; }
     // Writes the container now instead of at destruction; the result of the write.
     _ContSrvResult flush();
 
@@ -150,6 +155,7 @@ protected:
     UINT32 progressPortIndex_ = 0xFFFFFFFFu;
     UINT32 jobId_;
     bool userVoiceInPerformance_ = false;
+    bool performanceOnly_ = false;
     UINT32 formatVersion_ = 2;
 };
 

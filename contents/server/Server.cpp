@@ -1,4 +1,5 @@
 #include "contents/server/Server.h"
+#include "contents/server/ServerConfigurationSupport.h"
 
 #include "contents/server/FileList.h"
 #include "contents/server/StorageRequests.h"
@@ -192,7 +193,7 @@ Server::Server(EvtSrv_tollan::EventPortManager* manager, UINT32 multiTemplates, 
                                ContType_Arpeggio, ContType_Pattern, ContType_Song})
             checkConfiguration(type, workFolder_ + getConfigurationName(type));
         // Wave memory starts empty: no user waveform and no voice that plays one survives.
-        removeContentAll(ContType_Waveform);
+        removeContentAll(ContType_Waveform, false);
         overwriteConfiguration(ContType_Waveform, false);
         removeSampleVoiceContent();
     }
@@ -612,8 +613,16 @@ _ContSrvResult Server::setEntryInformation(_ContType type, ProjectFile::EntryEle
         info.favoriteFlag = element.favoriteFlag;
         info.relatedFiles = element.relatedFiles;
         _ContSrvResult result = ContSrvResult_Success;
+        // The container calls this from the worker while handlers change the model.
+        upkeep::ManagerLockGuard lock(getEventPortManager(), true);
         UINT32 holder = addContentInformation(type, info, result);
-        if (holder != ModelPartId_Void) element.fileName = info.fileName;
+        if (holder != ModelPartId_Void) {
+            element.fileName = info.fileName;
+            element.contentNumber = info.contentNumber;
+            if (type == ContType_Voice)
+                if (UINT32 rewrite = addSongPatternInformation(info))
+                    overwriteConfiguration(static_cast<_ContType>(rewrite), false);
+        }
         return result;
     }
     if (element.contentNumber == ContentNumber_Unused) return ContSrvResult_OutOfRange;
@@ -644,23 +653,6 @@ _ContSrvResult Server::reloadConfiguration(PresetContentsTable& table, std::stri
         std::strncpy(record.fileName, info.fileName.c_str(), sizeof record.fileName - 1);
         table.set(record, index++, false);
     }
-    return ContSrvResult_Success;
-}
-
-_ContSrvResult Server::removeContentAll(_ContType type) {
-    return removeContent(type, ModelPartId_Void);
-}
-
-_ContSrvResult Server::removeSampleVoiceContent() {
-    if (!model) return ContSrvResult_NoModel;
-    std::vector<UINT32> doomed;
-    for (ModelSrv_tollan::ModelPart* child : model->userVoices.getChildren()) {
-        UINT32 n = ContentNumber_Void;
-        static_cast<Content*>(child)->contentNumber.get(n, false);
-        if (n >= 0x3F8000 && n <= 0x3FFFFF && !(n & 0x80)) doomed.push_back(child->getId());
-    }
-    for (UINT32 id : doomed)
-        model->userVoices.decreaseChild(id);
     return ContSrvResult_Success;
 }
 

@@ -298,10 +298,6 @@ public:
     _ContSrvResult setEntryInformation(_ContType type, ProjectFile::EntryElement& element);
     void getSampleVoiceName(std::string& out, UINT32 waveformNumber);
     _ContSrvResult reloadConfiguration(PresetContentsTable& table, std::string const& path);
-    // Empties every user content of a type in the model.
-    _ContSrvResult removeContentAll(_ContType type);
-    // Takes every sample voice of the sequencer out of the model.
-    _ContSrvResult removeSampleVoiceContent();
     UINT32 getLastSampleVoice() const { return lastSampleVoice_; }
     SINT32 getSequencerClientPort() const { return sequencerClientPort_; }
     SINT32 getModelClientPort() const { return modelClientPort_; }
@@ -395,13 +391,6 @@ public:
     _ContSrvResult setVoiceContentNumber(LoadProjectParameter& job, UINT32 voiceKind, UINT32 source,
                                          UINT32 destination);
     _ContSrvResult removeContentByLoad(UINT32 loadType, UINT32 destination);
-    // Writes a user type's configuration file from the model.
-    _ContSrvResult rewriteLoadedConfiguration(_ContType type, bool takeLock);
-    // Whether songs and patterns with `added` more kilobytes (two's complement takes
-    // off) still fit the sequencer memory of the type: 1 or 28.
-    _ContSrvResult checkLoadSequencerMemory(_ContType type, UINT32 added);
-    // Takes the contents a load extracted out of the model again.
-    void removeLoadedContents(_ContType type, ProjectFile::EntryList const& entries);
     // After the load hook: memory of a failed load goes back, the waveform
     // configuration is rewritten and the model client told.
     void finishLoadWave(LoadWaveParameter& job, _ContSrvResult loaded);
@@ -473,6 +462,8 @@ public:
     _ContSrvResult removeContentAll(_ContType type, bool flag);
     _ContSrvResult removeVoiceContent(UINT32 first, UINT32 last, bool moveToUndo);
     _ContSrvResult removePerformanceContent(UINT32 first, UINT32 last);
+    // Every sample voice of the sequencer, with its data file.
+    _ContSrvResult removeSampleVoiceContent();
     void removeContentByMemoryFull(_ContType type, ProjectFile::EntryList const& entries);
     _ContSrvResult removeDataFile(std::string const& relativePath);
     _ContSrvResult removeTemporaryFile(std::string const& folder, bool descend);

@@ -14,6 +14,9 @@ namespace ContSrv_tollan {
 using EvtSrv_tollan::MemoryHolder;
 
 void Server::overwriteConfiguration(_ContType type, bool takeLock) {
+    // The worker asks for the lock: it also keeps handlers from changing the model
+    // while the list is read.
+    upkeep::ManagerLockGuard lock(getEventPortManager(), takeLock);
     ContentInfoList list;
     if (getContentInfoList(type, list) != ContSrvResult_Success) return;
     std::string path = getWorkFolder() + getConfigurationName(type);
@@ -23,7 +26,6 @@ void Server::overwriteConfiguration(_ContType type, bool takeLock) {
     }
     MemoryHolder payload(4);
     EvtSrv_tollan::Convertor::encode(payload, static_cast<UINT32>(type));
-    upkeep::ManagerLockGuard lock(getEventPortManager(), takeLock);
     sendEvent(static_cast<UINT32>(EvtSrv_tollan::EvtPortIndex_Max), EvtTyp_UpdateContents, payload);
 }
 

@@ -2,6 +2,7 @@
 // checks that it fits; the worker half extracts it and tells the clients.
 #include "contents/files/Configuration.h"
 #include "contents/server/Server.h"
+#include "contents/server/ServerConfigurationSupport.h"
 #include "contents/server/ServerProject.h"
 #include "contents/server/ServerProjectCodec.h"
 #include "services/events/Convertor.h"
@@ -59,25 +60,10 @@ bool isBank(UINT32 number) {
     return number >= ContentNumber_BankDrum && number <= ContentNumber_Bank1;
 }
 
-constexpr UINT32 SequencerVoiceFirst = 0x3F8000;
-constexpr UINT32 SequencerVoiceLast = 0x3FFFFF;
-constexpr UINT32 MixingVoiceBit = 0x80;
-
-// Holds the event-port manager's lock when asked to.
-class LockIf {
-public:
-    LockIf(EvtSrv_tollan::EventPortManager* manager, bool take) : manager_(take ? manager : nullptr) {
-        if (manager_) manager_->lock();
-    }
-    LockIf(LockIf const&) = delete;
-    LockIf& operator=(LockIf const&) = delete;
-    ~LockIf() {
-        if (manager_) manager_->unlock();
-    }
-
-private:
-    EvtSrv_tollan::EventPortManager* manager_;
-};
+using upkeep::MixingVoiceBit;
+using upkeep::SequencerVoiceFirst;
+using upkeep::SequencerVoiceLast;
+using LockIf = upkeep::ManagerLockGuard;
 
 } // namespace
 
@@ -176,9 +162,20 @@ _ContSrvResult Server::executeLoadContent(UINT32 clientPortIndex, ProjectFile* c
         break;
     case 3:
         if (isBank(source)) {
-            UDEBUG_LOCATION();
-            UDebug::dumpError("Server::executeLoadContent:: performance banks are not loaded here.\n");
-            r = ContSrvResult_OutOfRange;
+            UINT32 size = getUserBankSize(ContType_Performance, source);
+            UINT32 first = getUserProgramNumber(ContType_Performance, source, 0);
+            UINT32 last = size ? getUserProgramNumber(ContType_Performance, source, size - 1) : ContentNumber_Void;
+            UINT32 target = getUserProgramNumber(ContType_Performance, destination, 0);
+            if (first == ContentNumber_Void || last == ContentNumber_Void || target == ContentNumber_Void ||
+                getUserBankSize(ContType_Performance, destination) != size) {
+                UDEBUG_LOCATION();
+                UDebug::dumpError("Server::executeLoadContent:: not a pair of performance banks. / [%08x] -> "
+                                  "[%08x]\n",
+                                  source, destination);
+                r = ContSrvResult_OutOfRange;
+            } else {
+                r = setLoadContentMapMulti(*job, ContType_Performance, target, first, last);
+            }
         } else {
             r = setLoadContentMap(*job, ContType_Performance, destination, source);
         }
@@ -228,11 +225,9 @@ _ContSrvResult Server::executeLoadContent(UINT32 clientPortIndex, ProjectFile* c
         break;
     case 14: {
         if (destination == ContentNumber_Unused) {
-            std::vector<UINT32> free(1, ContentNumber_Void);
-            if (getUnusedSampleVoiceNumber(ContType_Song, 0, free) != ContSrvResult_Success ||
-                free.front() == ContentNumber_Void)
-                return ContSrvResult_NoSampleVoice;
-            destination = getSampleVoiceNumber(ContType_Song, 0, free.front());
+            UINT32 free = ContentNumber_Void;
+            if (getUnusedSampleVoiceNumber(free) != ContSrvResult_Success) return ContSrvResult_NoSampleVoice;
+            destination = free;
         }
         r = setLoadContentMap(*job, ContType_Voice, destination, source);
         break;
@@ -443,13 +438,19 @@ _ContSrvResult Server::removeContentByLoad(UINT32 loadType, UINT32 destination) 
     };
     auto removeAll = [&](std::initializer_list<_ContType> types) {
         for (_ContType type : types) {
-            _ContSrvResult r = type == ContType_Voice ? removeContent(type, ModelPartId_Void) : removeContentAll(type);
+            _ContSrvResult r = removeContentAll(type, false);
             if (r != ContSrvResult_Success) return r;
         }
         return ContSrvResult_Success;
     };
     if (isBank(destination)) {
         if (loadType == 4) removeVoices(VoiceType_Preset, destination);
+        if (loadType == 3) {
+            UINT32 size = getUserBankSize(ContType_Performance, destination);
+            if (size)
+                removePerformanceContent(getUserProgramNumber(ContType_Performance, destination, 0),
+                                         getUserProgramNumber(ContType_Performance, destination, size - 1));
+        }
         return ContSrvResult_Success;
     }
     if (destination == ContentNumber_All) {
@@ -482,37 +483,6 @@ _ContSrvResult Server::removeContentByLoad(UINT32 loadType, UINT32 destination) 
     return ContSrvResult_Success;
 }
 
-_ContSrvResult Server::rewriteLoadedConfiguration(_ContType type, bool takeLock) {
-    if (!model) return ContSrvResult_NoModel;
-    LockIf lock(getEventPortManager(), takeLock);
-    ContentInfoList list;
-    if (type == ContType_Voice) {
-        getContentInfoList(model->userVoices, list);
-    } else {
-        UserContentsTable* table = model->userTable(type);
-        if (!table) return ContSrvResult_OutOfRange;
-        getContentInfoList(*table, list, false, 0);
-    }
-    std::string path = getWorkFolder() + getConfigurationName(type);
-    Configuration_tollan configuration(path.c_str(), OpenMode_Write, &list);
-    if (!configuration.isOpen()) return configuration.getResult();
-    return configuration.setContentInfo(nullptr);
-}
-
-_ContSrvResult Server::checkLoadSequencerMemory(_ContType type, UINT32 added) {
-    std::string const& folder = getWorkFolder();
-    // Songs and patterns share one memory; 32-bit arithmetic on purpose.
-    UINT32 used = getContentsSize(ContType_Song, folder) + added + getContentsSize(ContType_Pattern, folder);
-    return used > getContentsCapacity(type) ? ProjectResult_SequencerFull : ContSrvResult_Success;
-}
-
-void Server::removeLoadedContents(_ContType type, ProjectFile::EntryList const& entries) {
-    // Runs on the worker: the model is changed under the manager's lock.
-    LockIf lock(getEventPortManager(), true);
-    for (auto const& entry : entries)
-        removeContent(type, entry.contentNumber);
-}
-
 // ---- the worker half ---------------------------------------------------------------------
 
 void Server::load(LoadProjectParameter& job) {
@@ -526,6 +496,8 @@ void Server::load(LoadProjectParameter& job) {
                          ContentNumber_Void, true);
         return;
     }
+    container->setPerformanceOnly(job.performanceOnly);
+    container->setUserVoiceInPerformance(!job.performanceOnly);
     auto& map = job.loadMap;
     UINT32 const step = 1000 / (static_cast<UINT32>(map.size()) + 2);
     UINT32 progress = step;
@@ -543,7 +515,7 @@ void Server::load(LoadProjectParameter& job) {
         if (images != map.end() && waveforms != map.end()) {
             result = container->loadWaveData(waveforms->second, images->second);
             if (result == ContSrvResult_Success) {
-                rewriteLoadedConfiguration(ContType_Waveform, true);
+                overwriteConfiguration(ContType_Waveform, true);
                 sendPostLoadWaveformEvent();
                 cancelled = getCancelFlag(job.jobId);
                 if (!cancelled) send(progress = 3 * step);
@@ -564,7 +536,7 @@ void Server::load(LoadProjectParameter& job) {
             result = container->loadVoiceData(it->second, job.waveformNumberMap);
         else
             result = container->loadPerformanceData(it->second);
-        if (result == ContSrvResult_Success) rewriteLoadedConfiguration(type, true);
+        if (result == ContSrvResult_Success) overwriteConfiguration(type, true);
         map.erase(it);
         if (result != ContSrvResult_Success) return;
         cancelled = getCancelFlag(job.jobId);
@@ -581,22 +553,25 @@ void Server::load(LoadProjectParameter& job) {
         switch (type) {
         case ContType_Multi:
         case ContType_Master:
-            if (result == ContSrvResult_Success) rewriteLoadedConfiguration(type, true);
+            if (result == ContSrvResult_Success) overwriteConfiguration(type, true);
             break;
         case ContType_Arpeggio:
             if (result == ContSrvResult_Success) {
-                rewriteLoadedConfiguration(type, true);
+                overwriteConfiguration(type, true);
                 sendPostLoadEvent(EvtTyp_PostLoadArpeggio, static_cast<UINT32>(getModelClientPort()), nullptr);
             }
             break;
         case ContType_Pattern:
         case ContType_Song:
             if (check && result == ContSrvResult_Success) {
-                result = checkLoadSequencerMemory(type, 0);
-                if (result != ContSrvResult_Success) removeLoadedContents(type, it->second);
+                result = checkSequencerMemorySize(type, 0);
+                if (result != ContSrvResult_Success) {
+                    LockIf lock(getEventPortManager(), true);
+                    removeContentByMemoryFull(type, it->second);
+                }
             }
             sequencerLoaded = true;
-            rewriteLoadedConfiguration(type, true);
+            overwriteConfiguration(type, true);
             break;
         case ContType_PatternChain:
         case ContType_PatternMulti:
@@ -606,8 +581,11 @@ void Server::load(LoadProjectParameter& job) {
                 if (type != ContType_PatternChain)
                     added = 0u - getFixedDataFileSize(type, getWorkFolder());
                 _ContType owner = type == ContType_SongMulti ? ContType_Song : ContType_Pattern;
-                result = checkLoadSequencerMemory(owner, added);
-                if (result != ContSrvResult_Success) removeLoadedContents(owner, it->second);
+                result = checkSequencerMemorySize(owner, added);
+                if (result != ContSrvResult_Success) {
+                    LockIf lock(getEventPortManager(), true);
+                    removeContentByMemoryFull(owner, it->second);
+                }
             }
             break;
         case ContType_System:
@@ -616,6 +594,12 @@ void Server::load(LoadProjectParameter& job) {
                 MemoryHolder payload(8);
                 Convertor::encode(payload, job.loadSystemType);
                 sendPostLoadEvent(EvtTyp_PostLoadSystem, static_cast<UINT32>(getModelClientPort()), &payload);
+            }
+            break;
+        case ContType_Favorite:
+            if (result == ContSrvResult_Success) {
+                LockIf lock(getEventPortManager(), true);
+                reloadFavoriteFile();
             }
             break;
         case ContType_SongChain:
@@ -635,7 +619,7 @@ void Server::load(LoadProjectParameter& job) {
     UINT32 endValue;
     if (result == ContSrvResult_Success) {
         endValue = cancelled ? ProgressValue_CancelEnd : ProgressValue_End;
-        if (job.performanceOnly && container && container->isUserVoiceInPerformance())
+        if (container && container->isPerformanceOnly() && container->isUserVoiceInPerformance())
             result = ProjectResult_UserVoiceInPerformance;
     } else {
         endValue = getCancelFlag(job.jobId) ? ProgressValue_CancelEnd : ProgressValue_ErrorEnd;

@@ -164,6 +164,23 @@ _ContSrvResult Server::removePerformanceContent(UINT32 first, UINT32 last) {
     return r;
 }
 
+_ContSrvResult Server::removeSampleVoiceContent() {
+    if (!model) return ContSrvResult_NoModel;
+    std::vector<UINT32> ids;
+    model->userVoices.getChildIds(ids);
+    for (UINT32 id : ids) {
+        _ContentInfo info;
+        _ContSrvResult r = getContentInformation(ContType_Voice, id, info, true);
+        if (r != ContSrvResult_Success) return r;
+        if (!upkeep::isSampleVoice(info.contentNumber)) continue;
+        if (isSafeFileName(info.fileName) && info.fileName.find('*') == std::string::npos)
+            removeDataFile(SubdirName_Voice + info.fileName);
+        r = Interface::removeContent(ContType_Voice, id);
+        if (r != ContSrvResult_Success) return r;
+    }
+    return ContSrvResult_Success;
+}
+
 void Server::removeContentByMemoryFull(_ContType type, ProjectFile::EntryList const& entries) {
     for (auto const& entry : entries)
         removeContent(type, entry.contentNumber);

@@ -273,7 +273,7 @@ _ContSrvResult Server::setWaveImageId(LoadProjectParameter& job, bool allWavefor
     if (imageEntries.size() > capacity) return ProjectResult_NoWaveformSlot;
     if (imageSize > getDimmSize()) return ProjectResult_NoWaveMemorySpace;
     clearDimm();
-    removeContentAll(ContType_Waveform);
+    removeContentAll(ContType_Waveform, false);
     return getWaveIdAddress(imageEntries);
 }
 
@@ -306,7 +306,7 @@ void Server::finishLoadWave(LoadWaveParameter& job, _ContSrvResult loaded) {
         if (job.secondWaveId != WaveId_Void) releaseWaveId(job.secondWaveId);
         job.firstWaveId = job.secondWaveId = WaveId_Void;
     }
-    rewriteLoadedConfiguration(ContType_Waveform, true);
+    overwriteConfiguration(ContType_Waveform, true);
     sendPostLoadWaveformEvent();
 }
 

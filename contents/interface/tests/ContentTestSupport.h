@@ -103,6 +103,11 @@ public:
         std::lock_guard lock(mutex_);
         return received_;
     }
+    // Forgets what arrived so far.
+    void clear() {
+        std::lock_guard lock(mutex_);
+        received_.clear();
+    }
     std::vector<Received> ofEvent(UINT32 event) {
         std::vector<Received> out;
         for (auto& r : received())

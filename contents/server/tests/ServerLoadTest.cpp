@@ -59,7 +59,7 @@ TEST_F(Loading, RefusalsOnTheRequestThread) {
 }
 
 TEST_F(Loading, ArpeggioToUnusedReportsTheNumberItChose) {
-    ASSERT_EQ(server->removeContentAll(ContType_Arpeggio), 1u);
+    ASSERT_EQ(server->removeContentAll(ContType_Arpeggio, false), 1u);
     _ContSrvResult r = 0;
     _ContentInfo held;
     held.contentNumber = 0;
@@ -223,4 +223,105 @@ TEST_F(Loading, SequencerVoicesMustFitTheVoiceMemory) {
             << row.mixing << "/" << row.sample;
         if (row.result == 1) loadEvents(id);
     }
+}
+
+TEST_F(Loading, PerformanceBanksLoadIntoTheDestinationBank) {
+    restart(384);
+    for (UINT32 n : {130u, 300u}) {
+        _ContentInfo held;
+        held.contentNumber = n;
+        held.contentName = "held";
+        _ContSrvResult r = 0;
+        server->addContentInformation(ContType_Performance, held, r);
+        ASSERT_EQ(r, 1u) << n;
+    }
+    UINT32 id = open([](ScriptedProject& p) {
+        p.add(ContType_Performance, 5, "a.pfm");
+        p.add(ContType_Performance, 128, "b.pfm");
+        p.add(ContType_Performance, 129, "c.pfm");
+        p.add(ContType_Performance, 200, "d.pfm");
+    });
+    // Banks without performances, or a destination that is no bank, are refused.
+    EXPECT_EQ(ask(EvtTyp_LoadContent, {id, 3u, ContentNumber_BankDrum, ContentNumber_Bank3})[0], 15u);
+    EXPECT_EQ(ask(EvtTyp_LoadContent, {id, 3u, ContentNumber_Bank2, ContentNumber_BankDrum})[0], 15u);
+    EXPECT_EQ(ask(EvtTyp_LoadContent, {id, 3u, ContentNumber_Bank2, ContentNumber_Unused})[0], 15u);
+    EXPECT_TRUE(server->log.extractedNow().empty());
+
+    ASSERT_EQ(ask(EvtTyp_LoadContent, {id, 3u, ContentNumber_Bank2, ContentNumber_Bank3})[0], 1u);
+    auto events = loadEvents(id);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), (std::vector<UINT32>{id, ProgressValue_End, ContentNumber_Void, 1}));
+    // Each program keeps its place within the bank.
+    EXPECT_EQ(server->log.extractedNow(), (std::vector<std::string>{"3:256", "3:257", "3:328"}));
+    UINT32 number = 0;
+    for (UINT32 n : {256u, 257u, 328u})
+        EXPECT_EQ(server->getContentNumber(ContType_Performance, n, number), 1u) << n;
+    // The destination bank was emptied first; the source bank is not touched.
+    EXPECT_EQ(server->getContentNumber(ContType_Performance, 300, number), ContSrvResult_UnusedRecord);
+    EXPECT_EQ(server->getContentNumber(ContType_Performance, 130, number), 1u);
+}
+
+TEST_F(Loading, ASampleVoiceToUnusedTakesTheFirstFreeSampleVoiceNumber) {
+    UINT32 const first = server->getVoiceContentNumber(0x3F3200);
+    UINT32 id = open([](ScriptedProject& p) { p.add(ContType_Voice, 5, "v.vce"); });
+    ASSERT_EQ(ask(EvtTyp_LoadContent, {id, 14u, 5u, ContentNumber_Unused})[0], 1u);
+    auto events = loadEvents(id);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), (std::vector<UINT32>{id, ProgressValue_End, first, 1}));
+    EXPECT_EQ(server->log.extractedNow(), (std::vector<std::string>{"4:" + std::to_string(first)}));
+
+    // With all 128 in use there is nowhere to put it.
+    for (UINT32 k = 0x3F3200; k <= 0x3F327F; ++k) {
+        _ContentInfo info;
+        info.contentNumber = server->getVoiceContentNumber(k);
+        info.contentName = "used";
+        _ContSrvResult r = 0;
+        server->addContentInformation(ContType_Voice, info, r);
+    }
+    EXPECT_EQ(ask(EvtTyp_LoadContent, {id, 14u, 5u, ContentNumber_Unused})[0], 34u);
+}
+
+TEST_F(Loading, LoadedFavouritesAreReadAgain) {
+    contenttest::writeConfiguration(dir / "preset/contents/voice.cfg", 5, 0x3F0000);
+    restart(4);
+    PresetContentsTable& voices = server->getModel()->presetVoices;
+    ASSERT_GE(voices.getElementSum(), 4u);
+    auto flags = [&] {
+        std::vector<SINT32> out;
+        for (UINT32 i = 0; i < 4; ++i) {
+            _PresetContentInfo record{};
+            voices.get(record, i, false);
+            out.push_back(record.favoriteFlag);
+        }
+        return out;
+    };
+    ASSERT_EQ(flags(), (std::vector<SINT32>{0, 0, 0, 0}));
+    // What the extraction wrote into the work folder.
+    UINT8 const bytes[] = {1, 0, 1};
+    std::string path = server->getWorkFolder() + DataFileName_Favorite;
+    File::setFile(path.c_str(), bytes, sizeof bytes);
+    UINT32 id = open([](ScriptedProject& p) { p.add(ContType_Favorite, 0, "favorite.fvt"); });
+    ASSERT_EQ(ask(EvtTyp_LoadContent, {id, 10u, ContentNumber_All, 0u})[0], 1u);
+    EXPECT_EQ(loadEvents(id).back()[1], ProgressValue_End);
+    EXPECT_EQ(flags(), (std::vector<SINT32>{1, 0, 1, 0}));
+}
+
+TEST_F(Loading, OnlyAPerformanceLoadAsksAboutUserVoicesAndOnlyForItself) {
+    server->log.userVoiceInPerformance = true;
+    UINT32 id = open([](ScriptedProject& p) { p.add(ContType_Performance, 2, "p.pfm"); });
+    // Everything at once: the voices come along, nobody is asked.
+    ASSERT_EQ(ask(EvtTyp_LoadContent, {id, 10u, ContentNumber_All, 0u})[0], 1u);
+    EXPECT_EQ(loadEvents(id).back(), (std::vector<UINT32>{id, ProgressValue_End, ContentNumber_Void, 1}));
+    EXPECT_EQ(server->log.userVoiceQuestions.load(), 0u);
+
+    client->clear();
+    ASSERT_EQ(ask(EvtTyp_LoadContent, {id, 3u, 2u, 1u})[0], 1u);
+    EXPECT_EQ(loadEvents(id).back(), (std::vector<UINT32>{id, ProgressValue_End, 1, 65}));
+    EXPECT_EQ(server->log.userVoiceQuestions.load(), 1u);
+
+    // The answer belongs to that load: the next one of the same project starts afresh.
+    server->log.userVoiceInPerformance = false;
+    client->clear();
+    ASSERT_EQ(ask(EvtTyp_LoadContent, {id, 3u, 2u, 1u})[0], 1u);
+    EXPECT_EQ(loadEvents(id).back(), (std::vector<UINT32>{id, ProgressValue_End, 1, 1}));
 }

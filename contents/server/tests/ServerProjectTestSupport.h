@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <map>
@@ -34,6 +35,7 @@ struct ContainerLog {
     std::shared_future<void> gate;                               // extraction waits on it when valid
     UINT32 failSaveOfType = 0;
     bool userVoiceInPerformance = false;
+    std::atomic<UINT32> userVoiceQuestions{0};
     void note(std::string text) {
         std::lock_guard lock(mutex);
         extracted.push_back(std::move(text));
@@ -80,8 +82,12 @@ public:
     }
     _ContSrvResult extractDataFile(_ContType type, EntryElement& entry) override { return extract(type, entry); }
     _ContSrvResult extractSystem(EntryElement& entry) override { return extract(ContType_System, entry); }
+    // As the container does: the server is asked only while the flag is clear.
     _ContSrvResult extractPerformance(EntryElement& entry) override {
-        if (log_.userVoiceInPerformance) userVoiceInPerformance_ = true;
+        if (!userVoiceInPerformance_) {
+            ++log_.userVoiceQuestions;
+            userVoiceInPerformance_ = log_.userVoiceInPerformance;
+        }
         return extract(ContType_Performance, entry);
     }
     _ContSrvResult extractWave(EntryElement& waveform, EntryElement& image) override {
@@ -106,8 +112,8 @@ private:
 class ProjectServer : public Server {
 public:
     ProjectServer(EvtSrv_tollan::EventPortManager* manager, std::string const& presetRoot,
-                  std::string const& userRoot)
-        : Server(manager, 4, 2, 4, 4, 4, 2, 2, presetRoot.c_str(), userRoot.c_str(), true) {}
+                  std::string const& userRoot, UINT32 performances = 4)
+        : Server(manager, 4, 2, performances, 4, 4, 2, 2, presetRoot.c_str(), userRoot.c_str(), true) {}
     ~ProjectServer() override { stopSaveLoadThread(); }
 
     // Projects by path: what each container holds.
@@ -156,7 +162,6 @@ public:
                          waveLoadResult, ContentNumber_Void, true);
         return waveLoadResult;
     }
-    using Server::checkLoadSequencerMemory;
     using Server::load;
 };
 
@@ -172,6 +177,14 @@ protected:
         if (server) server->stopSaveLoadThread();
         client.reset();
         server.reset();
+    }
+    // A new server on the same folders, with room for `performances`.
+    void restart(UINT32 performances) {
+        TearDown();
+        server = std::make_unique<ProjectServer>(manager.get(), dir / "preset", dir / "user", performances);
+        client = std::make_unique<RecordingPort>(manager.get());
+        ASSERT_EQ(client->connect("Port_ContentsService", "Port_Client"), 1u);
+        clientIndex = static_cast<UINT32>(server->getClientPortIndex("Port_Client"));
     }
 
     struct Field {

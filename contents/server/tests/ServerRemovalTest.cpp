@@ -183,4 +183,49 @@ TEST_F(Removal, RemovingAllOfATypeSparesTheUndoList) {
     EXPECT_TRUE(File::exists((work + "kept.bin").c_str()));
 }
 
+TEST_F(Removal, SampleVoicesGoWithTheirFilesAndOthersStay) {
+    std::string sample = enter(ContType_Voice, 0x3F8005, "sample");
+    std::string mixing = enter(ContType_Voice, 0x3F8085, "mixing");
+    std::string other = enter(ContType_Voice, 0x3FC100, "pattern sample");
+    for (std::string const& f : {sample, mixing, other})
+        writeLayer(work + "voice/" + f, "v");
+    EXPECT_EQ(server->removeSampleVoiceContent(), 1u);
+    EXPECT_FALSE(holds(ContType_Voice, 0x3F8005));
+    EXPECT_FALSE(holds(ContType_Voice, 0x3FC100));
+    EXPECT_TRUE(holds(ContType_Voice, 0x3F8085));
+    EXPECT_FALSE(File::exists((work + "voice/" + sample).c_str()));
+    EXPECT_FALSE(File::exists((work + "voice/" + other).c_str()));
+    EXPECT_TRUE(File::exists((work + "voice/" + mixing).c_str()));
+    // A bank voice is no sample voice.
+    EXPECT_TRUE(holds(ContType_Voice, 0x3F0800));
+}
+
+TEST_F(Removal, AStartLeavesNoUserWaveformAndNoSampleVoice) {
+    std::string wave = enter(ContType_Waveform, 2, "W2");
+    std::string sample = enter(ContType_Voice, 0x3F8001, "sample", {wave});
+    std::string mixing = enter(ContType_Voice, 0x3F8081, "mixing");
+    std::string arp = enter(ContType_Arpeggio, 1, "A1");
+    for (std::string const& f : {"waveform/" + wave, "voice/" + sample, "voice/" + mixing, "arpeggio/" + arp})
+        writeLayer(work + f, "d");
+    for (_ContType type : {ContType_Waveform, ContType_Voice, ContType_Arpeggio})
+        server->overwriteConfiguration(type, false);
+    ASSERT_EQ(readConfig(work + "waveform.cfg").size(), 1u);
+
+    // The wave memory is empty after a restart: the next server keeps no waveform.
+    client.reset();
+    server.reset();
+    server = std::make_unique<UpkeepServer>(manager.get(), dir / "preset", dir / "user", waveformCapacity);
+    EXPECT_FALSE(holds(ContType_Waveform, 2));
+    EXPECT_FALSE(File::exists((work + "waveform/" + wave).c_str()));
+    EXPECT_TRUE(File::exists((work + "waveform.cfg").c_str()));
+    EXPECT_TRUE(readConfig(work + "waveform.cfg").empty());
+    EXPECT_FALSE(holds(ContType_Voice, 0x3F8001));
+    EXPECT_FALSE(File::exists((work + "voice/" + sample).c_str()));
+    // What plays no waveform survives.
+    EXPECT_TRUE(holds(ContType_Voice, 0x3F8081));
+    EXPECT_TRUE(File::exists((work + "voice/" + mixing).c_str()));
+    EXPECT_TRUE(holds(ContType_Arpeggio, 1));
+    EXPECT_TRUE(File::exists((work + "arpeggio/" + arp).c_str()));
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <thread>
 #include <vector>
@@ -108,6 +109,26 @@ TEST_F(ContentServer, EntryInformation) {
     e.fileName = "kept";
     EXPECT_EQ(server->setEntryInformation(ContType_Multi, e), 15u);
     EXPECT_EQ(e.fileName, "kept");
+    // An unused number becomes the first free one, and the element learns it.
+    e.contentNumber = ContentNumber_Unused;
+    e.fileName = "";
+    EXPECT_EQ(server->setEntryInformation(ContType_Multi, e), 1u);
+    EXPECT_EQ(e.contentNumber, 0u);
+    EXPECT_EQ(e.fileName, "000-Template.mlt");
+}
+
+TEST_F(ContentServer, EntryInformationWaitsForTheManagersLock) {
+    // The container enters contents from the worker while handlers hold the lock.
+    manager->lock();
+    auto entered = std::async(std::launch::async, [&] {
+        ProjectFile::EntryElement e;
+        e.contentNumber = 2;
+        e.contentName = "Late";
+        return server->setEntryInformation(ContType_Multi, e);
+    });
+    EXPECT_EQ(entered.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+    manager->unlock();
+    EXPECT_EQ(entered.get(), 1u);
 }
 
 TEST_F(ContentServer, BaseHooksHandleNothing) {
