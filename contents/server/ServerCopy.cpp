@@ -33,6 +33,19 @@ UINT64 waveImageSize(std::vector<ProjectFile::_WaveInfo> const& waves) {
     return total;
 }
 
+bool isCopiedType(UINT32 type) {
+    switch (type) {
+    case ContType_Multi:
+    case ContType_Master:
+    case ContType_Performance:
+    case ContType_Voice:
+    case ContType_Waveform:
+    case ContType_Pattern:
+    case ContType_Song: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 void Server::copyContent(char const*, MemoryHolder* request, MemoryHolder* reply) {
@@ -42,10 +55,17 @@ void Server::copyContent(char const*, MemoryHolder* request, MemoryHolder* reply
     if (!in.word(type) || !in.word(source) || !in.word(destination)) {
         UDEBUG_LOCATION();
         UDebug::dumpError("Server::copyContent:: request cut short.\n");
-    } else if (source == destination) {
-        // Every copy clears its destination first: onto itself it would destroy the source.
+    } else if (!isCopiedType(type)) {
         UDEBUG_LOCATION();
-        UDebug::dumpError("Server::copyContent:: source and destination are one content. / [%u]\n", source);
+        UDebug::dumpError("Server::copyContent:: type not copied. / [%u]\n", type);
+    } else if (source == destination) {
+        // Every copy clears its destination first: onto itself it would destroy the
+        // source. A content that is there already stands where it is asked for, so
+        // nothing is done; a missing or empty source answers as for any other copy.
+        _ContType t = static_cast<_ContType>(type);
+        UINT32 id = getContentId(t, source);
+        _ContentInfo info;
+        r = id == ModelPartId_Void ? ContSrvResult_OutOfRange : getContentInformation(t, id, info, false);
     } else {
         switch (type) {
         case ContType_Multi:

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -85,7 +87,33 @@ public:
     }
     std::vector<UINT32> released;
 
+    // Project containers parsed from the bytes of their file on disk.
+    bool readContainersFromDisk = false;
+    std::unique_ptr<ProjectFile> createProjectFile(char const* path, UINT32 mode, UINT32 jobId,
+                                                   _ContSrvResult& result) override {
+        if (!readContainersFromDisk || mode != OpenMode_Read || !path || !isProjectFileName(path))
+            return Server::createProjectFile(path, mode, jobId, result);
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        auto data = std::make_unique<Data>(OpenMode_Read, static_cast<UINT32>(bytes.size()));
+        if (!bytes.empty()) std::memcpy(data->getPointer(), bytes.data(), bytes.size());
+        auto project = std::make_unique<DiskProject>(std::move(data), this, jobId, result);
+        if (result != ContSrvResult_Success) return nullptr;
+        return project;
+    }
+
     using Server::sizeByBlocks;
+
+private:
+    // A read container that owns the buffer it reads from.
+    struct Buffer {
+        std::unique_ptr<Data> bytes;
+    };
+    class DiskProject : private Buffer, public ProjectFile {
+    public:
+        DiskProject(std::unique_ptr<Data> data, Server* server, UINT32 jobId, _ContSrvResult& result)
+            : Buffer{std::move(data)}, ProjectFile(bytes.get(), OpenMode_Read, server, jobId, result) {}
+    };
 };
 
 class UpkeepFixture : public ::testing::Test {
@@ -205,6 +233,46 @@ protected:
         std::vector<UINT32> out;
         for (auto const& r : client->ofEvent(EvtTyp_UpdateContents))
             out.push_back(r.words.empty() ? 0xDEAD : r.words[0]);
+        return out;
+    }
+
+    // Every file under the work folder on disk, by its path below it, with its bytes.
+    std::map<std::string, std::string> diskFiles() {
+        std::map<std::string, std::string> out;
+        for (auto const& entry : std::filesystem::recursive_directory_iterator(work))
+            if (entry.is_regular_file())
+                out[entry.path().string().substr(work.size())] = readDisk(entry.path().string());
+        return out;
+    }
+    // Every record of the user types in the model, one line each.
+    std::vector<std::string> modelContents() {
+        std::vector<std::string> out;
+        for (UINT32 type = ContType_Multi; type <= ContType_Song; ++type) {
+            std::vector<_ContentInfo> list;
+            server->getContentInfoList(static_cast<_ContType>(type), list);
+            for (auto const& info : list) {
+                std::string line = std::to_string(type) + ":" + std::to_string(info.contentNumber) + ":" +
+                                   info.contentName + ":" + info.fileName;
+                for (auto const& related : info.relatedFiles)
+                    line += ":" + related;
+                out.push_back(line);
+            }
+        }
+        return out;
+    }
+    // The user types' configuration files and undo lists in the content file layer: the
+    // size and a digest of each, by its path below the work folder.
+    std::map<std::string, std::string> configurationFiles() {
+        std::map<std::string, std::string> out;
+        auto note = [&](std::string const& path) {
+            std::string bytes = readLayer(path);
+            out[path.substr(work.size())] =
+                std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes));
+        };
+        for (UINT32 type = ContType_Multi; type <= ContType_Song; ++type) {
+            note(work + Interface::getConfigurationName(static_cast<_ContType>(type)));
+            note(server->getUndoFolder(static_cast<_ContType>(type)) + ".config");
+        }
         return out;
     }
 

@@ -2,6 +2,8 @@
 
 #include "contents/server/WaveformFile.h"
 
+#include <unistd.h>
+
 using namespace upkeeptest;
 
 namespace {
@@ -39,6 +41,87 @@ TEST_F(ContentLists, ContentsListEntriesAndEndMark) {
 TEST_F(ContentLists, ContentsListOfAProjectNeverOpenedIsOnlyTheEndMark) {
     EXPECT_EQ(replyWords(EvtTyp_RequestContentsList, {42, ContType_Voice}), (std::vector<UINT32>{0xFFFFFFFF}));
     EXPECT_EQ(replyWords(EvtTyp_RequestContentsList, {}), (std::vector<UINT32>{0xFFFFFFFF}));
+}
+
+// A container written from two arpeggios, put on disk, opened with event 20 and listed
+// with event 21.
+TEST_F(ContentLists, ContentsListOfAnOpenedProject) {
+    std::string first = enter(ContType_Arpeggio, 1, "First");
+    std::string third = enter(ContType_Arpeggio, 3, "Third arp");
+    std::string const firstData = "one", thirdData(4100, 'c');
+    writeLayer(work + "arpeggio/" + first, firstData);
+    writeLayer(work + "arpeggio/" + third, thirdData);
+    std::vector<_ContentInfo> records;
+    ASSERT_EQ(server->getContentInfoList(ContType_Arpeggio, records), 1u);
+    Data buffer(OpenMode_Write, 4096);
+    {
+        _ContSrvResult made = 0;
+        ProjectFile container(&buffer, OpenMode_Write, server.get(), 77, made);
+        ASSERT_EQ(made, 1u);
+        ASSERT_EQ(container.saveContentData(ContType_Arpeggio, records), 1u);
+        ASSERT_EQ(container.flush(), 1u);
+    }
+    std::string const bytes(reinterpret_cast<char const*>(buffer.getPointer()), buffer.getSize());
+    std::string const path = dir / "user/contents/storage/list.Q0A";
+    writeDisk(path, bytes);
+    server->readContainersFromDisk = true;
+
+    MemoryHolder open(EvtSrv_tollan::EventPayloadSizeDefault), opened(EvtSrv_tollan::EventPayloadSizeDefault);
+    Convertor::encode(open, path);
+    ASSERT_EQ(send(EvtTyp_OpenProject, open, &opened), 1u);
+    std::vector<UINT32> openReply = words(opened);
+    ASSERT_EQ(openReply.size(), 2u);
+    ASSERT_EQ(openReply[0], 1u);
+    UINT32 const project = openReply[1];
+
+    MemoryHolder reply(EvtSrv_tollan::EventPayloadSizeDefault);
+    ASSERT_EQ(request(EvtTyp_RequestContentsList, {project, ContType_Arpeggio}, &reply), 1u);
+    std::string const got(reinterpret_cast<char const*>(reply.getPointer()), reply.getSize());
+    std::size_t at = 0;
+    auto word = [&] {
+        UINT32 v = 0xDEADBEEF;
+        if (at + 4 <= got.size()) std::memcpy(&v, got.data() + at, 4);
+        at += 4;
+        return v;
+    };
+    auto half = [&] {
+        UINT16 v = 0xDEAD;
+        if (at + 4 <= got.size()) std::memcpy(&v, got.data() + at, 2);
+        at += 4;
+        return v;
+    };
+    struct Expected {
+        UINT32 number;
+        std::string name, data;
+    };
+    for (Expected const& e : {Expected{1, "First", firstData}, Expected{3, "Third arp", thirdData}}) {
+        SCOPED_TRACE(e.number);
+        EXPECT_EQ(word(), e.number);
+        UINT32 length = word();
+        ASSERT_EQ(length, e.name.size());
+        EXPECT_EQ(got.substr(at, length), e.name);
+        at += (length + 3) & ~3u;
+        EXPECT_EQ(half(), static_cast<UINT16>(getuid()));
+        EXPECT_EQ(half(), static_cast<UINT16>(getgid()));
+        UINT32 size = word();
+        EXPECT_EQ(size, e.data.size());
+        UINT32 offset = word();
+        // The offset points at the content's data record inside the container file:
+        // "Data", its size big-endian, then the bytes.
+        ASSERT_LE(UINT64(offset) + 8 + size, bytes.size());
+        EXPECT_EQ(bytes.substr(offset, 4), "Data");
+        std::string sizeWord = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+        EXPECT_EQ(bytes.substr(offset + 4, 4), sizeWord);
+        EXPECT_EQ(bytes.substr(offset + 8, size), e.data);
+    }
+    EXPECT_EQ(word(), 0xFFFFFFFFu);
+    EXPECT_EQ(at, got.size());
+
+    // A type the project lacks, and the project once closed: only the end mark.
+    EXPECT_EQ(replyWords(EvtTyp_RequestContentsList, {project, ContType_Voice}), (std::vector<UINT32>{0xFFFFFFFF}));
+    EXPECT_EQ(replyWords(EvtTyp_CloseProject, {project}), (std::vector<UINT32>{1}));
+    EXPECT_EQ(replyWords(EvtTyp_RequestContentsList, {project, ContType_Arpeggio}),
+              (std::vector<UINT32>{0xFFFFFFFF}));
 }
 
 TEST_F(ContentLists, RenameSetsTheNameAndRewritesOnlyWhenAsked) {
@@ -156,6 +239,28 @@ TEST_F(ContentLists, ContentsSizeAgainstCapacity) {
     EXPECT_EQ(replyWords(EvtTyp_RequestContentsSize, {ContType_Pattern}), (std::vector<UINT32>{1, 1024, 1024}));
     dir.writeFile("user/contents/current/arpeggio/001-Arpeggio.arp", 2000);
     EXPECT_EQ(replyWords(EvtTyp_RequestContentsSize, {ContType_Arpeggio}), (std::vector<UINT32>{1, 2, 1024}));
+}
+
+TEST_F(ContentLists, SequencerMemoryCheckIn32Bits) {
+    dir.writeFile("user/contents/current/song/000-Song.sng", 700 * 1024);
+    dir.writeFile("user/contents/current/pattern/000-Pattern.ptn", 300 * 1024);
+    struct Row {
+        _ContType type;
+        UINT32 added, result;
+    };
+    Row const rows[] = {
+        {ContType_Song, 0, 1},
+        {ContType_Pattern, 24, 1},   // exactly the 1024 of the shared memory
+        {ContType_Song, 25, 28},
+        {ContType_Arpeggio, 25, 28}, // the same 1024
+        {ContType_Multi, 25, 1},     // a larger capacity of its own
+        {ContType_System, 0, 28},    // no capacity at all
+        {ContType_Song, 0u - 100, 1}, // a size taken off by its two's complement
+        {ContType_Song, 0u - 2000, 28}, // more taken off than stored wraps round
+    };
+    for (auto const& row : rows)
+        EXPECT_EQ(server->checkSequencerMemorySize(row.type, row.added), row.result)
+            << row.type << " " << row.added;
 }
 
 TEST_F(ContentLists, CurrentNumberAndSequencerVoiceSum) {

@@ -1,5 +1,8 @@
 #include "ServerConfigurationTestSupport.h"
 
+#include <algorithm>
+#include <filesystem>
+
 using namespace upkeeptest;
 
 namespace {
@@ -63,6 +66,69 @@ TEST_F(UndoSong, MoveThenUndoBringsEverythingBack) {
     auto voices = numbers(readConfig(work + "voice.cfg"));
     EXPECT_NE(std::find(voices.begin(), voices.end(), Base + 0x81), voices.end());
     EXPECT_EQ(updates(), (std::vector<UINT32>{4, 8, 4, 8, 4, 8}));
+}
+
+TEST_F(UndoSong, TheMoveTakesExactlyTheSongsVoiceBlock) {
+    enter(ContType_Voice, Base + 0xFF, "last");
+    enter(ContType_Voice, Base - 1, "song one's last");
+    EXPECT_EQ(replyWords(EvtTyp_MoveContentToUndo, {ContType_Song, 2}), (std::vector<UINT32>{1}));
+    EXPECT_EQ(numbers(readConfig(work + "voice/undo/.config")), (std::vector<UINT32>{Base, Base + 0x81, Base + 0xFF}));
+    EXPECT_TRUE(holds(ContType_Voice, Base - 1));
+    EXPECT_TRUE(holds(ContType_Voice, Base + 0x100));
+    // The rewritten voice configuration no longer lists the moved voices.
+    auto listed = numbers(readConfig(work + "voice.cfg"));
+    for (UINT32 v : {Base, Base + 0x81, Base + 0xFF})
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), v), listed.end()) << v;
+    EXPECT_NE(std::find(listed.begin(), listed.end(), Base - 1), listed.end());
+    EXPECT_TRUE(readConfig(work + "song.cfg").empty());
+}
+
+TEST_F(UndoSong, DestroyHasNoReply) {
+    EXPECT_EQ(replyWords(EvtTyp_MoveContentToUndo, {ContType_Song, 2}), (std::vector<UINT32>{1}));
+    MemoryHolder reply(EvtSrv_tollan::EventPayloadSizeDefault);
+    EXPECT_EQ(request(EvtTyp_DestroyUndoContent, {ContType_Song}, &reply), 1u);
+    EXPECT_EQ(reply.getSize(), 0u);
+    EXPECT_FALSE(onDisk(work + "song/undo/002-Song.sng"));
+    EXPECT_EQ(updates(), (std::vector<UINT32>{4, 8}));
+}
+
+// A regular file that cannot be moved back (a folder of its name stands in the type
+// folder) ends the restore: what came back before it stays, the rest waits in the undo
+// folder, the voices are not restored and no configuration file is rewritten.
+TEST_F(UndoSong, AFailedRestoreKeepsWhatCameBackAndRewritesNothing) {
+    EXPECT_EQ(replyWords(EvtTyp_MoveContentToUndo, {ContType_Song, 2}), (std::vector<UINT32>{1}));
+    writeDisk(work + "song/undo/other.bin", "other");
+    std::filesystem::create_directories(work + "song/002-Song.sng/inside");
+    // The walk meets the entries in the folder's own order.
+    std::vector<std::string> before;
+    for (auto const& entry : std::filesystem::directory_iterator(work + "song/undo/"))
+        if (entry.is_regular_file()) before.push_back(entry.path().filename().string());
+    auto blocked = std::find(before.begin(), before.end(), "002-Song.sng");
+    ASSERT_NE(blocked, before.end());
+    auto configurations = configurationFiles();
+    std::size_t updated = updates().size();
+
+    EXPECT_EQ(server->restoreUndoDirectory(ContType_Song), 57u);
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        bool back = it < blocked;
+        EXPECT_EQ(onDisk(work + "song/" + *it) && !std::filesystem::is_directory(work + "song/" + *it), back) << *it;
+        EXPECT_EQ(onDisk(work + "song/undo/" + *it), !back) << *it;
+    }
+    EXPECT_EQ(readDisk(work + "voice/undo/" + v1), "v1");
+    EXPECT_FALSE(onDisk(work + "voice/" + v1));
+    EXPECT_FALSE(holds(ContType_Voice, Base));
+    EXPECT_EQ(updates().size(), updated);
+    auto now = configurationFiles();
+    EXPECT_EQ(now["song.cfg"], configurations["song.cfg"]);
+    EXPECT_EQ(now["voice.cfg"], configurations["voice.cfg"]);
+    EXPECT_EQ(now["voice/undo/.config"], configurations["voice/undo/.config"]);
+
+    // Once the way is clear a second undo brings the rest.
+    std::filesystem::remove_all(work + "song/002-Song.sng");
+    EXPECT_EQ(server->restoreUndoDirectory(ContType_Song), 1u);
+    EXPECT_EQ(readDisk(work + "song/002-Song.sng"), "song");
+    EXPECT_EQ(readDisk(work + "voice/" + v1), "v1");
+    EXPECT_EQ(nameOf(ContType_Voice, Base), "first");
 }
 
 TEST_F(UndoSong, MovesAddUpAndDestroyEmptiesBothFolders) {
