@@ -146,7 +146,10 @@ UINT32 MemoryHolder::reserve(UINT32 n) {
 UINT32 MemoryHolder::getCurrentOffset(UINT32 n) {
     UINT64 rounded = (UINT64(n) + 3) & ~UINT64(3);
     if (rounded > MaxCapacity) std::abort();
-    return reserve(static_cast<UINT32>(rounded));
+    UINT32 at = reserve(static_cast<UINT32>(rounded));
+    // A cleared holder keeps its old bytes: the slot's padding must not carry them on.
+    std::memset(storage_ + at + n, 0, static_cast<size_t>(rounded - n));
+    return at;
 }
 
 UINT32 MemoryHolder::currentOffset(UINT32 n) { return reserve(n); }

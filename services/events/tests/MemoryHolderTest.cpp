@@ -36,6 +36,23 @@ TEST(MemoryHolder, SmallValuesTakeWholeSlots) {
     EXPECT_TRUE(h.isEnd());
 }
 
+TEST(MemoryHolder, ReusedHolderSendsNoOldBytesInSlotPadding) {
+    MemoryHolder h(996);
+    Convertor::encode(h, 0xAABBCCDDu);
+    Convertor::encode(h, "wxyz", 4);
+    h.clear();
+    Convertor::encode(h, UINT8(7));
+    Convertor::encode(h, "a", 1);
+    ASSERT_EQ(h.getSize(), 12u);
+    UINT8 const* p = h.getPointer();
+    // Each slot holds its value and zeros, nothing of what the holder held before.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(p[i], 0) << i;
+    EXPECT_EQ(p[8], 'a');
+    for (int i = 9; i < 12; ++i)
+        EXPECT_EQ(p[i], 0) << i;
+}
+
 TEST(MemoryHolder, StringSlot) {
     MemoryHolder h(996);
     Convertor::encode(h, "abc", 3);
