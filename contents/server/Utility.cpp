@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace Utility_tollan {
@@ -144,6 +146,16 @@ bool normalisePath(std::string const& path, std::string& out) {
     }
     if (out.empty()) out.assign(1, '/');
     return true;
+}
+
+int mkstemp(std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    std::string pattern = (slash == std::string::npos ? std::string() : path.substr(0, slash)) + "/XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd >= 0) path.assign(buffer.data());
+    return fd;
 }
 
 } // namespace Utility_tollan

@@ -39,6 +39,12 @@ _ContSrvResult lstat(char const* path, struct stat* buffer);
 // Follows links.
 _ContSrvResult stat(char const* path, struct stat* buffer);
 
+// Makes and opens a unique file in the folder part of `path` (what stands in front of
+// its last "/"; the root when there is no "/") from the pattern "<folder>/XXXXXX".
+// On success `path` names the new file (mode 0600) and its descriptor is returned,
+// opened close-on-exec so no child inherits it; on failure -1, `path` unchanged.
+int mkstemp(std::string& path);
+
 // The path without one trailing "/".
 std::string withoutTrailingSlash(char const* path);
 

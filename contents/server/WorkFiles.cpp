@@ -20,7 +20,6 @@ namespace {
 
 constexpr char TemplateVoiceNormal[] = "normal.vce";
 constexpr char TemplateVoiceDrum[] = "drum.vce";
-constexpr char UniqueNameTemplate[] = "XXXXXX";
 
 // A voice data file name: six hex digits, then "-" (the last component with its "/").
 constexpr std::size_t VoiceComponentMinimum = 9;
@@ -36,17 +35,6 @@ bool beginsWith(std::string const& text, std::string const& prefix) {
 
 // Creates and opens a unique file from the path's folder and "/XXXXXX"; the path
 // then names the new file. -1 on failure, the path unchanged.
-int makeUniqueFile(std::string& path) {
-    std::size_t slash = path.rfind('/');
-    std::string pattern =
-        (slash == std::string::npos ? std::string() : path.substr(0, slash)) + "/" + UniqueNameTemplate;
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    int fd = ::mkstemp(buffer.data());
-    if (fd >= 0) path = buffer.data();
-    return fd;
-}
-
 // The size of a type after a close; never wraps below 0.
 UINT32 minusSaturated(UINT32 a, UINT32 b) {
     return a > b ? a - b : 0;
@@ -90,7 +78,7 @@ _ContSrvResult Work::createDataFilePathOnStorage(std::string& path) {
         return ContSrvResult_OutOfRange;
     }
     std::string made = storage;
-    int fd = makeUniqueFile(made);
+    int fd = Utility_tollan::mkstemp(made);
     if (fd < 0) return Utility_tollan::getError(Utility_tollan::DefaultResult_Open);
     ::close(fd);
     path = made;
