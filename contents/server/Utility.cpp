@@ -105,7 +105,11 @@ _ContSrvResult copy(char const* source, char const* destination,
 
 _ContSrvResult remove(char const* path) {
     std::string p = withoutTrailingSlash(path);
-    if (::remove(p.c_str()) == 0) return ContSrv_tollan::ContSrvResult_Success;
+    if (::remove(p.c_str()) == 0) {
+        // Removing a folder tries unlink first, which leaves its error behind.
+        errno = 0;
+        return ContSrv_tollan::ContSrvResult_Success;
+    }
     return getError(DefaultResult_Remove);
 }
 

@@ -83,7 +83,9 @@ TEST(FileUtility, RenameRemoveAndStatus) {
     dir.writeFile("full/x", 1);
     EXPECT_EQ(Utility_tollan::remove((dir / "full/").c_str()), 58u);
     std::filesystem::create_directory(dir / "empty");
+    errno = 0;
     EXPECT_EQ(Utility_tollan::remove((dir / "empty/").c_str()), 1u);
+    EXPECT_EQ(errno, 0); // removing a folder leaves no error behind
     EXPECT_FALSE(std::filesystem::exists(dir / "empty"));
     EXPECT_EQ(Utility_tollan::remove((dir / "empty").c_str()), 55u);
 
