@@ -1,0 +1,130 @@
+#pragma once
+// Free functions shared by the editor's libraries and add-ons: threads and
+// application state, keyboard modifiers, the Japanese-language switch, text
+// fitting, the pixel sizes of the product's bitmap fonts, disabled looks and
+// sprite grids, folder listing, the bundle's resources and the help document.
+// (wideStrLen and aborted of the same namespace sit with the COM support.)
+#include "tollan_types.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtCore/qnamespace.h>
+
+class QDir;
+class QFont;
+class QImage;
+class QPaintDevice;
+class QPainter;
+class QPixmap;
+class QPoint;
+class QSize;
+class QUrl;
+class QWidget;
+
+namespace NS_Utilities_tollan {
+
+// ---- Thread and application state ------------------------------------------
+
+// True when the application object exists and the caller runs on its thread.
+bool mainThreadRunning();
+
+// Sleeps the calling thread; a negative time does not sleep.
+void milisecondDelay(SINT32 milliseconds);
+
+// On the user-interface thread, closes the active popup widget. True when no
+// popup is active afterwards (always false off that thread, where it cannot
+// be told safely).
+bool cancelPopupWidgets();
+
+// The keyboard modifiers held now, as Qt modifier bits (Shift, Alt, and
+// Control for either the Control or the Command/Meta key).
+int modifierState();
+
+// The lookup behind modifierState: maps a modifier state read from the
+// platform to the bits the editor uses.
+int modifierStateFromPlatform(Qt::KeyboardModifiers platformState);
+
+bool isLanguageJp();
+void setIsLanguageJp(bool japanese);
+
+// Paints what is pending in the top-level window whose native window id is
+// given (QWidget::winId); unknown ids do nothing.
+void flushScreen(int window);
+
+// Has no effect; kept because callers report their widget counts here.
+void checkForSystemLimit(QWidget* widget, const char* where, bool always);
+
+// The widget and all its descendant widgets; with null, all widgets.
+int numberOfWidgets(QWidget* widget);
+
+// ---- Text and fonts ----------------------------------------------------------
+
+// Shortens text until it fits width pixels in font on device, marking the cut
+// with label: left alignment cuts the front, horizontal centring the middle,
+// anything else the end. A text that fits comes back unchanged.
+QString trimText(QPaintDevice* device, const QFont& font, const QString& text, int width,
+                 const QString& label, Qt::Alignment alignment);
+
+// Gives every widget of the tree that sets one of the product's bitmap fonts
+// the pixel size that font is drawn at.
+void adjustFont(QWidget* widget);
+
+// Pixel size of a bitmap font family of the product; 0 when it is not one.
+int bitmapFontPixelSize(const QString& family);
+
+// ---- Images ---------------------------------------------------------------------
+
+// The first that loads of ":"+name, ":/images/"+name and the file
+// "./images/"+name; a null pixmap when none does.
+QPixmap loadPixmap(const QString& name);
+
+// Draws cell (column, row) of a pixmap cut into grid.width() columns and
+// grid.height() rows, its top-left at target (the origin when null).
+void drawPartialPixmap(QPainter& painter, const QPoint& cell, const QPixmap& pixmap,
+                       const QSize& grid, const QPoint* target);
+
+// An opaque grey copy of the pixmap.
+QImage applyGreyTransformation(const QPixmap& pixmap);
+
+// Fills pixmap with a pale, washed-out snapshot of widget.
+void createDisabledImage(QWidget* widget, QPixmap* pixmap);
+
+// Lays a disabled-look snapshot over widget and hides its children (cover),
+// takes it away again, or discards it.
+void hideShowWidgets(bool cover, QWidget* widget, bool discard);
+
+// Object name of the covering snapshot made by hideShowWidgets.
+inline constexpr char kDisabledCoverName[] = "1976_disabled_widget_name_1965";
+
+// ---- Files, bundles and help ---------------------------------------------------
+
+// Absolute path of the Resources folder of the editor's bundle (the bundle
+// holding this library) for any identifier, or of the running program's bundle
+// when the identifier is null; empty when there is no such folder.
+QString moduleLocation(const QString* bundleIdentifier = nullptr);
+
+// The Resources folder of the bundle that holds binaryPath: a bundle keeps
+// its binaries one folder below itself and its resources in "Resources".
+// Empty when the path is not absolute or that folder does not exist.
+QString resourcesFolderOfBinary(const QString& binaryPath);
+
+// The local-file URL of fileName localized for localizationName inside the
+// bundle resources folder bundleResources (<Resources>/<name>.lproj/<file>);
+// an empty URL when there is none or a name would leave that folder.
+QUrl searchFileURL(const QString& localizationName, const QString& bundleResources,
+                   const QString& fileName);
+
+// Appends the absolute paths of the folder's files to list, descending into
+// sub-folders when recursive. Symbolic links are not listed or followed.
+void enumDirectory(QDir& folder, QStringList& list, bool recursive);
+
+// Opens the document at path in its viewer; false when it cannot.
+bool LaunchHelpSystem(const QString& path, QWidget* unused);
+
+// Finds fileName among the bundle's resources in the user's language (else
+// English) and opens it; warns under caption when that fails. True when the
+// document was opened.
+bool ShowHelpDocumentation(const QString& caption, QWidget* parent, const QString& fileName,
+                           QString* bundleIdentifier);
+
+} // namespace NS_Utilities_tollan
