@@ -1,0 +1,33 @@
+#pragma once
+// The program's dark look for menus and menu bars. Qt 6 has no Plastique
+// style, so everything this style does not draw itself is left to "Fusion".
+#include <QProxyStyle>
+
+class QImage;
+class QStyleOptionMenuItem;
+
+class CMenuStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    CMenuStyle();
+    ~CMenuStyle() override;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+                           const QWidget* widget) const override;
+    // Fusion gives menus no frame width, so the white menu frame would never be asked for.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+
+    // The shortcut as a menu shows it: "Backspace" reads "Del (BS)".
+    static QString shortcutDisplayText(const QString& shortcut);
+    // The 9 x 9 check-box bitmap of a checkable item without an icon.
+    static const QImage& checkBoxImage(bool checked);
+
+private:
+    void drawMenuBarItem(const QStyleOptionMenuItem* item, QPainter* painter, const QWidget* widget) const;
+    void drawMenuItem(const QStyleOptionMenuItem* item, QPainter* painter, const QWidget* widget) const;
+};
