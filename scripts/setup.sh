@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   fonts-dejavu-core
   sox
+  librtmidi-dev
   clang libfuzzer-14-dev libclang-rt-14-dev
 )
 
