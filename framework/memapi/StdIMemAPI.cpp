@@ -1,0 +1,477 @@
+#include "framework/memapi/StdIMemAPI.h"
+
+#include "framework/memapi/ObserverProxy.h"
+
+#include <QLoggingCategory>
+#include <QMdiArea>
+#include <QMutexLocker>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QThread>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStdMemAPI, "tollan.memapi")
+
+// The observer's signal and the proxies' slot, as the string connection
+// needs them.
+const char* const kTriggerSignal = SIGNAL(trigger(const Q_UINT8*, int, Q_UINT32));
+const char* const kProcessSlot = SLOT(process(const Q_UINT8*, int, Q_UINT32));
+const char* const kBlinkSlot = SLOT(toggleBlinkOnOffState());
+
+// Holds the API mutex for a scope when it exists: the mutex lives only
+// between initialize and terminate.
+class ApiMutexHolder {
+public:
+    explicit ApiMutexHolder(QRecursiveMutex* mutex) : m_mutex(mutex) {
+        if (m_mutex)
+            m_mutex->lock();
+    }
+    ~ApiMutexHolder() {
+        if (m_mutex)
+            m_mutex->unlock();
+    }
+    ApiMutexHolder(const ApiMutexHolder&) = delete;
+    ApiMutexHolder& operator=(const ApiMutexHolder&) = delete;
+
+private:
+    QRecursiveMutex* m_mutex;
+};
+
+void storeResult(SINT32* result, SINT32 code) {
+    if (result)
+        *result = code;
+}
+
+} // namespace
+
+StdIMemAPI::StdIMemAPI() = default;
+
+StdIMemAPI::~StdIMemAPI() {
+    deleteCompanion();
+    for (const QPointer<TObserverProxy>& observer : std::as_const(m_observers))
+        delete observer.data();
+    m_observers.clear();
+}
+
+// ---- Defaults -------------------------------------------------------------------
+
+HRESULT StdIMemAPI::MAPI_stringList(int, QStringList*) const {
+    return E_NOTIMPL;
+}
+
+HRESULT StdIMemAPI::MAPI_forceRecursiveUpdate(QWidget*) {
+    return E_NOTIMPL;
+}
+
+HRESULT StdIMemAPI::MAPI_registerWindowControl(const char*, const QUuid&, int) {
+    return E_NOTIMPL;
+}
+
+HRESULT StdIMemAPI::MAPI_sendWindowControl(const char*, unsigned short) {
+    return E_NOTIMPL;
+}
+
+HRESULT StdIMemAPI::MAPI_performUndoRedo(bool) {
+    return E_NOTIMPL;
+}
+
+HRESULT StdIMemAPI::MAPI_save4undo(TMemProxy_tollan*) {
+    return E_NOTIMPL;
+}
+
+HRESULT StdIMemAPI::MAPI_pushUndoObject(QBuffer*) {
+    return E_NOTIMPL;
+}
+
+HRESULT StdIMemAPI::MAPI_flushUndoBuffers() {
+    return E_NOTIMPL;
+}
+
+HRESULT StdIMemAPI::MAPI_fullsnap(void*, bool, unsigned int, IMPClientProgressHandler*, SINT32*) {
+    return E_FAIL;
+}
+
+HRESULT StdIMemAPI::MAPI_recallFeatureSet(UINT32*, unsigned short**, UINT32*, bool*, UINT32*) {
+    return E_NOTIMPL;
+}
+
+void StdIMemAPI::MAPI_cancelRecall() {}
+
+HRESULT StdIMemAPI::MAPI_serviceFrequentTasks() {
+    return S_OK;
+}
+
+int StdIMemAPI::MAPI_MPNotify(const tagMPMSG&) {
+    return 1;
+}
+
+HRESULT StdIMemAPI::MAPI_saveViaStream(QDataStream&) {
+    return E_FAIL;
+}
+
+HRESULT StdIMemAPI::MAPI_loadViaStream(QDataStream&) {
+    return E_FAIL;
+}
+
+HRESULT StdIMemAPI::MAPI_getIndParamEditState(short, short, short, bool& visible, bool& enabled) {
+    // No edit state is supplied: callers leave their widgets as they are.
+    visible = true;
+    enabled = true;
+    return E_FAIL;
+}
+
+HRESULT StdIMemAPI::MAPI_saveIStream(IStream*) {
+    return E_NOTIMPL;
+}
+
+HRESULT StdIMemAPI::MAPI_loadIStream(IStream*) {
+    return E_NOTIMPL;
+}
+
+HRESULT StdIMemAPI::MAPI_readMIDIFromPort(int, const void* data, int length, bool first, bool second) {
+    return MAPI_readMIDI(data, length, first, second);
+}
+
+HRESULT StdIMemAPI::MAPI_setPortsFromPreferences() {
+    return S_OK;
+}
+
+int StdIMemAPI::MAPI_getZR408FromInpatch(short, short, short, bool*, IMemAPI::TSingleBaseAddress*,
+                                         SINT32* result) {
+    storeResult(result, E_NOTIMPL);
+    return 0;
+}
+
+HRESULT StdIMemAPI::MAPI_setZR408FromInpatch(short, short, short, int) {
+    return E_NOTIMPL;
+}
+
+HRESULT StdIMemAPI::MAPI_reqMeterData(bool, TMemProxyBasic_tollan*, short, short, short) const {
+    return E_NOTIMPL;
+}
+
+void* StdIMemAPI::MAPI_meterTable(int, int&, SINT32* result) const {
+    storeResult(result, E_NOTIMPL);
+    return nullptr;
+}
+
+HRESULT StdIMemAPI::MAPI_reqTimeCodeCounter(bool, TMemProxyBasic_tollan*) const {
+    return E_NOTIMPL;
+}
+
+void* StdIMemAPI::MAPI_fsNotifier(SINT32* result) const {
+    storeResult(result, E_NOTIMPL);
+    return nullptr;
+}
+
+HRESULT StdIMemAPI::MAPI_showInformation(TMemProxy_tollan*) {
+    return E_NOTIMPL;
+}
+
+HRESULT StdIMemAPI::MAPI_hideInformation(TMemProxy_tollan*) {
+    return E_NOTIMPL;
+}
+
+int StdIMemAPI::MAPI_guideMode() const {
+    return 0;
+}
+
+int StdIMemAPI::MAPI_knobMode() const {
+    return 0;
+}
+
+int StdIMemAPI::MAPI_sliderMode() const {
+    return 1;
+}
+
+// ---- Error text ---------------------------------------------------------------------
+
+HRESULT StdIMemAPI::MAPI_translateErrorCode(SINT32 code, QString* text) {
+    if (!text)
+        return E_FAIL;
+    // Widened with its sign: a failure code shows as ffffffff8000xxxx.
+    const auto widened = static_cast<quint64>(static_cast<qint64>(code));
+    *text = QStringLiteral("error code:0x%1").arg(widened, 0, 16);
+    return S_OK;
+}
+
+// ---- Editor associations --------------------------------------------------------------
+
+QString StdIMemAPI::editorAssociationKey(short block, short parameter, short channel, int index) {
+    return QStringLiteral("%1;%2;%3;%4").arg(block).arg(parameter).arg(channel).arg(index);
+}
+
+HRESULT StdIMemAPI::MAPI_associateEditor(short block, short parameter, short channel, int index,
+                                         const QUuid& editor, int kind) {
+    const QString key = editorAssociationKey(block, parameter, channel, index);
+    ApiMutexHolder hold(m_apiMutex.get());
+    m_editorAssociations.insert(key, TEditorAssociation{editor, kind});
+    return S_OK;
+}
+
+HRESULT StdIMemAPI::MAPI_getAssociatedEditor(short block, short parameter, short channel, int index,
+                                             QUuid& editor, int& kind) {
+    const QString key = editorAssociationKey(block, parameter, channel, index);
+    ApiMutexHolder hold(m_apiMutex.get());
+    const auto found = m_editorAssociations.constFind(key);
+    if (found == m_editorAssociations.constEnd()) {
+        editor = QUuid();
+        kind = 0;
+    } else {
+        editor = found->editor;
+        kind = found->kind;
+    }
+    return S_OK;
+}
+
+// ---- Flags ----------------------------------------------------------------------------
+
+HRESULT StdIMemAPI::MAPI_ignoreIntermediateChanges() const {
+    return m_ignoreIntermediateChanges.load() ? S_OK : E_FAIL;
+}
+
+HRESULT StdIMemAPI::MAPI_setIgnoreIntermediateChanges(bool ignore) const {
+    m_ignoreIntermediateChanges.store(ignore);
+    return S_OK;
+}
+
+HRESULT StdIMemAPI::MAPI_closingDown(bool set) const {
+    QMutexLocker locker(&m_closingDownMutex);
+    if (set)
+        m_closingDown = true;
+    return m_closingDown ? S_OK : E_FAIL;
+}
+
+QObject* StdIMemAPI::MAPI_qself() const {
+    return m_companion.data();
+}
+
+unsigned int StdIMemAPI::MAPI_online() const {
+    return m_online.load();
+}
+
+HRESULT StdIMemAPI::MAPI_setOnline(unsigned int online) {
+    m_online.store(online);
+    return S_OK;
+}
+
+// ---- Locks and suspension -----------------------------------------------------------
+
+HRESULT StdIMemAPI::MAPI_lock(bool lock) const {
+    if (!m_apiMutex) {
+        qCWarning(lcStdMemAPI) << "MAPI_lock(" << lock << "): no API mutex outside initialize/terminate";
+        return E_FAIL;
+    }
+    if (lock)
+        m_apiMutex->lock();
+    else
+        m_apiMutex->unlock();
+    return S_OK;
+}
+
+HRESULT StdIMemAPI::MAPI_tryLock() const {
+    if (!m_apiMutex)
+        return E_FAIL;
+    return m_apiMutex->tryLock() ? S_OK : E_FAIL;
+}
+
+HRESULT StdIMemAPI::MAPI_suspendNotifications(bool suspend) const {
+    ApiMutexHolder hold(m_apiMutex.get());
+    m_suspensionCount += suspend ? 1 : -1;
+    return S_OK;
+}
+
+HRESULT StdIMemAPI::MAPI_suspended() const {
+    ApiMutexHolder hold(m_apiMutex.get());
+    return m_suspensionCount > 0 ? S_OK : E_FAIL;
+}
+
+HRESULT StdIMemAPI::MAPI_blocked() const {
+    return MAPI_suspended();
+}
+
+// ---- Observer registry --------------------------------------------------------------
+
+QObject* StdIMemAPI::proxyQObject(TMemProxyBasic_tollan*) const {
+    return nullptr;
+}
+
+HRESULT StdIMemAPI::MAPI_registerObserver(TMemProxyBasic_tollan* proxy, unsigned int key,
+                                          TObserverProxy* observer) {
+    ApiMutexHolder hold(m_apiMutex.get());
+    if (MAPI_closingDown(false) == S_OK)
+        return S_OK;
+
+    TObserverProxy* keyObserver = MAPI_findObserver(key, nullptr);
+    if (!keyObserver) {
+        keyObserver = observer ? observer : new TObserverProxy();
+        m_observers.insert(key, QPointer<TObserverProxy>(keyObserver));
+    }
+    if (!proxy)
+        return S_OK;
+
+    QObject* target = proxyQObject(proxy);
+    if (!target) {
+        qCWarning(lcStdMemAPI) << "MAPI_registerObserver: proxy for key" << Qt::hex << key
+                               << "has no Qt object; nothing connected";
+        return E_FAIL;
+    }
+    if (!QObject::connect(keyObserver, kTriggerSignal, target, kProcessSlot)) {
+        qCWarning(lcStdMemAPI) << "MAPI_registerObserver: cannot connect the observer of key" << Qt::hex << key
+                               << "to" << target->metaObject()->className() << "process()";
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT StdIMemAPI::MAPI_unregisterObserver(TMemProxyBasic_tollan* proxy, unsigned int key) {
+    ApiMutexHolder hold(m_apiMutex.get());
+    TObserverProxy* keyObserver = MAPI_findObserver(key, nullptr);
+    if (!keyObserver)
+        return S_OK;
+    if (proxy) {
+        if (QObject* target = proxyQObject(proxy))
+            QObject::disconnect(keyObserver, kTriggerSignal, target, kProcessSlot);
+    }
+    // The reserved key's observer goes back to whoever registered it.
+    if (key == kReservedObserverKey)
+        m_observers.remove(key);
+    return S_OK;
+}
+
+TObserverProxy* StdIMemAPI::MAPI_findObserver(unsigned int key, SINT32* result) const {
+    storeResult(result, S_OK);
+    const bool locked = MAPI_lock(true) == S_OK;
+    TObserverProxy* found = m_observers.value(key).data();
+    if (locked)
+        MAPI_lock(false);
+    return found;
+}
+
+// ---- Host associations ------------------------------------------------------------
+
+HRESULT StdIMemAPI::MAPI_associate(TMIDIProxyInOut* io, IPrefsQuery* prefs, int index,
+                                   IClientServices* services) {
+    if (index != 0)
+        return E_INVALIDARG;
+    m_ioProxy = io;
+    m_prefs = prefs;
+    m_clientServices = services;
+    return S_OK;
+}
+
+TMIDIProxyInOut* StdIMemAPI::MAPI_ioProxy(int index) const {
+    return index == 0 ? m_ioProxy : nullptr;
+}
+
+int StdIMemAPI::MAPI_proxiesNeeded() const {
+    return 1;
+}
+
+IClientServices* StdIMemAPI::MAPI_cs() const {
+    return m_clientServices;
+}
+
+IPrefsQuery* StdIMemAPI::MAPI_prefs() const {
+    return m_prefs;
+}
+
+void StdIMemAPI::MAPI_setWorkspace(QMdiArea* workspace) {
+    m_workspace = workspace;
+}
+
+QMdiArea* StdIMemAPI::MAPI_workspace(SINT32* result) const {
+    QMdiArea* workspace = m_workspace.data();
+    storeResult(result, workspace ? S_OK : E_FAIL);
+    return workspace;
+}
+
+// ---- Qt connections and the blink timer ----------------------------------------
+
+HRESULT StdIMemAPI::MAPI_signalSlot(const char* signal, QObject* receiver, const char* slot,
+                                    bool connect) const {
+    ApiMutexHolder hold(m_apiMutex.get());
+    QObject* companion = m_companion.data();
+    if (!companion || !receiver || !signal || !slot)
+        return E_FAIL;
+    const bool done = connect ? static_cast<bool>(QObject::connect(companion, signal, receiver, slot))
+                              : QObject::disconnect(companion, signal, receiver, slot);
+    return done ? S_OK : E_FAIL;
+}
+
+HRESULT StdIMemAPI::MAPI_slotSignal(const char* slot, QObject* sender, const char* signal,
+                                    bool connect) const {
+    ApiMutexHolder hold(m_apiMutex.get());
+    QObject* companion = m_companion.data();
+    if (!companion || !sender || !signal || !slot)
+        return E_FAIL;
+    const bool done = connect ? static_cast<bool>(QObject::connect(sender, signal, companion, slot))
+                              : QObject::disconnect(sender, signal, companion, slot);
+    return done ? S_OK : E_FAIL;
+}
+
+QObject* StdIMemAPI::MAPI_blinkingTimer(bool* phase, SINT32* result) const {
+    storeResult(result, S_OK);
+    if (!m_blinkTimer) {
+        QObject* companion = m_companion.data();
+        auto* timer = new QTimer(companion);
+        timer->setInterval(kBlinkPeriodMs);
+        timer->setSingleShot(false);
+        // Only a companion that offers the slot follows the ticks; the others
+        // get a timer that just ticks.
+        if (companion &&
+            companion->metaObject()->indexOfSlot(QMetaObject::normalizedSignature("toggleBlinkOnOffState()")) >= 0)
+            QObject::connect(timer, SIGNAL(timeout()), companion, kBlinkSlot);
+        timer->start();
+        m_blinkTimer = timer;
+    }
+    if (phase)
+        *phase = m_blinkPhase.load();
+    return m_blinkTimer.data();
+}
+
+// ---- Life cycle -----------------------------------------------------------------
+
+void StdIMemAPI::deleteCompanion() {
+    // A timer without a companion has no parent to take it along.
+    if (m_blinkTimer && !m_blinkTimer->parent())
+        delete m_blinkTimer.data();
+    QObject* companion = m_companion.data();
+    m_companion = nullptr;
+    if (!companion)
+        return;
+    if (companion->thread() == QThread::currentThread())
+        delete companion;
+    else
+        companion->deleteLater();
+}
+
+HRESULT StdIMemAPI::initialize() {
+    m_apiMutex = std::make_unique<QRecursiveMutex>();
+    deleteCompanion();
+    m_blinkTimer = nullptr;
+    m_taskThread = nullptr;
+    m_ioProxy = nullptr;
+    m_prefs = nullptr;
+    m_clientServices = nullptr;
+    {
+        QMutexLocker locker(&m_closingDownMutex);
+        m_closingDown = false;
+    }
+    m_ignoreIntermediateChanges.store(false);
+    m_blinkPhase.store(false);
+    m_online.store(1);
+    m_suspensionCount = 0;
+    m_workspace = nullptr;
+    return S_OK;
+}
+
+HRESULT StdIMemAPI::terminate() {
+    m_apiMutex.reset();
+    deleteCompanion();
+    return S_OK;
+}
