@@ -1,0 +1,47 @@
+#pragma once
+// The system's MIDI ports through RtMidi, behind the MIDI services API. Only
+// MIDIServices.cpp uses this; nothing RtMidi leaks out of it.
+#include "tollan_types.h"
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tollan_midi {
+
+// Writes one line "MIDIServices: ..." to the standard error.
+void midiLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// An open input from one system port; bytes arrive on RtMidi's thread until it
+// is destroyed (the destructor waits for a running delivery).
+class SystemInput {
+public:
+    using Deliver = void (*)(void* target, const UINT8* bytes, std::size_t length);
+    virtual ~SystemInput() = default;
+};
+
+// An open output to one system port.
+class SystemOutput {
+public:
+    virtual ~SystemOutput() = default;
+    virtual bool send(const UINT8* bytes, std::size_t length) = 0;
+};
+
+class SystemMIDI {
+public:
+    // Null when switched off by TOLLAN_MIDI_SYSTEM or when no sequencer can be
+    // reached (then one line is logged).
+    static std::unique_ptr<SystemMIDI> open();
+    virtual ~SystemMIDI() = default;
+
+    // Full port names as RtMidi reports them, in its order; empty on failure.
+    virtual std::vector<std::string> portNames(bool output) = 0;
+    // The port of that name opened, or null.
+    virtual std::unique_ptr<SystemInput> openInput(const std::string& portName, SystemInput::Deliver deliver,
+                                                   void* target) = 0;
+    virtual std::unique_ptr<SystemOutput> openOutput(const std::string& portName) = 0;
+};
+
+} // namespace tollan_midi
