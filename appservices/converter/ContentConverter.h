@@ -93,6 +93,12 @@ public:
     void setModelMasterEffect(CMA_tollan::MasterEffectNode& node, nebla_kv_master_effect_param_t const* block);
     void setModelMasterEq(CMA_tollan::MasterEqNode& node, nebla_kv_master_eq_param_t const* block);
 
+    // ---- voice, sample voice and waveform conversions ----
+
+    // ---- performance, multi and system conversions ----
+
+    // ---- sequence conversions ----
+
 private:
     CMA_tollan::MultiParameterModel multiModel_;
     CMA_tollan::VoiceParameterModel voiceModel_;
