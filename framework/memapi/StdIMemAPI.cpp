@@ -1,5 +1,6 @@
 #include "framework/memapi/StdIMemAPI.h"
 
+#include "framework/memapi/MemProxy.h"
 #include "framework/memapi/ObserverProxy.h"
 
 #include <QLoggingCategory>
@@ -296,8 +297,8 @@ HRESULT StdIMemAPI::MAPI_blocked() const {
 
 // ---- Observer registry --------------------------------------------------------------
 
-QObject* StdIMemAPI::proxyQObject(TMemProxyBasic_tollan*) const {
-    return nullptr;
+QObject* StdIMemAPI::proxyQObject(TMemProxyBasic_tollan* proxy) const {
+    return proxy ? dynamic_cast<QObject*>(proxy) : nullptr;
 }
 
 HRESULT StdIMemAPI::MAPI_registerObserver(TMemProxyBasic_tollan* proxy, unsigned int key,
@@ -320,7 +321,9 @@ HRESULT StdIMemAPI::MAPI_registerObserver(TMemProxyBasic_tollan* proxy, unsigned
                                << "has no Qt object; nothing connected";
         return E_FAIL;
     }
-    if (!QObject::connect(keyObserver, kTriggerSignal, target, kProcessSlot)) {
+    // Direct: the proxy's process runs on the notifying thread and marshals
+    // itself to the user-interface thread, merging a burst into one reload.
+    if (!QObject::connect(keyObserver, kTriggerSignal, target, kProcessSlot, Qt::DirectConnection)) {
         qCWarning(lcStdMemAPI) << "MAPI_registerObserver: cannot connect the observer of key" << Qt::hex << key
                                << "to" << target->metaObject()->className() << "process()";
         return E_FAIL;

@@ -97,10 +97,9 @@ public:
     HRESULT initialize() override;
     HRESULT terminate() override;
 
-    // The Qt object of a proxy, whose process slot the observer of the
-    // proxy's key is connected to. The proxy classes are a later addition to
-    // this library; until then no proxy has a Qt object here and layers that
-    // bind proxies override this.
+    // The Qt object of a proxy (the widget or notifier it is part of), whose
+    // process slot the observer of the proxy's key is connected to; null for
+    // a proxy that is not a Qt object.
     virtual QObject* proxyQObject(TMemProxyBasic_tollan* proxy) const;
 
 protected:

@@ -19,12 +19,9 @@ public:
     ~TestMemAPI() override = default;
 
     // Proxies of the tests are plain keys mapped to the Qt objects that play
-    // their part.
+    // their part; an unmapped key is no object at all and is never looked into.
     void mapProxy(TMemProxyBasic_tollan* proxy, QObject* object) { m_proxyObjects.insert(proxy, object); }
-    QObject* proxyQObject(TMemProxyBasic_tollan* proxy) const override {
-        QObject* object = m_proxyObjects.value(proxy);
-        return object ? object : StdIMemAPI::proxyQObject(proxy);
-    }
+    QObject* proxyQObject(TMemProxyBasic_tollan* proxy) const override { return m_proxyObjects.value(proxy); }
     void setCompanion(QObject* companion) { m_companion = companion; }
     SINT32 suspensionCount() const { return m_suspensionCount; }
     int registrySize() const { return m_observers.size(); }

@@ -1,0 +1,116 @@
+#include "framework/memapi/MemAPITask.h"
+
+#include "framework/memapi/MemAPIGuards.h"
+#include "framework/memapi/ObserverProxy.h"
+
+#include <QLoggingCategory>
+#include <QMutexLocker>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMemAPITask, "tollan.memapi.task")
+
+constexpr unsigned long kLockPollMs = 1;
+
+} // namespace
+
+MemAPITask::MemAPITask(IMemAPI* api) : QThread(nullptr), m_api(api) {}
+
+MemAPITask::~MemAPITask() {
+    // A thread object must not go while its thread runs.
+    MemAPITask::requestTermination();
+    wait();
+}
+
+void MemAPITask::alert() const {
+    m_wakeRequests.fetch_add(1);
+    QMutexLocker locker(&m_waitMutex);
+    m_wakeCondition.wakeAll();
+}
+
+void MemAPITask::requestTermination() {
+    m_stop.store(true);
+    alert();
+    alert();
+}
+
+bool MemAPITask::alertProxy(int block, int parameter, int channel) {
+    if (!m_api)
+        return false;
+    UINT32 key = 0;
+    if (!IMemAPI::observerKey(block, parameter, channel, key)) {
+        qCWarning(lcMemAPITask) << "alertProxy: address" << block << parameter << channel << "has no observer key";
+        return false;
+    }
+    TMemAPILocker locker(*m_api);
+    TObserverProxy* observer = m_api->MAPI_findObserver(key, nullptr);
+    if (!observer || m_api->MAPI_blocked() == S_OK)
+        return false;
+    observer->activate(nullptr);
+    return true;
+}
+
+bool MemAPITask::pollLock() {
+    while (m_api->MAPI_tryLock() != S_OK) {
+        if (m_stop.load())
+            return false;
+        QThread::msleep(kLockPollMs);
+    }
+    return true;
+}
+
+void MemAPITask::processSingleElement(int block) {
+    if (!m_api || m_stop.load())
+        return;
+    const unsigned int lcd = m_api->MAPI_lcdFlags(nullptr);
+    const unsigned int sm = m_api->MAPI_smFlags(nullptr);
+    if (!pollLock())
+        return;
+    const HRESULT dirty = m_api->MAPI_getElementDirty(static_cast<short>(block), lcd | sm);
+    m_api->MAPI_lock(false);
+    if (dirty != S_OK)
+        return;
+
+    const int parameters = m_api->MAPI_getNumParams(static_cast<short>(block), nullptr);
+    const auto channels = static_cast<SINT16>(m_api->MAPI_getNumChannels(static_cast<short>(block), nullptr));
+    for (int parameter = 0; parameter < parameters && !m_stop.load(); ++parameter) {
+        for (int channel = 0; channel < channels && !m_stop.load(); ++channel) {
+            if (!pollLock())
+                return;
+            const auto b = static_cast<short>(block);
+            const auto p = static_cast<short>(parameter);
+            const auto c = static_cast<short>(channel);
+            const bool smDirty = m_api->MAPI_getIndParamDirty(b, p, c, sm, true) == S_OK;
+            const bool lcdDirty = m_api->MAPI_getIndParamDirty(b, p, c, lcd, true) == S_OK;
+            if (smDirty || lcdDirty)
+                alertProxy(block, parameter, channel);
+            if (smDirty && !m_stop.load()) {
+                int value = 0;
+                // A value that could not be read is not sent.
+                if (m_api->MAPI_getIndParamDirectMemAPI(value, b, p, c) == S_OK)
+                    m_api->MAPI_postParamChangeMIDImsg(b, p, c, value);
+                else
+                    qCWarning(lcMemAPITask) << "parameter" << block << parameter << channel
+                                            << "flagged for sending but unreadable; not sent";
+            }
+            m_api->MAPI_lock(false);
+        }
+    }
+}
+
+void MemAPITask::run() {
+    const auto blocks = m_api ? static_cast<SINT16>(m_api->MAPI_getNumElements(nullptr)) : SINT16(0);
+    while (!m_stop.load()) {
+        {
+            QMutexLocker locker(&m_waitMutex);
+            while (m_wakeRequests.load() <= 0 && !m_stop.load())
+                m_wakeCondition.wait(&m_waitMutex, kWaitStepMs);
+        }
+        // Requests that came in meanwhile are merged into this scan.
+        m_wakeRequests.fetch_sub(m_wakeRequests.load());
+        for (int pass = 0; pass < 2 && !m_stop.load(); ++pass) {
+            for (int block = 0; block < blocks && !m_stop.load(); ++block)
+                processSingleElement(block);
+        }
+    }
+}

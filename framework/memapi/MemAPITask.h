@@ -1,0 +1,55 @@
+#pragma once
+// The background thread of the parameter memory: the one place through which
+// a change is announced to the observers of an address, and, when woken, a
+// scan for parameters flagged dirty, which are announced and, for the sm flag
+// set, sent to the instrument.
+#include "IMemAPI.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+
+class MemAPITask : public QThread {
+    Q_OBJECT
+
+public:
+    // The longest single wait of run before it looks at its flags again.
+    static constexpr unsigned long kWaitStepMs = 750;
+
+    explicit MemAPITask(IMemAPI* api);
+    // Requests termination and waits for run to end.
+    ~MemAPITask() override;
+
+    MemAPITask(const MemAPITask&) = delete;
+    MemAPITask& operator=(const MemAPITask&) = delete;
+
+    // Counts one wake request and wakes the thread. Any thread.
+    void alert() const;
+    bool wakeRequest() const { return m_wakeRequests.load() > 0; }
+    // Sets the stop flag and wakes the thread. Any thread.
+    virtual void requestTermination();
+    // Activates the observer of the address unless notifications are
+    // suspended; true when one was activated. Any thread.
+    bool alertProxy(int block, int parameter, int channel);
+    // Announces the dirty parameters of one block.
+    virtual void processSingleElement(int block);
+
+    bool stopRequested() const { return m_stop.load(); }
+
+protected:
+    void run() override;
+
+private:
+    // Takes the interface mutex by polling; false when stopped meanwhile.
+    bool pollLock();
+
+    IMemAPI* m_api;
+    // The wait and alert share the mutex, so no wake-up falls between a
+    // look at the count and the wait.
+    mutable QMutex m_waitMutex;
+    mutable QWaitCondition m_wakeCondition;
+    std::atomic<bool> m_stop{false};
+    mutable std::atomic<SINT32> m_wakeRequests{0};
+};

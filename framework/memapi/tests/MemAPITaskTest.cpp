@@ -1,0 +1,234 @@
+// The task thread of the parameter memory: announcing changes, the scan for
+// dirty parameters, waking, merging wake requests and stopping.
+#include "framework/memapi/MemAPITask.h"
+
+#include "ProxyReceiver.h"
+#include "ValueMemAPI.h"
+#include "framework/memapi/MemAPIGuards.h"
+#include "framework/memapi/ObserverProxy.h"
+#include "framework/utilities/tests/QtTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using tollan_test::ProxyReceiver;
+using tollan_test::ValueMemAPI;
+
+// Records the blocks its scan visits.
+class RecordingTask : public MemAPITask {
+public:
+    using MemAPITask::MemAPITask;
+    ~RecordingTask() override {
+        requestTermination();
+        wait();
+    }
+
+    void processSingleElement(int block) override {
+        {
+            QMutexLocker locker(&m_mutex);
+            m_visited.push_back(block);
+        }
+        ++visits;
+        MemAPITask::processSingleElement(block);
+    }
+    std::vector<int> visited() const {
+        QMutexLocker locker(&m_mutex);
+        return m_visited;
+    }
+    std::atomic<int> visits{0};
+
+private:
+    mutable QMutex m_mutex;
+    std::vector<int> m_visited;
+};
+
+bool waitFor(const std::function<bool()>& done, int deadlineMs = 5000) {
+    const QDeadlineTimer deadline(deadlineMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return done();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST(MemAPITask, AlertProxyNeedsAnInterfaceAnObserverAndNoSuspension) {
+    MemAPITask orphan(nullptr);
+    EXPECT_FALSE(orphan.alertProxy(1, 2, 3));
+
+    ValueMemAPI memory;
+    MemAPITask task(&memory);
+    EXPECT_FALSE(task.alertProxy(1, 2, 3)) << "no observer";
+    EXPECT_EQ(memory.registrySize(), 0) << "nothing was made for the address";
+
+    ProxyReceiver receiver;
+    int anchor = 0;
+    memory.mapProxy(tollan_test::fakeProxy(anchor), &receiver);
+    UINT32 key = 0;
+    ASSERT_TRUE(IMemAPI::observerKey(1, 2, 3, key));
+    ASSERT_EQ(memory.MAPI_registerObserver(tollan_test::fakeProxy(anchor), key, nullptr), S_OK);
+
+    {
+        TMemAPISuspender suspended(memory);
+        EXPECT_FALSE(task.alertProxy(1, 2, 3));
+    }
+    EXPECT_TRUE(task.alertProxy(1, 2, 3));
+    EXPECT_EQ(receiver.calls, 1);
+
+    // Addresses the key cannot hold are refused rather than folded onto others.
+    EXPECT_FALSE(task.alertProxy(1, 2 + IMemAPI::kObserverKeyFieldLimit, 3));
+    EXPECT_FALSE(task.alertProxy(-1, 2, 3));
+}
+
+TEST(MemAPITask, ThreeAlertsBeforeWakingMakeOneScanOfTwoPasses) {
+    ValueMemAPI memory;
+    memory.blocks = 3;
+    RecordingTask task(&memory);
+    task.alert();
+    task.alert();
+    task.alert();
+    EXPECT_TRUE(task.wakeRequest());
+    task.start();
+    ASSERT_TRUE(waitFor([&] { return task.visits.load() >= 6; }));
+    task.requestTermination();
+    ASSERT_TRUE(task.wait(QDeadlineTimer(5000)));
+    EXPECT_EQ(task.visited(), (std::vector<int>{0, 1, 2, 0, 1, 2}));
+    EXPECT_FALSE(task.wakeRequest());
+}
+
+TEST(MemAPITask, EachLaterAlertMakesAnotherScan) {
+    ValueMemAPI memory;
+    memory.blocks = 2;
+    RecordingTask task(&memory);
+    task.start();
+    for (int round = 1; round <= 3; ++round) {
+        task.alert();
+        ASSERT_TRUE(waitFor([&] { return task.visits.load() >= 4 * round; })) << round;
+    }
+    task.requestTermination();
+    ASSERT_TRUE(task.wait(QDeadlineTimer(5000)));
+    EXPECT_EQ(task.visits.load(), 12);
+}
+
+// Stays in its first block until termination is requested.
+class BusyTask : public MemAPITask {
+public:
+    using MemAPITask::MemAPITask;
+    ~BusyTask() override {
+        requestTermination();
+        wait();
+    }
+    void processSingleElement(int) override {
+        ++visits;
+        const QDeadlineTimer deadline(5000);
+        while (!stopRequested() && !deadline.hasExpired())
+            std::this_thread::yield();
+    }
+    std::atomic<int> visits{0};
+};
+
+TEST(MemAPITask, TerminationEndsAScanInProgress) {
+    ValueMemAPI memory;
+    memory.blocks = 100;
+    BusyTask task(&memory);
+    task.alert();
+    task.start();
+    ASSERT_TRUE(waitFor([&] { return task.visits.load() > 0; }));
+    task.requestTermination();
+    EXPECT_TRUE(task.stopRequested());
+    ASSERT_TRUE(task.wait(QDeadlineTimer(MemAPITask::kWaitStepMs + 2000)));
+    EXPECT_EQ(task.visits.load(), 1) << "no further block once stopped";
+}
+
+TEST(MemAPITask, IdleThreadStopsAndJoinsWhenDestroyed) {
+    ValueMemAPI memory;
+    auto task = std::make_unique<MemAPITask>(&memory);
+    task->start();
+    ASSERT_TRUE(waitFor([&] { return task->isRunning(); }));
+    QElapsedTimer clock;
+    clock.start();
+    task.reset();
+    EXPECT_LT(clock.elapsed(), qint64(MemAPITask::kWaitStepMs + 2000));
+}
+
+TEST(MemAPITask, ScanAnnouncesDirtyParametersAndSendsTheSmSet) {
+    ValueMemAPI memory;
+    memory.blocks = 2;
+    memory.paramsPerBlock = 3;
+    memory.channelsPerBlock = 2;
+    memory.setStored(1, 2, 1, 64);
+    memory.setStored(1, 0, 0, 5);
+    memory.markDirty(1, 2, 1, ValueMemAPI::kSmFlag);
+    memory.markDirty(1, 0, 0, ValueMemAPI::kLcdFlag);
+
+    ProxyReceiver smReceiver;
+    ProxyReceiver lcdReceiver;
+    int anchors[2] = {};
+    memory.mapProxy(tollan_test::fakeProxy(anchors[0]), &smReceiver);
+    memory.mapProxy(tollan_test::fakeProxy(anchors[1]), &lcdReceiver);
+    UINT32 smKey = 0;
+    UINT32 lcdKey = 0;
+    ASSERT_TRUE(IMemAPI::observerKey(1, 2, 1, smKey));
+    ASSERT_TRUE(IMemAPI::observerKey(1, 0, 0, lcdKey));
+    ASSERT_EQ(memory.MAPI_registerObserver(tollan_test::fakeProxy(anchors[0]), smKey, nullptr), S_OK);
+    ASSERT_EQ(memory.MAPI_registerObserver(tollan_test::fakeProxy(anchors[1]), lcdKey, nullptr), S_OK);
+
+    MemAPITask task(&memory);
+    task.processSingleElement(0);
+    EXPECT_EQ(smReceiver.calls, 0);
+    task.processSingleElement(1);
+    EXPECT_EQ(smReceiver.calls, 1);
+    EXPECT_EQ(lcdReceiver.calls, 1);
+    ASSERT_EQ(memory.sent.size(), 1u);
+    EXPECT_EQ(memory.sent[0].block, 1);
+    EXPECT_EQ(memory.sent[0].parameter, 2);
+    EXPECT_EQ(memory.sent[0].channel, 1);
+    EXPECT_EQ(memory.sent[0].value, 64);
+
+    // The flags were cleared: a second scan finds nothing.
+    task.processSingleElement(1);
+    EXPECT_EQ(smReceiver.calls, 1);
+    EXPECT_EQ(memory.sent.size(), 1u);
+
+    // A value that cannot be read is announced but not sent.
+    memory.directReadFails = true;
+    memory.markDirty(1, 2, 1, ValueMemAPI::kSmFlag);
+    task.processSingleElement(1);
+    EXPECT_EQ(smReceiver.calls, 2);
+    EXPECT_EQ(memory.sent.size(), 1u);
+}
+
+TEST(MemAPITask, ScanWaitsForTheLockWithoutBlocking) {
+    ValueMemAPI memory;
+    memory.blocks = 1;
+    memory.paramsPerBlock = 1;
+    memory.channelsPerBlock = 1;
+    memory.markDirty(0, 0, 0, ValueMemAPI::kSmFlag);
+    MemAPITask task(&memory);
+    memory.MAPI_lock(true);
+    task.alert();
+    task.start();
+    // Held here: the scan keeps trying and sends nothing.
+    QDeadlineTimer holdFor(5);
+    while (!holdFor.hasExpired())
+        std::this_thread::yield();
+    EXPECT_EQ(memory.sentCount.load(), 0);
+    memory.MAPI_lock(false);
+    ASSERT_TRUE(waitFor([&] { return memory.sentCount.load() == 1; }));
+    task.requestTermination();
+    EXPECT_TRUE(task.wait(QDeadlineTimer(5000)));
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "NotifierReceiver.h"
+
+// The receiver's meta-object is generated beside this file.

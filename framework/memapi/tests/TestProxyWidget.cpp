@@ -1,0 +1,3 @@
+#include "TestProxyWidget.h"
+
+// The widget's meta-object is generated beside this file.
