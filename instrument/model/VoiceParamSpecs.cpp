@@ -187,7 +187,8 @@ constexpr R8 note(char const* n, UINT8 lo, UINT8 hi, UINT8 c, UINT8 i) { return 
 
 constexpr P8 elementRows[voiceElementParam8SpecSum] = {
     both(offOnRow("Element Switch", 0, 1, 0, 0), offOnRow("Key Switch", 0, 1, 1, 1)),
-    both(r8("Wave Select", 0, 0, 0, 0, WaveSelectStrings), r8("Wave Type", 0, 0, 0, 0, WaveSelectStrings)),
+    // 0 preset, 1 user waveform: the element must be able to play a user waveform.
+    both(r8("Wave Select", 0, 1, 0, 0, WaveSelectStrings), r8("Wave Type", 0, 1, 0, 0, WaveSelectStrings)),
     normalOnly(r8("Element Group Number", 0, 7, 0, 0, plus1, ValuePlus1StringsSum)),
     both(offOnRow("Rcv Note Off", 1, 1, 1, 1), offOnRow("Receive Note Off", 0, 1, 0, 1)),
     both(r8("Key Assign", 1, 1, 1, 1, KeyOnAssignStrings), r8("Assign Mode", 0, 1, 0, 1, KeyOnAssignStrings)),

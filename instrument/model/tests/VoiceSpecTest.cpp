@@ -127,7 +127,7 @@ constexpr Row commonRows[] = {
 };
 constexpr Row elementRows[] = {
     {0, {true, "Element Switch", 0, 1, 0, 0, "OffOnSwitchStrings"}, {true, "Key Switch", 0, 1, 1, 1, "OffOnSwitchStrings"}},
-    {1, {true, "Wave Select", 0, 0, 0, 0, "WaveSelectStrings"}, {true, "Wave Type", 0, 0, 0, 0, "WaveSelectStrings"}},
+    {1, {true, "Wave Select", 0, 1, 0, 0, "WaveSelectStrings"}, {true, "Wave Type", 0, 1, 0, 0, "WaveSelectStrings"}},
     {2, {true, "Element Group Number", 0, 7, 0, 0, "ValuePlus1Strings"}, {false, "--", 0, 0, 0, 0, ""}},
     {3, {true, "Rcv Note Off", 1, 1, 1, 1, "OffOnSwitchStrings"}, {true, "Receive Note Off", 0, 1, 0, 1, "OffOnSwitchStrings"}},
     {4, {true, "Key Assign", 1, 1, 1, 1, "KeyOnAssignStrings"}, {true, "Assign Mode", 0, 1, 0, 1, "KeyOnAssignStrings"}},
