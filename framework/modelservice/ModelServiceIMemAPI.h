@@ -1,0 +1,208 @@
+#pragma once
+// The parameter memory over the instrument model: addresses (block,
+// parameter, channel) map to model leaves or to the editor's own inside
+// values; named addresses bind widget proxies; model changes reach the
+// observers of their addresses on the user-interface thread. Abstract: the
+// editor core supplies QueryInterface, AddRef, Release and MAPI_incDecMode,
+// installs an assistant right after initialize and registers its leaves.
+#include "framework/memapi/StdIMemAPI.h"
+#include "framework/modelservice/MemLeaf.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class ModelServiceAssistant_tollan;
+struct TParamInfo;
+
+class ModelServiceIMemAPI_tollan : public StdIMemAPI {
+public:
+    // What assignServerChannel does to every proxy of a tree.
+    enum EActionMode : int {
+        EActionMode_BlockSignals = 0,
+        EActionMode_UnblockAndReload = 1,
+        EActionMode_Bind = 2,
+        EActionMode_Reload = 3,
+    };
+
+    // Display text of an inside value.
+    using TInsideValNameFunc = const char* (*)(SINT32 value);
+
+    // ---- IMemAPI -----------------------------------------------------------
+    HRESULT MAPI_fullsnap(void* data, bool flag, unsigned int selection, IMPClientProgressHandler* progress,
+                          SINT32* result) override;
+    HRESULT MAPI_pairCopy(short block, int first, int second, bool flag) override;
+    HRESULT MAPI_pairBreak(short block, int first, int second) override;
+    int MAPI_getNumElements(SINT32* result) const override;
+    int MAPI_getNumParams(short block, SINT32* result) const override;
+    int MAPI_getNumChannels(short block, SINT32* result) const override;
+    HRESULT MAPI_getLibData(bool flag, int library, short first, short second, unsigned char* buffer, int size,
+                            int* length) const override;
+    HRESULT MAPI_setLibData(int library, short first, short second, const unsigned char* data, int size,
+                            bool flag) override;
+    HRESULT MAPI_getLibInfo(int library, short entry, QObject** object, IMemAPI::TLibData* info, bool flag,
+                            unsigned char kind) const override;
+    int MAPI_getIndParamDefault(short block, short parameter, short channel, bool flag,
+                                SINT32* result) const override;
+    int MAPI_getIndParamMin(short block, short parameter, short channel, SINT32* result) const override;
+    int MAPI_getIndParamMax(short block, short parameter, short channel, SINT32* result) const override;
+    int MAPI_getIndParam(short block, short parameter, short channel, bool useDefault,
+                         SINT32* result) const override;
+    HRESULT MAPI_setIndParam(short block, short parameter, short channel, int value, unsigned int flags,
+                             IMemAPI::EPostAction action) override;
+    unsigned int MAPI_dirtyAllFlags(SINT32* result) const override;
+    unsigned int MAPI_lcdFlags(SINT32* result) const override;
+    unsigned int MAPI_smFlags(SINT32* result) const override;
+    HRESULT MAPI_parse(IMemAPI::TCompleteAddress& out, const QString* name) const override;
+    HRESULT MAPI_assignServerChannel(TMemProxy_tollan* proxy, int channel) const override;
+    HRESULT MAPI_assignServer(QObject* object, int channel) const override;
+    HRESULT MAPI_setIncomingMidiMsgParamChangeHandle(TResponseHandler* handler) const override;
+    MemAPITask* MAPI_memApiTaskObject(SINT32* result) const override;
+    HRESULT MAPI_writeMIDI(const void* data, int length) const override;
+    HRESULT MAPI_readMIDI(const void* data, int length, bool first, bool second) override;
+    HRESULT MAPI_getIndParamDirectMemAPI(int& value, short block, short parameter, short channel) const override;
+    HRESULT MAPI_getElementDirty(short block, unsigned int flags) override;
+    HRESULT MAPI_getIndParamDirty(short block, short parameter, short channel, unsigned int flags,
+                                  bool clear) override;
+    int MAPI_getIndFloatParam(int first, float value, int second) override;
+    // (channel, unused, text, unused, value, unused, block, parameter)
+    HRESULT MAPI_getDisplayStringForValue(short channel, int unused1, QString* text, QPixmap* pixmap, int value,
+                                          int unused2, short block, short parameter) const override;
+    int MAPI_frequency(SINT32* result) const override;
+    HRESULT MAPI_faderConvertLinearToNonLinear(int& value, short first, short second, int third) override;
+    HRESULT MAPI_faderConvertNonLinearToLinear(int& value, short first, short second, int third) override;
+    void* MAPI_xtndInterface(SINT32* result) override;
+    HRESULT MAPI_translateSymbolicNames(IMemAPI::TSymbolQuery* query) const override;
+    int MAPI_maxAllChannels(SINT32* result) const override;
+    HRESULT MAPI_postParamChangeMIDImsg(short block, short parameter, short channel, int value) const override;
+    int MAPI_identicalElements(short block, short parameter, short otherParameter, SINT32* result) const override;
+    HRESULT MAPI_showInformation(TMemProxy_tollan* proxy) override;
+    HRESULT MAPI_hideInformation(TMemProxy_tollan* proxy) override;
+    HRESULT initialize() override;
+    HRESULT terminate() override;
+
+    // ---- Operations of the model service, in slot order ----------------------
+    virtual HRESULT MAPI_setUpdatesEnabled(bool enable);
+    virtual bool MAPI_isUpdatesEnabled() const;
+    virtual HRESULT MAPI_getParamName(short block, short parameter, short channel, QString& name,
+                                      bool* valid) const;
+    virtual HRESULT MAPI_getParamPath(short block, short parameter, short channel, QString& path) const;
+    virtual bool MAPI_isStringParam(short block, short parameter, short channel) const;
+    virtual HRESULT MAPI_getStringParam(short block, short parameter, short channel, QString& text) const;
+    virtual HRESULT MAPI_setStringParam(short block, short parameter, short channel, const QString& text);
+    virtual HRESULT MAPI_getRawStringForValue(short block, short parameter, short channel, int value,
+                                              QByteArray* text) const;
+    // A model leaf changed (any thread); see the notification rules.
+    virtual void updateLeaf(void* node, int index);
+    // An inside value changed.
+    virtual void updateInside(short block, short parameter, short channel);
+    // The model initialised a node; nothing at this layer.
+    virtual void initializeLeaves(void* node);
+    // Integer or string value of the record's address, by the variant's type.
+    virtual void getParamInfo(TParamInfo& info) const;
+    virtual void setParamInfo(const TParamInfo& info);
+    virtual TMemLeaf leafFromAddress(short block, short parameter, short channel) const;
+    // (0, 0, 0) for a leaf that was never registered.
+    virtual IMemAPI::TSingleBaseAddress addressFromLeaf(TMemLeaf leaf) const;
+
+    // ---- Notification ---------------------------------------------------------
+    // One alert now (user-interface thread, not suspended) or marshalled there.
+    void update(short block, short parameter, short channel) const;
+    void triggerMemAPITask(short block, short parameter, short channel) const;
+    // Target of the marshalled alert; companion is the ModelServiceQObject_tollan.
+    static void triggerMemAPITask_bridge(QObject* companion, int block, int parameter, int channel);
+    // Asks the companion for one commit of the pending list.
+    void updateRequest();
+    // Delivers the pending list; the companion's queued slot runs it.
+    void updateCommit();
+
+    // ---- Named addresses and binding ----------------------------------------------
+    bool searchNamedAddress(QString& blockName, QString& parameterName, SINT16 channelCode, SINT16* block,
+                            SINT16* parameter) const;
+    void assignServerInit(TMemProxy_tollan* proxy) const;
+    void assignServerChannel(EActionMode mode, QObject* root, SINT32 channel) const;
+
+    // ---- Registration (start-up, one thread, before the object is shared) ----
+    void addAssistantMap(const QString& blockName, const QString& parameterName, SINT16 block, SINT16 parameter,
+                         SINT16 channel, void* node, UINT32 index);
+    void addInsideValMap(const QString& blockName, const QString& parameterName, SINT16 block, SINT16 parameter,
+                         SINT16 channel, SINT32 minimum, SINT32 maximum, SINT32 defaultValue);
+    void addNamedAddressMap(const QString& blockName, const QString& parameterName, SINT16 block,
+                            SINT16 parameter);
+    // The text is not copied: it must outlive the object.
+    void addParamNameMap(SINT16 block, SINT16 parameter, const char* name);
+    void addInsideValNameMap(SINT16 block, SINT16 parameter, TInsideValNameFunc function);
+    void addForceUpdateMap(SINT16 block, SINT16 parameter, SINT16 channel);
+    void addIndexUsedMap(SINT16 block, SINT16 parameter, SINT16 channel);
+
+    // The leaf-access assistant; owned. Set by the subclass after initialize.
+    ModelServiceAssistant_tollan* assistant() const { return m_assistant.get(); }
+    void setAssistant(std::unique_ptr<ModelServiceAssistant_tollan> assistant);
+
+protected:
+    ModelServiceIMemAPI_tollan();
+    ~ModelServiceIMemAPI_tollan() override;
+
+    template <typename V>
+    using Table3 = QHash<SINT16, QHash<SINT16, QHash<SINT16, V>>>;
+    template <typename V>
+    using Table2 = QHash<SINT16, QHash<SINT16, V>>;
+
+    // A record of the pending list: a leaf (node, index), or an inside value
+    // (null node, packed address).
+    struct TPendingRecord {
+        void* node;
+        UINT32 word;
+        friend bool operator==(const TPendingRecord&, const TPendingRecord&) = default;
+    };
+
+    // Inside addresses packed into one word: block 12 bits, parameter 12, channel 8.
+    static UINT32 packInsideAddress(short block, short parameter, short channel);
+    static void unpackInsideAddress(UINT32 word, short& block, short& parameter, short& channel);
+
+    template <typename V>
+    static const V* find3(const Table3<V>& table, SINT16 block, SINT16 parameter, SINT16 channel);
+    template <typename V>
+    static const V* find2(const Table2<V>& table, SINT16 block, SINT16 parameter);
+
+    // Members, in this order.
+    std::unique_ptr<ModelServiceAssistant_tollan> m_assistant;
+    bool m_updateRequestPending = false;
+    std::atomic<bool> m_updatesEnabled{true};
+    QHash<QString, SINT16> m_blockNames;
+    QHash<SINT16, QHash<QString, SINT16>> m_parameterNames;
+    Table3<TMemLeaf> m_leaves;
+    QHash<void*, QHash<UINT32, IMemAPI::TSingleBaseAddress>> m_leafAddresses;
+    Table3<bool> m_indexUsed;
+    Table3<bool> m_forceUpdate;
+    Table2<const char*> m_displayNames;
+    QList<void*> m_updaterNodes;
+    QHash<void*, QHash<UINT32, bool>> m_pendingLeaves;
+    QList<TPendingRecord> m_pending;
+    Table3<SINT32> m_insideMinimum;
+    Table3<SINT32> m_insideMaximum;
+    Table3<SINT32> m_insideDefault;
+    Table3<SINT32> m_insideCurrent;
+    Table2<TInsideValNameFunc> m_insideTextFunctions;
+    mutable IMemAPI::TSingleBaseAddress m_cachedAddress{-1, -1, -1};
+    mutable TMemLeaf m_cachedLeaf{nullptr, 0xFFFFFFFFu};
+    mutable QHash<SINT16, SINT16> m_channelCounts;
+
+private:
+    // The observer task, created by the first MAPI_memApiTaskObject.
+    mutable std::unique_ptr<MemAPITask> m_task;
+    // A commit is walking its records: reports made meanwhile are queued
+    // behind them.
+    bool m_committing = false;
+
+    bool isIndexUsed(short block, short parameter, short channel) const;
+    bool pendingListEmpty() const { return m_pending.isEmpty() && !m_committing; }
+    // The companion's owner link goes before the object does.
+    void detachCompanion();
+    HRESULT rawName(const TMemLeaf& leaf, bool indexUsed, int value, QByteArray& text) const;
+    int highestChannel(short block) const;
+};

@@ -1,0 +1,175 @@
+// Turning model and inside-value changes into alerts of the observer task, on
+// the user-interface thread: at once when possible, otherwise through the
+// pending list that the companion commits, or a marshal event.
+#include "framework/modelservice/ModelServiceIMemAPI.h"
+
+#include "framework/appserver/MarshallEvent.h"
+#include "framework/memapi/MemAPITask.h"
+#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/modelservice/ModelServiceQObject.h"
+#include "framework/utilities/Utilities.h"
+
+#include <QLoggingCategory>
+#include <QThread>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcNotification, "tollan.modelservice.notify")
+
+} // namespace
+
+UINT32 ModelServiceIMemAPI_tollan::packInsideAddress(short block, short parameter, short channel) {
+    return ((static_cast<UINT32>(static_cast<UINT16>(block)) & 0xFFFu) << 20) |
+           ((static_cast<UINT32>(static_cast<UINT16>(parameter)) & 0xFFFu) << 8) |
+           (static_cast<UINT32>(static_cast<UINT16>(channel)) & 0xFFu);
+}
+
+void ModelServiceIMemAPI_tollan::unpackInsideAddress(UINT32 word, short& block, short& parameter, short& channel) {
+    block = static_cast<short>(word >> 20);
+    parameter = static_cast<short>((word >> 8) & 0xFFFu);
+    channel = static_cast<short>(word & 0xFFu);
+}
+
+void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    const TMemLeaf leaf{node, static_cast<UINT32>(index)};
+    const bool typedCompanion = qobject_cast<ModelServiceQObject_tollan*>(m_companion.data()) != nullptr;
+    if (m_updatesEnabled.load() && pendingListEmpty() &&
+        (!typedCompanion || NS_Utilities_tollan::mainThreadRunning())) {
+        const auto addresses = m_leafAddresses.constFind(node);
+        if (addresses != m_leafAddresses.constEnd() && addresses->contains(leaf.index)) {
+            const IMemAPI::TSingleBaseAddress address = addressFromLeaf(leaf);
+            update(address.block, address.parameter, address.channel);
+        }
+        return;
+    }
+    // At most one record per leaf, where its latest change puts it.
+    bool& flag = m_pendingLeaves[node][leaf.index];
+    const TPendingRecord record{node, leaf.index};
+    if (flag)
+        m_pending.removeOne(record);
+    else
+        flag = true;
+    m_pending.append(record);
+    updateRequest();
+}
+
+void ModelServiceIMemAPI_tollan::updateInside(short block, short parameter, short channel) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    if (m_updatesEnabled.load() && pendingListEmpty() &&
+        (!m_companion || NS_Utilities_tollan::mainThreadRunning())) {
+        update(block, parameter, channel);
+        return;
+    }
+    m_pending.append(TPendingRecord{nullptr, packInsideAddress(block, parameter, channel)});
+    updateRequest();
+}
+
+void ModelServiceIMemAPI_tollan::updateRequest() {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    auto* companion = qobject_cast<ModelServiceQObject_tollan*>(m_companion.data());
+    if (!m_updatesEnabled.load() || !companion || m_updateRequestPending)
+        return;
+    // A blocked emission would leave the request pending for ever; the
+    // binding that blocked the companion asks again when it is done.
+    if (companion->signalsBlocked())
+        return;
+    m_updateRequestPending = true;
+    emit companion->updateRequest();
+}
+
+void ModelServiceIMemAPI_tollan::updateCommit() {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    m_updateRequestPending = false;
+    if (!m_updatesEnabled.load())
+        return;
+    // Reports made while the records are delivered queue up behind them.
+    const QList<TPendingRecord> records = std::exchange(m_pending, {});
+    m_pendingLeaves.clear();
+    const bool outerCommit = std::exchange(m_committing, true);
+    for (const TPendingRecord& record : records) {
+        if (record.node) {
+            const auto addresses = m_leafAddresses.constFind(record.node);
+            if (addresses == m_leafAddresses.constEnd() || !addresses->contains(record.word))
+                continue;
+            const IMemAPI::TSingleBaseAddress address = addressFromLeaf(TMemLeaf{record.node, record.word});
+            update(address.block, address.parameter, address.channel);
+        } else {
+            short block = 0;
+            short parameter = 0;
+            short channel = 0;
+            unpackInsideAddress(record.word, block, parameter, channel);
+            update(block, parameter, channel);
+        }
+    }
+    m_committing = outerCommit;
+    // What arrived during the walk waits for a commit of its own.
+    if (!m_committing && !m_pending.isEmpty())
+        updateRequest();
+}
+
+void ModelServiceIMemAPI_tollan::update(short block, short parameter, short channel) const {
+    if (MAPI_suspended() != S_OK && NS_Utilities_tollan::mainThreadRunning()) {
+        triggerMemAPITask(block, parameter, channel);
+        return;
+    }
+    ModelServiceApiLock lock(m_apiMutex.get());
+    auto* companion = qobject_cast<ModelServiceQObject_tollan*>(m_companion.data());
+    if (!TMarshallEvent_tollan::post(std::make_unique<TMarshallEvent_tollan>(
+            companion, &ModelServiceIMemAPI_tollan::triggerMemAPITask_bridge, block, parameter, channel)))
+        qCWarning(lcNotification) << "update: no marshal dispatcher; the alert of" << block << parameter << channel
+                                  << "is dropped";
+}
+
+void ModelServiceIMemAPI_tollan::triggerMemAPITask_bridge(QObject* companion, int block, int parameter,
+                                                          int channel) {
+    auto* typed = qobject_cast<ModelServiceQObject_tollan*>(companion);
+    if (!typed)
+        return;
+    if (ModelServiceIMemAPI_tollan* owner = typed->owner())
+        owner->triggerMemAPITask(static_cast<short>(block), static_cast<short>(parameter),
+                                 static_cast<short>(channel));
+}
+
+void ModelServiceIMemAPI_tollan::triggerMemAPITask(short block, short parameter, short channel) const {
+    if (MAPI_closingDown(false) == S_OK)
+        return;
+    if (MemAPITask* task = MAPI_memApiTaskObject(nullptr))
+        task->alertProxy(block, parameter, channel);
+}
+
+MemAPITask* ModelServiceIMemAPI_tollan::MAPI_memApiTaskObject(SINT32* result) const {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    // Outside initialize and terminate no thread is started.
+    if (!m_task && m_apiMutex) {
+        m_task = std::make_unique<MemAPITask>(const_cast<ModelServiceIMemAPI_tollan*>(this));
+        m_task->start(QThread::InheritPriority);
+        const_cast<ModelServiceIMemAPI_tollan*>(this)->m_taskThread = m_task.get();
+    }
+    if (result)
+        *result = m_task ? S_OK : E_FAIL;
+    return m_task.get();
+}
+
+HRESULT ModelServiceIMemAPI_tollan::MAPI_setUpdatesEnabled(bool enable) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    if (m_updatesEnabled.load() == enable)
+        return E_FAIL;
+    m_updatesEnabled.store(enable);
+    if (!m_pending.isEmpty()) {
+        if (NS_Utilities_tollan::mainThreadRunning())
+            updateCommit();
+        else
+            updateRequest();
+    }
+    return S_OK;
+}
+
+bool ModelServiceIMemAPI_tollan::MAPI_isUpdatesEnabled() const {
+    return m_updatesEnabled.load();
+}
+
+void ModelServiceIMemAPI_tollan::initializeLeaves(void*) {}

@@ -1,0 +1,126 @@
+// What the editor core tells the model service at start-up: which leaf serves
+// which address and under which names, the inside values, the index-used and
+// force-update addresses, display names and value texts.
+#include "framework/modelservice/ModelServiceRegistration.h"
+
+#include "framework/modelservice/ModelServiceAssistant.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRegistration, "tollan.modelservice.registration")
+
+SINT16 cut16(SINT32 value) {
+    return static_cast<SINT16>(value);
+}
+
+} // namespace
+
+// ---- Members -------------------------------------------------------------------------
+
+void ModelServiceIMemAPI_tollan::addAssistantMap(const QString& blockName, const QString& parameterName,
+                                                 SINT16 block, SINT16 parameter, SINT16 channel, void* node,
+                                                 UINT32 index) {
+    if (!node) {
+        qCWarning(lcRegistration) << "addAssistantMap: null node for" << blockName << "/" << parameterName << block
+                                  << parameter << channel << "; not registered";
+        return;
+    }
+    if (m_assistant && !m_updaterNodes.contains(node)) {
+        m_assistant->addUpdater(node);
+        m_updaterNodes.append(node);
+    }
+    m_leaves[block][parameter][channel] = TMemLeaf{node, index};
+    addNamedAddressMap(blockName, parameterName, block, parameter);
+    QHash<UINT32, IMemAPI::TSingleBaseAddress>& addresses = m_leafAddresses[node];
+    // The first address of a leaf stays the one its notifications name.
+    if (!addresses.contains(index))
+        addresses.insert(index, IMemAPI::TSingleBaseAddress{block, channel, parameter});
+}
+
+void ModelServiceIMemAPI_tollan::addInsideValMap(const QString& blockName, const QString& parameterName,
+                                                 SINT16 block, SINT16 parameter, SINT16 channel, SINT32 minimum,
+                                                 SINT32 maximum, SINT32 defaultValue) {
+    addNamedAddressMap(blockName, parameterName, block, parameter);
+    m_insideMinimum[block][parameter][channel] = minimum;
+    m_insideMaximum[block][parameter][channel] = maximum;
+    m_insideDefault[block][parameter][channel] = defaultValue;
+    m_insideCurrent[block][parameter][channel] = defaultValue;
+}
+
+void ModelServiceIMemAPI_tollan::addNamedAddressMap(const QString& blockName, const QString& parameterName,
+                                                    SINT16 block, SINT16 parameter) {
+    // An empty name could only ever be matched by a malformed text.
+    if (!blockName.isEmpty() && !m_blockNames.contains(blockName))
+        m_blockNames.insert(blockName, block);
+    if (parameterName.isEmpty())
+        return;
+    QHash<QString, SINT16>& names = m_parameterNames[block];
+    if (!names.contains(parameterName))
+        names.insert(parameterName, parameter);
+}
+
+void ModelServiceIMemAPI_tollan::addParamNameMap(SINT16 block, SINT16 parameter, const char* name) {
+    m_displayNames[block][parameter] = name;
+}
+
+void ModelServiceIMemAPI_tollan::addInsideValNameMap(SINT16 block, SINT16 parameter, TInsideValNameFunc function) {
+    m_insideTextFunctions[block][parameter] = function;
+}
+
+void ModelServiceIMemAPI_tollan::addForceUpdateMap(SINT16 block, SINT16 parameter, SINT16 channel) {
+    m_forceUpdate[block][parameter][channel] = true;
+}
+
+void ModelServiceIMemAPI_tollan::addIndexUsedMap(SINT16 block, SINT16 parameter, SINT16 channel) {
+    m_indexUsed[block][parameter][channel] = true;
+}
+
+// ---- Exported functions ------------------------------------------------------------------
+
+void addAssistantMap(ModelServiceIMemAPI_tollan* api, const char* blockName, const char* parameterName,
+                     SINT32 block, SINT32 parameter, SINT32 channel, void* node, UINT32 index) {
+    if (api)
+        api->addAssistantMap(QString::fromLatin1(blockName), QString::fromLatin1(parameterName), cut16(block),
+                             cut16(parameter), cut16(channel), node, index);
+}
+
+void addInsideValMap(ModelServiceIMemAPI_tollan* api, const char* blockName, const char* parameterName,
+                     SINT32 block, SINT32 parameter, SINT32 channel, SINT32 minimum, SINT32 maximum,
+                     SINT32 defaultValue) {
+    if (api)
+        api->addInsideValMap(QString::fromLatin1(blockName), QString::fromLatin1(parameterName), cut16(block),
+                             cut16(parameter), cut16(channel), minimum, maximum, defaultValue);
+}
+
+void addParamNameMap(ModelServiceIMemAPI_tollan* api, SINT32 block, SINT32 parameter, const char* name) {
+    if (api)
+        api->addParamNameMap(cut16(block), cut16(parameter), name);
+}
+
+void addInsideValNameMap(ModelServiceIMemAPI_tollan* api, SINT32 block, SINT32 parameter,
+                         ModelServiceIMemAPI_tollan::TInsideValNameFunc function) {
+    if (api)
+        api->addInsideValNameMap(cut16(block), cut16(parameter), function);
+}
+
+void addForceUpdateMap(ModelServiceIMemAPI_tollan* api, SINT32 block, SINT32 parameter, SINT32 channel) {
+    if (api)
+        api->addForceUpdateMap(cut16(block), cut16(parameter), cut16(channel));
+}
+
+void addIndexUsedMap(ModelServiceIMemAPI_tollan* api, SINT32 block, SINT32 parameter, SINT32 channel) {
+    if (api)
+        api->addIndexUsedMap(cut16(block), cut16(parameter), cut16(channel));
+}
+
+void updateLeaf(ModelServiceIMemAPI_tollan* api, void* node, UINT32 index) {
+    if (api)
+        api->updateLeaf(node, static_cast<int>(index));
+}
+
+void initializeLeaves(ModelServiceIMemAPI_tollan* api, void* node) {
+    if (api)
+        api->initializeLeaves(node);
+}

@@ -1,0 +1,248 @@
+// Changes reaching the observers of their addresses on the user-interface
+// thread: at once, through the companion's queued commit, or marshalled.
+#include "ModelServiceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace mstest;
+using tollan_test::drainEvents;
+using tollan_test::processEventsUntil;
+
+class ModelServiceNotificationTest : public ModelServiceFixture {};
+
+// Counts the emissions of a signal, on whatever thread they happen.
+struct Counter {
+    std::atomic<int> value{0};
+    int count() const { return value.load(); }
+};
+
+template <typename F>
+void onOtherThread(F&& work) {
+    std::thread other(std::forward<F>(work));
+    other.join();
+}
+
+TEST_F(ModelServiceNotificationTest, EndToEndEditReachesTheModelAndTheObserver) {
+    bind("volume", QStringLiteral("00kSystem/kVolume"));
+    ASSERT_EQ(recorder.log.size(), 1u) << "the binding reloads the value once";
+    EXPECT_EQ(recorder.log[0].second, 64);
+    recorder.log.clear();
+
+    EXPECT_EQ(api.MAPI_setIndParam(kSystem, kVolume, 0, 99, api.MAPI_dirtyAllFlags(nullptr),
+                                   IMemAPI::EPostAction_Default),
+              S_OK);
+    EXPECT_EQ(param8(0), 99) << "the model leaf changed";
+    ASSERT_EQ(recorder.log.size(), 1u) << "alerted at once, on the user-interface thread";
+    EXPECT_EQ(recorder.log[0].second, 99);
+    EXPECT_EQ(recorder.lastThread, QThread::currentThread());
+    EXPECT_EQ(api.pendingCount(), 0);
+}
+
+TEST_F(ModelServiceNotificationTest, NotifierEditWritesTheModel) {
+    CSimpleNotifier_tollan* volume = bind("volume", QStringLiteral("00kSystem/kVolume"));
+    volume->setValue(33);
+    EXPECT_EQ(param8(0), 33);
+}
+
+TEST_F(ModelServiceNotificationTest, ModelSideChangeOnAnotherThreadIsCommittedOnTheUserInterfaceThread) {
+    bind("level1", QStringLiteral("01kLevels/kLevel"));
+    recorder.log.clear();
+    onOtherThread([&] { model.levels.set(77, 1); });
+    EXPECT_TRUE(recorder.log.empty()) << "nothing before the event loop runs";
+    EXPECT_EQ(api.pendingCount(), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return !recorder.log.empty(); }));
+    EXPECT_EQ(recorder.log[0].second, 77);
+    EXPECT_EQ(recorder.lastThread, QThread::currentThread());
+    EXPECT_EQ(api.pendingCount(), 0);
+}
+
+TEST_F(ModelServiceNotificationTest, ModelSideChangeOnTheUserInterfaceThreadIsDeliveredAtOnce) {
+    bind("level0", QStringLiteral("00kLevels/kLevel"));
+    recorder.log.clear();
+    model.levels.set(5, 0);
+    ASSERT_EQ(recorder.log.size(), 1u);
+    EXPECT_EQ(recorder.log[0].second, 5);
+}
+
+TEST_F(ModelServiceNotificationTest, ALeafChangedThreeTimesElsewhereIsAlertedOnceAtItsLastPosition) {
+    bind("level0", QStringLiteral("00kLevels/kLevel"));
+    bind("level1", QStringLiteral("01kLevels/kLevel"));
+    recorder.log.clear();
+    Counter requests;
+    QObject::connect(qobject_cast<ModelServiceQObject_tollan*>(api.MAPI_qself()),
+                     &ModelServiceQObject_tollan::updateRequest, &recorder, [&] { ++requests.value; },
+                     Qt::DirectConnection);
+    onOtherThread([&] {
+        model.levels.set(1, 0);
+        model.levels.set(2, 1);
+        model.levels.set(3, 0);
+        model.levels.set(4, 0);
+    });
+    EXPECT_EQ(requests.count(), 1) << "one request until the commit ran";
+    EXPECT_EQ(api.pendingCount(), 2);
+    ASSERT_TRUE(processEventsUntil([&] { return recorder.log.size() >= 2; }));
+    drainEvents();
+    ASSERT_EQ(recorder.log.size(), 2u);
+    EXPECT_EQ(recorder.log[0].first, QStringLiteral("level1"));
+    EXPECT_EQ(recorder.log[1].first, QStringLiteral("level0"));
+    EXPECT_EQ(recorder.log[1].second, 4);
+}
+
+TEST_F(ModelServiceNotificationTest, AnInsideValueChangedTwiceElsewhereIsAlertedTwice) {
+    bind("online", QStringLiteral("00kEditorState/kOnline"));
+    recorder.log.clear();
+    onOtherThread([&] {
+        api.MAPI_setIndParam(kEditorState, kOnline, 0, 2, 0, IMemAPI::EPostAction_Default);
+        api.MAPI_setIndParam(kEditorState, kOnline, 0, 0, 0, IMemAPI::EPostAction_Default);
+    });
+    EXPECT_EQ(api.pendingCount(), 2);
+    ASSERT_TRUE(processEventsUntil([&] { return recorder.log.size() >= 2; }));
+    drainEvents();
+    EXPECT_EQ(recorder.log.size(), 2u);
+}
+
+TEST_F(ModelServiceNotificationTest, DisabledUpdatesHoldChangesUntilEnabled) {
+    bind("level0", QStringLiteral("00kLevels/kLevel"));
+    bind("volume", QStringLiteral("00kSystem/kVolume"));
+    recorder.log.clear();
+    EXPECT_EQ(api.MAPI_setUpdatesEnabled(false), S_OK);
+    EXPECT_FALSE(api.MAPI_isUpdatesEnabled());
+    api.MAPI_setIndParam(kSystem, kVolume, 0, 10, 0, IMemAPI::EPostAction_Default);
+    api.MAPI_setIndParam(kLevels, kLevel, 0, 11, 0, IMemAPI::EPostAction_Default);
+    api.MAPI_setIndParam(kSystem, kVolume, 0, 12, 0, IMemAPI::EPostAction_Default);
+    drainEvents();
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(api.MAPI_setUpdatesEnabled(false), E_FAIL);
+    EXPECT_EQ(api.pendingCount(), 2);
+
+    EXPECT_EQ(api.MAPI_setUpdatesEnabled(true), S_OK);
+    ASSERT_EQ(recorder.log.size(), 2u) << "each queued address once, in order";
+    EXPECT_EQ(recorder.log[0].first, QStringLiteral("level0"));
+    EXPECT_EQ(recorder.log[1].first, QStringLiteral("volume"));
+    EXPECT_EQ(recorder.log[1].second, 12);
+    EXPECT_EQ(api.MAPI_setUpdatesEnabled(true), E_FAIL);
+}
+
+TEST_F(ModelServiceNotificationTest, AChangeOfAnUnregisteredLeafIsIgnored) {
+    bind("level0", QStringLiteral("00kLevels/kLevel"));
+    recorder.log.clear();
+    // levels[2] has an updater (its node does) but no address.
+    model.levels.set(9, 2);
+    onOtherThread([&] { model.levels.set(8, 2); });
+    drainEvents();
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(api.pendingCount(), 0);
+}
+
+TEST_F(ModelServiceNotificationTest, SuspendedChangeIsMarshalledAndDeliveredByTheEventLoop) {
+    bind("volume", QStringLiteral("00kSystem/kVolume"));
+    recorder.log.clear();
+    api.MAPI_suspendNotifications(true);
+    api.MAPI_setIndParam(kSystem, kVolume, 0, 50, 0, IMemAPI::EPostAction_Default);
+    EXPECT_TRUE(recorder.log.empty());
+    api.MAPI_suspendNotifications(false);
+    ASSERT_TRUE(processEventsUntil([&] { return !recorder.log.empty(); }));
+    EXPECT_EQ(recorder.log[0].second, 50);
+}
+
+TEST_F(ModelServiceNotificationTest, ANotifierThatIsGoneIsNotNotified) {
+    CSimpleNotifier_tollan* volume = bind("volume", QStringLiteral("00kSystem/kVolume"));
+    delete volume;
+    recorder.log.clear();
+    api.MAPI_setIndParam(kSystem, kVolume, 0, 21, 0, IMemAPI::EPostAction_Default);
+    onOtherThread([&] { model.param8.set(22, 0); });
+    drainEvents();
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(param8(0), 22);
+}
+
+TEST_F(ModelServiceNotificationTest, ClosingDownGivesNoAlertAndMakesNoTask) {
+    api.MAPI_closingDown(true);
+    api.MAPI_setIndParam(kSystem, kVolume, 0, 1, 0, IMemAPI::EPostAction_Default);
+    onOtherThread([&] { model.param8.set(2, 0); });
+    drainEvents();
+    EXPECT_EQ(api.taskCreated(), nullptr);
+}
+
+TEST_F(ModelServiceNotificationTest, ManyRequestsBeforeTheEventLoopRunLeadToOneCommit) {
+    auto* companion = qobject_cast<ModelServiceQObject_tollan*>(api.MAPI_qself());
+    ASSERT_NE(companion, nullptr);
+    Counter requests;
+    QObject::connect(companion, &ModelServiceQObject_tollan::updateRequest, &recorder,
+                     [&] { ++requests.value; }, Qt::DirectConnection);
+    onOtherThread([&] {
+        for (int i = 0; i < 5; ++i)
+            api.MAPI_setIndParam(kPartA, kPartVolume, i, 3, 0, IMemAPI::EPostAction_Default);
+    });
+    EXPECT_EQ(requests.count(), 1);
+    drainEvents();
+    EXPECT_EQ(api.pendingCount(), 0);
+}
+
+// ---- Without a companion ---------------------------------------------------------
+
+class ModelServiceNoCompanionTest : public ModelServiceFixture {
+protected:
+    bool withCompanion() const override { return false; }
+};
+
+TEST_F(ModelServiceNoCompanionTest, InformationNeedsTheCompanion) {
+    EXPECT_EQ(api.MAPI_showInformation(nullptr), E_FAIL);
+    EXPECT_EQ(api.MAPI_hideInformation(nullptr), E_FAIL);
+}
+
+TEST_F(ModelServiceNotificationTest, InformationSignalsCarryTheProxy) {
+    auto* companion = qobject_cast<ModelServiceQObject_tollan*>(api.MAPI_qself());
+    CSimpleNotifier_tollan* volume = bind("volume", QStringLiteral("00kSystem/kVolume"));
+    std::vector<TMemProxy*> shown;
+    std::vector<TMemProxy*> hidden;
+    QObject::connect(companion, &ModelServiceQObject_tollan::showInformation, &recorder,
+                     [&](TMemProxy* proxy) { shown.push_back(proxy); });
+    QObject::connect(companion, &ModelServiceQObject_tollan::hideInformation, &recorder,
+                     [&](TMemProxy* proxy) { hidden.push_back(proxy); });
+    // The signatures that string-based connections use.
+    EXPECT_GE(companion->metaObject()->indexOfSignal("showInformation(TMemProxy*)"), 0);
+    EXPECT_GE(companion->metaObject()->indexOfSignal("hideInformation(TMemProxy*)"), 0);
+    EXPECT_EQ(api.MAPI_showInformation(volume), S_OK);
+    EXPECT_EQ(api.MAPI_hideInformation(volume), S_OK);
+    EXPECT_EQ(shown, std::vector<TMemProxy*>{volume});
+    EXPECT_EQ(hidden, std::vector<TMemProxy*>{volume});
+}
+
+// ---- Companion ----------------------------------------------------------------------
+
+TEST(ModelServiceQObjectTest, MetaObjectAndDocumentHooks) {
+    ModelServiceQObject_tollan companion(nullptr);
+    EXPECT_STREQ(companion.metaObject()->className(), "ModelServiceQObject");
+    EXPECT_NE(companion.qt_metacast("NS_Utilities::TDocuSaveLoad"), nullptr);
+    EXPECT_EQ(companion.DSL_moduleName(), QStringLiteral("NEBLA-TOLLAN Editor"));
+    EXPECT_EQ(companion.DSL_hostAppName(), QStringLiteral("NEBLA-TOLLAN Editor"));
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    EXPECT_EQ(companion.DSL_saveViaStream(out, 0), S_OK);
+    EXPECT_TRUE(bytes.isEmpty());
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    EXPECT_EQ(companion.DSL_loadViaStream(in, 0), S_OK);
+    // A commit without an owner does nothing.
+    companion.updateCommit();
+}
+
+TEST(ModelServiceQObjectTest, MadeOnAnotherThreadItMovesToTheUserInterfaceThread) {
+    ModelServiceQObject_tollan* made = nullptr;
+    std::thread other([&] { made = new ModelServiceQObject_tollan(nullptr); });
+    other.join();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->thread(), QCoreApplication::instance()->thread());
+    delete made;
+}
+
+} // namespace
