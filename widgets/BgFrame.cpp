@@ -1,0 +1,50 @@
+#include "widgets/BgFrame.h"
+
+#include "widgets/ErasePixmap.h"
+
+#include <QEvent>
+#include <QPainter>
+
+CBgFrame_tollan::CBgFrame_tollan(QWidget* parent, const char* name) : QFrame(parent, Qt::WindowFlags()) {
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+}
+
+CBgFrame_tollan::~CBgFrame_tollan() = default;
+
+void CBgFrame_tollan::repaintScreenPrimitive(QPainter& painter) {
+    if (!m_backgroundPixmap.isNull())
+        painter.drawPixmap(0, 0, m_backgroundPixmap);
+}
+
+void CBgFrame_tollan::flushErasePixmap(bool force) {
+    bool dirty = erasePixmapDirty();
+    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
+                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    setErasePixmapDirty(dirty);
+}
+
+void CBgFrame_tollan::setBackgroundPixmap(const QPixmap& pixmap) {
+    m_backgroundPixmap = pixmap;
+    updateErasePixmap();
+    update();
+}
+
+bool CBgFrame_tollan::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Polish:
+        setErasePixmapDirty(true);
+        polish();
+        return true;
+    case QEvent::Show:
+        flushErasePixmap(true);
+        return QFrame::event(event);
+    case QEvent::Paint:
+        flushErasePixmap(true);
+        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
+        // QFrame's paintEvent then draws the frame over the picture.
+        return QWidget::event(event);
+    default:
+        return QFrame::event(event);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A frame with a background pixmap, painted through the cached-picture
+// scheme of the drawn widgets; the base of the editor pages.
+#include <QFrame>
+#include <QPixmap>
+
+class QPainter;
+
+// moc is shown the name other code looks the class up by.
+#ifdef Q_MOC_RUN
+class CBgFrame : public QFrame {
+#else
+class CBgFrame_tollan : public QFrame {
+#endif
+    Q_OBJECT
+    Q_PROPERTY(QPixmap backgroundPixmap READ backgroundPixmap WRITE setBackgroundPixmap)
+
+public:
+    explicit CBgFrame_tollan(QWidget* parent = nullptr, const char* name = nullptr);
+    ~CBgFrame_tollan() override;
+
+    QSize sizeHint() const override { return {100, 100}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+    const QPixmap& backgroundPixmap() const { return m_backgroundPixmap; }
+
+    virtual void polish() {}
+    virtual QPixmap erasePixmap() const { return m_erasePixmap; }
+    virtual bool erasePixmapDirty() const { return m_erasePixmapDirty; }
+    virtual void setErasePixmapDirty(bool dirty) { m_erasePixmapDirty = dirty; }
+    virtual void repaintScreenPrimitive(QPainter& painter);
+    // Marks the picture for rebuilding.
+    virtual void updateErasePixmap() { setErasePixmapDirty(true); }
+    // Rebuilds the picture when marked (and shown, unless force).
+    void flushErasePixmap(bool force);
+
+public slots:
+    void setBackgroundPixmap(const QPixmap& pixmap);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QPixmap m_erasePixmap;
+    bool m_erasePixmapDirty = false;
+    QPixmap m_backgroundPixmap;
+};
+
+using CBgFrame = CBgFrame_tollan;

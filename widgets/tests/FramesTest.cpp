@@ -1,0 +1,201 @@
+// Background and focus frames, the cached-picture rules they share with the
+// bound widgets, and the linked-address list of widgets with further
+// parameters.
+#include "TestImages.h"
+#include "framework/memapi/ParamInfo.h"
+#include "framework/memapi/SimpleNotifier.h"
+#include "framework/memapi/tests/ValueMemAPI.h"
+#include "framework/utilities/tests/QtTestEnvironment.h"
+#include "widgets/BgFrame.h"
+#include "widgets/FocusFrame.h"
+#include "widgets/UndoAddressList.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+using tollan_test::pixel;
+using tollan_test::renderWidget;
+using tollan_test::solidPixmap;
+using tollan_test::ValueMemAPI;
+
+const QColor kMagenta(255, 0, 255);
+
+// Counts the rebuilds of its picture.
+class CountingFrame : public CBgFrame_tollan {
+public:
+    using CBgFrame_tollan::CBgFrame_tollan;
+    int primitives = 0;
+    void repaintScreenPrimitive(QPainter& painter) override {
+        ++primitives;
+        CBgFrame_tollan::repaintScreenPrimitive(painter);
+    }
+};
+
+TEST(BgFrameTest, MetaObjectAndSizeHints) {
+    CBgFrame_tollan frame(nullptr, "page");
+    EXPECT_STREQ(frame.metaObject()->className(), "CBgFrame");
+    EXPECT_EQ(frame.objectName(), QStringLiteral("page"));
+    EXPECT_EQ(frame.sizeHint(), QSize(100, 100));
+    EXPECT_EQ(frame.minimumSizeHint(), QSize(0, 0));
+    EXPECT_TRUE(frame.setProperty("backgroundPixmap", solidPixmap(4, 4, Qt::red)));
+    EXPECT_EQ(frame.backgroundPixmap().size(), QSize(4, 4));
+}
+
+TEST(BgFrameTest, NullBackgroundPaintsOnlyTheFrame) {
+    CBgFrame_tollan frame;
+    frame.setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame.setLineWidth(2);
+    frame.resize(40, 30);
+    const QImage image = renderWidget(frame, kMagenta);
+    EXPECT_NE(pixel(image, 0, 0), kMagenta);   // the frame line
+    EXPECT_EQ(pixel(image, 20, 15), kMagenta); // nothing inside
+}
+
+TEST(BgFrameTest, BackgroundPixmapUnderTheFrame) {
+    CBgFrame_tollan frame;
+    frame.setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame.resize(40, 30);
+    frame.setBackgroundPixmap(solidPixmap(40, 30, QColor(0, 200, 0)));
+    EXPECT_TRUE(frame.erasePixmapDirty());
+    const QImage image = renderWidget(frame, kMagenta);
+    EXPECT_EQ(pixel(image, 20, 15), QColor(0, 200, 0));
+    EXPECT_FALSE(frame.erasePixmapDirty());
+    EXPECT_EQ(frame.erasePixmap().size(), QSize(40, 30));
+}
+
+TEST(BgFrameTest, HiddenFrameRebuildsOnlyWhenShownOrForced) {
+    CountingFrame frame;
+    frame.resize(20, 20);
+    frame.setBackgroundPixmap(solidPixmap(20, 20, Qt::blue));
+    frame.flushErasePixmap(false);
+    EXPECT_EQ(frame.primitives, 0);
+    EXPECT_TRUE(frame.erasePixmapDirty());
+    frame.flushErasePixmap(true);
+    EXPECT_EQ(frame.primitives, 1);
+    // Unmarked: no second rebuild, however often it is flushed.
+    frame.flushErasePixmap(true);
+    EXPECT_EQ(frame.primitives, 1);
+    frame.updateErasePixmap();
+    frame.show();
+    EXPECT_EQ(frame.primitives, 2);
+}
+
+TEST(BgFrameTest, PolishMarksThePictureAndCallsPolish) {
+    CountingFrame frame;
+    frame.setErasePixmapDirty(false);
+    frame.ensurePolished();
+    EXPECT_TRUE(frame.erasePixmapDirty());
+}
+
+TEST(BgFrameTest, ZeroSizeFramePaintsNothingAndDoesNotFail) {
+    CBgFrame_tollan frame;
+    frame.resize(0, 0);
+    frame.setBackgroundPixmap(solidPixmap(10, 10, Qt::blue));
+    frame.flushErasePixmap(true);
+    EXPECT_TRUE(frame.erasePixmap().isNull());
+    EXPECT_FALSE(frame.erasePixmapDirty());
+}
+
+TEST(FocusFrameTest, ReportsFocusMovingIntoADescendantOnly) {
+    QWidget window;
+    auto* frame = new CFocusFrame_tollan(&window, "focus");
+    auto* inner = new QWidget(frame);
+    auto* innermost = new QLineEdit(inner);
+    auto* outside = new QLineEdit(&window);
+    EXPECT_STREQ(frame->metaObject()->className(), "CFocusFrame");
+    int trueCount = 0;
+    int falseCount = 0;
+    QObject::connect(frame, qOverload<bool>(&CFocusFrame_tollan::hadFocus), frame,
+                     [&](bool focus) { (focus ? trueCount : falseCount)++; });
+
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    emit app->focusChanged(outside, innermost);
+    EXPECT_EQ(trueCount, 1);
+    emit app->focusChanged(innermost, frame);
+    EXPECT_EQ(trueCount, 2);
+    emit app->focusChanged(innermost, outside);
+    emit app->focusChanged(outside, nullptr);
+    EXPECT_EQ(trueCount, 2);
+    EXPECT_EQ(falseCount, 0);
+}
+
+// A bound widget with further parameters, the way such widgets copy them.
+class LinkedWidget : public QWidget, public TMemProxy_tollan {
+public:
+    LinkedWidget() : links(this) {}
+    ~LinkedWidget() override { disconnectMemAPI(); }
+    void connectMemAPI() override {}
+    void process(const Q_UINT8* data, int operation, Q_UINT32) override {
+        if (operation != kMemProxyCopy || !data || !memAPI || !memAPIReady())
+            return;
+        auto& stream = const_cast<QDataStream&>(*reinterpret_cast<const QDataStream*>(data));
+        TParamInfoWriter(*this, memAPI->MAPI_getIndParam(block, parameter, channel, false, nullptr), &stream, -1);
+        links.copyRecords(stream);
+    }
+    TUndoAddressList links;
+};
+
+TEST(UndoAddressListTest, EmptyPartBetweenSeparatorsMakesANotifierToo) {
+    QObject owner;
+    TUndoAddressList list(&owner);
+    list.setText(QStringLiteral("01Voice/A;;01Voice/B"));
+    ASSERT_EQ(list.notifiers().size(), 3);
+    EXPECT_EQ(list.notifiers()[0]->namedAddress(), QStringLiteral("01Voice/A"));
+    EXPECT_TRUE(list.notifiers()[1]->namedAddress().isEmpty());
+    EXPECT_EQ(list.notifiers()[2]->parent(), &owner);
+
+    // A new text replaces the old notifiers; an empty one leaves none.
+    QPointer<CSimpleNotifier_tollan> old = list.notifiers()[0].data();
+    list.setText(QString());
+    EXPECT_TRUE(old.isNull());
+    EXPECT_TRUE(list.notifiers().isEmpty());
+}
+
+TEST(UndoAddressListTest, CopyWritesOwnRecordFirstAndSkipsGoneOrUnboundLinks) {
+    ValueMemAPI memory;
+    memory.nameAddress(QStringLiteral("Voice/Main"), 3, 1);
+    memory.nameAddress(QStringLiteral("Voice/A"), 3, 2);
+    memory.nameAddress(QStringLiteral("Voice/B"), 3, 4);
+    memory.setStored(3, 1, 0, 11);
+    memory.setStored(3, 2, 0, 22);
+    memory.setStored(3, 4, 0, 44);
+    QWidget page;
+    auto* widget = new LinkedWidget;
+    widget->setParent(&page);
+    widget->setNamedAddress(QStringLiteral("00Voice/Main"));
+    widget->links.setText(QStringLiteral("00Voice/A;00Voice/B"));
+    memory.MAPI_assignServer(&page, 0);
+
+    const auto copy = [&] {
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            widget->copyParameters(out, 0);
+        }
+        QDataStream in(bytes);
+        std::vector<std::pair<short, int>> records;
+        TParamInfoReader record(nullptr);
+        while (!in.atEnd() && record.read(in))
+            records.emplace_back(record.parameter, record.value);
+        return records;
+    };
+    EXPECT_EQ(copy(), (std::vector<std::pair<short, int>>{{1, 11}, {2, 22}, {4, 44}}));
+
+    widget->links.notifiers()[1]->disconnectMemAPI();
+    EXPECT_EQ(copy(), (std::vector<std::pair<short, int>>{{1, 11}, {2, 22}}));
+    delete widget->links.notifiers()[0].data();
+    EXPECT_EQ(copy(), (std::vector<std::pair<short, int>>{{1, 11}}));
+    delete widget;
+}
+
+} // namespace
