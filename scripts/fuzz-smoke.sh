@@ -23,7 +23,9 @@ while read -r target; do
   [ -n "$target" ] || continue
   work="$build/smoke/$target"
   mkdir -p "$work"
-  corpora=("$seeds/$target")
+  corpora=()
+  # Targets whose inputs no writer of ours makes have no generated seeds.
+  [ -d "$seeds/$target" ] && corpora+=("$seeds/$target")
   # Kept inputs (regressions, hand-made files) run first, every time.
   [ -d "fuzz/corpus/$target" ] && corpora+=("fuzz/corpus/$target")
   echo "fuzz-smoke: $target for ${seconds}s"

@@ -96,6 +96,8 @@ NeblaProjectFile::NeblaProjectFile(Data* data, UINT32 mode, Server* server, UINT
         return;
     }
     result = readQTLBubeFile(chunkMap_, "");
+    // A refused file leaves no half-read directory behind.
+    if (result != ContSrvResult_Success) chunkMap_.clear();
 }
 
 NeblaProjectFile::NeblaProjectFile(char const* path, UINT32 mode, Server* server, UINT32 jobId,
@@ -115,6 +117,7 @@ NeblaProjectFile::NeblaProjectFile(char const* path, UINT32 mode, Server* server
     }
     data_ = image_.get();
     result = readQTLBubeFile(chunkMap_, path ? path : "");
+    if (result != ContSrvResult_Success) chunkMap_.clear();
 }
 
 void NeblaProjectFile::prepare() {

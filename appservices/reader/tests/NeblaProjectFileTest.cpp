@@ -218,6 +218,7 @@ TEST_F(ProjectFileTest, EveryCutOfTheFileIsRefused) {
         _ContSrvResult r = 0;
         auto p = read(*image, r);
         ASSERT_TRUE(r == 42u || r == 43u) << "cut at " << cut << " gave " << r;
+        ASSERT_TRUE(p->getChunkMap().empty()) << "cut at " << cut << " kept part of the directory";
     }
     // Some cut points with their codes: inside the model code, before the tag, inside
     // the directory.
