@@ -5,11 +5,11 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLLAN_SANITIZE=ON -DTOLLAN_BENCH=OFF
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLLAN_SANITIZE=ON -DTOLLAN_BENCH=ON
 cmake --build build/test -j "$jobs"
-# The benchmarks build without sanitizers; compiling them here keeps them from rotting.
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLLAN_TESTS=OFF
-cmake --build build/bench -j "$jobs" --target bench
+# The benchmarks are compiled here, against the libraries just built, so they do not rot;
+# they are measured in a Release build of their own (see the README), never here.
+cmake --build build/test -j "$jobs" --target bench
 # Every reader of outside bytes, fuzzed briefly on its seed corpus (clang, libFuzzer).
 bash scripts/fuzz-smoke.sh
 cd build/test
