@@ -1,0 +1,151 @@
+#pragma once
+// A dial that opens an enlarged copy of itself when pressed: the copy is
+// placed centred over it in the nearest window, grows out of it, shows the
+// value's text, and takes over the parameter while it is open. It shrinks
+// away when the pointer leaves it, it loses the focus, on Escape, Return or
+// Enter, or when a button is released outside it.
+#include "widgets/Dial.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class CPopupDial_tollan;
+// The spelling of the dial in signal signatures.
+using CPopupDial = CPopupDial_tollan;
+
+// The enlarged dial. It reports the dial's meta-object.
+class CPopupDialChildPopup : public CDial_tollan {
+public:
+    CPopupDialChildPopup(QWidget* host, CPopupDial_tollan* owner);
+    ~CPopupDialChildPopup() override;
+
+    void polish() override {}
+    QPixmap erasePixmap() const override { return m_erasePixmap; }
+    bool erasePixmapDirty() const override { return m_erasePixmapDirty; }
+    void setErasePixmapDirty(bool dirty) override { m_erasePixmapDirty = dirty; }
+    void repaintScreenPrimitive(QPainter& painter) override;
+
+    void setLabelText(const QString& text);
+    const QString& labelText() const { return m_labelText; }
+    // 0: nothing drawn; 1: full size; in between: shrunk towards the owner.
+    double scaleFactor() const { return m_scaleFactor; }
+    void setScaleFactor(double factor) { m_scaleFactor = factor; }
+    CPopupDial_tollan* owner() const;
+    // Whether a point (child coordinates) lies in the child's hit area.
+    bool hitTest(const QPoint& point) const;
+    // Binds to the owner's parameter: same memory, address and address list.
+    void bindTo(CPopupDial_tollan& owner);
+    void flushChildErasePixmap(bool force);
+
+protected:
+    bool event(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void closeOwner();
+
+    QPixmap m_erasePixmap;
+    bool m_erasePixmapDirty = false;
+    QPointer<CPopupDial_tollan> m_owner;
+    QString m_labelText;
+    double m_scaleFactor = 0.0;
+};
+
+#ifdef Q_MOC_RUN
+class CPopupDial : public CDial {
+#else
+class CPopupDial_tollan : public CDial_tollan {
+#endif
+    Q_OBJECT
+    Q_PROPERTY(bool popup MEMBER m_popup)
+    Q_PROPERTY(bool circlePopup MEMBER m_circlePopup)
+    Q_PROPERTY(QPixmap popupImage READ popupImage WRITE setPopupImage)
+    Q_PROPERTY(QRect popupLabelRect MEMBER m_popupLabelRect)
+    Q_PROPERTY(QColor popupLabelColor MEMBER m_popupLabelColor)
+    Q_PROPERTY(QString trimLabel MEMBER m_trimLabel)
+    Q_PROPERTY(QString replaceBefore MEMBER m_replaceBefore)
+    Q_PROPERTY(QString replaceAfter MEMBER m_replaceAfter)
+
+    friend class CPopupDialChildPopup;
+
+public:
+    // Length of the opening and closing animation and its tick.
+    static constexpr int kAnimationMs = 200;
+    static constexpr int kAnimationTickMs = 30;
+
+    explicit CPopupDial_tollan(QWidget* parent = nullptr);
+    // Stops the animation and deletes the enlarged dial.
+    ~CPopupDial_tollan() override;
+
+    void connectMemAPI() override;
+    // Opens (true) or closes the enlarged dial.
+    void popupAction(bool open);
+
+    bool popup() const { return m_popup; }
+    bool circlePopup() const { return m_circlePopup; }
+    const QPixmap& popupImage() const { return m_popupImage; }
+    void setPopupImage(const QPixmap& image) { m_popupImage = image; }
+    QRect popupLabelRect() const { return m_popupLabelRect; }
+    QColor popupLabelColor() const { return m_popupLabelColor; }
+    const QString& labelText() const { return m_labelText; }
+    bool isOpen() const { return m_open; }
+    bool isSynced() const { return m_synced; }
+    bool pressPending() const { return m_pressPending; }
+    CPopupDialChildPopup* child() const { return m_child.data(); }
+    // Id of the running animation timer; 0 when none runs.
+    int animationTimerId() const { return m_animationTimer; }
+    // Milliseconds from a clock of the caller's instead of the steady clock.
+    void setAnimationClock(std::function<qint64()> clock);
+    // The widget the enlarged dial is placed in.
+    QWidget* popupHost();
+
+signals:
+    void popupOpened(CPopupDial* dial);
+    void popupClosed(CPopupDial* dial);
+
+public slots:
+    void setPopupLabelText(const QString& text);
+    void updateDial() override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    qint64 now() const;
+    void bindChild();
+    void setSynced(bool synced);
+    bool linearKnob() const;
+
+    QPointer<CPopupDialChildPopup> m_child;
+    QPixmap m_popupImage;
+    QRect m_popupLabelRect;
+    QColor m_popupLabelColor;
+    QString m_labelText;
+    QString m_trimLabel = QStringLiteral("...");
+    QString m_replaceBefore;
+    QString m_replaceAfter;
+    int m_animationTimer = 0;
+    QElapsedTimer m_steadyClock;
+    std::function<qint64()> m_clock;
+    qint64 m_animationStart = 0;
+    bool m_popup = true;
+    bool m_circlePopup = true;
+    bool m_open = false;
+    bool m_synced = false;
+    bool m_pressPending = false;
+};
