@@ -11,6 +11,6 @@ cmake --build build/test -j "$jobs"
 # they are measured in a Release build of their own (see the README), never here.
 cmake --build build/test -j "$jobs" --target bench
 # Every reader of outside bytes, fuzzed briefly on its seed corpus (clang, libFuzzer).
-bash scripts/fuzz-smoke.sh
+FUZZ_SECONDS="${FUZZ_SECONDS:-10}" bash scripts/fuzz-smoke.sh
 cd build/test
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120
