@@ -336,42 +336,6 @@ void ModelServiceAssistant_tollan::setString(const TMemLeaf& leaf, const QByteAr
 
 // ---- Updater classes ------------------------------------------------------------------------
 
-void ModelServiceAssistantUpdaterLeafUINT8::update(ModelSrv_tollan::ModelPart* node, const unsigned char&,
-                                                   UINT32) {
-    updateLeaf(m_owner, static_cast<void*>(node), 0);
-}
-void ModelServiceAssistantUpdaterLeafUINT8::update(ModelSrv_tollan::ModelPart*, const char*, UINT32) {}
-void ModelServiceAssistantUpdaterLeafUINT8::initialize(ModelSrv_tollan::ModelPart* node) {
-    initializeLeaves(m_owner, static_cast<void*>(node));
-}
-
-void ModelServiceAssistantUpdaterLeavesUINT8::update(ModelSrv_tollan::ModelPart* node, const unsigned char&,
-                                                     UINT32 index) {
-    updateLeaf(m_owner, static_cast<void*>(node), index);
-}
-void ModelServiceAssistantUpdaterLeavesUINT8::update(ModelSrv_tollan::ModelPart*, const char*, UINT32) {}
-void ModelServiceAssistantUpdaterLeavesUINT8::initialize(ModelSrv_tollan::ModelPart* node) {
-    initializeLeaves(m_owner, static_cast<void*>(node));
-}
-
-void ModelServiceAssistantUpdaterLeafUINT16::update(ModelSrv_tollan::ModelPart* node, const unsigned short&,
-                                                    UINT32) {
-    updateLeaf(m_owner, static_cast<void*>(node), 0);
-}
-void ModelServiceAssistantUpdaterLeafUINT16::update(ModelSrv_tollan::ModelPart*, const char*, UINT32) {}
-void ModelServiceAssistantUpdaterLeafUINT16::initialize(ModelSrv_tollan::ModelPart* node) {
-    initializeLeaves(m_owner, static_cast<void*>(node));
-}
-
-void ModelServiceAssistantUpdaterLeavesUINT16::update(ModelSrv_tollan::ModelPart* node, const unsigned short&,
-                                                      UINT32 index) {
-    updateLeaf(m_owner, static_cast<void*>(node), index);
-}
-void ModelServiceAssistantUpdaterLeavesUINT16::update(ModelSrv_tollan::ModelPart*, const char*, UINT32) {}
-void ModelServiceAssistantUpdaterLeavesUINT16::initialize(ModelSrv_tollan::ModelPart* node) {
-    initializeLeaves(m_owner, static_cast<void*>(node));
-}
-
 void ModelServiceAssistantUpdaterLeafString::update(ModelSrv_tollan::ModelPart*, char* const&, UINT32) {}
 void ModelServiceAssistantUpdaterLeafString::update(ModelSrv_tollan::ModelPart* node, const char*, UINT32) {
     updateLeaf(m_owner, static_cast<void*>(node), 0);

@@ -11,10 +11,11 @@
 #include <memory>
 
 class ModelServiceIMemAPI_tollan;
-class ModelServiceAssistantUpdaterLeafUINT8;
-class ModelServiceAssistantUpdaterLeavesUINT8;
-class ModelServiceAssistantUpdaterLeafUINT16;
-class ModelServiceAssistantUpdaterLeavesUINT16;
+template <class T, bool Indexed> class ModelServiceAssistantNumberUpdater;
+using ModelServiceAssistantUpdaterLeafUINT8 = ModelServiceAssistantNumberUpdater<unsigned char, false>;
+using ModelServiceAssistantUpdaterLeavesUINT8 = ModelServiceAssistantNumberUpdater<unsigned char, true>;
+using ModelServiceAssistantUpdaterLeafUINT16 = ModelServiceAssistantNumberUpdater<unsigned short, false>;
+using ModelServiceAssistantUpdaterLeavesUINT16 = ModelServiceAssistantNumberUpdater<unsigned short, true>;
 class ModelServiceAssistantUpdaterLeafString;
 
 class ModelServiceAssistant_tollan {
