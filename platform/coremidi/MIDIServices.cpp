@@ -302,6 +302,29 @@ void MIDIRefuseNewClients_tollan(bool refuse) {
     table.refuseClients = refuse;
 }
 
+namespace {
+
+// Enters an object that a client owns (a port or a virtual endpoint); the list, when
+// given, also records it. The caller has checked its arguments.
+OSStatus addOwned(MIDIClientRef client, Kind kind, const char* name, MIDIReadProc readProc, void* refCon,
+                  MIDIObjectRef* out, std::vector<MIDIObjectRef> Registry::*list = nullptr) {
+    Registry& table = registry();
+    std::lock_guard guard(table.lock);
+    if (table.find(client, Kind::Client) == nullptr) return kMIDIInvalidClient;
+    Object object;
+    object.kind = kind;
+    object.owner = client;
+    object.name = name;
+    object.proc = readProc;
+    object.refCon = refCon;
+    if (kind == Kind::VirtualDestination) object.gate = std::make_shared<Gate>();
+    *out = table.add(std::move(object));
+    if (list) (table.*list).push_back(*out);
+    return noErr;
+}
+
+} // namespace
+
 OSStatus MIDIClientCreate(const char* name, MIDINotifyProc, void*, MIDIClientRef* outClient) {
     if (outClient == nullptr || !validName(name)) return kMIDIInvalidArgument;
     Registry& table = registry();
@@ -335,30 +358,12 @@ OSStatus MIDIClientDispose(MIDIClientRef client) {
 OSStatus MIDIInputPortCreate(MIDIClientRef client, const char* name, MIDIReadProc readProc, void* refCon,
                              MIDIPortRef* outPort) {
     if (outPort == nullptr || readProc == nullptr || !validName(name)) return kMIDIInvalidArgument;
-    Registry& table = registry();
-    std::lock_guard guard(table.lock);
-    if (table.find(client, Kind::Client) == nullptr) return kMIDIInvalidClient;
-    Object port;
-    port.kind = Kind::InputPort;
-    port.owner = client;
-    port.name = name;
-    port.proc = readProc;
-    port.refCon = refCon;
-    *outPort = table.add(std::move(port));
-    return noErr;
+    return addOwned(client, Kind::InputPort, name, readProc, refCon, outPort);
 }
 
 OSStatus MIDIOutputPortCreate(MIDIClientRef client, const char* name, MIDIPortRef* outPort) {
     if (outPort == nullptr || !validName(name)) return kMIDIInvalidArgument;
-    Registry& table = registry();
-    std::lock_guard guard(table.lock);
-    if (table.find(client, Kind::Client) == nullptr) return kMIDIInvalidClient;
-    Object port;
-    port.kind = Kind::OutputPort;
-    port.owner = client;
-    port.name = name;
-    *outPort = table.add(std::move(port));
-    return noErr;
+    return addOwned(client, Kind::OutputPort, name, nullptr, nullptr, outPort);
 }
 
 OSStatus MIDIPortDispose(MIDIPortRef port) {
@@ -561,34 +566,14 @@ OSStatus MIDISend(MIDIPortRef port, MIDIEndpointRef destination, const MIDIPacke
 
 OSStatus MIDISourceCreate(MIDIClientRef client, const char* name, MIDIEndpointRef* outSource) {
     if (outSource == nullptr || !validName(name)) return kMIDIInvalidArgument;
-    Registry& table = registry();
-    std::lock_guard guard(table.lock);
-    if (table.find(client, Kind::Client) == nullptr) return kMIDIInvalidClient;
-    Object source;
-    source.kind = Kind::VirtualSource;
-    source.owner = client;
-    source.name = name;
-    *outSource = table.add(std::move(source));
-    table.virtualSources.push_back(*outSource);
-    return noErr;
+    return addOwned(client, Kind::VirtualSource, name, nullptr, nullptr, outSource, &Registry::virtualSources);
 }
 
 OSStatus MIDIDestinationCreate(MIDIClientRef client, const char* name, MIDIReadProc readProc, void* refCon,
                                MIDIEndpointRef* outDestination) {
     if (outDestination == nullptr || readProc == nullptr || !validName(name)) return kMIDIInvalidArgument;
-    Registry& table = registry();
-    std::lock_guard guard(table.lock);
-    if (table.find(client, Kind::Client) == nullptr) return kMIDIInvalidClient;
-    Object destination;
-    destination.kind = Kind::VirtualDestination;
-    destination.owner = client;
-    destination.name = name;
-    destination.proc = readProc;
-    destination.refCon = refCon;
-    destination.gate = std::make_shared<Gate>();
-    *outDestination = table.add(std::move(destination));
-    table.virtualDestinations.push_back(*outDestination);
-    return noErr;
+    return addOwned(client, Kind::VirtualDestination, name, readProc, refCon, outDestination,
+                    &Registry::virtualDestinations);
 }
 
 OSStatus MIDIEndpointDispose(MIDIEndpointRef endpoint) {
