@@ -1,13 +1,56 @@
 # Shared helpers for the deliverables.
 
-# Sources of a library are the .cpp files of its directories (tests excluded).
+# Sources of a library are the .cpp files of its directories (tests excluded). A
+# directory without sources is a mistake in the layout, never a library to skip.
 function(tollan_collect_sources out)
   set(result)
   foreach(dir IN LISTS ARGN)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    if(NOT found)
+      message(FATAL_ERROR "${dir}: no sources")
+    endif()
     list(APPEND result ${found})
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Links named explicitly: each of our libraries must already be a target.
+function(tollan_require_targets who)
+  foreach(target IN LISTS ARGN)
+    if(target MATCHES "^tollan_" AND NOT TARGET ${target})
+      message(FATAL_ERROR "${who} links ${target}, which is not built before it")
+    endif()
+  endforeach()
+endfunction()
+
+# Unity builds: a library's sources compile as a few large units, which saves most of
+# the repeated header parsing (Qt and the sanitizers make that the bulk of the time).
+function(tollan_unity target)
+  if(TOLLAN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  endif()
+endfunction()
+
+# Sources whose file-local names clash with another source of their library stay
+# out of the unity units: tollan_unity_exclude(<dir> <file>...).
+function(tollan_unity_exclude dir)
+  foreach(file IN LISTS ARGN)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${dir}/${file}
+      DIRECTORY ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
+# One deliverable: tollan_library(<target> DIRS <dir>... LINKS <library>...).
+function(tollan_library target)
+  cmake_parse_arguments(arg "" "" "DIRS;LINKS" ${ARGN})
+  tollan_collect_sources(sources ${arg_DIRS})
+  tollan_require_targets(${target} ${arg_LINKS})
+  add_library(${target} SHARED ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+  target_link_libraries(${target} PUBLIC ${arg_LINKS})
+  tollan_unity(${target})
+  set_property(GLOBAL APPEND PROPERTY TOLLAN_LIBRARIES ${target})
 endfunction()
 
 # One test program per directory: <dir>/tests/*.cpp, linked with the given libraries.
@@ -19,16 +62,28 @@ function(tollan_add_tests name dir)
   endif()
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/tests/*.cpp)
   if(NOT test_sources)
-    return()
+    message(FATAL_ERROR "${dir}/tests: no tests")
   endif()
+  tollan_require_targets(${name} ${ARGN})
   add_executable(${name} ${test_sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/${dir}/tests)
   # Every test file includes GoogleTest; parsing it once per program saves much of
   # the sanitizer build's time.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  tollan_unity(${name})
+  # Fixtures in anonymous namespaces share a unity source with other tests: harmless.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;EVTSRV_STOP_THREAD=1;EVTSRV_STOP_FIFO=1;EVTSRV_STOP_SOCKET=1")
+  if(TOLLAN_TSAN)
+    list(APPEND environment "TSAN_OPTIONS=suppressions=${TOLLAN_TSAN_SUPPRESSIONS} second_deadlock_stack=1")
+  endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;EVTSRV_STOP_THREAD=1;EVTSRV_STOP_FIFO=1;EVTSRV_STOP_SOCKET=1"
-    DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # The discovery script flattens a list given as PROPERTIES, so the environment is
+  # set by a script of ours that CTest reads after the discovered tests.
+  set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${env_script}
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()

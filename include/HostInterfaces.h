@@ -103,7 +103,8 @@ static_assert(sizeof(MPMidiEvent) == 56);
 static_assert(offsetof(MPMidiEvent, kind) == 0 && offsetof(MPMidiEvent, port) == 12 &&
               offsetof(MPMidiEvent, channel) == 16 && offsetof(MPMidiEvent, sequence) == 24 &&
               offsetof(MPMidiEvent, one) == 32 && offsetof(MPMidiEvent, length) == 36 &&
-              offsetof(MPMidiEvent, sysexData) == 40 && offsetof(MPMidiEvent, bytes) == 40);
+              offsetof(MPMidiEvent, sysexData) == 40 && offsetof(MPMidiEvent, bytes) == 40 &&
+              offsetof(MPMidiEvent, reserved) == 40 + sizeof(void*));
 
 // One port of the host's port list. 64-bit layout: handle, identity, 4 bytes
 // of padding, name pointer (32 bytes); the 32-bit original had the name at 20.

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+source scripts/ccache-env.sh
 cmake -S . -B build/editor -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLAN_TESTS=OFF -DTOLLAN_BENCH=OFF
 cmake --build build/editor -j "$(nproc)"
 # The host program that runs the editor does not exist yet: list what was built.

@@ -2,15 +2,23 @@
 # Sets up what is missing, builds everything with the sanitizers, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+started=$(date +%s)
 bash scripts/setup.sh
 jobs=$(nproc)
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLLAN_SANITIZE=ON -DTOLLAN_BENCH=ON
+source scripts/ccache-env.sh
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLLAN_SANITIZE=ON -DTOLLAN_BENCH=ON >/dev/null
 cmake --build build/test -j "$jobs"
 # The benchmarks are compiled here, against the libraries just built, so they do not rot;
 # they are measured in a Release build of their own (see the README), never here.
 cmake --build build/test -j "$jobs" --target bench
-# Every reader of outside bytes, fuzzed briefly on its seed corpus (clang, libFuzzer).
-FUZZ_SECONDS="${FUZZ_SECONDS:-10}" bash scripts/fuzz-smoke.sh
-cd build/test
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120
+# Every reader of outside bytes runs its seeds and kept inputs once (clang, libFuzzer):
+# deterministic; random fuzzing is done before a reader's work is closed, not here.
+bash scripts/fuzz-smoke.sh --replay
+status=0
+(cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120) \
+  2>&1 | tee build/test/ctest.log || status=$?
+elapsed=$(( $(date +%s) - started ))
+printf 'run-tests: %dm%02ds wall-clock on %s cores\n' $((elapsed / 60)) $((elapsed % 60)) "$jobs"
+# CTest's summary closes the output.
+grep -E 'tests passed|tests failed|Total Test time' build/test/ctest.log || true
+exit "$status"

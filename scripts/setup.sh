@@ -2,29 +2,42 @@
 # Installs the Debian packages the project needs, only those that are missing.
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build ccache pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-  fonts-dejavu-core
-  sox
-  librtmidi-dev
-  clang libfuzzer-14-dev libclang-rt-14-dev
-)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+updated=0
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
   echo "setup: installing ${missing[*]}"
-  $sudo apt-get update -q
+  if [ "$updated" -eq 0 ]; then
+    $sudo apt-get update -q
+    updated=1
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-else
-  echo "setup: all packages present"
+}
+
+install_missing \
+  g++ cmake ninja-build ccache pkg-config \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins \
+  fonts-dejavu-core \
+  sox \
+  librtmidi-dev \
+  clang
+
+# libFuzzer and the sanitizer runtime of the clang that is installed, whatever its
+# version on this Debian release.
+clang_major="$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)"
+if [ -z "$clang_major" ]; then
+  echo "setup: cannot tell the installed clang's version" >&2
+  exit 1
 fi
+install_missing "libfuzzer-${clang_major}-dev" "libclang-rt-${clang_major}-dev"
+
+echo "setup: all packages present"

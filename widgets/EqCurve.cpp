@@ -4,6 +4,7 @@
 #include "framework/memapi/ParamInfo.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
+#include "widgets/BoundWidgetSupport.h"
 #include "widgets/ErasePixmap.h"
 #include "widgets/WidgetConstants.h"
 
@@ -34,10 +35,6 @@ int truncToInt(double value) {
     return static_cast<int>(value);
 }
 
-QDataStream& streamOf(const Q_UINT8* data) {
-    return const_cast<QDataStream&>(*reinterpret_cast<const QDataStream*>(data));
-}
-
 QPoint corrected(const QPointF& position) {
     return position.toPoint() + NS_Widgets_tollan::kPositionCorrection;
 }
@@ -59,20 +56,15 @@ CEqCurve_tollan::~CEqCurve_tollan() {
         for (UINT32 key : std::as_const(m_registeredKeys))
             memAPI->MAPI_unregisterObserver(this, key);
     m_registeredKeys.clear();
-    freeData(m_tempData);
-    freeData(m_mainData);
     m_notifiers.clear();
 }
 
-void CEqCurve_tollan::freeData(SEqData*& data) {
-    if (!data)
-        return;
-    if (data->curve)
-        delete[] data->curve->values;
-    delete data->curve;
-    delete data->bands;
-    delete data;
-    data = nullptr;
+void CEqCurve_tollan::EqDataStore::reset(UINT32 count, UINT16 freqMin, UINT16 freqMax) {
+    // One entry at least, so the first value exists even for an empty graph.
+    std::vector<SINT32>(std::max<UINT32>(count, 1), 0).swap(m_values);
+    m_curve = SEqCurve{m_values.data(), count, freqMin, freqMax};
+    m_bands = SEqBands{};
+    m_view = SEqData{&m_curve, &m_bands};
 }
 
 // ---- Binding ---------------------------------------------------------------
@@ -117,7 +109,7 @@ void CEqCurve_tollan::process(const Q_UINT8* operation, int kind, Q_UINT32) {
         return;
     case kMemProxyCopy:
         if (operation) {
-            QDataStream& stream = streamOf(operation);
+            QDataStream& stream = *NS_Widgets_tollan::processStream(operation);
             for (const QPointer<CSimpleNotifier_tollan>& notifier : std::as_const(m_notifiers)) {
                 if (!notifier)
                     continue;
@@ -160,22 +152,14 @@ void CEqCurve_tollan::setBandCount(int count) {
     m_bandCount = kept;
 }
 
-void CEqCurve_tollan::init(SEqData* data, int n) {
-    if (!data)
-        return;
-    if (data->curve)
-        delete[] data->curve->values;
-    delete data->curve;
-    delete data->bands;
+void CEqCurve_tollan::init(EqDataStore& data, int n) {
     const UINT32 count = static_cast<UINT32>(std::max(0, m_graphArea.width()));
-    // One entry at least, so the first value exists even for an empty graph.
-    data->curve = new SEqCurve{new SINT32[std::max<UINT32>(count, 1)](), count, kFirstFreqIndex, kLastFreqIndex};
-    data->curve->values[0] = 0;
-    data->bands = new SEqBands{};
+    data.reset(count, kFirstFreqIndex, kLastFreqIndex);
+    SEqBands* block = data.view()->bands;
     const int bands = std::clamp(n, 0, kEqMaxBands);
-    data->bands->bandCount = static_cast<UINT8>(bands);
+    block->bandCount = static_cast<UINT8>(bands);
     for (int i = 0; i < bands; ++i) {
-        SEqBand& band = data->bands->bands[i];
+        SEqBand& band = block->bands[i];
         band.group = static_cast<UINT8>(i);
         band.type = 1;
         band.gain = 0;
@@ -188,29 +172,27 @@ void CEqCurve_tollan::init(SEqData* data, int n) {
     }
 }
 
-void CEqCurve_tollan::setEqData(SEqData* data) {
-    if (!data || data == m_mainData)
-        return;
-    freeData(m_mainData);
-    m_mainData = data;
+void CEqCurve_tollan::setEqData(std::unique_ptr<EqDataStore> data) {
+    if (data)
+        m_mainData = std::move(data);
 }
 
-void CEqCurve_tollan::setTempEqData(SEqData* data) {
-    if (!data || data == m_tempData)
-        return;
-    freeData(m_tempData);
-    m_tempData = data;
+void CEqCurve_tollan::setTempEqData(std::unique_ptr<EqDataStore> data) {
+    if (data)
+        m_tempData = std::move(data);
 }
 
 void CEqCurve_tollan::polish() {
-    setEqData(new SEqData{nullptr, nullptr});
-    init(m_mainData, m_bandCount);
+    auto data = std::make_unique<EqDataStore>();
+    init(*data, m_bandCount);
+    setEqData(std::move(data));
     connectMemAPI();
 }
 
 void CEqCurve_tollan::polishEx() {
-    setTempEqData(new SEqData{nullptr, nullptr});
-    init(m_tempData, 1);
+    auto data = std::make_unique<EqDataStore>();
+    init(*data, 1);
+    setTempEqData(std::move(data));
     setLinesColor();
     const int w = m_handleImage.isNull() ? 0 : m_handleImage.width();
     const int th = m_handleImage.isNull() || m_nHandleImages <= 0 ? 0 : m_handleImage.height() / (m_nHandleImages * 2);
@@ -225,19 +207,19 @@ void CEqCurve_tollan::polishEx() {
 }
 
 void CEqCurve_tollan::setFreq(unsigned char v, EQBand band) {
-    if (!m_mainData || !m_mainData->bands || band < 0 || band >= kEqMaxBands)
+    if (!eqData() || !eqData()->bands || band < 0 || band >= kEqMaxBands)
         return;
-    m_mainData->bands->bands[band].frequency = v;
+    eqData()->bands->bands[band].frequency = v;
 }
 
 int CEqCurve_tollan::bandBlockCount() const {
-    if (!m_mainData || !m_mainData->bands)
+    if (!eqData() || !eqData()->bands)
         return 0;
-    return std::min<int>(m_mainData->bands->bandCount, kEqMaxBands);
+    return std::min<int>(eqData()->bands->bandCount, kEqMaxBands);
 }
 
 int CEqCurve_tollan::sampleCount() const {
-    return m_mainData && m_mainData->curve ? static_cast<int>(m_mainData->curve->count) : 0;
+    return eqData() && eqData()->curve ? static_cast<int>(eqData()->curve->count) : 0;
 }
 
 bool CEqCurve_tollan::samplesDrawable() const {
@@ -364,9 +346,9 @@ int CEqCurve_tollan::YPosToGainMem(int pos, int band) {
 
 int CEqCurve_tollan::XPosToFreqMem(int pos) const {
     const int count = sampleCount();
-    if (!m_mainData || !m_mainData->curve || count <= 0)
+    if (!eqData() || !eqData()->curve || count <= 0)
         return kFirstFreqIndex;
-    const SEqCurve& curve = *m_mainData->curve;
+    const SEqCurve& curve = *eqData()->curve;
     const int first = curve.freqMin;
     const int last = curve.freqMax;
     const float span = static_cast<float>(last - first + 1);
@@ -375,9 +357,9 @@ int CEqCurve_tollan::XPosToFreqMem(int pos) const {
 }
 
 int CEqCurve_tollan::FreqMemToXPos(int freqIndex) const {
-    if (!m_mainData || !m_mainData->curve)
+    if (!eqData() || !eqData()->curve)
         return m_graphArea.left();
-    const SEqCurve& curve = *m_mainData->curve;
+    const SEqCurve& curve = *eqData()->curve;
     const int first = curve.freqMin;
     const int last = curve.freqMax;
     const float s = static_cast<float>(curve.count) / static_cast<float>(last - first + 1);
@@ -442,19 +424,19 @@ void CEqCurve_tollan::drawEQLine(SEqData* data, const QColor& colour, QPainter* 
 }
 
 void CEqCurve_tollan::readyDrawEQLine(const QList<QColor>& colours, QPainter* painter, int band) {
-    if (!painter || !m_tempData || !m_tempData->curve || !m_tempData->bands || !m_mainData || !m_mainData->bands)
+    if (!painter || !tempEqData() || !tempEqData()->curve || !tempEqData()->bands || !eqData() || !eqData()->bands)
         return;
     if (band < 0 || band >= kEqMaxBands)
         return;
-    SEqBand copy = m_mainData->bands->bands[band];
+    SEqBand copy = eqData()->bands->bands[band];
     copy.group = 0;
-    m_tempData->bands->bands[0] = copy;
-    computeEqResponse(*m_tempData->curve, *m_tempData->bands);
+    tempEqData()->bands->bands[0] = copy;
+    computeEqResponse(*tempEqData()->curve, *tempEqData()->bands);
     if (band >= colours.size()) {
         qCWarning(lcEqCurve) << "no colour for band" << band;
         return;
     }
-    drawSamples(*m_tempData->curve, colours.at(band), *painter);
+    drawSamples(*tempEqData()->curve, colours.at(band), *painter);
 }
 
 void CEqCurve_tollan::drawHandles(QPainter* painter, int band, int hpos, int vpos) {
@@ -485,8 +467,8 @@ void CEqCurve_tollan::drawHandles(QPainter* painter, int band, int hpos, int vpo
 }
 
 void CEqCurve_tollan::repaintScreenPrimitive(QPainter& painter) {
-    if (m_mainData && m_mainData->bands) {
-        SEqBands& block = *m_mainData->bands;
+    if (eqData() && eqData()->bands) {
+        SEqBands& block = *eqData()->bands;
         if (ready()) {
             for (int i = 0; i < bandBlockCount(); ++i) {
                 const int gain = getGainParameter(i);
@@ -523,9 +505,9 @@ void CEqCurve_tollan::repaintScreenPrimitive(QPainter& painter) {
         }
         if (heldBack && m_currentBand != -1)
             readyDrawEQLine(m_onColors, &painter, m_currentBand);
-        computeEqResponse(*m_mainData->curve, *m_mainData->bands);
+        computeEqResponse(*eqData()->curve, *eqData()->bands);
         if (!m_onColors.isEmpty())
-            drawEQLine(m_mainData, m_onColors.last(), &painter);
+            drawEQLine(eqData(), m_onColors.last(), &painter);
         else
             qCWarning(lcEqCurve) << "no colour for the total curve";
     }
@@ -536,7 +518,7 @@ void CEqCurve_tollan::repaintScreenPrimitive(QPainter& painter) {
     QList<int> order;
     int held = -1;
     for (int i = bands - 1; i >= 0; --i) {
-        if (m_mainData->bands->bands[i].type == 0)
+        if (eqData()->bands->bands[i].type == 0)
             continue;
         const bool dragged = m_dragging && i == m_currentBand;
         if (held < 0 && (dragged || i == m_spotlightBand)) {

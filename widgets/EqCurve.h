@@ -17,6 +17,9 @@
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 class CSimpleNotifier_tollan;
 class QPainter;
 
@@ -58,14 +61,33 @@ public:
         SINT32 freq, gain, q, minFreq, maxFreq, minGain, maxGain, minQ, maxQ;
     };
 
+    // One SEqData and the storage its pointers reach: the engine and the
+    // concrete curves work on the plain view, the store owns what it points at.
+    class EqDataStore {
+    public:
+        EqDataStore() = default;
+        EqDataStore(const EqDataStore&) = delete;
+        EqDataStore& operator=(const EqDataStore&) = delete;
+        SEqData* view() { return &m_view; }
+        // A curve record of count samples (one value at least, all 0) and a
+        // cleared band block; what the store held before is freed.
+        void reset(UINT32 count, UINT16 freqMin, UINT16 freqMax);
+
+    private:
+        std::vector<SINT32> m_values;
+        SEqCurve m_curve{};
+        SEqBands m_bands{};
+        SEqData m_view{nullptr, nullptr};
+    };
+
     // Samples per graph: one per pixel column of the graph area.
     static constexpr int kMaxSamples = 571;
     static constexpr UINT16 kFirstFreqIndex = 0;
     static constexpr UINT16 kLastFreqIndex = 254;
 
     explicit CEqCurve_tollan(QWidget* parent = nullptr, const char* name = nullptr);
-    // Unregisters every key it registered and frees its band data; the
-    // notifiers belong to the concrete curve.
+    // Unregisters every key it registered; the notifiers belong to the
+    // concrete curve.
     ~CEqCurve_tollan() override;
 
     void connectMemAPI() override;
@@ -101,13 +123,14 @@ public:
     // ---- Set-up -----------------------------------------------------------------
     void polishEx();
     // Gives data a fresh curve record (one sample per graph column) and band
-    // block (n bands, at most 16); what data held before is freed.
-    void init(SEqData* data, int n);
-    // Take ownership of data; the data replaced is freed.
-    void setEqData(SEqData* data);
-    void setTempEqData(SEqData* data);
-    SEqData* eqData() const { return m_mainData; }
-    SEqData* tempEqData() const { return m_tempData; }
+    // block (n bands, kept within 0 to 16); what data held before is freed.
+    void init(EqDataStore& data, int n);
+    // Take ownership of data; the data replaced is freed, a null one ignored.
+    void setEqData(std::unique_ptr<EqDataStore> data);
+    void setTempEqData(std::unique_ptr<EqDataStore> data);
+    // The plain views of the main and the single-band data; null before polish.
+    SEqData* eqData() const { return m_mainData ? m_mainData->view() : nullptr; }
+    SEqData* tempEqData() const { return m_tempData ? m_tempData->view() : nullptr; }
     void setOnColorList(const QList<QColor>& list) { m_onColors.append(list); }
     void setOffColorList(const QList<QColor>& list) { m_offColors.append(list); }
     void setRectArray(const QList<QRect>& list) { m_hitRects.append(list); }
@@ -243,13 +266,12 @@ private:
     // The first band whose handle contains pos, or -1.
     int bandAt(const QPoint& pos) const;
     int bandBlockCount() const;
-    static void freeData(SEqData*& data);
     void drawSamples(const SEqCurve& curve, const QColor& colour, QPainter& painter);
 
     QPixmap m_erasePixmap;
     bool m_erasePixmapDirty = false;
-    SEqData* m_mainData = nullptr;
-    SEqData* m_tempData = nullptr;
+    std::unique_ptr<EqDataStore> m_mainData;
+    std::unique_ptr<EqDataStore> m_tempData;
     QList<QColor> m_onColors;
     QList<QColor> m_offColors;
     QList<QRect> m_hitRects;

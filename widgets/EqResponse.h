@@ -52,7 +52,8 @@ using SEqCurve = EqResponse;
 using SEqBands = EqBandSet;
 using SEqBand = EqBandRecord;
 
-// The pair of records an EQ curve widget hands to the engine; both owned.
+// The pair of records an EQ curve widget hands to the engine: a plain view,
+// the widget's data store owns what it points at.
 struct SEqData {
     SEqCurve* curve;
     SEqBands* bands;

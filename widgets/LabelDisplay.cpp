@@ -5,6 +5,7 @@
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/EditBoxes.h"
 #include "framework/utilities/Utilities.h"
+#include "widgets/BoundWidgetSupport.h"
 #include "widgets/ErasePixmap.h"
 
 #include <QDataStream>
@@ -24,10 +25,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcLabelDisplay, "tollan.widgets.label")
 
 const char kDefaultEditFormat[] = "%.1f";
-
-QDataStream& streamOf(const Q_UINT8* data) {
-    return const_cast<QDataStream&>(*reinterpret_cast<const QDataStream*>(data));
-}
 
 } // namespace
 
@@ -84,7 +81,7 @@ void CLabelDisplay_tollan::process(const Q_UINT8* operation, int kind, Q_UINT32)
         case kMemProxyPaste:
             if (operation) {
                 TParamInfoReader record(nullptr);
-                if (!record.read(streamOf(operation)))
+                if (!record.read(*NS_Widgets_tollan::processStream(operation)))
                     qCWarning(lcLabelDisplay) << "paste into" << block << parameter << channel
                                               << ": no usable record";
                 else if ((memAPI->MAPI_identicalElements(block, parameter, record.parameter, nullptr) & 0xFF) != 0)
@@ -96,7 +93,7 @@ void CLabelDisplay_tollan::process(const Q_UINT8* operation, int kind, Q_UINT32)
             break;
         case kMemProxyCopy:
             if (operation) {
-                QDataStream& stream = streamOf(operation);
+                QDataStream& stream = *NS_Widgets_tollan::processStream(operation);
                 TParamInfoWriter(*this, value, &stream, -1);
                 m_undoList.copyRecords(stream);
             }

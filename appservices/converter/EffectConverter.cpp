@@ -218,9 +218,10 @@ SINT16 percentOf127(SINT16 v) {
 
 constexpr int kParameterCount = 16;
 
-// The block and template list of the conversion in progress.
-UINT8* fTargetParameterstollan = nullptr;
-std::vector<unsigned short> const* fTemplateValueListtollan = nullptr;
+// The block and template list of the conversion in progress on this thread: one
+// pair per thread, so conversions on several threads never see each other's.
+thread_local UINT8* fTargetParameterstollan = nullptr;
+thread_local std::vector<unsigned short> const* fTemplateValueListtollan = nullptr;
 
 bool parameterNumberValid(int n) {
     return n >= 1 && n <= kParameterCount;

@@ -25,9 +25,8 @@ public:
     // Rewrites the 16 parameter pairs of block (32 bytes) in place by method.
     // templates holds the new type's initial values of parameters 1-16; a template
     // the list does not reach leaves its parameter as it was. Answers 15 for a null
-    // block. Not reentrant: the parameter functions work on process-wide state
-    // installed for the duration of the call, so callers on several threads must
-    // serialise their conversions.
+    // block. Conversions on different threads may run at the same time: the
+    // parameter functions work on state installed per thread for the call.
     static _ContSrvResult convertParameters(UINT8* block, std::vector<unsigned short> const& templates,
                                             UINT16 method);
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The parameter functions behind EffectConverter::convertParameters. They work on
 // a parameter block (16 pairs, 32 bytes) and a template list that
-// setup_EffectParamConvtollan installed beforehand. The installed pair is one
-// process-wide value, not guarded: only one conversion may run at a time.
+// setup_EffectParamConvtollan installed beforehand on the same thread. Each
+// thread has its own installed pair, so one conversion per thread at a time.
 #include "tollan_types.h"
 
 #include <span>
@@ -56,5 +56,6 @@ SINT16 getPrmValuetollan(UINT8 const* block, int index);
 void setPrmValuetollan(UINT8* block, int index, SINT16 value);
 // All 16 parameters from the list, as far as the list reaches.
 void setPrmValueListtollan(UINT8* block, std::vector<unsigned short> const& list);
-// Installs block and list for the functions above; null, null uninstalls.
+// Installs block and list for the functions above on the calling thread; null,
+// null uninstalls.
 void setup_EffectParamConvtollan(UINT8* block, std::vector<unsigned short> const* list);

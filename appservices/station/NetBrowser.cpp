@@ -5,7 +5,7 @@
 namespace ContSrv_tollan {
 
 namespace {
-constexpr _ContSrvResult Result_ListingRefused = 63;
+constexpr _ContSrvResult Result_NetListingRefused = 63;
 }
 
 NetBrowser::NetBrowser() = default;
@@ -31,10 +31,10 @@ _ContSrvResult NetBrowser::makeHostList(std::vector<std::string>& list, std::vec
 
 _ContSrvResult NetBrowser::getSharedDirectoryList(char const* host, char const* user, char const* password,
                                                   std::vector<std::string>& list) {
-    if (!host || !*host) return Result_ListingRefused;
+    if (!host || !*host) return Result_NetListingRefused;
     if (!user || !password) {
         LoginEntry const* remembered = getLoginEntry(host);
-        if (!remembered) return Result_ListingRefused;
+        if (!remembered) return Result_NetListingRefused;
         // A copy: the entry may be removed below.
         LoginEntry login = *remembered;
         _ContSrvResult r = makeSharedDirectoryList(list, host, login.user.c_str(), login.password.c_str());

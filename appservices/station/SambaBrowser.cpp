@@ -7,7 +7,7 @@ namespace ContSrv_tollan {
 
 namespace {
 
-constexpr _ContSrvResult Result_ListingRefused = 63;
+constexpr _ContSrvResult Result_SambaListingRefused = 63;
 constexpr char DiskPrefix[] = "Disk";
 
 // A line without its line end; a last line without one keeps all its characters.
@@ -26,7 +26,7 @@ void SambaBrowser::MakeIpAddressListFromSambaResult::operator()(std::string cons
 
 _ContSrvResult SambaBrowser::MakeSharedDirectoryListFromSambaResult::operator()(std::string const& line,
                                                                                 UINT32 lineNumber) {
-    if (isLogonFailure(line)) return Result_ListingRefused;
+    if (isLogonFailure(line)) return Result_SambaListingRefused;
     addSharedDirectoryName(list_, line, lineNumber);
     return ContSrvResult_Success;
 }
@@ -57,11 +57,15 @@ _ContSrvResult SambaBrowser::makeIpAddressList(std::vector<std::string>& address
     ShellCommand command({browseScript_}, temporaryFolder_);
     ResultTextFile* output = command.execute(true, false);
     if (!output) return ContSrvResult_NotAvailable;
+    return readIpAddressList(*output, addresses);
+}
+
+_ContSrvResult SambaBrowser::readIpAddressList(ResultTextFile& output, std::vector<std::string>& addresses) {
     addresses.clear();
     MakeIpAddressListFromSambaResult parse(addresses);
     bool read = false;
     std::string line;
-    while (getLineFromTextFile(line, *output)) {
+    while (getLineFromTextFile(line, output)) {
         parse(line);
         read = true;
     }
@@ -75,21 +79,26 @@ _ContSrvResult SambaBrowser::ipAddressToHostName(std::string const& address, std
 
 _ContSrvResult SambaBrowser::makeSharedDirectoryList(std::vector<std::string>& list, char const* host,
                                                      char const* user, char const* password) {
-    if (!host || !*host || !user || !password) return Result_ListingRefused;
-    if (startsWithOption(host) || startsWithOption(user)) return Result_ListingRefused;
+    if (!host || !*host || !user || !password) return Result_SambaListingRefused;
+    if (startsWithOption(host) || startsWithOption(user)) return Result_SambaListingRefused;
     ShellCommand command({netProgram_, "share", "-l", "-S", host, "-U", user}, temporaryFolder_);
     command.setEnvironment(PasswordVariable, password);
     ResultTextFile* output = command.execute(true, false);
     list.clear();
-    if (command.getCommandResult() != 0) return Result_ListingRefused;
+    if (command.getCommandResult() != 0) return Result_SambaListingRefused;
     if (!output) return ContSrvResult_NotAvailable;
+    return readSharedDirectoryList(*output, list);
+}
+
+_ContSrvResult SambaBrowser::readSharedDirectoryList(ResultTextFile& output, std::vector<std::string>& list) {
+    list.clear();
     MakeSharedDirectoryListFromSambaResult parse(list);
     bool read = false;
     UINT32 lineNumber = 0;
     std::string line;
-    while (getLineFromTextFile(line, *output)) {
+    while (getLineFromTextFile(line, output)) {
         read = true;
-        if (parse(line, lineNumber++) != ContSrvResult_Success) return Result_ListingRefused;
+        if (parse(line, lineNumber++) != ContSrvResult_Success) return Result_SambaListingRefused;
     }
     return read ? ContSrvResult_Success : ContSrvResult_NotAvailable;
 }

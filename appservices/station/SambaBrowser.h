@@ -53,6 +53,13 @@ public:
     _ContSrvResult makeSharedDirectoryList(std::vector<std::string>& list, char const* host, char const* user,
                                            char const* password) override;
 
+    // The captured output of the host-browsing script and of "net share -l" read
+    // into their lists; the two commands above run the programs and hand their
+    // output here. Success when a line was read, else 2 (nothing to list); 63
+    // for a refused login, the list keeping the shares before it.
+    static _ContSrvResult readIpAddressList(ResultTextFile& output, std::vector<std::string>& addresses);
+    static _ContSrvResult readSharedDirectoryList(ResultTextFile& output, std::vector<std::string>& list);
+
     // The next line with its line end (text up to the first zero). False at the end
     // of the file, or with the file's result 61 when it is not open.
     static bool getLineFromTextFile(std::string& line, ResultTextFile& file);

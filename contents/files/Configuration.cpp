@@ -13,7 +13,7 @@ constexpr char HeaderChunkId[4] = {'P', 'C', 'h', 'd'};
 constexpr char EntryChunkId[4] = {'E', 'n', 't', 'r'};
 constexpr UINT32 HeaderBodySize = 4;
 constexpr UINT32 EntryHeadSize = 8;   // identifier and body size
-constexpr UINT32 EntryFixedBody = 5;  // number and flag
+constexpr UINT32 ConfigEntryFixedBody = 5;  // number and flag
 
 bool writeWord(File& file, UINT32 value) {
     UINT8 b[4] = {UINT8(value >> 24), UINT8(value >> 16), UINT8(value >> 8), UINT8(value)};
@@ -54,7 +54,7 @@ bool parseEntry(Data& body, _ContentInfo& info) {
 }
 
 UINT32 entryBodySize(_ContentInfo const& info) {
-    UINT64 b = EntryFixedBody + info.contentName.size() + 1 + info.fileName.size() + 1;
+    UINT64 b = ConfigEntryFixedBody + info.contentName.size() + 1 + info.fileName.size() + 1;
     for (auto const& r : info.relatedFiles) b += r.size() + 1;
     return static_cast<UINT32>(b);
 }

@@ -4,6 +4,7 @@
 #include "contents/files/ContTypes.h"
 #include "services/events/MemoryHolder.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ public:
         UINT32 waveId[2];
     };
     static_assert(sizeof(Keybank) == 68);
+    static_assert(offsetof(Keybank, centerNote) == 8 && offsetof(Keybank, sampleBlockCount) == 11 &&
+                  offsetof(Keybank, loopType) == 15 && offsetof(Keybank, sampleRate) == 32 &&
+                  offsetof(Keybank, loopStartPoint) == 40 && offsetof(Keybank, sampleLength) == 48 &&
+                  offsetof(Keybank, waveAddress) == 52 && offsetof(Keybank, waveId) == 60);
 
     static constexpr UINT32 CommonSize = 4;
     static constexpr UINT32 KeybankSize = 68;

@@ -17,7 +17,7 @@ constexpr char EntryRecordId[4] = {'E', 'n', 't', 'r'};
 constexpr char DataRecordId[4] = {'D', 'a', 't', 'a'};
 constexpr UINT32 ChunkHeadSize = 12;  // identifier, size, count
 constexpr UINT32 RecordHeadSize = 8;  // identifier, size
-constexpr UINT32 EntryFixedBody = 21; // ids, sizes, offset, number, flag
+constexpr UINT32 ProjectEntryFixedBody = 21; // ids, sizes, offset, number, flag
 constexpr UINT32 TextFieldSize = 16;
 
 void putWord(UINT8* p, UINT32 v) {
@@ -37,7 +37,7 @@ std::string fieldText(UINT8 const* p) {
 }
 
 UINT64 entryBodySize(ProjectFile::EntryElement const& e) {
-    UINT64 b = EntryFixedBody + e.contentName.size() + 1 + e.fileName.size() + 1;
+    UINT64 b = ProjectEntryFixedBody + e.contentName.size() + 1 + e.fileName.size() + 1;
     for (auto const& r : e.relatedFiles) b += r.size() + 1;
     return b;
 }

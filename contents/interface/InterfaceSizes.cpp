@@ -33,7 +33,7 @@ DirectoryHandle openDirectory(std::string const& path) {
     return d;
 }
 
-bool isDots(char const* name) {
+bool isDotName(char const* name) {
     return !std::strcmp(name, ".") || !std::strcmp(name, "..");
 }
 
@@ -89,7 +89,7 @@ UINT32 Interface::getContentsFileSize(char const* directory) {
         return 0;
     UINT32 sum = 0;
     while (dirent* entry = ::readdir(d.get())) {
-        if (isDots(entry->d_name)) continue;
+        if (isDotName(entry->d_name)) continue;
         std::string path = base + entry->d_name;
         if (Utility_tollan::stat(path.c_str(), &status) != ContSrvResult_Success) break;
         if (S_ISDIR(status.st_mode))
@@ -108,7 +108,7 @@ UINT32 Interface::getFixedDataFileSize(_ContType type, std::string const& direct
     char const* extension = getDataFileExtension(type);
     UINT32 size = 0;
     while (dirent* entry = ::readdir(d.get())) {
-        if (isDots(entry->d_name) || !std::strstr(entry->d_name, extension)) continue;
+        if (isDotName(entry->d_name) || !std::strstr(entry->d_name, extension)) continue;
         struct stat status {};
         if (Utility_tollan::stat((base + entry->d_name).c_str(), &status) == ContSrvResult_Success) {
             size = getAlignmentFileSize(status);

@@ -71,6 +71,9 @@ private:
     EvtSrv_tollan::EventPortManager* manager_;
 };
 
+// The worker mutex for one scope.
+using WorkerLock = UtilSrv_tollan::ThreadLockGuard<UtilSrv_tollan::ThreadSynchronization>;
+
 } // namespace
 
 UINT8 identifyVersionFromLine(char const* line, bool lineRead) {
@@ -449,9 +452,8 @@ void Server::sendSaveProgress(UINT32 clientPortIndex, UINT32 jobId, UINT32 value
 
 void Server::wakeupSaveLoadThread(std::unique_ptr<Parameter> job) {
     if (!job) return;
-    sync_.lock();
+    WorkerLock lock(sync_);
     if (workerStopped_) {
-        sync_.unlock();
         UDEBUG_LOCATION();
         UDebug::dumpError("Server::wakeupSaveLoadThread:: the worker has stopped; job dropped.\n");
         return;
@@ -461,7 +463,6 @@ void Server::wakeupSaveLoadThread(std::unique_ptr<Parameter> job) {
     if (!workerStarted_) startSaveLoadThread();
     jobQueue_.push_back(std::move(job));
     sync_.sendSignal();
-    sync_.unlock();
 }
 
 void Server::startSaveLoadThread() {
@@ -474,29 +475,26 @@ void Server::startSaveLoadThread() {
 }
 
 void Server::stopSaveLoadThread() {
-    sync_.lock();
-    if (workerStopped_) {
-        sync_.unlock();
-        return;
+    bool started = false;
+    {
+        WorkerLock lock(sync_);
+        if (workerStopped_) return;
+        workerStopped_ = true;
+        started = workerStarted_;
+        if (started) {
+            jobQueue_.push_back(
+                std::make_unique<Parameter>(static_cast<UINT32>(EvtSrv_tollan::EvtPortIndex_Max)));
+            sync_.sendSignal();
+        }
     }
-    workerStopped_ = true;
-    bool started = workerStarted_;
-    if (started) {
-        jobQueue_.push_back(
-            std::make_unique<Parameter>(static_cast<UINT32>(EvtSrv_tollan::EvtPortIndex_Max)));
-        sync_.sendSignal();
-    }
-    sync_.unlock();
     // No lock is held while the queued jobs finish.
     if (started && worker_) worker_->join(nullptr);
     worker_.reset();
 }
 
 bool Server::hasSaveLoadThread() {
-    sync_.lock();
-    bool started = workerStarted_;
-    sync_.unlock();
-    return started;
+    WorkerLock lock(sync_);
+    return workerStarted_;
 }
 
 void* Server::saveLoadThread(void* server) {
@@ -506,12 +504,14 @@ void* Server::saveLoadThread(void* server) {
 
 void Server::runSaveLoadThread() {
     for (;;) {
-        sync_.lock();
-        while (jobQueue_.empty())
-            sync_.wait();
-        std::unique_ptr<Parameter> job = std::move(jobQueue_.front());
-        jobQueue_.pop_front();
-        sync_.unlock();
+        std::unique_ptr<Parameter> job;
+        {
+            WorkerLock lock(sync_);
+            while (jobQueue_.empty())
+                sync_.wait();
+            job = std::move(jobQueue_.front());
+            jobQueue_.pop_front();
+        }
 
         if (job->isSaveProjectParameter()) {
             auto& save = static_cast<SaveProjectParameter&>(*job);

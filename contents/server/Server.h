@@ -475,7 +475,9 @@ public:
     std::string getUndoFolder(_ContType type) const;
     _ContSrvResult moveToUndoDirectory(_ContType type, UINT32 number);
     _ContSrvResult moveToUndoDirectoryAll(_ContType type);
-    void moveContentToUndoDirectory(_ContType type, _ContentInfo const& info);
+    // Moves the data files and lists the record; on a failure nothing stays moved or
+    // listed and the file system's result is answered.
+    _ContSrvResult moveContentToUndoDirectory(_ContType type, _ContentInfo const& info);
     _ContSrvResult restoreUndoDirectory(_ContType type);
     _ContSrvResult clearUndoDirectory(_ContType type);
     void moveContentToUndo(char const* source, MemoryHolderPtr request, MemoryHolderPtr reply);

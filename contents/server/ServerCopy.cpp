@@ -94,10 +94,15 @@ _ContSrvResult Server::copyContent(_ContType type, UINT32 source, UINT32 destina
     std::string sourcePath;
     r = getDataFilePath(type, info.fileName, sourcePath);
     if (r != ContSrvResult_Success) return r;
-    if (moveToUndo)
-        moveToUndoDirectory(type, destination);
-    else
+    if (moveToUndo) {
+        // An empty destination has nothing to move; a content that could not be moved
+        // aside must not be overwritten.
+        r = moveToUndoDirectory(type, destination);
+        if (r != ContSrvResult_Success && r != ContSrvResult_OutOfRange && r != ContSrvResult_UnusedRecord)
+            return r;
+    } else {
         removeContent(type, destination);
+    }
     info.fileName.clear();
     info.contentNumber = destination;
     UINT32 newId = addContentInformation(type, info, r);

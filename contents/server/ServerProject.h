@@ -1,6 +1,7 @@
 #pragma once
 // Project file extensions of the content server.
 #include "contents/files/ContTypes.h"
+#include "contents/server/FileList.h"
 
 #include <array>
 #include <string_view>
@@ -19,16 +20,6 @@ inline constexpr _ContSrvResult ProjectResult_UserVoiceInPerformance = 65;
 inline constexpr _ContSrvResult ProjectResult_KeybankLocked = 66;
 inline constexpr _ContSrvResult ProjectResult_WaveformLocked = 67;
 
-inline constexpr char ProjectExtension_All[] = ".Q0A";
-inline constexpr char ProjectExtension_Voice[] = ".Q0V";
-inline constexpr char ProjectExtension_Waveform[] = ".Q0W";
-inline constexpr char ProjectExtension_Arpeggio[] = ".Q0G";
-inline constexpr char ProjectExtension_Pattern[] = ".Q0P";
-inline constexpr char ProjectExtension_Song[] = ".Q0S";
-inline constexpr char ProjectExtension_VoiceEditor[] = ".Q0E";
-inline constexpr char ProjectExtension_Wav[] = ".wav";
-inline constexpr char ProjectExtension_Aif[] = ".aif";
-inline constexpr char ProjectExtension_Mid[] = ".mid";
 inline constexpr char ProjectExtension_KVAll[] = ".K7A";
 inline constexpr char ProjectExtension_KVVoice[] = ".K7V";
 inline constexpr char ProjectExtension_KVWaveform[] = ".K7W";

@@ -21,7 +21,7 @@ using EvtSrv_tollan::MemoryHolder;
 
 namespace {
 
-bool isDots(char const* name) {
+bool isDotEntry(char const* name) {
     return !std::strcmp(name, ".") || !std::strcmp(name, "..");
 }
 
@@ -138,9 +138,11 @@ _ContSrvResult Server::removeVoiceContent(UINT32 first, UINT32 last, bool moveTo
         _ContSrvResult r = getContentInformation(ContType_Voice, id, info, true);
         if (r != ContSrvResult_Success) return r;
         if (info.contentNumber < first || info.contentNumber > last) continue;
-        if (moveToUndo)
-            moveContentToUndoDirectory(ContType_Voice, info);
-        else if (isSafeFileName(info.fileName) && info.fileName.find('*') == std::string::npos)
+        if (moveToUndo) {
+            // A voice whose files could not be moved stays, and so does the rest.
+            r = moveContentToUndoDirectory(ContType_Voice, info);
+            if (r != ContSrvResult_Success) return r;
+        } else if (isSafeFileName(info.fileName) && info.fileName.find('*') == std::string::npos)
             removeDataFile(SubdirName_Voice + info.fileName);
         r = Interface::removeContent(ContType_Voice, id);
         if (r != ContSrvResult_Success) return r;
@@ -202,7 +204,7 @@ _ContSrvResult sweepFolder(std::string const& folder, bool descend, bool (*doome
     if (!d) return ContSrvResult_Success;
     r = ContSrvResult_Success;
     while (dirent* entry = ::readdir(d.get())) {
-        if (isDots(entry->d_name)) continue;
+        if (isDotEntry(entry->d_name)) continue;
         std::string path = folder + entry->d_name;
         struct stat status {};
         r = Utility_tollan::stat(path.c_str(), &status);
@@ -252,7 +254,7 @@ _ContSrvResult Server::removeAll(std::string const& folder) {
     if (base.empty() || base.back() != '/') base += '/';
     r = ContSrvResult_Success;
     while (dirent* entry = ::readdir(d.get())) {
-        if (isDots(entry->d_name)) continue;
+        if (isDotEntry(entry->d_name)) continue;
         std::string path = base + entry->d_name;
         struct stat own {};
         r = Utility_tollan::lstat(path.c_str(), &own);

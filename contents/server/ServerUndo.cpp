@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -31,31 +33,38 @@ bool isSongOrPattern(UINT32 type) {
     return type == ContType_Song || type == ContType_Pattern;
 }
 
+struct UndoMove {
+    std::string from;
+    std::string to;
+};
+
+// Puts files moved into an undo folder back, the last first.
+void undoMovesBack(std::vector<UndoMove> const& done) {
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+        if (Utility_tollan::rename(it->to.c_str(), it->from.c_str()) != ContSrvResult_Success) {
+            UDEBUG_LOCATION();
+            UDebug::dumpError("Server:: can't move [%s] back to [%s].\n", it->to.c_str(), it->from.c_str());
+        }
+    }
+}
+
 } // namespace
 
 std::string Server::getUndoFolder(_ContType type) const {
     return getWorkFolder() + getSubDirectoryName(type) + UndoSubfolder;
 }
 
-void Server::moveContentToUndoDirectory(_ContType type, _ContentInfo const& info) {
+_ContSrvResult Server::moveContentToUndoDirectory(_ContType type, _ContentInfo const& info) {
     std::string undo = getUndoFolder(type);
-    {
-        Configuration_tollan list((undo + UndoList).c_str(), OpenMode_ReadWrite);
-        ContentInfoList* records = nullptr;
-        if (list.getContentInfo(records) == ContSrvResult_Success && records) {
-            records->push_back(info);
-            list.setContentInfo(nullptr);
-        }
-    }
     std::string from;
-    if (getDataFilePath(type, info.fileName, from) != ContSrvResult_Success) return;
-    std::string to = undo + info.fileName;
-    // The moves are not examined: the record is listed whatever happens to the files.
-    Utility_tollan::rename(from.c_str(), to.c_str());
+    _ContSrvResult r = getDataFilePath(type, info.fileName, from);
+    if (r != ContSrvResult_Success) return r;
+    std::vector<UndoMove> moves{{from, undo + info.fileName}};
     auto companion = [&](char const* oldExtension, char const* newExtension) {
-        if (Interface::exchangeExtension(from, oldExtension, newExtension) == ContSrvResult_Success &&
-            Interface::exchangeExtension(to, oldExtension, newExtension) == ContSrvResult_Success)
-            Utility_tollan::rename(from.c_str(), to.c_str());
+        UndoMove next = moves.back();
+        if (Interface::exchangeExtension(next.from, oldExtension, newExtension) == ContSrvResult_Success &&
+            Interface::exchangeExtension(next.to, oldExtension, newExtension) == ContSrvResult_Success)
+            moves.push_back(next);
     };
     if (type == ContType_Song) {
         companion(DataFileExtension_Song, DataFileExtension_SongMulti);
@@ -63,6 +72,41 @@ void Server::moveContentToUndoDirectory(_ContType type, _ContentInfo const& info
         companion(DataFileExtension_Pattern, DataFileExtension_PatternChain);
         companion(DataFileExtension_PatternChain, DataFileExtension_PatternMulti);
     }
+    // A file that is not there has nothing to move: the record alone keeps the content
+    // as it was. Any other failure puts back what moved and leaves the entry alone.
+    std::vector<UndoMove> done;
+    for (auto const& move : moves) {
+        struct stat status {};
+        r = Utility_tollan::lstat(move.from.c_str(), &status);
+        if (r == ContSrvResult_NoEntry) continue;
+        if (r == ContSrvResult_Success) r = Utility_tollan::rename(move.from.c_str(), move.to.c_str());
+        if (r != ContSrvResult_Success) {
+            UDEBUG_LOCATION();
+            UDebug::dumpError("Server::moveContentToUndoDirectory:: can't move [%s] to [%s] (%u).\n",
+                              move.from.c_str(), move.to.c_str(), r);
+            undoMovesBack(done);
+            return r;
+        }
+        done.push_back(move);
+    }
+    Configuration_tollan list((undo + UndoList).c_str(), OpenMode_ReadWrite);
+    ContentInfoList* records = nullptr;
+    r = list.getResult();
+    if (r == ContSrvResult_Success && list.isOpen()) r = list.getContentInfo(records);
+    if (r == ContSrvResult_Success && records) {
+        ContentInfoList before = *records;
+        records->push_back(info);
+        if (!list.writeConfigurationFile()) {
+            // A list cut short by the failed write would lose the records before it.
+            Configuration_tollan previous((undo + UndoList).c_str(), OpenMode_Write, &before);
+            previous.writeConfigurationFile();
+            r = Utility_tollan::DefaultResult_Write;
+        }
+    } else if (r == ContSrvResult_Success) {
+        r = Utility_tollan::DefaultResult_Open;
+    }
+    if (r != ContSrvResult_Success) undoMovesBack(done);
+    return r;
 }
 
 _ContSrvResult Server::moveToUndoDirectory(_ContType type, UINT32 number) {
@@ -76,7 +120,8 @@ _ContSrvResult Server::moveToUndoDirectory(_ContType type, UINT32 number) {
     _ContentInfo info;
     _ContSrvResult r = getContentInformation(type, id, info, false);
     if (r != ContSrvResult_Success) return r;
-    moveContentToUndoDirectory(type, info);
+    r = moveContentToUndoDirectory(type, info);
+    if (r != ContSrvResult_Success) return r;
     return Interface::removeContent(type, id);
 }
 
@@ -88,34 +133,56 @@ _ContSrvResult Server::moveToUndoDirectoryAll(_ContType type) {
     std::string to = undo + UndoList;
     // Configuration files live in the content file layer: the list moves there.
     if (!File::exists(from.c_str())) return ContSrvResult_NoEntry;
+    // The list it replaces comes back if the move fails.
+    bool listed = File::exists(to.c_str());
+    ContentInfoList previous;
+    if (listed) {
+        Configuration_tollan reader(to.c_str(), OpenMode_Read);
+        ContentInfoList* records = nullptr;
+        if (reader.getContentInfo(records) == ContSrvResult_Success && records) previous = *records;
+    }
     File::remove(to.c_str());
     if (!File::rename(from.c_str(), to.c_str())) return Utility_tollan::DefaultResult_Rename;
 
+    std::vector<UndoMove> done;
+    auto fail = [&](_ContSrvResult failure) {
+        undoMovesBack(done);
+        if (!File::rename(to.c_str(), from.c_str())) {
+            UDEBUG_LOCATION();
+            UDebug::dumpError("Server::moveToUndoDirectoryAll:: can't put [%s] back.\n", from.c_str());
+        }
+        if (listed) {
+            Configuration_tollan writer(to.c_str(), OpenMode_Write, &previous);
+            writer.writeConfigurationFile();
+        }
+        return failure;
+    };
     std::string folder = getWorkFolder() + getSubDirectoryName(type);
     _ContSrvResult r = ContSrvResult_Success;
     Folder d(Utility_tollan::opendir(folder.c_str(), r));
-    if (!d) return ContSrvResult_Success;
-    r = ContSrvResult_Success;
+    if (!d) return fail(r);
     while (dirent* entry = ::readdir(d.get())) {
         if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
         std::string path = folder + entry->d_name;
         struct stat status {};
         r = Utility_tollan::stat(path.c_str(), &status);
-        if (r != ContSrvResult_Success) break;
+        if (r != ContSrvResult_Success) return fail(r);
         if (S_ISDIR(status.st_mode)) continue;
-        r = Utility_tollan::rename(path.c_str(), (undo + entry->d_name).c_str());
-        if (r != ContSrvResult_Success) break;
+        UndoMove move{path, undo + entry->d_name};
+        r = Utility_tollan::rename(move.from.c_str(), move.to.c_str());
+        if (r != ContSrvResult_Success) return fail(r);
+        done.push_back(std::move(move));
     }
-    return r;
+    return ContSrvResult_Success;
 }
 
 _ContSrvResult Server::restoreUndoDirectory(_ContType type) {
     std::string undo = getUndoFolder(type);
     std::string folder = getWorkFolder() + getSubDirectoryName(type);
     _ContSrvResult r = ContSrvResult_Success;
+    // Without its folder nothing can come back: that is a failure, not an empty undo.
     Folder d(Utility_tollan::opendir(undo.c_str(), r));
-    if (!d) return ContSrvResult_Success;
-    r = ContSrvResult_Success;
+    if (!d) return r;
     // The records come back from the list in the content file layer.
     std::string list = undo + UndoList;
     if (File::exists(list.c_str())) {
@@ -164,9 +231,14 @@ void Server::moveContentToUndo(char const*, MemoryHolder* request, MemoryHolder*
         upkeep::startReply(reply, ContSrvResult_OutOfRange);
         return;
     }
-    removeVoiceContent(first, last, true);
+    _ContSrvResult r = removeVoiceContent(first, last, true);
     overwriteConfiguration(ContType_Voice, false);
-    _ContSrvResult r = moveToUndoDirectory(t, number);
+    // The song or pattern stays while any of its voices could not be moved aside.
+    if (r != ContSrvResult_Success) {
+        upkeep::startReply(reply, r);
+        return;
+    }
+    r = moveToUndoDirectory(t, number);
     overwriteConfiguration(t, false);
     upkeep::startReply(reply, r);
 }

@@ -4,9 +4,11 @@
 
 #include "contents/server/Server.h"
 #include "services/events/Convertor.h"
+#include "services/events/EventPortManager.h"
 #include "services/events/UDebug.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace ContSrv_tollan {
 
@@ -17,11 +19,6 @@ namespace {
 
 constexpr UINT32 RequestRoom = EvtSrv_tollan::EventPayloadSizeDefault;
 
-bool readWord(MemoryHolder& holder, UINT32& value) {
-    if (holder.getRestSize() < 4) return false;
-    Convertor::decode(holder, value);
-    return true;
-}
 
 // Texts up to the empty one that ends the list; false for a list cut short.
 bool readTextList(MemoryHolder& holder, std::vector<std::string>& list) {
@@ -37,7 +34,7 @@ bool isBank(UINT32 number) {
     return number == ContentNumber_Bank1 || number == ContentNumber_Bank2 || number == ContentNumber_Bank3;
 }
 
-void refusal(char const* where, char const* what) {
+void storageRefusal(char const* where, char const* what) {
     UDEBUG_LOCATION();
     UDebug::dumpError("Storage::%s:: %s\n", where, what);
 }
@@ -97,11 +94,11 @@ EvtSrv_tollan::EventResult Storage::receiveMain(char const*, UINT32 event, Memor
     bool whole = true;
     switch (event) {
     case EvtTyp_ProgressLoad:
-        whole = readWord(in, a) && readWord(in, b) && readWord(in, c) && readWord(in, d);
+        whole = Convertor::decodeWord(in, a) && Convertor::decodeWord(in, b) && Convertor::decodeWord(in, c) && Convertor::decodeWord(in, d);
         if (whole) progressLoad(a, b, d, c); // the payload has the content number before the result
         break;
     case EvtTyp_ProgressSave:
-        whole = readWord(in, a) && readWord(in, b) && readWord(in, c);
+        whole = Convertor::decodeWord(in, a) && Convertor::decodeWord(in, b) && Convertor::decodeWord(in, c);
         if (whole) progressSave(a, b, c);
         break;
     case EvtTyp_ChangedStorageDevice:
@@ -109,7 +106,7 @@ EvtSrv_tollan::EventResult Storage::receiveMain(char const*, UINT32 event, Memor
         break;
     case EvtTyp_ReceiveHostList:
     case EvtTyp_ReceiveSharedDirectoryList:
-        whole = readTextList(in, list) && readWord(in, a);
+        whole = readTextList(in, list) && Convertor::decodeWord(in, a);
         if (whole && event == EvtTyp_ReceiveHostList) receiveHostList(list, a);
         if (whole && event == EvtTyp_ReceiveSharedDirectoryList) receiveSharedDirectoryList(list, a);
         break;
@@ -118,7 +115,7 @@ EvtSrv_tollan::EventResult Storage::receiveMain(char const*, UINT32 event, Memor
     case EvtTyp_FinishReflectNetwork:
     case EvtTyp_FinishMountSharedDirectory:
     case EvtTyp_FinishUnmountSharedDirectory: {
-        whole = readWord(in, a);
+        whole = Convertor::decodeWord(in, a);
         if (!whole) break;
         using Hook = void (Storage::*)(_ContSrvResult);
         static constexpr Hook hooks[] = {&Storage::finishStorageDeviceFormat, &Storage::finishRemoveDirectory,
@@ -182,6 +179,13 @@ _ContSrvResult Storage::convertPath(char const* path, std::string& converted) co
 // ---- sending --------------------------------------------------------------------------
 
 _ContSrvResult Storage::send(UINT32 event, MemoryHolder& payload, MemoryHolder* reply) {
+    // Every send from outside delivery holds the manager's lock, so the server's handlers
+    // and the notifications they send back never overlap those of its worker. A caller
+    // inside delivery holds it already.
+    std::unique_lock<EvtSrv_tollan::EventPortManager> hold;
+    if (EvtSrv_tollan::EventPortManager* manager = getEventPortManager();
+        manager && !manager->isLockedByCaller())
+        hold = std::unique_lock<EvtSrv_tollan::EventPortManager>(*manager);
     _ContSrvResult r = sendServerPort(event, &payload, reply, EvtSrv_tollan::EvtBehave_Void);
     if (reply) reply->rewind();
     return r;
@@ -192,8 +196,8 @@ _ContSrvResult Storage::sendForResult(UINT32 event, MemoryHolder& payload) {
     _ContSrvResult r = send(event, payload, &reply);
     if (r != ContSrvResult_Success) return r;
     UINT32 result = 0;
-    if (!readWord(reply, result)) {
-        refusal("sendForResult", "reply without a result.");
+    if (!Convertor::decodeWord(reply, result)) {
+        storageRefusal("sendForResult", "reply without a result.");
         return ContSrvResult_BadFile;
     }
     return result;
@@ -222,10 +226,10 @@ _ContSrvResult Storage::openProject(char const* path, UINT32& projectId) {
     Convertor::encode(payload, converted);
     if ((r = send(EvtTyp_OpenProject, payload, &reply)) != ContSrvResult_Success) return r;
     UINT32 result = 0, id = ProjectId_Void;
-    if (!readWord(reply, result)) return ContSrvResult_BadFile;
+    if (!Convertor::decodeWord(reply, result)) return ContSrvResult_BadFile;
     if (result != ContSrvResult_Success) return result;
-    if (!readWord(reply, id)) {
-        refusal("openProject", "reply without the project id.");
+    if (!Convertor::decodeWord(reply, id)) {
+        storageRefusal("openProject", "reply without the project id.");
         return ContSrvResult_BadFile;
     }
     projectId = id;
@@ -273,13 +277,13 @@ _ContSrvResult Storage::requestContentsList(UINT32 projectId, UINT32 contentType
     std::vector<_ContentListElement> read;
     for (;;) {
         _ContentListElement e;
-        if (!readWord(reply, e.contentNumber)) {
-            refusal("requestContentsList", "list without its end mark.");
+        if (!Convertor::decodeWord(reply, e.contentNumber)) {
+            storageRefusal("requestContentsList", "list without its end mark.");
             return ContSrvResult_BadFile;
         }
         if (e.contentNumber == ContentNumber_Void) break;
         if (!Convertor::decode(reply, e.name) || reply.getRestSize() < 4 * 4) {
-            refusal("requestContentsList", "record cut short.");
+            storageRefusal("requestContentsList", "record cut short.");
             return ContSrvResult_BadFile;
         }
         Convertor::decode(reply, e.ownerUser);
@@ -322,7 +326,7 @@ namespace {
 // A request that answers a result and a job id.
 _ContSrvResult readResultAndJob(MemoryHolder& reply, UINT32& jobId) {
     UINT32 result = 0, id = ProjectId_Void;
-    if (!readWord(reply, result) || !readWord(reply, id)) return ContSrvResult_BadFile;
+    if (!Convertor::decodeWord(reply, result) || !Convertor::decodeWord(reply, id)) return ContSrvResult_BadFile;
     jobId = id;
     return result;
 }
@@ -453,7 +457,7 @@ _ContSrvResult Storage::requestStorageDeviceList(std::vector<std::string>& names
     if (r != ContSrvResult_Success) return r;
     std::vector<std::string> read;
     if (!readTextList(reply, read)) {
-        refusal("requestStorageDeviceList", "list without its end mark.");
+        storageRefusal("requestStorageDeviceList", "list without its end mark.");
         return ContSrvResult_BadFile;
     }
     names.insert(names.end(), read.begin(), read.end());
@@ -467,8 +471,8 @@ _ContSrvResult Storage::getStorageDeviceCapacity(char const* name, UINT32& first
     _ContSrvResult r = send(EvtTyp_GetStorageDeviceCapacity, payload, &reply);
     if (r != ContSrvResult_Success) return r;
     UINT32 result = 0, a = 0, b = 0;
-    if (!readWord(reply, result) || !readWord(reply, a) || !readWord(reply, b)) {
-        refusal("getStorageDeviceCapacity", "reply cut short.");
+    if (!Convertor::decodeWord(reply, result) || !Convertor::decodeWord(reply, a) || !Convertor::decodeWord(reply, b)) {
+        storageRefusal("getStorageDeviceCapacity", "reply cut short.");
         return ContSrvResult_BadFile;
     }
     first = a;

@@ -43,9 +43,9 @@ constexpr PairRow pairRows[] = {
 static_assert(sizeof pairRows / sizeof pairRows[0] == 7, "seven paired project extensions");
 
 // Reads the fields of a request, never past the bytes the holder has.
-class Reader {
+class RequestReader {
 public:
-    explicit Reader(MemoryHolder* holder) : holder_(holder) {
+    explicit RequestReader(MemoryHolder* holder) : holder_(holder) {
         if (holder_) holder_->rewind();
     }
     bool text(std::string& out) { return holder_ && Convertor::decode(*holder_, out); }
@@ -65,7 +65,7 @@ private:
     MemoryHolder* holder_;
 };
 
-void refusal(char const* where, char const* what) {
+void requestRefusal(char const* where, char const* what) {
     UDEBUG_LOCATION();
     UDebug::dumpError("StorageRequests::%s:: %s\n", where, what);
 }
@@ -208,11 +208,11 @@ std::string StorageRequests::changeFileExtension(std::string const& path, char c
 // ---- folders and files ----------------------------------------------------------------
 
 void StorageRequests::checkDirectory(char const*, MemoryHolder* request, MemoryHolder* reply) {
-    Reader in(request);
+    RequestReader in(request);
     std::string given, path;
     _ContSrvResult r = ContSrvResult_BadFile;
     if (!in.text(given))
-        refusal("checkDirectory", "request without a path.");
+        requestRefusal("checkDirectory", "request without a path.");
     else if ((r = resolve(given, path)) == ContSrvResult_Success) {
         struct stat status {};
         r = Utility_tollan::stat(path.c_str(), &status);
@@ -223,11 +223,11 @@ void StorageRequests::checkDirectory(char const*, MemoryHolder* request, MemoryH
 void StorageRequests::requestFileList(char const*, MemoryHolder* request, MemoryHolder* reply) {
     if (!reply) return;
     reply->clear();
-    Reader in(request);
+    RequestReader in(request);
     std::string given, folder, storage;
     if (!in.text(given) || resolve(given, folder) != ContSrvResult_Success ||
         resolve(server_.getStorageFolder(), storage) != ContSrvResult_Success) {
-        refusal("requestFileList", "no folder, or a folder outside the content folder.");
+        requestRefusal("requestFileList", "no folder, or a folder outside the content folder.");
         Convertor::encode(*reply, FileKind_None);
         return;
     }
@@ -253,12 +253,12 @@ void StorageRequests::requestFileList(char const*, MemoryHolder* request, Memory
 }
 
 void StorageRequests::makeDirectory(char const*, MemoryHolder* request, MemoryHolder* reply) {
-    Reader in(request);
+    RequestReader in(request);
     std::string given, path;
     UINT32 mode = 0;
     _ContSrvResult r = ContSrvResult_BadFile;
     if (!in.text(given) || !in.word(mode)) {
-        refusal("makeDirectory", "request cut short.");
+        requestRefusal("makeDirectory", "request cut short.");
     } else if ((r = resolve(given, path)) == ContSrvResult_Success) {
         path = Utility_tollan::withoutTrailingSlash(path.c_str());
         // Made private first, then given its exact mode: the umask is never touched.
@@ -277,11 +277,11 @@ void StorageRequests::makeDirectory(char const*, MemoryHolder* request, MemoryHo
 }
 
 void StorageRequests::removeDirectory(char const* source, MemoryHolder* request, MemoryHolder*) {
-    Reader in(request);
+    RequestReader in(request);
     std::string given, path;
     _ContSrvResult r = ContSrvResult_BadFile;
     if (!in.text(given)) {
-        refusal("removeDirectory", "request without a path.");
+        requestRefusal("removeDirectory", "request without a path.");
     } else if ((r = resolve(given, path)) == ContSrvResult_Success) {
         struct stat status {};
         r = Utility_tollan::stat(path.c_str(), &status);
@@ -298,11 +298,11 @@ void StorageRequests::removeDirectory(char const* source, MemoryHolder* request,
 }
 
 void StorageRequests::renameDirectory(char const*, MemoryHolder* request, MemoryHolder* reply) {
-    Reader in(request);
+    RequestReader in(request);
     std::string givenOld, givenNew, oldPath, newPath;
     _ContSrvResult r = ContSrvResult_BadFile;
     if (!in.text(givenOld) || !in.text(givenNew)) {
-        refusal("renameDirectory", "request cut short.");
+        requestRefusal("renameDirectory", "request cut short.");
     } else if ((r = resolve(givenOld, oldPath)) == ContSrvResult_Success &&
                (r = resolve(givenNew, newPath)) == ContSrvResult_Success) {
         r = Utility_tollan::rename(oldPath.c_str(), newPath.c_str());
@@ -318,12 +318,12 @@ void StorageRequests::renameDirectory(char const*, MemoryHolder* request, Memory
 // ---- capacity and formatting ----------------------------------------------------------
 
 void StorageRequests::getStorageDeviceCapacity(char const*, MemoryHolder* request, MemoryHolder* reply) {
-    Reader in(request);
+    RequestReader in(request);
     std::string name, path;
     UINT32 first = 0, second = 0;
     _ContSrvResult r = ContSrvResult_BadFile;
     if (!in.text(name)) {
-        refusal("getStorageDeviceCapacity", "request without a name.");
+        requestRefusal("getStorageDeviceCapacity", "request without a name.");
     } else if ((r = resolve(server_.getStorageFolder() + name, path)) == ContSrvResult_Success) {
         struct stat status {};
         r = Utility_tollan::lstat(path.c_str(), &status);
@@ -346,11 +346,11 @@ void StorageRequests::getStorageDeviceCapacity(char const*, MemoryHolder* reques
 }
 
 void StorageRequests::formatStorageDevice(char const* source, MemoryHolder* request, MemoryHolder* reply) {
-    Reader in(request);
+    RequestReader in(request);
     std::string name, label, unused;
     _ContSrvResult r = ContSrvResult_OutOfRange;
     if (!in.text(name) || !in.text(label) || !in.text(unused)) {
-        refusal("formatStorageDevice", "request cut short.");
+        requestRefusal("formatStorageDevice", "request cut short.");
         r = ContSrvResult_BadFile;
     } else if (StorageDevice* device = name.empty() ? nullptr : devices_->getDeviceFromName(name.c_str())) {
         server_.wakeupSaveLoadThread(
@@ -382,14 +382,14 @@ void StorageRequests::requestStorageDeviceList(char const*, MemoryHolder*, Memor
 }
 
 void StorageRequests::changeStorageDevice(char const*, MemoryHolder* request, MemoryHolder*) {
-    Reader in(request);
+    RequestReader in(request);
     std::string action, devicePath, mountPoint, type, label;
     bool mountSent = false, typeSent = false;
     bool whole = in.text(action) && in.text(devicePath);
     if (whole && in.more()) whole = mountSent = in.text(mountPoint);
     if (whole && in.more()) whole = typeSent = in.text(type) && in.text(label);
     if (!whole) {
-        refusal("changeStorageDevice", "device event cut short; nothing changed.");
+        requestRefusal("changeStorageDevice", "device event cut short; nothing changed.");
         return;
     }
     if (devicePath.empty()) {
@@ -410,10 +410,10 @@ void StorageRequests::changeStorageDevice(char const*, MemoryHolder* request, Me
 }
 
 void StorageRequests::catchSystemAlert(char const*, MemoryHolder* request, MemoryHolder*) {
-    Reader in(request);
+    RequestReader in(request);
     std::string alert;
     if (!in.text(alert)) {
-        refusal("catchSystemAlert", "alert without its text.");
+        requestRefusal("catchSystemAlert", "alert without its text.");
         return;
     }
     if (alert == Alert_UsbOvercurrent) server_.setMessageId(MessageId_UsbOvercurrent);
@@ -435,10 +435,10 @@ void StorageRequests::getHostList(Server::HostListParameter& job) {
 }
 
 void StorageRequests::requestSharedDirectoryList(char const* source, MemoryHolder* request, MemoryHolder*) {
-    Reader in(request);
+    RequestReader in(request);
     std::string host, user, password;
     if (!in.text(host) || !in.text(user) || !in.text(password)) {
-        refusal("requestSharedDirectoryList", "request cut short.");
+        requestRefusal("requestSharedDirectoryList", "request cut short.");
         std::vector<std::string> none;
         MemoryHolder payload(EvtSrv_tollan::EventPayloadSizeDefault);
         Interface::encodeStringList(payload, none);
@@ -461,11 +461,11 @@ void StorageRequests::getSharedDirectoryList(Server::SharedDirectoryListParamete
 }
 
 void StorageRequests::mountSharedDirectory(char const* source, MemoryHolder* request, MemoryHolder*) {
-    Reader in(request);
+    RequestReader in(request);
     std::string host, share, user, password;
     _ContSrvResult r = ContSrvResult_BadFile;
     if (!in.text(host) || !in.text(share) || !in.text(user) || !in.text(password))
-        refusal("mountSharedDirectory", "request cut short.");
+        requestRefusal("mountSharedDirectory", "request cut short.");
     else
         r = server_.mountSharedDirectory(host.c_str(), share.c_str(), server_.getStorageFolder().c_str(),
                                          user.c_str(), password.c_str());
@@ -475,17 +475,17 @@ void StorageRequests::mountSharedDirectory(char const* source, MemoryHolder* req
 }
 
 void StorageRequests::remountSharedDirectory(char const*, MemoryHolder* request, MemoryHolder* reply) {
-    Reader in(request);
+    RequestReader in(request);
     std::string name, path;
     _ContSrvResult r = ContSrvResult_Success;
     if (!in.text(name)) {
-        refusal("remountSharedDirectory", "request without a name.");
+        requestRefusal("remountSharedDirectory", "request without a name.");
         r = ContSrvResult_BadFile;
     } else if (Netpath::is_netpath(name.c_str())) {
         std::string const& storage = server_.getStorageFolder();
         // The folder must stay inside the storage folder.
         if (name.find('/') != std::string::npos || resolve(storage + name, path) != ContSrvResult_Success) {
-            refusal("remountSharedDirectory", "name leaves the storage folder.");
+            requestRefusal("remountSharedDirectory", "name leaves the storage folder.");
             r = ContSrvResult_IsDirectory;
         } else {
             r = server_.remountSharedDirectory((storage + name).c_str());
@@ -507,11 +507,11 @@ void StorageRequests::remountAllSharedDirectory(char const*, MemoryHolder*, Memo
 }
 
 void StorageRequests::unmountSharedDirectory(char const* source, MemoryHolder* request, MemoryHolder*) {
-    Reader in(request);
+    RequestReader in(request);
     std::string host, share;
     _ContSrvResult r = ContSrvResult_BadFile;
     if (!in.text(host) || !in.text(share))
-        refusal("unmountSharedDirectory", "request cut short.");
+        requestRefusal("unmountSharedDirectory", "request cut short.");
     else
         r = server_.unmountSharedDirectory(host.c_str(), share.c_str(), server_.getStorageFolder().c_str());
     MemoryHolder payload(EvtSrv_tollan::EventPayloadSizeDefault);
@@ -543,11 +543,11 @@ void StorageRequests::unmountAllSharedDirectory(char const*, MemoryHolder*, Memo
 }
 
 void StorageRequests::reflectNetworkSetup(char const* source, MemoryHolder* request, MemoryHolder*) {
-    Reader in(request);
+    RequestReader in(request);
     UINT8 flag = 0;
     _ContSrvResult r = ContSrvResult_BadFile;
     if (!in.byte(flag))
-        refusal("reflectNetworkSetup", "request without its flag.");
+        requestRefusal("reflectNetworkSetup", "request without its flag.");
     else
         r = server_.reflectNetworkSetup(flag != 0);
     MemoryHolder payload(EvtSrv_tollan::EventPayloadSizeDefault);

@@ -48,10 +48,6 @@ constexpr PresetTypeRow presetTypeRows[] = {
 };
 static_assert(sizeof presetTypeRows / sizeof presetTypeRows[0] == 6, "preset types resolved by index");
 
-bool sendSucceeded(EventResult r) {
-    return r == EvtSrv_tollan::EvtResult_Done;
-}
-
 void logCutShort(char const* what, UINT32 event) {
     UDEBUG_LOCATION();
     UDebug::dumpError("Work::%s:: payload of event [%u] cut short.\n", what, event);

@@ -19,6 +19,9 @@ class MemoryHolder;
 
 namespace ContSrv_tollan {
 
+// A request event the worker sent was taken by its receiver.
+inline bool sendSucceeded(EvtSrv_tollan::EventResult r) { return r == EvtSrv_tollan::EvtResult_Done; }
+
 class DataFile;
 class WaveformFile;
 

@@ -26,10 +26,6 @@ std::string presetText(char const (&field)[32]) {
     return std::string(field, strnlen(field, sizeof field));
 }
 
-bool sendSucceeded(EventResult r) {
-    return r == EvtSrv_tollan::EvtResult_Done;
-}
-
 } // namespace
 
 // ---- names ----------------------------------------------------------------------------------

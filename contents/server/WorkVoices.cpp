@@ -14,10 +14,6 @@ constexpr UINT32 SequencerFirst = 0x3F8000;
 constexpr UINT32 SequencerLast = 0x3FFFFF;
 constexpr UINT32 MixingVoiceBit = 0x80;
 
-bool sendSucceeded(EvtSrv_tollan::EventResult r) {
-    return r == EvtSrv_tollan::EvtResult_Done;
-}
-
 // The voice kind of an owning content for the voice-number ranges.
 Interface::_VoiceType voiceTypeOf(_ContType type, Interface::_VoiceType otherwise) {
     switch (type) {

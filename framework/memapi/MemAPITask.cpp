@@ -4,7 +4,8 @@
 #include "framework/memapi/ObserverProxy.h"
 
 #include <QLoggingCategory>
-#include <QMutexLocker>
+
+#include <chrono>
 
 namespace {
 
@@ -24,8 +25,8 @@ MemAPITask::~MemAPITask() {
 
 void MemAPITask::alert() const {
     m_wakeRequests.fetch_add(1);
-    QMutexLocker locker(&m_waitMutex);
-    m_wakeCondition.wakeAll();
+    std::lock_guard locker(m_waitMutex);
+    m_wakeCondition.notify_all();
 }
 
 void MemAPITask::requestTermination() {
@@ -64,10 +65,13 @@ void MemAPITask::processSingleElement(int block) {
         return;
     const unsigned int lcd = m_api->MAPI_lcdFlags(nullptr);
     const unsigned int sm = m_api->MAPI_smFlags(nullptr);
-    if (!pollLock())
-        return;
-    const HRESULT dirty = m_api->MAPI_getElementDirty(static_cast<short>(block), lcd | sm);
-    m_api->MAPI_lock(false);
+    HRESULT dirty = E_FAIL;
+    {
+        const PolledLock held(*this);
+        if (!held.locked())
+            return;
+        dirty = m_api->MAPI_getElementDirty(static_cast<short>(block), lcd | sm);
+    }
     if (dirty != S_OK)
         return;
 
@@ -75,7 +79,8 @@ void MemAPITask::processSingleElement(int block) {
     const auto channels = static_cast<SINT16>(m_api->MAPI_getNumChannels(static_cast<short>(block), nullptr));
     for (int parameter = 0; parameter < parameters && !m_stop.load(); ++parameter) {
         for (int channel = 0; channel < channels && !m_stop.load(); ++channel) {
-            if (!pollLock())
+            const PolledLock held(*this);
+            if (!held.locked())
                 return;
             const auto b = static_cast<short>(block);
             const auto p = static_cast<short>(parameter);
@@ -93,7 +98,6 @@ void MemAPITask::processSingleElement(int block) {
                     qCWarning(lcMemAPITask) << "parameter" << block << parameter << channel
                                             << "flagged for sending but unreadable; not sent";
             }
-            m_api->MAPI_lock(false);
         }
     }
 }
@@ -102,9 +106,9 @@ void MemAPITask::run() {
     const auto blocks = m_api ? static_cast<SINT16>(m_api->MAPI_getNumElements(nullptr)) : SINT16(0);
     while (!m_stop.load()) {
         {
-            QMutexLocker locker(&m_waitMutex);
+            std::unique_lock locker(m_waitMutex);
             while (m_wakeRequests.load() <= 0 && !m_stop.load())
-                m_wakeCondition.wait(&m_waitMutex, kWaitStepMs);
+                m_wakeCondition.wait_for(locker, std::chrono::milliseconds(kWaitStepMs));
         }
         // Requests that came in meanwhile are merged into this scan.
         m_wakeRequests.fetch_sub(m_wakeRequests.load());

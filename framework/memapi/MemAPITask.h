@@ -5,11 +5,11 @@
 // set, sent to the instrument.
 #include "IMemAPI.h"
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class MemAPITask : public QThread {
     Q_OBJECT
@@ -45,11 +45,31 @@ private:
     // Takes the interface mutex by polling; false when stopped meanwhile.
     bool pollLock();
 
+    // Holds the interface mutex taken by pollLock for a scope, so every exit
+    // gives it back.
+    class PolledLock {
+    public:
+        explicit PolledLock(MemAPITask& task) : m_api(task.m_api), m_locked(task.pollLock()) {}
+        ~PolledLock() {
+            if (m_locked)
+                m_api->MAPI_lock(false);
+        }
+        PolledLock(const PolledLock&) = delete;
+        PolledLock& operator=(const PolledLock&) = delete;
+        // False when the task was stopped before the mutex was free.
+        bool locked() const { return m_locked; }
+
+    private:
+        IMemAPI* m_api;
+        bool m_locked;
+    };
+
     IMemAPI* m_api;
     // The wait and alert share the mutex, so no wake-up falls between a
-    // look at the count and the wait.
-    mutable QMutex m_waitMutex;
-    mutable QWaitCondition m_wakeCondition;
+    // look at the count and the wait. Standard primitives: their waits are
+    // visible to the thread checker.
+    mutable std::mutex m_waitMutex;
+    mutable std::condition_variable m_wakeCondition;
     std::atomic<bool> m_stop{false};
     mutable std::atomic<SINT32> m_wakeRequests{0};
 };

@@ -1,10 +1,9 @@
 #include "framework/memapi/ResponseHandler.h"
 
-#include <QDeadlineTimer>
 #include <QLoggingCategory>
-#include <QMutexLocker>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -40,11 +39,11 @@ int TResponseHandler::wait(const void* data, int length, int timeout) {
 
     int result = kTimedOut;
     {
-        QMutexLocker locker(&m_mutex);
-        const QDeadlineTimer deadline(std::clamp(timeout, 0, kMaxWaitMs));
+        std::unique_lock locker(m_mutex);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::clamp(timeout, 0, kMaxWaitMs));
         // A wake-up without a response (spurious) waits on for the rest.
-        while (!m_received && m_condition.wait(&m_mutex, deadline)) {
-        }
+        m_condition.wait_until(locker, deadline, [this] { return m_received; });
         if (m_received)
             result = S_OK;
         if (m_responseCode != 0)
@@ -59,8 +58,8 @@ void TResponseHandler::match(const unsigned char*, int) {}
 void TResponseHandler::match(short, short, short) {}
 
 void TResponseHandler::msgReceived(SINT32 code) {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard locker(m_mutex);
     m_responseCode = code;
     m_received = true;
-    m_condition.wakeAll();
+    m_condition.notify_all();
 }

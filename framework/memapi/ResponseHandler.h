@@ -4,9 +4,10 @@
 // memory's response handler from construction to the end of its wait.
 #include "IMemAPI.h"
 
-#include <QMutex>
 #include <QObject>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 class TResponseHandler : public QObject {
     Q_OBJECT
@@ -42,8 +43,9 @@ private:
 
     IMemAPI* m_api;
     SINT32 m_responseCode = kTimedOut;
-    QWaitCondition m_condition;
-    QMutex m_mutex;
+    // Standard primitives: their waits are visible to the thread checker.
+    std::condition_variable m_condition;
+    std::mutex m_mutex;
     bool m_received = false;
     bool m_installed = false;
 };

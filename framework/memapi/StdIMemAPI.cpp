@@ -1,5 +1,6 @@
 #include "framework/memapi/StdIMemAPI.h"
 
+#include "framework/memapi/MemAPIGuards.h"
 #include "framework/memapi/MemProxy.h"
 #include "framework/memapi/ObserverProxy.h"
 
@@ -7,7 +8,6 @@
 #include <QMdiArea>
 #include <QMutexLocker>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QThread>
 #include <QTimer>
 
@@ -27,7 +27,7 @@ const char* const kBlinkSlot = SLOT(toggleBlinkOnOffState());
 // between initialize and terminate.
 class ApiMutexHolder {
 public:
-    explicit ApiMutexHolder(QRecursiveMutex* mutex) : m_mutex(mutex) {
+    explicit ApiMutexHolder(std::recursive_mutex* mutex) : m_mutex(mutex) {
         if (m_mutex)
             m_mutex->lock();
     }
@@ -39,7 +39,7 @@ public:
     ApiMutexHolder& operator=(const ApiMutexHolder&) = delete;
 
 private:
-    QRecursiveMutex* m_mutex;
+    std::recursive_mutex* m_mutex;
 };
 
 void storeResult(SINT32* result, SINT32 code) {
@@ -277,7 +277,7 @@ HRESULT StdIMemAPI::MAPI_lock(bool lock) const {
 HRESULT StdIMemAPI::MAPI_tryLock() const {
     if (!m_apiMutex)
         return E_FAIL;
-    return m_apiMutex->tryLock() ? S_OK : E_FAIL;
+    return m_apiMutex->try_lock() ? S_OK : E_FAIL;
 }
 
 HRESULT StdIMemAPI::MAPI_suspendNotifications(bool suspend) const {
@@ -348,11 +348,8 @@ HRESULT StdIMemAPI::MAPI_unregisterObserver(TMemProxyBasic_tollan* proxy, unsign
 
 TObserverProxy* StdIMemAPI::MAPI_findObserver(unsigned int key, SINT32* result) const {
     storeResult(result, S_OK);
-    const bool locked = MAPI_lock(true) == S_OK;
-    TObserverProxy* found = m_observers.value(key).data();
-    if (locked)
-        MAPI_lock(false);
-    return found;
+    const TMemAPILocker locker(*this);
+    return m_observers.value(key).data();
 }
 
 // ---- Host associations ------------------------------------------------------------
@@ -454,7 +451,7 @@ void StdIMemAPI::deleteCompanion() {
 }
 
 HRESULT StdIMemAPI::initialize() {
-    m_apiMutex = std::make_unique<QRecursiveMutex>();
+    m_apiMutex = std::make_unique<std::recursive_mutex>();
     deleteCompanion();
     m_blinkTimer = nullptr;
     m_taskThread = nullptr;

@@ -14,8 +14,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
-class QRecursiveMutex;
 class QTimer;
 
 class StdIMemAPI : public IMemAPI {
@@ -117,8 +117,10 @@ protected:
     // The key text of an editor association: "block;parameter;channel;index".
     static QString editorAssociationKey(short block, short parameter, short channel, int index);
 
-    // Created by initialize, removed by terminate; recursive.
-    mutable std::unique_ptr<QRecursiveMutex> m_apiMutex;
+    // Created by initialize, removed by terminate; recursive. A standard mutex,
+    // so the thread checker sees what it guards (Qt's recursive mutex locks
+    // inside the library, out of its sight).
+    mutable std::unique_ptr<std::recursive_mutex> m_apiMutex;
     // Set by the layers above after initialize; deleted by terminate.
     QPointer<QObject> m_companion;
     // A child of the companion; made by the first MAPI_blinkingTimer.

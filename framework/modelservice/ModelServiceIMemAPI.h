@@ -126,7 +126,8 @@ public:
     void assignServerInit(TMemProxy_tollan* proxy) const;
     void assignServerChannel(EActionMode mode, QObject* root, SINT32 channel) const;
 
-    // ---- Registration (start-up, one thread, before the object is shared) ----
+    // ---- Registration (start-up, one thread; each takes the API mutex, as the task
+    // thread may already read the tables) ----
     void addAssistantMap(const QString& blockName, const QString& parameterName, SINT16 block, SINT16 parameter,
                          SINT16 channel, void* node, UINT32 index);
     void addInsideValMap(const QString& blockName, const QString& parameterName, SINT16 block, SINT16 parameter,

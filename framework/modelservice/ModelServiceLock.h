@@ -1,11 +1,11 @@
 #pragma once
 // Holds the recursive API mutex for a scope when it exists: it lives only
 // between initialize and terminate.
-#include <QRecursiveMutex>
+#include <mutex>
 
 class ModelServiceApiLock {
 public:
-    explicit ModelServiceApiLock(QRecursiveMutex* mutex) : m_mutex(mutex) {
+    explicit ModelServiceApiLock(std::recursive_mutex* mutex) : m_mutex(mutex) {
         if (m_mutex)
             m_mutex->lock();
     }
@@ -17,5 +17,5 @@ public:
     ModelServiceApiLock& operator=(const ModelServiceApiLock&) = delete;
 
 private:
-    QRecursiveMutex* m_mutex;
+    std::recursive_mutex* m_mutex;
 };

@@ -4,6 +4,7 @@
 #include "framework/modelservice/ModelServiceRegistration.h"
 
 #include "framework/modelservice/ModelServiceAssistant.h"
+#include "framework/modelservice/ModelServiceLock.h"
 
 #include <QLoggingCategory>
 
@@ -27,10 +28,19 @@ void ModelServiceIMemAPI_tollan::addAssistantMap(const QString& blockName, const
                                   << parameter << channel << "; not registered";
         return;
     }
-    if (m_assistant && !m_updaterNodes.contains(node)) {
-        m_assistant->addUpdater(node);
-        m_updaterNodes.append(node);
+    bool subscribeNode = false;
+    {
+        ModelServiceApiLock lock(m_apiMutex.get());
+        subscribeNode = m_assistant && !m_updaterNodes.contains(node);
+        if (subscribeNode)
+            m_updaterNodes.append(node);
     }
+    // Subscribing talks to the model, whose updates take the API mutex: never
+    // while holding it.
+    if (subscribeNode)
+        m_assistant->addUpdater(node);
+    // The task thread reads these tables under the API mutex.
+    ModelServiceApiLock lock(m_apiMutex.get());
     m_leaves[block][parameter][channel] = TMemLeaf{node, index};
     addNamedAddressMap(blockName, parameterName, block, parameter);
     QHash<UINT32, IMemAPI::TSingleBaseAddress>& addresses = m_leafAddresses[node];
@@ -42,6 +52,7 @@ void ModelServiceIMemAPI_tollan::addAssistantMap(const QString& blockName, const
 void ModelServiceIMemAPI_tollan::addInsideValMap(const QString& blockName, const QString& parameterName,
                                                  SINT16 block, SINT16 parameter, SINT16 channel, SINT32 minimum,
                                                  SINT32 maximum, SINT32 defaultValue) {
+    ModelServiceApiLock lock(m_apiMutex.get());
     addNamedAddressMap(blockName, parameterName, block, parameter);
     m_insideMinimum[block][parameter][channel] = minimum;
     m_insideMaximum[block][parameter][channel] = maximum;
@@ -51,6 +62,7 @@ void ModelServiceIMemAPI_tollan::addInsideValMap(const QString& blockName, const
 
 void ModelServiceIMemAPI_tollan::addNamedAddressMap(const QString& blockName, const QString& parameterName,
                                                     SINT16 block, SINT16 parameter) {
+    ModelServiceApiLock lock(m_apiMutex.get());
     // An empty name could only ever be matched by a malformed text.
     if (!blockName.isEmpty() && !m_blockNames.contains(blockName))
         m_blockNames.insert(blockName, block);
@@ -62,18 +74,22 @@ void ModelServiceIMemAPI_tollan::addNamedAddressMap(const QString& blockName, co
 }
 
 void ModelServiceIMemAPI_tollan::addParamNameMap(SINT16 block, SINT16 parameter, const char* name) {
+    ModelServiceApiLock lock(m_apiMutex.get());
     m_displayNames[block][parameter] = name;
 }
 
 void ModelServiceIMemAPI_tollan::addInsideValNameMap(SINT16 block, SINT16 parameter, TInsideValNameFunc function) {
+    ModelServiceApiLock lock(m_apiMutex.get());
     m_insideTextFunctions[block][parameter] = function;
 }
 
 void ModelServiceIMemAPI_tollan::addForceUpdateMap(SINT16 block, SINT16 parameter, SINT16 channel) {
+    ModelServiceApiLock lock(m_apiMutex.get());
     m_forceUpdate[block][parameter][channel] = true;
 }
 
 void ModelServiceIMemAPI_tollan::addIndexUsedMap(SINT16 block, SINT16 parameter, SINT16 channel) {
+    ModelServiceApiLock lock(m_apiMutex.get());
     m_indexUsed[block][parameter][channel] = true;
 }
 

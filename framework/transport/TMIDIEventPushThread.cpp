@@ -5,10 +5,7 @@
 
 #include <QtGlobal>
 
-#include <cstring>
-
-static_assert(TMIDIEventPushThread::kRingBytes % TMIDIEventPushThread::kPointerBytes == 0,
-              "pointers must never straddle the ring's end unevenly");
+#include <utility>
 
 TMIDIEventPushThread::TMIDIEventPushThread(TMIDITransport& transport) : m_transport(transport) {}
 
@@ -17,53 +14,52 @@ TMIDIEventPushThread::~TMIDIEventPushThread() {
         stop();
         wait();
     }
-    while (m_ring.avail() >= kPointerBytes) pop();
+    // Whatever is still queued (a thread never started) goes with m_queue.
 }
 
 bool TMIDIEventPushThread::push(std::unique_ptr<TMIDIEvent> event) {
-    // Only this side adds bytes, so the space can only grow after the check.
-    if (m_ring.space() < kPointerBytes) {
-        qWarning("TMIDIEventPushThread: %d messages waiting; system-exclusive message of %lld bytes dropped",
-                 kMaxPending, event ? static_cast<long long>(event->bytes.size()) : 0LL);
-        return false;
+    if (!event) return false;
+    {
+        std::lock_guard locker(m_lock);
+        if (!m_stop && m_queue.size() < static_cast<std::size_t>(kMaxPending)) {
+            m_queue.push_back(std::move(event));
+            m_wake.notify_one();
+            return true;
+        }
+        if (m_stop) return false; // stopped: nobody would deliver it
     }
-    TMIDIEvent* raw = event.release();
-    unsigned char bytes[sizeof raw];
-    std::memcpy(bytes, &raw, sizeof raw);
-    m_ring.write(bytes, kPointerBytes);
-    QMutexLocker locker(&m_waitLock);
-    m_wake.wakeOne();
-    return true;
+    qWarning("TMIDIEventPushThread: %d messages waiting; system-exclusive message of %lld bytes dropped",
+             kMaxPending, static_cast<long long>(event->bytes.size()));
+    return false;
 }
 
 void TMIDIEventPushThread::stop() {
-    QMutexLocker locker(&m_waitLock);
-    m_stop = true;
-    m_wake.wakeOne();
+    std::deque<std::unique_ptr<TMIDIEvent>> undelivered;
+    {
+        std::lock_guard locker(m_lock);
+        m_stop = true;
+        undelivered.swap(m_queue);
+        m_wake.notify_one();
+    }
+    // Freed outside the lock.
 }
 
 int TMIDIEventPushThread::pending() const {
-    return m_ring.avail() / kPointerBytes;
-}
-
-std::unique_ptr<TMIDIEvent> TMIDIEventPushThread::pop() {
-    TMIDIEvent* raw = nullptr;
-    unsigned char bytes[sizeof raw];
-    if (m_ring.read(bytes, kPointerBytes) != kPointerBytes) return nullptr;
-    std::memcpy(&raw, bytes, sizeof raw);
-    return std::unique_ptr<TMIDIEvent>(raw);
+    std::lock_guard locker(m_lock);
+    return static_cast<int>(m_queue.size());
 }
 
 void TMIDIEventPushThread::run() {
     for (;;) {
+        std::unique_ptr<TMIDIEvent> event;
         {
-            QMutexLocker locker(&m_waitLock);
-            while (!m_stop && m_ring.avail() < kPointerBytes) m_wake.wait(&m_waitLock);
+            std::unique_lock locker(m_lock);
+            m_wake.wait(locker, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop) return; // stop() freed what was left
+            event = std::move(m_queue.front());
+            m_queue.pop_front();
         }
-        if (m_stop) return; // what is left is freed by the destructor
-        while (!m_stop && m_ring.avail() >= kPointerBytes) {
-            std::unique_ptr<TMIDIEvent> event = pop();
-            if (event && !m_stop) m_transport.doEvent(*event);
-        }
+        // Delivered without the lock: a reader may push or stop meanwhile.
+        m_transport.doEvent(*event);
     }
 }

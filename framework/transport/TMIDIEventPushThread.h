@@ -2,34 +2,31 @@
 // Hands collected system-exclusive messages from the MIDI thread to the
 // transport's readers, one at a time, in arrival order. One thread pushes
 // (the reading side, under the transport's input lock), this thread pops.
-#include "framework/utilities/CircularBuffer.h"
-
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
-#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 class TMIDITransport;
 struct TMIDIEvent;
 
 class TMIDIEventPushThread : public QThread {
 public:
-    static constexpr SINT32 kRingBytes = 16384;
-    // Whole pointers travel through the ring: 8 bytes here, so 2048 wait.
-    static constexpr SINT32 kPointerBytes = static_cast<SINT32>(sizeof(TMIDIEvent*));
-    static constexpr SINT32 kMaxPending = kRingBytes / kPointerBytes;
+    // Messages that may wait for delivery; a push beyond them is dropped.
+    static constexpr int kMaxPending = 2048;
 
     explicit TMIDIEventPushThread(TMIDITransport& transport);
     // Stops and joins the thread if it still runs, then frees what was never
     // delivered.
     ~TMIDIEventPushThread() override;
 
-    // Queues a message and wakes the thread; false (and the message freed,
-    // with a log line) when the ring is full.
+    // Queues a message and wakes the thread; false (and the whole message
+    // freed, with a log line) when kMaxPending wait or the thread was stopped.
     bool push(std::unique_ptr<TMIDIEvent> event);
-    // Asks the thread to end; join it with wait().
+    // Asks the thread to end and frees the messages still waiting; a delivery
+    // in progress finishes. Join the thread with wait().
     void stop();
     int pending() const;
 
@@ -37,12 +34,12 @@ protected:
     void run() override;
 
 private:
-    std::unique_ptr<TMIDIEvent> pop();
-
     TMIDITransport& m_transport;
-    std::atomic<bool> m_stop{false};
-    // Taken around the check-and-wait and around every wake, so no wake is lost.
-    QMutex m_waitLock;
-    QWaitCondition m_wake;
-    CircularBuffer m_ring{kRingBytes};
+    // Guards the queue and the stop flag; the wait releases it, so a push or a
+    // stop between the look at the queue and the wait still wakes the thread.
+    // Standard primitives: their waits are visible to the thread checker.
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::deque<std::unique_ptr<TMIDIEvent>> m_queue;
 };

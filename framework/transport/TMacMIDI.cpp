@@ -14,7 +14,7 @@
 namespace {
 
 // The entry number of a port: the field before the first ';'.
-int entryNumber(const QString& entry) {
+int plugEntryNumber(const QString& entry) {
     const qsizetype semicolon = entry.indexOf(QLatin1Char(';'));
     return semicolon < 0 ? 0 : entry.left(semicolon).toInt();
 }
@@ -24,7 +24,7 @@ QUuid descriptorOf(const IMIDIPortAccessor_tollan* accessor, bool output, int nu
     const QMap<QUuid, QString>* ports = accessor->plugs(output);
     if (ports == nullptr) return QUuid();
     for (auto it = ports->cbegin(); it != ports->cend(); ++it) {
-        if (entryNumber(it.value()) == number) return it.key();
+        if (plugEntryNumber(it.value()) == number) return it.key();
     }
     return QUuid();
 }

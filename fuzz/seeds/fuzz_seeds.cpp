@@ -1,7 +1,17 @@
 // Writes the seed corpora of the fuzz targets with the real writers:
 //   fuzz_seeds <folder>   makes <folder>/<target>/<seed> for every target.
+#include "FuzzDocument.h"
 #include "FuzzModelTree.h"
 #include "FuzzServer.h"
+
+#include "appservices/converter/ContentConverter.h"
+#include "appservices/reader/tests/FamilyFileBuilder.h"
+#include "host/shell/EditorIPrefsQuery.h"
+#include "framework/memapi/ParamInfo.h"
+#include "platform/coremidi/MIDIServices.h"
+#include "services/statemachine/StateActionCodec.h"
+#include "services/stream/PatcherCodec.h"
+#include "services/stream/StreamRecords.h"
 
 #include "contents/files/AiffFile.h"
 #include "contents/files/Configuration.h"
@@ -13,13 +23,23 @@
 #include "services/events/EventDefs.h"
 #include "services/events/MemoryHolder.h"
 
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 #include <functional>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -388,6 +408,503 @@ void serverSeeds() {
     requestSeed("not-a-request", 90, 1, {1});
 }
 
+// ---------------------------------------------------------------- stream and state payloads
+
+// The first byte of a payload seed is its byte order (0: this machine's).
+Bytes payloadSeed(Evt::MemoryHolder const& payload) {
+    Bytes seed = {0};
+    seed.insert(seed.end(), payload.getPointer(), payload.getPointer() + payload.getSize());
+    return seed;
+}
+
+void streamSeeds() {
+    using namespace StrmSrv_tollan;
+    {
+        Evt::MemoryHolder p(64);
+        encodeGroupNotice(p, {true, 0x12, 3}, true);
+        save("fuzz_stream", "group-notice", payloadSeed(p));
+    }
+    {
+        Evt::MemoryHolder p(64);
+        encodeGroupLists(p, {{1, 2}, {7, 1}}, {{3, 4}});
+        save("fuzz_stream", "group-lists", payloadSeed(p));
+    }
+    {
+        Evt::MemoryHolder p(64);
+        encodeGroupLists(p, {}, {});
+        save("fuzz_stream", "group-lists-empty", payloadSeed(p));
+    }
+    {
+        Evt::MemoryHolder p(128);
+        UINT8 const a[] = {1, 2, 3, 4, 5};
+        UINT8 const b[] = {9, 8, 7, 6, 5, 4, 3, 2};
+        appendStreamRecord(p, a, sizeof a);
+        appendStreamRecord(p, nullptr, 0);
+        appendStreamRecord(p, b, sizeof b);
+        save("fuzz_stream", "stream-records", payloadSeed(p));
+    }
+    {
+        Evt::MemoryHolder p(256);
+        UINT8 const noteOn[] = {0x90, 0x3C, 0x64};
+        UINT8 const program[] = {0xC0, 0x05};
+        UINT8 const sysex[] = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+        UINT8 const clock[] = {0xF8};
+        UINT8 const meta[] = {0xFF, 0x2F, 0x00};
+        UINT8 const control[] = {0xB0, 0x79, 0x00};
+        appendMIDIRecord(p, 1, noteOn, sizeof noteOn);
+        appendMIDIRecord(p, 2, program, sizeof program);
+        appendMIDIRecord(p, 3, sysex, sizeof sysex);
+        appendMIDIRecord(p, 4, clock, sizeof clock);
+        appendMIDIRecord(p, 5, meta, sizeof meta);
+        appendMIDIRecord(p, 6, control, sizeof control);
+        save("fuzz_stream", "midi-records", payloadSeed(p));
+    }
+}
+
+void statemachineSeeds() {
+    using namespace StmcSrv_tollan;
+    {
+        Evt::MemoryHolder p(64);
+        encodeStateAction(p, 3, 0x100, true);
+        save("fuzz_statemachine", "state-action", payloadSeed(p));
+    }
+    {
+        Evt::MemoryHolder p(64);
+        encodeRegistration(p, {{1, 1}, {2, 6}, {0x100, 7}});
+        save("fuzz_statemachine", "registration", payloadSeed(p));
+    }
+    {
+        Evt::MemoryHolder p(64);
+        encodeRegisterReply(p, 0x100, 2);
+        save("fuzz_statemachine", "register-reply", payloadSeed(p));
+    }
+}
+
+// ---------------------------------------------------------------- MIDI input
+
+// A record of the transport target: kind, size (little-endian), bytes.
+void transportRecord(Bytes& seed, UINT8 kind, Bytes const& bytes) {
+    seed.push_back(kind);
+    seed.push_back(static_cast<UINT8>(bytes.size()));
+    seed.push_back(static_cast<UINT8>(bytes.size() >> 8));
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+}
+
+// A packet list written by the MIDI services' own list writer.
+Bytes packetList(std::vector<Bytes> const& packets) {
+    UINT32 size = kMIDIPacketListHeaderBytes;
+    for (Bytes const& p : packets) size += kMIDIPacketHeaderBytes + static_cast<UINT32>(p.size());
+    Bytes list(size);
+    auto* l = reinterpret_cast<MIDIPacketList*>(list.data());
+    MIDIPacket* at = MIDIPacketListInit(l, size);
+    for (Bytes const& p : packets) {
+        at = at ? MIDIPacketListAdd(l, size, at, 0, static_cast<UINT32>(p.size()), p.data()) : nullptr;
+        if (!at) {
+            std::fprintf(stderr, "fuzz_seeds: a packet did not fit its list\n");
+            std::exit(1);
+        }
+    }
+    list.resize(MIDIPacketListUsedBytes(l, size));
+    return list;
+}
+
+void transportSeeds() {
+    Bytes const sysex = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    {
+        Bytes seed;
+        transportRecord(seed, 0, packetList({sysex}));
+        save("fuzz_transport", "one-sysex", seed);
+    }
+    {
+        // A message split over three packets, a channel message behind it.
+        Bytes seed;
+        transportRecord(seed, 0,
+                        packetList({{0xF0, 0x43, 0x10}, {0x4C, 0x00, 0x00}, {0x7E, 0x00, 0xF7, 0x90, 0x3C, 0x7F}}));
+        save("fuzz_transport", "split-then-note", seed);
+    }
+    {
+        // A message over two lists, a continuation nobody started, an empty packet.
+        Bytes seed;
+        transportRecord(seed, 0, packetList({{0xF0, 0x7E, 0x7F}, {}}));
+        transportRecord(seed, 0, packetList({{0x06, 0x01, 0xF7}, {0x01, 0x02, 0xF7}, {0xF8}}));
+        save("fuzz_transport", "across-lists", seed);
+    }
+    {
+        // Chunks handed straight to the reader, with and without strictStart.
+        Bytes seed;
+        transportRecord(seed, 1, {0x10, 0x20, 0xF7, 0xF0, 0x01, 0xF7});
+        transportRecord(seed, 2, {0x10, 0x20, 0xF7, 0xB0, 0x07, 0x64, 0xC0, 0x01});
+        transportRecord(seed, 1, {0xF0, 0x01, 0xF8, 0x02});
+        transportRecord(seed, 2, {0x03, 0xF7});
+        save("fuzz_transport", "chunks", seed);
+    }
+    {
+        // A message that grows past the limit, then ends; then a good one.
+        Bytes seed;
+        transportRecord(seed, 0, packetList({{0xF0, 0x43}}));
+        transportRecord(seed, 3 | (7 << 2), {0x11, 0x22, 0x33});
+        transportRecord(seed, 0, packetList({{0x44, 0xF7}, sysex}));
+        save("fuzz_transport", "oversize", seed);
+    }
+    {
+        // A list that counts more packets than it holds.
+        Bytes seed;
+        Bytes list = packetList({{0x90, 0x40, 0x40}, sysex});
+        list[0] = 5;
+        transportRecord(seed, 0, list);
+        save("fuzz_transport", "short-list", seed);
+    }
+}
+
+// ---------------------------------------------------------------- copied parameters
+
+// The first byte of a paste seed: bits 0-2 the stream version's row, bit 3
+// little-endian.
+void pasteSeed(char const* name, UINT8 first, QDataStream::Version version, std::vector<TParamInfo> const& infos) {
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(version);
+        out.setByteOrder(first & 8 ? QDataStream::LittleEndian : QDataStream::BigEndian);
+        for (TParamInfo const& info : infos) TParamInfoWriter(info, &out);
+    }
+    Bytes seed = {first};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    save("fuzz_paste", name, seed);
+}
+
+TParamInfo param(SINT16 block, SINT16 parameter, SINT16 channel, QVariant value) {
+    TParamInfo info;
+    info.block = block;
+    info.parameter = parameter;
+    info.channel = channel;
+    info.variant = std::move(value);
+    info.value = static_cast<SINT32>(info.variant.toUInt());
+    return info;
+}
+
+void pasteSeeds() {
+    pasteSeed("one-int", 0, QDataStream::Qt_4_6, {param(3, 12, 0, QVariant(64))});
+    pasteSeed("several", 4, QDataStream::Qt_6_4,
+              {param(1, 2, 3, QVariant(-1)), param(1, 3, 3, QVariant(QStringLiteral("Init Voice"))),
+               param(2, 0, 0, QVariant(true)), param(2, 1, 0, QVariant(QByteArray("\x01\x02", 2)))});
+    pasteSeed("little-endian", 8 | 3, QDataStream::Qt_6_0,
+              {param(7, 7, 7, QVariant(2.5)), param(7, 8, 7, QVariant(qulonglong(1) << 40))});
+    pasteSeed("no-value", 1, QDataStream::Qt_5_0, {param(0, 0, 0, QVariant())});
+}
+
+// ---------------------------------------------------------------- documents
+
+// The first byte of a document seed sets the scene (bit 0: the other type); the
+// rest is a file the framework's own save wrote.
+void documentSeed(char const* name, int typeIndex, std::vector<tollan_fuzz::DocumentRecord> records) {
+    QTemporaryDir folder;
+    tollan_fuzz::ScriptedDialogs dialogs;
+    dialogs.saveFile = folder.filePath(QStringLiteral("seed"));
+    dialogs.filter = typeIndex == 0 ? tollan_fuzz::kNativeFilter : tollan_fuzz::kOtherFilter;
+    tollan_fuzz::RecordDocument document;
+    document.DSL_setDialogs(&dialogs);
+    document.reset(std::move(records), true, false);
+    if (document.DSL_saveAs(nullptr, 0) != S_OK) {
+        std::fprintf(stderr, "fuzz_seeds: document %s not saved\n", name);
+        std::exit(1);
+    }
+    // A real file: the content files above live in memory only.
+    QFile file(folder.filePath(typeIndex == 0 ? QStringLiteral("seed.ftd") : QStringLiteral("seed.ftr")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "fuzz_seeds: document %s not found\n", name);
+        std::exit(1);
+    }
+    QByteArray const bytes = file.readAll();
+    Bytes seed = {static_cast<UINT8>(typeIndex)};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    save("fuzz_document", name, seed);
+}
+
+void documentSeeds() {
+    documentSeed("empty", 0, {});
+    documentSeed("records", 0,
+                 {{QStringLiteral("Voice"), QByteArray("\x01\x02\x03", 3), 7},
+                  {QString(), QByteArray(), -1},
+                  {QStringLiteral("Multi 01"), QByteArray(12, '\x55'), 1 << 20}});
+    documentSeed("other-type", 1, {{QStringLiteral("A"), QByteArray("x"), 1}, {QStringLiteral("B"), {}, 2}});
+}
+
+// ---------------------------------------------------------------- sibling contents
+
+// The first byte of a converter seed picks the conversion (the order of the
+// target's table); the rest is the sibling's content, laid out by hand: no writer
+// of those formats exists here.
+enum ConversionSeed : UINT8 {
+    SeedNormalVoice, SeedDrumVoice, SeedSampleVoice, SeedPerformance, SeedMulti, SeedSystemKv, SeedSystemJq,
+    SeedArpeggio, SeedPattern, SeedSong, SeedWaveform
+};
+
+struct Sibling {
+    char const* name;
+    ConversionSeed op;
+    Bytes bytes;
+};
+
+void put16(Bytes& v, UINT16 x) {
+    v.push_back(static_cast<UINT8>(x >> 8));
+    v.push_back(static_cast<UINT8>(x));
+}
+void put32(Bytes& v, UINT32 x) {
+    put16(v, static_cast<UINT16>(x >> 16));
+    put16(v, static_cast<UINT16>(x));
+}
+
+// Plausible bytes: small values, as the sibling's parameters mostly are.
+Bytes laidOut(UINT32 size, UINT32 salt) {
+    Bytes v(size);
+    for (UINT32 i = 0; i < size; ++i) v[i] = static_cast<UINT8>((i * 7 + salt) % 0x80);
+    return v;
+}
+
+Bytes arpeggioSource() {
+    std::array<UINT8, 53> h{};
+    std::memcpy(&h[3], "Arp/1:  ", 8);
+    h[11] = 0x1C;
+    h[12] = 1;
+    h[13] = 2;
+    h[17] = 1;
+    h[18] = 3, h[52] = 4;
+    h[19] = 0x10, h[20] = 0x20, h[21] = 0xFF;
+    Bytes v;
+    put32(v, 53);
+    v.insert(v.end(), h.begin(), h.end());
+    Bytes const tracks[4] = {{0xC7, 0x3C, 0x64, 0xF2}, {0x84, 0xFD, 0x40, 0xF2}, {}, {0xF2}};
+    for (Bytes const& t : tracks) {
+        put32(v, static_cast<UINT32>(t.size()));
+        v.insert(v.end(), t.begin(), t.end());
+    }
+    return v;
+}
+
+Bytes patternSource() {
+    Bytes b(640, 0);
+    std::memcpy(&b[32], "Pat:1     ", 10);
+    b[128 + 2 * 5 + 1] = 1; // phrase 5: one block
+    Bytes region(128, 0);
+    std::memcpy(region.data(), "Intro/A ", 8);
+    Bytes const stream = {0x85, 0xC7, 0x3C, 0x64, 0xF2};
+    std::copy(stream.begin(), stream.end(), region.begin() + 26);
+    b.insert(b.end(), region.begin(), region.end());
+    std::size_t const e = b.size();
+    b.resize(e + 600 + 66 * 15 + 34, 0);
+    b[e + 48] = 1200 >> 8, b[e + 49] = 1200 & 0xFF;
+    for (UINT32 s = 0; s < 16; ++s) b[e + 600 + 66 * s] = 0x1C;
+    b[e + 600 + 2] = 0xF8, b[e + 600 + 18] = 5;
+    b[e + 600 + 66 + 4] = 0xF8, b[e + 600 + 66 + 20] = 5;
+    return b;
+}
+
+Bytes songSource() {
+    Bytes b(128, 0);
+    std::memcpy(&b[32], "Song:1    ", 10);
+    b[87] = 1, b[89] = 1;
+    auto block = [&b](Bytes const& stream) {
+        Bytes region(128, 0);
+        std::copy(stream.begin(), stream.end(), region.begin());
+        b.insert(b.end(), region.begin(), region.end());
+    };
+    b[93] = 1;
+    block({0xC7, 0x3C, 0x64, 0xF2});
+    b[93 + 6] = 1;
+    block({0x83, 0xFB, 0x07, 0x64, 0xF1});
+    block({0xA1, 0x00, 0xF5, 0x30, 0x09, 0xF2});
+    block({0xF7, 0x29, 0xC0, 0x02, 0xF7, 0x1C, 0xF2});
+    b.resize(b.size() + 48, 0);
+    put16(b, 1000);
+    put16(b, 0);
+    return b;
+}
+
+Bytes waveformSource() {
+    auto header = [](bool stereo, UINT32 address) {
+        Bytes h(64, 0);
+        h[1] = 60;             // centre note
+        h[2] = 0x01, h[3] = 0; // fine tune pair
+        h[33] = 0, h[35] = 127, h[37] = 127;
+        h[38] = 64, h[39] = 64; // 44.1 kHz
+        for (UINT32 i = 0; i < 8; ++i) h[40 + i] = static_cast<UINT8>((0x100u >> (4 * (7 - i))) & 0xF);
+        for (UINT32 i = 0; i < 8; ++i) h[22 + i] = static_cast<UINT8>((address >> (4 * (7 - i))) & 0xF);
+        h[59] = stereo ? 1 : 0;
+        return h;
+    };
+    Bytes v;
+    put16(v, 3);
+    for (Bytes const& h : {header(true, 0x1000), header(false, 0x2000), header(false, 0x3000)})
+        v.insert(v.end(), h.begin(), h.end());
+    return v;
+}
+
+Bytes sampleVoiceSource(UINT16 wave, std::string const& text) {
+    Bytes v;
+    put16(v, wave);
+    put32(v, static_cast<UINT32>(text.size()) + 1);
+    v.insert(v.end(), text.begin(), text.end());
+    v.push_back(0);
+    return v;
+}
+
+std::vector<Sibling> siblingContents() {
+    using CC = ContSrv_tollan::ContentConverter;
+    return {
+        {"normal-voice", SeedNormalVoice, laidOut(CC::SourceSize_NormalVoice, 1)},
+        {"drum-voice", SeedDrumVoice, laidOut(CC::SourceSize_DrumVoice, 2)},
+        {"sample-voice", SeedSampleVoice, sampleVoiceSource(5, "256:256:My Sample")},
+        {"performance", SeedPerformance, laidOut(CC::SourceSize_Performance, 3)},
+        {"multi", SeedMulti, laidOut(CC::SourceSize_Multi, 4)},
+        {"system-kv", SeedSystemKv, laidOut(CC::SourceSize_SystemForKv, 5)},
+        {"system-jq", SeedSystemJq, laidOut(CC::SourceSize_SystemForJq, 6)},
+        {"arpeggio", SeedArpeggio, arpeggioSource()},
+        {"pattern", SeedPattern, patternSource()},
+        {"song", SeedSong, songSource()},
+        {"waveform", SeedWaveform, waveformSource()},
+    };
+}
+
+void converterSeeds() {
+    for (Sibling const& s : siblingContents()) {
+        Bytes seed = {s.op};
+        seed.insert(seed.end(), s.bytes.begin(), s.bytes.end());
+        save("fuzz_converter", s.name, seed);
+    }
+}
+
+// ---------------------------------------------------------------- converted contents
+
+// Written by the converter itself from the sibling contents above. The first byte
+// steers the target's free walk: records, then a count at the fifth step.
+void convertedSeeds() {
+    struct Manager : tollan_fuzz::FuzzServerManager {};
+    Manager manager;
+    ContSrv_tollan::ContentConverter converter(manager.manager.get(), CMA_tollan::SystemModelSpec{1, 1, 1, 3});
+    for (Sibling const& s : siblingContents()) {
+        if (s.op > SeedSystemJq) continue;
+        Data source(OpenMode_Read, static_cast<UINT32>(s.bytes.size()));
+        std::memcpy(source.getPointer(), s.bytes.data(), s.bytes.size());
+        source.rewind();
+        Data destination(OpenMode_Write, 996);
+        _ContSrvResult r = ContSrvResult_Success;
+        switch (s.op) {
+        case SeedNormalVoice: r = converter.convertNormalVoice(source, destination); break;
+        case SeedDrumVoice: r = converter.convertDrumVoice(source, destination); break;
+        case SeedSampleVoice: r = converter.convertSampleVoice(source, destination); break;
+        case SeedPerformance: r = converter.convertPerformance(source, destination); break;
+        case SeedMulti: r = converter.convertMulti(source, destination); break;
+        case SeedSystemKv: r = converter.convertSystemForKv(source, destination); break;
+        default: r = converter.convertSystemForJq(source, destination); break;
+        }
+        if (r != ContSrvResult_Success) {
+            std::fprintf(stderr, "fuzz_seeds: %s was not converted (%u)\n", s.name, r);
+            std::exit(1);
+        }
+        Bytes seed = {0x10};
+        seed.insert(seed.end(), destination.getPointer(), destination.getPointer() + destination.getSize());
+        save("fuzz_converted", s.name, seed);
+    }
+}
+
+// ---------------------------------------------------------------- preferences
+
+// The first byte of a preferences seed: stream version index (bits 0-2, in the
+// target's table), little-endian (bit 3), second store (bit 4); the rest is what
+// the store itself saved.
+void prefsSeed(char const* name, UINT8 first, QDataStream::Version version,
+               std::function<void(EditorIPrefsQuery&)> const& fill) {
+    EditorIPrefsQuery prefs(nullptr);
+    prefs.selectStore((first & 16) != 0);
+    fill(prefs);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(version);
+        out.setByteOrder(first & 8 ? QDataStream::LittleEndian : QDataStream::BigEndian);
+        if (prefs.saveToStream(out) != 0) {
+            std::fprintf(stderr, "fuzz_seeds: preferences %s not written\n", name);
+            std::exit(1);
+        }
+    }
+    Bytes seed = {first};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    save("fuzz_prefs", name, seed);
+}
+
+void prefsSeeds() {
+    prefsSeed("defaults", 0, QDataStream::Qt_6_4, [](EditorIPrefsQuery&) {});
+    prefsSeed("every-kind", 0, QDataStream::Qt_6_4, [](EditorIPrefsQuery& p) {
+        p.setValue(0, 12);
+        p.setValue(14, 1);
+        p.setValue(521, 2);
+        p.setValue(8, QUuid::fromString(QStringLiteral("{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}")).toString());
+        p.setValue(535, QStringLiteral("3;Port A, with comma"));
+        p.setValue(531, 64); // machine-local: left out
+        p.setValue(700, true);
+        p.setValue(701, 7u);
+        p.setValue(702, qlonglong(-1) << 40);
+        p.setValue(703, qulonglong(1) << 63);
+        p.setValue(704, 2.5);
+        p.setValue(705, QVariant());
+    });
+    prefsSeed("qt5-little-second", 1 | 8 | 16, QDataStream::Qt_5_15, [](EditorIPrefsQuery& p) {
+        p.setValue(11, QStringLiteral("Port A"));
+        p.setValue(12, QString());
+        p.setValue(2, 0);
+    });
+    prefsSeed("qt4", 3, QDataStream::Qt_4_6, [](EditorIPrefsQuery& p) {
+        p.setValue(0, 15);
+        p.setValue(559, QStringLiteral("last"));
+    });
+}
+
+// ---------------------------------------------------------------- family waveforms
+
+// Four bytes of the project file's length (big-endian), the project file, then its
+// companion waveform file, both made by the reader tests' builders.
+void familyWaveformSeed(char const* name, familytest::FamilyFile const& project,
+                        familytest::CompanionFile const& companion) {
+    Bytes seed;
+    UINT32 const n = static_cast<UINT32>(project.f.b.size());
+    for (int shift = 24; shift >= 0; shift -= 8) seed.push_back(static_cast<UINT8>(n >> shift));
+    seed.insert(seed.end(), project.f.b.begin(), project.f.b.end());
+    seed.insert(seed.end(), companion.f.b.begin(), companion.f.b.end());
+    save("fuzz_family_waveform", name, seed);
+}
+
+void familyWaveformSeeds() {
+    using familytest::CompanionFile;
+    using familytest::FamilyEntry;
+    using familytest::FamilyFile;
+    using familytest::Sample;
+    {
+        // One waveform of two samples: one sent in two pieces, one of the kind never sent.
+        FamilyFile project;
+        project.waveformChunks({FamilyEntry{"0001Wave", 0, 0x50, {}, 64}}, {0});
+        CompanionFile companion({{Sample{familytest::counting(4100)}, Sample{familytest::counting(4), 0, 0x40}}});
+        familyWaveformSeed("one-waveform", project, companion);
+    }
+    {
+        // Two waveforms using the table's records the other way round, beside a voice.
+        FamilyFile project;
+        project.chunks("NVC", {FamilyEntry{"Normal", 1, 0x100, familytest::voiceData(1, 2)}});
+        project.waveformChunks({FamilyEntry{"0002WaveA", 1, 0x51, {}, 64}, FamilyEntry{"0003WaveB", 2, 0x52, {}, 64}},
+                               {1, 0});
+        CompanionFile companion({{Sample{familytest::counting(17)}},
+                                 {Sample{familytest::counting(32), 1, 0}, Sample{familytest::counting(3)}}});
+        familyWaveformSeed("two-waveforms", project, companion);
+    }
+    {
+        // A table without its end record.
+        FamilyFile project;
+        project.waveformChunks({FamilyEntry{"0004Wave", 3, 0x53, {}, 64}}, {0});
+        CompanionFile companion({{Sample{familytest::counting(8)}}}, false);
+        familyWaveformSeed("table-unended", project, companion);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -402,6 +919,15 @@ int main(int argc, char** argv) {
     modelSeeds();
     waveSeeds();
     serverSeeds();
+    streamSeeds();
+    statemachineSeeds();
+    transportSeeds();
+    pasteSeeds();
+    documentSeeds();
+    converterSeeds();
+    convertedSeeds();
+    prefsSeeds();
+    familyWaveformSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

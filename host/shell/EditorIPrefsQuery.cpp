@@ -4,9 +4,12 @@
 #include "IMemAPI.h"
 
 #include <QDataStream>
+#include <QIODevice>
+#include <QMetaType>
 #include <QSettings>
 #include <QString>
 #include <QUuid>
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <limits>
@@ -70,6 +73,78 @@ bool integerOf(const QVariant& read, int* number)
         return false;
     *number = int(wide);
     return true;
+}
+
+// The kinds a preference value has: numbers, flags and text (what the store and
+// its users write and read back with toInt and toString), or unset. Anything
+// else in a document (lists, maps, images, registered types) could make the
+// stream build objects or reserve memory from counts read from outside.
+bool isPrefsVariantType(quint32 typeId)
+{
+    switch (typeId) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The type word of the variant at the stream's position, not consumed; false
+// when fewer than four bytes are left.
+bool prefsPeekVariantType(QDataStream& stream, quint32* typeId)
+{
+    QIODevice* device = stream.device();
+    if (device == nullptr)
+        return false;
+    uchar bytes[4];
+    if (device->peek(reinterpret_cast<char*>(bytes), sizeof bytes) != qint64(sizeof bytes))
+        return false;
+    *typeId = stream.byteOrder() == QDataStream::BigEndian ? qFromBigEndian<quint32>(bytes)
+                                                           : qFromLittleEndian<quint32>(bytes);
+    return true;
+}
+
+// Reads what `stream << QMap<int, QVariant>` wrote (a 32-bit count, then key and
+// value pairs), looking at each value's kind before it is read. False with the
+// stream's status set when the map is cut short, corrupt or holds a value of a
+// refused kind (its type word in *refusedType, else 0).
+bool prefsReadMap(QDataStream& stream, QMap<int, QVariant>* map, quint32* refusedType)
+{
+    *refusedType = 0;
+    quint32 count = 0;
+    stream >> count;
+    // The larger markers belong to containers this store never writes.
+    if (stream.status() == QDataStream::Ok && count >= 0xFFFFFFFEu)
+        stream.setStatus(QDataStream::ReadCorruptData);
+    // Each entry takes bytes of the stream, so a false count ends at the first short read.
+    for (quint32 i = 0; stream.status() == QDataStream::Ok && i < count; ++i) {
+        qint32 key = 0;
+        stream >> key;
+        if (stream.status() != QDataStream::Ok)
+            break;
+        quint32 typeId = 0;
+        if (!prefsPeekVariantType(stream, &typeId)) {
+            stream.setStatus(QDataStream::ReadPastEnd);
+            break;
+        }
+        if (!isPrefsVariantType(typeId)) {
+            *refusedType = typeId;
+            stream.setStatus(QDataStream::ReadCorruptData);
+            break;
+        }
+        QVariant read;
+        stream >> read;
+        if (stream.status() == QDataStream::Ok)
+            map->insert(key, read);
+    }
+    return stream.status() == QDataStream::Ok;
 }
 
 QString nullIdentityText()
@@ -148,6 +223,17 @@ int EditorIPrefsQuery::saveToStream(QDataStream& stream)
     QMap<int, QVariant> travelling = active();
     for (int key : kMachineLocalPrefs)
         travelling.remove(key);
+    // A value of a kind that documents refuse would make the whole document
+    // unreadable; it stays out of it.
+    for (auto entry = travelling.begin(); entry != travelling.end();) {
+        if (isPrefsVariantType(quint32(entry->typeId()))) {
+            ++entry;
+            continue;
+        }
+        qWarning("EditorIPrefsQuery::saveToStream: preference %d holds a value of type %d; left out", entry.key(),
+                 entry->typeId());
+        entry = travelling.erase(entry);
+    }
     stream << travelling;
     if (stream.status() != QDataStream::Ok) {
         qWarning("EditorIPrefsQuery::saveToStream: the stream refused the preferences (status %d)",
@@ -172,12 +258,16 @@ int EditorIPrefsQuery::acceptInteger(int key, const QVariant& read, int fallback
 int EditorIPrefsQuery::loadFromStream(QDataStream& stream)
 {
     QMap<int, QVariant> loaded;
-    if (stream.status() == QDataStream::Ok)
-        stream >> loaded;
-    if (stream.status() != QDataStream::Ok) {
+    quint32 refusedType = 0;
+    if (stream.status() != QDataStream::Ok || !prefsReadMap(stream, &loaded, &refusedType)) {
         // A damaged document must not wipe the preferences the user has.
-        qWarning("EditorIPrefsQuery::loadFromStream: unreadable preferences (stream status %d); kept the current ones",
-                 int(stream.status()));
+        if (refusedType != 0)
+            qWarning("EditorIPrefsQuery::loadFromStream: a preference of type %u refused; kept the current ones",
+                     refusedType);
+        else
+            qWarning("EditorIPrefsQuery::loadFromStream: unreadable preferences (stream status %d); kept the current "
+                     "ones",
+                     int(stream.status()));
         return E_FAIL;
     }
     // Documents come from outside: a value of the wrong kind or out of range

@@ -111,9 +111,11 @@ public:
     QUuid portPreference(bool output) override;
     int setValue(int key, const QVariant& value) override;
     HRESULT hostPreferences(void** out) override;
-    // 0; E_FAIL when the stream refused the write.
+    // 0; E_FAIL when the stream refused the write. Values of kinds that
+    // loadFromStream refuses are left out.
     int saveToStream(QDataStream& stream) override;
-    // 0; E_FAIL and the store unchanged when the stream is unreadable.
+    // 0; E_FAIL and the store unchanged when the stream is unreadable or holds
+    // a value that is not a number, a flag, text or unset.
     int loadFromStream(QDataStream& stream) override;
     int loadFromSettings(QSettings& settings) override;
     int saveToSettings(QSettings& settings) override;

@@ -228,7 +228,9 @@ void SendMessageTools::sendSysExFavoriteOperateFavoriteFlag(UINT8 msb, UINT8 lsb
     if (!deviceId_ || !deviceId_->check()) return;
     UINT32 bank = 0;
     UINT32 banks = 0;
-    if (!MultiParameterModel::getBankSelectIndx(msb, lsb, bank, banks, true) ||
+    // A favourite is a voice, never a multi part: banks that exist only for
+    // multi parts have no favourite address.
+    if (!MultiParameterModel::getBankSelectIndx(msb, lsb, bank, banks, false) ||
         bank >= std::size(addMidTable)) {
         UDEBUG_LOCATION();
         UDebug::dumpError(

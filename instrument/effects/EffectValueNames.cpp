@@ -1,917 +1,435 @@
-// Written by instrument/effects/tools/gen_value_names.py; edit the script, not this file.
 #include "instrument/effects/EffectValueNames.h"
+
+#include "instrument/model/VoiceTextTables.h"
 
 namespace CMA_tollan {
 
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable1[effectDataAssignTable1Sum] = {
-    "0.00Hz", "0.04Hz", "0.08Hz", "0.08Hz", "0.09Hz", "0.09Hz", "0.10Hz", "0.11Hz", "0.11Hz", "0.12Hz",
-    "0.13Hz", "0.13Hz", "0.14Hz", "0.15Hz", "0.16Hz", "0.17Hz", "0.18Hz", "0.19Hz", "0.20Hz", "0.21Hz",
-    "0.22Hz", "0.23Hz", "0.25Hz", "0.26Hz", "0.28Hz", "0.29Hz", "0.31Hz", "0.33Hz", "0.35Hz", "0.37Hz",
-    "0.39Hz", "0.41Hz", "0.44Hz", "0.46Hz", "0.49Hz", "0.52Hz", "0.55Hz", "0.58Hz", "0.62Hz", "0.65Hz",
-    "0.69Hz", "0.73Hz", "0.77Hz", "0.82Hz", "0.87Hz", "0.92Hz", "0.97Hz", "1.03Hz", "1.09Hz", "1.15Hz",
-    "1.22Hz", "1.29Hz", "1.36Hz", "1.44Hz", "1.53Hz", "1.61Hz", "1.71Hz", "1.81Hz", "1.91Hz", "2.03Hz",
-    "2.14Hz", "2.27Hz", "2.40Hz", "2.54Hz", "2.69Hz", "2.81Hz", "2.93Hz", "3.05Hz", "3.19Hz", "3.32Hz",
-    "3.47Hz", "3.62Hz", "3.77Hz", "3.94Hz", "4.11Hz", "4.28Hz", "4.47Hz", "4.66Hz", "4.86Hz", "5.07Hz",
-    "5.29Hz", "5.52Hz", "5.76Hz", "6.01Hz", "6.27Hz", "6.54Hz", "6.82Hz", "7.11Hz", "7.42Hz", "7.74Hz",
-    "8.08Hz", "8.42Hz", "8.79Hz", "9.17Hz", "9.56Hz", "9.98Hz", "10.4Hz", "10.9Hz", "11.3Hz", "11.8Hz",
-    "12.3Hz", "12.9Hz", "13.4Hz", "14.0Hz", "14.6Hz", "15.2Hz", "15.9Hz", "16.6Hz", "17.3Hz", "18.0Hz",
-    "18.8Hz", "19.6Hz", "20.5Hz", "21.4Hz", "22.3Hz", "23.2Hz", "24.2Hz", "25.3Hz", "26.4Hz", "27.5Hz",
-    "28.7Hz", "29.9Hz", "31.2Hz", "32.6Hz", "34.0Hz", "35.5Hz", "37.0Hz", "39.7Hz",
-};
-static_assert(sizeof(effectDataAssignTable1) / sizeof(effectDataAssignTable1[0]) == 128);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable2[effectDataAssignTable2Sum] = {
-    "0.0ms", "0.1ms", "0.2ms", "0.3ms", "0.4ms", "0.5ms", "0.6ms", "0.7ms", "0.8ms", "0.9ms", "1.0ms",
-    "1.1ms", "1.2ms", "1.3ms", "1.4ms", "1.5ms", "1.6ms", "1.7ms", "1.8ms", "1.9ms", "2.0ms", "2.1ms",
-    "2.2ms", "2.3ms", "2.4ms", "2.5ms", "2.6ms", "2.7ms", "2.8ms", "2.9ms", "3.0ms", "3.1ms", "3.2ms",
-    "3.3ms", "3.4ms", "3.5ms", "3.6ms", "3.7ms", "3.8ms", "3.9ms", "4.0ms", "4.1ms", "4.2ms", "4.3ms",
-    "4.4ms", "4.5ms", "4.6ms", "4.7ms", "4.8ms", "4.9ms", "5.0ms", "5.1ms", "5.2ms", "5.3ms", "5.4ms",
-    "5.5ms", "5.6ms", "5.7ms", "5.8ms", "5.9ms", "6.0ms", "6.1ms", "6.2ms", "6.3ms", "6.4ms", "6.6ms",
-    "6.8ms", "7.1ms", "7.3ms", "7.5ms", "7.8ms", "8.0ms", "8.3ms", "8.6ms", "8.9ms", "9.2ms", "9.5ms",
-    "9.8ms", "10.1ms", "10.4ms", "10.8ms", "11.1ms", "11.5ms", "11.9ms", "12.3ms", "12.7ms", "13.1ms",
-    "13.6ms", "14.0ms", "14.5ms", "15.0ms", "15.4ms", "16.0ms", "16.5ms", "17.0ms", "17.6ms", "18.2ms",
-    "18.8ms", "19.4ms", "20.1ms", "20.7ms", "21.4ms", "22.1ms", "22.9ms", "23.6ms", "24.4ms", "25.2ms",
-    "26.0ms", "26.9ms", "27.8ms", "28.7ms", "29.7ms", "30.7ms", "31.7ms", "32.7ms", "33.8ms", "34.9ms",
-    "36.1ms", "37.3ms", "38.5ms", "39.8ms", "41.1ms", "42.5ms", "43.9ms", "45.3ms", "46.8ms", "48.4ms",
-    "50.0ms",
-};
-static_assert(sizeof(effectDataAssignTable2) / sizeof(effectDataAssignTable2[0]) == 128);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable3[effectDataAssignTable3Sum] = {
-    "20Hz", "22Hz", "25Hz", "28Hz", "32Hz", "36Hz", "40Hz", "45Hz", "50Hz", "56Hz", "63Hz", "70Hz", "80Hz",
-    "90Hz", "100Hz", "110Hz", "125Hz", "140Hz", "160Hz", "180Hz", "200Hz", "225Hz", "250Hz", "280Hz", "315Hz",
-    "355Hz", "400Hz", "450Hz", "500Hz", "560Hz", "630Hz", "700Hz", "800Hz", "900Hz", "1.0kHz", "1.1kHz",
-    "1.2kHz", "1.4kHz", "1.6kHz", "1.8kHz", "2.0kHz", "2.2kHz", "2.5kHz", "2.8kHz", "3.2kHz", "3.6kHz",
-    "4.0kHz", "4.5kHz", "5.0kHz", "5.6kHz", "6.3kHz", "7.0kHz", "8.0kHz", "9.0kHz", "10.0kHz", "11.0kHz",
-    "12.0kHz", "14.0kHz", "16.0kHz", "18.0kHz", "20.0kHz",
-};
-static_assert(sizeof(effectDataAssignTable3) / sizeof(effectDataAssignTable3[0]) == 61);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable4[effectDataAssignTable4Sum] = {
-    "0.3s", "0.4s", "0.5s", "0.6s", "0.7s", "0.8s", "0.9s", "1.0s", "1.1s", "1.2s", "1.3s", "1.4s", "1.5s",
-    "1.6s", "1.7s", "1.8s", "1.9s", "2.0s", "2.1s", "2.2s", "2.3s", "2.4s", "2.5s", "2.6s", "2.7s", "2.8s",
-    "2.9s", "3.0s", "3.1s", "3.2s", "3.3s", "3.4s", "3.5s", "3.6s", "3.7s", "3.8s", "3.9s", "4.0s", "4.1s",
-    "4.2s", "4.3s", "4.4s", "4.5s", "4.6s", "4.7s", "4.8s", "4.9s", "5.0s", "5.4s", "5.8s", "6.3s", "6.8s",
-    "7.3s", "7.9s", "8.5s", "9.2s", "10.0s", "10.8s", "11.6s", "12.5s", "13.5s", "14.6s", "15.8s", "17.0s",
-    "18.4s", "19.9s", "21.4s", "23.2s", "25.0s", "30.0s",
-};
-static_assert(sizeof(effectDataAssignTable4) / sizeof(effectDataAssignTable4[0]) == 70);
-
-// Generated by a rule that gives the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable5[effectDataAssignTable5Sum] = {
-    "0.1ms", "1.7ms", "3.2ms", "4.8ms", "6.4ms", "8.0ms", "9.5ms", "11.1ms", "12.7ms", "14.3ms", "15.8ms",
-    "17.4ms", "19.0ms", "20.6ms", "22.1ms", "23.7ms", "25.3ms", "26.9ms", "28.4ms", "30.0ms", "31.6ms",
-    "33.2ms", "34.7ms", "36.3ms", "37.9ms", "39.5ms", "41.0ms", "42.6ms", "44.2ms", "45.7ms", "47.3ms",
-    "48.9ms", "50.5ms", "52.0ms", "53.6ms", "55.2ms", "56.8ms", "58.3ms", "59.9ms", "61.5ms", "63.1ms",
-    "64.6ms", "66.2ms", "67.8ms", "69.4ms", "70.9ms", "72.5ms", "74.1ms", "75.7ms", "77.2ms", "78.8ms",
-    "80.4ms", "81.9ms", "83.5ms", "85.1ms", "86.7ms", "88.2ms", "89.8ms", "91.4ms", "93.0ms", "94.5ms",
-    "96.1ms", "97.7ms", "99.3ms", "100.8ms", "102.4ms", "104.0ms", "105.6ms", "107.1ms", "108.7ms", "110.3ms",
-    "111.9ms", "113.4ms", "115.0ms", "116.6ms", "118.2ms", "119.7ms", "121.3ms", "122.9ms", "124.4ms",
-    "126.0ms", "127.6ms", "129.2ms", "130.7ms", "132.3ms", "133.9ms", "135.5ms", "137.0ms", "138.6ms",
-    "140.2ms", "141.8ms", "143.3ms", "144.9ms", "146.5ms", "148.1ms", "149.6ms", "151.2ms", "152.8ms",
-    "154.4ms", "155.9ms", "157.5ms", "159.1ms", "160.6ms", "162.2ms", "163.8ms", "165.4ms", "166.9ms",
-    "168.5ms", "170.1ms", "171.7ms", "173.2ms", "174.8ms", "176.4ms", "178.0ms", "179.5ms", "181.1ms",
-    "182.7ms", "184.3ms", "185.8ms", "187.4ms", "189.0ms", "190.6ms", "192.1ms", "193.7ms", "195.3ms",
-    "196.9ms", "198.4ms", "200.0ms",
-};
-static_assert(sizeof(effectDataAssignTable5) / sizeof(effectDataAssignTable5[0]) == 128);
-
-// Generated by a rule that gives the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable6[effectDataAssignTable6Sum] = {
-    "0.1", "0.3", "0.4", "0.6", "0.7", "0.9", "1.0", "1.2", "1.4", "1.5", "1.7", "1.8", "2.0", "2.1", "2.3",
-    "2.5", "2.6", "2.8", "2.9", "3.1", "3.2", "3.4", "3.5", "3.7", "3.9", "4.0", "4.2", "4.3", "4.5", "4.6",
-    "4.8", "5.0", "5.1", "5.3", "5.4", "5.6", "5.7", "5.9", "6.1", "6.2", "6.4", "6.5", "6.7", "6.8", "7.0",
-    "7.2", "7.3", "7.5", "7.6", "7.8", "7.9", "8.1", "8.2", "8.4", "8.6", "8.7", "8.9", "9.0", "9.2", "9.3",
-    "9.5", "9.7", "9.8", "10.0", "10.1", "10.3", "10.4", "10.6", "10.8", "10.9", "11.1", "11.2", "11.4",
-    "11.5", "11.7", "11.9", "12.0", "12.2", "12.3", "12.5", "12.6", "12.8", "12.9", "13.1", "13.3", "13.4",
-    "13.6", "13.7", "13.9", "14.0", "14.2", "14.4", "14.5", "14.7", "14.8", "15.0", "15.1", "15.3", "15.5",
-    "15.6", "15.8", "15.9", "16.1", "16.2", "16.4", "16.6", "16.7", "16.9", "17.0", "17.2", "17.3", "17.5",
-    "17.6", "17.8", "18.0", "18.1", "18.3", "18.4", "18.6", "18.7", "18.9", "19.1", "19.2", "19.4", "19.5",
-    "19.7", "19.8", "20.0",
-};
-static_assert(sizeof(effectDataAssignTable6) / sizeof(effectDataAssignTable6[0]) == 128);
-
-// Generated by a rule that gives the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable7[effectDataAssignTable7Sum] = {
-    "0.1ms", "3.2ms", "6.4ms", "9.5ms", "12.7ms", "15.8ms", "19.0ms", "22.1ms", "25.3ms", "28.4ms", "31.6ms",
-    "34.7ms", "37.9ms", "41.0ms", "44.2ms", "47.3ms", "50.5ms", "53.6ms", "56.8ms", "59.9ms", "63.1ms",
-    "66.2ms", "69.4ms", "72.5ms", "75.7ms", "78.8ms", "82.0ms", "85.1ms", "88.3ms", "91.4ms", "94.6ms",
-    "97.7ms", "100.9ms", "104.0ms", "107.2ms", "110.3ms", "113.5ms", "116.6ms", "119.8ms", "122.9ms",
-    "126.1ms", "129.2ms", "132.4ms", "135.5ms", "138.6ms", "141.8ms", "144.9ms", "148.1ms", "151.2ms",
-    "154.4ms", "157.5ms", "160.7ms", "163.8ms", "167.0ms", "170.1ms", "173.3ms", "176.4ms", "179.6ms",
-    "182.7ms", "185.9ms", "189.0ms", "192.2ms", "195.3ms", "198.5ms", "201.6ms", "204.8ms", "207.9ms",
-    "211.1ms", "214.2ms", "217.4ms", "220.5ms", "223.7ms", "226.8ms", "230.0ms", "233.1ms", "236.3ms",
-    "239.4ms", "242.6ms", "245.7ms", "248.9ms", "252.0ms", "255.2ms", "258.3ms", "261.5ms", "264.6ms",
-    "267.7ms", "270.9ms", "274.0ms", "277.2ms", "280.3ms", "283.5ms", "286.6ms", "289.8ms", "292.9ms",
-    "296.1ms", "299.2ms", "302.4ms", "305.5ms", "308.7ms", "311.8ms", "315.0ms", "318.1ms", "321.3ms",
-    "324.4ms", "327.6ms", "330.7ms", "333.9ms", "337.0ms", "340.2ms", "343.3ms", "346.5ms", "349.6ms",
-    "352.8ms", "355.9ms", "359.1ms", "362.2ms", "365.4ms", "368.5ms", "371.7ms", "374.8ms", "378.0ms",
-    "381.1ms", "384.3ms", "387.4ms", "390.6ms", "393.7ms", "396.9ms", "400.0ms",
-};
-static_assert(sizeof(effectDataAssignTable7) / sizeof(effectDataAssignTable7[0]) == 128);
-
-constexpr const char* const effectDataAssignTable8[effectDataAssignTable8Sum] = {
-    "1ms", "2ms", "3ms", "4ms", "5ms", "6ms", "7ms", "8ms", "9ms", "10ms", "12ms", "14ms", "16ms", "18ms",
-    "20ms", "23ms", "26ms", "30ms", "35ms", "40ms", "50ms", "60ms", "70ms", "80ms", "100ms", "120ms", "140ms",
-    "160ms", "180ms", "200ms",
-};
-static_assert(sizeof(effectDataAssignTable8) / sizeof(effectDataAssignTable8[0]) == 30);
-
-constexpr const char* const effectDataAssignTable9[effectDataAssignTable9Sum] = {
-    "10ms", "15ms", "25ms", "35ms", "45ms", "55ms", "65ms", "75ms", "85ms", "100ms", "115ms", "140ms",
-    "170ms", "230ms", "340ms", "680ms", "850ms", "1000ms", "1200ms", "1500ms", "1700ms", "2000ms", "2400ms",
-    "3000ms",
-};
-static_assert(sizeof(effectDataAssignTable9) / sizeof(effectDataAssignTable9[0]) == 24);
-
-constexpr const char* const effectDataAssignTable10[effectDataAssignTable10Sum] = {
-    "1.0", "1.5", "2.0", "3.0", "5.0", "7.0", "10.0", "20.0",
-};
-static_assert(sizeof(effectDataAssignTable10) / sizeof(effectDataAssignTable10[0]) == 8);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable11[effectDataAssignTable11Sum] = {
-    "0.5m", "0.8m", "1.0m", "1.3m", "1.5m", "1.8m", "2.1m", "2.3m", "2.6m", "2.8m", "3.1m", "3.4m", "3.6m",
-    "3.9m", "4.2m", "4.4m", "4.7m", "5.0m", "5.2m", "5.5m", "5.8m", "6.0m", "6.3m", "6.5m", "6.8m", "7.1m",
-    "7.3m", "7.6m", "7.9m", "8.1m", "8.4m", "8.7m", "8.9m", "9.2m", "9.4m", "9.7m", "10.0m", "10.2m", "10.5m",
-    "10.8m", "11.0m", "11.3m", "11.6m", "11.8m", "12.1m", "12.4m", "12.6m", "12.9m", "13.1m", "13.4m",
-    "13.7m", "13.9m", "14.2m", "14.5m", "14.8m", "15.1m", "15.4m", "15.7m", "16.0m", "16.4m", "16.7m",
-    "17.0m", "17.3m", "17.6m", "17.9m", "18.2m", "18.5m", "18.8m", "19.1m", "19.4m", "19.7m", "20.0m",
-    "20.4m", "20.7m", "21.0m", "21.3m", "21.6m", "21.9m", "22.2m", "22.5m", "22.8m", "23.1m", "23.4m",
-    "23.7m", "24.1m", "24.4m", "24.7m", "25.0m", "25.3m", "25.6m", "25.9m", "26.2m", "26.5m", "26.8m",
-    "27.1m", "27.4m", "27.7m", "28.1m", "28.4m", "28.7m", "29.0m", "29.3m", "29.6m", "29.9m", "30.2m",
-};
-static_assert(sizeof(effectDataAssignTable11) / sizeof(effectDataAssignTable11[0]) == 105);
-
-// Generated by a rule that gives the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable13[effectDataAssignTable13Sum] = {
-    "44.1kHz", "22.1kHz", "14.7kHz", "11.0kHz", "8.8kHz", "7.4kHz", "6.3kHz", "5.5kHz", "4.9kHz", "4.4kHz",
-    "4.0kHz", "3.7kHz", "3.4kHz", "3.1kHz", "2.9kHz", "2.8kHz", "2.6kHz", "2.5kHz", "2.3kHz", "2.2kHz",
-    "2.1kHz", "2.0kHz", "1.9kHz", "1.8kHz", "1.8kHz", "1.7kHz", "1.6kHz", "1.6kHz", "1.5kHz", "1.5kHz",
-    "1.4kHz", "1.4kHz", "1.3kHz", "1.3kHz", "1.3kHz", "1.2kHz", "1.2kHz", "1.2kHz", "1.1kHz", "1.1kHz",
-    "1.1kHz", "1.1kHz", "1.0kHz", "1.0kHz", "980.0Hz", "958.7Hz", "938.3Hz", "918.8Hz", "900.0Hz", "882.0Hz",
-    "864.7Hz", "848.1Hz", "832.1Hz", "816.7Hz", "801.8Hz", "787.5Hz", "773.7Hz", "760.3Hz", "747.5Hz",
-    "735.0Hz", "723.0Hz", "711.3Hz", "700.0Hz", "689.1Hz", "678.5Hz", "668.2Hz", "658.2Hz", "648.5Hz",
-    "639.1Hz", "630.0Hz", "621.1Hz", "612.5Hz", "604.1Hz", "595.9Hz", "588.0Hz", "580.3Hz", "572.7Hz",
-    "565.4Hz", "558.2Hz", "551.2Hz", "544.4Hz", "537.8Hz", "531.3Hz", "525.0Hz", "518.8Hz", "512.8Hz",
-    "506.9Hz", "501.1Hz", "495.5Hz", "490.0Hz", "484.6Hz", "479.3Hz", "474.2Hz", "469.1Hz", "464.2Hz",
-    "459.4Hz", "454.6Hz", "450.0Hz", "445.5Hz", "441.0Hz", "436.6Hz", "432.4Hz", "428.2Hz", "424.0Hz",
-    "420.0Hz", "416.0Hz", "412.1Hz", "408.3Hz", "404.6Hz", "400.9Hz", "397.3Hz", "393.8Hz", "390.3Hz",
-    "386.8Hz", "383.5Hz", "380.2Hz", "376.9Hz", "373.7Hz", "370.6Hz", "367.5Hz", "364.5Hz", "361.5Hz",
-    "358.5Hz", "355.6Hz", "352.8Hz", "350.0Hz", "347.2Hz", "344.5Hz",
-};
-static_assert(sizeof(effectDataAssignTable13) / sizeof(effectDataAssignTable13[0]) == 128);
-
-constexpr const char* const effectDataAssignTable14[effectDataAssignTable14Sum] = {
-    "32nd/3", "64th.", "32nd", "16th/3", "32nd.", "16th", "8th/3", "16th.", "8th", "4th/3", "8th.", "4th",
-    "2nd/3", "4th.", "2nd", "Whole/3", "2nd.", "4thX4", "4thX5", "4thX6", "4thX7", "4thX8", "4thX9", "4thX10",
-    "4thX11", "4thX12", "4thX13", "4thX14", "4thX15", "4thX16",
-};
-static_assert(sizeof(effectDataAssignTable14) / sizeof(effectDataAssignTable14[0]) == 30);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable15[effectDataAssignTable15Sum] = {
-    "-@dB", "-60dB", "-57dB", "-54dB", "-51dB", "-48dB", "-45dB", "-42dB", "-39dB", "-36dB", "-33dB", "-30dB",
-    "-27dB", "-24dB", "-23dB", "-22dB", "-21dB", "-20dB", "-19dB", "-18dB", "-17dB", "-16dB", "-15dB",
-    "-14dB", "-13dB", "-12dB", "-11dB", "-10dB", "-9dB", "-8dB", "-7dB", "-6dB", "-5dB", "-4dB", "-3dB",
-    "-2dB", "-1dB", "0dB", "+1dB", "+2dB", "+3dB", "+4dB", "+5dB", "+6dB", "+7dB", "+8dB", "+9dB", "+10dB",
-    "+11dB", "+12dB", "+13dB", "+14dB", "+15dB", "+16dB", "+17dB", "+18dB",
-};
-static_assert(sizeof(effectDataAssignTable15) / sizeof(effectDataAssignTable15[0]) == 56);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable17[effectDataAssignTable17Sum] = {
-    "0.3ms", "0.9ms", "1.8ms", "3.6ms", "5.4ms", "7.1ms", "8.9ms", "11ms", "12ms", "14ms", "16ms", "18ms",
-    "20ms", "21ms", "23ms", "25ms", "27ms", "28ms", "30ms", "32ms", "34ms", "36ms", "37ms", "39ms", "41ms",
-    "43ms", "44ms", "46ms", "48ms", "50ms", "52ms", "53ms", "55ms", "57ms", "59ms", "60ms", "62ms", "64ms",
-    "66ms", "68ms", "69ms", "71ms", "73ms", "75ms", "76ms", "78ms", "80ms", "82ms", "84ms", "85ms", "87ms",
-    "89ms", "91ms", "92ms", "94ms", "96ms", "98ms", "100ms", "101ms", "103ms", "105ms", "107ms", "108ms",
-    "110ms", "112ms", "114ms", "116ms", "117ms", "119ms", "121ms", "123ms", "125ms", "127ms", "128ms",
-    "130ms", "132ms", "134ms", "136ms", "138ms", "139ms", "141ms", "143ms", "145ms", "147ms", "148ms",
-    "150ms", "152ms", "154ms", "156ms", "158ms", "159ms", "161ms", "163ms", "165ms", "167ms", "168ms",
-    "170ms", "172ms", "174ms", "176ms", "178ms", "179ms", "181ms", "183ms", "185ms", "187ms", "189ms",
-    "190ms", "192ms", "194ms", "196ms", "198ms", "199ms", "201ms", "203ms", "205ms", "207ms", "209ms",
-    "210ms", "212ms", "214ms", "216ms", "218ms", "220ms", "221ms", "223ms", "225ms", "227ms",
-};
-static_assert(sizeof(effectDataAssignTable17) / sizeof(effectDataAssignTable17[0]) == 128);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable18[effectDataAssignTable18Sum] = {
-    "2.6ms", "3.0ms", "3.4ms", "3.7ms", "4.0ms", "4.3ms", "4.6ms", "5.0ms", "5.4ms", "5.8ms", "6.2ms",
-    "6.7ms", "7.2ms", "7.8ms", "8.4ms", "9.1ms", "9.8ms", "11ms", "11ms", "12ms", "13ms", "14ms", "15ms",
-    "17ms", "18ms", "19ms", "21ms", "23ms", "24ms", "26ms", "28ms", "30ms", "33ms", "35ms", "38ms", "41ms",
-    "44ms", "48ms", "52ms", "56ms", "60ms", "65ms", "70ms", "75ms", "81ms", "88ms", "95ms", "102ms", "110ms",
-    "119ms", "128ms", "138ms", "149ms", "161ms", "173ms", "187ms", "202ms", "217ms", "234ms", "253ms",
-    "273ms", "294ms", "317ms", "342ms", "369ms", "380ms", "390ms", "402ms", "413ms", "425ms", "437ms",
-    "450ms", "463ms", "476ms", "490ms", "504ms", "518ms", "533ms", "548ms", "564ms", "580ms", "597ms",
-    "614ms", "631ms", "649ms", "668ms", "687ms", "707ms", "727ms", "748ms", "769ms", "791ms", "814ms",
-    "837ms", "861ms", "886ms", "912ms", "938ms", "965ms", "992ms", "1021ms", "1050ms", "1080ms", "1111ms",
-    "1143ms", "1176ms", "1209ms", "1244ms", "1280ms", "1316ms", "1354ms", "1393ms", "1433ms", "1474ms",
-    "1516ms", "1559ms", "1604ms", "1650ms", "1697ms", "1746ms", "1796ms", "1848ms", "1901ms", "1955ms",
-    "2011ms", "2069ms", "2128ms", "2171ms",
-};
-static_assert(sizeof(effectDataAssignTable18) / sizeof(effectDataAssignTable18[0]) == 128);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable19[effectDataAssignTable19Sum] = {
-    "0.5Hz", "1.5Hz", "2.0Hz", "2.1Hz", "2.3Hz", "2.5Hz", "2.6Hz", "2.8Hz", "3.0Hz", "3.3Hz", "3.5Hz",
-    "3.8Hz", "4.0Hz", "4.3Hz", "4.6Hz", "5.0Hz", "5.3Hz", "5.7Hz", "6.1Hz", "6.6Hz", "7.0Hz", "7.5Hz",
-    "8.1Hz", "8.7Hz", "9.3Hz", "10.0Hz", "11Hz", "11Hz", "12Hz", "13Hz", "14Hz", "15Hz", "16Hz", "17Hz",
-    "19Hz", "20Hz", "22Hz", "23Hz", "25Hz", "27Hz", "28Hz", "30Hz", "33Hz", "35Hz", "38Hz", "40Hz", "43Hz",
-    "46Hz", "50Hz", "53Hz", "57Hz", "61Hz", "66Hz", "70Hz", "76Hz", "81Hz", "87Hz", "93Hz", "100Hz", "107Hz",
-    "115Hz", "123Hz", "132Hz", "142Hz", "152Hz", "161Hz", "170Hz", "180Hz", "190Hz", "201Hz", "212Hz",
-    "224Hz", "237Hz", "250Hz", "265Hz", "280Hz", "296Hz", "313Hz", "330Hz", "349Hz", "369Hz", "390Hz",
-    "412Hz", "436Hz", "461Hz", "487Hz", "515Hz", "544Hz", "575Hz", "608Hz", "643Hz", "679Hz", "718Hz",
-    "759Hz", "802Hz", "848Hz", "896Hz", "947Hz", "1.00kHz", "1.06kHz", "1.12kHz", "1.18kHz", "1.25kHz",
-    "1.32kHz", "1.40kHz", "1.48kHz", "1.56kHz", "1.65kHz", "1.74kHz", "1.84kHz", "1.95kHz", "2.06kHz",
-    "2.18kHz", "2.30kHz", "2.43kHz", "2.57kHz", "2.72kHz", "2.87kHz", "3.04kHz", "3.21kHz", "3.39kHz",
-    "3.58kHz", "3.79kHz", "4.01kHz", "4.23kHz", "4.47kHz", "4.73kHz", "5.00kHz",
-};
-static_assert(sizeof(effectDataAssignTable19) / sizeof(effectDataAssignTable19[0]) == 128);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable20[effectDataAssignTable20Sum] = {
-    "0.09ms", "0.11ms", "0.13ms", "0.14ms", "0.15ms", "0.15ms", "0.16ms", "0.17ms", "0.18ms", "0.19ms",
-    "0.21ms", "0.22ms", "0.23ms", "0.24ms", "0.26ms", "0.27ms", "0.29ms", "0.31ms", "0.32ms", "0.34ms",
-    "0.36ms", "0.39ms", "0.41ms", "0.43ms", "0.46ms", "0.48ms", "0.51ms", "0.54ms", "0.58ms", "0.61ms",
-    "0.64ms", "0.68ms", "0.72ms", "0.77ms", "0.81ms", "0.86ms", "0.91ms", "0.96ms", "1.02ms", "1.08ms",
-    "1.14ms", "1.21ms", "1.28ms", "1.36ms", "1.44ms", "1.52ms", "1.61ms", "1.70ms", "1.80ms", "1.91ms",
-    "2.02ms", "2.14ms", "2.27ms", "2.40ms", "2.54ms", "2.69ms", "2.85ms", "3.02ms", "3.20ms", "3.39ms",
-    "3.58ms", "3.80ms", "4.02ms", "4.26ms", "4.51ms", "4.77ms", "5.05ms", "5.35ms", "5.66ms", "6.00ms",
-    "6.35ms", "6.51ms", "6.68ms", "6.85ms", "7.03ms", "7.21ms", "7.40ms", "7.59ms", "7.78ms", "7.98ms",
-    "8.19ms", "8.40ms", "8.62ms", "8.84ms", "9.06ms", "9.30ms", "9.54ms", "9.78ms", "10.03ms", "10.29ms",
-    "10.56ms", "10.83ms", "11.11ms", "11.39ms", "11.69ms", "11.99ms", "12.30ms", "12.61ms", "12.94ms",
-    "13.27ms", "13.61ms", "13.96ms", "14.32ms", "14.69ms", "15.07ms", "15.46ms", "15.86ms", "16.27ms",
-    "16.68ms", "17.11ms", "17.55ms", "18.01ms", "18.47ms", "18.95ms", "19.43ms", "19.93ms", "20.45ms",
-    "20.97ms", "21.51ms", "22.07ms", "22.64ms", "23.22ms", "23.82ms", "24.43ms", "25.06ms", "25.70ms",
-    "26.37ms", "27.04ms", "27.74ms", "28.45ms", "29.19ms", "29.94ms", "30.71ms", "31.50ms", "32.31ms",
-    "33.14ms", "34.00ms", "34.87ms", "35.77ms", "36.21ms",
-};
-static_assert(sizeof(effectDataAssignTable20) / sizeof(effectDataAssignTable20[0]) == 140);
-
-constexpr const char* const effectDataAssignTable21[effectDataAssignTable21Sum] = {
-    "-180", "-158", "-135", "-113", "-90", "-68", "-45", "-23", "0", "23", "45", "68", "90", "113", "135",
-    "158", "180",
-};
-static_assert(sizeof(effectDataAssignTable21) / sizeof(effectDataAssignTable21[0]) == 17);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable22[effectDataAssignTable22Sum] = {
-    "0.040Hz", "0.042Hz", "0.045Hz", "0.046Hz", "0.047Hz", "0.048Hz", "0.050Hz", "0.051Hz", "0.052Hz",
-    "0.053Hz", "0.055Hz", "0.056Hz", "0.058Hz", "0.059Hz", "0.061Hz", "0.062Hz", "0.064Hz", "0.065Hz",
-    "0.067Hz", "0.068Hz", "0.070Hz", "0.072Hz", "0.074Hz", "0.076Hz", "0.077Hz", "0.079Hz", "0.081Hz",
-    "0.083Hz", "0.086Hz", "0.088Hz", "0.090Hz", "0.092Hz", "0.094Hz", "0.097Hz", "0.099Hz", "0.102Hz",
-    "0.104Hz", "0.107Hz", "0.109Hz", "0.112Hz", "0.115Hz", "0.118Hz", "0.121Hz", "0.124Hz", "0.127Hz",
-    "0.130Hz", "0.133Hz", "0.137Hz", "0.140Hz", "0.144Hz", "0.147Hz", "0.151Hz", "0.155Hz", "0.159Hz",
-    "0.162Hz", "0.167Hz", "0.171Hz", "0.175Hz", "0.179Hz", "0.184Hz", "0.188Hz", "0.193Hz", "0.198Hz",
-    "0.203Hz", "0.208Hz", "0.213Hz", "0.219Hz", "0.224Hz", "0.230Hz", "0.235Hz", "0.241Hz", "0.247Hz",
-    "0.253Hz", "0.260Hz", "0.266Hz", "0.273Hz", "0.280Hz", "0.287Hz", "0.294Hz", "0.301Hz", "0.309Hz",
-    "0.316Hz", "0.324Hz", "0.332Hz", "0.341Hz", "0.349Hz", "0.358Hz", "0.367Hz", "0.376Hz", "0.386Hz",
-    "0.395Hz", "0.405Hz", "0.415Hz", "0.426Hz", "0.436Hz", "0.447Hz", "0.458Hz", "0.470Hz", "0.482Hz",
-    "0.494Hz", "0.506Hz", "0.519Hz", "0.532Hz", "0.545Hz", "0.558Hz", "0.572Hz", "0.587Hz", "0.601Hz",
-    "0.616Hz", "0.632Hz", "0.648Hz", "0.664Hz", "0.680Hz", "0.697Hz", "0.715Hz", "0.733Hz", "0.751Hz",
-    "0.770Hz", "0.789Hz", "0.806Hz", "0.824Hz", "0.842Hz", "0.860Hz", "0.879Hz", "0.899Hz", "0.918Hz",
-    "0.938Hz", "0.959Hz", "0.980Hz", "1.002Hz", "1.023Hz", "1.046Hz", "1.069Hz", "1.092Hz", "1.116Hz",
-    "1.141Hz", "1.166Hz", "1.191Hz", "1.217Hz", "1.244Hz", "1.271Hz", "1.299Hz", "1.328Hz", "1.357Hz",
-    "1.386Hz", "1.417Hz", "1.448Hz", "1.480Hz", "1.512Hz", "1.545Hz", "1.579Hz", "1.614Hz", "1.649Hz",
-    "1.685Hz", "1.722Hz", "1.760Hz", "1.798Hz", "1.838Hz", "1.878Hz", "1.919Hz", "1.961Hz", "2.004Hz",
-    "2.048Hz", "2.093Hz", "2.139Hz", "2.186Hz", "2.234Hz", "2.283Hz", "2.333Hz", "2.384Hz", "2.436Hz",
-    "2.490Hz", "2.544Hz", "2.600Hz", "2.657Hz", "2.715Hz", "2.775Hz", "2.835Hz", "2.898Hz", "2.961Hz",
-    "3.026Hz", "3.092Hz", "3.160Hz", "3.229Hz", "3.300Hz", "3.372Hz", "3.446Hz", "3.522Hz", "3.599Hz",
-    "3.678Hz", "3.759Hz", "3.841Hz", "3.925Hz", "4.011Hz", "4.099Hz", "4.189Hz", "4.281Hz", "4.375Hz",
-    "4.470Hz", "4.568Hz", "4.668Hz", "4.771Hz", "4.875Hz", "4.982Hz", "5.091Hz", "5.203Hz", "5.317Hz",
-    "5.434Hz", "5.553Hz", "5.674Hz", "5.799Hz", "5.926Hz", "6.056Hz", "6.188Hz", "6.324Hz", "6.463Hz",
-    "6.604Hz", "6.749Hz", "6.897Hz", "7.048Hz", "7.203Hz", "7.361Hz", "7.522Hz", "7.687Hz", "7.855Hz",
-    "8.027Hz", "8.203Hz", "8.383Hz", "8.567Hz", "8.755Hz", "8.946Hz", "9.143Hz", "9.343Hz", "9.548Hz",
-    "9.757Hz", "10.00Hz",
-};
-static_assert(sizeof(effectDataAssignTable22) / sizeof(effectDataAssignTable22[0]) == 236);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable23[effectDataAssignTable23Sum] = {
-    "0.100Hz", "0.103Hz", "0.105Hz", "0.107Hz", "0.109Hz", "0.111Hz", "0.113Hz", "0.115Hz", "0.117Hz",
-    "0.119Hz", "0.122Hz", "0.124Hz", "0.126Hz", "0.129Hz", "0.131Hz", "0.133Hz", "0.136Hz", "0.138Hz",
-    "0.141Hz", "0.144Hz", "0.146Hz", "0.149Hz", "0.152Hz", "0.155Hz", "0.157Hz", "0.160Hz", "0.163Hz",
-    "0.166Hz", "0.169Hz", "0.173Hz", "0.176Hz", "0.179Hz", "0.182Hz", "0.186Hz", "0.189Hz", "0.193Hz",
-    "0.196Hz", "0.200Hz", "0.204Hz", "0.208Hz", "0.211Hz", "0.215Hz", "0.219Hz", "0.223Hz", "0.228Hz",
-    "0.232Hz", "0.236Hz", "0.240Hz", "0.245Hz", "0.249Hz", "0.254Hz", "0.259Hz", "0.264Hz", "0.269Hz",
-    "0.274Hz", "0.279Hz", "0.284Hz", "0.289Hz", "0.294Hz", "0.300Hz", "0.306Hz", "0.311Hz", "0.317Hz",
-    "0.323Hz", "0.329Hz", "0.335Hz", "0.341Hz", "0.348Hz", "0.354Hz", "0.361Hz", "0.367Hz", "0.374Hz",
-    "0.381Hz", "0.388Hz", "0.395Hz", "0.403Hz", "0.410Hz", "0.418Hz", "0.426Hz", "0.433Hz", "0.442Hz",
-    "0.450Hz", "0.458Hz", "0.467Hz", "0.475Hz", "0.484Hz", "0.493Hz", "0.502Hz", "0.512Hz", "0.521Hz",
-    "0.531Hz", "0.541Hz", "0.551Hz", "0.561Hz", "0.571Hz", "0.582Hz", "0.593Hz", "0.604Hz", "0.615Hz",
-    "0.626Hz", "0.638Hz", "0.650Hz", "0.662Hz", "0.674Hz", "0.687Hz", "0.700Hz", "0.713Hz", "0.726Hz",
-    "0.739Hz", "0.753Hz", "0.767Hz", "0.781Hz", "0.796Hz", "0.811Hz", "0.826Hz", "0.841Hz", "0.857Hz",
-    "0.873Hz", "0.889Hz", "0.905Hz", "0.922Hz", "0.939Hz", "0.957Hz", "0.975Hz", "0.993Hz", "1.011Hz",
-    "1.030Hz", "1.049Hz", "1.068Hz", "1.087Hz", "1.107Hz", "1.127Hz", "1.148Hz", "1.169Hz", "1.190Hz",
-    "1.212Hz", "1.234Hz", "1.256Hz", "1.279Hz", "1.303Hz", "1.326Hz", "1.350Hz", "1.375Hz", "1.400Hz",
-    "1.426Hz", "1.452Hz", "1.478Hz", "1.505Hz", "1.532Hz", "1.560Hz", "1.589Hz", "1.618Hz", "1.647Hz",
-    "1.677Hz", "1.708Hz", "1.739Hz", "1.770Hz", "1.803Hz", "1.836Hz", "1.869Hz", "1.903Hz", "1.938Hz",
-    "1.973Hz", "2.009Hz", "2.046Hz", "2.083Hz", "2.121Hz", "2.159Hz", "2.199Hz", "2.239Hz", "2.280Hz",
-    "2.321Hz", "2.363Hz", "2.407Hz", "2.450Hz", "2.495Hz", "2.540Hz", "2.587Hz", "2.634Hz", "2.682Hz",
-    "2.731Hz", "2.781Hz", "2.831Hz", "2.883Hz", "2.935Hz", "2.989Hz", "3.043Hz", "3.099Hz", "3.155Hz",
-    "3.213Hz", "3.271Hz", "3.331Hz", "3.391Hz", "3.453Hz", "3.516Hz", "3.580Hz", "3.645Hz", "3.712Hz",
-    "3.779Hz", "3.848Hz", "3.918Hz", "3.990Hz", "4.063Hz", "4.137Hz", "4.212Hz", "4.289Hz", "4.367Hz",
-    "4.446Hz", "4.527Hz", "4.610Hz", "4.694Hz", "4.779Hz", "4.866Hz", "4.955Hz", "5.045Hz", "5.137Hz",
-    "5.231Hz", "5.326Hz", "5.423Hz", "5.522Hz", "5.623Hz", "5.725Hz", "5.830Hz", "5.936Hz", "6.044Hz",
-    "6.154Hz", "6.266Hz", "6.380Hz", "6.497Hz", "6.615Hz", "6.735Hz", "6.858Hz", "6.983Hz", "7.110Hz",
-    "7.240Hz", "7.372Hz", "7.506Hz", "7.643Hz", "7.782Hz", "7.924Hz", "8.068Hz", "8.215Hz", "8.365Hz",
-    "8.517Hz", "8.673Hz", "8.831Hz", "8.991Hz", "9.155Hz", "9.322Hz", "9.492Hz", "9.665Hz", "9.841Hz",
-    "10.00Hz",
-};
-static_assert(sizeof(effectDataAssignTable23) / sizeof(effectDataAssignTable23[0]) == 253);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable24[effectDataAssignTable24Sum] = {
-    "0.100Hz", "0.103Hz", "0.105Hz", "0.107Hz", "0.109Hz", "0.112Hz", "0.114Hz", "0.117Hz", "0.119Hz",
-    "0.122Hz", "0.124Hz", "0.127Hz", "0.129Hz", "0.132Hz", "0.135Hz", "0.138Hz", "0.141Hz", "0.144Hz",
-    "0.147Hz", "0.150Hz", "0.153Hz", "0.156Hz", "0.159Hz", "0.163Hz", "0.166Hz", "0.170Hz", "0.173Hz",
-    "0.177Hz", "0.181Hz", "0.185Hz", "0.188Hz", "0.192Hz", "0.197Hz", "0.201Hz", "0.205Hz", "0.209Hz",
-    "0.214Hz", "0.218Hz", "0.223Hz", "0.227Hz", "0.232Hz", "0.237Hz", "0.242Hz", "0.247Hz", "0.253Hz",
-    "0.258Hz", "0.263Hz", "0.269Hz", "0.275Hz", "0.280Hz", "0.286Hz", "0.292Hz", "0.298Hz", "0.305Hz",
-    "0.311Hz", "0.318Hz", "0.324Hz", "0.331Hz", "0.338Hz", "0.345Hz", "0.353Hz", "0.360Hz", "0.368Hz",
-    "0.376Hz", "0.383Hz", "0.392Hz", "0.400Hz", "0.408Hz", "0.417Hz", "0.426Hz", "0.435Hz", "0.444Hz",
-    "0.453Hz", "0.463Hz", "0.473Hz", "0.483Hz", "0.493Hz", "0.503Hz", "0.514Hz", "0.525Hz", "0.536Hz",
-    "0.547Hz", "0.559Hz", "0.570Hz", "0.582Hz", "0.595Hz", "0.607Hz", "0.620Hz", "0.633Hz", "0.646Hz",
-    "0.660Hz", "0.674Hz", "0.688Hz", "0.703Hz", "0.718Hz", "0.733Hz", "0.748Hz", "0.764Hz", "0.780Hz",
-    "0.797Hz", "0.814Hz", "0.831Hz", "0.848Hz", "0.866Hz", "0.884Hz", "0.903Hz", "0.922Hz", "0.942Hz",
-    "0.961Hz", "0.982Hz", "1.003Hz", "1.024Hz", "1.045Hz", "1.067Hz", "1.090Hz", "1.113Hz", "1.136Hz",
-    "1.160Hz", "1.185Hz", "1.210Hz", "1.235Hz", "1.262Hz", "1.288Hz", "1.315Hz", "1.343Hz", "1.371Hz",
-    "1.400Hz", "1.430Hz", "1.460Hz", "1.491Hz", "1.522Hz", "1.554Hz", "1.586Hz", "1.619Hz", "1.653Hz",
-    "1.688Hz", "1.723Hz", "1.760Hz", "1.796Hz", "1.834Hz", "1.873Hz", "1.912Hz", "1.952Hz", "1.993Hz",
-    "2.035Hz", "2.077Hz", "2.121Hz", "2.165Hz", "2.210Hz", "2.257Hz", "2.304Hz", "2.352Hz", "2.402Hz",
-    "2.452Hz", "2.503Hz", "2.556Hz", "2.609Hz", "2.664Hz", "2.720Hz", "2.777Hz", "2.835Hz", "2.895Hz",
-    "2.955Hz", "3.017Hz", "3.080Hz", "3.145Hz", "3.211Hz", "3.278Hz", "3.347Hz", "3.417Hz", "3.489Hz",
-    "3.562Hz", "3.636Hz", "3.713Hz", "3.790Hz", "3.870Hz", "3.951Hz", "4.034Hz", "4.118Hz", "4.205Hz",
-    "4.293Hz", "4.383Hz", "4.474Hz", "4.568Hz", "4.664Hz", "4.762Hz", "4.861Hz", "4.963Hz", "5.067Hz",
-    "5.174Hz", "5.282Hz", "5.393Hz", "5.506Hz", "5.621Hz", "5.739Hz", "5.859Hz", "5.982Hz", "6.107Hz",
-    "6.235Hz", "6.366Hz", "6.499Hz", "6.636Hz", "6.775Hz", "6.917Hz", "7.062Hz", "7.210Hz", "7.361Hz",
-    "7.515Hz", "7.672Hz", "7.833Hz", "7.997Hz", "8.165Hz", "8.336Hz", "8.511Hz", "8.689Hz", "8.871Hz",
-    "9.057Hz", "9.247Hz", "9.441Hz", "9.638Hz", "9.840Hz", "10.05Hz", "10.26Hz", "10.47Hz", "10.69Hz",
-    "10.92Hz", "11.14Hz", "11.38Hz", "11.62Hz", "11.86Hz", "12.11Hz", "12.36Hz", "12.62Hz", "12.89Hz",
-    "13.16Hz", "13.43Hz", "13.71Hz", "14.00Hz", "14.29Hz", "14.59Hz", "14.90Hz", "15.21Hz", "15.53Hz",
-    "15.86Hz", "16.19Hz", "16.53Hz", "16.87Hz", "17.23Hz", "17.59Hz", "17.96Hz", "18.33Hz", "18.72Hz",
-    "19.11Hz", "19.51Hz", "20.00Hz",
-};
-static_assert(sizeof(effectDataAssignTable24) / sizeof(effectDataAssignTable24[0]) == 255);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable25[effectDataAssignTable25Sum] = {
-    "0.3s", "0.4s", "0.5s", "0.6s", "0.7s", "0.8s", "0.9s", "1.0s", "1.1s", "1.2s", "1.3s", "1.4s", "1.5s",
-    "1.6s", "1.7s", "1.8s", "1.9s", "2.0s", "2.1s", "2.2s", "2.3s", "2.4s", "2.5s", "2.6s", "2.7s", "2.8s",
-    "2.9s", "3.0s", "3.1s", "3.2s", "3.3s", "3.4s", "3.5s", "3.6s", "3.7s", "3.8s", "3.9s", "4.0s", "4.1s",
-    "4.2s", "4.3s", "4.4s", "4.5s", "4.6s", "4.7s", "4.8s", "4.9s", "5.0s", "5.3s", "5.6s", "6.0s", "6.3s",
-    "6.7s", "7.1s", "7.5s", "8.0s", "8.4s", "9.0s", "9.5s", "10.1s", "10.7s", "11.3s", "12.0s", "12.7s",
-    "13.5s", "14.3s", "15.1s", "16.0s", "17.0s", "18.0s",
-};
-static_assert(sizeof(effectDataAssignTable25) / sizeof(effectDataAssignTable25[0]) == 70);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable26[effectDataAssignTable26Sum] = {
-    "0.3s", "0.4s", "0.5s", "0.6s", "0.7s", "0.8s", "0.9s", "1.0s", "1.1s", "1.2s", "1.3s", "1.4s", "1.5s",
-    "1.6s", "1.7s", "1.8s", "1.9s", "2.0s", "2.1s", "2.2s", "2.3s", "2.4s", "2.5s", "2.6s", "2.7s", "2.8s",
-    "2.9s", "3.0s", "3.1s", "3.2s", "3.3s", "3.4s", "3.5s", "3.6s", "3.7s", "3.8s", "3.9s", "4.1s", "4.2s",
-    "4.3s", "4.4s", "4.6s", "4.7s", "4.8s", "4.9s", "5.1s", "5.2s", "5.3s", "5.5s", "5.6s", "5.7s", "5.8s",
-    "6.0s", "6.1s", "6.2s", "6.3s", "6.5s", "6.6s", "6.7s", "6.9s", "7.0s", "7.1s", "7.2s", "7.4s", "7.5s",
-    "7.6s", "7.7s", "7.9s", "8.0s", "10.0s",
-};
-static_assert(sizeof(effectDataAssignTable26) / sizeof(effectDataAssignTable26[0]) == 70);
-
-// Generated by a rule that gives the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable28[effectDataAssignTable28Sum] = {
-    "-@dB", "-138.0dB", "-120.0dB", "-109.4dB", "-101.9dB", "-96.12dB", "-91.37dB", "-87.35dB", "-83.87dB",
-    "-80.80dB", "-78.06dB", "-75.57dB", "-73.31dB", "-71.22dB", "-69.29dB", "-67.49dB", "-65.81dB",
-    "-64.23dB", "-62.74dB", "-61.33dB", "-60.00dB", "-58.72dB", "-57.51dB", "-56.35dB", "-55.24dB",
-    "-54.18dB", "-53.16dB", "-52.17dB", "-51.23dB", "-50.31dB", "-49.43dB", "-48.58dB", "-47.75dB",
-    "-46.95dB", "-46.17dB", "-45.41dB", "-44.68dB", "-43.96dB", "-43.27dB", "-42.59dB", "-41.93dB",
-    "-41.29dB", "-40.66dB", "-40.05dB", "-39.45dB", "-38.86dB", "-38.29dB", "-37.73dB", "-37.18dB",
-    "-36.65dB", "-36.12dB", "-35.60dB", "-35.10dB", "-34.60dB", "-34.11dB", "-33.64dB", "-33.17dB",
-    "-32.70dB", "-32.25dB", "-31.81dB", "-31.37dB", "-30.94dB", "-30.51dB", "-30.10dB", "-29.69dB",
-    "-29.28dB", "-28.88dB", "-28.49dB", "-28.11dB", "-27.73dB", "-27.35dB", "-26.98dB", "-26.62dB",
-    "-26.26dB", "-25.90dB", "-25.55dB", "-25.21dB", "-24.87dB", "-24.53dB", "-24.20dB", "-23.87dB",
-    "-23.55dB", "-23.23dB", "-22.91dB", "-22.60dB", "-22.29dB", "-21.99dB", "-21.69dB", "-21.39dB",
-    "-21.09dB", "-20.80dB", "-20.51dB", "-20.23dB", "-19.95dB", "-19.67dB", "-19.39dB", "-19.12dB",
-    "-18.85dB", "-18.58dB", "-18.32dB", "-18.06dB", "-17.80dB", "-17.54dB", "-17.29dB", "-17.03dB",
-    "-16.79dB", "-16.54dB", "-16.29dB", "-16.05dB", "-15.81dB", "-15.57dB", "-15.34dB", "-15.10dB",
-    "-14.87dB", "-14.64dB", "-14.41dB", "-14.19dB", "-13.97dB", "-13.74dB", "-13.52dB", "-13.31dB",
-    "-13.09dB", "-12.88dB", "-12.66dB", "-12.45dB", "-12.24dB", "-12.03dB", "-11.83dB", "-11.62dB",
-    "-11.42dB", "-11.22dB", "-11.02dB", "-10.82dB", "-10.63dB", "-10.43dB", "-10.24dB", "-10.04dB", "-9.85dB",
-    "-9.66dB", "-9.48dB", "-9.29dB", "-9.10dB", "-8.92dB", "-8.74dB", "-8.56dB", "-8.37dB", "-8.20dB",
-    "-8.02dB", "-7.84dB", "-7.67dB", "-7.49dB", "-7.32dB", "-7.15dB", "-6.98dB", "-6.81dB", "-6.64dB",
-    "-6.47dB", "-6.30dB", "-6.14dB", "-5.97dB", "-5.81dB", "-5.65dB", "-5.49dB", "-5.33dB", "-5.17dB",
-    "-5.01dB", "-4.85dB", "-4.69dB", "-4.54dB", "-4.38dB", "-4.23dB", "-4.08dB", "-3.93dB", "-3.77dB",
-    "-3.62dB", "-3.47dB", "-3.33dB", "-3.18dB", "-3.03dB", "-2.89dB", "-2.74dB", "-2.60dB", "-2.45dB",
-    "-2.31dB", "-2.17dB", "-2.03dB", "-1.89dB", "-1.75dB", "-1.61dB", "-1.47dB", "-1.33dB", "-1.19dB",
-    "-1.06dB", "-0.92dB", "-0.79dB", "-0.65dB", "-0.52dB", "-0.39dB", "-0.26dB", "-0.13dB", "0.00dB",
-};
-static_assert(sizeof(effectDataAssignTable28) / sizeof(effectDataAssignTable28[0]) == 201);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable29[effectDataAssignTable29Sum] = {
-    "0.022ms", "0.023ms", "0.024ms", "0.025ms", "0.027ms", "0.029ms", "0.031ms", "0.032ms", "0.034ms",
-    "0.037ms", "0.039ms", "0.041ms", "0.044ms", "0.047ms", "0.050ms", "0.053ms", "0.056ms", "0.059ms",
-    "0.063ms", "0.067ms", "0.071ms", "0.076ms", "0.080ms", "0.085ms", "0.091ms", "0.096ms", "0.102ms",
-    "0.109ms", "0.115ms", "0.123ms", "0.130ms", "0.138ms", "0.147ms", "0.156ms", "0.166ms", "0.176ms",
-    "0.187ms", "0.199ms", "0.211ms", "0.224ms", "0.238ms", "0.253ms", "0.269ms", "0.286ms", "0.303ms",
-    "0.322ms", "0.342ms", "0.364ms", "0.386ms", "0.410ms", "0.436ms", "0.463ms", "0.492ms", "0.522ms",
-    "0.555ms", "0.589ms", "0.626ms", "0.665ms", "0.706ms", "0.750ms", "0.797ms", "0.847ms", "0.899ms",
-    "0.955ms", "1.015ms", "1.078ms", "1.145ms", "1.217ms", "1.292ms", "1.373ms", "1.458ms", "1.549ms",
-    "1.645ms", "1.748ms", "1.857ms", "1.972ms", "2.095ms", "2.225ms", "2.364ms", "2.511ms", "2.668ms",
-    "2.834ms", "3.010ms", "3.197ms", "3.397ms", "3.608ms", "3.833ms", "4.071ms", "4.325ms", "4.594ms",
-    "4.880ms", "5.184ms", "5.506ms", "5.849ms", "6.213ms", "6.600ms", "7.011ms", "7.448ms", "7.911ms",
-    "8.404ms", "8.927ms", "9.083ms", "9.242ms", "9.404ms", "9.569ms", "9.736ms", "9.907ms", "10.08ms",
-    "10.26ms", "10.44ms", "10.62ms", "10.80ms", "10.99ms", "11.19ms", "11.38ms", "11.58ms", "11.78ms",
-    "11.99ms", "12.20ms", "12.41ms", "12.63ms", "12.85ms", "13.08ms", "13.31ms", "13.54ms", "13.78ms",
-    "14.02ms", "14.26ms", "14.51ms", "14.77ms", "15.03ms", "15.29ms", "15.56ms", "15.83ms", "16.11ms",
-    "16.39ms", "16.68ms", "16.97ms", "17.26ms", "17.57ms", "17.87ms", "18.19ms", "18.51ms", "18.83ms",
-    "19.16ms", "19.49ms", "19.84ms", "20.18ms", "20.54ms", "20.90ms", "21.26ms", "21.63ms", "22.01ms",
-    "22.40ms", "22.79ms", "23.19ms", "23.60ms", "24.01ms", "24.43ms", "24.86ms", "25.29ms", "25.73ms",
-    "26.19ms", "26.64ms", "27.11ms", "27.59ms", "28.07ms", "28.56ms", "29.06ms", "29.57ms", "30.09ms",
-    "30.61ms", "31.15ms", "31.69ms", "32.25ms", "32.81ms", "33.39ms", "33.97ms", "34.57ms", "35.17ms",
-    "35.79ms", "36.42ms", "37.05ms", "37.70ms", "38.36ms", "39.03ms", "39.72ms", "40.41ms", "41.12ms",
-    "41.84ms", "42.57ms", "43.32ms", "44.08ms", "44.85ms", "45.63ms", "46.43ms", "47.24ms", "48.07ms",
-    "48.91ms", "49.77ms", "50.40ms",
-};
-static_assert(sizeof(effectDataAssignTable29) / sizeof(effectDataAssignTable29[0]) == 201);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable30[effectDataAssignTable30Sum] = {
-    "10.88ms", "10.90ms", "10.94ms", "11.23ms", "11.53ms", "11.84ms", "12.15ms", "12.48ms", "12.81ms",
-    "13.15ms", "13.50ms", "13.86ms", "14.23ms", "14.61ms", "15.00ms", "15.40ms", "15.81ms", "16.23ms",
-    "16.67ms", "17.11ms", "17.57ms", "18.04ms", "18.52ms", "19.01ms", "19.52ms", "20.04ms", "20.57ms",
-    "21.12ms", "21.69ms", "22.26ms", "22.86ms", "23.47ms", "24.09ms", "24.73ms", "25.39ms", "26.07ms",
-    "26.77ms", "27.48ms", "28.21ms", "28.97ms", "29.74ms", "30.53ms", "31.34ms", "32.18ms", "33.04ms",
-    "33.92ms", "34.82ms", "35.75ms", "36.71ms", "37.68ms", "38.69ms", "39.72ms", "40.78ms", "41.87ms",
-    "42.98ms", "44.13ms", "45.31ms", "46.52ms", "47.76ms", "49.03ms", "50.34ms", "51.68ms", "53.06ms",
-    "54.47ms", "55.92ms", "57.41ms", "58.95ms", "60.52ms", "62.13ms", "63.79ms", "65.49ms", "67.23ms",
-    "69.03ms", "70.87ms", "72.76ms", "74.70ms", "76.69ms", "78.73ms", "80.83ms", "82.99ms", "85.20ms",
-    "87.47ms", "89.81ms", "92.20ms", "94.66ms", "97.18ms", "99.78ms", "102.44ms", "105.17ms", "107.97ms",
-    "110.85ms", "113.81ms", "116.84ms", "119.96ms", "123.16ms", "126.44ms", "129.81ms", "133.27ms",
-    "136.83ms", "140.47ms", "144.22ms", "146.15ms", "148.11ms", "150.10ms", "152.11ms", "154.15ms",
-    "156.21ms", "158.31ms", "160.43ms", "162.58ms", "164.76ms", "166.97ms", "169.21ms", "171.47ms",
-    "173.77ms", "176.10ms", "178.46ms", "180.86ms", "183.28ms", "185.74ms", "188.23ms", "190.75ms",
-    "193.31ms", "195.90ms", "198.52ms", "201.18ms", "203.88ms", "206.61ms", "209.38ms", "212.19ms",
-    "215.03ms", "217.92ms", "220.84ms", "223.80ms", "226.80ms", "229.84ms", "232.92ms", "236.04ms",
-    "239.20ms", "242.41ms", "245.66ms", "248.95ms", "252.29ms", "255.67ms", "259.10ms", "262.57ms",
-    "266.09ms", "269.66ms", "273.27ms", "276.93ms", "280.65ms", "284.41ms", "288.22ms", "292.08ms",
-    "296.00ms", "299.97ms", "303.99ms", "308.06ms", "312.19ms", "316.37ms", "320.62ms", "324.91ms",
-    "329.27ms", "333.68ms", "338.15ms", "342.69ms", "347.28ms", "351.94ms", "356.65ms", "361.43ms",
-    "366.28ms", "371.19ms", "376.16ms", "381.21ms", "386.32ms", "391.49ms", "396.74ms", "402.06ms",
-    "407.45ms", "412.91ms", "418.44ms", "424.05ms", "429.74ms", "435.50ms", "441.34ms", "447.25ms",
-    "453.25ms", "459.32ms", "465.48ms", "471.72ms", "478.04ms", "484.45ms", "490.94ms", "497.52ms",
-    "504.19ms", "510.95ms", "517.80ms", "524.74ms", "531.77ms", "538.90ms", "544.22ms",
-};
-static_assert(sizeof(effectDataAssignTable30) / sizeof(effectDataAssignTable30[0]) == 201);
-
-// Generated between the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable31[effectDataAssignTable31Sum] = {
-    "16.0Hz", "17.0Hz", "18.0Hz", "19.1Hz", "20.2Hz", "21.4Hz", "22.7Hz", "24.0Hz", "25.4Hz", "26.9Hz",
-    "28.5Hz", "30.2Hz", "32.0Hz", "33.9Hz", "35.9Hz", "38.0Hz", "40.3Hz", "42.6Hz", "45.2Hz", "47.8Hz",
-    "50.7Hz", "53.7Hz", "56.8Hz", "60.2Hz", "63.8Hz", "67.5Hz", "71.5Hz", "75.8Hz", "80.2Hz", "85.0Hz",
-    "90.0Hz", "95.3Hz", "101Hz", "107Hz", "113Hz", "120Hz", "127Hz", "135Hz", "143Hz", "151Hz", "160Hz",
-    "169Hz", "179Hz", "190Hz", "201Hz", "213Hz", "226Hz", "239Hz", "253Hz", "268Hz", "284Hz", "301Hz",
-    "319Hz", "338Hz", "358Hz", "379Hz", "401Hz", "425Hz", "450Hz", "477Hz", "505Hz", "535Hz", "567Hz",
-    "600Hz", "636Hz", "673Hz", "713Hz", "755Hz", "800Hz", "847Hz", "897Hz", "950Hz", "1.01kHz", "1.07kHz",
-    "1.13kHz", "1.20kHz", "1.27kHz", "1.34kHz", "1.42kHz", "1.50kHz", "1.59kHz", "1.69kHz", "1.79kHz",
-    "1.89kHz", "2.01kHz", "2.12kHz", "2.25kHz", "2.38kHz", "2.52kHz", "2.67kHz", "2.83kHz", "3.00kHz",
-    "3.17kHz", "3.36kHz", "3.56kHz", "3.77kHz", "3.99kHz", "4.23kHz", "4.48kHz", "4.74kHz", "5.03kHz",
-    "5.32kHz", "5.64kHz", "5.97kHz", "6.32kHz", "6.70kHz", "7.09kHz", "7.51kHz", "7.96kHz", "8.43kHz",
-    "8.92kHz", "9.45kHz", "10.0kHz", "10.6kHz", "11.2kHz", "11.9kHz", "12.6kHz", "13.3kHz", "14.1kHz",
-    "15.0kHz", "15.8kHz", "16.8kHz", "17.8kHz", "18.8kHz", "19.9kHz", "21.1kHz", "22.4kHz", "23.7kHz",
-    "25.1kHz", "26.6kHz", "28.1kHz", "29.8kHz", "31.6kHz", "33.4kHz", "35.4kHz", "37.5kHz", "40.0kHz",
-};
-static_assert(sizeof(effectDataAssignTable31) / sizeof(effectDataAssignTable31[0]) == 137);
-
-// Generated by a rule that gives the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTable32[effectDataAssignTable32Sum] = {
-    "0.50", "0.53", "0.56", "0.59", "0.63", "0.67", "0.71", "0.75", "0.79", "0.84", "0.89", "0.94", "1.00",
-    "1.06", "1.12", "1.19", "1.26", "1.33", "1.41", "1.50", "1.59", "1.68", "1.78", "1.89", "2.00", "2.12",
-    "2.24", "2.38", "2.52", "2.67", "2.83", "3.00", "3.17", "3.36", "3.56", "3.78", "4.00", "4.24", "4.49",
-    "4.76", "5.04", "5.34", "5.66", "5.99", "6.35", "6.73", "7.13", "7.55", "8.00", "8.48", "8.98", "9.51",
-    "10.08", "10.68", "11.31", "11.99", "12.70", "13.45", "14.25", "15.10", "16.00",
-};
-static_assert(sizeof(effectDataAssignTable32) / sizeof(effectDataAssignTable32[0]) == 61);
-
-constexpr const char* const effectDataAssignTableAmInverseR[effectDataAssignTableAmInverseRSum] = {
-    "normal", "inverse",
-};
-static_assert(sizeof(effectDataAssignTableAmInverseR) / sizeof(effectDataAssignTableAmInverseR[0]) == 2);
-
-constexpr const char* const effectDataAssignTableAmWave[effectDataAssignTableAmWaveSum] = {
-    "tri", "sine", "saw up", "saw down",
-};
-static_assert(sizeof(effectDataAssignTableAmWave) / sizeof(effectDataAssignTableAmWave[0]) == 4);
-
-constexpr const char* const effectDataAssignTableAmpType[effectDataAssignTableAmpTypeSum] = {
-    "off", "stack", "combo", "tube", "crunch", "hi Gain", "british",
-};
-static_assert(sizeof(effectDataAssignTableAmpType) / sizeof(effectDataAssignTableAmpType[0]) == 7);
-
-constexpr const char* const effectDataAssignTableCompress[effectDataAssignTableCompressSum] = {
-    "-127dB", "-126dB", "-125dB", "-124dB", "-123dB", "-122dB", "-121dB", "-120dB", "-119dB", "-118dB",
-    "-117dB", "-116dB", "-115dB", "-114dB", "-113dB", "-112dB", "-111dB", "-110dB", "-109dB", "-108dB",
-    "-107dB", "-106dB", "-105dB", "-104dB", "-103dB", "-102dB", "-101dB", "-100dB", "-99dB", "-98dB", "-97dB",
-    "-96dB", "-95dB", "-94dB", "-93dB", "-92dB", "-91dB", "-90dB", "-89dB", "-88dB", "-87dB", "-86dB",
-    "-85dB", "-84dB", "-83dB", "-82dB", "-81dB", "-80dB", "-79dB", "-78dB", "-77dB", "-76dB", "-75dB",
-    "-74dB", "-73dB", "-72dB", "-71dB", "-70dB", "-69dB", "-68dB", "-67dB", "-66dB", "-65dB", "-64dB",
-    "-63dB", "-62dB", "-61dB", "-60dB", "-59dB", "-58dB", "-57dB", "-56dB", "-55dB", "-54dB", "-53dB",
-    "-52dB", "-51dB", "-50dB", "-49dB", "-48dB", "-47dB", "-46dB", "-45dB", "-44dB", "-43dB", "-42dB",
-    "-41dB", "-40dB", "-39dB", "-38dB", "-37dB", "-36dB", "-35dB", "-34dB", "-33dB", "-32dB", "-31dB",
-    "-30dB", "-29dB", "-28dB", "-27dB", "-26dB", "-25dB", "-24dB", "-23dB", "-22dB", "-21dB", "-20dB",
-    "-19dB", "-18dB", "-17dB", "-16dB", "-15dB", "-14dB", "-13dB", "-12dB", "-11dB", "-10dB", "-9dB", "-8dB",
-    "-7dB", "-6dB", "-5dB", "-4dB", "-3dB", "-2dB", "-1dB", "0dB",
-};
-static_assert(sizeof(effectDataAssignTableCompress) / sizeof(effectDataAssignTableCompress[0]) == 128);
-
-constexpr const char* const effectDataAssignTableControlDelayType[effectDataAssignTableControlDelayTypeSum] = {
-    "normal", "scratch",
-};
-static_assert(sizeof(effectDataAssignTableControlDelayType) / sizeof(effectDataAssignTableControlDelayType[0]) == 2);
-
-constexpr const char* const effectDataAssignTableDWBalance[effectDataAssignTableDWBalanceSum] = {
-    "D64>W", "D63>W", "D62>W", "D61>W", "D60>W", "D59>W", "D58>W", "D57>W", "D56>W", "D55>W", "D54>W",
-    "D53>W", "D52>W", "D51>W", "D50>W", "D49>W", "D48>W", "D47>W", "D46>W", "D45>W", "D44>W", "D43>W",
-    "D42>W", "D41>W", "D40>W", "D39>W", "D38>W", "D37>W", "D36>W", "D35>W", "D34>W", "D33>W", "D32>W",
-    "D31>W", "D30>W", "D29>W", "D28>W", "D27>W", "D26>W", "D25>W", "D24>W", "D23>W", "D22>W", "D21>W",
-    "D20>W", "D19>W", "D18>W", "D17>W", "D16>W", "D15>W", "D14>W", "D13>W", "D12>W", "D11>W", "D10>W", "D9>W",
-    "D8>W", "D7>W", "D6>W", "D5>W", "D4>W", "D3>W", "D2>W", "D1>W", "D=W", "D<W1", "D<W2", "D<W3", "D<W4",
-    "D<W5", "D<W6", "D<W7", "D<W8", "D<W9", "D<W10", "D<W11", "D<W12", "D<W13", "D<W14", "D<W15", "D<W16",
-    "D<W17", "D<W18", "D<W19", "D<W20", "D<W21", "D<W22", "D<W23", "D<W24", "D<W25", "D<W26", "D<W27",
-    "D<W28", "D<W29", "D<W30", "D<W31", "D<W32", "D<W33", "D<W34", "D<W35", "D<W36", "D<W37", "D<W38",
-    "D<W39", "D<W40", "D<W41", "D<W42", "D<W43", "D<W44", "D<W45", "D<W46", "D<W47", "D<W48", "D<W49",
-    "D<W50", "D<W51", "D<W52", "D<W53", "D<W54", "D<W55", "D<W56", "D<W57", "D<W58", "D<W59", "D<W60",
-    "D<W61", "D<W62", "D<W63", "D<W64",
-};
-static_assert(sizeof(effectDataAssignTableDWBalance) / sizeof(effectDataAssignTableDWBalance[0]) == 129);
-
-constexpr const char* const effectDataAssignTableDetune[effectDataAssignTableDetuneSum] = {
-    "-64cent", "-63cent", "-62cent", "-61cent", "-60cent", "-59cent", "-58cent", "-57cent", "-56cent",
-    "-55cent", "-54cent", "-53cent", "-52cent", "-51cent", "-50cent", "-49cent", "-48cent", "-47cent",
-    "-46cent", "-45cent", "-44cent", "-43cent", "-42cent", "-41cent", "-40cent", "-39cent", "-38cent",
-    "-37cent", "-36cent", "-35cent", "-34cent", "-33cent", "-32cent", "-31cent", "-30cent", "-29cent",
-    "-28cent", "-27cent", "-26cent", "-25cent", "-24cent", "-23cent", "-22cent", "-21cent", "-20cent",
-    "-19cent", "-18cent", "-17cent", "-16cent", "-15cent", "-14cent", "-13cent", "-12cent", "-11cent",
-    "-10cent", "-9cent", "-8cent", "-7cent", "-6cent", "-5cent", "-4cent", "-3cent", "-2cent", "-1cent",
-    "0cent", "+1cent", "+2cent", "+3cent", "+4cent", "+5cent", "+6cent", "+7cent", "+8cent", "+9cent",
-    "+10cent", "+11cent", "+12cent", "+13cent", "+14cent", "+15cent", "+16cent", "+17cent", "+18cent",
-    "+19cent", "+20cent", "+21cent", "+22cent", "+23cent", "+24cent", "+25cent", "+26cent", "+27cent",
-    "+28cent", "+29cent", "+30cent", "+31cent", "+32cent", "+33cent", "+34cent", "+35cent", "+36cent",
-    "+37cent", "+38cent", "+39cent", "+40cent", "+41cent", "+42cent", "+43cent", "+44cent", "+45cent",
-    "+46cent", "+47cent", "+48cent", "+49cent", "+50cent", "+51cent", "+52cent", "+53cent", "+54cent",
-    "+55cent", "+56cent", "+57cent", "+58cent", "+59cent", "+60cent", "+61cent", "+62cent", "+63cent",
-    "+64cent",
-};
-static_assert(sizeof(effectDataAssignTableDetune) / sizeof(effectDataAssignTableDetune[0]) == 129);
-
-constexpr const char* const effectDataAssignTableDirection[effectDataAssignTableDirectionSum] = {
-    "up", "down",
-};
-static_assert(sizeof(effectDataAssignTableDirection) / sizeof(effectDataAssignTableDirection[0]) == 2);
-
-constexpr const char* const effectDataAssignTableDistortionDevice[effectDataAssignTableDistortionDeviceSum] = {
-    "tr", "vin_tube", "dst1", "dst2", "fuzz",
-};
-static_assert(sizeof(effectDataAssignTableDistortionDevice) / sizeof(effectDataAssignTableDistortionDevice[0]) == 5);
-
-constexpr const char* const effectDataAssignTableERBalance[effectDataAssignTableERBalanceSum] = {
-    "E64>R", "E63>R", "E62>R", "E61>R", "E60>R", "E59>R", "E58>R", "E57>R", "E56>R", "E55>R", "E54>R",
-    "E53>R", "E52>R", "E51>R", "E50>R", "E49>R", "E48>R", "E47>R", "E46>R", "E45>R", "E44>R", "E43>R",
-    "E42>R", "E41>R", "E40>R", "E39>R", "E38>R", "E37>R", "E36>R", "E35>R", "E34>R", "E33>R", "E32>R",
-    "E31>R", "E30>R", "E29>R", "E28>R", "E27>R", "E26>R", "E25>R", "E24>R", "E23>R", "E22>R", "E21>R",
-    "E20>R", "E19>R", "E18>R", "E17>R", "E16>R", "E15>R", "E14>R", "E13>R", "E12>R", "E11>R", "E10>R", "E9>R",
-    "E8>R", "E7>R", "E6>R", "E5>R", "E4>R", "E3>R", "E2>R", "E1>R", "E=R", "E<R1", "E<R2", "E<R3", "E<R4",
-    "E<R5", "E<R6", "E<R7", "E<R8", "E<R9", "E<R10", "E<R11", "E<R12", "E<R13", "E<R14", "E<R15", "E<R16",
-    "E<R17", "E<R18", "E<R19", "E<R20", "E<R21", "E<R22", "E<R23", "E<R24", "E<R25", "E<R26", "E<R27",
-    "E<R28", "E<R29", "E<R30", "E<R31", "E<R32", "E<R33", "E<R34", "E<R35", "E<R36", "E<R37", "E<R38",
-    "E<R39", "E<R40", "E<R41", "E<R42", "E<R43", "E<R44", "E<R45", "E<R46", "E<R47", "E<R48", "E<R49",
-    "E<R50", "E<R51", "E<R52", "E<R53", "E<R54", "E<R55", "E<R56", "E<R57", "E<R58", "E<R59", "E<R60",
-    "E<R61", "E<R62", "E<R63", "E<R64",
-};
-static_assert(sizeof(effectDataAssignTableERBalance) / sizeof(effectDataAssignTableERBalance[0]) == 129);
-
-constexpr const char* const effectDataAssignTableFBHiDampOfstR[effectDataAssignTableFBHiDampOfstRSum] = {
-    "-10.0", "-0.9", "-0.8", "-0.7", "-0.6", "-0.5", "-0.4", "-0.3", "-0.2", "-0.1", "0.0", "0.1", "0.2",
-    "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "10.0",
-};
-static_assert(sizeof(effectDataAssignTableFBHiDampOfstR) / sizeof(effectDataAssignTableFBHiDampOfstR[0]) == 21);
-
-constexpr const char* const effectDataAssignTableFilterType[effectDataAssignTableFilterTypeSum] = {
-    "thru", "PowerBass", "Radio", "Telephone", "Clean", "Low",
-};
-static_assert(sizeof(effectDataAssignTableFilterType) / sizeof(effectDataAssignTableFilterType[0]) == 6);
-
-constexpr const char* const effectDataAssignTableGain[effectDataAssignTableGainSum] = {
-    "-64dB", "-63dB", "-62dB", "-61dB", "-60dB", "-59dB", "-58dB", "-57dB", "-56dB", "-55dB", "-54dB",
-    "-53dB", "-52dB", "-51dB", "-50dB", "-49dB", "-48dB", "-47dB", "-46dB", "-45dB", "-44dB", "-43dB",
-    "-42dB", "-41dB", "-40dB", "-39dB", "-38dB", "-37dB", "-36dB", "-35dB", "-34dB", "-33dB", "-32dB",
-    "-31dB", "-30dB", "-29dB", "-28dB", "-27dB", "-26dB", "-25dB", "-24dB", "-23dB", "-22dB", "-21dB",
-    "-20dB", "-19dB", "-18dB", "-17dB", "-16dB", "-15dB", "-14dB", "-13dB", "-12dB", "-11dB", "-10dB", "-9dB",
-    "-8dB", "-7dB", "-6dB", "-5dB", "-4dB", "-3dB", "-2dB", "-1dB", "0dB", "+1dB", "+2dB", "+3dB", "+4dB",
-    "+5dB", "+6dB", "+7dB", "+8dB", "+9dB", "+10dB", "+11dB", "+12dB", "+13dB", "+14dB", "+15dB", "+16dB",
-    "+17dB", "+18dB", "+19dB", "+20dB", "+21dB", "+22dB", "+23dB", "+24dB", "+25dB", "+26dB", "+27dB",
-    "+28dB", "+29dB", "+30dB", "+31dB", "+32dB", "+33dB", "+34dB", "+35dB", "+36dB", "+37dB", "+38dB",
-    "+39dB", "+40dB", "+41dB", "+42dB", "+43dB", "+44dB", "+45dB", "+46dB", "+47dB", "+48dB", "+49dB",
-    "+50dB", "+51dB", "+52dB", "+53dB", "+54dB", "+55dB", "+56dB", "+57dB", "+58dB", "+59dB", "+60dB",
-    "+61dB", "+62dB", "+63dB", "+64dB",
-};
-static_assert(sizeof(effectDataAssignTableGain) / sizeof(effectDataAssignTableGain[0]) == 129);
-
-constexpr const char* const effectDataAssignTableInputSelect[effectDataAssignTableInputSelectSum] = {
-    "L", "R", "L&R",
-};
-static_assert(sizeof(effectDataAssignTableInputSelect) / sizeof(effectDataAssignTableInputSelect[0]) == 3);
-
-constexpr const char* const effectDataAssignTableLfoPhaseDifference[effectDataAssignTableLfoPhaseDifferenceSum] = {
-    "-192deg", "-189deg", "-186deg", "-183deg", "-180deg", "-177deg", "-174deg", "-171deg", "-168deg",
-    "-165deg", "-162deg", "-159deg", "-156deg", "-153deg", "-150deg", "-147deg", "-144deg", "-141deg",
-    "-138deg", "-135deg", "-132deg", "-129deg", "-126deg", "-123deg", "-120deg", "-117deg", "-114deg",
-    "-111deg", "-108deg", "-105deg", "-102deg", "-99deg", "-96deg", "-93deg", "-90deg", "-87deg", "-84deg",
-    "-81deg", "-78deg", "-75deg", "-72deg", "-69deg", "-66deg", "-63deg", "-60deg", "-57deg", "-54deg",
-    "-51deg", "-48deg", "-45deg", "-42deg", "-39deg", "-36deg", "-33deg", "-30deg", "-27deg", "-24deg",
-    "-21deg", "-18deg", "-15deg", "-12deg", "-9deg", "-6deg", "-3deg", "0deg", "+3deg", "+6deg", "+9deg",
-    "+12deg", "+15deg", "+18deg", "+21deg", "+24deg", "+27deg", "+30deg", "+33deg", "+36deg", "+39deg",
-    "+42deg", "+45deg", "+48deg", "+51deg", "+54deg", "+57deg", "+60deg", "+63deg", "+66deg", "+69deg",
-    "+72deg", "+75deg", "+78deg", "+81deg", "+84deg", "+87deg", "+90deg", "+93deg", "+96deg", "+99deg",
-    "+102deg", "+105deg", "+108deg", "+111deg", "+114deg", "+117deg", "+120deg", "+123deg", "+126deg",
-    "+129deg", "+132deg", "+135deg", "+138deg", "+141deg", "+144deg", "+147deg", "+150deg", "+153deg",
-    "+156deg", "+159deg", "+162deg", "+165deg", "+168deg", "+171deg", "+174deg", "+177deg", "+180deg",
-    "+183deg", "+186deg", "+189deg",
-};
-static_assert(sizeof(effectDataAssignTableLfoPhaseDifference) / sizeof(effectDataAssignTableLfoPhaseDifference[0]) == 128);
-
-constexpr const char* const effectDataAssignTableLfoPhaseReset[effectDataAssignTableLfoPhaseResetSum] = {
-    "off", "KeyOnRst", "SEQ Rst",
-};
-static_assert(sizeof(effectDataAssignTableLfoPhaseReset) / sizeof(effectDataAssignTableLfoPhaseReset[0]) == 3);
-
-constexpr const char* const effectDataAssignTableLfoWave[effectDataAssignTableLfoWaveSum] = {
-    "Triangle", "Sine", "Random",
-};
-static_assert(sizeof(effectDataAssignTableLfoWave) / sizeof(effectDataAssignTableLfoWave[0]) == 3);
-
-// Generated by a rule that gives the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTableLoFiOutputGain[effectDataAssignTableLoFiOutputGainSum] = {
-    "-6dB", "-5dB", "-4dB", "-3dB", "-2dB", "-1dB", "0dB", "+1dB", "+2dB", "+3dB", "+4dB", "+5dB", "+6dB",
-    "+7dB", "+8dB", "+9dB", "+10dB", "+11dB", "+12dB", "+13dB", "+14dB", "+15dB", "+16dB", "+17dB", "+18dB",
-    "+19dB", "+20dB", "+21dB", "+22dB", "+23dB", "+24dB", "+25dB", "+26dB", "+27dB", "+28dB", "+29dB",
-    "+30dB", "+31dB", "+32dB", "+33dB", "+34dB", "+35dB", "+36dB",
-};
-static_assert(sizeof(effectDataAssignTableLoFiOutputGain) / sizeof(effectDataAssignTableLoFiOutputGain[0]) == 43);
-
-constexpr const char* const effectDataAssignTableMicLRAngle[effectDataAssignTableMicLRAngleSum] = {
-    "0deg", "3deg", "6deg", "9deg", "12deg", "15deg", "18deg", "21deg", "24deg", "27deg", "30deg", "33deg",
-    "36deg", "39deg", "42deg", "45deg", "48deg", "51deg", "54deg", "57deg", "60deg", "63deg", "66deg",
-    "69deg", "72deg", "75deg", "78deg", "81deg", "84deg", "87deg", "90deg", "93deg", "96deg", "99deg",
-    "102deg", "105deg", "108deg", "111deg", "114deg", "117deg", "120deg", "123deg", "126deg", "129deg",
-    "132deg", "135deg", "138deg", "141deg", "144deg", "147deg", "150deg", "153deg", "156deg", "159deg",
-    "162deg", "165deg", "168deg", "171deg", "174deg", "177deg", "180deg", "183deg", "186deg", "189deg",
-    "192deg", "195deg", "198deg", "201deg", "204deg", "207deg", "210deg", "213deg", "216deg", "219deg",
-    "222deg", "225deg", "228deg", "231deg", "234deg", "237deg", "240deg", "243deg", "246deg", "249deg",
-    "252deg", "255deg", "258deg", "261deg", "264deg", "267deg", "270deg", "273deg", "276deg", "279deg",
-    "282deg", "285deg", "288deg", "291deg", "294deg", "297deg", "300deg", "303deg", "306deg", "309deg",
-    "312deg", "315deg", "318deg", "321deg", "324deg", "327deg", "330deg", "333deg", "336deg", "339deg",
-    "342deg", "345deg", "348deg", "351deg", "354deg", "357deg", "360deg", "363deg", "366deg", "369deg",
-    "372deg", "375deg", "378deg", "381deg",
-};
-static_assert(sizeof(effectDataAssignTableMicLRAngle) / sizeof(effectDataAssignTableMicLRAngle[0]) == 128);
-
-constexpr const char* const effectDataAssignTableModWaveType[effectDataAssignTableModWaveTypeSum] = {
-    "TypeA", "TypeB", "TypeC", "TypeD",
-};
-static_assert(sizeof(effectDataAssignTableModWaveType) / sizeof(effectDataAssignTableModWaveType[0]) == 4);
-
-constexpr const char* const effectDataAssignTableOutput[effectDataAssignTableOutputSum] = {
-    "-32.0dB", "-31.5dB", "-31.0dB", "-30.5dB", "-30.0dB", "-29.5dB", "-29.0dB", "-28.5dB", "-28.0dB",
-    "-27.5dB", "-27.0dB", "-26.5dB", "-26.0dB", "-25.5dB", "-25.0dB", "-24.5dB", "-24.0dB", "-23.5dB",
-    "-23.0dB", "-22.5dB", "-22.0dB", "-21.5dB", "-21.0dB", "-20.5dB", "-20.0dB", "-19.5dB", "-19.0dB",
-    "-18.5dB", "-18.0dB", "-17.5dB", "-17.0dB", "-16.5dB", "-16.0dB", "-15.5dB", "-15.0dB", "-14.5dB",
-    "-14.0dB", "-13.5dB", "-13.0dB", "-12.5dB", "-12.0dB", "-11.5dB", "-11.0dB", "-10.5dB", "-10.0dB",
-    "-9.5dB", "-9.0dB", "-8.5dB", "-8.0dB", "-7.5dB", "-7.0dB", "-6.5dB", "-6.0dB", "-5.5dB", "-5.0dB",
-    "-4.5dB", "-4.0dB", "-3.5dB", "-3.0dB", "-2.5dB", "-2.0dB", "-1.5dB", "-1.0dB", "-0.5dB", "0.0dB",
-    "+0.5dB", "+1.0dB", "+1.5dB", "+2.0dB", "+2.5dB", "+3.0dB", "+3.5dB", "+4.0dB", "+4.5dB", "+5.0dB",
-    "+5.5dB", "+6.0dB", "+6.5dB", "+7.0dB", "+7.5dB", "+8.0dB", "+8.5dB", "+9.0dB", "+9.5dB", "+10.0dB",
-    "+10.5dB", "+11.0dB", "+11.5dB", "+12.0dB", "+12.5dB", "+13.0dB", "+13.5dB", "+14.0dB", "+14.5dB",
-    "+15.0dB", "+15.5dB", "+16.0dB", "+16.5dB", "+17.0dB", "+17.5dB", "+18.0dB", "+18.5dB", "+19.0dB",
-    "+19.5dB", "+20.0dB", "+20.5dB", "+21.0dB", "+21.5dB", "+22.0dB", "+22.5dB", "+23.0dB", "+23.5dB",
-    "+24.0dB", "+24.5dB", "+25.0dB", "+25.5dB", "+26.0dB", "+26.5dB", "+27.0dB", "+27.5dB", "+28.0dB",
-    "+28.5dB", "+29.0dB", "+29.5dB", "+30.0dB", "+30.5dB", "+31.0dB", "+31.5dB",
-};
-static_assert(sizeof(effectDataAssignTableOutput) / sizeof(effectDataAssignTableOutput[0]) == 128);
-
-constexpr const char* const effectDataAssignTableOverdrive[effectDataAssignTableOverdriveSum] = {
-    "0.0dB", "+0.5dB", "+1.0dB", "+1.5dB", "+2.0dB", "+2.5dB", "+3.0dB", "+3.5dB", "+4.0dB", "+4.5dB",
-    "+5.0dB", "+5.5dB", "+6.0dB", "+6.5dB", "+7.0dB", "+7.5dB", "+8.0dB", "+8.5dB", "+9.0dB", "+9.5dB",
-    "+10.0dB", "+10.5dB", "+11.0dB", "+11.5dB", "+12.0dB", "+12.5dB", "+13.0dB", "+13.5dB", "+14.0dB",
-    "+14.5dB", "+15.0dB", "+15.5dB", "+16.0dB", "+16.5dB", "+17.0dB", "+17.5dB", "+18.0dB", "+18.5dB",
-    "+19.0dB", "+19.5dB", "+20.0dB", "+20.5dB", "+21.0dB", "+21.5dB", "+22.0dB", "+22.5dB", "+23.0dB",
-    "+23.5dB", "+24.0dB", "+24.5dB", "+25.0dB", "+25.5dB", "+26.0dB", "+26.5dB", "+27.0dB", "+27.5dB",
-    "+28.0dB", "+28.5dB", "+29.0dB", "+29.5dB", "+30.0dB", "+30.5dB", "+31.0dB", "+31.5dB", "+32.0dB",
-    "+32.5dB", "+33.0dB", "+33.5dB", "+34.0dB", "+34.5dB", "+35.0dB", "+35.5dB", "+36.0dB", "+36.5dB",
-    "+37.0dB", "+37.5dB", "+38.0dB", "+38.5dB", "+39.0dB", "+39.5dB", "+40.0dB", "+40.5dB", "+41.0dB",
-    "+41.5dB", "+42.0dB", "+42.5dB", "+43.0dB", "+43.5dB", "+44.0dB", "+44.5dB", "+45.0dB", "+45.5dB",
-    "+46.0dB", "+46.5dB", "+47.0dB", "+47.5dB", "+48.0dB", "+48.5dB", "+49.0dB", "+49.5dB", "+50.0dB",
-    "+50.5dB", "+51.0dB", "+51.5dB", "+52.0dB", "+52.5dB", "+53.0dB", "+53.5dB", "+54.0dB", "+54.5dB",
-    "+55.0dB", "+55.5dB", "+56.0dB", "+56.5dB", "+57.0dB", "+57.5dB", "+58.0dB", "+58.5dB", "+59.0dB",
-    "+59.5dB", "+60.0dB", "+60.5dB", "+61.0dB", "+61.5dB", "+62.0dB", "+62.5dB", "+63.0dB", "+63.5dB",
-};
-static_assert(sizeof(effectDataAssignTableOverdrive) / sizeof(effectDataAssignTableOverdrive[0]) == 128);
-
-constexpr const char* const effectDataAssignTablePanDirection[effectDataAssignTablePanDirectionSum] = {
-    "L<>R", "L>>R", "L<<R", "Lturn", "Rturn", "L/R",
-};
-static_assert(sizeof(effectDataAssignTablePanDirection) / sizeof(effectDataAssignTablePanDirection[0]) == 6);
-
-constexpr const char* const effectDataAssignTablePanType[effectDataAssignTablePanTypeSum] = {
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J",
-};
-static_assert(sizeof(effectDataAssignTablePanType) / sizeof(effectDataAssignTablePanType[0]) == 10);
-
-constexpr const char* const effectDataAssignTablePedalResponse[effectDataAssignTablePedalResponseSum] = {
-    "slow", "normal", "fast",
-};
-static_assert(sizeof(effectDataAssignTablePedalResponse) / sizeof(effectDataAssignTablePedalResponse[0]) == 3);
-
-constexpr const char* const effectDataAssignTablePresence[effectDataAssignTablePresenceSum] = {
-    "-10", "-9", "-8", "-7", "-6", "-5", "-4", "-3", "-2", "-1", "0", "+1", "+2", "+3", "+4", "+5", "+6",
-    "+7", "+8", "+9", "+10",
-};
-static_assert(sizeof(effectDataAssignTablePresence) / sizeof(effectDataAssignTablePresence[0]) == 21);
-
-constexpr const char* const effectDataAssignTableQrt500EqGain[effectDataAssignTableQrt500EqGainSum] = {
-    "-18.0dB", "-17.9dB", "-17.8dB", "-17.7dB", "-17.6dB", "-17.5dB", "-17.4dB", "-17.3dB", "-17.2dB",
-    "-17.1dB", "-17.0dB", "-16.9dB", "-16.8dB", "-16.7dB", "-16.6dB", "-16.5dB", "-16.4dB", "-16.3dB",
-    "-16.2dB", "-16.1dB", "-16.0dB", "-15.9dB", "-15.8dB", "-15.7dB", "-15.6dB", "-15.5dB", "-15.4dB",
-    "-15.3dB", "-15.2dB", "-15.1dB", "-15.0dB", "-14.9dB", "-14.8dB", "-14.7dB", "-14.6dB", "-14.5dB",
-    "-14.4dB", "-14.3dB", "-14.2dB", "-14.1dB", "-14.0dB", "-13.9dB", "-13.8dB", "-13.7dB", "-13.6dB",
-    "-13.5dB", "-13.4dB", "-13.3dB", "-13.2dB", "-13.1dB", "-13.0dB", "-12.9dB", "-12.8dB", "-12.7dB",
-    "-12.6dB", "-12.5dB", "-12.4dB", "-12.3dB", "-12.2dB", "-12.1dB", "-12.0dB", "-11.9dB", "-11.8dB",
-    "-11.7dB", "-11.6dB", "-11.5dB", "-11.4dB", "-11.3dB", "-11.2dB", "-11.1dB", "-11.0dB", "-10.9dB",
-    "-10.8dB", "-10.7dB", "-10.6dB", "-10.5dB", "-10.4dB", "-10.3dB", "-10.2dB", "-10.1dB", "-10.0dB",
-    "-9.9dB", "-9.8dB", "-9.7dB", "-9.6dB", "-9.5dB", "-9.4dB", "-9.3dB", "-9.2dB", "-9.1dB", "-9.0dB",
-    "-8.9dB", "-8.8dB", "-8.7dB", "-8.6dB", "-8.5dB", "-8.4dB", "-8.3dB", "-8.2dB", "-8.1dB", "-8.0dB",
-    "-7.9dB", "-7.8dB", "-7.7dB", "-7.6dB", "-7.5dB", "-7.4dB", "-7.3dB", "-7.2dB", "-7.1dB", "-7.0dB",
-    "-6.9dB", "-6.8dB", "-6.7dB", "-6.6dB", "-6.5dB", "-6.4dB", "-6.3dB", "-6.2dB", "-6.1dB", "-6.0dB",
-    "-5.9dB", "-5.8dB", "-5.7dB", "-5.6dB", "-5.5dB", "-5.4dB", "-5.3dB", "-5.2dB", "-5.1dB", "-5.0dB",
-    "-4.9dB", "-4.8dB", "-4.7dB", "-4.6dB", "-4.5dB", "-4.4dB", "-4.3dB", "-4.2dB", "-4.1dB", "-4.0dB",
-    "-3.9dB", "-3.8dB", "-3.7dB", "-3.6dB", "-3.5dB", "-3.4dB", "-3.3dB", "-3.2dB", "-3.1dB", "-3.0dB",
-    "-2.9dB", "-2.8dB", "-2.7dB", "-2.6dB", "-2.5dB", "-2.4dB", "-2.3dB", "-2.2dB", "-2.1dB", "-2.0dB",
-    "-1.9dB", "-1.8dB", "-1.7dB", "-1.6dB", "-1.5dB", "-1.4dB", "-1.3dB", "-1.2dB", "-1.1dB", "-1.0dB",
-    "-0.9dB", "-0.8dB", "-0.7dB", "-0.6dB", "-0.5dB", "-0.4dB", "-0.3dB", "-0.2dB", "-0.1dB", "0.0dB",
-    "+0.1dB", "+0.2dB", "+0.3dB", "+0.4dB", "+0.5dB", "+0.6dB", "+0.7dB", "+0.8dB", "+0.9dB", "+1.0dB",
-    "+1.1dB", "+1.2dB", "+1.3dB", "+1.4dB", "+1.5dB", "+1.6dB", "+1.7dB", "+1.8dB", "+1.9dB", "+2.0dB",
-    "+2.1dB", "+2.2dB", "+2.3dB", "+2.4dB", "+2.5dB", "+2.6dB", "+2.7dB", "+2.8dB", "+2.9dB", "+3.0dB",
-    "+3.1dB", "+3.2dB", "+3.3dB", "+3.4dB", "+3.5dB", "+3.6dB", "+3.7dB", "+3.8dB", "+3.9dB", "+4.0dB",
-    "+4.1dB", "+4.2dB", "+4.3dB", "+4.4dB", "+4.5dB", "+4.6dB", "+4.7dB", "+4.8dB", "+4.9dB", "+5.0dB",
-    "+5.1dB", "+5.2dB", "+5.3dB", "+5.4dB", "+5.5dB", "+5.6dB", "+5.7dB", "+5.8dB", "+5.9dB", "+6.0dB",
-    "+6.1dB", "+6.2dB", "+6.3dB", "+6.4dB", "+6.5dB", "+6.6dB", "+6.7dB", "+6.8dB", "+6.9dB", "+7.0dB",
-    "+7.1dB", "+7.2dB", "+7.3dB", "+7.4dB", "+7.5dB", "+7.6dB", "+7.7dB", "+7.8dB", "+7.9dB", "+8.0dB",
-    "+8.1dB", "+8.2dB", "+8.3dB", "+8.4dB", "+8.5dB", "+8.6dB", "+8.7dB", "+8.8dB", "+8.9dB", "+9.0dB",
-    "+9.1dB", "+9.2dB", "+9.3dB", "+9.4dB", "+9.5dB", "+9.6dB", "+9.7dB", "+9.8dB", "+9.9dB", "+10.0dB",
-    "+10.1dB", "+10.2dB", "+10.3dB", "+10.4dB", "+10.5dB", "+10.6dB", "+10.7dB", "+10.8dB", "+10.9dB",
-    "+11.0dB", "+11.1dB", "+11.2dB", "+11.3dB", "+11.4dB", "+11.5dB", "+11.6dB", "+11.7dB", "+11.8dB",
-    "+11.9dB", "+12.0dB", "+12.1dB", "+12.2dB", "+12.3dB", "+12.4dB", "+12.5dB", "+12.6dB", "+12.7dB",
-    "+12.8dB", "+12.9dB", "+13.0dB", "+13.1dB", "+13.2dB", "+13.3dB", "+13.4dB", "+13.5dB", "+13.6dB",
-    "+13.7dB", "+13.8dB", "+13.9dB", "+14.0dB", "+14.1dB", "+14.2dB", "+14.3dB", "+14.4dB", "+14.5dB",
-    "+14.6dB", "+14.7dB", "+14.8dB", "+14.9dB", "+15.0dB", "+15.1dB", "+15.2dB", "+15.3dB", "+15.4dB",
-    "+15.5dB", "+15.6dB", "+15.7dB", "+15.8dB", "+15.9dB", "+16.0dB", "+16.1dB", "+16.2dB", "+16.3dB",
-    "+16.4dB", "+16.5dB", "+16.6dB", "+16.7dB", "+16.8dB", "+16.9dB", "+17.0dB", "+17.1dB", "+17.2dB",
-    "+17.3dB", "+17.4dB", "+17.5dB", "+17.6dB", "+17.7dB", "+17.8dB", "+17.9dB", "+18.0dB",
-};
-static_assert(sizeof(effectDataAssignTableQrt500EqGain) / sizeof(effectDataAssignTableQrt500EqGain[0]) == 361);
-
-constexpr const char* const effectDataAssignTableQrtCompMeter[effectDataAssignTableQrtCompMeterSum] = {
-    "Out", "GR",
-};
-static_assert(sizeof(effectDataAssignTableQrtCompMeter) / sizeof(effectDataAssignTableQrtCompMeter[0]) == 2);
-
-constexpr const char* const effectDataAssignTableQrtCompRatio[effectDataAssignTableQrtCompRatioSum] = {
-    "2", "4", "8", "12", "20",
-};
-static_assert(sizeof(effectDataAssignTableQrtCompRatio) / sizeof(effectDataAssignTableQrtCompRatio[0]) == 5);
-
-constexpr const char* const effectDataAssignTableReflectionType[effectDataAssignTableReflectionTypeSum] = {
-    "S-hall", "L-hall", "random", "reverse", "plate", "spring",
-};
-static_assert(sizeof(effectDataAssignTableReflectionType) / sizeof(effectDataAssignTableReflectionType[0]) == 6);
-
-// Generated by a rule that gives the known texts (not from the instrument).
-constexpr const char* const effectDataAssignTableResonance[effectDataAssignTableResonanceSum] = {
-    "-16", "-15", "-14", "-13", "-12", "-11", "-10", "-9", "-8", "-7", "-6", "-5", "-4", "-3", "-2", "-1",
-    "0", "+1", "+2", "+3", "+4", "+5", "+6", "+7", "+8", "+9", "+10", "+11", "+12", "+13", "+14", "+15",
-    "+16", "+17", "+18", "+19", "+20", "+21", "+22", "+23", "+24", "+25", "+26", "+27", "+28", "+29", "+30",
-    "+31", "+32", "+33", "+34", "+35", "+36", "+37", "+38", "+39", "+40", "+41", "+42", "+43", "+44", "+45",
-    "+46", "+47", "+48", "+49", "+50", "+51", "+52", "+53", "+54", "+55", "+56", "+57", "+58", "+59", "+60",
-    "+61", "+62", "+63", "+64", "+65", "+66", "+67", "+68", "+69", "+70", "+71", "+72", "+73", "+74", "+75",
-    "+76", "+77", "+78", "+79", "+80", "+81", "+82", "+83", "+84", "+85", "+86", "+87", "+88", "+89", "+90",
-    "+91", "+92", "+93", "+94", "+95", "+96", "+97", "+98", "+99", "+100", "+101", "+102", "+103", "+104",
-    "+105", "+106", "+107", "+108", "+109", "+110", "+111",
-};
-static_assert(sizeof(effectDataAssignTableResonance) / sizeof(effectDataAssignTableResonance[0]) == 128);
-
-constexpr const char* const effectDataAssignTableResonanceOffset[effectDataAssignTableResonanceOffsetSum] = {
-    "-32.0", "-31.5", "-31.0", "-30.5", "-30.0", "-29.5", "-29.0", "-28.5", "-28.0", "-27.5", "-27.0",
-    "-26.5", "-26.0", "-25.5", "-25.0", "-24.5", "-24.0", "-23.5", "-23.0", "-22.5", "-22.0", "-21.5",
-    "-21.0", "-20.5", "-20.0", "-19.5", "-19.0", "-18.5", "-18.0", "-17.5", "-17.0", "-16.5", "-16.0",
-    "-15.5", "-15.0", "-14.5", "-14.0", "-13.5", "-13.0", "-12.5", "-12.0", "-11.5", "-11.0", "-10.5",
-    "-10.0", "-9.5", "-9.0", "-8.5", "-8.0", "-7.5", "-7.0", "-6.5", "-6.0", "-5.5", "-5.0", "-4.5", "-4.0",
-    "-3.5", "-3.0", "-2.5", "-2.0", "-1.5", "-1.0", "-0.5", "0.0", "+0.5", "+1.0", "+1.5", "+2.0", "+2.5",
-    "+3.0", "+3.5", "+4.0", "+4.5", "+5.0", "+5.5", "+6.0", "+6.5", "+7.0", "+7.5", "+8.0", "+8.5", "+9.0",
-    "+9.5", "+10.0", "+10.5", "+11.0", "+11.5", "+12.0", "+12.5", "+13.0", "+13.5", "+14.0", "+14.5", "+15.0",
-    "+15.5", "+16.0", "+16.5", "+17.0", "+17.5", "+18.0", "+18.5", "+19.0", "+19.5", "+20.0", "+20.5",
-    "+21.0", "+21.5", "+22.0", "+22.5", "+23.0", "+23.5", "+24.0", "+24.5", "+25.0", "+25.5", "+26.0",
-    "+26.5", "+27.0", "+27.5", "+28.0", "+28.5", "+29.0", "+29.5", "+30.0", "+30.5", "+31.0", "+31.5",
-};
-static_assert(sizeof(effectDataAssignTableResonanceOffset) / sizeof(effectDataAssignTableResonanceOffset[0]) == 128);
-
-constexpr const char* const effectDataAssignTableRotorHornBalance[effectDataAssignTableRotorHornBalanceSum] = {
-    "R64>H", "R63>H", "R62>H", "R61>H", "R60>H", "R59>H", "R58>H", "R57>H", "R56>H", "R55>H", "R54>H",
-    "R53>H", "R52>H", "R51>H", "R50>H", "R49>H", "R48>H", "R47>H", "R46>H", "R45>H", "R44>H", "R43>H",
-    "R42>H", "R41>H", "R40>H", "R39>H", "R38>H", "R37>H", "R36>H", "R35>H", "R34>H", "R33>H", "R32>H",
-    "R31>H", "R30>H", "R29>H", "R28>H", "R27>H", "R26>H", "R25>H", "R24>H", "R23>H", "R22>H", "R21>H",
-    "R20>H", "R19>H", "R18>H", "R17>H", "R16>H", "R15>H", "R14>H", "R13>H", "R12>H", "R11>H", "R10>H", "R9>H",
-    "R8>H", "R7>H", "R6>H", "R5>H", "R4>H", "R3>H", "R2>H", "R1>H", "R=H", "R<H1", "R<H2", "R<H3", "R<H4",
-    "R<H5", "R<H6", "R<H7", "R<H8", "R<H9", "R<H10", "R<H11", "R<H12", "R<H13", "R<H14", "R<H15", "R<H16",
-    "R<H17", "R<H18", "R<H19", "R<H20", "R<H21", "R<H22", "R<H23", "R<H24", "R<H25", "R<H26", "R<H27",
-    "R<H28", "R<H29", "R<H30", "R<H31", "R<H32", "R<H33", "R<H34", "R<H35", "R<H36", "R<H37", "R<H38",
-    "R<H39", "R<H40", "R<H41", "R<H42", "R<H43", "R<H44", "R<H45", "R<H46", "R<H47", "R<H48", "R<H49",
-    "R<H50", "R<H51", "R<H52", "R<H53", "R<H54", "R<H55", "R<H56", "R<H57", "R<H58", "R<H59", "R<H60",
-    "R<H61", "R<H62", "R<H63", "R<H64",
-};
-static_assert(sizeof(effectDataAssignTableRotorHornBalance) / sizeof(effectDataAssignTableRotorHornBalance[0]) == 129);
-
-constexpr const char* const effectDataAssignTableSpeakerType[effectDataAssignTableSpeakerTypeSum] = {
-    "Flat", "Stack", "Combo", "Twin", "Radio", "Megaphone",
-};
-static_assert(sizeof(effectDataAssignTableSpeakerType) / sizeof(effectDataAssignTableSpeakerType[0]) == 6);
-
-constexpr const char* const effectDataAssignTableSpeedControl[effectDataAssignTableSpeedControlSum] = {
-    "slow", "fast",
-};
-static_assert(sizeof(effectDataAssignTableSpeedControl) / sizeof(effectDataAssignTableSpeedControl[0]) == 2);
-
-constexpr const char* const effectDataAssignTableStage[effectDataAssignTableStageSum] = {
-    "4", "6", "8", "10", "12", "16",
-};
-static_assert(sizeof(effectDataAssignTableStage) / sizeof(effectDataAssignTableStage[0]) == 6);
-
-constexpr const char* const effectDataAssignTableStereoInputMode[effectDataAssignTableStereoInputModeSum] = {
-    "mono", "stereo",
-};
-static_assert(sizeof(effectDataAssignTableStereoInputMode) / sizeof(effectDataAssignTableStereoInputMode[0]) == 2);
-
-constexpr const char* const effectDataAssignTableTecFilterType[effectDataAssignTableTecFilterTypeSum] = {
-    "LPF 12dB", "LPF 18dB", "LPF 24dB", "HPF", "BPF", "BEF",
-};
-static_assert(sizeof(effectDataAssignTableTecFilterType) / sizeof(effectDataAssignTableTecFilterType[0]) == 6);
-
-constexpr const char* const effectDataAssignTableTecLfoWave[effectDataAssignTableTecLfoWaveSum] = {
-    "tri", "sine",
-};
-static_assert(sizeof(effectDataAssignTableTecLfoWave) / sizeof(effectDataAssignTableTecLfoWave[0]) == 2);
-
-constexpr const char* const effectDataAssignTableTimeMs[effectDataAssignTableTimeMsSum] = {
-    "-64ms", "-63ms", "-62ms", "-61ms", "-60ms", "-59ms", "-58ms", "-57ms", "-56ms", "-55ms", "-54ms",
-    "-53ms", "-52ms", "-51ms", "-50ms", "-49ms", "-48ms", "-47ms", "-46ms", "-45ms", "-44ms", "-43ms",
-    "-42ms", "-41ms", "-40ms", "-39ms", "-38ms", "-37ms", "-36ms", "-35ms", "-34ms", "-33ms", "-32ms",
-    "-31ms", "-30ms", "-29ms", "-28ms", "-27ms", "-26ms", "-25ms", "-24ms", "-23ms", "-22ms", "-21ms",
-    "-20ms", "-19ms", "-18ms", "-17ms", "-16ms", "-15ms", "-14ms", "-13ms", "-12ms", "-11ms", "-10ms", "-9ms",
-    "-8ms", "-7ms", "-6ms", "-5ms", "-4ms", "-3ms", "-2ms", "-1ms", "0ms", "+1ms", "+2ms", "+3ms", "+4ms",
-    "+5ms", "+6ms", "+7ms", "+8ms", "+9ms", "+10ms", "+11ms", "+12ms", "+13ms", "+14ms", "+15ms", "+16ms",
-    "+17ms", "+18ms", "+19ms", "+20ms", "+21ms", "+22ms", "+23ms", "+24ms", "+25ms", "+26ms", "+27ms",
-    "+28ms", "+29ms", "+30ms", "+31ms", "+32ms", "+33ms", "+34ms", "+35ms", "+36ms", "+37ms", "+38ms",
-    "+39ms", "+40ms", "+41ms", "+42ms", "+43ms", "+44ms", "+45ms", "+46ms", "+47ms", "+48ms", "+49ms",
-    "+50ms", "+51ms", "+52ms", "+53ms", "+54ms", "+55ms", "+56ms", "+57ms", "+58ms", "+59ms", "+60ms",
-    "+61ms", "+62ms", "+63ms", "+64ms",
-};
-static_assert(sizeof(effectDataAssignTableTimeMs) / sizeof(effectDataAssignTableTimeMs[0]) == 129);
-
-constexpr const char* const effectDataAssignTableVocoHPFCutoffFrequency[effectDataAssignTableVocoHPFCutoffFrequencySum] = {
-    "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---",
-    "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "thru", "500Hz",
-    "560Hz", "630Hz", "700Hz", "800Hz", "900Hz", "1.0kHz", "1.1kHz", "1.2kHz", "1.4kHz", "1.6kHz", "1.8kHz",
-    "2.0kHz", "2.2kHz", "2.5kHz", "2.8kHz", "3.2kHz", "3.6kHz", "4.0kHz", "4.5kHz", "5.0kHz", "5.6kHz",
-    "6.3kHz", "7.0kHz", "8.0kHz", "9.0kHz", "10.0kHz", "11.0kHz", "12.0kHz", "14.0kHz", "16.0kHz", "---",
-    "---",
-};
-static_assert(sizeof(effectDataAssignTableVocoHPFCutoffFrequency) / sizeof(effectDataAssignTableVocoHPFCutoffFrequency[0]) == 61);
-
-constexpr const char* const effectDataAssignTableVowel[effectDataAssignTableVowelSum] = {
-    "a", "i", "u", "e", "o",
-};
-static_assert(sizeof(effectDataAssignTableVowel) / sizeof(effectDataAssignTableVowel[0]) == 5);
-
-constexpr const char* const effectDataAssignTableWahLfoWave[effectDataAssignTableWahLfoWaveSum] = {
-    "Sin", "Trp",
-};
-static_assert(sizeof(effectDataAssignTableWahLfoWave) / sizeof(effectDataAssignTableWahLfoWave[0]) == 2);
-
-constexpr const char* const effectDataAssignTableWahType[effectDataAssignTableWahTypeSum] = {
-    "High", "Mid", "Low", "Bass",
-};
-static_assert(sizeof(effectDataAssignTableWahType) / sizeof(effectDataAssignTableWahType[0]) == 4);
+namespace tt = texttable;
+
+namespace {
+
+// ---- rules --------------------------------------------------------------------
+
+// A signed number without a sign on zero: "-3dB", "0dB", "+3dB".
+template <UINT32 W> constexpr tt::Writer<W>& effectSigned(tt::Writer<W>& w, SINT32 value) {
+    return value == 0 ? w.number(0) : w.signedNumber(value);
+}
+
+// Two sides around 64: "D64>W" ... "D1>W", "D=W", "D<W1" ... "D<W64".
+template <UINT32 N> constexpr tt::Texts<N, 6> effectBalance(char a, char b) {
+    return tt::make<N, 6>([=](UINT32 p, tt::Writer<6>& w) {
+        if (p < 64)
+            w.put(a).number(64 - p).put('>').put(b);
+        else if (p == 64)
+            w.put(a).put('=').put(b);
+        else
+            w.put(a).put('<').put(b).number(p - 64);
+    });
+}
+
+// (value - centre) x step with its sign, none on zero, then a unit.
+template <UINT32 N, UINT32 W>
+constexpr tt::Texts<N, W> effectSignedAround(SINT32 centre, SINT32 step, char const* unit) {
+    return tt::make<N, W>([=](UINT32 p, tt::Writer<W>& w) {
+        effectSigned(w, (static_cast<SINT32>(p) - centre) * step).put(unit);
+    });
+}
+
+// Half or tenth steps with one decimal and a sign, "0.0" (no sign) at the centre.
+template <UINT32 N, UINT32 W>
+constexpr tt::Texts<N, W> effectSignedTenths(SINT32 centre, SINT32 tenthsPerStep, char const* unit) {
+    return tt::make<N, W>([=](UINT32 p, tt::Writer<W>& w) {
+        const SINT32 tenths = (static_cast<SINT32>(p) - centre) * tenthsPerStep;
+        w.fixed(tenths, 1, tenths != 0).put(unit);
+    });
+}
+
+// ---- Lists known only at a few positions ------------------------------------------
+// The instrument's texts are known at the anchors below; the texts between are
+// generated on a geometric scale between two positive anchors, else on a linear
+// one (not taken from the instrument).
+
+struct EffectAnchor {
+    UINT32 position;
+    double value;
+};
+
+template <std::size_t A>
+constexpr double effectThrough(EffectAnchor const (&anchors)[A], UINT32 p, bool geometric = true) {
+    for (std::size_t k = 0; k + 1 < A; ++k) {
+        const EffectAnchor a = anchors[k], b = anchors[k + 1];
+        if (a.position <= p && p <= b.position) {
+            const double t =
+                static_cast<double>(p - a.position) / static_cast<double>(b.position - a.position);
+            if (geometric && a.value > 0 && b.value > 0)
+                return a.value * tt::powNearest(b.value / a.value, t);
+            return a.value + (b.value - a.value) * t;
+        }
+    }
+    throw "position outside the anchors";
+}
+
+// With as many decimals as leave `digits` significant digits: "0.042Hz", "1.03Hz".
+template <UINT32 W>
+constexpr tt::Writer<W>& effectSignificant(tt::Writer<W>& w, double value, UINT32 digits) {
+    const UINT32 whole = tt::integerDigits(value);
+    return w.decimal(value, digits > whole ? digits - whole : 0);
+}
+template <UINT32 W> constexpr void effectHertz(tt::Writer<W>& w, double hertz, UINT32 digits) {
+    if (hertz >= 1000)
+        effectSignificant(w, hertz / 1000.0, digits).put("kHz");
+    else
+        effectSignificant(w, hertz, digits).put("Hz");
+}
+// Tenths below 10 ms, whole milliseconds (rounded half to even) above.
+template <UINT32 W> constexpr void effectMilliseconds(tt::Writer<W>& w, double ms) {
+    if (ms < 10)
+        w.decimal(ms, 1).put("ms");
+    else
+        w.number(static_cast<UINT32>(tt::roundHalfEven(ms))).put("ms");
+}
+
+constexpr EffectAnchor effectTable1Anchors[] = {{0, 0.0},   {1, 0.04},   {2, 0.08},
+                                                {64, 2.69}, {126, 37.0}, {127, 39.7}};
+constexpr auto effectTable1Text = tt::make<128, 7>(
+    [](UINT32 p, tt::Writer<7>& w) { effectHertz(w, effectThrough(effectTable1Anchors, p), 3); });
+
+constexpr EffectAnchor effectTable2Anchors[] = {{0, 0.0}, {64, 6.4}, {126, 48.4}, {127, 50.0}};
+constexpr auto effectTable2Text = tt::make<128, 7>(
+    [](UINT32 p, tt::Writer<7>& w) { w.decimal(effectThrough(effectTable2Anchors, p), 1).put("ms"); });
+
+// Reverb times: 0.1 s steps from 0.3 s up to 5.0 s, then rising to the last two.
+template <UINT32 W> constexpr tt::Texts<70, W> effectReverbTimes(double last, double final) {
+    return tt::make<70, W>([=](UINT32 p, tt::Writer<W>& w) {
+        const double base = 0.3 + 0.1 * static_cast<double>(p < 48 ? p : 47);
+        if (p < 48) {
+            w.decimal(base, 1).put('s');
+            return;
+        }
+        const EffectAnchor tail[] = {{47, base}, {68, last}, {69, final}};
+        w.decimal(effectThrough(tail, p), 1).put('s');
+    });
+}
+constexpr auto effectTable4Text = effectReverbTimes<6>(25.0, 30.0);
+constexpr auto effectTable25Text = effectReverbTimes<6>(17.0, 18.0);
+
+constexpr EffectAnchor effectTable11Anchors[] = {{0, 0.5},   {1, 0.8},    {2, 1.0},
+                                                 {52, 14.2}, {103, 29.9}, {104, 30.2}};
+constexpr auto effectTable11Text = tt::make<105, 6>(
+    [](UINT32 p, tt::Writer<6>& w) { w.decimal(effectThrough(effectTable11Anchors, p, false), 1).put('m'); });
+
+constexpr EffectAnchor effectTable17Anchors[] = {{0, 0.3},  {1, 0.9},   {2, 1.8},
+                                                 {64, 112}, {126, 225}, {127, 227}};
+constexpr auto effectTable17Text = tt::make<128, 6>(
+    [](UINT32 p, tt::Writer<6>& w) { effectMilliseconds(w, effectThrough(effectTable17Anchors, p, false)); });
+
+constexpr EffectAnchor effectTable18Anchors[] = {{0, 2.6},  {1, 3.0},    {2, 3.4},
+                                                 {64, 369}, {126, 2128}, {127, 2171}};
+constexpr auto effectTable18Text = tt::make<128, 7>(
+    [](UINT32 p, tt::Writer<7>& w) { effectMilliseconds(w, effectThrough(effectTable18Anchors, p)); });
+
+constexpr EffectAnchor effectTable19Anchors[] = {{0, 0.5},  {1, 1.5},    {2, 2.0},
+                                                 {64, 152}, {126, 4730}, {127, 5000}};
+constexpr auto effectTable19Text = tt::make<128, 8>([](UINT32 p, tt::Writer<8>& w) {
+    const double hertz = effectThrough(effectTable19Anchors, p);
+    if (hertz < 10)
+        w.decimal(hertz, 1).put("Hz");
+    else if (hertz < 1000)
+        w.number(static_cast<UINT32>(tt::roundHalfEven(hertz))).put("Hz");
+    else
+        w.decimal(hertz / 1000, 2).put("kHz");
+});
+
+constexpr EffectAnchor effectTable20Anchors[] = {{0, 0.09},  {1, 0.11},    {2, 0.13},
+                                                 {70, 6.35}, {138, 35.77}, {139, 36.21}};
+constexpr auto effectTable20Text = tt::make<140, 8>(
+    [](UINT32 p, tt::Writer<8>& w) { w.decimal(effectThrough(effectTable20Anchors, p), 2).put("ms"); });
+
+constexpr EffectAnchor effectTable22Anchors[] = {{0, 0.040},   {1, 0.042},   {2, 0.045},
+                                                 {118, 0.789}, {234, 9.757}, {235, 10.0}};
+constexpr auto effectTable22Text = tt::make<236, 8>(
+    [](UINT32 p, tt::Writer<8>& w) { effectHertz(w, effectThrough(effectTable22Anchors, p), 4); });
+
+constexpr EffectAnchor effectTable23Anchors[] = {{0, 0.100},   {1, 0.103},   {2, 0.105},
+                                                 {126, 1.030}, {251, 9.841}, {252, 10.0}};
+constexpr auto effectTable23Text = tt::make<253, 8>(
+    [](UINT32 p, tt::Writer<8>& w) { effectHertz(w, effectThrough(effectTable23Anchors, p), 4); });
+
+constexpr EffectAnchor effectTable24Anchors[] = {{0, 0.100},   {1, 0.103},   {2, 0.105},
+                                                 {127, 1.430}, {253, 19.51}, {254, 20.0}};
+constexpr auto effectTable24Text = tt::make<255, 8>(
+    [](UINT32 p, tt::Writer<8>& w) { effectHertz(w, effectThrough(effectTable24Anchors, p), 4); });
+
+constexpr EffectAnchor effectTable26Anchors[] = {{0, 0.3}, {35, 3.8}, {68, 8.0}, {69, 10.0}};
+constexpr auto effectTable26Text = tt::make<70, 6>(
+    [](UINT32 p, tt::Writer<6>& w) { w.decimal(effectThrough(effectTable26Anchors, p, false), 1).put('s'); });
+
+constexpr EffectAnchor effectTable29Anchors[] = {{0, 0.022},   {1, 0.023},   {2, 0.024},
+                                                 {100, 8.927}, {199, 49.77}, {200, 50.40}};
+constexpr auto effectTable29Text = tt::make<201, 8>([](UINT32 p, tt::Writer<8>& w) {
+    effectSignificant(w, effectThrough(effectTable29Anchors, p), 4).put("ms");
+});
+
+constexpr EffectAnchor effectTable30Anchors[] = {{0, 10.88},    {1, 10.90},    {2, 10.94},
+                                                 {100, 144.22}, {199, 538.90}, {200, 544.22}};
+constexpr auto effectTable30Text = tt::make<201, 9>(
+    [](UINT32 p, tt::Writer<9>& w) { w.decimal(effectThrough(effectTable30Anchors, p), 2).put("ms"); });
+
+constexpr EffectAnchor effectTable31Anchors[] = {{0, 16.0}, {1, 17.0},    {2, 18.0},
+                                                 {68, 800}, {135, 37500}, {136, 40000}};
+constexpr auto effectTable31Text = tt::make<137, 8>([](UINT32 p, tt::Writer<8>& w) {
+    const double hertz = effectThrough(effectTable31Anchors, p);
+    if (hertz < 100)
+        w.decimal(hertz, 1).put("Hz");
+    else if (hertz < 1000)
+        w.number(static_cast<UINT32>(tt::roundHalfEven(hertz))).put("Hz");
+    else
+        w.decimal(hertz / 1000, hertz < 10000 ? 2 : 1).put("kHz");
+});
+
+// ---- Lists that follow a rule (generated, not from the instrument) -----------------
+
+// From 0.1 over the span in 127 equal steps, one decimal.
+template <UINT32 W> constexpr tt::Texts<128, W> effectEvenSteps(double span, char const* unit) {
+    return tt::make<128, W>([=](UINT32 p, tt::Writer<W>& w) {
+        w.decimal(0.1 + static_cast<double>(p) * span / 127, 1).put(unit);
+    });
+}
+constexpr auto effectTable5Text = effectEvenSteps<8>(199.9, "ms");
+constexpr auto effectTable6Text = effectEvenSteps<5>(19.9, "");
+constexpr auto effectTable7Text = effectEvenSteps<8>(399.9, "ms");
+
+// The sample rate divided by 1 to 128.
+constexpr auto effectTable13Text = tt::make<128, 8>([](UINT32 p, tt::Writer<8>& w) {
+    const double divisor = static_cast<double>(p + 1);
+    if (44100.0 / divisor < 1000)
+        w.decimal(44100.0 / divisor, 1).put("Hz");
+    else
+        w.decimal(44.1 / divisor, 1).put("kHz");
+});
+
+// "-@dB", then -60 dB in 3 dB steps up to -24 dB, then 1 dB steps.
+constexpr auto effectTable15Text = tt::make<56, 6>([](UINT32 p, tt::Writer<6>& w) {
+    if (p == 0) {
+        w.put("-@dB");
+        return;
+    }
+    const SINT32 i = static_cast<SINT32>(p);
+    effectSigned(w, i <= 13 ? -60 + 3 * (i - 1) : -24 + (i - 13)).put("dB");
+});
+
+// 60 log10(p / 200), truncated to two decimals (one from -100 dB down).
+constexpr auto effectTable28Text = tt::make<201, 9>([](UINT32 p, tt::Writer<9>& w) {
+    if (p == 0) {
+        w.put("-@dB");
+        return;
+    }
+    const double level = 60 * tt::log10Nearest(static_cast<double>(p) / 200.0);
+    const bool wide = level >= 100 || level <= -100;
+    const double unit = wide ? 10.0 : 100.0;
+    const SINT64 truncated = static_cast<SINT64>(level * unit);
+    w.decimal(static_cast<double>(truncated) / unit, wide ? 1 : 2).put("dB");
+});
+
+// 0.5 x 32^(p / 60).
+constexpr auto effectTable32Text = tt::make<61, 6>([](UINT32 p, tt::Writer<6>& w) {
+    w.decimal(0.5 * tt::powNearest(32.0, static_cast<double>(p) / 60.0), 2);
+});
+
+constexpr auto effectCompressText = effectSignedAround<128, 7>(127, 1, "dB");
+constexpr auto effectDwBalanceText = effectBalance<129>('D', 'W');
+constexpr auto effectErBalanceText = effectBalance<129>('E', 'R');
+constexpr auto effectRotorHornBalanceText = effectBalance<129>('R', 'H');
+constexpr auto effectDetuneText = effectSignedAround<129, 8>(64, 1, "cent");
+constexpr auto effectGainText = effectSignedAround<129, 6>(64, 1, "dB");
+constexpr auto effectLfoPhaseDifferenceText = effectSignedAround<128, 8>(64, 3, "deg");
+constexpr auto effectLoFiOutputGainText = effectSignedAround<43, 6>(6, 1, "dB");
+constexpr auto effectMicLRAngleText =
+    tt::make<128, 7>([](UINT32 p, tt::Writer<7>& w) { w.number(p * 3).put("deg"); });
+constexpr auto effectOutputText = effectSignedTenths<128, 8>(64, 5, "dB");
+constexpr auto effectOverdriveText = effectSignedTenths<128, 8>(0, 5, "dB");
+constexpr auto effectPresenceText = effectSignedAround<21, 4>(10, 1, "");
+constexpr auto effectQrt500EqGainText = effectSignedTenths<361, 8>(180, 1, "dB");
+constexpr auto effectResonanceText = effectSignedAround<128, 5>(16, 1, "");
+constexpr auto effectResonanceOffsetText = effectSignedTenths<128, 6>(64, 5, "");
+constexpr auto effectTimeMsText = effectSignedAround<129, 6>(64, 1, "ms");
+
+constexpr std::array<char const*, 61> effectTable3Texts = {
+    "20Hz",    "22Hz",    "25Hz",    "28Hz",    "32Hz",    "36Hz",    "40Hz",   "45Hz",   "50Hz",
+    "56Hz",    "63Hz",    "70Hz",    "80Hz",    "90Hz",    "100Hz",   "110Hz",  "125Hz",  "140Hz",
+    "160Hz",   "180Hz",   "200Hz",   "225Hz",   "250Hz",   "280Hz",   "315Hz",  "355Hz",  "400Hz",
+    "450Hz",   "500Hz",   "560Hz",   "630Hz",   "700Hz",   "800Hz",   "900Hz",  "1.0kHz", "1.1kHz",
+    "1.2kHz",  "1.4kHz",  "1.6kHz",  "1.8kHz",  "2.0kHz",  "2.2kHz",  "2.5kHz", "2.8kHz", "3.2kHz",
+    "3.6kHz",  "4.0kHz",  "4.5kHz",  "5.0kHz",  "5.6kHz",  "6.3kHz",  "7.0kHz", "8.0kHz", "9.0kHz",
+    "10.0kHz", "11.0kHz", "12.0kHz", "14.0kHz", "16.0kHz", "18.0kHz", "20.0kHz"};
+
+// The vocoder's HPF: "---" below 27, "thru", then the cutoffs of table 3 from 28
+// to 58, "---" above.
+constexpr auto effectVocoHpfText = tt::make<61, 8>([](UINT32 p, tt::Writer<8>& w) {
+    if (p == 27)
+        w.put("thru");
+    else if (p >= 28 && p <= 58)
+        w.put(effectTable3Texts[p]);
+    else
+        w.put("---");
+});
+
+} // namespace
+
+// ---- lists ----------------------------------------------------------------------
+
+constexpr std::array<char const*, effectDataAssignTable1Sum> effectDataAssignTable1 =
+    tt::pointers<effectTable1Text>();
+constexpr std::array<char const*, effectDataAssignTable2Sum> effectDataAssignTable2 =
+    tt::pointers<effectTable2Text>();
+constexpr std::array<char const*, effectDataAssignTable3Sum> effectDataAssignTable3 = effectTable3Texts;
+constexpr std::array<char const*, effectDataAssignTable4Sum> effectDataAssignTable4 =
+    tt::pointers<effectTable4Text>();
+constexpr std::array<char const*, effectDataAssignTable5Sum> effectDataAssignTable5 =
+    tt::pointers<effectTable5Text>();
+constexpr std::array<char const*, effectDataAssignTable6Sum> effectDataAssignTable6 =
+    tt::pointers<effectTable6Text>();
+constexpr std::array<char const*, effectDataAssignTable7Sum> effectDataAssignTable7 =
+    tt::pointers<effectTable7Text>();
+constexpr std::array<char const*, effectDataAssignTable8Sum> effectDataAssignTable8 = {
+    "1ms",  "2ms",  "3ms",  "4ms",  "5ms",   "6ms",   "7ms",   "8ms",   "9ms",   "10ms",
+    "12ms", "14ms", "16ms", "18ms", "20ms",  "23ms",  "26ms",  "30ms",  "35ms",  "40ms",
+    "50ms", "60ms", "70ms", "80ms", "100ms", "120ms", "140ms", "160ms", "180ms", "200ms"};
+constexpr std::array<char const*, effectDataAssignTable9Sum> effectDataAssignTable9 = {
+    "10ms",  "15ms",   "25ms",   "35ms",   "45ms",   "55ms",   "65ms",   "75ms",
+    "85ms",  "100ms",  "115ms",  "140ms",  "170ms",  "230ms",  "340ms",  "680ms",
+    "850ms", "1000ms", "1200ms", "1500ms", "1700ms", "2000ms", "2400ms", "3000ms"};
+constexpr std::array<char const*, effectDataAssignTable10Sum> effectDataAssignTable10 = {
+    "1.0", "1.5", "2.0", "3.0", "5.0", "7.0", "10.0", "20.0"};
+constexpr std::array<char const*, effectDataAssignTable11Sum> effectDataAssignTable11 =
+    tt::pointers<effectTable11Text>();
+constexpr std::array<char const*, effectDataAssignTable13Sum> effectDataAssignTable13 =
+    tt::pointers<effectTable13Text>();
+constexpr std::array<char const*, effectDataAssignTable14Sum> effectDataAssignTable14 = {
+    "32nd/3", "64th.", "32nd",  "16th/3", "32nd.",  "16th",    "8th/3",  "16th.",  "8th",    "4th/3",
+    "8th.",   "4th",   "2nd/3", "4th.",   "2nd",    "Whole/3", "2nd.",   "4thX4",  "4thX5",  "4thX6",
+    "4thX7",  "4thX8", "4thX9", "4thX10", "4thX11", "4thX12",  "4thX13", "4thX14", "4thX15", "4thX16"};
+constexpr std::array<char const*, effectDataAssignTable15Sum> effectDataAssignTable15 =
+    tt::pointers<effectTable15Text>();
+constexpr std::array<char const*, effectDataAssignTable17Sum> effectDataAssignTable17 =
+    tt::pointers<effectTable17Text>();
+constexpr std::array<char const*, effectDataAssignTable18Sum> effectDataAssignTable18 =
+    tt::pointers<effectTable18Text>();
+constexpr std::array<char const*, effectDataAssignTable19Sum> effectDataAssignTable19 =
+    tt::pointers<effectTable19Text>();
+constexpr std::array<char const*, effectDataAssignTable20Sum> effectDataAssignTable20 =
+    tt::pointers<effectTable20Text>();
+constexpr std::array<char const*, effectDataAssignTable21Sum> effectDataAssignTable21 = {
+    "-180", "-158", "-135", "-113", "-90", "-68", "-45", "-23", "0",
+    "23",   "45",   "68",   "90",   "113", "135", "158", "180"};
+constexpr std::array<char const*, effectDataAssignTable22Sum> effectDataAssignTable22 =
+    tt::pointers<effectTable22Text>();
+constexpr std::array<char const*, effectDataAssignTable23Sum> effectDataAssignTable23 =
+    tt::pointers<effectTable23Text>();
+constexpr std::array<char const*, effectDataAssignTable24Sum> effectDataAssignTable24 =
+    tt::pointers<effectTable24Text>();
+constexpr std::array<char const*, effectDataAssignTable25Sum> effectDataAssignTable25 =
+    tt::pointers<effectTable25Text>();
+constexpr std::array<char const*, effectDataAssignTable26Sum> effectDataAssignTable26 =
+    tt::pointers<effectTable26Text>();
+constexpr std::array<char const*, effectDataAssignTable28Sum> effectDataAssignTable28 =
+    tt::pointers<effectTable28Text>();
+constexpr std::array<char const*, effectDataAssignTable29Sum> effectDataAssignTable29 =
+    tt::pointers<effectTable29Text>();
+constexpr std::array<char const*, effectDataAssignTable30Sum> effectDataAssignTable30 =
+    tt::pointers<effectTable30Text>();
+constexpr std::array<char const*, effectDataAssignTable31Sum> effectDataAssignTable31 =
+    tt::pointers<effectTable31Text>();
+constexpr std::array<char const*, effectDataAssignTable32Sum> effectDataAssignTable32 =
+    tt::pointers<effectTable32Text>();
+constexpr std::array<char const*, effectDataAssignTableAmInverseRSum> effectDataAssignTableAmInverseR = {
+    "normal", "inverse"};
+constexpr std::array<char const*, effectDataAssignTableAmWaveSum> effectDataAssignTableAmWave = {
+    "tri", "sine", "saw up", "saw down"};
+constexpr std::array<char const*, effectDataAssignTableAmpTypeSum> effectDataAssignTableAmpType = {
+    "off", "stack", "combo", "tube", "crunch", "hi Gain", "british"};
+constexpr std::array<char const*, effectDataAssignTableCompressSum> effectDataAssignTableCompress =
+    tt::pointers<effectCompressText>();
+constexpr std::array<char const*, effectDataAssignTableControlDelayTypeSum>
+    effectDataAssignTableControlDelayType = {"normal", "scratch"};
+constexpr std::array<char const*, effectDataAssignTableDWBalanceSum> effectDataAssignTableDWBalance =
+    tt::pointers<effectDwBalanceText>();
+constexpr std::array<char const*, effectDataAssignTableDetuneSum> effectDataAssignTableDetune =
+    tt::pointers<effectDetuneText>();
+constexpr std::array<char const*, effectDataAssignTableDirectionSum> effectDataAssignTableDirection = {
+    "up", "down"};
+constexpr std::array<char const*, effectDataAssignTableDistortionDeviceSum>
+    effectDataAssignTableDistortionDevice = {"tr", "vin_tube", "dst1", "dst2", "fuzz"};
+constexpr std::array<char const*, effectDataAssignTableERBalanceSum> effectDataAssignTableERBalance =
+    tt::pointers<effectErBalanceText>();
+constexpr std::array<char const*, effectDataAssignTableFBHiDampOfstRSum> effectDataAssignTableFBHiDampOfstR =
+    {"-10.0", "-0.9", "-0.8", "-0.7", "-0.6", "-0.5", "-0.4", "-0.3", "-0.2", "-0.1", "0.0",
+     "0.1",   "0.2",  "0.3",  "0.4",  "0.5",  "0.6",  "0.7",  "0.8",  "0.9",  "10.0"};
+constexpr std::array<char const*, effectDataAssignTableFilterTypeSum> effectDataAssignTableFilterType = {
+    "thru", "PowerBass", "Radio", "Telephone", "Clean", "Low"};
+constexpr std::array<char const*, effectDataAssignTableGainSum> effectDataAssignTableGain =
+    tt::pointers<effectGainText>();
+constexpr std::array<char const*, effectDataAssignTableInputSelectSum> effectDataAssignTableInputSelect = {
+    "L", "R", "L&R"};
+constexpr std::array<char const*, effectDataAssignTableLfoPhaseDifferenceSum>
+    effectDataAssignTableLfoPhaseDifference = tt::pointers<effectLfoPhaseDifferenceText>();
+constexpr std::array<char const*, effectDataAssignTableLfoPhaseResetSum> effectDataAssignTableLfoPhaseReset =
+    {"off", "KeyOnRst", "SEQ Rst"};
+constexpr std::array<char const*, effectDataAssignTableLfoWaveSum> effectDataAssignTableLfoWave = {
+    "Triangle", "Sine", "Random"};
+constexpr std::array<char const*, effectDataAssignTableLoFiOutputGainSum>
+    effectDataAssignTableLoFiOutputGain = tt::pointers<effectLoFiOutputGainText>();
+constexpr std::array<char const*, effectDataAssignTableMicLRAngleSum> effectDataAssignTableMicLRAngle =
+    tt::pointers<effectMicLRAngleText>();
+constexpr std::array<char const*, effectDataAssignTableModWaveTypeSum> effectDataAssignTableModWaveType = {
+    "TypeA", "TypeB", "TypeC", "TypeD"};
+constexpr std::array<char const*, effectDataAssignTableOutputSum> effectDataAssignTableOutput =
+    tt::pointers<effectOutputText>();
+constexpr std::array<char const*, effectDataAssignTableOverdriveSum> effectDataAssignTableOverdrive =
+    tt::pointers<effectOverdriveText>();
+constexpr std::array<char const*, effectDataAssignTablePanDirectionSum> effectDataAssignTablePanDirection = {
+    "L<>R", "L>>R", "L<<R", "Lturn", "Rturn", "L/R"};
+constexpr std::array<char const*, effectDataAssignTablePanTypeSum> effectDataAssignTablePanType = {
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+constexpr std::array<char const*, effectDataAssignTablePedalResponseSum> effectDataAssignTablePedalResponse =
+    {"slow", "normal", "fast"};
+constexpr std::array<char const*, effectDataAssignTablePresenceSum> effectDataAssignTablePresence =
+    tt::pointers<effectPresenceText>();
+constexpr std::array<char const*, effectDataAssignTableQrt500EqGainSum> effectDataAssignTableQrt500EqGain =
+    tt::pointers<effectQrt500EqGainText>();
+constexpr std::array<char const*, effectDataAssignTableQrtCompMeterSum> effectDataAssignTableQrtCompMeter = {
+    "Out", "GR"};
+constexpr std::array<char const*, effectDataAssignTableQrtCompRatioSum> effectDataAssignTableQrtCompRatio = {
+    "2", "4", "8", "12", "20"};
+constexpr std::array<char const*, effectDataAssignTableReflectionTypeSum>
+    effectDataAssignTableReflectionType = {"S-hall", "L-hall", "random", "reverse", "plate", "spring"};
+constexpr std::array<char const*, effectDataAssignTableResonanceSum> effectDataAssignTableResonance =
+    tt::pointers<effectResonanceText>();
+constexpr std::array<char const*, effectDataAssignTableResonanceOffsetSum>
+    effectDataAssignTableResonanceOffset = tt::pointers<effectResonanceOffsetText>();
+constexpr std::array<char const*, effectDataAssignTableRotorHornBalanceSum>
+    effectDataAssignTableRotorHornBalance = tt::pointers<effectRotorHornBalanceText>();
+constexpr std::array<char const*, effectDataAssignTableSpeakerTypeSum> effectDataAssignTableSpeakerType = {
+    "Flat", "Stack", "Combo", "Twin", "Radio", "Megaphone"};
+constexpr std::array<char const*, effectDataAssignTableSpeedControlSum> effectDataAssignTableSpeedControl = {
+    "slow", "fast"};
+constexpr std::array<char const*, effectDataAssignTableStageSum> effectDataAssignTableStage = {
+    "4", "6", "8", "10", "12", "16"};
+constexpr std::array<char const*, effectDataAssignTableStereoInputModeSum>
+    effectDataAssignTableStereoInputMode = {"mono", "stereo"};
+constexpr std::array<char const*, effectDataAssignTableTecFilterTypeSum> effectDataAssignTableTecFilterType =
+    {"LPF 12dB", "LPF 18dB", "LPF 24dB", "HPF", "BPF", "BEF"};
+constexpr std::array<char const*, effectDataAssignTableTecLfoWaveSum> effectDataAssignTableTecLfoWave = {
+    "tri", "sine"};
+constexpr std::array<char const*, effectDataAssignTableTimeMsSum> effectDataAssignTableTimeMs =
+    tt::pointers<effectTimeMsText>();
+constexpr std::array<char const*, effectDataAssignTableVocoHPFCutoffFrequencySum>
+    effectDataAssignTableVocoHPFCutoffFrequency = tt::pointers<effectVocoHpfText>();
+constexpr std::array<char const*, effectDataAssignTableVowelSum> effectDataAssignTableVowel = {"a", "i", "u",
+                                                                                               "e", "o"};
+constexpr std::array<char const*, effectDataAssignTableWahLfoWaveSum> effectDataAssignTableWahLfoWave = {
+    "Sin", "Trp"};
+constexpr std::array<char const*, effectDataAssignTableWahTypeSum> effectDataAssignTableWahType = {
+    "High", "Mid", "Low", "Bass"};
 
 } // namespace CMA_tollan

@@ -1,155 +1,81 @@
 #pragma once
 // Value names of the effect parameters, indexed by the value itself.
-// Written by instrument/effects/tools/gen_value_names.py; edit the script, not this file.
-#include "tollan_types.h"
+#include "instrument/model/ValueList.h"
 
 namespace CMA_tollan {
 
-constexpr UINT32 effectDataAssignTable1Sum = 128;
-extern const char* const effectDataAssignTable1[effectDataAssignTable1Sum];
-constexpr UINT32 effectDataAssignTable2Sum = 128;
-extern const char* const effectDataAssignTable2[effectDataAssignTable2Sum];
-constexpr UINT32 effectDataAssignTable3Sum = 61;
-extern const char* const effectDataAssignTable3[effectDataAssignTable3Sum];
-constexpr UINT32 effectDataAssignTable4Sum = 70;
-extern const char* const effectDataAssignTable4[effectDataAssignTable4Sum];
-constexpr UINT32 effectDataAssignTable5Sum = 128;
-extern const char* const effectDataAssignTable5[effectDataAssignTable5Sum];
-constexpr UINT32 effectDataAssignTable6Sum = 128;
-extern const char* const effectDataAssignTable6[effectDataAssignTable6Sum];
-constexpr UINT32 effectDataAssignTable7Sum = 128;
-extern const char* const effectDataAssignTable7[effectDataAssignTable7Sum];
-constexpr UINT32 effectDataAssignTable8Sum = 30;
-extern const char* const effectDataAssignTable8[effectDataAssignTable8Sum];
-constexpr UINT32 effectDataAssignTable9Sum = 24;
-extern const char* const effectDataAssignTable9[effectDataAssignTable9Sum];
-constexpr UINT32 effectDataAssignTable10Sum = 8;
-extern const char* const effectDataAssignTable10[effectDataAssignTable10Sum];
-constexpr UINT32 effectDataAssignTable11Sum = 105;
-extern const char* const effectDataAssignTable11[effectDataAssignTable11Sum];
-constexpr UINT32 effectDataAssignTable13Sum = 128;
-extern const char* const effectDataAssignTable13[effectDataAssignTable13Sum];
-constexpr UINT32 effectDataAssignTable14Sum = 30;
-extern const char* const effectDataAssignTable14[effectDataAssignTable14Sum];
-constexpr UINT32 effectDataAssignTable15Sum = 56;
-extern const char* const effectDataAssignTable15[effectDataAssignTable15Sum];
-constexpr UINT32 effectDataAssignTable17Sum = 128;
-extern const char* const effectDataAssignTable17[effectDataAssignTable17Sum];
-constexpr UINT32 effectDataAssignTable18Sum = 128;
-extern const char* const effectDataAssignTable18[effectDataAssignTable18Sum];
-constexpr UINT32 effectDataAssignTable19Sum = 128;
-extern const char* const effectDataAssignTable19[effectDataAssignTable19Sum];
-constexpr UINT32 effectDataAssignTable20Sum = 140;
-extern const char* const effectDataAssignTable20[effectDataAssignTable20Sum];
-constexpr UINT32 effectDataAssignTable21Sum = 17;
-extern const char* const effectDataAssignTable21[effectDataAssignTable21Sum];
-constexpr UINT32 effectDataAssignTable22Sum = 236;
-extern const char* const effectDataAssignTable22[effectDataAssignTable22Sum];
-constexpr UINT32 effectDataAssignTable23Sum = 253;
-extern const char* const effectDataAssignTable23[effectDataAssignTable23Sum];
-constexpr UINT32 effectDataAssignTable24Sum = 255;
-extern const char* const effectDataAssignTable24[effectDataAssignTable24Sum];
-constexpr UINT32 effectDataAssignTable25Sum = 70;
-extern const char* const effectDataAssignTable25[effectDataAssignTable25Sum];
-constexpr UINT32 effectDataAssignTable26Sum = 70;
-extern const char* const effectDataAssignTable26[effectDataAssignTable26Sum];
-constexpr UINT32 effectDataAssignTable28Sum = 201;
-extern const char* const effectDataAssignTable28[effectDataAssignTable28Sum];
-constexpr UINT32 effectDataAssignTable29Sum = 201;
-extern const char* const effectDataAssignTable29[effectDataAssignTable29Sum];
-constexpr UINT32 effectDataAssignTable30Sum = 201;
-extern const char* const effectDataAssignTable30[effectDataAssignTable30Sum];
-constexpr UINT32 effectDataAssignTable31Sum = 137;
-extern const char* const effectDataAssignTable31[effectDataAssignTable31Sum];
-constexpr UINT32 effectDataAssignTable32Sum = 61;
-extern const char* const effectDataAssignTable32[effectDataAssignTable32Sum];
-constexpr UINT32 effectDataAssignTableAmInverseRSum = 2;
-extern const char* const effectDataAssignTableAmInverseR[effectDataAssignTableAmInverseRSum];
-constexpr UINT32 effectDataAssignTableAmWaveSum = 4;
-extern const char* const effectDataAssignTableAmWave[effectDataAssignTableAmWaveSum];
-constexpr UINT32 effectDataAssignTableAmpTypeSum = 7;
-extern const char* const effectDataAssignTableAmpType[effectDataAssignTableAmpTypeSum];
-constexpr UINT32 effectDataAssignTableCompressSum = 128;
-extern const char* const effectDataAssignTableCompress[effectDataAssignTableCompressSum];
-constexpr UINT32 effectDataAssignTableControlDelayTypeSum = 2;
-extern const char* const effectDataAssignTableControlDelayType[effectDataAssignTableControlDelayTypeSum];
-constexpr UINT32 effectDataAssignTableDWBalanceSum = 129;
-extern const char* const effectDataAssignTableDWBalance[effectDataAssignTableDWBalanceSum];
-constexpr UINT32 effectDataAssignTableDetuneSum = 129;
-extern const char* const effectDataAssignTableDetune[effectDataAssignTableDetuneSum];
-constexpr UINT32 effectDataAssignTableDirectionSum = 2;
-extern const char* const effectDataAssignTableDirection[effectDataAssignTableDirectionSum];
-constexpr UINT32 effectDataAssignTableDistortionDeviceSum = 5;
-extern const char* const effectDataAssignTableDistortionDevice[effectDataAssignTableDistortionDeviceSum];
-constexpr UINT32 effectDataAssignTableERBalanceSum = 129;
-extern const char* const effectDataAssignTableERBalance[effectDataAssignTableERBalanceSum];
-constexpr UINT32 effectDataAssignTableFBHiDampOfstRSum = 21;
-extern const char* const effectDataAssignTableFBHiDampOfstR[effectDataAssignTableFBHiDampOfstRSum];
-constexpr UINT32 effectDataAssignTableFilterTypeSum = 6;
-extern const char* const effectDataAssignTableFilterType[effectDataAssignTableFilterTypeSum];
-constexpr UINT32 effectDataAssignTableGainSum = 129;
-extern const char* const effectDataAssignTableGain[effectDataAssignTableGainSum];
-constexpr UINT32 effectDataAssignTableInputSelectSum = 3;
-extern const char* const effectDataAssignTableInputSelect[effectDataAssignTableInputSelectSum];
-constexpr UINT32 effectDataAssignTableLfoPhaseDifferenceSum = 128;
-extern const char* const effectDataAssignTableLfoPhaseDifference[effectDataAssignTableLfoPhaseDifferenceSum];
-constexpr UINT32 effectDataAssignTableLfoPhaseResetSum = 3;
-extern const char* const effectDataAssignTableLfoPhaseReset[effectDataAssignTableLfoPhaseResetSum];
-constexpr UINT32 effectDataAssignTableLfoWaveSum = 3;
-extern const char* const effectDataAssignTableLfoWave[effectDataAssignTableLfoWaveSum];
-constexpr UINT32 effectDataAssignTableLoFiOutputGainSum = 43;
-extern const char* const effectDataAssignTableLoFiOutputGain[effectDataAssignTableLoFiOutputGainSum];
-constexpr UINT32 effectDataAssignTableMicLRAngleSum = 128;
-extern const char* const effectDataAssignTableMicLRAngle[effectDataAssignTableMicLRAngleSum];
-constexpr UINT32 effectDataAssignTableModWaveTypeSum = 4;
-extern const char* const effectDataAssignTableModWaveType[effectDataAssignTableModWaveTypeSum];
-constexpr UINT32 effectDataAssignTableOutputSum = 128;
-extern const char* const effectDataAssignTableOutput[effectDataAssignTableOutputSum];
-constexpr UINT32 effectDataAssignTableOverdriveSum = 128;
-extern const char* const effectDataAssignTableOverdrive[effectDataAssignTableOverdriveSum];
-constexpr UINT32 effectDataAssignTablePanDirectionSum = 6;
-extern const char* const effectDataAssignTablePanDirection[effectDataAssignTablePanDirectionSum];
-constexpr UINT32 effectDataAssignTablePanTypeSum = 10;
-extern const char* const effectDataAssignTablePanType[effectDataAssignTablePanTypeSum];
-constexpr UINT32 effectDataAssignTablePedalResponseSum = 3;
-extern const char* const effectDataAssignTablePedalResponse[effectDataAssignTablePedalResponseSum];
-constexpr UINT32 effectDataAssignTablePresenceSum = 21;
-extern const char* const effectDataAssignTablePresence[effectDataAssignTablePresenceSum];
-constexpr UINT32 effectDataAssignTableQrt500EqGainSum = 361;
-extern const char* const effectDataAssignTableQrt500EqGain[effectDataAssignTableQrt500EqGainSum];
-constexpr UINT32 effectDataAssignTableQrtCompMeterSum = 2;
-extern const char* const effectDataAssignTableQrtCompMeter[effectDataAssignTableQrtCompMeterSum];
-constexpr UINT32 effectDataAssignTableQrtCompRatioSum = 5;
-extern const char* const effectDataAssignTableQrtCompRatio[effectDataAssignTableQrtCompRatioSum];
-constexpr UINT32 effectDataAssignTableReflectionTypeSum = 6;
-extern const char* const effectDataAssignTableReflectionType[effectDataAssignTableReflectionTypeSum];
-constexpr UINT32 effectDataAssignTableResonanceSum = 128;
-extern const char* const effectDataAssignTableResonance[effectDataAssignTableResonanceSum];
-constexpr UINT32 effectDataAssignTableResonanceOffsetSum = 128;
-extern const char* const effectDataAssignTableResonanceOffset[effectDataAssignTableResonanceOffsetSum];
-constexpr UINT32 effectDataAssignTableRotorHornBalanceSum = 129;
-extern const char* const effectDataAssignTableRotorHornBalance[effectDataAssignTableRotorHornBalanceSum];
-constexpr UINT32 effectDataAssignTableSpeakerTypeSum = 6;
-extern const char* const effectDataAssignTableSpeakerType[effectDataAssignTableSpeakerTypeSum];
-constexpr UINT32 effectDataAssignTableSpeedControlSum = 2;
-extern const char* const effectDataAssignTableSpeedControl[effectDataAssignTableSpeedControlSum];
-constexpr UINT32 effectDataAssignTableStageSum = 6;
-extern const char* const effectDataAssignTableStage[effectDataAssignTableStageSum];
-constexpr UINT32 effectDataAssignTableStereoInputModeSum = 2;
-extern const char* const effectDataAssignTableStereoInputMode[effectDataAssignTableStereoInputModeSum];
-constexpr UINT32 effectDataAssignTableTecFilterTypeSum = 6;
-extern const char* const effectDataAssignTableTecFilterType[effectDataAssignTableTecFilterTypeSum];
-constexpr UINT32 effectDataAssignTableTecLfoWaveSum = 2;
-extern const char* const effectDataAssignTableTecLfoWave[effectDataAssignTableTecLfoWaveSum];
-constexpr UINT32 effectDataAssignTableTimeMsSum = 129;
-extern const char* const effectDataAssignTableTimeMs[effectDataAssignTableTimeMsSum];
-constexpr UINT32 effectDataAssignTableVocoHPFCutoffFrequencySum = 61;
-extern const char* const effectDataAssignTableVocoHPFCutoffFrequency[effectDataAssignTableVocoHPFCutoffFrequencySum];
-constexpr UINT32 effectDataAssignTableVowelSum = 5;
-extern const char* const effectDataAssignTableVowel[effectDataAssignTableVowelSum];
-constexpr UINT32 effectDataAssignTableWahLfoWaveSum = 2;
-extern const char* const effectDataAssignTableWahLfoWave[effectDataAssignTableWahLfoWaveSum];
-constexpr UINT32 effectDataAssignTableWahTypeSum = 4;
-extern const char* const effectDataAssignTableWahType[effectDataAssignTableWahTypeSum];
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable1, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable2, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable3, 61)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable4, 70)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable5, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable6, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable7, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable8, 30)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable9, 24)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable10, 8)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable11, 105)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable13, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable14, 30)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable15, 56)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable17, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable18, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable19, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable20, 140)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable21, 17)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable22, 236)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable23, 253)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable24, 255)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable25, 70)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable26, 70)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable28, 201)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable29, 201)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable30, 201)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable31, 137)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTable32, 61)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableAmInverseR, 2)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableAmWave, 4)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableAmpType, 7)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableCompress, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableControlDelayType, 2)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableDWBalance, 129)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableDetune, 129)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableDirection, 2)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableDistortionDevice, 5)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableERBalance, 129)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableFBHiDampOfstR, 21)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableFilterType, 6)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableGain, 129)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableInputSelect, 3)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableLfoPhaseDifference, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableLfoPhaseReset, 3)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableLfoWave, 3)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableLoFiOutputGain, 43)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableMicLRAngle, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableModWaveType, 4)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableOutput, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableOverdrive, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTablePanDirection, 6)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTablePanType, 10)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTablePedalResponse, 3)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTablePresence, 21)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableQrt500EqGain, 361)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableQrtCompMeter, 2)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableQrtCompRatio, 5)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableReflectionType, 6)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableResonance, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableResonanceOffset, 128)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableRotorHornBalance, 129)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableSpeakerType, 6)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableSpeedControl, 2)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableStage, 6)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableStereoInputMode, 2)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableTecFilterType, 6)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableTecLfoWave, 2)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableTimeMs, 129)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableVocoHPFCutoffFrequency, 61)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableVowel, 5)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableWahLfoWave, 2)
+CMA_TOLLAN_VALUE_LIST(effectDataAssignTableWahType, 4)
 
 } // namespace CMA_tollan

@@ -1,23 +1,12 @@
 #include "instrument/effects/VoiceInsertionNode.h"
 
+#include "services/model/ModelNode.h"
 #include "services/model/ModelRoot.h"
 
 #include <cstring>
 
 namespace CMA_tollan {
 
-namespace {
-
-ModelSrv_tollan::ModelPart* childNamed(ModelSrv_tollan::ModelPart* part, char const* name) {
-    auto* node = dynamic_cast<ModelSrv_tollan::ModelNode*>(part);
-    if (!node) return nullptr;
-    for (ModelSrv_tollan::ModelPart* child : node->getChildren()) {
-        if (child && child->getName() && std::strcmp(child->getName(), name) == 0) return child;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 VoiceInsertionNode::VoiceInsertionNode(ModelSrv_tollan::ModelPart* parent, char const* name, UINT32 blockCount)
     : ModelNode(parent, name), param8(this, "param8", &spec8), param16(&spec16, this, "param16"),
@@ -29,7 +18,7 @@ VoiceInsertionNode::~VoiceInsertionNode() = default;
 
 bool VoiceInsertionNode::bindVoiceType() {
     ModelSrv_tollan::ModelPart* root = getRoot();
-    auto* leaf = dynamic_cast<ModelSrv_tollan::ModelLeafBase<UINT8>*>(childNamed(childNamed(root, "common"), "type"));
+    auto* leaf = dynamic_cast<ModelSrv_tollan::ModelLeafBase<UINT8>*>(ModelSrv_tollan::findChildNamed(ModelSrv_tollan::findChildNamed(root, "common"), "type"));
     if (!leaf) return false;
     spec8.initTypeBase(leaf);
     return true;

@@ -25,7 +25,7 @@ constexpr ParamSpecEntry8 row(char const* name, UINT8 minimum, UINT8 maximum, UI
     return {name, static_cast<UINT32>(maximum) - minimum + 1, maximum, minimum, minimum, initial, names};
 }
 constexpr ParamSpecEntry8 offOn(char const* name, UINT8 initial = 0) {
-    return row(name, 0, 1, initial, OffOnSwitchStrings);
+    return row(name, 0, 1, initial, OffOnSwitchStrings.data());
 }
 constexpr ParamSpecEntry8 program(char const* name) {
     return row(name, 0, 127, 0, ProgramNumberStrings.data());
@@ -97,7 +97,7 @@ constexpr ParamSpecEntry8 auditionParam8Spec[auditionParam8SpecSum] = {
 };
 
 constexpr ParamSpecEntry8 utilityParam8Spec[utilityParam8SpecSum] = {
-    row("Quick Setup", 0, 2, 0, ValuePlus1Strings),
+    row("Quick Setup", 0, 2, 0, ValuePlus1Strings.data()),
     offOn("1394 Function Flag"),
     row("Mode Edit", 0, 1, 0),
     offOn("USB Connection Flag", 1),

@@ -30,7 +30,7 @@ constexpr ParamSpecEntry8 centred(char const* name, UINT8 minimum, UINT8 maximum
     return e;
 }
 constexpr ParamSpecEntry8 offOn(char const* name, UINT8 initial) {
-    return row(name, 0, 1, initial, OffOnSwitchStrings);
+    return row(name, 0, 1, initial, OffOnSwitchStrings.data());
 }
 constexpr ParamSpecEntry8 offset128(char const* name, UINT8 minimum, UINT8 maximum,
                                     char const* const* names) {
@@ -94,19 +94,19 @@ constexpr ParamSpecEntry8 arpeggioPartParam8Spec[arpeggioPartParam8SpecSum] = {
     row("Velocity Mode", 0, 1, 0, ArpVelModeStrings.data()),
     row("Change Timing", 0, 1, 1, ArpChangeTimingStrings.data()),
     row("Quantize Value", 1, 7, 3, ArpQuantizeValueStrings.data()),
-    row("Quantize Strength", 0, 100, 0, PercentStrings),
-    row("Velocity Rate", 0, 200, 100, PercentStrings),
-    row("GateTime Rate", 0, 200, 100, PercentStrings),
+    row("Quantize Strength", 0, 100, 0, PercentStrings.data()),
+    row("Velocity Rate", 0, 200, 100, PercentStrings.data()),
+    row("GateTime Rate", 0, 200, 100, PercentStrings.data()),
     offset128("Swing", 8, 248, Value128Strings.data()),
     // Stored with a centre of 0, outside their ranges.
-    centred("Octave Range", 61, 67, 0, 64, Value64Strings),
-    centred("Output Octave Shift", 54, 74, 0, 64, Value64Strings),
+    centred("Octave Range", 61, 67, 0, 64, Value64Strings.data()),
+    centred("Output Octave Shift", 54, 74, 0, 64, Value64Strings.data()),
     row("Accent Velocity Threshold", 0, 127, 64, ValueTopOffStrings.data()),
     offOn("Accent Start Quantize", 1),
     row("Trigger Mode", 0, 1, 0, ArpTriggerModeStrings.data()),
     offOn("Random SFX", 1),
     offOn("Random SFX Key On Control", 1),
-    centred("Random SFX Velocity Offset", 0, 127, 64, 64, Value64Strings),
+    centred("Random SFX Velocity Offset", 0, 127, 64, 64, Value64Strings.data()),
     offset128("Velocity Rate Offset ARP1", 28, 228, PercentOffset128Strings.data()),
     offset128("Gate Time Rate Offset ARP1", 28, 228, PercentOffset128Strings.data()),
     offset128("Velocity Rate Offset ARP2", 28, 228, PercentOffset128Strings.data()),

@@ -32,6 +32,16 @@ public:
     void enableReflect(bool on) { reflectSwitch = on; }
     void enableUpdate(bool on) { updateSwitch = on; }
 
+    // The updater that subscribed first (the block's message updater, where it has
+    // one), or null.
+    typename Base::Updater* firstUpdater() {
+        typename Base::Updater* first = nullptr;
+        this->forEachUpdater([&first](typename Base::Updater* u) {
+            if (!first) first = u;
+        });
+        return first;
+    }
+
 private:
     UINT32 valueCount(UINT32 index) const { return index == ModelSrv_tollan::ModelPartIndex_All ? this->count_ : 1; }
 };

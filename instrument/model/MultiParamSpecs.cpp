@@ -46,14 +46,14 @@ constexpr ParamSpecEntry8 row(char const* name, UINT8 minimum, UINT8 maximum, UI
     return {name, static_cast<UINT32>(maximum) - minimum + 1, maximum, minimum, minimum, initial, names};
 }
 constexpr ParamSpecEntry8 panRow(char const* name) {
-    ParamSpecEntry8 e = row(name, 1, 127, 64, PanValueStrings);
+    ParamSpecEntry8 e = row(name, 1, 127, 64, PanValueStrings.data());
     e.center = 64;
     return e;
 }
 constexpr ParamSpecEntry8 v64(char const* name, UINT8 minimum = 0, UINT8 maximum = 127, UINT8 initial = 64) {
-    return row(name, minimum, maximum, initial, Value64Strings);
+    return row(name, minimum, maximum, initial, Value64Strings.data());
 }
-constexpr ParamSpecEntry8 offOn(char const* name, UINT8 initial) { return row(name, 0, 1, initial, OffOnSwitchStrings); }
+constexpr ParamSpecEntry8 offOn(char const* name, UINT8 initial) { return row(name, 0, 1, initial, OffOnSwitchStrings.data()); }
 
 } // namespace
 
@@ -110,7 +110,7 @@ constexpr ParamSpecEntry8 multiCommonParam8Spec[multiCommonParam8SpecSum] = {
     row("reserved : FC2 Control Number", 0, 95, 4),
     row("reserved : A.Func1 Control Number", 0, 95, 86),
     row("reserved : A.Func2 Control Number", 0, 95, 87),
-    row("reserved : Analog Insertion Connect Type", 1, 2, 1, InsertionConnectTypeStrings),
+    row("reserved : Analog Insertion Connect Type", 1, 2, 1, InsertionConnectTypeStrings.data()),
 };
 
 constexpr ParamSpecEntry8 multiPartVoiceSpec[multiPartVoiceSpecSum] = {

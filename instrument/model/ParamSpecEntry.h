@@ -3,6 +3,8 @@
 // block. Tables are constant arrays of these, one row per parameter index.
 #include "tollan_types.h"
 
+#include <cstddef>
+
 namespace CMA_tollan {
 
 // Field order is the tables' order: maximum comes before minimum.
@@ -19,5 +21,14 @@ template <class T> struct ParamSpecEntry {
 using ParamSpecEntry8 = ParamSpecEntry<UINT8>;
 using ParamSpecEntry16 = ParamSpecEntry<UINT16>;
 using ParamSpecEntry32 = ParamSpecEntry<UINT32>;
+
+static_assert(offsetof(ParamSpecEntry8, name) == 0 &&
+              offsetof(ParamSpecEntry8, sum) < offsetof(ParamSpecEntry8, maximum) &&
+              offsetof(ParamSpecEntry8, maximum) < offsetof(ParamSpecEntry8, minimum) &&
+              offsetof(ParamSpecEntry8, minimum) < offsetof(ParamSpecEntry8, center) &&
+              offsetof(ParamSpecEntry8, center) < offsetof(ParamSpecEntry8, initial) &&
+              offsetof(ParamSpecEntry8, initial) < offsetof(ParamSpecEntry8, valueStrings));
+static_assert(sizeof(ParamSpecEntry8::sum) == 4 && sizeof(ParamSpecEntry8::maximum) == 1 &&
+              sizeof(ParamSpecEntry16::maximum) == 2 && sizeof(ParamSpecEntry32::maximum) == 4);
 
 } // namespace CMA_tollan

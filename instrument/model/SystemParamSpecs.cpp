@@ -28,7 +28,7 @@ constexpr ParamSpecEntry8 row(char const* name, UINT8 minimum, UINT8 maximum, UI
     return {name, static_cast<UINT32>(maximum) - minimum + 1, maximum, minimum, minimum, initial, names};
 }
 constexpr ParamSpecEntry8 offOn(char const* name, UINT8 initial) {
-    return row(name, 0, 1, initial, OffOnSwitchStrings);
+    return row(name, 0, 1, initial, OffOnSwitchStrings.data());
 }
 constexpr ParamSpecEntry8 gain(char const* name, UINT8 initial) {
     return row(name, 0, 1, initial, OutputGainStrings.data());
@@ -107,7 +107,7 @@ constexpr ParamSpecEntry8 systemParam8Spec[systemParam8SpecSum] = {
     controlNumber("ARP Hold Control Number", 89),
     row("vNET Audio Setup", 0, 2, 0, vNetAudioSetupStrings.data()),
     offOn("ARP MIDI Out Switch", 0),
-    row("ARP MIDI Out Channel", 0, 15, 0, ValuePlus1Strings),
+    row("ARP MIDI Out Channel", 0, 15, 0, ValuePlus1Strings.data()),
     controlNumber("RB Control Number", 22),
     controlNumber("FS Assign", 88),
     controlNumber("Assign1 Control Number", 16),
@@ -121,7 +121,7 @@ constexpr ParamSpecEntry8 systemParam8Spec[systemParam8SpecSum] = {
     row("Device Number", 0, 17, 16, DeviceNumberStrings.data()),
     row("DAW Type", 0, 3, 0, DawTypeStrings.data()),
     offOn("Power On Auto Factory Set", 0),
-    row("LCD Contrast", 0, 15, 7, ValuePlus1Strings),
+    row("LCD Contrast", 0, 15, 7, ValuePlus1Strings.data()),
     row("IEEE 1394 Function", 0, 1, 0, IEEE1394FunctionStrings.data()),
 };
 
@@ -132,7 +132,7 @@ constexpr ParamSpecEntry16 systemParam16Spec[systemParam16SpecSum] = {
 constexpr ParamSpecEntry8 systemAudioInputPartParam8Spec[systemAudioInputPartParam8SpecSum] = {
     row("Mode", 0, 3, 3, AudioInputModeStrings.data()),
     level("Volume", 100),
-    {"Pan", 127, 127, 1, 64, 64, PanValueStrings},
+    {"Pan", 127, 127, 1, 64, 64, PanValueStrings.data()},
     level("Reverb Send", 0),
     level("Chorus Send", 0),
     level("Dry Level", 127),

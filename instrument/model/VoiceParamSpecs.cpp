@@ -23,10 +23,6 @@ constexpr Row<T> row(char const* name, T minimum, T maximum, T center, T initial
     return {{name, static_cast<UINT32>(maximum) - minimum + 1, maximum, minimum, center, initial, list.data()},
             static_cast<UINT32>(L)};
 }
-template <class T = UINT8> constexpr Row<T> row(char const* name, T minimum, T maximum, T center, T initial,
-                                                char const* const* list, UINT32 listSum) {
-    return {{name, static_cast<UINT32>(maximum) - minimum + 1, maximum, minimum, center, initial, list}, listSum};
-}
 // An index the variant does not use.
 template <class T = UINT8> constexpr Row<T> unused() { return {{"--", 0, 0, 0, 0, 0, nullptr}, 0}; }
 
@@ -50,12 +46,6 @@ template <class T, std::size_t N> constexpr std::array<UINT32, N> listSums(Pair<
     return out;
 }
 
-// The shared lists of ValueStrings.h are plain arrays.
-constexpr char const* const* offOn = OffOnSwitchStrings;
-constexpr char const* const* pan = PanValueStrings;
-constexpr char const* const* v64 = Value64Strings;
-constexpr char const* const* plus1 = ValuePlus1Strings;
-
 using R8 = Row<UINT8>;
 
 constexpr R8 r8(char const* n, UINT8 lo, UINT8 hi, UINT8 c, UINT8 i) { return row<UINT8>(n, lo, hi, c, i); }
@@ -63,17 +53,14 @@ template <std::size_t L>
 constexpr R8 r8(char const* n, UINT8 lo, UINT8 hi, UINT8 c, UINT8 i, std::array<char const*, L> const& list) {
     return row<UINT8>(n, lo, hi, c, i, list);
 }
-constexpr R8 r8(char const* n, UINT8 lo, UINT8 hi, UINT8 c, UINT8 i, char const* const* list, UINT32 listSum) {
-    return row<UINT8>(n, lo, hi, c, i, list, listSum);
-}
 constexpr R8 offOnRow(char const* n, UINT8 lo, UINT8 hi, UINT8 c, UINT8 i) {
-    return r8(n, lo, hi, c, i, offOn, OffOnSwitchStringsSum);
+    return r8(n, lo, hi, c, i, OffOnSwitchStrings);
 }
 constexpr R8 v64Row(char const* n, UINT8 lo, UINT8 hi, UINT8 c, UINT8 i) {
-    return r8(n, lo, hi, c, i, v64, Value64StringsSum);
+    return r8(n, lo, hi, c, i, Value64Strings);
 }
 constexpr R8 panRow(char const* n, UINT8 lo, UINT8 hi, UINT8 c, UINT8 i) {
-    return r8(n, lo, hi, c, i, pan, PanValueStringsSum);
+    return r8(n, lo, hi, c, i, PanValueStrings);
 }
 // 0-127 centred at 64 shown as +/-64: the common envelope and knob offsets.
 constexpr R8 offset64(char const* n) { return v64Row(n, 0, 127, 64, 64); }
@@ -189,7 +176,7 @@ constexpr P8 elementRows[voiceElementParam8SpecSum] = {
     both(offOnRow("Element Switch", 0, 1, 0, 0), offOnRow("Key Switch", 0, 1, 1, 1)),
     // 0 preset, 1 user waveform: the element must be able to play a user waveform.
     both(r8("Wave Select", 0, 1, 0, 0, WaveSelectStrings), r8("Wave Type", 0, 1, 0, 0, WaveSelectStrings)),
-    normalOnly(r8("Element Group Number", 0, 7, 0, 0, plus1, ValuePlus1StringsSum)),
+    normalOnly(r8("Element Group Number", 0, 7, 0, 0, ValuePlus1Strings)),
     both(offOnRow("Rcv Note Off", 1, 1, 1, 1), offOnRow("Receive Note Off", 0, 1, 0, 1)),
     both(r8("Key Assign", 1, 1, 1, 1, KeyOnAssignStrings), r8("Assign Mode", 0, 1, 0, 1, KeyOnAssignStrings)),
     both(r8("Alternate Group", 0, 0, 0, 0, ValueTopOffStrings), r8("Alternate Group", 0, 127, 0, 0, ValueTopOffStrings)),

@@ -20,18 +20,10 @@ constexpr char const* const voiceParameterModelsName[voiceParameterModelsNameSum
 
 namespace {
 
-ModelPart* childNamed(ModelPart* part, char const* name) {
-    auto* node = dynamic_cast<ModelSrv_tollan::ModelNode*>(part);
-    if (!node) return nullptr;
-    for (ModelPart* child : node->getChildren())
-        if (child && child->getName() && std::strcmp(child->getName(), name) == 0) return child;
-    return nullptr;
-}
-
 // The voice's "type" leaf ("common"/"type" under the model root), or null.
 VoiceParameterModel::TypeLeaf* findVoiceTypeLeaf(ModelPart* part) {
     ModelPart* root = part ? part->getRoot() : nullptr;
-    return dynamic_cast<VoiceParameterModel::TypeLeaf*>(childNamed(childNamed(root, "common"), "type"));
+    return dynamic_cast<VoiceParameterModel::TypeLeaf*>(ModelSrv_tollan::findChildNamed(ModelSrv_tollan::findChildNamed(root, "common"), "type"));
 }
 
 // Every index the spec sends takes its initial value, asked of the block with the

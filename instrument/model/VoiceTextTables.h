@@ -2,6 +2,7 @@
 // Compile-time builders for value-name lists whose texts follow a rule: the texts
 // are written into a constant character table and the list is an array of
 // pointers into it, so a list is generated from its rule instead of typed.
+#include "instrument/model/TextTableNumbers.h"
 #include "tollan_types.h"
 
 #include <array>
@@ -58,6 +59,25 @@ public:
         if (decimals > 0) {
             put('.');
             number(magnitude % unit, decimals);
+        }
+        return *this;
+    }
+
+    // A double as "%.*f" writes it ("%+.*f" with sign): its exact value rounded
+    // half to even.
+    constexpr Writer& decimal(double value, UINT32 decimals, bool sign = false) {
+        if (signBit(value))
+            put('-');
+        else if (sign)
+            put('+');
+        const UINT64 scaled = scaledMagnitude(value, decimals);
+        UINT64 unit = 1;
+        for (UINT32 i = 0; i < decimals; ++i) unit *= 10;
+        if (scaled / unit > 0xFFFFFFFFu) throw "number too large for a text table";
+        number(static_cast<UINT32>(scaled / unit));
+        if (decimals > 0) {
+            put('.');
+            number(static_cast<UINT32>(scaled % unit), decimals);
         }
         return *this;
     }

@@ -3,13 +3,7 @@
 // plain range, or by the position in a value list for list-driven parameters.
 // The shared lists (off/on, pan, +/-64, value + 1, tenths, percent, insertion
 // connect type) are in ValueStrings.h.
-#include "tollan_types.h"
-
-#include <array>
-
-#define CMA_TOLLAN_VALUE_LIST(Name, Count)                                                                             \
-    inline constexpr UINT32 Name##Sum = Count;                                                                         \
-    extern const std::array<char const*, Name##Sum> Name;
+#include "instrument/model/ValueList.h"
 
 namespace CMA_tollan {
 

@@ -139,7 +139,7 @@ void deliverSystemBytes(void* target, const UINT8* bytes, std::size_t length) {
     deliver(*connection, list, size);
 }
 
-class Registry {
+class EndpointRegistry {
 public:
     std::mutex lock;
     std::map<MIDIObjectRef, Object> objects;
@@ -274,8 +274,8 @@ private:
 
 // Never destroyed: RtMidi's threads and late callers may still reach it while
 // statics go away.
-Registry& registry() {
-    static auto* table = new Registry;
+EndpointRegistry& endpointRegistry() {
+    static auto* table = new EndpointRegistry;
     return *table;
 }
 
@@ -297,7 +297,7 @@ bool validName(const char* name) {
 // ---- Clients and ports -------------------------------------------------------
 
 void MIDIRefuseNewClients_tollan(bool refuse) {
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     table.refuseClients = refuse;
 }
@@ -307,8 +307,8 @@ namespace {
 // Enters an object that a client owns (a port or a virtual endpoint); the list, when
 // given, also records it. The caller has checked its arguments.
 OSStatus addOwned(MIDIClientRef client, Kind kind, const char* name, MIDIReadProc readProc, void* refCon,
-                  MIDIObjectRef* out, std::vector<MIDIObjectRef> Registry::*list = nullptr) {
-    Registry& table = registry();
+                  MIDIObjectRef* out, std::vector<MIDIObjectRef> EndpointRegistry::*list = nullptr) {
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     if (table.find(client, Kind::Client) == nullptr) return kMIDIInvalidClient;
     Object object;
@@ -327,7 +327,7 @@ OSStatus addOwned(MIDIClientRef client, Kind kind, const char* name, MIDIReadPro
 
 OSStatus MIDIClientCreate(const char* name, MIDINotifyProc, void*, MIDIClientRef* outClient) {
     if (outClient == nullptr || !validName(name)) return kMIDIInvalidArgument;
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     if (table.refuseClients) return kMIDIServerStartErr;
     Object client;
@@ -341,7 +341,7 @@ OSStatus MIDIClientDispose(MIDIClientRef client) {
     std::vector<std::shared_ptr<Gate>> gates;
     std::vector<std::shared_ptr<Connection>> closing;
     {
-        Registry& table = registry();
+        EndpointRegistry& table = endpointRegistry();
         std::lock_guard guard(table.lock);
         if (table.find(client, Kind::Client) == nullptr) return kMIDIInvalidClient;
         std::vector<MIDIObjectRef> owned;
@@ -370,7 +370,7 @@ OSStatus MIDIPortDispose(MIDIPortRef port) {
     std::vector<std::shared_ptr<Gate>> gates;
     std::vector<std::shared_ptr<Connection>> closing;
     {
-        Registry& table = registry();
+        EndpointRegistry& table = endpointRegistry();
         std::lock_guard guard(table.lock);
         if (table.find(port, Kind::InputPort) == nullptr && table.find(port, Kind::OutputPort) == nullptr)
             return kMIDIInvalidPort;
@@ -381,13 +381,13 @@ OSStatus MIDIPortDispose(MIDIPortRef port) {
 }
 
 OSStatus MIDIPortConnectSource(MIDIPortRef port, MIDIEndpointRef source, void* connRefCon) {
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::unique_lock guard(table.lock);
     Object* input = table.find(port, Kind::InputPort);
     if (input == nullptr) return kMIDIInvalidPort;
     Object* endpoint = table.find(source);
     if (endpoint == nullptr) return kMIDIUnknownEndpoint;
-    if (!Registry::isSource(endpoint->kind)) return kMIDIWrongEndpointType;
+    if (!EndpointRegistry::isSource(endpoint->kind)) return kMIDIWrongEndpointType;
 
     auto connection = std::make_shared<Connection>();
     connection->port = port;
@@ -417,7 +417,7 @@ OSStatus MIDIPortConnectSource(MIDIPortRef port, MIDIEndpointRef source, void* c
 OSStatus MIDIPortDisconnectSource(MIDIPortRef port, MIDIEndpointRef source) {
     std::vector<std::shared_ptr<Connection>> closing;
     {
-        Registry& table = registry();
+        EndpointRegistry& table = endpointRegistry();
         std::lock_guard guard(table.lock);
         if (table.find(port, Kind::InputPort) == nullptr) return kMIDIInvalidPort;
         closing = table.takeConnections(
@@ -431,14 +431,14 @@ OSStatus MIDIPortDisconnectSource(MIDIPortRef port, MIDIEndpointRef source) {
 // ---- Endpoints -----------------------------------------------------------------
 
 ItemCount MIDIGetNumberOfSources() {
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     table.refreshSystem(false);
     return static_cast<ItemCount>(table.virtualSources.size() + table.systemSources.size());
 }
 
 MIDIEndpointRef MIDIGetSource(ItemCount index) {
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     if (index < table.virtualSources.size()) return table.virtualSources[index];
     index -= static_cast<ItemCount>(table.virtualSources.size());
@@ -447,14 +447,14 @@ MIDIEndpointRef MIDIGetSource(ItemCount index) {
 }
 
 ItemCount MIDIGetNumberOfDestinations() {
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     table.refreshSystem(true);
     return static_cast<ItemCount>(table.virtualDestinations.size() + table.systemDestinations.size());
 }
 
 MIDIEndpointRef MIDIGetDestination(ItemCount index) {
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     if (index < table.virtualDestinations.size()) return table.virtualDestinations[index];
     index -= static_cast<ItemCount>(table.virtualDestinations.size());
@@ -464,7 +464,7 @@ MIDIEndpointRef MIDIGetDestination(ItemCount index) {
 
 OSStatus MIDIObjectGetStringProperty(MIDIObjectRef ref, MIDIPropertyID property, std::string* outValue) {
     if (property == nullptr || outValue == nullptr) return kMIDIInvalidArgument;
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     Object* object = table.find(ref);
     if (object == nullptr) return kMIDIObjectNotFound;
@@ -475,7 +475,7 @@ OSStatus MIDIObjectGetStringProperty(MIDIObjectRef ref, MIDIPropertyID property,
 
 OSStatus MIDIObjectSetStringProperty(MIDIObjectRef ref, MIDIPropertyID property, const char* value) {
     if (property == nullptr || value == nullptr) return kMIDIInvalidArgument;
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     Object* object = table.find(ref);
     if (object == nullptr) return kMIDIObjectNotFound;
@@ -486,7 +486,7 @@ OSStatus MIDIObjectSetStringProperty(MIDIObjectRef ref, MIDIPropertyID property,
 
 OSStatus MIDIObjectRemoveProperty(MIDIObjectRef ref, MIDIPropertyID property) {
     if (property == nullptr) return kMIDIInvalidArgument;
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     Object* object = table.find(ref);
     if (object == nullptr) return kMIDIObjectNotFound;
@@ -498,10 +498,10 @@ OSStatus MIDIObjectRemoveProperty(MIDIObjectRef ref, MIDIPropertyID property) {
 OSStatus MIDIEndpointGetEntity(MIDIEndpointRef endpoint, MIDIEntityRef* outEntity) {
     if (outEntity == nullptr) return kMIDIInvalidArgument;
     *outEntity = 0;
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     Object* object = table.find(endpoint);
-    if (object == nullptr || !(Registry::isSource(object->kind) || Registry::isDestination(object->kind)))
+    if (object == nullptr || !(EndpointRegistry::isSource(object->kind) || EndpointRegistry::isDestination(object->kind)))
         return kMIDIUnknownEndpoint;
     if (object->entity == 0) return kMIDIObjectNotFound;
     *outEntity = object->entity;
@@ -511,7 +511,7 @@ OSStatus MIDIEndpointGetEntity(MIDIEndpointRef endpoint, MIDIEntityRef* outEntit
 OSStatus MIDIEntityGetDevice(MIDIEntityRef entity, MIDIDeviceRef* outDevice) {
     if (outDevice == nullptr) return kMIDIInvalidArgument;
     *outDevice = 0;
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     Object* object = table.find(entity, Kind::Entity);
     if (object == nullptr || object->device == 0) return kMIDIObjectNotFound;
@@ -524,7 +524,7 @@ OSStatus MIDIEntityGetDevice(MIDIEntityRef entity, MIDIDeviceRef* outDevice) {
 OSStatus MIDISend(MIDIPortRef port, MIDIEndpointRef destination, const MIDIPacketList* list, UINT32 listBytes) {
     const UINT32 used = MIDIPacketListUsedBytes(list, listBytes);
     if (used == 0) return kMIDIInvalidArgument;
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::unique_lock guard(table.lock);
     Object* output = table.find(port, Kind::OutputPort);
     if (output == nullptr) return kMIDIInvalidPort;
@@ -566,21 +566,21 @@ OSStatus MIDISend(MIDIPortRef port, MIDIEndpointRef destination, const MIDIPacke
 
 OSStatus MIDISourceCreate(MIDIClientRef client, const char* name, MIDIEndpointRef* outSource) {
     if (outSource == nullptr || !validName(name)) return kMIDIInvalidArgument;
-    return addOwned(client, Kind::VirtualSource, name, nullptr, nullptr, outSource, &Registry::virtualSources);
+    return addOwned(client, Kind::VirtualSource, name, nullptr, nullptr, outSource, &EndpointRegistry::virtualSources);
 }
 
 OSStatus MIDIDestinationCreate(MIDIClientRef client, const char* name, MIDIReadProc readProc, void* refCon,
                                MIDIEndpointRef* outDestination) {
     if (outDestination == nullptr || readProc == nullptr || !validName(name)) return kMIDIInvalidArgument;
     return addOwned(client, Kind::VirtualDestination, name, readProc, refCon, outDestination,
-                    &Registry::virtualDestinations);
+                    &EndpointRegistry::virtualDestinations);
 }
 
 OSStatus MIDIEndpointDispose(MIDIEndpointRef endpoint) {
     std::vector<std::shared_ptr<Gate>> gates;
     std::vector<std::shared_ptr<Connection>> closing;
     {
-        Registry& table = registry();
+        EndpointRegistry& table = endpointRegistry();
         std::lock_guard guard(table.lock);
         if (table.find(endpoint, Kind::VirtualSource) == nullptr &&
             table.find(endpoint, Kind::VirtualDestination) == nullptr)
@@ -596,7 +596,7 @@ OSStatus MIDIReceived(MIDIEndpointRef source, const MIDIPacketList* list, UINT32
     if (used == 0) return kMIDIInvalidArgument;
     std::vector<std::shared_ptr<Connection>> targets;
     {
-        Registry& table = registry();
+        EndpointRegistry& table = endpointRegistry();
         std::lock_guard guard(table.lock);
         if (table.find(source, Kind::VirtualSource) == nullptr) return kMIDIWrongEndpointType;
         for (const auto& each : table.connections) {
@@ -608,7 +608,7 @@ OSStatus MIDIReceived(MIDIEndpointRef source, const MIDIPacketList* list, UINT32
 }
 
 OSStatus MIDIEndpointSetDeviceName_tollan(MIDIEndpointRef endpoint, const char* deviceName) {
-    Registry& table = registry();
+    EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     Object* object = table.find(endpoint);
     if (object == nullptr || !(object->kind == Kind::VirtualSource || object->kind == Kind::VirtualDestination))

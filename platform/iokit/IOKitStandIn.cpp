@@ -36,20 +36,20 @@ struct Handle {
     std::shared_ptr<TDevice> service;               // a service's device
 };
 
-struct Registry {
+struct DeviceRegistry {
     std::mutex lock;
     std::shared_ptr<TDriverState> driver; // null: no driver installed
     std::map<io_object_t, Handle> handles;
     io_object_t lastHandle = 0;
 };
 
-Registry& registry()
+DeviceRegistry& deviceRegistry()
 {
-    static Registry instance;
+    static DeviceRegistry instance;
     return instance;
 }
 
-io_object_t addHandle(Registry& reg, Handle handle)
+io_object_t addHandle(DeviceRegistry& reg, Handle handle)
 {
     do {
         ++reg.lastHandle;
@@ -273,7 +273,7 @@ kern_return_t IOMasterPort(mach_port_t, mach_port_t* masterPort)
 {
     if (!masterPort)
         return kIOReturnBadArgument;
-    Registry& reg = registry();
+    DeviceRegistry& reg = deviceRegistry();
     std::lock_guard guard(reg.lock);
     if (reg.driver && reg.driver->failMasterPort) {
         *masterPort = MACH_PORT_NULL;
@@ -301,7 +301,7 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t, IOMatchingDictionaryRef 
     if (!owned || !existing)
         return kIOReturnBadArgument;
     *existing = IO_OBJECT_NULL;
-    Registry& reg = registry();
+    DeviceRegistry& reg = deviceRegistry();
     std::lock_guard guard(reg.lock);
     if (reg.driver && reg.driver->failMatching)
         return kIOReturnError;
@@ -315,7 +315,7 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t, IOMatchingDictionaryRef 
 
 io_object_t IOIteratorNext(io_iterator_t iterator)
 {
-    Registry& reg = registry();
+    DeviceRegistry& reg = deviceRegistry();
     std::lock_guard guard(reg.lock);
     auto found = reg.handles.find(iterator);
     if (found == reg.handles.end() || !found->second.iterator)
@@ -330,7 +330,7 @@ io_object_t IOIteratorNext(io_iterator_t iterator)
 
 kern_return_t IOObjectRelease(io_object_t object)
 {
-    Registry& reg = registry();
+    DeviceRegistry& reg = deviceRegistry();
     std::lock_guard guard(reg.lock);
     return reg.handles.erase(object) ? KERN_SUCCESS : kIOReturnBadArgument;
 }
@@ -345,7 +345,7 @@ kern_return_t IOCreatePlugInInterfaceForService(io_service_t service, CFUUIDRef 
     *score = 0;
     std::shared_ptr<TDevice> device;
     {
-        Registry& reg = registry();
+        DeviceRegistry& reg = deviceRegistry();
         std::lock_guard guard(reg.lock);
         auto found = reg.handles.find(service);
         if (found == reg.handles.end() || found->second.iterator)
@@ -467,7 +467,7 @@ void TDevice::setNotification(void* entry, void* object)
 TDriverScope::TDriverScope()
     : m_state(std::make_shared<TDriverState>())
 {
-    Registry& reg = registry();
+    DeviceRegistry& reg = deviceRegistry();
     std::lock_guard guard(reg.lock);
     m_previous = reg.driver;
     reg.driver = m_state;
@@ -475,7 +475,7 @@ TDriverScope::TDriverScope()
 
 TDriverScope::~TDriverScope()
 {
-    Registry& reg = registry();
+    DeviceRegistry& reg = deviceRegistry();
     std::lock_guard guard(reg.lock);
     reg.driver = m_previous;
 }
@@ -483,7 +483,7 @@ TDriverScope::~TDriverScope()
 std::shared_ptr<TDevice> TDriverScope::addDevice()
 {
     auto device = std::make_shared<TDevice>();
-    Registry& reg = registry();
+    DeviceRegistry& reg = deviceRegistry();
     std::lock_guard guard(reg.lock);
     m_state->devices.push_back(device);
     return device;
@@ -491,21 +491,21 @@ std::shared_ptr<TDevice> TDriverScope::addDevice()
 
 void TDriverScope::setFailMasterPort(bool fail)
 {
-    Registry& reg = registry();
+    DeviceRegistry& reg = deviceRegistry();
     std::lock_guard guard(reg.lock);
     m_state->failMasterPort = fail;
 }
 
 void TDriverScope::setFailMatching(bool fail)
 {
-    Registry& reg = registry();
+    DeviceRegistry& reg = deviceRegistry();
     std::lock_guard guard(reg.lock);
     m_state->failMatching = fail;
 }
 
 int openHandleCount()
 {
-    Registry& reg = registry();
+    DeviceRegistry& reg = deviceRegistry();
     std::lock_guard guard(reg.lock);
     return static_cast<int>(reg.handles.size());
 }

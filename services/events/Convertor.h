@@ -73,6 +73,12 @@ public:
         encode(h, s.data(), static_cast<UINT32>(s.size()));
     }
 
+    // One 32-bit word when the holder still has it; false (nothing read) when not.
+    static bool decodeWord(MemoryHolder& h, UINT32& v) {
+        if (h.getRestSize() < 4) return false;
+        decodeBase(h, v);
+        return true;
+    }
     static void decode(MemoryHolder& h, bool& v) {
         UINT8 b = 0;
         decodeBase(h, b);

@@ -400,6 +400,22 @@ void EventPortManager::preSendEvent(bool synchronous) {
 
 // ---- receiving ------------------------------------------------------------
 
+namespace {
+
+// Releases a held manager lock for one scope and takes it again on every way out.
+class ManagerUnlockedScope {
+public:
+    explicit ManagerUnlockedScope(EventPortManager& manager) : manager_(manager) { manager_.unlock(); }
+    ~ManagerUnlockedScope() { manager_.lock(); }
+    ManagerUnlockedScope(ManagerUnlockedScope const&) = delete;
+    ManagerUnlockedScope& operator=(ManagerUnlockedScope const&) = delete;
+
+private:
+    EventPortManager& manager_;
+};
+
+} // namespace
+
 void EventPortManager::receiveEvent(int milliseconds) {
     Clock::time_point const deadline = Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
     for (;;) {
@@ -407,11 +423,14 @@ void EventPortManager::receiveEvent(int milliseconds) {
         timeval tv = remainingUntil(deadline);
         fd_set readSet;
         int maxFd = collectDescriptors(readSet);
-        unlock();
-        startSelect(readSet, maxFd);
-        int const n = select(maxFd + 1, &readSet, nullptr, nullptr, &tv);
-        finishSelect(readSet, n > 0);
-        lock();
+        int n = 0;
+        {
+            // Other threads send while this one sits in select.
+            ManagerUnlockedScope unlocked(*this);
+            startSelect(readSet, maxFd);
+            n = select(maxFd + 1, &readSet, nullptr, nullptr, &tv);
+            finishSelect(readSet, n > 0);
+        }
         if (n <= 0) return;
         for (UINT32 i = 0; i < transports_.size(); ++i) {
             PortEntityManager* transport = transports_[i].manager.get();

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace EvtSrv_tollan {
@@ -125,8 +126,20 @@ public:
     EventResult executeWaitReturnEvent();
     UINT32 getWaitReturnStackSize() const { return static_cast<UINT32>(waitReturnStack_.size()); }
     void flushSendEvent(int how);
-    void lock() { mutex_.lock(); }
-    void unlock() { mutex_.unlock(); }
+    // BasicLockable: std::lock_guard and std::unique_lock hold it for a scope.
+    void lock() {
+        mutex_.lock();
+        holder_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+    void unlock() {
+        holder_.store(std::thread::id(), std::memory_order_relaxed);
+        mutex_.unlock();
+    }
+    // True when the calling thread holds the lock: a client that may be called both
+    // from inside delivery and from another thread takes it only when it must.
+    bool isLockedByCaller() const {
+        return holder_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
 
     // Select support for the transports. The wake-up is a pipe owned by the manager:
     // a byte written to it ends a pending select.
@@ -136,6 +149,21 @@ public:
     void cancelSelect();
     void preSendEvent(bool synchronous);
     void postSendEvent(bool) {}
+    // Brackets one send of a transport: preSendEvent on entry, postSendEvent on every
+    // way out.
+    class SendScope {
+    public:
+        SendScope(EventPortManager& owner, bool synchronous) : owner_(owner), synchronous_(synchronous) {
+            owner_.preSendEvent(synchronous_);
+        }
+        ~SendScope() { owner_.postSendEvent(synchronous_); }
+        SendScope(SendScope const&) = delete;
+        SendScope& operator=(SendScope const&) = delete;
+
+    private:
+        EventPortManager& owner_;
+        bool synchronous_;
+    };
     bool isInSelect() const { return inSelect_; }
 
     // Name service.
@@ -161,6 +189,7 @@ private:
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::mutex mutex_;
+    std::atomic<std::thread::id> holder_{};
     SINT32 connectRetryTimes_ = 10;
     SINT32 connectRetrySleepTime_ = 100;
     SINT32 sendSyncRetryTimes_ = 10;

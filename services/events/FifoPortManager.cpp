@@ -1,4 +1,5 @@
 #include "services/events/FifoPortManager.h"
+#include "services/events/PortSupport.h"
 
 #include "services/events/Convertor.h"
 #include "services/events/EventPort.h"
@@ -25,12 +26,22 @@ std::atomic<SINT32> FifoPortManager::unique_id_counter{0};
 
 namespace {
 
-int notZero(int fd) {
-    if (fd != 0) return fd;
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-    close(fd);
-    return moved;
-}
+// Holds a peer FIFO's semaphore for one write; gives back only what it took.
+class FifoSemaphoreHold {
+public:
+    FifoSemaphoreHold(FifoPortManager& manager, SINT32 id)
+        : manager_(manager), id_(id), held_(manager.semaphore_p(id)) {}
+    ~FifoSemaphoreHold() {
+        if (held_) manager_.semaphore_v(id_);
+    }
+    FifoSemaphoreHold(FifoSemaphoreHold const&) = delete;
+    FifoSemaphoreHold& operator=(FifoSemaphoreHold const&) = delete;
+
+private:
+    FifoPortManager& manager_;
+    SINT32 id_;
+    bool held_;
+};
 
 // Blocks SIGPIPE on this thread while it writes to a FIFO, so a reader that went
 // away shows as EPIPE; a SIGPIPE the write raised is taken back before the mask
@@ -256,10 +267,9 @@ EventResult FifoPortManager::readEvent(int fd, MemoryHolder& holder) {
         discardPending(fd);
         return EvtResult_FifoError;
     }
-    UINT32 at = holder.getCurrentOffset(size);
-    // The slot padding of a reused holder still has an earlier event's bytes.
-    std::memset(holder.convertToPointer(at + size), 0, holder.getSizeIncludeHeader() - (at + size));
-    r = readFully(fd, holder.convertToPointer(at), size, false);
+    // The storage grows with what arrives, never ahead of it to what the header claims.
+    r = readPayload(holder, size,
+                    [this, fd](UINT8* buffer, UINT32 n) { return readFully(fd, buffer, n, false); });
     holder.rewind();
     return r;
 }
@@ -559,13 +569,14 @@ EventResult FifoPortManager::sendEvent(char const*, _port_info_t const& peer, _e
     if (auto it = delayed_.find(key); it != delayed_.end()) flush(key, it->second);
 
     bool const sync = reply != nullptr;
-    owner_->preSendEvent(sync);
+    EventPortManager::SendScope sending(*owner_, sync);
     iovec parts[2] = {{&h, EventHeaderSize}, {size ? payload->getPointer() : nullptr, size}};
-    semaphore_p(peer.semaphore);
-    EventResult r = writeData(peer.descriptor, parts, 2);
-    semaphore_v(peer.semaphore);
+    EventResult r = EvtResult_Done;
+    {
+        FifoSemaphoreHold hold(*this, peer.semaphore);
+        r = writeData(peer.descriptor, parts, 2);
+    }
     if (r == EvtResult_Done && sync) r = owner_->waitReturnEvent(*reply);
-    owner_->postSendEvent(sync);
     return r;
 }
 
@@ -576,16 +587,13 @@ EventResult FifoPortManager::flush(SINT32 key, EventBuffer& buffer) {
         return EvtResult_NotHandled;
     }
     SINT32 const sem = key >= 0 ? key : SemId_Void;
-    owner_->preSendEvent(false);
-    semaphore_p(sem);
+    EventPortManager::SendScope sending(*owner_, false);
+    FifoSemaphoreHold hold(*this, sem);
     // Taken out first: a wait inside the write may send again.
     std::vector<UINT8> block;
     block.swap(buffer.data);
     iovec part{block.data(), block.size()};
-    EventResult r = writeData(buffer.descriptor, &part, 1);
-    semaphore_v(sem);
-    owner_->postSendEvent(false);
-    return r;
+    return writeData(buffer.descriptor, &part, 1);
 }
 
 void FifoPortManager::flush(int) {

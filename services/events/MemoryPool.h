@@ -11,6 +11,9 @@
 
 namespace EvtSrv_tollan {
 
+// Blocks are handed out on 4-byte boundaries.
+inline constexpr UINT64 roundUp4(UINT64 n) { return (n + 3) & ~UINT64(3); }
+
 class MemoryPool {
 public:
     static constexpr UINT32 PageSize = 4096;

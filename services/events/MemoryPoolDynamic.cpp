@@ -9,8 +9,6 @@ namespace EvtSrv_tollan {
 
 namespace {
 
-UINT64 roundUp4(UINT64 n) { return (n + 3) & ~UINT64(3); }
-
 UINT32 low32(void const* p) { return static_cast<UINT32>(reinterpret_cast<std::uintptr_t>(p)); }
 
 } // namespace

@@ -6,11 +6,6 @@
 
 namespace EvtSrv_tollan {
 
-namespace {
-
-UINT64 roundUp4(UINT64 n) { return (n + 3) & ~UINT64(3); }
-
-} // namespace
 
 StaticMemoryPool::StaticMemoryPool(UINT32 size, bool extendable, SINT32 key, bool serverProcess, UINT32 firstId)
     : MemoryPool(size, extendable, key, serverProcess, firstId), cursor_(firstId) {}

@@ -60,10 +60,25 @@ EventResult PortEntityManager::readEvent(int fd, MemoryHolder& holder) {
         default: return EvtResult_NotHandled;
         }
     }
-    UINT32 at = holder.getCurrentOffset(size);
+    return readPayload(holder, size, [this, fd](UINT8* buffer, UINT32 n) { return readData(fd, buffer, n); });
+}
+
+EventResult PortEntityManager::readPayload(MemoryHolder& holder, UINT32 size,
+                                           std::function<EventResult(UINT8*, UINT32)> const& readExactly) {
+    UINT32 got = 0;
+    while (got < size) {
+        UINT32 step = got ? got : PayloadFirstStep;
+        UINT32 n = size - got < step ? size - got : step;
+        // Offsets stay valid across growth; pointers do not.
+        UINT32 at = holder.currentOffset(n);
+        EventResult result = readExactly(holder.convertToPointer(at), n);
+        if (result != EvtResult_Done) return result;
+        got += n;
+    }
     // The slot padding of a reused holder still has the previous event's bytes.
-    std::memset(holder.convertToPointer(at + size), 0, holder.getSizeIncludeHeader() - (at + size));
-    return readData(fd, holder.convertToPointer(at), size);
+    UINT32 padding = ((size + 3) & ~3u) - size;
+    if (padding) std::memset(holder.currentPointer(padding), 0, padding);
+    return EvtResult_Done;
 }
 
 bool PortEntityManager::canReadMultipleEvent() { return true; }

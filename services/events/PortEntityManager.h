@@ -6,6 +6,7 @@
 
 #include <sys/select.h>
 
+#include <functional>
 #include <memory>
 
 namespace EvtSrv_tollan {
@@ -72,6 +73,16 @@ public:
     PortFinder* getPortFinder() const { return portFinder_; }
 
 protected:
+    // A payload's storage grows as its bytes arrive: first this much, then by what has
+    // come so far, so a header announcing much more than follows costs little.
+    static constexpr UINT32 PayloadFirstStep = 64u * 1024u;
+
+    // Reads a payload of `size` bytes into whole 4-byte slots from the holder's current
+    // offset; readExactly(buffer, n) reads n bytes or answers its failure. Only the
+    // padding of the last slot is zeroed.
+    static EventResult readPayload(MemoryHolder& holder, UINT32 size,
+                                   std::function<EventResult(UINT8*, UINT32)> const& readExactly);
+
     PortFinder* portFinder_ = nullptr;
 };
 

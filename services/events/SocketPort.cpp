@@ -1,4 +1,5 @@
 #include "services/events/Convertor.h"
+#include "services/events/PortSupport.h"
 #include "services/events/EventPort.h"
 #include "services/events/MemoryHolder.h"
 #include "services/events/SocketPortManager.h"
@@ -13,7 +14,6 @@ std::atomic<SINT32> SocketPort::registeredPortIdMax{0};
 
 namespace {
 
-int pid() { return static_cast<int>(getpid()); }
 
 bool decodeInt(MemoryHolder& h, SINT32& v) {
     if (h.getRestSize() < 4) return false;
@@ -116,7 +116,7 @@ EventResult SocketPort::connect(char const* serverName, MemoryHolder* reply) {
     UINT16 port = 0;
     if (!serverName || !manager_->getAddress(serverName, address, port)) {
         UDEBUG_LOCATION();
-        UDebug::dumpError("!!! SocketPort::connect) pid = %d can't get address ( name = %s ).\n", pid(),
+        UDebug::dumpError("!!! SocketPort::connect) pid = %d can't get address ( name = %s ).\n", processId(),
                           serverName ? serverName : "");
         return EvtResult_NoServer;
     }
@@ -188,7 +188,7 @@ void SocketPort::registerPort(int fd, UINT32 serial, char const* clientName, Mem
         rewriteHeader(request, EventType_ConnectLater, ownId_);
     }
     manager_->sendEvent(getPortName(), record, EventType_Return, EvtResult_Done, &reply, nullptr, EvtBehave_Void);
-    UDebug::dumpDummy("SocketPort::registerPort) pid = %d register port [ %s ] to [ %s ].\n", pid(), clientName,
+    UDebug::dumpDummy("SocketPort::registerPort) pid = %d register port [ %s ] to [ %s ].\n", processId(), clientName,
                       getPortName());
 }
 
@@ -197,7 +197,7 @@ void SocketPort::unregisterPort(char const* clientName, MemoryHolder* deferred) 
     std::vector<_port_info_t>& list = debug ? debugPorts_ : registered_;
     auto it = list.begin();
     while (it != list.end() && it->name != clientName) ++it;
-    UDebug::dumpDummy("SocketPort::unregisterPort) pid = %d unregister port [ %s ] from [ %s ].\n", pid(), clientName,
+    UDebug::dumpDummy("SocketPort::unregisterPort) pid = %d unregister port [ %s ] from [ %s ].\n", processId(), clientName,
                       getPortName());
     if (it == list.end()) return; // no answer: that client's disconnect runs into its time-out
     _port_info_t const record = *it;

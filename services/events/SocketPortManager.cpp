@@ -1,4 +1,5 @@
 #include "services/events/SocketPortManager.h"
+#include "services/events/PortSupport.h"
 
 #include "services/events/Convertor.h"
 #include "services/events/EventPort.h"
@@ -25,15 +26,8 @@ namespace EvtSrv_tollan {
 
 namespace {
 
-int pid() { return static_cast<int>(getpid()); }
 
 // Descriptor 0 would read as Fd_Void in the select loops.
-int notZero(int fd) {
-    if (fd != 0) return fd;
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-    close(fd);
-    return moved;
-}
 
 bool parseAddress(char const* text, UINT32& address) {
     in_addr a{};
@@ -101,10 +95,10 @@ bool SocketPortManager::initSocket() {
         if (gethostname(host, sizeof host - 1) == 0 && getaddrinfo(host, nullptr, &hints, &found) == 0 && found) {
             inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, ownAddress_,
                       sizeof ownAddress_);
-            UDebug::dumpDummy("SocketPortManager:initSocket) pid = %d get own address = %s.\n", pid(), ownAddress_);
+            UDebug::dumpDummy("SocketPortManager:initSocket) pid = %d get own address = %s.\n", processId(), ownAddress_);
         } else {
             UDEBUG_LOCATION();
-            UDebug::dumpError("!!! SocketPortManager:initSocket) pid = %d can't get host = %s address.\n", pid(),
+            UDebug::dumpError("!!! SocketPortManager:initSocket) pid = %d can't get host = %s address.\n", processId(),
                               host);
         }
         if (found) freeaddrinfo(found);
@@ -138,7 +132,7 @@ bool SocketPortManager::initSocket() {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         UDEBUG_LOCATION();
-        UDebug::dumpError("!!! SocketPortManager::acceptConnection) pid = %d socket error = %s.\n", pid(),
+        UDebug::dumpError("!!! SocketPortManager::acceptConnection) pid = %d socket error = %s.\n", processId(),
                           std::strerror(errno));
         return false;
     }
@@ -157,23 +151,23 @@ bool SocketPortManager::initSocket() {
         }
         UDEBUG_LOCATION();
         UDebug::dumpError("!!! SocketPortManager::acceptConnection) pid = %d bind error = %s ( address = %s port = %d ).\n",
-                          pid(), std::strerror(errno), ownAddress_, ownPort_);
+                          processId(), std::strerror(errno), ownAddress_, ownPort_);
         close(fd);
         return false;
     }
     if (listen(fd, 128) != 0) {
         UDEBUG_LOCATION();
-        UDebug::dumpError("!!! SocketPortManager::acceptConnection) pid = %d listen error = %s.\n", pid(),
+        UDebug::dumpError("!!! SocketPortManager::acceptConnection) pid = %d listen error = %s.\n", processId(),
                           std::strerror(errno));
         close(fd);
         return false;
     }
-    UDebug::dumpDummy("SocketPortManager::acceptConnection) pid = %d bind success ( address = %s port = %d ).\n", pid(),
+    UDebug::dumpDummy("SocketPortManager::acceptConnection) pid = %d bind success ( address = %s port = %d ).\n", processId(),
                       ownAddress_, ownPort_);
     int stop[2];
     if (pipe2(stop, O_CLOEXEC | O_NONBLOCK) != 0) {
         UDEBUG_LOCATION();
-        UDebug::dumpError("!!! SocketPortManager:initSocket) pid = %d pipe error = %s.\n", pid(), std::strerror(errno));
+        UDebug::dumpError("!!! SocketPortManager:initSocket) pid = %d pipe error = %s.\n", processId(), std::strerror(errno));
         close(fd);
         return false;
     }
@@ -184,7 +178,7 @@ bool SocketPortManager::initSocket() {
         acceptThread_ = std::thread([this] { acceptConnection(); });
     } catch (...) {
         UDEBUG_LOCATION();
-        UDebug::dumpError("!!! SocketPortManager:initSocket) pid = %d pthread create failure.\n", pid());
+        UDebug::dumpError("!!! SocketPortManager:initSocket) pid = %d pthread create failure.\n", processId());
         close(listenFd_);
         listenFd_ = -1;
         return false;
@@ -216,7 +210,7 @@ void SocketPortManager::acceptConnection() {
         int n = poll(p, 2, -1);
         if (n < 0) {
             if (errno == EINTR) continue;
-            UDebug::dumpDummy("SocketPortManager::acceptConnection) pid = %d select error = %s.\n", pid(),
+            UDebug::dumpDummy("SocketPortManager::acceptConnection) pid = %d select error = %s.\n", processId(),
                               std::strerror(errno));
             return;
         }
@@ -230,7 +224,7 @@ void SocketPortManager::acceptConnection() {
         int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (fd < 0) {
             UDEBUG_LOCATION();
-            UDebug::dumpError("!!! SocketPortManager::acceptConnection) pid = %d accept error = %s.\n", pid(),
+            UDebug::dumpError("!!! SocketPortManager::acceptConnection) pid = %d accept error = %s.\n", processId(),
                               std::strerror(errno));
             if (errno == EMFILE || errno == ENFILE) {
                 // Out of descriptors: give the others time instead of spinning.
@@ -245,13 +239,13 @@ void SocketPortManager::acceptConnection() {
         record.port = ntohs(peer.sin_port);
         if (!isPeerAllowed(peer.sin_addr.s_addr)) {
             UDEBUG_LOCATION();
-            UDebug::dumpError("SocketPortManager::acceptConnection) pid = %d refuse a connection from %s.\n", pid(),
+            UDebug::dumpError("SocketPortManager::acceptConnection) pid = %d refuse a connection from %s.\n", processId(),
                               record.address);
             close(fd);
             continue;
         }
         UDebug::dumpDummy("SocketPortManager::acceptConnection) pid = %d accept success ( address = %s port = %d ).\n",
-                          pid(), record.address, record.port);
+                          processId(), record.address, record.port);
         setSocketOption(fd);
         record.descriptor = fd;
         record.useCount = 0;
@@ -392,7 +386,7 @@ void SocketPortManager::dropConnection(int fd) {
     std::lock_guard<std::mutex> lock(connectionsMutex_);
     if (_sockaddr_info_t* c = findConnectionLocked(fd, 0)) {
         close(fd);
-        UDebug::dumpDummy("SocketPortManager::closeSocket) pid = %d, peer address = %s port = %d.\n", pid(),
+        UDebug::dumpDummy("SocketPortManager::closeSocket) pid = %d, peer address = %s port = %d.\n", processId(),
                           c->address, c->port);
         c->descriptor = Fd_Void;
         c->useCount = 0;
@@ -414,14 +408,14 @@ int SocketPortManager::openSocket(char const* address, UINT16 port, UINT32* seri
     UINT32 parsed = 0;
     if (std::strlen(address) >= AddressSize || !parseAddress(address, parsed)) {
         UDEBUG_LOCATION();
-        UDebug::dumpError("!!! SocketPortManager::openSocket) pid = %d [%s] is no IPv4 address.\n", pid(), address);
+        UDebug::dumpError("!!! SocketPortManager::openSocket) pid = %d [%s] is no IPv4 address.\n", processId(), address);
         return Fd_Void;
     }
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         UDEBUG_LOCATION();
         UDebug::dumpError("!!! SocketPortManager::openSocket) pid = %d socket error = %s ( address = %s port = %d ).\n",
-                          pid(), std::strerror(errno), address, port);
+                          processId(), std::strerror(errno), address, port);
         return Fd_Void;
     }
     fd = notZero(fd);
@@ -440,19 +434,19 @@ int SocketPortManager::openSocket(char const* address, UINT16 port, UINT32* seri
     if (rc != 0) {
         UDEBUG_LOCATION();
         UDebug::dumpError("!!! SocketPortManager::openSocket) pid = %d connect error = %s ( address = %s port = %d ).\n",
-                          pid(), std::strerror(errno), address, port);
+                          processId(), std::strerror(errno), address, port);
         close(fd); // of no further use
         return Fd_Void;
     }
     timeval none{0, 0};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
-    UDebug::dumpDummy("SocketPortManager::openSocket) pid = %d connect success ( address = %s port = %d ).\n", pid(),
+    UDebug::dumpDummy("SocketPortManager::openSocket) pid = %d connect success ( address = %s port = %d ).\n", processId(),
                       address, port);
     sockaddr_in local{};
     socklen_t length = sizeof local;
     getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
     UINT16 const localPort = ntohs(local.sin_port);
-    UDebug::dumpDummy("SocketPortManager::openSocket) pid = %d, peer address = %s port = %d.\n", pid(), ownAddress_,
+    UDebug::dumpDummy("SocketPortManager::openSocket) pid = %d, peer address = %s port = %d.\n", processId(), ownAddress_,
                       localPort);
     _port_info_t peer;
     peer.descriptor = fd;
@@ -493,7 +487,7 @@ void SocketPortManager::closeSocket(int fd, UINT32 serial) {
     c = findConnectionLocked(fd, serial);
     if (c && c->useCount < 1) {
         close(fd);
-        UDebug::dumpDummy("SocketPortManager::closeSocket) pid = %d, peer address = %s port = %d.\n", pid(),
+        UDebug::dumpDummy("SocketPortManager::closeSocket) pid = %d, peer address = %s port = %d.\n", processId(),
                           c->address, c->port);
         c->descriptor = Fd_Void;
     }
@@ -546,11 +540,9 @@ EventResult SocketPortManager::flushConnection(_sockaddr_info_t& connection) {
     std::vector<UINT8> block;
     block.swap(connection.delayed.data);
     if (fd <= Fd_Void) return EvtResult_SocketError;
-    owner_->preSendEvent(false);
+    EventPortManager::SendScope sending(*owner_, false);
     iovec part{block.data(), block.size()};
-    EventResult r = writeData(fd, &part, 1);
-    owner_->postSendEvent(false);
-    return r;
+    return writeData(fd, &part, 1);
 }
 
 void SocketPortManager::flush(int) {
@@ -568,7 +560,7 @@ void SocketPortManager::flush(int) {
         }
         if (c && flushConnection(*c) != EvtResult_Done) {
             UDEBUG_LOCATION();
-            UDebug::dumpError("!!! SocketPortManager::flush) pid = %d fail to flush!\n", pid());
+            UDebug::dumpError("!!! SocketPortManager::flush) pid = %d fail to flush!\n", processId());
         }
     }
 }
@@ -578,7 +570,7 @@ EventResult SocketPortManager::sendEvent(char const* ownName, _port_info_t const
                                          UINT32 behavior) {
     if (peer.descriptor <= Fd_Void) {
         UDEBUG_LOCATION();
-        UDebug::dumpError("!!! SocketPortManager::sendEvent) pid = %d file descripter is void! [%s->%s]\n", pid(),
+        UDebug::dumpError("!!! SocketPortManager::sendEvent) pid = %d file descripter is void! [%s->%s]\n", processId(),
                           ownName, peer.name.c_str());
         return EvtResult_NotHandled;
     }
@@ -590,7 +582,7 @@ EventResult SocketPortManager::sendEvent(char const* ownName, _port_info_t const
     if (!connection) {
         UDEBUG_LOCATION();
         UDebug::dumpError("!!! SocketPortManager::sendEvent) pid = %d can't get the socket information! [%s->%s]\n",
-                          pid(), ownName, peer.name.c_str());
+                          processId(), ownName, peer.name.c_str());
         return EvtResult_NotHandled;
     }
     UINT32 const size = payload ? payload->getSize() : 0;
@@ -612,21 +604,20 @@ EventResult SocketPortManager::sendEvent(char const* ownName, _port_info_t const
     // Held-back events on this connection keep their place before this one.
     if (flushConnection(*connection) != EvtResult_Done) {
         UDEBUG_LOCATION();
-        UDebug::dumpError("!!! SocketPortManager::sendEvent) pid = %d fail to flush! [%s->%s]\n", pid(), ownName,
+        UDebug::dumpError("!!! SocketPortManager::sendEvent) pid = %d fail to flush! [%s->%s]\n", processId(), ownName,
                           peer.name.c_str());
     }
     bool const sync = reply != nullptr;
-    owner_->preSendEvent(sync);
+    EventPortManager::SendScope sending(*owner_, sync);
     iovec parts[2] = {{&h, EventHeaderSize}, {size ? payload->getPointer() : nullptr, size}};
     EventResult r = writeData(peer.descriptor, parts, 2);
     if (r == EvtResult_Done && sync) {
         r = owner_->waitReturnEvent(*reply);
     } else if (r != EvtResult_Done) {
         UDEBUG_LOCATION();
-        UDebug::dumpError("!!! SocketPortManager::sendEvent) pid = %d fail to send! [%s->%s]\n", pid(), ownName,
+        UDebug::dumpError("!!! SocketPortManager::sendEvent) pid = %d fail to send! [%s->%s]\n", processId(), ownName,
                           peer.name.c_str());
     }
-    owner_->postSendEvent(sync);
     return r;
 }
 
@@ -641,25 +632,25 @@ EventResult SocketPortManager::readFully(int fd, UINT8* buffer, UINT32 size, boo
         }
         if (n == 0) {
             UDEBUG_LOCATION();
-            UDebug::dumpError("!!! SocketPortManager::readData) pid = %d read socket terminated = EOF.\n", pid());
+            UDebug::dumpError("!!! SocketPortManager::readData) pid = %d read socket terminated = EOF.\n", processId());
             dropConnection(fd);
             return EvtResult_SocketError;
         }
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             UDEBUG_LOCATION();
-            UDebug::dumpError("!!! SocketPortManager::readData) pid = %d read socket error = %s\n", pid(),
+            UDebug::dumpError("!!! SocketPortManager::readData) pid = %d read socket error = %s\n", processId(),
                               std::strerror(errno));
             dropConnection(fd);
             return EvtResult_SocketError;
         }
         if (got == 0 && mayBeEmpty) return EvtResult_NotHandled;
-        UDebug::dumpDummy("SocketPortManager::%d) can't read socket data size = %u\n", pid(), got);
+        UDebug::dumpDummy("SocketPortManager::%d) can't read socket data size = %u\n", processId(), got);
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             UDEBUG_LOCATION();
             UDebug::dumpError("!!! SocketPortManager::readData) pid = %d the rest of an event did not come (%u of %u).\n",
-                              pid(), got, size);
+                              processId(), got, size);
             dropConnection(fd);
             return EvtResult_SocketError;
         }
@@ -690,10 +681,9 @@ EventResult SocketPortManager::readEvent(int fd, MemoryHolder& holder) {
         dropConnection(fd);
         return EvtResult_SocketError;
     }
-    UINT32 const at = holder.getCurrentOffset(size);
-    // The slot padding of a reused holder still has an earlier event's bytes.
-    std::memset(holder.convertToPointer(at + size), 0, holder.getSizeIncludeHeader() - (at + size));
-    r = readFully(fd, holder.convertToPointer(at), size, false);
+    // The storage grows with what arrives, never ahead of it to what the header claims.
+    r = readPayload(holder, size,
+                    [this, fd](UINT8* buffer, UINT32 n) { return readFully(fd, buffer, n, false); });
     holder.rewind();
     return r;
 }
@@ -726,11 +716,11 @@ EventResult SocketPortManager::receiveGreeting(MemoryHolder& holder) {
     UINT16 localPort = 0, listenPort = 0;
     if (!decodeAddress(holder, address) || !decodeShort(holder, localPort) || !decodeShort(holder, listenPort)) {
         UDEBUG_LOCATION();
-        UDebug::dumpError("SocketPortManager::execEvent) pid = %d bad greeting (%u bytes).\n", pid(), holder.getSize());
+        UDebug::dumpError("SocketPortManager::execEvent) pid = %d bad greeting (%u bytes).\n", processId(), holder.getSize());
         return EvtResult_NotHandled;
     }
     UDebug::dumpDummy("SocketPortManager::execEvent) pid = %d change %s port number infomation ( from %d to %d )\n",
-                      pid(), address.c_str(), localPort, listenPort);
+                      processId(), address.c_str(), localPort, listenPort);
     std::lock_guard<std::mutex> lock(connectionsMutex_);
     for (auto& c : connections_) {
         if (c.descriptor > Fd_Void && address == c.address && c.port == localPort) {

@@ -1,4 +1,5 @@
 #include "services/events/ThreadPortManager.h"
+#include "services/events/PortSupport.h"
 
 #include "services/events/EventPort.h"
 #include "services/events/EventPortManager.h"
@@ -31,12 +32,6 @@ Registry& registry() {
 }
 
 // Descriptor 0 would read as Fd_Void in the select loops.
-int notZero(int fd) {
-    if (fd != 0) return fd;
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-    close(fd);
-    return moved;
-}
 
 void setType(MemoryHolder& holder, _event_type_t type) {
     _event_header_t h = _event_header_t::load(holder.getHeaderPointer());
@@ -242,7 +237,7 @@ EventResult ThreadPortManager::sendEvent(SINT32 source, SINT32 targetPort, SINT3
                                          UINT32 behavior) {
     bool const sync = reply != nullptr;
     bool const delay = type == EventType_Async && (behavior & EvtBehave_CanDelay) == EvtBehave_CanDelay;
-    owner_->preSendEvent(sync);
+    EventPortManager::SendScope sending(*owner_, sync);
 
     // The copy carries the header; the sender's holder stays as it was.
     std::unique_ptr<MemoryHolder> copy = payload ? payload->duplicate() : std::make_unique<MemoryHolder>(0);
@@ -264,7 +259,6 @@ EventResult ThreadPortManager::sendEvent(SINT32 source, SINT32 targetPort, SINT3
             UDEBUG_LOCATION();
             UDebug::dumpError("ThreadPortManager::sendEvent:: no thread manager %d for port %d.\n",
                               static_cast<int>(targetManager), static_cast<int>(targetPort));
-            owner_->postSendEvent(sync);
             return EvtResult_NotHandled;
         }
         queued = target->pushEvent(std::move(copy));
@@ -281,9 +275,7 @@ EventResult ThreadPortManager::sendEvent(SINT32 source, SINT32 targetPort, SINT3
         return EvtResult_Done;
     }
     if (auto it = delayed_.find(targetManager); it != delayed_.end()) it->second = 0;
-    EventResult result = sync ? owner_->waitReturnEvent(*reply) : EvtResult_Done;
-    owner_->postSendEvent(sync);
-    return result;
+    return sync ? owner_->waitReturnEvent(*reply) : EvtResult_Done;
 }
 
 UINT32 ThreadPortManager::pushEvent(std::unique_ptr<MemoryHolder> holder) {

@@ -19,6 +19,10 @@ inline constexpr UINT32 ModelPartId_Void = 0xFFFFFFFFu;
 // Depth for which a part path is reserved in advance (longer paths still work).
 inline constexpr UINT32 standardMaxNodeDepth = 8;
 
+// The original's 32-bit values, also in events and text forms: never a size_t.
+static_assert(sizeof(SubscriberId_Server) == 4 && sizeof(ModelPartIndex_All) == 4 &&
+              sizeof(standardMaxNodeDepth) == 4);
+
 // Separator written after every token of the text form.
 inline constexpr char delmtr[] = " ";
 

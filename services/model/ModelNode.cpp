@@ -1,5 +1,7 @@
 #include "services/model/ModelNode.h"
 
+#include <cstring>
+
 #include "services/events/Convertor.h"
 #include "services/events/UDebug.h"
 
@@ -10,17 +12,6 @@ namespace ModelSrv_tollan {
 
 using EvtSrv_tollan::Convertor;
 using EvtSrv_tollan::MemoryHolder;
-
-namespace {
-
-// Reads one 32-bit word when the holder has it; the converter does not check.
-bool readWord(MemoryHolder& holder, UINT32& value) {
-    if (holder.getRestSize() < 4) return false;
-    Convertor::decode(holder, value);
-    return true;
-}
-
-} // namespace
 
 ModelNode::ModelNode(ModelPart* parent, char const* name) : ModelPart(parent, name) {}
 
@@ -132,7 +123,7 @@ UINT32 ModelNode::deserialize(MemoryHolder& holder, UINT32, ModelRoot* root, boo
     std::vector<ModelPart*> remaining = children_;
     while (holder.tell() < holder.getSizeIncludeHeader()) {
         UINT32 id = 0;
-        if (!readWord(holder, id)) break;
+        if (!Convertor::decodeWord(holder, id)) break;
         if (id == ModelPartIndex_Void) break;
         auto it = std::find_if(remaining.begin(), remaining.end(), [id](ModelPart* p) { return p->getId() == id; });
         if (it == remaining.end()) {
@@ -234,6 +225,14 @@ void ModelNode::notifyConnectionFromClient(UINT32 subscriberId) {
 
 void ModelNode::notifyDisconnectionFromClient(UINT32 subscriberId) {
     for (ModelPart* child : children_) child->notifyDisconnectionFromClient(subscriberId);
+}
+
+ModelPart* findChildNamed(ModelPart* part, char const* name) {
+    auto* node = dynamic_cast<ModelNode*>(part);
+    if (!node || !name) return nullptr;
+    for (ModelPart* child : node->getChildren())
+        if (child && child->getName() && std::strcmp(child->getName(), name) == 0) return child;
+    return nullptr;
 }
 
 } // namespace ModelSrv_tollan

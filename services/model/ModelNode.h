@@ -52,4 +52,8 @@ private:
     UINT32 nextChildId_ = 0;
 };
 
+// The child of a node with the given name; null for a part that is not a node or
+// has no such child.
+ModelPart* findChildNamed(ModelPart* part, char const* name);
+
 } // namespace ModelSrv_tollan

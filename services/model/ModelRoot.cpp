@@ -23,12 +23,6 @@ namespace {
 constexpr UINT32 PayloadSize = EvtSrv_tollan::EventPayloadSizeDefault;
 constexpr UINT32 PortIndexNone = static_cast<UINT32>(EvtSrv_tollan::EvtPortIndex_Max);
 
-// Every read of an incoming payload is bounded by the bytes it has.
-bool readWord(MemoryHolder& holder, UINT32& value) {
-    if (holder.getRestSize() < 4) return false;
-    Convertor::decode(holder, value);
-    return true;
-}
 
 bool readFlag(MemoryHolder& holder, bool& value) {
     if (holder.getRestSize() < 4) return false;
@@ -50,7 +44,7 @@ void encodeNames(MemoryHolder& holder, std::vector<std::string> const& names) {
 // A count of strings, then the strings; each string takes at least 4 bytes.
 UINT32 decodeNames(MemoryHolder& holder, std::vector<std::string>& names) {
     UINT32 count = 0;
-    if (!readWord(holder, count) || count > holder.getRestSize() / 4) return ModelResult_NotFound;
+    if (!Convertor::decodeWord(holder, count) || count > holder.getRestSize() / 4) return ModelResult_NotFound;
     names.resize(count);
     for (UINT32 i = 0; i < count; ++i) {
         if (!Convertor::decode(holder, names[i])) {
@@ -130,7 +124,7 @@ UINT32 ModelRoot::startAsClient(char const* serverName) {
     answer.rewind();
     UINT32 key = static_cast<UINT32>(EvtSrv_tollan::MemoryPool::HeapKey);
     bool dynamic = false;
-    if (!readWord(answer, key) || !readFlag(answer, dynamic)) {
+    if (!Convertor::decodeWord(answer, key) || !readFlag(answer, dynamic)) {
         UDEBUG_LOCATION();
         UDebug::dumpError("ModelRoot::startAsClient:: no connection answer from [%s].\n", serverName ? serverName : "");
         key = static_cast<UINT32>(EvtSrv_tollan::MemoryPool::HeapKey);
@@ -212,7 +206,7 @@ ModelPart* ModelRoot::getChildPart(MemoryHolder& holder) {
     ModelPart* current = this;
     for (;;) {
         UINT32 id = 0;
-        if (!readWord(holder, id)) return nullptr;
+        if (!Convertor::decodeWord(holder, id)) return nullptr;
         if (id == ModelPartId_Void) return current;
         current = current->getChildPart(id);
         if (!current) return nullptr;
@@ -292,7 +286,7 @@ UINT32 ModelRoot::increaseToServer(ModelPart* part, UINT32& first, UINT32& secon
     answer.rewind();
     UINT32 a = 0, b = 0;
     // A server that does not know this client answers nothing: no child is made.
-    if (!readWord(answer, a) || !readWord(answer, b) || a == ModelPartId_Void) return ModelResult_NotFound;
+    if (!Convertor::decodeWord(answer, a) || !Convertor::decodeWord(answer, b) || a == ModelPartId_Void) return ModelResult_NotFound;
     first = a;
     second = b;
     return ModelResult_Done;
@@ -314,7 +308,7 @@ UINT32 ModelRoot::serializeFromServer(ModelPart* part, void*& buffer, UINT32& si
     if (r != ModelResult_Done) return r;
     answer.rewind();
     UINT32 n = 0;
-    if (!readWord(answer, n) || n > answer.getRestSize()) return cutShort("serializeFromServer", EvtTyp_Model_SerializeToMemory);
+    if (!Convertor::decodeWord(answer, n) || n > answer.getRestSize()) return cutShort("serializeFromServer", EvtTyp_Model_SerializeToMemory);
     void* image = std::realloc(buffer, n ? n : 1);
     if (!image) return ModelResult_NotHandled;
     buffer = image;
@@ -387,7 +381,7 @@ UINT32 ModelRoot::getChildIdsFromServer(ModelPart* part, std::vector<UINT32>& id
     if (r != ModelResult_Done) return r;
     answer.rewind();
     UINT32 id = 0;
-    while (readWord(answer, id) && id != ModelPartId_Void) ids.push_back(id);
+    while (Convertor::decodeWord(answer, id) && id != ModelPartId_Void) ids.push_back(id);
     return ModelResult_Done;
 }
 
@@ -420,7 +414,7 @@ UINT32 ModelRoot::getMemorySizeFromServer(ModelPart* part, UINT32 index) {
         return 0;
     answer.rewind();
     UINT32 size = 0;
-    return readWord(answer, size) ? size : 0;
+    return Convertor::decodeWord(answer, size) ? size : 0;
 }
 
 UINT32 ModelRoot::getElementSumFromServer(ModelPart* part) {
@@ -431,7 +425,7 @@ UINT32 ModelRoot::getElementSumFromServer(ModelPart* part) {
         return 0;
     answer.rewind();
     UINT32 sum = 0;
-    return readWord(answer, sum) ? sum : 0;
+    return Convertor::decodeWord(answer, sum) ? sum : 0;
 }
 
 // ---- server side ------------------------------------------------------------
@@ -573,11 +567,11 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
     bool flag = false;
     switch (event) {
     case EvtTyp_Model_Set: {
-        if (!readWord(payload, index) || !readFlag(payload, flag)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index) || !readFlag(payload, flag)) return cutShort("receiveMain", event);
         return part->deserialize(payload, index, this, flag);
     }
     case EvtTyp_Model_Get: {
-        if (!readWord(payload, index)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index)) return cutShort("receiveMain", event);
         if (!reply) return ModelResult_NotHandled;
         return part->serialize(*reply, index);
     }
@@ -587,7 +581,7 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
         if (subscriber == SubscriberId_Void) return ModelResult_Done;
         part->addSubscriber(subscriber);
         if (!flag) return ModelResult_Done;
-        if (!readWord(payload, index)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index)) return cutShort("receiveMain", event);
         void* memory = part->getMemory(index);
         if (memory && !isEqualMemory(part, index, payload, memory))
             part->sendUpdate(memory, index, this, subscriber);
@@ -600,7 +594,7 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
     }
     case EvtTyp_Model_RequestUpdate: {
         bool toAll = false;
-        if (!readWord(payload, index) || !readFlag(payload, toAll) || !readFlag(payload, flag))
+        if (!Convertor::decodeWord(payload, index) || !readFlag(payload, toAll) || !readFlag(payload, flag))
             return cutShort("receiveMain", event);
         UINT32 target = toAll ? SubscriberId_Void : findSubscriberOf(source);
         void* memory = part->getMemory(index);
@@ -610,7 +604,7 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
         return ModelResult_Done;
     }
     case EvtTyp_Model_Update: {
-        if (!readWord(payload, index)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index)) return cutShort("receiveMain", event);
         UINT32 size = part->getMemorySize(index);
         if (size == 0) return ModelResult_Done;
         ModelScratch scratch(size);
@@ -637,20 +631,20 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
     }
     case EvtTyp_Model_IncreaseToClient: {
         UINT32 first = 0, second = 0;
-        if (!readWord(payload, first) || !readWord(payload, second)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, first) || !Convertor::decodeWord(payload, second)) return cutShort("receiveMain", event);
         part->notifyIncreaseFromServer(first, second);
         return ModelResult_Done;
     }
     case EvtTyp_Model_DecreaseToServer:
-        if (!readWord(payload, index)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index)) return cutShort("receiveMain", event);
         part->notifyDecreaseFromClient(index);
         return ModelResult_Done;
     case EvtTyp_Model_DecreaseToClient:
-        if (!readWord(payload, index)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index)) return cutShort("receiveMain", event);
         part->notifyDecreaseFromServer(index);
         return ModelResult_Done;
     case EvtTyp_Model_SerializeToMemory: {
-        if (!readWord(payload, index)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index)) return cutShort("receiveMain", event);
         if (!reply) return ModelResult_NotHandled;
         UINT32 size = part->getMemorySize(index);
         Convertor::encode(*reply, size);
@@ -662,11 +656,11 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
         return ModelResult_Done;
     }
     case EvtTyp_Model_SerializeToHolder:
-        if (!readWord(payload, index)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index)) return cutShort("receiveMain", event);
         if (!reply) return ModelResult_NotHandled;
         return part->serialize(*reply, index);
     case EvtTyp_Model_SerializeToString: {
-        if (!readWord(payload, index)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index)) return cutShort("receiveMain", event);
         if (!reply) return ModelResult_NotHandled;
         std::ostringstream text;
         UINT32 r = part->serialize(text, index);
@@ -676,7 +670,7 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
     }
     case EvtTyp_Model_DeserializeFromMemory: {
         UINT32 size = 0;
-        if (!readWord(payload, size) || !readWord(payload, index) || !readFlag(payload, flag))
+        if (!Convertor::decodeWord(payload, size) || !Convertor::decodeWord(payload, index) || !readFlag(payload, flag))
             return cutShort("receiveMain", event);
         // The image must hold the whole part: a shorter one would be read past its end.
         if (size > payload.getRestSize() || size < part->getMemorySize(index)) return cutShort("receiveMain", event);
@@ -684,11 +678,11 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
         return ModelResult_Done;
     }
     case EvtTyp_Model_DeserializeFromHolder:
-        if (!readWord(payload, index) || !readFlag(payload, flag)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index) || !readFlag(payload, flag)) return cutShort("receiveMain", event);
         return part->deserialize(payload, index, this, flag);
     case EvtTyp_Model_DeserializeFromString: {
         std::string text;
-        if (!readWord(payload, index) || !readFlag(payload, flag) || !Convertor::decode(payload, text))
+        if (!Convertor::decodeWord(payload, index) || !readFlag(payload, flag) || !Convertor::decode(payload, text))
             return cutShort("receiveMain", event);
         std::istringstream stream(text);
         return part->deserialize(stream, index, this, flag);
@@ -709,7 +703,7 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
         return ModelResult_Done;
     }
     case EvtTyp_Model_MemorySize:
-        if (!readWord(payload, index)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index)) return cutShort("receiveMain", event);
         if (!reply) return ModelResult_NotHandled;
         Convertor::encode(*reply, part->getMemorySize(index));
         return ModelResult_Done;

@@ -85,4 +85,8 @@ private:
     bool started_ = false;
 };
 
+// The original's enums were 32-bit values in every record that carries them.
+static_assert(sizeof(Thread::_PolicyType) == 4 && sizeof(Thread::_PriorityType) == 4 &&
+              sizeof(Thread::_ThreadResult) == 4);
+
 } // namespace UtilSrv_tollan

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -190,6 +191,41 @@ TEST_F(EqCurveTest, PolishBuildsTheBandDataAndFixesTheSize) {
     // No handle image: 4 x 4 around each band's position.
     ASSERT_EQ(curve->rectArray().size(), 3);
     EXPECT_EQ(curve->rectArray()[1], QRect(handleOf(1) - QPoint(2, 2), QSize(4, 4)));
+}
+
+TEST_F(EqCurveTest, ReplacedDataTakesOverAndBandCountsStayWithinTheBlock) {
+    make();
+    struct Case {
+        int requested;
+        int kept;
+    };
+    for (const Case c : {Case{2, 2}, Case{16, 16}, Case{40, 16}, Case{-3, 0}}) {
+        auto store = std::make_unique<CEqCurve_tollan::EqDataStore>();
+        curve->init(*store, c.requested);
+        SEqData* view = store->view();
+        curve->setEqData(std::move(store));
+        ASSERT_EQ(curve->eqData(), view) << c.requested;
+        EXPECT_EQ(view->bands->bandCount, c.kept) << c.requested;
+        EXPECT_EQ(view->curve->count, 255u);
+        EXPECT_EQ(view->curve->values[0], 0);
+        EXPECT_EQ(view->curve->values[254], 0);
+    }
+    // A null replacement keeps the data there is.
+    SEqData* kept = curve->eqData();
+    curve->setEqData(nullptr);
+    EXPECT_EQ(curve->eqData(), kept);
+    curve->setTempEqData(nullptr);
+    ASSERT_NE(curve->tempEqData(), nullptr);
+    EXPECT_EQ(curve->tempEqData()->bands->bandCount, 1);
+
+    // Initialising the data again gives it a curve of the graph's present width.
+    curve->setGraphArea(QRect(0, 0, 100, 101));
+    CEqCurve_tollan::EqDataStore again;
+    curve->init(again, 3);
+    curve->init(again, 1);
+    EXPECT_EQ(again.view()->curve->count, 100u);
+    EXPECT_EQ(again.view()->bands->bandCount, 1);
+    EXPECT_EQ(again.view()->bands->bands[2].type, 0);
 }
 
 TEST_F(EqCurveTest, EmptyGraphAreaNeverDividesOrDraws) {

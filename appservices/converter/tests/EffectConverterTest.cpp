@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <latch>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ContSrv_tollan::EffectConverter;
@@ -352,6 +355,69 @@ TEST_F(EffectParamTest, LongerTemplateListUsesTheFirstSixteen) {
     EXPECT_EQ(valuesOf(converted)[15], 515);
     EXPECT_EQ(guarded[3], 0xEE);
     EXPECT_EQ(guarded[36], 0xEE);
+}
+
+// ------------------------------------------------------------------ threads
+
+TEST_F(EffectParamTest, InstalledBlockBelongsToTheInstallingThread) {
+    Block mine = pairsOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    std::vector<unsigned short> const templates(16, 77);
+    setup_EffectParamConvtollan(mine.data(), &templates);
+    Block const before = mine;
+
+    SINT16 seenElsewhere = -1;
+    std::thread other([&] {
+        // Nothing is installed on this thread: reads give 0, writes go nowhere.
+        seenElsewhere = GetEffectParamValue_tollan(0, 0, 1);
+        SetEffectParamValue_tollan(0, 0, 2, 1234);
+        CopyEffectParamTemplateNo1_tollan(0, 0, 3);
+    });
+    other.join();
+    EXPECT_EQ(seenElsewhere, 0);
+    EXPECT_EQ(mine, before);
+    EXPECT_EQ(GetEffectParamValue_tollan(0, 0, 1), 1);
+}
+
+TEST(EffectConverterThreads, ConcurrentConversionsKeepTheirOwnBlocks) {
+    struct Job {
+        Values source;
+        std::vector<unsigned short> templates;
+        UINT16 method;
+        Block expected{};
+    };
+    std::vector<unsigned short> otherTemplates(16);
+    for (std::size_t i = 0; i < otherTemplates.size(); ++i) {
+        otherTemplates[i] = static_cast<unsigned short>(3000 + i);
+    }
+    std::array<Job, 2> jobs = {Job{kSource, kTemplates, 4},
+                               Job{{9, 8, 7, 6, 5, 4, 3, 2, 1, 11, 22, 33, 44, 55, 66, 77}, otherTemplates, 9}};
+    // The results of each conversion alone, on this thread.
+    for (Job& job : jobs) {
+        job.expected = pairsOf(job.source);
+        ASSERT_EQ(EffectConverter::convertParameters(job.expected.data(), job.templates, job.method), 1u);
+    }
+    ASSERT_NE(jobs[0].expected, jobs[1].expected);
+
+    constexpr int kRounds = 3000;
+    std::array<std::atomic<int>, 2> wrong{};
+    std::latch start(2);
+    auto run = [&](std::size_t which) {
+        Job const& job = jobs[which];
+        start.arrive_and_wait();
+        for (int round = 0; round < kRounds; ++round) {
+            Block block = pairsOf(job.source);
+            if (EffectConverter::convertParameters(block.data(), job.templates, job.method) != 1u ||
+                block != job.expected) {
+                ++wrong[which];
+            }
+        }
+    };
+    std::thread first(run, 0);
+    std::thread second(run, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong[0].load(), 0);
+    EXPECT_EQ(wrong[1].load(), 0);
 }
 
 } // namespace

@@ -166,18 +166,6 @@ UINT8 tagOf(WaveformData& w, UINT32 i) {
 
 } // namespace
 
-TEST(WaveformData, KeybankLayout) {
-    EXPECT_EQ(sizeof(WaveformData::Keybank), 68u);
-    EXPECT_EQ(offsetof(WaveformData::Keybank, centerNote), 8u);
-    EXPECT_EQ(offsetof(WaveformData::Keybank, sampleBlockCount), 11u);
-    EXPECT_EQ(offsetof(WaveformData::Keybank, loopType), 15u);
-    EXPECT_EQ(offsetof(WaveformData::Keybank, sampleRate), 32u);
-    EXPECT_EQ(offsetof(WaveformData::Keybank, loopStartPoint), 40u);
-    EXPECT_EQ(offsetof(WaveformData::Keybank, sampleLength), 48u);
-    EXPECT_EQ(offsetof(WaveformData::Keybank, waveAddress), 52u);
-    EXPECT_EQ(offsetof(WaveformData::Keybank, waveId), 60u);
-}
-
 TEST(WaveformData, FreshRecordHasZeroCommonBlock) {
     WaveformData w;
     EXPECT_EQ(w.getSize(), 4u);

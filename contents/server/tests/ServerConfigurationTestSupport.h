@@ -210,10 +210,8 @@ protected:
         return send(event, payload, reply);
     }
     UINT32 send(UINT32 event, MemoryHolder& payload, MemoryHolder* reply) {
-        manager->lock();
-        UINT32 r = client->sendServerPort(event, &payload, reply);
-        manager->unlock();
-        return r;
+        std::lock_guard<EvtSrv_tollan::EventPortManager> lock(*manager);
+        return client->sendServerPort(event, &payload, reply);
     }
     // The reply's 32-bit slots.
     std::vector<UINT32> replyWords(UINT32 event, std::vector<UINT32> const& words) {

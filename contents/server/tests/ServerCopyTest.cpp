@@ -260,6 +260,24 @@ TEST_F(Copy, SongCopyTakesItsVoicesAndMovesTheOldOnesAside) {
     EXPECT_EQ(undone[0].contentName, "Three");
 }
 
+// The song at the destination cannot be moved aside (its undo folder is a regular
+// file): the copy answers that, and the song and its file stay as they were instead of
+// being overwritten with nothing left to undo.
+TEST_F(Copy, SongCopyOverADestinationThatCannotBeMovedAsideStops) {
+    enter(ContType_Song, 1, "One");
+    writeDisk(work + "song/001-Song.sng", "song one");
+    enter(ContType_Song, 3, "Three");
+    writeDisk(work + "song/003-Song.sng", "song three");
+    std::filesystem::remove_all(work + "song/undo");
+    writeDisk(work + "song/undo", "not a folder");
+
+    EXPECT_EQ(copy(ContType_Song, 1, 3), ContSrvResult_NotDirectory);
+    EXPECT_EQ(nameOf(ContType_Song, 3), "Three");
+    EXPECT_EQ(readDisk(work + "song/003-Song.sng"), "song three");
+    EXPECT_EQ(nameOf(ContType_Song, 1), "One");
+    EXPECT_FALSE(File::exists((work + "song/undo/.config").c_str()));
+}
+
 TEST_F(Copy, PatternCopyTakesItsVoicesAndCompanionsDownwards) {
     // From pattern 3 to pattern 1: the voices move down by two blocks.
     UINT32 const from = 0x3FC000 + 3 * 256, to = 0x3FC000 + 1 * 256;

@@ -205,9 +205,11 @@ protected:
                 Convertor::encode(payload, f.word);
         }
         MemoryHolder reply(EvtSrv_tollan::EventPayloadSizeDefault);
-        manager->lock();
-        UINT32 r = client->sendServerPort(event, &payload, wantReply ? &reply : nullptr);
-        manager->unlock();
+        UINT32 r = 0;
+        {
+            std::lock_guard<EvtSrv_tollan::EventPortManager> lock(*manager);
+            r = client->sendServerPort(event, &payload, wantReply ? &reply : nullptr);
+        }
         EXPECT_EQ(r, 1u);
         std::vector<UINT32> words;
         if (!wantReply) return words;

@@ -119,7 +119,7 @@ TEST_F(ContentServer, EntryInformation) {
 
 TEST_F(ContentServer, EntryInformationWaitsForTheManagersLock) {
     // The container enters contents from the worker while handlers hold the lock.
-    manager->lock();
+    std::unique_lock<EvtSrv_tollan::EventPortManager> held(*manager);
     auto entered = std::async(std::launch::async, [&] {
         ProjectFile::EntryElement e;
         e.contentNumber = 2;
@@ -127,7 +127,7 @@ TEST_F(ContentServer, EntryInformationWaitsForTheManagersLock) {
         return server->setEntryInformation(ContType_Multi, e);
     });
     EXPECT_EQ(entered.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
-    manager->unlock();
+    held.unlock();
     EXPECT_EQ(entered.get(), 1u);
 }
 

@@ -100,10 +100,8 @@ protected:
         MemoryHolder payload(EvtSrv_tollan::EventPayloadSizeDefault);
         for (UINT32 w : words)
             Convertor::encode(payload, w);
-        manager->lock();
-        UINT32 r = client->sendServerPort(event, &payload, reply);
-        manager->unlock();
-        return r;
+        std::lock_guard<EvtSrv_tollan::EventPortManager> lock(*manager);
+        return client->sendServerPort(event, &payload, reply);
     }
     // The first 32-bit field of the reply to a request.
     UINT32 replyWord(UINT32 event, std::vector<UINT32> const& words = {}) {

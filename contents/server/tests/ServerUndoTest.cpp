@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 using namespace upkeeptest;
 
@@ -184,8 +185,8 @@ TEST_F(Undo, NumbersThatHoldNothing) {
     // An empty undo folder restores nothing and still rewrites the configuration.
     EXPECT_EQ(server->restoreUndoDirectory(ContType_Pattern), 1u);
     EXPECT_EQ(updates(), (std::vector<UINT32>{4, 7}));
-    // Without an undo folder there is nothing to restore.
-    EXPECT_EQ(server->restoreUndoDirectory(ContType_Arpeggio), 1u);
+    // Without an undo folder nothing can come back: that is answered, and nothing rewritten.
+    EXPECT_EQ(server->restoreUndoDirectory(ContType_Arpeggio), ContSrvResult_NoEntry);
     EXPECT_EQ(updates(), (std::vector<UINT32>{4, 7}));
 }
 
@@ -202,6 +203,90 @@ TEST_F(Undo, PatternCompanionsTravelAlong) {
     EXPECT_EQ(nameOf(ContType_Pattern, 1), "P");
     for (char const* f : {"001-Pattern.ptn", "001-Pattern.pch", "001-Pattern.pmt"})
         EXPECT_EQ(readDisk(work + "pattern/" + f), f);
+}
+
+// Root ignores permissions, so the failures below come from paths that cannot be
+// made: an undo folder that is a regular file, or a folder standing where a file goes.
+void replaceWithFile(std::string const& path) {
+    std::filesystem::remove_all(path);
+    std::ofstream(path, std::ios::binary) << "not a folder";
+}
+
+TEST_F(UndoSong, AMoveThatFailsKeepsTheEntryAndListsNothing) {
+    replaceWithFile(work + "song/undo");
+    EXPECT_EQ(server->moveToUndoDirectory(ContType_Song, 2), ContSrvResult_NotDirectory);
+    EXPECT_EQ(nameOf(ContType_Song, 2), "Two");
+    EXPECT_EQ(readDisk(work + "song/002-Song.sng"), "song");
+    EXPECT_EQ(readDisk(work + "song/002-Song.smt"), "multi");
+    EXPECT_FALSE(File::exists((work + "song/undo/.config").c_str()));
+}
+
+// The song file moves first; the companion that cannot follow brings it back.
+TEST_F(UndoSong, ACompanionThatCannotMoveBringsTheDataFileBack) {
+    std::filesystem::create_directories(work + "song/undo/002-Song.smt/inside");
+    EXPECT_EQ(server->moveToUndoDirectory(ContType_Song, 2), ContSrvResult_IsDirectory);
+    EXPECT_EQ(nameOf(ContType_Song, 2), "Two");
+    EXPECT_EQ(readDisk(work + "song/002-Song.sng"), "song");
+    EXPECT_EQ(readDisk(work + "song/002-Song.smt"), "multi");
+    EXPECT_FALSE(onDisk(work + "song/undo/002-Song.sng"));
+    EXPECT_FALSE(File::exists((work + "song/undo/.config").c_str()));
+}
+
+// Event 43 answers the voices' failure and leaves the song where it is.
+TEST_F(UndoSong, EventMoveAnswersAVoiceThatCannotMove) {
+    replaceWithFile(work + "voice/undo");
+    EXPECT_EQ(replyWords(EvtTyp_MoveContentToUndo, {ContType_Song, 2}),
+              (std::vector<UINT32>{ContSrvResult_NotDirectory}));
+    EXPECT_EQ(nameOf(ContType_Voice, Base), "first");
+    EXPECT_EQ(nameOf(ContType_Voice, Base + 0x81), "mixing");
+    EXPECT_EQ(readDisk(work + "voice/" + v1), "v1");
+    EXPECT_EQ(nameOf(ContType_Song, 2), "Two");
+    EXPECT_EQ(readDisk(work + "song/002-Song.sng"), "song");
+    EXPECT_FALSE(File::exists((work + "voice/undo/.config").c_str()));
+    EXPECT_FALSE(File::exists((work + "song/undo/.config").c_str()));
+}
+
+TEST_F(UndoSong, AWholeTypeMoveThatFailsPutsEverythingBack) {
+    // An earlier move's record must survive the failed one.
+    enter(ContType_Song, 3, "Three");
+    writeDisk(work + "song/003-Song.sng", "three");
+    ASSERT_EQ(server->moveToUndoDirectory(ContType_Song, 3), 1u);
+    server->overwriteConfiguration(ContType_Song, false);
+    auto before = configurationFiles();
+    std::filesystem::create_directories(work + "song/undo/002-Song.smt/inside");
+
+    EXPECT_EQ(server->moveToUndoDirectory(ContType_Song, ContentNumber_All), ContSrvResult_IsDirectory);
+    EXPECT_EQ(nameOf(ContType_Song, 2), "Two");
+    EXPECT_EQ(readDisk(work + "song/002-Song.sng"), "song");
+    EXPECT_EQ(readDisk(work + "song/002-Song.smt"), "multi");
+    EXPECT_FALSE(onDisk(work + "song/undo/002-Song.sng"));
+    EXPECT_EQ(readDisk(work + "song/undo/003-Song.sng"), "three");
+    EXPECT_EQ(configurationFiles(), before);
+    EXPECT_EQ(numbers(readConfig(work + "song/undo/.config")), (std::vector<UINT32>{3}));
+}
+
+TEST_F(Undo, AWholeTypeWhoseFolderCannotBeOpenedStays) {
+    enter(ContType_Arpeggio, 1, "A");
+    server->overwriteConfiguration(ContType_Arpeggio, false);
+    auto before = configurationFiles();
+    replaceWithFile(work + "arpeggio");
+    EXPECT_EQ(server->moveToUndoDirectory(ContType_Arpeggio, ContentNumber_All), ContSrvResult_NotDirectory);
+    EXPECT_EQ(nameOf(ContType_Arpeggio, 1), "A");
+    EXPECT_EQ(configurationFiles(), before);
+    EXPECT_EQ(numbers(readConfig(work + "arpeggio.cfg")), (std::vector<UINT32>{1}));
+}
+
+TEST_F(UndoSong, AnUndoFolderThatCannotBeOpenedIsAnswered) {
+    EXPECT_EQ(replyWords(EvtTyp_MoveContentToUndo, {ContType_Song, 2}), (std::vector<UINT32>{1}));
+    auto before = configurationFiles();
+    std::size_t updated = updates().size();
+    std::filesystem::rename(work + "song/undo", work + "song/elsewhere");
+    replaceWithFile(work + "song/undo");
+    EXPECT_EQ(server->restoreUndoDirectory(ContType_Song), ContSrvResult_NotDirectory);
+    EXPECT_FALSE(holds(ContType_Song, 2));
+    EXPECT_FALSE(holds(ContType_Voice, Base));
+    EXPECT_EQ(updates().size(), updated);
+    EXPECT_EQ(configurationFiles(), before);
 }
 
 } // namespace

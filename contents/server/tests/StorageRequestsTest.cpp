@@ -154,9 +154,10 @@ protected:
     // Sends as a delivering thread does, holding the manager's lock; the reply is
     // read from its start.
     void send(UINT32 event, Payload& p, MemoryHolder* reply = nullptr) {
-        manager->lock();
-        EXPECT_EQ(client->sendServerPort(event, &p.holder, reply), 1u);
-        manager->unlock();
+        {
+            std::lock_guard<EvtSrv_tollan::EventPortManager> lock(*manager);
+            EXPECT_EQ(client->sendServerPort(event, &p.holder, reply), 1u);
+        }
         if (reply) reply->rewind();
     }
     void send(UINT32 event, Payload&& p, MemoryHolder* reply = nullptr) { send(event, p, reply); }
@@ -458,9 +459,10 @@ TEST_F(StorageSide, RemoveToldOnlyToItsSender) {
     dir.writeFile("user/contents/storage/x.Q0A", 1);
     Payload p;
     p.text(storage() + "x.Q0A");
-    manager->lock();
-    server->requests->handle(EvtTyp_RemoveDirectory, "Port_Stranger", &p.holder, nullptr);
-    manager->unlock();
+    {
+        std::lock_guard<EvtSrv_tollan::EventPortManager> lock(*manager);
+        server->requests->handle(EvtTyp_RemoveDirectory, "Port_Stranger", &p.holder, nullptr);
+    }
     EXPECT_FALSE(std::filesystem::exists(storage() + "x.Q0A"));
     EXPECT_TRUE(client->ofEvent(EvtTyp_FinishRemoveDirectory).empty());
 }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -42,6 +43,7 @@ public:
         Request r{event, {}};
         if (payload) r.bytes.assign(payload->getPointer(), payload->getPointer() + payload->getSize());
         seen.push_back(r);
+        if (!getEventPortManager()->isLockedByCaller()) unlocked.push_back(event);
         auto script = scripts.find(event);
         if (script != scripts.end()) {
             if (reply) {
@@ -69,41 +71,42 @@ public:
     std::unique_ptr<StorageRequests> requests;
     std::map<UINT32, std::function<void(MemoryHolder&)>> scripts;
     std::vector<Request> seen;
+    // Requests handled while the delivering thread did not hold the manager's lock.
+    std::vector<UINT32> unlocked;
 };
 
 class RecordingStorage : public Storage {
 public:
     using Storage::Storage;
-    void changedStorageDevice() override { calls.push_back("changed"); }
+    void changedStorageDevice() override { note("changed"); }
     void progressLoad(UINT32 job, UINT32 progress, _ContSrvResult result, UINT32 number) override {
-        calls.push_back("load " + std::to_string(job) + " " + std::to_string(progress) + " " +
-                        std::to_string(result) + " " + std::to_string(number));
+        note("load " + std::to_string(job) + " " + std::to_string(progress) + " " + std::to_string(result) +
+             " " + std::to_string(number));
     }
     void progressSave(UINT32 job, UINT32 progress, _ContSrvResult result) override {
-        calls.push_back("save " + std::to_string(job) + " " + std::to_string(progress) + " " +
-                        std::to_string(result));
+        note("save " + std::to_string(job) + " " + std::to_string(progress) + " " + std::to_string(result));
     }
     void receiveHostList(std::vector<std::string> const& hosts, _ContSrvResult result) override {
-        calls.push_back("hosts " + join(hosts) + std::to_string(result));
+        note("hosts " + join(hosts) + std::to_string(result));
     }
     void receiveSharedDirectoryList(std::vector<std::string> const& shares, _ContSrvResult result) override {
-        calls.push_back("shares " + join(shares) + std::to_string(result));
+        note("shares " + join(shares) + std::to_string(result));
     }
-    void finishStorageDeviceFormat(_ContSrvResult r) override {
-        calls.push_back("format " + std::to_string(r));
-    }
-    void finishRemoveDirectory(_ContSrvResult r) override { calls.push_back("remove " + std::to_string(r)); }
-    void finishNetworkSetup(_ContSrvResult r) override { calls.push_back("network " + std::to_string(r)); }
-    void finishMountSharedDirectory(_ContSrvResult r) override {
-        calls.push_back("mount " + std::to_string(r));
-    }
-    void finishUnmountSharedDirectory(_ContSrvResult r) override {
-        calls.push_back("unmount " + std::to_string(r));
-    }
+    void finishStorageDeviceFormat(_ContSrvResult r) override { note("format " + std::to_string(r)); }
+    void finishRemoveDirectory(_ContSrvResult r) override { note("remove " + std::to_string(r)); }
+    void finishNetworkSetup(_ContSrvResult r) override { note("network " + std::to_string(r)); }
+    void finishMountSharedDirectory(_ContSrvResult r) override { note("mount " + std::to_string(r)); }
+    void finishUnmountSharedDirectory(_ContSrvResult r) override { note("unmount " + std::to_string(r)); }
 
     std::vector<std::string> calls;
+    // Hooks that ran while the calling thread did not hold the manager's lock.
+    std::vector<std::string> unlocked;
 
 private:
+    void note(std::string call) {
+        if (!getEventPortManager()->isLockedByCaller()) unlocked.push_back(call);
+        calls.push_back(std::move(call));
+    }
     static std::string join(std::vector<std::string> const& list) {
         std::string out;
         for (auto const& s : list)
@@ -441,7 +444,11 @@ TEST_F(StorageClient, DevicesAndShares) {
     MemoryHolder event(EvtSrv_tollan::EventPayloadSizeDefault);
     for (char const* t : {"connect", "/dev/sda1", "/media/usb1", "vfat", "DATA"})
         Convertor::encode(event, t, static_cast<UINT32>(std::strlen(t)));
-    server->requests->handle(EvtTyp_ChangedStorageDevice, nullptr, &event, nullptr);
+    {
+        // As the delivering thread does, under the manager's lock.
+        std::lock_guard<EvtSrv_tollan::EventPortManager> lock(*manager);
+        server->requests->handle(EvtTyp_ChangedStorageDevice, nullptr, &event, nullptr);
+    }
     EXPECT_EQ(storage->calls, std::vector<std::string>{"changed"});
     EXPECT_EQ(storage->requestStorageDeviceList(names), 1u);
     EXPECT_EQ(last().bytes.size(), 0u);
@@ -484,6 +491,29 @@ TEST_F(StorageClient, DevicesAndShares) {
     EXPECT_EQ(immediate, (std::vector<std::string>{"changed", "mount 58", "unmount 15", "network 1"}));
     std::sort(lists.begin(), lists.end());
     EXPECT_EQ(lists, (std::vector<std::string>{"hosts 15", "shares 15"}));
+}
+
+// The server's worker sends its notifications under the manager's lock; a request the
+// client sends from a thread outside delivery, and the notification it brings back at
+// once, must hold it too, or the two reach the client's hooks at the same time.
+TEST_F(StorageClient, RequestsAndNotificationsRunUnderTheManagersLock) {
+    EXPECT_EQ(storage->requestHostList(), 1u);
+    EXPECT_EQ(storage->unmountSharedDirectory("nas", "music"), 1u);
+    EXPECT_EQ(storage->reflectNetworkSetup(), 1u);
+    {
+        // A caller that holds the lock already (a hook, say) sends without waiting on it.
+        std::lock_guard<EvtSrv_tollan::EventPortManager> lock(*manager);
+        EXPECT_EQ(storage->unmountSharedDirectory("nas", "other"), 1u);
+    }
+    server->stopSaveLoadThread();
+    // The worker answers the host list whenever it gets to it.
+    std::vector<std::string> calls = storage->calls;
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"hosts 15", "network 1", "unmount 15", "unmount 15"}));
+    EXPECT_EQ(server->seen.size(), 4u);
+    EXPECT_EQ(server->unlocked, std::vector<UINT32>{});
+    EXPECT_EQ(storage->unlocked, std::vector<std::string>{});
+    EXPECT_FALSE(manager->isLockedByCaller());
 }
 
 TEST_F(StorageClient, NotificationsCallTheirHooks) {

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -102,10 +103,12 @@ TEST(MemAPITask, ThreeAlertsBeforeWakingMakeOneScanOfTwoPasses) {
     EXPECT_TRUE(task.wakeRequest());
     task.start();
     ASSERT_TRUE(waitFor([&] { return task.visits.load() >= 6; }));
+    // The scan took all three requests when it began. (Looked at before the
+    // termination, whose own wake requests may stay untaken.)
+    EXPECT_FALSE(task.wakeRequest());
     task.requestTermination();
     ASSERT_TRUE(task.wait(QDeadlineTimer(5000)));
     EXPECT_EQ(task.visited(), (std::vector<int>{0, 1, 2, 0, 1, 2}));
-    EXPECT_FALSE(task.wakeRequest());
 }
 
 TEST(MemAPITask, EachLaterAlertMakesAnotherScan) {
@@ -229,6 +232,58 @@ TEST(MemAPITask, ScanWaitsForTheLockWithoutBlocking) {
     ASSERT_TRUE(waitFor([&] { return memory.sentCount.load() == 1; }));
     task.requestTermination();
     EXPECT_TRUE(task.wait(QDeadlineTimer(5000)));
+}
+
+// Throws from the chosen step of a scan, as a failing memory might.
+class ThrowingMemAPI : public ValueMemAPI {
+public:
+    enum class Step { ElementDirty, ParamDirty, Send };
+    Step throwAt = Step::Send;
+
+    HRESULT MAPI_getElementDirty(short block, unsigned int flags) override {
+        if (throwAt == Step::ElementDirty)
+            throw std::runtime_error("element dirty");
+        return ValueMemAPI::MAPI_getElementDirty(block, flags);
+    }
+    HRESULT MAPI_getIndParamDirty(short block, short parameter, short channel, unsigned int flags,
+                                  bool clear) override {
+        if (throwAt == Step::ParamDirty)
+            throw std::runtime_error("parameter dirty");
+        return ValueMemAPI::MAPI_getIndParamDirty(block, parameter, channel, flags, clear);
+    }
+    HRESULT MAPI_postParamChangeMIDImsg(short, short, short, int) const override {
+        throw std::runtime_error("send");
+    }
+};
+
+// True when another thread can take the interface mutex now.
+bool lockFreeForOthers(const IMemAPI& memory) {
+    bool taken = false;
+    std::thread other([&] {
+        taken = memory.MAPI_tryLock() == S_OK;
+        if (taken)
+            memory.MAPI_lock(false);
+    });
+    other.join();
+    return taken;
+}
+
+TEST(MemAPITask, ScanGivesTheLockBackOnEveryExit) {
+    for (const auto step : {ThrowingMemAPI::Step::ElementDirty, ThrowingMemAPI::Step::ParamDirty,
+                            ThrowingMemAPI::Step::Send}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        ThrowingMemAPI memory;
+        memory.blocks = 1;
+        memory.paramsPerBlock = 1;
+        memory.channelsPerBlock = 1;
+        memory.setStored(0, 0, 0, 9);
+        memory.markDirty(0, 0, 0, ValueMemAPI::kSmFlag);
+        memory.throwAt = step;
+        MemAPITask task(&memory);
+        ASSERT_TRUE(lockFreeForOthers(memory));
+        EXPECT_THROW(task.processSingleElement(0), std::runtime_error);
+        EXPECT_TRUE(lockFreeForOthers(memory)) << "the scan left the interface mutex held";
+    }
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QString>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -196,17 +199,116 @@ TEST(TMIDITransportLifeTest, PendingMessagesFreedWhenStopped) {
     EXPECT_FALSE(transport.hasPusherThread());
 }
 
-TEST(TMIDIEventPushThreadTest, FullRingDropsWholeMessagesNeverPartOfAPointer) {
+// Collects the warnings logged while it lives.
+class WarningCapture {
+public:
+    WarningCapture() {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&WarningCapture::handle);
+    }
+    ~WarningCapture() { qInstallMessageHandler(m_previous); }
+    std::vector<QString> lines() const {
+        std::lock_guard guard(s_lock);
+        return s_lines;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtWarningMsg) return;
+        std::lock_guard guard(s_lock);
+        s_lines.push_back(text);
+    }
+    static inline std::mutex s_lock;
+    static inline std::vector<QString> s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// A numbered message: F0 7D hi lo F7.
+QByteArray numbered(int n) {
+    return bytes({0xF0, 0x7D, (n >> 7) & 0x7F, n & 0x7F, 0xF7});
+}
+
+std::unique_ptr<TMIDIEvent> eventOf(const QByteArray& message) {
+    return std::make_unique<TMIDIEvent>(TMIDIEvent{message});
+}
+
+TEST(TMIDIEventPushThreadTest, DeliversInPushOrderWhilePushesGoOn) {
     PlainTransport transport;
-    TMIDIEventPushThread thread(transport); // never started: nothing is taken out
-    EXPECT_EQ(TMIDIEventPushThread::kPointerBytes, 8);
+    RecordingReader reader;
+    transport.registerMIDIobserver(&reader);
+    TMIDIEventPushThread thread(transport);
+    thread.start();
+    constexpr int kCount = 1000; // below kMaxPending: nothing may be dropped
+    static_assert(kCount < TMIDIEventPushThread::kMaxPending);
+    for (int n = 0; n < kCount; ++n) ASSERT_TRUE(thread.push(eventOf(numbered(n)))) << n;
+    ASSERT_TRUE(reader.waitFor(kCount));
+    thread.stop();
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(5000)));
+    const auto got = reader.got();
+    ASSERT_EQ(got.size(), std::size_t(kCount));
+    for (int n = 0; n < kCount; ++n) EXPECT_EQ(got[n].bytes, numbered(n)) << n;
+}
+
+TEST(TMIDIEventPushThreadTest, FullQueueDropsWholeMessagesWithALogLine) {
+    PlainTransport transport;
+    RecordingReader reader;
+    transport.registerMIDIobserver(&reader);
+    TMIDIEventPushThread thread(transport); // not started yet: nothing is taken out
     EXPECT_EQ(TMIDIEventPushThread::kMaxPending, 2048);
-    for (int i = 0; i < TMIDIEventPushThread::kMaxPending; ++i)
-        ASSERT_TRUE(thread.push(std::make_unique<TMIDIEvent>(TMIDIEvent{bytes({0xF0, 0xF7})}))) << i;
+    for (int n = 0; n < TMIDIEventPushThread::kMaxPending; ++n)
+        ASSERT_TRUE(thread.push(eventOf(numbered(n)))) << n;
     EXPECT_EQ(thread.pending(), TMIDIEventPushThread::kMaxPending);
-    EXPECT_FALSE(thread.push(std::make_unique<TMIDIEvent>(TMIDIEvent{bytes({0xF0, 0xF7})})));
+    {
+        WarningCapture warnings;
+        EXPECT_FALSE(thread.push(eventOf(bytes({0xF0, 0x11, 0x22, 0xF7}))));
+        EXPECT_FALSE(thread.push(eventOf(bytes({0xF0, 0x33, 0xF7}))));
+        const auto lines = warnings.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("4 bytes dropped"))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("3 bytes dropped"))) << lines[1].toStdString();
+    }
     EXPECT_EQ(thread.pending(), TMIDIEventPushThread::kMaxPending);
-    // The destructor frees all of them.
+
+    // What was taken arrives whole and in order; the dropped ones never do.
+    thread.start();
+    ASSERT_TRUE(reader.waitFor(TMIDIEventPushThread::kMaxPending));
+    thread.stop();
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(5000)));
+    const auto got = reader.got();
+    ASSERT_EQ(got.size(), std::size_t(TMIDIEventPushThread::kMaxPending));
+    for (int n = 0; n < TMIDIEventPushThread::kMaxPending; ++n) ASSERT_EQ(got[n].bytes, numbered(n)) << n;
+}
+
+TEST(TMIDIEventPushThreadTest, StopFreesTheQueuedMessagesAndRefusesLaterOnes) {
+    PlainTransport transport;
+    TMIDIEventPushThread thread(transport); // never started
+    // Each queued message shares its bytes with a copy kept here: once the
+    // message is freed, the copy is the only owner left.
+    std::vector<QByteArray> kept;
+    for (int n = 0; n < 5; ++n) {
+        kept.push_back(numbered(n));
+        ASSERT_TRUE(thread.push(eventOf(kept.back())));
+        ASSERT_FALSE(kept.back().isDetached());
+    }
+    EXPECT_EQ(thread.pending(), 5);
+    thread.stop();
+    EXPECT_EQ(thread.pending(), 0);
+    for (const QByteArray& copy : kept) EXPECT_TRUE(copy.isDetached());
+
+    QByteArray late = numbered(9);
+    EXPECT_FALSE(thread.push(eventOf(late)));
+    EXPECT_TRUE(late.isDetached()) << "a message pushed after the stop is freed at once";
+    EXPECT_EQ(thread.pending(), 0);
+}
+
+TEST(TMIDIEventPushThreadTest, StopWakesAnIdleThread) {
+    PlainTransport transport;
+    for (int round = 0; round < 50; ++round) {
+        TMIDIEventPushThread thread(transport);
+        thread.start();
+        thread.stop(); // may come before the thread first waits: no wake-up may be lost
+        ASSERT_TRUE(thread.wait(QDeadlineTimer(5000))) << round;
+    }
 }
 
 // ---- Port identities and listings --------------------------------------------

@@ -24,9 +24,6 @@ namespace {
 constexpr Z_GUID kSampleId(0x814B47E3, 0xF1BF, 0x4F0B, 0xBF, 0xA4, 0x2F, 0x52, 0xC0, 0x43, 0x83, 0xB7);
 
 TEST(ZGuidTest, FieldsLieInProcessorOrder) {
-    static_assert(sizeof(Z_GUID) == 16);
-    static_assert(offsetof(Z_GUID, Data2) == 4 && offsetof(Z_GUID, Data3) == 6 &&
-                  offsetof(Z_GUID, Data4) == 8);
     EXPECT_EQ(kSampleId.Data1, 0x814B47E3u);
     EXPECT_EQ(kSampleId.Data2, 0xF1BF);
     EXPECT_EQ(kSampleId.Data3, 0x4F0B);

@@ -11,10 +11,12 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -249,6 +251,80 @@ TEST(EditorIPrefsQuery, DocumentValuesOfTheWrongKindOrRangeAreDropped)
     EXPECT_FALSE(target.value(11).isValid());
     EXPECT_EQ(target.value(12).toString(), QStringLiteral("Port B"));
     EXPECT_EQ(target.value(2), QVariant(0));
+}
+
+TEST(EditorIPrefsQuery, DocumentValueOfAnotherKindRefusesTheWholeDocument)
+{
+    struct Case {
+        const char* name;
+        int key;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"text list at an unknown key", 700, QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")})},
+        {"map at a text key", 11, QVariant(QVariantMap{{QStringLiteral("k"), 1}})},
+        {"list at an integer key", 0, QVariant(QVariantList{1, 2})},
+        {"bytes at an unknown key", 701, QVariant(QByteArray("raw"))},
+        {"identity at a port key", 8, QVariant(kIdentityA)},
+    };
+    for (const Case& c : cases) {
+        QMap<int, QVariant> values;
+        values.insert(2, 0);
+        values.insert(c.key, c.value);
+        values.insert(12, QStringLiteral("Port B"));
+        EditorIPrefsQuery target(nullptr);
+        target.setValue(2, 1);
+        target.setValue(700, 5);
+        target.setValue(12, QStringLiteral("Port A"));
+        EXPECT_EQ(load(target, document(values)), E_FAIL) << c.name;
+        EXPECT_EQ(target.value(2), QVariant(1)) << c.name;
+        EXPECT_EQ(target.value(700), QVariant(5)) << c.name;
+        EXPECT_EQ(target.value(12), QVariant(QStringLiteral("Port A"))) << c.name;
+        EXPECT_FALSE(target.value(701).isValid()) << c.name;
+    }
+}
+
+TEST(EditorIPrefsQuery, DocumentKeepsNumbersFlagsAndTextOfEveryWidth)
+{
+    const QVariant kinds[] = {QVariant(true),           QVariant(7u),   QVariant(qlonglong(-1) << 40),
+                              QVariant(qulonglong(1) << 63), QVariant(2.5), QVariant(QStringLiteral("text")),
+                              QVariant()};
+    EditorIPrefsQuery source(nullptr);
+    for (int i = 0; i < int(std::size(kinds)); ++i)
+        source.setValue(800 + i, kinds[i]);
+    EditorIPrefsQuery target(nullptr);
+    ASSERT_EQ(load(target, saved(source)), 0);
+    for (int i = 0; i < int(std::size(kinds)); ++i) {
+        EXPECT_EQ(target.value(800 + i), kinds[i]) << i;
+        EXPECT_EQ(target.value(800 + i).typeId(), kinds[i].typeId()) << i;
+    }
+}
+
+TEST(EditorIPrefsQuery, SavedDocumentLeavesOutValuesItCouldNotReadBack)
+{
+    EditorIPrefsQuery source(nullptr);
+    source.setValue(700, QStringList{QStringLiteral("a")});
+    source.setValue(14, 1);
+    const QByteArray bytes = saved(source);
+    EditorIPrefsQuery target(nullptr);
+    target.setValue(700, 3);
+    ASSERT_EQ(load(target, bytes), 0);
+    EXPECT_FALSE(target.value(700).isValid());
+    EXPECT_EQ(target.value(14), QVariant(1));
+}
+
+TEST(EditorIPrefsQuery, DocumentCountBeyondItsEntriesIsRefused)
+{
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_6_4);
+        stream << quint32(0xFFFFFFF0u) << qint32(14) << QVariant(0);
+    }
+    EditorIPrefsQuery target(nullptr);
+    target.setValue(14, 1);
+    EXPECT_EQ(load(target, bytes), E_FAIL);
+    EXPECT_EQ(target.value(14), QVariant(1));
 }
 
 // ---- Settings store ----------------------------------------------------------------

@@ -62,44 +62,6 @@ TEST(HostInterfaces, ClassIdentifiersAreInProcessorOrder)
     EXPECT_EQ(std::memcmp(&kEditorStateClassId, state, 16), 0);
 }
 
-struct FieldCase {
-    const char* name;
-    std::size_t offset;
-    std::size_t expected;
-};
-
-TEST(HostInterfaces, RecordLayoutsOnThisBuild)
-{
-    static_assert(sizeof(void*) == 8, "layouts below are the 64-bit ones");
-    const FieldCase cases[] = {
-        {"MPMidiEvent size", sizeof(MPMidiEvent), 56},
-        {"MPMidiEvent.kind", offsetof(MPMidiEvent, kind), 0},
-        {"MPMidiEvent.port", offsetof(MPMidiEvent, port), 12},
-        {"MPMidiEvent.channel", offsetof(MPMidiEvent, channel), 16},
-        {"MPMidiEvent.sequence", offsetof(MPMidiEvent, sequence), 24},
-        {"MPMidiEvent.one", offsetof(MPMidiEvent, one), 32},
-        {"MPMidiEvent.length", offsetof(MPMidiEvent, length), 36},
-        {"MPMidiEvent.sysexData", offsetof(MPMidiEvent, sysexData), 40},
-        {"MPMidiEvent.bytes", offsetof(MPMidiEvent, bytes), 40},
-        {"MPMidiEvent.reserved", offsetof(MPMidiEvent, reserved), 48},
-        {"MPPortEntry size", sizeof(MPPortEntry), 32},
-        {"MPPortEntry.handle", offsetof(MPPortEntry, handle), 0},
-        {"MPPortEntry.identity", offsetof(MPPortEntry, identity), 4},
-        {"MPPortEntry.name", offsetof(MPPortEntry, name), 24},
-        {"MPPortList size", sizeof(MPPortList), 16},
-        {"MPPortList.count", offsetof(MPPortList, count), 0},
-        {"MPPortList.entries", offsetof(MPPortList, entries), 8},
-        {"tagMPMSG size", sizeof(tagMPMSG), 32},
-        {"tagMPMSG.messageId", offsetof(tagMPMSG, messageId), 0},
-        {"tagMPMSG.data", offsetof(tagMPMSG, data), 24},
-        {"CAUUID size", sizeof(CAUUID), 16},
-        {"CAUUID.cElems", offsetof(CAUUID, cElems), 0},
-        {"CAUUID.pElems", offsetof(CAUUID, pElems), 8},
-    };
-    for (const FieldCase& c : cases)
-        EXPECT_EQ(c.offset, c.expected) << c.name;
-}
-
 // The sequence number's low word comes first, and the channel data bytes are
 // the first four bytes of the pointer field.
 TEST(HostInterfaces, EventBytesSitWhereTheHostReadsThem)

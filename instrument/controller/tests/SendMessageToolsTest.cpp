@@ -350,7 +350,9 @@ TEST_F(SendTools, FavoriteFlagAddressesTheBankByItsIndex) {
         {63, 0, 0, true, 0x00},   {63, 7, 127, true, 0x07}, {63, 8, 5, true, 0x0A},   {63, 9, 5, true, 0x0B},
         {63, 10, 5, true, 0x0C},  {0, 0, 127, true, 0x09},  {127, 0, 0, true, 0x20},  {127, 0, 1, false, 0},
         {63, 32, 63, true, 0x21}, {63, 32, 64, false, 0},   {63, 40, 31, true, 0x28}, {63, 40, 32, false, 0},
-        {63, 60, 15, true, 0x00}, {63, 60, 16, false, 0},   {1, 1, 0, false, 0},      {63, 11, 0, false, 0},
+        // 63/60 exists only for multi parts: no favourite, and never the address of 63/0.
+        {63, 60, 0, false, 0},    {63, 60, 3, false, 0},    {63, 60, 15, false, 0},   {63, 60, 16, false, 0},
+        {1, 1, 0, false, 0},      {63, 11, 0, false, 0},
         {63, 0, 128, false, 0},
     };
     setDevice(2);

@@ -31,7 +31,7 @@ struct NamedList {
     char const* const* texts;
     UINT32 size;
 };
-#define LIST(x) NamedList{x, x##Sum}
+#define LIST(x) NamedList{x.data(), x##Sum}
 const NamedList knownLists[] = {
     LIST(OffOnSwitchStrings), LIST(PanValueStrings), LIST(Value64Strings), LIST(ValuePlus1Strings),
     LIST(ValueDivision10Strings), LIST(PercentStrings), LIST(PercentOffset100Strings),
@@ -368,9 +368,9 @@ TEST(EffectTables, TellingParameterRows) {
     EXPECT_EQ(hpf.minimum, 27);
     EXPECT_EQ(hpf.maximum, 58);
     EXPECT_EQ(hpf.center, 0);
-    EXPECT_EQ(hpf.valueStrings, effectDataAssignTableVocoHPFCutoffFrequency);
+    EXPECT_EQ(hpf.valueStrings, effectDataAssignTableVocoHPFCutoffFrequency.data());
     EXPECT_EQ(insertionLParameterSpecTable[1].parameters[1].center, 64);
-    EXPECT_EQ(insertionLParameterSpecTable[1].parameters[0].valueStrings, Value64Strings);
+    EXPECT_EQ(insertionLParameterSpecTable[1].parameters[0].valueStrings, Value64Strings.data());
     EXPECT_STREQ(insertionLParameterSpecTable[1].parameters[23].name, "BPF10 Gain");
     EXPECT_STREQ(insertionLParameterSpecTable[1].parameters[24].name, "---");
     // Names are kept as they stand, trailing blanks included.

@@ -17,7 +17,7 @@ struct Known {
     UINT32 index;
     char const* text;
 };
-#define AT(x, n, i, t) Known{#x, x, x##Sum, n, i, t}
+#define AT(x, n, i, t) Known{#x, x.data(), x##Sum, n, i, t}
 
 // Texts known from the instrument: the first, middle and last ones of each list.
 const Known known[] = {

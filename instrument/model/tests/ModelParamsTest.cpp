@@ -18,7 +18,7 @@ using ModelSrv_tollan::ModelPartIndex_All;
 namespace {
 
 constexpr ParamSpecEntry8 rows8[] = {
-    {.name = "Switch", .sum = 2, .maximum = 1, .minimum = 0, .center = 0, .initial = 1, .valueStrings = OffOnSwitchStrings},
+    {.name = "Switch", .sum = 2, .maximum = 1, .minimum = 0, .center = 0, .initial = 1, .valueStrings = OffOnSwitchStrings.data()},
     {.name = "Level", .sum = 128, .maximum = 127, .minimum = 0, .center = 0, .initial = 100, .valueStrings = nullptr},
 };
 constexpr ParamSpecEntry16 rows16[] = {

@@ -146,12 +146,12 @@ constexpr Row audioRows[] = {
 char const* const* listNamed(std::string const& name) {
     static const std::map<std::string, char const* const*> lists = {
         {"KnobFunctionSelectStrings", KnobFunctionSelectStrings.data()},
-        {"PanValueStrings", PanValueStrings},
-        {"Value64Strings", Value64Strings},
-        {"OffOnSwitchStrings", OffOnSwitchStrings},
+        {"PanValueStrings", PanValueStrings.data()},
+        {"Value64Strings", Value64Strings.data()},
+        {"OffOnSwitchStrings", OffOnSwitchStrings.data()},
         {"AssignableSwitchModeStrings", AssignableSwitchModeStrings.data()},
         {"HoldResetSwitchStrings", HoldResetSwitchStrings.data()},
-        {"InsertionConnectTypeStrings", InsertionConnectTypeStrings},
+        {"InsertionConnectTypeStrings", InsertionConnectTypeStrings.data()},
         {"ProgramNumberStrings", ProgramNumberStrings.data()},
         {"ReceiveChannelStriongs", ReceiveChannelStriongs.data()},
         {"MonoPolyModeStrings", MonoPolyModeStrings.data()},

@@ -269,8 +269,8 @@ static_assert(sizeof(elementRows) / sizeof(elementRows[0]) == voiceElementParam8
 char const* const* listNamed(std::string const& name) {
     static const std::map<std::string, char const* const*> lists = {
         {"KnobFunctionSelectStrings", KnobFunctionSelectStrings.data()},
-        {"PanValueStrings", PanValueStrings},
-        {"Value64Strings", Value64Strings},
+        {"PanValueStrings", PanValueStrings.data()},
+        {"Value64Strings", Value64Strings.data()},
         {"AssignableSwitchModeStrings", AssignableSwitchModeStrings.data()},
         {"HoldResetSwitchStrings", HoldResetSwitchStrings.data()},
         {"KeyOnAssignStrings", KeyOnAssignStrings.data()},
@@ -279,7 +279,7 @@ char const* const* listNamed(std::string const& name) {
         {"MicroTuningRootStrings", MicroTuningRootStrings.data()},
         {"SemitonesWithUnitStrings", SemitonesWithUnitStrings.data()},
         {"PortamentoModeStrings", PortamentoModeStrings.data()},
-        {"OffOnSwitchStrings", OffOnSwitchStrings},
+        {"OffOnSwitchStrings", OffOnSwitchStrings.data()},
         {"PortamentoTimeModeStrings", PortamentoTimeModeStrings.data()},
         {"ControllerSetSourceStrings", ControllerSetSourceStrings.data()},
         {"ControllerSetDstForNormalStrings", ControllerSetDstForNormalStrings.data()},
@@ -294,7 +294,7 @@ char const* const* listNamed(std::string const& name) {
         {"UserWaveTotalStepStrings", UserWaveTotalStepStrings.data()},
         {"UserWaveSlopeStrings", UserWaveSlopeStrings.data()},
         {"WaveSelectStrings", WaveSelectStrings.data()},
-        {"ValuePlus1Strings", ValuePlus1Strings},
+        {"ValuePlus1Strings", ValuePlus1Strings.data()},
         {"ValueTopOffStrings", ValueTopOffStrings.data()},
         {"SaModeStrings", SaModeStrings.data()},
         {"NoteStrings", NoteStrings.data()},

@@ -101,7 +101,7 @@ TEST(EventPortManagerSettings, TransportTableCreatesInOrderAndSkipsStopped) {
                                                               {"EVTSRV_STOP_FIFO", &makeTable<3>},
                                                               {"EVTSRV_STOP_SOCKET", &makeTable<4>}};
     EnvGuard d("EVTSRV_STOP_DIRECT", std::nullopt), t("EVTSRV_STOP_THREAD", std::nullopt),
-        s("EVTSRV_STOP_SOCKET", std::nullopt);
+        f0("EVTSRV_STOP_FIFO", std::nullopt), s("EVTSRV_STOP_SOCKET", std::nullopt);
     {
         EnvGuard f("EVTSRV_STOP_FIFO", "");
         created.clear();

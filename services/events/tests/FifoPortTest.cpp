@@ -200,8 +200,8 @@ TEST(FifoPort, ForkedProcessesExchangeEventsBothWaysAndLeaveNothingBehind) {
         int code = 10;
         {
             auto manager = fifoManager();
-            manager->lock();
             {
+                std::lock_guard<EventPortManager> lock(*manager);
                 RecordingPort port(manager.get());
                 bool turn = false;
                 port.onReceive = [&turn](Received const& r) -> EventResult {
@@ -229,7 +229,6 @@ TEST(FifoPort, ForkedProcessesExchangeEventsBothWaysAndLeaveNothingBehind) {
                         code = 12;
                 }
             } // the port withdraws its name: the client gets a make-local notice
-            manager->unlock();
         }
         _exit(code);
     }
@@ -474,6 +473,27 @@ TEST(FifoPort, HeadersAndPayloadsAreBoundedByWhatArrived) {
     EXPECT_EQ(8u, holder.getSize());
     EXPECT_EQ(0, std::memcmp(holder.getPointer(), "abcdefgh", 8));
     close(out);
+}
+
+// A header may announce far more than follows: the holder grows only with what came.
+TEST(FifoPort, AnAnnouncedSizeIsNotReservedAhead) {
+    FifoDir dir;
+    auto manager = fifoManager();
+    auto* fifo = dynamic_cast<FifoPortManager*>(manager->getPortEntityManager(0));
+    fifo->setPartialReadTimeOut(20);
+    int const in = fifo->getReadDescriptor();
+    int out = open(fifo->getFifoPath().c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(out, 0);
+    _event_header_t h;
+    h.setEndian(MemoryEndianDefault);
+    h.setType(EventType_Async);
+    h.setSize(PortEntityManager::MaxEventSize);
+    ASSERT_EQ(28, write(out, &h, sizeof h));
+    ASSERT_EQ(8, write(out, "12345678", 8));
+    close(out);
+    MemoryHolder holder(EventPayloadSizeDefault);
+    EXPECT_EQ(10u, fifo->readEvent(in, holder));
+    EXPECT_LE(holder.getCapacity(), 256u * 1024u);
 }
 
 TEST(FifoPort, ConnectRequestWithABadPayloadIsRefused) {

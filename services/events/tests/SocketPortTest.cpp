@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <thread>
+
 using namespace TransportTest;
 
 namespace {
@@ -488,13 +491,14 @@ TEST(SocketPort, ConnectFailsWith11WhenNothingListensAndWith3WithoutAddress) {
     EXPECT_TRUE(socket->canConnectPort("nobody-srv"));
     EXPECT_FALSE(socket->canConnectPort("unknown-srv"));
     RecordingPort port(manager.get());
-    manager->lock();
-    EXPECT_EQ(11u, port.connect("nobody-srv", "me"));
-    EXPECT_EQ(0u, port.getPortEntitiesSum());
-    EXPECT_TRUE(socket->getConnections().empty());
-    SocketPort entity(socket, &port, "direct");
-    EXPECT_EQ(3u, entity.connect("unknown-srv", nullptr));
-    manager->unlock();
+    {
+        std::lock_guard<EventPortManager> lock(*manager);
+        EXPECT_EQ(11u, port.connect("nobody-srv", "me"));
+        EXPECT_EQ(0u, port.getPortEntitiesSum());
+        EXPECT_TRUE(socket->getConnections().empty());
+        SocketPort entity(socket, &port, "direct");
+        EXPECT_EQ(3u, entity.connect("unknown-srv", nullptr));
+    }
     forget("nobody-srv");
 }
 
@@ -526,8 +530,8 @@ TEST(SocketPort, ForkedProcessesExchangeEvents) {
         {
             auto manager = socketManager();
             auto* socket = dynamic_cast<SocketPortManager*>(manager->getPortEntityManager(0));
-            manager->lock();
             {
+                std::lock_guard<EventPortManager> lock(*manager);
                 RecordingPort port(manager.get());
                 bool turn = false;
                 port.onReceive = [&turn](Received const& r) -> EventResult {
@@ -552,7 +556,6 @@ TEST(SocketPort, ForkedProcessesExchangeEvents) {
                         code = 12;
                 }
             }
-            manager->unlock();
         }
         close(portPipe[1]);
         _exit(code);
@@ -659,6 +662,56 @@ TEST(SocketPort, BrokenConnectionIsAFailedSendNotASignal) {
     sigpending(&pending);
     EXPECT_EQ(0, sigismember(&pending, SIGPIPE));
     close(ends[0]);
+}
+
+// A peer's header may announce far more than it sends: the holder grows only with what
+// came, and an event larger than one growth step still arrives whole.
+TEST(SocketPort, AnAnnouncedSizeIsNotReservedAhead) {
+    EnvGuard base("EVTSRV_SOCKET_PORT", std::to_string(freeBasePort(2)).c_str());
+    auto manager = socketManager();
+    auto* socket = dynamic_cast<SocketPortManager*>(manager->getPortEntityManager(0));
+    socket->setPartialReadTimeOut(20);
+    {
+        int ends[2];
+        ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends));
+        auto bytes = BigEndianWriter::header(EventType_Async, 0, 0, PortEntityManager::MaxEventSize, 1);
+        bytes.resize(bytes.size() + 100, 0x5A);
+        ASSERT_TRUE(sendAll(ends[1], bytes));
+        close(ends[1]);
+        MemoryHolder holder(EventPayloadSizeDefault);
+        EXPECT_EQ(11u, socket->readEvent(ends[0], holder));
+        EXPECT_LE(holder.getCapacity(), 256u * 1024u);
+        close(ends[0]);
+    }
+    {
+        int ends[2];
+        ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends));
+        UINT32 const size = 300001;
+        auto bytes = BigEndianWriter::header(EventType_Async, 0, 0, size, 1);
+        for (UINT32 i = 0; i < size; ++i)
+            bytes.push_back(static_cast<UINT8>(i * 7 % 251));
+        // The socket holds less than the event: the rest is written while it is read.
+        std::thread writer([&] {
+            size_t sent = 0;
+            while (sent < bytes.size()) {
+                ssize_t n = send(ends[1], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += static_cast<size_t>(n);
+            }
+        });
+        socket->setPartialReadTimeOut(5000);
+        pollfd p{ends[0], POLLIN, 0};
+        ASSERT_EQ(1, poll(&p, 1, 5000));
+        MemoryHolder holder(EventPayloadSizeDefault);
+        EventResult r = socket->readEvent(ends[0], holder);
+        writer.join();
+        ASSERT_EQ(1u, r);
+        ASSERT_EQ(holder.getSize(), (size + 3) & ~3u);
+        EXPECT_EQ(0, std::memcmp(holder.getPointer(), bytes.data() + 28, size));
+        EXPECT_EQ(0, holder.getPointer()[size]);
+        close(ends[0]);
+        close(ends[1]);
+    }
 }
 
 namespace {

@@ -135,11 +135,12 @@ public:
         thread_ = std::thread([this, make = std::move(make), ready] {
             manager_ = make();
             manager_->setReceiveIntermittent(true);
-            manager_->lock();
-            ready->set_value();
-            run();
-            ports_.clear();
-            manager_->unlock();
+            {
+                std::lock_guard<EventPortManager> lock(*manager_);
+                ready->set_value();
+                run();
+                ports_.clear();
+            }
             manager_.reset();
         });
         if (started.wait_for(10s) != std::future_status::ready) std::abort();

@@ -11,10 +11,6 @@ using namespace modeltest;
 
 namespace {
 
-static_assert(std::is_same_v<decltype(SubscriberId_Server), UINT32 const>);
-static_assert(std::is_same_v<decltype(ModelPartIndex_All), UINT32 const>);
-static_assert(std::is_same_v<decltype(standardMaxNodeDepth), UINT32 const>);
-
 TEST(ModelConstants, ValuesAreThe32BitOnes) {
     EXPECT_EQ(SubscriberId_Server, 0xFFFFFFFEu);
     EXPECT_EQ(ModelPartIndex_All, 0xFFFFFFFEu);
@@ -23,7 +19,6 @@ TEST(ModelConstants, ValuesAreThe32BitOnes) {
     EXPECT_EQ(ModelPartId_Void, 0xFFFFFFFFu);
     EXPECT_EQ(standardMaxNodeDepth, 8u);
     EXPECT_STREQ(delmtr, " ");
-    EXPECT_EQ(sizeof(SubscriberId_Server), 4u);
     EXPECT_EQ(StringFormat_Void, 0);
     EXPECT_EQ(StringFormat_WithUnit, 1);
     EXPECT_EQ(ModelRoot::EvtTyp_Model_Set, 1u);

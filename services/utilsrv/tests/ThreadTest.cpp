@@ -105,8 +105,6 @@ TEST(ThreadEnums, ValuesAreFixed) {
     EXPECT_EQ(Thread::ThreadResult_InvalidValue, 4u);
     EXPECT_EQ(Thread::ThreadResult_DeadLock, 5u);
     EXPECT_EQ(Thread::ThreadResult_NotAlive, 6u);
-    static_assert(sizeof(Thread::_PolicyType) == 4 && sizeof(Thread::_PriorityType) == 4 &&
-                  sizeof(Thread::_ThreadResult) == 4);
 }
 
 TEST(ThreadPolicy, MapsBothWays) {
