@@ -377,7 +377,7 @@ void SendMessageTools::sendAudioInPartMute(UINT8 part, UINT32 value) {
 }
 
 void SendMessageTools::sendBulkTriggerToNormalVoice(UINT8 part) {
-    UINT32 const command = tgiMultiPartVoiceTable | part;
+    UINT32 const command = tgiMultiPartVoiceTable.command | part;
     commonTgi_.addParameInterface(TG::MP_BANK_SELECT_MSB, UINT32{63});
     sendOneRecord(command);
     commonTgi_.addParameInterface(TG::MP_BANK_SELECT_LSB, UINT32{0});
@@ -387,7 +387,7 @@ void SendMessageTools::sendBulkTriggerToNormalVoice(UINT8 part) {
 }
 
 void SendMessageTools::sendBulkTriggerToDrumVoice(UINT8 part) {
-    UINT32 const command = tgiMultiPartVoiceTable | part;
+    UINT32 const command = tgiMultiPartVoiceTable.command | part;
     commonTgi_.addParameInterface(TG::MP_BANK_SELECT_MSB, UINT32{63});
     sendOneRecord(command);
     commonTgi_.addParameInterface(TG::MP_BANK_SELECT_LSB, UINT32{127});

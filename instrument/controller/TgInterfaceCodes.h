@@ -2,6 +2,7 @@
 // Parameter codes and command words of the tone-generator interface that the
 // send tools use. A record is a 4-byte code and a 4-byte value; a recipe that
 // substitutes a byte writes it over the code's byte in the record.
+#include "instrument/message/TGInterfaceTable.h"
 #include "tollan_types.h"
 
 namespace CMA_tollan {
@@ -18,9 +19,13 @@ inline constexpr unsigned char VNET_MONITOR_IN_MUTE[4] = {0x00, 0x00, 0x00, 0x00
 inline constexpr unsigned char NOTE_PITCH_OFFSET_TABLE_NUMBER[4] = {0x00, 0x00, 0x00, 0x00};
 } // namespace TG
 
+// The part voice block (bank select MSB, LSB, program): the send tools' voice
+// recipes and the part voice updater share it.
+inline constexpr TGInterfaceTable<3> tgiMultiPartVoiceTable{
+    0xF0000200, {TG::MP_BANK_SELECT_MSB, TG::MP_BANK_SELECT_LSB, TG::MP_PROGRAM_NUMBER}};
+
 // Command words; a part or index is ORed into the low byte where a recipe says so.
 inline constexpr UINT32 tgivNetMonitorInMuteTable = 0xF0000100;
-inline constexpr UINT32 tgiMultiPartVoiceTable = 0xF0000200;
 inline constexpr UINT32 tgiAudioInPartMuteTable = 0xF0000300;
 inline constexpr UINT32 tgiNotePitchOffsetTable = 0xF0000900;
 inline constexpr UINT32 tgiWaveformStoreTable = 0xF4013F06;

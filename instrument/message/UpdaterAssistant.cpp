@@ -27,4 +27,10 @@ UINT32 UpdaterAssistant::currentState() const {
     return generalState_ ? generalState_->current() : StmcSrv_tollan::StateTyp_Void;
 }
 
+UINT32 UpdaterAssistant::receiveControlChange(unsigned char, unsigned char, UINT32, unsigned char) { return 15; }
+
+UINT32 UpdaterAssistant::receiveMain(char const*, UINT32, EvtSrv_tollan::MemoryHolder*, EvtSrv_tollan::MemoryHolder*) {
+    return 15;
+}
+
 } // namespace CMA_tollan

@@ -7,6 +7,10 @@
 #include "services/statemachine/StateTypes.h"
 #include "tollan_types.h"
 
+namespace EvtSrv_tollan {
+class MemoryHolder;
+}
+
 namespace CMA_tollan {
 
 class ActionStateManagementTool;
@@ -15,6 +19,7 @@ class DeviceIdManagementTool;
 class GeneralStateManagementTool;
 class GroupIdManagementTool;
 class SendMessageBridge;
+class SendMessageTools;
 
 class UpdaterAssistant {
 public:
@@ -33,6 +38,10 @@ public:
     ActionStateManagementTool& actionStateTool() const { return actionState_; }
     CoreModel* getCoreModel() const { return coreModel_; }
     SendMessageBridge* getSendMessageBridge() const { return bridge_; }
+    // The controller's fixed recipes (damp, bulk triggers, sostenuto reset); null
+    // until the controller hands them over, and then nothing is sent through them.
+    SendMessageTools* getSendMessageTools() const { return sendTools_; }
+    void setSendMessageTools(SendMessageTools* tools) { sendTools_ = tools; }
 
     UINT32 currentGroupId() const;
     // True when any bit of the mask is set in the action status.
@@ -46,6 +55,15 @@ public:
     virtual UINT32 currentState() const;
     bool isStateVoice() const { return currentState() == StmcSrv_tollan::StateTyp_GeneralVoice; }
     bool isStateMulti() const { return currentState() == StmcSrv_tollan::StateTyp_GeneralMulti; }
+    bool isStateDemo() const { return currentState() == StmcSrv_tollan::StateTyp_GeneralDemo; }
+
+    // A control change as if received (assignable knobs forward theirs here): 1
+    // handled, 15 not. Nothing handles one until the controller's tables exist.
+    virtual UINT32 receiveControlChange(unsigned char control, unsigned char value, UINT32 groupId,
+                                        unsigned char part);
+    // Runs the job that answers the event (compare recalls): 1 answered, 15 none did.
+    virtual UINT32 receiveMain(char const* port, UINT32 eventType, EvtSrv_tollan::MemoryHolder* in,
+                               EvtSrv_tollan::MemoryHolder* out);
 
 private:
     GroupIdManagementTool& groupId_;
@@ -54,6 +72,7 @@ private:
     GeneralStateManagementTool* generalState_;
     CoreModel* coreModel_;
     SendMessageBridge* bridge_;
+    SendMessageTools* sendTools_ = nullptr;
 };
 
 } // namespace CMA_tollan

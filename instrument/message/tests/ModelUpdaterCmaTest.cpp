@@ -143,7 +143,9 @@ TEST(UpdaterAssistant, DeviceNumberSetting) {
         SendSide side;
         side.setDeviceSetting(c.setting);
         EXPECT_EQ(side.assistant.checkDeviceId(), c.sends) << int(c.setting);
-        if (c.sends) EXPECT_EQ(side.assistant.getDeviceId(), c.device) << int(c.setting);
+        if (c.sends) {
+            EXPECT_EQ(side.assistant.getDeviceId(), c.device) << int(c.setting);
+        }
     }
     GroupIdManagementTool group;
     ActionStateManagementTool action;

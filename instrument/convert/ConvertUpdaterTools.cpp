@@ -1,0 +1,55 @@
+#include "instrument/convert/ConvertUpdaterTools.h"
+
+#include "instrument/controller/GroupIdManagementTool.h"
+#include "instrument/controller/SendMessageBridge.h"
+#include "instrument/message/ModelUpdaterCma.h"
+#include "instrument/message/SendUpdaters.h"
+#include "instrument/message/UpdaterAssistant.h"
+#include "instrument/model/VoiceParameterModel.h"
+
+namespace CMA_tollan::convert {
+
+UINT32 voicePartNumber(ModelSrv_tollan::ModelPart* part) {
+    if (!part) return 0;
+    auto* voice = dynamic_cast<VoiceParameterModel*>(part->getRoot());
+    return voice ? voice->getPart() : 0;
+}
+
+UINT32 parentId(ModelSrv_tollan::ModelPart* part) {
+    ModelSrv_tollan::ModelPart* parent = part ? part->getParentNode() : nullptr;
+    return parent ? parent->getId() : 0;
+}
+
+void sendPartSetControl(UpdaterAssistant& assistant, SysExMessageBuffer& buffer, UINT8 status, UINT8 part) {
+    if (!assistant.isStateMulti()) return;
+    buffer.setHeader(status, 0x0D, 0x00, 0x00);
+    buffer.setData(static_cast<unsigned char>(part));
+    buffer.setData(static_cast<unsigned char>(0xF7));
+    buffer.setMessageLength(buffer.getWrittenLength());
+    buffer.addMIDIData(SysExRecordKindCommon);
+    if (SendMessageBridge* bridge = assistant.getSendMessageBridge()) bridge->sendMIDICommonMessage(buffer);
+}
+
+template <class V>
+void sendRecord(SendMessageBridge* bridge, TGInterfaceBuffer& buffer, const unsigned char* code, V value,
+                UINT32 command) {
+    if (!code) return;
+    UINT32 const from = buffer.getSizeIncludeHeader();
+    buffer.setCurrentOffset(from);
+    buffer.addParameInterface(code, value);
+    send_updater::sendTgRecordsFrom(bridge, buffer, from, command);
+}
+
+template void sendRecord<unsigned char>(SendMessageBridge*, TGInterfaceBuffer&, const unsigned char*, unsigned char,
+                                        UINT32);
+template void sendRecord<unsigned short>(SendMessageBridge*, TGInterfaceBuffer&, const unsigned char*,
+                                         unsigned short, UINT32);
+template void sendRecord<UINT32>(SendMessageBridge*, TGInterfaceBuffer&, const unsigned char*, UINT32, UINT32);
+
+void setEditFlag(ModelParams<UINT8>* block, UINT32 index) {
+    if (!block) return;
+    UINT8 const on = EditFlag_On;
+    block->setToServer(&on, index, block->getRoot(), false);
+}
+
+} // namespace CMA_tollan::convert
