@@ -27,7 +27,7 @@ install_missing \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins \
   fonts-dejavu-core \
-  sox \
+  sox python3-mido \
   librtmidi-dev \
   clang
 
