@@ -54,6 +54,7 @@ function(tollan_library target)
 endfunction()
 
 # One test program per directory: <dir>/tests/*.cpp, linked with the given libraries.
+# A single test runs with the program itself: bin/<program> --gtest_filter=Suite.Name.
 # Tests run as the editor does, with only the in-process transport, unless a test
 # builds its transports itself (the transport tests do).
 function(tollan_add_tests name dir)
@@ -78,12 +79,12 @@ function(tollan_add_tests name dir)
   if(TOLLAN_TSAN)
     list(APPEND environment "TSAN_OPTIONS=suppressions=${TOLLAN_TSAN_SUPPRESSIONS} second_deadlock_stack=1")
   endif()
-  include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-  # The discovery script flattens a list given as PROPERTIES, so the environment is
-  # set by a script of ours that CTest reads after the discovered tests.
-  set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-  file(WRITE ${env_script}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
+  # GoogleTest's own sharding: each program runs as a few processes, since one
+  # process per test would spend most of the run starting sanitized programs.
+  math(EXPR last_shard "${TOLLAN_TEST_SHARDS} - 1")
+  foreach(shard RANGE 0 ${last_shard})
+    add_test(NAME ${name}.${shard} COMMAND ${name})
+    set_tests_properties(${name}.${shard} PROPERTIES ENVIRONMENT
+      "${environment};GTEST_TOTAL_SHARDS=${TOLLAN_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()

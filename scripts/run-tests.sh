@@ -17,8 +17,14 @@ bash scripts/fuzz-smoke.sh --replay
 status=0
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120) \
   2>&1 | tee build/test/ctest.log || status=$?
+# CTest counts shards; the programs count their test cases.
+cases=0
+for program in build/test/bin/*_tests; do
+  n=$(QT_QPA_PLATFORM=offscreen "$program" --gtest_list_tests 2>/dev/null | grep -c '^  ' || true)
+  cases=$((cases + n))
+done
 elapsed=$(( $(date +%s) - started ))
-printf 'run-tests: %dm%02ds wall-clock on %s cores\n' $((elapsed / 60)) $((elapsed % 60)) "$jobs"
+printf 'run-tests: %d test cases; %dm%02ds wall-clock on %s cores\n' "$cases" $((elapsed / 60)) $((elapsed % 60)) "$jobs"
 # CTest's summary closes the output.
 grep -E 'tests passed|tests failed|Total Test time' build/test/ctest.log || true
 exit "$status"
