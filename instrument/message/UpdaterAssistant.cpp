@@ -27,7 +27,13 @@ UINT32 UpdaterAssistant::currentState() const {
     return generalState_ ? generalState_->current() : StmcSrv_tollan::StateTyp_Void;
 }
 
-UINT32 UpdaterAssistant::receiveControlChange(unsigned char, unsigned char, UINT32, unsigned char) { return 15; }
+ControlChangeReceiver::~ControlChangeReceiver() = default;
+
+UINT32 UpdaterAssistant::receiveControlChange(unsigned char control, unsigned char value, UINT32 groupId,
+                                              unsigned char part) {
+    if (!controlChangeReceiver_) return 15;
+    return controlChangeReceiver_->receiveControlChange(control, value, groupId, part);
+}
 
 UINT32 UpdaterAssistant::receiveMain(char const*, UINT32, EvtSrv_tollan::MemoryHolder*, EvtSrv_tollan::MemoryHolder*) {
     return 15;

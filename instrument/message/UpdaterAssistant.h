@@ -21,6 +21,16 @@ class GroupIdManagementTool;
 class SendMessageBridge;
 class SendMessageTools;
 
+// Where the assistant's control changes are applied once the channel-message
+// entries exist.
+class ControlChangeReceiver {
+public:
+    virtual ~ControlChangeReceiver();
+    // 1 handled, 15 not.
+    virtual UINT32 receiveControlChange(unsigned char control, unsigned char value, UINT32 groupId,
+                                        unsigned char part) = 0;
+};
+
 class UpdaterAssistant {
 public:
     // Without a device tool no system-exclusive message is built; without a state
@@ -57,8 +67,12 @@ public:
     bool isStateMulti() const { return currentState() == StmcSrv_tollan::StateTyp_GeneralMulti; }
     bool isStateDemo() const { return currentState() == StmcSrv_tollan::StateTyp_GeneralDemo; }
 
+    // The receiver of control changes; not owned, null for none.
+    ControlChangeReceiver* getControlChangeReceiver() const { return controlChangeReceiver_; }
+    void setControlChangeReceiver(ControlChangeReceiver* receiver) { controlChangeReceiver_ = receiver; }
+
     // A control change as if received (assignable knobs forward theirs here): 1
-    // handled, 15 not. Nothing handles one until the controller's tables exist.
+    // handled, 15 not. Goes to the control-change receiver; 15 while none is set.
     virtual UINT32 receiveControlChange(unsigned char control, unsigned char value, UINT32 groupId,
                                         unsigned char part);
     // Runs the job that answers the event (compare recalls): 1 answered, 15 none did.
@@ -73,6 +87,7 @@ private:
     CoreModel* coreModel_;
     SendMessageBridge* bridge_;
     SendMessageTools* sendTools_ = nullptr;
+    ControlChangeReceiver* controlChangeReceiver_ = nullptr;
 };
 
 } // namespace CMA_tollan
