@@ -7,9 +7,19 @@
 #include "appservices/converter/ContentConverter.h"
 #include "appservices/reader/tests/FamilyFileBuilder.h"
 #include "host/shell/EditorIPrefsQuery.h"
+#include "instrument/controller/ActionStateManagementTool.h"
+#include "instrument/controller/DeviceIdManagementTool.h"
+#include "instrument/controller/GeneralStateManagementTool.h"
+#include "instrument/controller/GroupIdManagementTool.h"
+#include "instrument/controller/RecevedMidiCtrlManagementTool.h"
+#include "instrument/controller/SendMessageTools.h"
+#include "instrument/controller/TemporaryCoreModel.h"
+#include "instrument/jobs/JobTools.h"
+#include "instrument/model/VoiceParameterModel.h"
 #include "framework/memapi/ParamInfo.h"
 #include "platform/coremidi/MIDIServices.h"
 #include "services/statemachine/StateActionCodec.h"
+#include "services/statemachine/StateTypes.h"
 #include "services/stream/PatcherCodec.h"
 #include "services/stream/StreamRecords.h"
 
@@ -860,6 +870,92 @@ void prefsSeeds() {
     });
 }
 
+// ---------------------------------------------------------------- content data
+
+// Written by the job tools from models of the editor's dimensions. The first byte
+// picks the target's reader (0 multi data, 1 voice data, 2 search heads, 3 the live
+// multi blocks, 4 the voice blocks stepped over), the second its part or index.
+void contentDataSeeds() {
+    namespace cma = CMA_tollan;
+    struct Manager : tollan_fuzz::FuzzServerManager {};
+    Manager manager;
+    cma::ActionStateManagementTool action;
+    cma::GroupIdManagementTool group;
+    cma::GeneralStateManagementTool state(manager.manager.get(), nullptr, StmcSrv_tollan::StateTyp_GeneralVoice);
+    cma::RecevedMidiCtrlManagementTool received(16, 0);
+    cma::DeviceIdManagementTool device(nullptr);
+    cma::SendMessageTools send(nullptr, &action, &received, &device);
+    cma::TemporaryCoreModel live(manager.manager.get(), cma::CoreModelSpec{{16, 2, 2}, {16, 2, 73}, {1, 1, 1}, {0, 2, 8, 3}, 1});
+    cma::JobTools tools(&live, &send, &state, &action, &group, &received, nullptr, manager.manager.get());
+    live.multi()->initialize(true);
+    live.arpeggio()->initialize(false, false, false);
+    for (UINT32 p = 0; p < 16; ++p) live.voice(p)->initialize(0);
+
+    auto seed = [](char const* name, UINT8 reader, UINT8 arg, Data const& data) {
+        Bytes bytes = {reader, arg};
+        bytes.insert(bytes.end(), data.getPointer(), data.getPointer() + data.getSize());
+        save("fuzz_content_data", name, bytes);
+    };
+    auto fresh = [] { return std::make_unique<Data>(OpenMode_Write, 996); };
+    std::unique_ptr<cma::TemporaryCoreModel> model(tools.createTemporaryModel());
+    tools.initTemporaryMultiModel(model.get());
+    model->multi()->initialize(true);
+    tools.initTemporaryArpeggioModel(model.get());
+    tools.initTemporaryVoiceModel(model.get(), 3, true);
+    tools.initTemporaryVoiceModel(model.get(), 0, false);
+
+    for (UINT32 parts : {16u, 4u, 0u}) {
+        auto data = fresh();
+        if (tools.serializeMultiDataFromTemporaryModel(model.get(), data.get(), parts) != 1) {
+            std::fprintf(stderr, "fuzz_seeds: multi data of %u parts not written\n", parts);
+            std::exit(1);
+        }
+        std::string const name = "multi-" + std::to_string(parts);
+        seed(name.c_str(), 0, 0, *data);
+        if (parts == 16) seed("search-multi-part", 2, 7 | (3 << 4), *data);
+    }
+    struct VoiceSeed {
+        char const* name;
+        UINT32 part;
+    };
+    for (VoiceSeed v : {VoiceSeed{"voice-normal", 3}, VoiceSeed{"voice-drum", 0}}) {
+        auto data = fresh();
+        if (tools.serializeVoiceDataFromTemporaryModel(model.get(), data.get(), v.part) != 1) {
+            std::fprintf(stderr, "fuzz_seeds: %s not written\n", v.name);
+            std::exit(1);
+        }
+        seed(v.name, 1, static_cast<UINT8>(v.part), *data);
+        if (v.part == 3) seed("search-voice-element", 2, 11 | (5 << 4), *data);
+    }
+    {
+        // The live multi's blocks in the order the target applies them.
+        auto data = fresh();
+        tools.serializeDataFromMultiCommonNode(data.get());
+        tools.serializeDataFromMultiReverbNode(data.get());
+        tools.serializeDataFromMultiChorusNode(data.get());
+        tools.serializeDataFormMultiInsertionNode(data.get());
+        tools.serializeDataFromMultiMasterEqNode(data.get());
+        tools.serializeDataFromMultiMasterEffectNode(data.get());
+        for (UINT32 p = 0; p < 16; ++p) {
+            tools.serializeDataFromMultiPartNode(data.get(), p);
+            tools.serializeDataFromMultiPartEqNode(data.get(), p);
+        }
+        tools.serializeDataFromMultiAudioInputPartNode(data.get(), 0);
+        tools.serializeDataFromMultiAudioInputPartNode(data.get(), 1);
+        seed("live-multi-blocks", 3, 0, *data);
+    }
+    {
+        // A voice's common, insertion, the effects and eight elements, to be stepped over.
+        auto data = fresh();
+        tools.serializeDataFromVoiceCommonNode(data.get(), 2);
+        tools.serializeDataFromVoiceInsertionNode(data.get(), 2);
+        tools.serializeDataFromMultiReverbNode(data.get());
+        tools.serializeDataFromMultiChorusNode(data.get());
+        for (UINT32 e = 0; e < 8; ++e) tools.serializeDataFromVoiceElementNode(data.get(), 2, e);
+        seed("live-voice-blocks", 4, 2 | (8 << 4), *data);
+    }
+}
+
 // ---------------------------------------------------------------- family waveforms
 
 // Four bytes of the project file's length (big-endian), the project file, then its
@@ -928,6 +1024,7 @@ int main(int argc, char** argv) {
     convertedSeeds();
     prefsSeeds();
     familyWaveformSeeds();
+    contentDataSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

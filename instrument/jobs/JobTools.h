@@ -254,7 +254,126 @@ public:
     void changeoverControllerReset(UINT32 part, bool keep);
     void changeoverControllerReset(bool keep);
 
+    // ---- voice and multi content data ----
+    // Content data is a sequence of blocks, each a big-endian 32-bit byte count and
+    // one model block's memory image, from offset 28 of the buffer on. Readers
+    // answer 1, 22 for data cut short (a count or block that runs past the end) or
+    // 24 for data this model cannot take (a count above the model's, a block whose
+    // size is not its node's); a refused read stops where it is and writes nothing
+    // further. Part counts are at most 16, element counts at most 73.
+
+    // Where a block lies in voice or multi data (values as stored in the layouts).
+    enum SearchPos : UINT32 {
+        SearchPos_Common = 0,
+        SearchPos_Reverb = 1,
+        SearchPos_Chorus = 2,
+        SearchPos_Insertion = 3,
+        SearchPos_PartEq = 4,          // voice data only
+        SearchPos_MasterEq = 5,        // multi data only
+        SearchPos_MasterEffect = 6,    // multi data only
+        SearchPos_Part = 7,            // multi data only, with a part index
+        SearchPos_AudioInputPart = 8,  // multi data only, with an index 0-1
+        SearchPos_ArpeggioCommon = 9,
+        SearchPos_ArpeggioPart = 10,   // with a part index in multi data
+        SearchPos_Element = 11,        // voice data only, with an element index
+    };
+
+    // The data's offset onto the size word of the named block: 1, or 0 when the data
+    // does not hold it (the offset is then anywhere inside the data).
+    UINT32 multiSearchHead(ContSrv_tollan::Data* data, SearchPos position, UINT32 index);
+    UINT32 voiceSearchHead(ContSrv_tollan::Data* data, SearchPos position, UINT32 index);
+
+    // Whole voice or multi through a temporary model; 2 for a null model (or a part
+    // above 15). Writers leave the offset at 28.
+    UINT32 serializeMultiDataFromTemporaryModel(TemporaryCoreModel* model, ContSrv_tollan::Data* data,
+                                                UINT32 partSum);
+    UINT32 deserializeMultiDataToTemporaryModel(TemporaryCoreModel* model, ContSrv_tollan::Data* data,
+                                                UINT32& partSum);
+    UINT32 serializeVoiceDataFromTemporaryModel(TemporaryCoreModel* model, ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 deserializeVoiceDataToTemporaryModel(TemporaryCoreModel* model, ContSrv_tollan::Data* data, UINT32 part);
+    // No stored multi data is obtained: the answer of the multi data request (24).
+    UINT32 loadMultiFromTemporaryModel(TemporaryCoreModel* model, ContSrv_tollan::_ContType type, UINT32 number);
+    // Into part 0 whatever the third argument says.
+    UINT32 loadVoiceFromTemporaryModel(TemporaryCoreModel* model, UINT32 number, UINT32 unused);
+    UINT32 storeMultiFromTemporaryModel(TemporaryCoreModel* model, ContSrv_tollan::_ContType type, UINT32 number,
+                                        UINT32 partSum);
+    UINT32 storeVoiceFromTemporaryModel(TemporaryCoreModel* model, UINT32 number, UINT32 part);
+    UINT32 reflectMultiFromTemporaryModel(TemporaryCoreModel* model, UINT32 partSum);
+    UINT32 reflectVoiceFromTemporaryModel(TemporaryCoreModel* model, UINT32 part);
+
+    // One block of the live model at the data's offset.
+    UINT32 deserializeDataToMultiCommonNode(ContSrv_tollan::Data* data);
+    UINT32 deserializeDataToMultiReverbNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 deserializeDataToMultiChorusNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 deserializeDataToMultiInsertionNode(ContSrv_tollan::Data* data);
+    UINT32 deserializeDataToMultiMasterEqNode(ContSrv_tollan::Data* data);
+    UINT32 deserializeDataToMultiMasterEffectNode(ContSrv_tollan::Data* data);
+    UINT32 deserializeDataToMultiPartEqNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 deserializeDataToMultiPartNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 deserializeDataToMultiAudioInputPartNode(ContSrv_tollan::Data* data, UINT32 index);
+
+    // 1, or 2 when nothing could be written (no such block, a buffer not for writing).
+    UINT32 serializeDataFromMultiCommonNode(ContSrv_tollan::Data* data);
+    UINT32 serializeDataFromMultiReverbNode(ContSrv_tollan::Data* data);
+    UINT32 serializeDataFromMultiChorusNode(ContSrv_tollan::Data* data);
+    UINT32 serializeDataFormMultiInsertionNode(ContSrv_tollan::Data* data);
+    UINT32 serializeDataFromMultiMasterEqNode(ContSrv_tollan::Data* data);
+    UINT32 serializeDataFromMultiMasterEffectNode(ContSrv_tollan::Data* data);
+    UINT32 serializeDataFromMultiPartEqNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 serializeDataFromMultiPartNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 serializeDataFromMultiAudioInputPartNode(ContSrv_tollan::Data* data, UINT32 index);
+    UINT32 serializeDataFromVoiceCommonNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 serializeDataFromVoiceElementNode(ContSrv_tollan::Data* data, UINT32 part, UINT32 element);
+    UINT32 serializeDataFromVoiceInsertionNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 serializeDataFromVoiceAuditionNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 serializeDataFromArpeggioCommonNode(ContSrv_tollan::Data* data);
+    UINT32 serializeDataFromArpeggioPartNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 serializeDataFromSystemNode(ContSrv_tollan::Data* data);
+    UINT32 serializeDataFromSystemMasterEqNode(ContSrv_tollan::Data* data);
+    UINT32 serializeDataFromSystemMasterEffectNode(ContSrv_tollan::Data* data);
+    // The count word: "Number of Element" of the voice of (part & 15).
+    UINT32 serializeDataFromVoiceElementSum(ContSrv_tollan::Data* data, UINT32 part);
+
+    // Step over one block (none without data) and announce the live block's current
+    // values to its updaters again instead of loading it; then its tone-generator bulk.
+    UINT32 skipDataToMultiReverbNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 skipDataToMultiChorusNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 skipDataToVoiceCommonNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 skipDataToVoiceInsertionNode(ContSrv_tollan::Data* data, UINT32 part);
+    UINT32 skipDataToVoiceElementNode(ContSrv_tollan::Data* data, UINT32 part, UINT32 element);
+
+    // A live block to its initial values, then its tone-generator bulk.
+    void initializeDataToMultiReverbNode(UINT32 part);
+    void initializeDataToMultiChorusNode(UINT32 part);
+    void initializeDataToVoiceCommonNode(UINT32 part, UINT8 voiceType);
+    void initializeDataToVoiceInsertionNode(UINT32 part);
+    void initializeDataToVoiceElementNode(UINT32 part, UINT32 element, bool initializeWave);
+
+    // ---- received bulk dumps ----
+    // Targets and numbers of bulk headers and footers (address mid and low).
+    UINT32 checkBulkCtrlTarget(UINT8 target, UINT8 number);
+    // Whether a block address fits the state and the target its header announced.
+    UINT32 checkModeForReceivedSysExBulk(TemporaryCoreModel* model, UINT8 high, UINT8 mid, UINT8 low);
+    UINT32 loadForReceivedSysExBulk(TemporaryCoreModel* model, UINT8 target, UINT8 number);
+    UINT32 storeForReceivedSysExBulk(TemporaryCoreModel* model, UINT8 target, UINT8 number);
+
 private:
+    // Voice or multi content data applied to the live models, block by block, as the
+    // voice and multi recall do it.
+    UINT32 recallVoiceDataToLiveModel(ContSrv_tollan::Data& data, UINT32 part);
+    UINT32 recallMultiDataToLiveModel(ContSrv_tollan::Data& data, UINT32& partSum);
+    // The stored voice, or a freshly initialised one when none is stored.
+    void getVoiceContentData(UINT32 number, ContSrv_tollan::Data& out);
+    // The waveform of every element of the part's live voice made known to the instrument.
+    void reflectWaveformFilesOfPart(UINT32 part);
+    // The part's voice content reflected by the voice reflect job.
+    void reflectVoiceContentsOfPart(UINT32 number, UINT32 part);
+    // The checks of a voice edit buffer target (15 normal, 47 drum) in a header or
+    // footer, or for a data block, and of a data block against the recorded target.
+    UINT32 checkVoiceEditTarget(UINT8 voiceType, UINT8 number, bool forBlock);
+    UINT32 checkRecordedTargetBlock(UINT8 recorded, UINT8 number, bool drum);
+    UINT32 compareModeOfVoicePart(UINT32 part, bool withStoreFlag);
+
     void initPartParameterWithVoiceChange(UINT32 part, bool drum);
     void copyPartParamWithVoiceChange(UINT32 part, bool drum);
     void changeStatus(UINT32 bit, bool on);

@@ -139,7 +139,12 @@ UINT32 MemoryHolder::reserve(UINT32 n) {
     }
     UINT32 at = currentOffset_;
     currentOffset_ = static_cast<UINT32>(end);
-    if (currentOffset_ > usedEnd_) usedEnd_ = currentOffset_;
+    if (currentOffset_ > usedEnd_) {
+        // Bytes behind the old end held a cleared or cut content: a reservation the
+        // caller does not fill must not bring them back.
+        std::memset(storage_ + usedEnd_, 0, currentOffset_ - usedEnd_);
+        usedEnd_ = currentOffset_;
+    }
     return at;
 }
 

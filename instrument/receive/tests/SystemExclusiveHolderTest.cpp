@@ -243,7 +243,9 @@ TEST(SystemExclusiveHolderTree, SharedMidNodesStandUnderTheirRuns) {
         ASSERT_NE(first, nullptr);
         for (UINT32 m = r.first; m <= r.last; ++m) EXPECT_EQ(top->next(static_cast<UINT8>(m)), first) << std::hex << m;
         EXPECT_EQ(top->next(static_cast<UINT8>(r.last + 1)), nullptr) << std::hex << int(r.high);
-        if (r.first > 0) EXPECT_EQ(top->next(static_cast<UINT8>(r.first - 1)), nullptr);
+        if (r.first > 0) {
+            EXPECT_EQ(top->next(static_cast<UINT8>(r.first - 1)), nullptr);
+        }
     }
     // No node for the multi's insertion blocks nor the voices' insertion L.
     EXPECT_EQ(side.holder.top(0x36)->next(0x03), nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 
 using namespace EvtSrv_tollan;
@@ -51,6 +52,24 @@ TEST(MemoryHolder, ReusedHolderSendsNoOldBytesInSlotPadding) {
     EXPECT_EQ(p[8], 'a');
     for (int i = 9; i < 12; ++i)
         EXPECT_EQ(p[i], 0) << i;
+}
+
+TEST(MemoryHolder, ReservedBytesBehindTheEndNeverBringOldContentBack) {
+    MemoryHolder h(16);
+    std::memset(h.currentPointer(40), 0xAB, 40); // grows past the first capacity
+    h.clear();
+    // Reserved and not written: after a clear, within the old capacity and beyond it.
+    UINT32 at = h.currentOffset(100);
+    for (UINT32 i = 0; i < 100; ++i) ASSERT_EQ(h.convertToPointer(at)[i], 0) << i;
+
+    std::memset(h.getPointer(), 0xCD, 100);
+    h.setCurrentOffset(EventHeaderSize + 8); // the content cut to 8 bytes
+    at = h.currentOffset(32);
+    for (UINT32 i = 0; i < 32; ++i) ASSERT_EQ(h.convertToPointer(at)[i], 0) << i;
+    // Bytes inside the content are its own and stay.
+    h.seek(EventHeaderSize, 0);
+    at = h.currentOffset(8);
+    for (UINT32 i = 0; i < 8; ++i) EXPECT_EQ(h.convertToPointer(at)[i], 0xCD) << i;
 }
 
 TEST(MemoryHolder, StringSlot) {
