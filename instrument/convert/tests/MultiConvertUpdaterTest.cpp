@@ -2,6 +2,7 @@
 #include "instrument/controller/InsertionUnitManagementTool.h"
 #include "instrument/controller/TgInterfaceCodes.h"
 #include "instrument/convert/MultiConvertUpdaters.h"
+#include "instrument/convert/UpdaterSetSpecs.h"
 #include "instrument/message/MeassageSpecInterface.h"
 #include "instrument/message/SysExAddressTable.h"
 #include "instrument/model/VoiceParameterModel.h"
@@ -23,46 +24,20 @@ using cma_convert_test::SentKind;
 constexpr UINT32 Voice = StmcSrv_tollan::StateTyp_GeneralVoice;
 constexpr UINT32 Multi = StmcSrv_tollan::StateTyp_GeneralMulti;
 
-using MultiNameSpec = CommonNameSysExSpecIFaceTableForPerfMode<20, &sysExMultiNameTable>;
-using MultiCommonSpec = CommonParamsSysExSpecIFaceTableForMultiMode<UINT8, 41, &sysExMultiCommonParam8Table,
-                                                                    &sysExSpecMultiCommonParam8Table>;
-using PartVoiceSpec =
-    PartParamsSysExSpecIFaceTableForAllMode<UINT8, 3, &sysExMultiPartVoiceTable, &sysExVoicePartVoiceTable,
-                                            &sysExVoicePartVoiceTable, &sysExSpecMultiPartVoiceTable>;
-using Part8Spec = PartParam8SysExSpecIFaceTableForMultiMode<UINT8, 55, &sysExMultiPartParam8Table,
-                                                            &sysExSpecMultiPartParam8Table>;
-using AudioPartSpec =
-    AudioPartParam8SysExSpecIFaceTableForMultiMode<UINT8, 8, &sysExMultiAudioPartParam8Table,
-                                                   &sysExVoiceAudioPartParam8Table,
-                                                   &sysExSpecMultiAudioPartParam8Table>;
-using Reverb8Spec = CommonParamsSysExSpecIFaceTableForAllMode<
-    UINT8, 2, &sysExMultiReverbParam8Table, &sysExNormalVoiceReverbParam8Table,
-    &sysExDrumVoiceReverbParam8Table, &sysExSpecMultiReverbParam8Table>;
-using Reverb16Spec = EffectParamsSysExSpecIFaceTableForAllMode<
-    UINT16, 21, &sysExMultiReverbParam16Table, &sysExNormalVoiceReverbParam16Table,
-    &sysExDrumVoiceReverbParam16Table, &sysExSpecMultiReverbParam16Table>;
-using Chorus16Spec = EffectParamsSysExSpecIFaceTableForAllMode<
-    UINT16, 21, &sysExMultiChorusParam16Table, &sysExNormalVoiceChorusParam16Table,
-    &sysExDrumVoiceChorusParam16Table, &sysExSpecMultiChorusParam16Table>;
-using AdInsASpec =
-    EffectParamsSysExSpecIFaceTableForAllMode<UINT16, 21, &sysExMultiInsAParam16Table,
-                                              &sysExADInsAParam16Table, &sysExADInsAParam16Table,
-                                              &sysExSpecADInsAParam16Table>;
-using AdInsBSpec =
-    EffectParamsSysExSpecIFaceTableForAllMode<UINT16, 21, &sysExMultiInsBParam16Table,
-                                              &sysExADInsBParam16Table, &sysExADInsBParam16Table,
-                                              &sysExSpecADInsBParam16Table>;
-using MasterEqSpec = CommonParamsSysExSpecIFaceTableForMultiMode<UINT8, 41, &sysExMultiMasterEqParam8Table,
-                                                                 &sysExSpecMasterEqParam8Table>;
-using MasterEffect8Spec =
-    CommonParamsSysExSpecIFaceTableForMultiMode<UINT8, 1, &sysExMultiMasterEffectParam8Table,
-                                                &sysExSpecMasterEffectParam8Table>;
-using MasterEffect16Spec =
-    MasterEffectParamsSysExSpecIFaceTableForMultiMode<UINT16, 21, &sysExMultiMasterEffectParam16Table,
-                                                      &sysExSpecMasterEffectParam16Table>;
-using PartEqSpec = PartEqParamsSysExSpecIFaceTableForAllMode<
-    UINT8, 7, &sysExMultiPartEqParam8Table, &sysExNormalVoicePartEqParam8Table,
-    &sysExDrumVoicePartEqParam8Table, &sysExSpecMultiPartEqParam8Table>;
+using MultiNameSpec = set_spec::MultiName;
+using MultiCommonSpec = set_spec::MultiCommon8;
+using PartVoiceSpec = set_spec::MultiPartVoice;
+using Part8Spec = set_spec::MultiPart8;
+using AudioPartSpec = set_spec::MultiAudioPart8;
+using Reverb8Spec = set_spec::Reverb8;
+using Reverb16Spec = set_spec::Reverb16;
+using Chorus16Spec = set_spec::Chorus16;
+using AdInsASpec = set_spec::MultiInsertionA16;
+using AdInsBSpec = set_spec::MultiInsertionB16;
+using MasterEqSpec = set_spec::MultiMasterEq8;
+using MasterEffect8Spec = set_spec::MultiMasterEffect8;
+using MasterEffect16Spec = set_spec::MultiMasterEffect16;
+using PartEqSpec = set_spec::PartEq8;
 
 constexpr UINT32 PartCommand = 0xF0000200;
 

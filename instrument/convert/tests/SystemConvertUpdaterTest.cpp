@@ -1,5 +1,6 @@
 #include "ConvertTestSupport.h"
 #include "instrument/convert/SystemConvertUpdaters.h"
+#include "instrument/convert/UpdaterSetSpecs.h"
 #include "instrument/message/MeassageSpecInterface.h"
 #include "instrument/message/SysExAddressTable.h"
 #include "instrument/model/AdditionalParameterModel.h"
@@ -21,34 +22,21 @@ using cma_convert_test::SentKind;
 constexpr UINT32 Voice = StmcSrv_tollan::StateTyp_GeneralVoice;
 constexpr UINT32 Multi = StmcSrv_tollan::StateTyp_GeneralMulti;
 
-using SystemParam8Spec =
-    SystemParam8ExSpecinterfaceTable<UINT8, 48, &sysExSystemParam8Table, &sysExSpecSystemParam8Table>;
-using SystemParam16Spec =
-    SystemParam16SysExSpecInterfaceTable<UINT16, 1, &sysExSystemParam16Table, &sysExSpecSystemParam16Table>;
-using SystemMasterEqSpec = SystemMasterSyeExSpecinterfaceTable<UINT8, 41, &sysExVoiceMasterEqParam8Table,
-                                                               &sysExSpecMasterEqParam8Table>;
+using SystemParam8Spec = set_spec::System8;
+using SystemParam16Spec = set_spec::System16;
+using SystemMasterEqSpec = set_spec::SystemMasterEq8;
 // The same addresses in every state: shows the updater's own system-exclusive step
 // in multi state, which the voice-mode spec above never completes.
 using AnyStateMasterEqSpec =
     MIDIMeassageSpecInterface<UINT8, 18, &sysExVoiceMasterEqParam8Table, &sysExSpecMasterEqParam8Table>;
-using SystemMasterEffect8Spec =
-    SystemMasterSyeExSpecinterfaceTable<UINT8, 1, &sysExVoiceMasterEffectParam8Table,
-                                        &sysExSpecMasterEffectParam8Table>;
-using SystemAudioPartSpec =
-    SystemAudioInputPartSyeExSpecinterfaceTable<UINT8, 8, &sysExVoiceAudioPartParam8Table,
-                                                &sysExSpecMultiAudioPartParam8Table>;
-using SystemMasterEffect16Spec =
-    SystemEffectSyeExSpecinterfaceTable<UINT16, 21, &sysExVoiceMasterEffectParam16Table,
-                                        &sysExSpecMasterEffectParam16Table>;
-using MicroTuningSpec =
-    SystemMicroTuningSyeExSpecinterfaceTable<UINT8, 12, &sysExSystemMicroTuningParam8Table,
-                                             &sysExSpecMicroTuningParam8Table>;
-using MicroTuningNameSpec = MicroTuningNameSysExSpecIFaceTable<20, &sysExMicroTuningNameTable>;
-using QuickSetupSpec = SystemQuickSetupSyeExSpecinterfaceTable<UINT8, 4, &sysExSystemQuickSetupParam8Table,
-                                                               &sysExSpecQuickSetupParam8Table>;
-using QuickSetupNameSpec = QuickSetupNameSysExSpecIFaceTable<8, &sysExQuickSetupNameTable>;
-using SeqSetupSpec =
-    MIDIMeassageSpecInterface<UINT8, 2, &sysExSystemSeqSetupParam8Table, &sysExSpecSeqSetupParam8Table>;
+using SystemMasterEffect8Spec = set_spec::SystemMasterEffect8;
+using SystemAudioPartSpec = set_spec::SystemAudioPart8;
+using SystemMasterEffect16Spec = set_spec::SystemMasterEffect16;
+using MicroTuningSpec = set_spec::SystemMicroTuning8;
+using MicroTuningNameSpec = set_spec::MicroTuningName;
+using QuickSetupSpec = set_spec::SystemQuickSetup8;
+using QuickSetupNameSpec = set_spec::QuickSetupName;
+using SeqSetupSpec = set_spec::SeqSetup8;
 
 // Status byte of the parameter changes: device setting 1.
 constexpr UINT8 Status = 0x11;

@@ -1,6 +1,7 @@
 #include "ConvertTestSupport.h"
 #include "instrument/controller/InsertionUnitManagementTool.h"
 #include "instrument/convert/TgTables.h"
+#include "instrument/convert/UpdaterSetSpecs.h"
 #include "instrument/convert/VoiceConvertUpdaters.h"
 #include "instrument/message/MeassageSpecInterface.h"
 #include "instrument/message/SysExAddressTable.h"
@@ -33,34 +34,16 @@ constexpr UINT32 vcuMultiState = StmcSrv_tollan::StateTyp_GeneralMulti;
 // Device number setting 2: every parameter change starts F0 43 12.
 constexpr UINT8 vcuStatus = 0x12;
 
-using VcuNameSpec = CommonNameSysExSpecIFaceTableForVoiceMode<20, &sysExNormalVoiceNameTable, &sysExDrumVoiceNameTable>;
-using VcuCommonSpec =
-    CommonParamsSysExSpecIFaceTableForVoiceMode<UINT8, 93, &sysExNormalVoiceCommonParam8Table,
-                                                &sysExDrumVoiceCommonParam8Table, &sysExSpecVoiceCommonParam8Table>;
-using VcuAudition8Spec =
-    CommonParamsSysExSpecIFaceTableForVoiceMode<UINT8, 2, &sysExNormalVoiceAuditionParam8Table,
-                                                &sysExDrumVoiceAuditionParam8Table, &sysExSpecVoiceAuditionParam8Table>;
-using VcuAudition16Spec =
-    CommonParamsSysExSpecIFaceTableForVoiceMode<UINT16, 1, &sysExNormalVoiceAuditionParam16Table,
-                                                &sysExDrumVoiceAuditionParam16Table,
-                                                &sysExSpecVoiceAuditionParam16Table>;
-using VcuElement8Spec =
-    ElementParamsSysExSpecIFaceTableForVoiceMode<UINT8, 136, &sysExNormalVoiceElementParam8Table,
-                                                 &sysExDrumVoiceElementParam8Table, &sysExSpecVoiceElementParam8Table>;
-using VcuElement16Spec =
-    ElementParamsSysExSpecIFaceTableForVoiceMode<UINT16, 1, &sysExNormalVoiceElementParam16Table,
-                                                 &sysExDrumVoiceElementParam16Table,
-                                                 &sysExSpecVoiceElementParam16Table>;
-using VcuConnectSpec = CommonParamsSysExSpecIFaceTableForVoiceMode<UINT8, 1, &sysExNormalVoiceInsParam8Table,
-                                                                   &sysExDrumVoiceInsParam8Table, &sysExSpecInsParam8Table>;
-using VcuInsLSpec = InsLParamsSysExSpecIFaceTableForVoiceMode<UINT16, 21, &sysExNormalVoiceInsLParam16Table,
-                                                              &sysExDrumVoiceInsLParam16Table, &sysExSpecInsLParam16Table>;
-using VcuInsASpec = InsParamsSysExSpecIFaceTableForVoiceMode<UINT16, 21, &sysExNormalVoiceInsAParam16Table,
-                                                             &sysExDrumVoiceInsAParam16Table,
-                                                             &sysExSpecMultiInsAParam16Table>;
-using VcuInsBSpec = InsParamsSysExSpecIFaceTableForVoiceMode<UINT16, 21, &sysExNormalVoiceInsBParam16Table,
-                                                             &sysExDrumVoiceInsBParam16Table,
-                                                             &sysExSpecMultiInsBParam16Table>;
+using VcuNameSpec = set_spec::VoiceName;
+using VcuCommonSpec = set_spec::VoiceCommon8;
+using VcuAudition8Spec = set_spec::VoiceAudition8;
+using VcuAudition16Spec = set_spec::VoiceAudition16;
+using VcuElement8Spec = set_spec::VoiceElement8;
+using VcuElement16Spec = set_spec::VoiceElement16;
+using VcuConnectSpec = set_spec::VoiceInsertion8;
+using VcuInsLSpec = set_spec::VoiceInsertionL16;
+using VcuInsASpec = set_spec::VoiceInsertionA16;
+using VcuInsBSpec = set_spec::VoiceInsertionB16;
 
 // What left through the bridge, comparable as a whole.
 using VcuEntry = std::tuple<SentKind, UINT32, Bytes>;
