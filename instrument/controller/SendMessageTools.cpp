@@ -5,6 +5,7 @@
 #include "instrument/controller/SendMessageBridge.h"
 #include "instrument/controller/TgInterfaceCodes.h"
 #include "instrument/controller/TgMidiCommand.h"
+#include "instrument/message/SysExAddressTable.h"
 #include "instrument/model/MultiParameterModel.h"
 #include "services/events/UDebug.h"
 
@@ -16,12 +17,6 @@ namespace CMA_tollan {
 SendMessageBridge::~SendMessageBridge() = default;
 
 namespace {
-
-struct SysExAddress {
-    UINT8 high;
-    UINT8 mid;
-    UINT8 low;
-};
 
 constexpr SysExAddress Address_PartSetControl{0x0D, 0x00, 0x00};
 constexpr SysExAddress Address_MasterNumberSelect{0x0A, 0x00, 0x00};

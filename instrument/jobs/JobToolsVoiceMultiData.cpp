@@ -14,6 +14,7 @@
 #include "instrument/controller/SendMessageTools.h"
 #include "instrument/controller/TemporaryCoreModel.h"
 #include "instrument/jobs/JobResults.h"
+#include "instrument/jobs/MultiJobs.h"
 #include "instrument/jobs/VoiceJobs.h"
 #include "instrument/model/AdditionalParameterModel.h"
 #include "instrument/model/ArpeggioParameterModel.h"
@@ -241,20 +242,6 @@ private:
     JobTools& tools_;
     UINT32 part_;
     UINT32 element_;
-};
-
-class VoiceMultiProgramChangeOff {
-public:
-    VoiceMultiProgramChangeOff(JobTools& tools, UINT32 part) : tools_(tools), part_(part) {
-        tools_.enableProgramChangeFromParamUpdate(part_, false);
-    }
-    ~VoiceMultiProgramChangeOff() { tools_.enableProgramChangeFromParamUpdate(part_, true); }
-    VoiceMultiProgramChangeOff(VoiceMultiProgramChangeOff const&) = delete;
-    VoiceMultiProgramChangeOff& operator=(VoiceMultiProgramChangeOff const&) = delete;
-
-private:
-    JobTools& tools_;
-    UINT32 part_;
 };
 
 // One action status of the job tools on for a scope (when asked to).
@@ -543,12 +530,18 @@ UINT32 JobTools::deserializeVoiceDataToTemporaryModel(TemporaryCoreModel* model,
 
 // ---- load, store and reflect ---------------------------------------------------------------------
 
-UINT32 JobTools::loadMultiFromTemporaryModel(TemporaryCoreModel* model, ContSrv_tollan::_ContType /*type*/,
-                                             UINT32 /*number*/) {
+UINT32 JobTools::loadMultiFromTemporaryModel(TemporaryCoreModel* model, ContSrv_tollan::_ContType type,
+                                             UINT32 number) {
     if (!model) return JobResult_Failed;
     // The multi jobs answer a request for stored multi data with 24 and fetch
     // nothing; an empty buffer is not read into the model as if it were a multi.
-    return JobResult_NotAcceptable;
+    std::unique_ptr<Data> buffer = voiceMultiBuffer();
+    MultiRecallBase job(this, EvtTyp_ReflectOfMulti);
+    UINT32 const r = job.getMultiData(type, number, *buffer, true);
+    if (r != JobResult_Done) return r;
+    buffer->rewind();
+    UINT32 partSum = 0;
+    return deserializeMultiDataToTemporaryModel(model, buffer.get(), partSum);
 }
 
 UINT32 JobTools::loadVoiceFromTemporaryModel(TemporaryCoreModel* model, UINT32 number, UINT32 /*unused*/) {
@@ -560,28 +553,37 @@ UINT32 JobTools::loadVoiceFromTemporaryModel(TemporaryCoreModel* model, UINT32 n
 }
 
 void JobTools::getVoiceContentData(UINT32 number, Data& out) {
-    out.clear();
+    VoiceRecallBase job(this, EvtTyp_ReflectOfVoice);
+    job.getVoiceData(number, out, true);
+}
+
+UINT32 VoiceRecallBase::getVoiceData(UINT32 number, Data& out, bool create) {
+    if (!tools_) return JobResult_Failed;
+    JobTools& tools = *tools_;
     std::unique_ptr<ContSrv_tollan::DataFile> file =
-        openContentDataFile(ContSrv_tollan::ContType_Voice, number, ContSrv_tollan::OpenMode_Read);
-    std::unique_ptr<Data> data = catchContentData(file.get());
+        tools.openContentDataFile(ContSrv_tollan::ContType_Voice, number, ContSrv_tollan::OpenMode_Read);
+    std::unique_ptr<Data> data = tools.catchContentData(file.get());
     if (data && data->getSizeIncludeHeader() > vmb::DataStart) {
-        out.write(data->getPointer(), data->getSize());
+        // Shares the stored bytes; the holder detaches before anyone writes.
+        static_cast<EvtSrv_tollan::MemoryHolder&>(out) = *data;
         out.rewind();
-        releaseContentData(file.get(), std::move(data));
-        closeContentDataFile(std::move(file));
-        return;
+        tools.releaseContentData(file.get(), std::move(data));
+        tools.closeContentDataFile(std::move(file));
+        return JobResult_Done;
     }
-    if (data) releaseContentData(file.get(), std::move(data));
-    // No stored voice: an initialised one of the bank's voice type.
-    std::unique_ptr<TemporaryCoreModel> fresh(createTemporaryModel());
-    if (fresh) {
-        bool const drum = isDrumVoiceBank(static_cast<UINT8>(number >> 16), static_cast<UINT8>(number >> 8));
-        initTemporaryVoiceModel(fresh.get(), 0, !drum);
-        initTemporaryMultiModel(fresh.get());
-        initTemporaryArpeggioModel(fresh.get(), true, 0, true);
-        serializeVoiceDataFromTemporaryModel(fresh.get(), &out, 0);
+    if (data) tools.releaseContentData(file.get(), std::move(data));
+    if (create) {
+        // No stored voice: an initialised one of the bank's voice type.
+        std::unique_ptr<TemporaryCoreModel> fresh(tools.createTemporaryModel());
+        if (fresh) {
+            tools.initTemporaryVoiceModel(fresh.get(), 0, traceVoiceType(number) != 1);
+            tools.initTemporaryMultiModel(fresh.get());
+            tools.initTemporaryArpeggioModel(fresh.get(), true, 0, true);
+            tools.serializeVoiceDataFromTemporaryModel(fresh.get(), &out, 0);
+        }
     }
-    closeContentDataFile(std::move(file));
+    tools.closeContentDataFile(std::move(file));
+    return create ? JobResult_Done : JobResult_NoContent;
 }
 
 namespace {
@@ -691,134 +693,106 @@ UINT32 JobTools::reflectVoiceFromTemporaryModel(TemporaryCoreModel* model, UINT3
 
 void JobTools::reflectVoiceContentsOfPart(UINT32 number, UINT32 part) {
     VoiceReflect job(this, EvtTyp_ReflectOfVoice);
-    EvtSrv_tollan::MemoryHolder request(JobEventHolderSize);
-    writeVoiceReflectRequest(request, number, part, 0);
-    job.execEvent(&request, nullptr);
+    job.reflectVoiceContents(number, part, false);
 }
 
 void JobTools::reflectWaveformFilesOfPart(UINT32 part) {
-    VoiceParameterModel* voice = liveVoice(part & voiceMultiPartLast);
-    if (!voice) return;
-    UINT32 const n = std::min<UINT32>(
-        voice->getElementSum(),
-        voiceMultiRead8(voice->common.param8, VoiceTypeChangeUpdater::Index_NumberOfElement));
-    if (n == 0) return;
-    WaveformReflect job(this, EvtTyp_ReflectOfWaveform);
-    for (UINT32 e = 0; e < n && e < voice->elements.getElementCount(); ++e) {
-        VoiceParameterModel::ElementNode& element = voice->elements[e];
-        UINT16 waveNumber = 0;
-        element.param16.get(waveNumber, voiceMultiElementWaveNumber, false);
-        EvtSrv_tollan::MemoryHolder request(JobEventHolderSize);
-        writeWaveformReflectRequest(request, part, e, waveNumber,
-                                    voiceMultiRead8(element.param8, voiceMultiElementWaveSelect));
-        job.execEvent(&request, nullptr);
-    }
+    VoiceRecallBase job(this, EvtTyp_ReflectOfWaveform);
+    job.reflectWaveformFiles(part);
 }
 
 // ---- recall into the live model ------------------------------------------------------------------
 
 UINT32 JobTools::recallMultiDataToLiveModel(Data& data, UINT32& partSum) {
-    MultiParameterModel* multi = liveMulti();
-    ArpeggioParameterModel* arpeggio = coreModel_ ? coreModel_->arpeggio() : nullptr;
-    if (!multi || !arpeggio) return JobResult_Failed;
-    UINT32 r = deserializeDataToMultiCommonNode(&data);
-    if (r == JobResult_Done) r = deserializeDataToMultiReverbNode(&data, 0);
-    if (r == JobResult_Done) r = deserializeDataToMultiChorusNode(&data, 0);
-    if (r == JobResult_Done) r = deserializeDataToMultiInsertionNode(&data);
-    if (r == JobResult_Done) r = deserializeDataToMultiMasterEqNode(&data);
-    if (r == JobResult_Done) r = deserializeDataToMultiMasterEffectNode(&data);
-    UINT32 n = 0;
-    if (r == JobResult_Done) r = voiceMultiReadBoundedCount(data, voiceMultiPartBound(*multi, *arpeggio), n);
-    if (r != JobResult_Done) return r;
-    partSum = n;
-    for (UINT32 p = 0; p < n; ++p) {
-        VoiceMultiProgramChangeOff off(*this, p);
-        r = deserializeDataToMultiPartNode(&data, p);
-        if (r != JobResult_Done) return r;
-    }
-    for (UINT32 a = 0; a < vmb::AudioInputPartSum; ++a) {
-        r = a < multi->audioInputParts.getElementCount() ? deserializeDataToMultiAudioInputPartNode(&data, a)
-                                                         : vmb::skipBlock(data, blockSize_);
-        if (r != JobResult_Done) return r;
-    }
-    VoiceMultiArpeggioReflect reflect(*arpeggio);
-    r = vmb::readBlock(data, arpeggio->common, blockSize_);
-    for (UINT32 p = 0; r == vmb::Read_Done && p < n; ++p)
-        r = vmb::readBlock(data, arpeggio->parts[p], blockSize_);
-    return r == vmb::Read_Done ? JobResult_Done : r;
+    MultiRecallBase job(this, EvtTyp_ReflectOfMulti);
+    return job.recallMultiData(&data, partSum);
 }
 
 UINT32 JobTools::recallVoiceDataToLiveModel(Data& data, UINT32 part) {
-    VoiceParameterModel* voice = liveVoice(part & voiceMultiPartLast);
-    MultiParameterModel* multi = liveMulti();
-    ArpeggioParameterModel* arpeggio = coreModel_ ? coreModel_->arpeggio() : nullptr;
-    if (!voice || !multi || !arpeggio) return JobResult_Failed;
+    VoiceRecallBase job(this, EvtTyp_ReflectOfVoice);
+    return job.recallVoiceData(&data, part);
+}
+
+// The voice jobs' recall: it needs the block readers and scope guards of this file.
+UINT32 VoiceRecallBase::recallVoiceData(Data* dataIn, UINT32 part) {
+    CoreModel* core = tools_ ? tools_->getCoreModel() : nullptr;
+    VoiceParameterModel* voice = core ? core->voice(part & voiceMultiPartLast) : nullptr;
+    MultiParameterModel* multi = core ? core->multi() : nullptr;
+    ArpeggioParameterModel* arpeggio = core ? core->arpeggio() : nullptr;
+    if (!dataIn || !voice || !multi || !arpeggio) return JobResult_Failed;
+    Data& data = *dataIn;
+    JobTools& tools = *tools_;
+    SendMessageTools* send = tools.getSendTools();
     UINT8 const tgPart = static_cast<UINT8>(part);
-    VoiceMultiStatus tgBulk(*this, &JobTools::changeStatusSendTgiType);
+    UINT32 size = 0;
+    struct SizeKeeper {
+        JobTools& tools;
+        UINT32& size;
+        ~SizeKeeper() { tools.setBlockSize(size); }
+    } keeper{tools, size};
+    VoiceMultiStatus tgBulk(tools, &JobTools::changeStatusSendTgiType);
 
     UINT32 r = vmb::Read_Done;
     {
-        VoiceMultiVoiceTypeRuleOff off(coreModel_);
-        r = vmb::readBlock(data, voice->common, blockSize_);
+        VoiceMultiVoiceTypeRuleOff off(core);
+        r = vmb::readBlock(data, voice->common, size);
     }
     if (r != vmb::Read_Done) return r;
-    if (sendTools_) sendTools_->sendTgBulkCategoryVoice(tgPart);
+    if (send) send->sendTgBulkCategoryVoice(tgPart);
 
-    r = voiceMultiReadVoiceInsertion(data, voice->insertion, blockSize_);
+    r = voiceMultiReadVoiceInsertion(data, voice->insertion, size);
     if (r != vmb::Read_Done) return r;
-    if (sendTools_) sendTools_->sendTgBulkCategoryInsertion(tgPart);
+    if (send) send->sendTgBulkCategoryInsertion(tgPart);
 
     // The system effects come later, and only in the voice state.
-    r = vmb::skipBlock(data, blockSize_);
-    if (r == vmb::Read_Done) r = vmb::skipBlock(data, blockSize_);
+    r = vmb::skipBlock(data, size);
+    if (r == vmb::Read_Done) r = vmb::skipBlock(data, size);
     UINT32 elements = 0;
     if (r == vmb::Read_Done) r = voiceMultiReadBoundedCount(data, voiceMultiElementBound(*voice), elements);
     if (r != vmb::Read_Done) return r;
     for (UINT32 e = 0; e < elements; ++e) {
         {
             VoiceMultiCorrectionOff correction(voice->elements[e].param8);
-            VoiceMultiWaveformRulesOff rules(*this, part, e);
-            r = vmb::readBlock(data, voice->elements[e], blockSize_);
+            VoiceMultiWaveformRulesOff rules(tools, part, e);
+            r = vmb::readBlock(data, voice->elements[e], size);
         }
         if (r != vmb::Read_Done) return r;
-        if (sendTools_) sendTools_->sendTgBulkCategoryVoice(tgPart);
+        if (send) send->sendTgBulkCategoryVoice(tgPart);
     }
-    storeTgBulkVoice(part, false);
+    tools.storeTgBulkVoice(part, false);
 
-    bool const voiceState = isStateVoice();
+    bool const voiceState = tools.isStateVoice();
     if (voiceState) {
         UINT32 const at = data.tell();
-        if (voiceSearchHead(&data, SearchPos_Reverb, part) != 1) return JobResult_NoContent;
-        r = deserializeDataToMultiReverbNode(&data, part);
-        if (r == JobResult_Done) r = deserializeDataToMultiChorusNode(&data, part);
+        if (tools.voiceSearchHead(&data, JobTools::SearchPos_Reverb, part) != 1) return JobResult_NoContent;
+        r = tools.deserializeDataToMultiReverbNode(&data, part);
+        if (r == JobResult_Done) r = tools.deserializeDataToMultiChorusNode(&data, part);
         if (r != JobResult_Done) return r;
         data.seek(static_cast<SINT32>(at), 0);
-        r = deserializeDataToMultiPartEqNode(&data, part);
+        r = tools.deserializeDataToMultiPartEqNode(&data, part);
     } else {
-        r = vmb::skipBlock(data, blockSize_);
+        r = vmb::skipBlock(data, size);
     }
     if (r != JobResult_Done) return r;
 
-    bool const programChange = currentGroupId() == GroupId_ProgramChange;
-    if (programChange) {
-        r = vmb::skipBlock(data, blockSize_);
-        if (r == vmb::Read_Done) r = vmb::skipBlock(data, blockSize_);
+    if (tools.currentGroupId() == GroupId_ProgramChange) {
+        r = vmb::skipBlock(data, size);
+        if (r == vmb::Read_Done) r = vmb::skipBlock(data, size);
     } else {
         VoiceMultiArpeggioReflect reflect(*arpeggio);
         ArpeggioParameterModel::PartNode& arpeggioPart = arpeggio->parts[part & voiceMultiPartLast];
         if (voiceState) {
-            r = vmb::readBlock(data, arpeggio->common, blockSize_);
-            if (r == vmb::Read_Done) r = vmb::readBlock(data, arpeggioPart, blockSize_);
-        } else if (isStateMulti() || isStateDemo()) {
-            r = vmb::skipBlock(data, blockSize_);
-            bool const withVoice = !isStatusReflectMultiExecut() && part < multi->parts.getElementCount() &&
+            r = vmb::readBlock(data, arpeggio->common, size);
+            if (r == vmb::Read_Done) r = vmb::readBlock(data, arpeggioPart, size);
+        } else if (tools.isStateMulti() || tools.isStateDemo()) {
+            r = vmb::skipBlock(data, size);
+            bool const withVoice = !tools.isStatusReflectMultiExecut() && part < multi->parts.getElementCount() &&
                                    voiceMultiRead8(multi->parts[part].param8, voiceMultiParamWithVoice) == 1;
             if (r == vmb::Read_Done)
-                r = withVoice ? vmb::readBlock(data, arpeggioPart, blockSize_)
-                              : vmb::skipBlock(data, blockSize_);
+                r = withVoice ? vmb::readBlock(data, arpeggioPart, size) : vmb::skipBlock(data, size);
         } else {
-            r = vmb::skipBlock(data, blockSize_);
-            if (r == vmb::Read_Done) r = vmb::skipBlock(data, blockSize_);
+            r = vmb::skipBlock(data, size);
+            if (r == vmb::Read_Done) r = vmb::skipBlock(data, size);
         }
     }
     if (r != vmb::Read_Done) return r;
@@ -827,8 +801,29 @@ UINT32 JobTools::recallVoiceDataToLiveModel(Data& data, UINT32 part) {
         voice->audition.initialize(voiceMultiVoiceType(*voice), true);
         return JobResult_Done;
     }
-    r = vmb::readBlock(data, voice->audition, blockSize_);
+    r = vmb::readBlock(data, voice->audition, size);
     return r == vmb::Read_Done ? JobResult_Done : r;
+}
+
+// Re-announces instead of initialising: the part EQ, then (unless an editor program
+// change is running) the arpeggio blocks the state lets a voice carry.
+void JobVoiceInitBase::skipToCommon2Block(UINT32 part) {
+    CoreModel* core = tools_ ? tools_->getCoreModel() : nullptr;
+    MultiParameterModel* multi = core ? core->multi() : nullptr;
+    ArpeggioParameterModel* arpeggio = core ? core->arpeggio() : nullptr;
+    if (!multi || !arpeggio) return;
+    if (part < multi->parts.getElementCount()) voiceMultiAnnounce(multi->parts[part].eq.param8, false);
+    if (tools_->currentGroupId() == GroupId_ProgramChange) return;
+    VoiceMultiArpeggioReflect reflect(*arpeggio);
+    bool const voiceState = tools_->isStateVoice();
+    if (voiceState) {
+        voiceMultiAnnounce(arpeggio->common.param8, false);
+        voiceMultiAnnounce(arpeggio->common.param16, false);
+    }
+    if ((voiceState || !tools_->isStatusReflectMultiExecut()) && part < arpeggio->parts.getElementCount()) {
+        voiceMultiAnnounce(arpeggio->parts[part].param8, false);
+        voiceMultiAnnounce(arpeggio->parts[part].param16, false);
+    }
 }
 
 // ---- one block of the live model -----------------------------------------------------------------

@@ -95,9 +95,9 @@ template <class J> std::function<std::unique_ptr<JobReceiver>(JobTools*, UINT32)
     return [](JobTools* t, UINT32 e) { return std::unique_ptr<JobReceiver>(std::make_unique<J>(t, e)); };
 }
 
-// Every job a later stage fills in answers 15 meanwhile, so that the dispatch
-// goes on; each keeps the event number it was built for.
-TEST(JobsClassTree, JobsNotBuiltYetAnswerFifteenAndKeepTheirEvent) {
+// Each voice and multi job keeps the event number it was built for (the dispatch
+// finds jobs by it).
+TEST(JobsClassTree, JobsKeepTheEventTheyWereBuiltFor) {
     std::vector<JobRow> const rows = {
         {"WaveformReflect", EvtTyp_ReflectOfWaveform, maker<WaveformReflect>()},
         {"UserWaveformReload", EvtTyp_UserWaveformReload, maker<UserWaveformReload>()},
@@ -124,18 +124,9 @@ TEST(JobsClassTree, JobsNotBuiltYetAnswerFifteenAndKeepTheirEvent) {
         {"JobMixStore", EvtTyp_StoreOfMix, maker<JobMixStore>()},
         {"JobMixInit", EvtTyp_JobMixInit, maker<JobMixInit>()},
     };
-    MemoryHolder in(JobEventHolderSize);
-    jobpayload::writeU32(in, 5);
-    in.rewind();
     for (JobRow const& row : rows) {
         auto job = row.make(nullptr, row.event);
         EXPECT_EQ(job->eventType(), row.event) << row.name;
-        MemoryHolder out(JobEventHolderSize);
-        EXPECT_EQ(job->execEvent(&in, &out), JobResult_NotHandled) << row.name;
-        EXPECT_EQ(job->execEvent(nullptr, nullptr), JobResult_NotHandled) << row.name;
-        // Nothing read, nothing written.
-        EXPECT_EQ(in.tell(), EvtSrv_tollan::EventHeaderSize) << row.name;
-        EXPECT_EQ(out.getSize(), 0u) << row.name;
     }
 }
 

@@ -13,7 +13,9 @@
 #include "instrument/controller/ChangeUpdaters.h"
 #include "instrument/controller/CoreModelServer.h"
 #include "instrument/controller/CorrectUpdaters.h"
+#include "instrument/controller/JobEventTypes.h"
 #include "instrument/jobs/ContentDataBlocks.h"
+#include "instrument/jobs/JobPayload.h"
 #include "instrument/jobs/JobResults.h"
 #include "services/events/Convertor.h"
 #include "services/model/ModelUpdater.h"
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -301,5 +304,26 @@ protected:
     std::unique_ptr<VmdServer> server;
     std::unique_ptr<cs::Work> work;
 };
+
+// A job request as the dispatch hands it over: each value in its own slot, in
+// order, one, two or four bytes wide; positioned at its start.
+struct Field {
+    UINT32 width;
+    UINT32 value;
+};
+inline Field u8(UINT32 v) { return {1, v}; }
+inline Field u16(UINT32 v) { return {2, v}; }
+inline Field u32(UINT32 v) { return {4, v}; }
+
+inline std::unique_ptr<EvtSrv_tollan::MemoryHolder> request(std::initializer_list<Field> fields) {
+    auto in = std::make_unique<EvtSrv_tollan::MemoryHolder>(CMA_tollan::JobEventHolderSize);
+    for (Field f : fields) {
+        if (f.width == 1) CMA_tollan::jobpayload::writeU8(*in, static_cast<UINT8>(f.value));
+        if (f.width == 2) CMA_tollan::jobpayload::writeU16(*in, static_cast<UINT16>(f.value));
+        if (f.width == 4) CMA_tollan::jobpayload::writeU32(*in, f.value);
+    }
+    in->rewind();
+    return in;
+}
 
 } // namespace cma_vmd_test
