@@ -13,7 +13,16 @@
 #include "instrument/controller/GroupIdManagementTool.h"
 #include "instrument/controller/RecevedMidiCtrlManagementTool.h"
 #include "instrument/controller/SendMessageTools.h"
+#include "instrument/controller/CoreModelServer.h"
+#include "instrument/controller/SendMessageBridge.h"
 #include "instrument/controller/TemporaryCoreModel.h"
+#include "instrument/convert/SendUpdaterSets.h"
+#include "instrument/message/SysExMessageBuffer.h"
+#include "instrument/message/UpdaterAssistant.h"
+#include "instrument/model/AdditionalParameterModel.h"
+#include "instrument/model/ArpeggioParameterModel.h"
+#include "instrument/model/MultiParameterModel.h"
+#include "instrument/model/SystemParameterModel.h"
 #include "instrument/jobs/JobTools.h"
 #include "instrument/model/VoiceParameterModel.h"
 #include "framework/memapi/ParamInfo.h"
@@ -1001,6 +1010,196 @@ void familyWaveformSeeds() {
     }
 }
 
+// ---------------------------------------------------------------- received MIDI
+
+// What the instrument sends back is what the editor's send side makes of the same
+// edits: the parameter changes of edits in voice and in multi state, written by the
+// send updaters of a live model. Each seed: the state byte (0 voice, 1 multi), the
+// voice-type byte (0x90 makes part 0 a drum voice), then MIDI bytes: the changes,
+// or requests for their addresses, or channel messages.
+class ReceiveSeedBridge : public CMA_tollan::SendMessageBridge {
+public:
+    void sendTgCommand(UINT32, const unsigned char*) override {}
+    void sendMIDIChannelMessage(Evt::MemoryHolder& m, UINT32) override { keep(m); }
+    void sendMIDICommonMessage(Evt::MemoryHolder& m) override { keep(m); }
+    std::vector<Bytes> messages;
+
+private:
+    // The record's length word (message bytes + 4) and the message behind it.
+    void keep(Evt::MemoryHolder& m) {
+        UINT32 length = 0;
+        std::memcpy(&length, m.convertToPointer(CMA_tollan::SysExMessageBuffer::RecordHeaderOffset), 4);
+        if (length < 4) return;
+        UINT8 const* p = m.convertToPointer(CMA_tollan::SysExMessageBuffer::MessageOffset);
+        messages.emplace_back(p, p + (length - 4));
+    }
+};
+
+struct ReceiveSeedSide {
+    explicit ReceiveSeedSide(UINT32 state) : states(nullptr, nullptr, state) {
+        assistant.setSendMessageTools(&tools);
+        device.update(nullptr, UINT8{0}, CMA_tollan::DeviceIdManagementTool::Index_DeviceNumber);
+        core.multi()->initialize(false);
+        core.voice()->initialize();
+        core.arpeggio()->initialize(false, false, true);
+        sets = std::make_unique<CMA_tollan::SendUpdaterSets>(&assistant, &tools, &sysEx);
+    }
+    ~ReceiveSeedSide() { sets.reset(); }
+
+    tollan_fuzz::FuzzServerManager ports;
+    CMA_tollan::CoreModelServer core{ports.manager.get(),
+                                     CMA_tollan::CoreModelSpec{{16, 2, 2}, {16, 2, 73}, {1, 1, 1}, {0, 2, 8, 4}, 1}};
+    CMA_tollan::GroupIdManagementTool group;
+    CMA_tollan::ActionStateManagementTool action;
+    CMA_tollan::DeviceIdManagementTool device{nullptr};
+    CMA_tollan::GeneralStateManagementTool states;
+    ReceiveSeedBridge bridge;
+    CMA_tollan::RecevedMidiCtrlManagementTool received{16, 0};
+    CMA_tollan::SendMessageTools tools{&bridge, &action, &received, &device};
+    CMA_tollan::UpdaterAssistant assistant{group, action, &device, &states, &core, &bridge};
+    CMA_tollan::SysExMessageBuffer sysEx{CMA_tollan::sysExHeaderFormatBulkDump, 128};
+    std::unique_ptr<CMA_tollan::SendUpdaterSets> sets;
+};
+
+void receiveSeed(char const* name, UINT8 state, UINT8 voiceType, std::vector<Bytes> const& messages) {
+    Bytes seed = {state, voiceType};
+    for (Bytes const& m : messages) seed.insert(seed.end(), m.begin(), m.end());
+    save("fuzz_receive", name, seed);
+}
+
+// The same addresses asked for: F0 43 30 7F 03 aH aM aL F7.
+std::vector<Bytes> receiveRequestsOf(std::vector<Bytes> const& changes) {
+    std::vector<Bytes> requests;
+    for (Bytes const& m : changes)
+        if (m.size() >= 9) requests.push_back({0xF0, 0x43, 0x30, 0x7F, 0x03, m[5], m[6], m[7], 0xF7});
+    return requests;
+}
+
+void receiveSeeds() {
+    namespace cma = CMA_tollan;
+    using Edit = std::function<void(cma::CoreModel&)>;
+    struct Family {
+        char const* name;
+        UINT8 state; // 0 voice, 1 multi
+        UINT8 voiceType;
+        Edit edit;
+    };
+    auto nameOf = [](auto& leaf, char const* text) {
+        char buffer[32] = {};
+        std::strncpy(buffer, text, sizeof buffer - 1);
+        leaf.setToServer(buffer, ModelSrv_tollan::ModelPartIndex_All, leaf.getRoot(), true);
+    };
+    std::vector<Family> const families = {
+        {"voice-common", 0, 0,
+         [&](cma::CoreModel& c) {
+             c.voice(0)->common.param8.set(77, 23, true);
+             c.voice(0)->common.param8.set(12, 40, true);
+             nameOf(c.voice(0)->common.name, "Seed:Voice");
+         }},
+        {"voice-elements", 0, 0,
+         [](cma::CoreModel& c) {
+             c.voice(0)->elements[0].param8.set(90, 33, true);
+             c.voice(0)->elements[3].param8.set(200, 54, true);
+             c.voice(0)->elements[2].param8.set(0, 24, true);
+             c.voice(0)->elements[7].param16.set(1000, 0, true);
+         }},
+        {"voice-effects", 0, 0,
+         [](cma::CoreModel& c) {
+             auto& a = c.voice(0)->insertion.blocks[0].param16;
+             a.set(2, 0, true);
+             a.set(0, 1, true);
+             a.set(5000, 5, true);
+             c.voice(0)->insertion.param8.set(0, 0, true);
+             c.multi()->reverb.param16.set(1, 0, true);
+             c.multi()->reverb.param16.set(1, 1, true);
+             c.multi()->parts[0].eq.param8.set(20, 0, true);
+             c.voice(0)->audition.param16.set(200, 0, true);
+         }},
+        {"voice-arpeggio", 0, 0,
+         [](cma::CoreModel& c) {
+             c.arpeggio()->common.param16.set(150, 0, true);
+             c.arpeggio()->parts[0].param8.set(150, 26, true);
+         }},
+        {"drum-voice", 0, 0x90,
+         [&](cma::CoreModel& c) {
+             c.voice(0)->common.param8.set(66, 23, true);
+             c.voice(0)->elements[5].param8.set(30, 6, true);
+             c.voice(0)->elements[2].param16.set(250, 0, true);
+             nameOf(c.voice(0)->common.name, "Seed Kit");
+         }},
+        {"system", 0, 0,
+         [&](cma::CoreModel& c) {
+             c.system()->system.param8.set(100, 0, true);
+             c.system()->system.param8.set(1, 10, true);
+             c.system()->system.param16.set(0x3A5, 0, true);
+             c.system()->microTunings[7].param8.set(140, 0, true);
+             nameOf(c.system()->quickSetups[1].name, "Live:1");
+             c.system()->master.eq.param8.set(80, 4, true);
+         }},
+        {"multi-voice-part", 1, 0,
+         [&](cma::CoreModel& c) {
+             c.voice(3)->common.param8.set(77, 23, true);
+             c.voice(14)->elements[7].param8.set(12, 33, true);
+         }},
+        {"multi-common", 1, 0,
+         [&](cma::CoreModel& c) {
+             nameOf(c.multi()->common.name, "Seed Multi");
+             c.multi()->common.param8.set(100, 26, true);
+             c.multi()->chorus.param16.set(2, 0, true);
+             c.multi()->chorus.param16.set(0, 1, true);
+             c.multi()->masterEq.param8.set(30, 5, true);
+             c.arpeggio()->common.param8.set(130, 2, true);
+         }},
+        {"multi-parts", 1, 0,
+         [](cma::CoreModel& c) {
+             c.multi()->parts[7].param8.set(50, 11, true);
+             c.multi()->parts[15].param8.set(70, 13, true);
+             c.multi()->parts[0].param8.set(0, 26, true);
+             c.multi()->parts[12].param8.set(1, 54, true);
+             c.multi()->parts[9].voice.set(63, 0, true);
+             c.multi()->parts[9].voice.set(8, 1, true);
+             c.multi()->parts[9].voice.set(5, 2, true);
+             c.multi()->parts[4].eq.param8.set(40, 5, true);
+             c.multi()->audioInputParts[1].param8.set(50, 1, true);
+             c.arpeggio()->parts[14].param16.set(30, 1, true);
+         }},
+        {"multi-operations", 1, 0,
+         [](cma::CoreModel& c) {
+             c.additional()->multi.parts[4].param8.set(1, 0, true);
+             c.additional()->multi.param8.set(1, 7, true);
+             c.additional()->asgnSw.parts[3].param8.set(1, 1, true);
+             c.additional()->efSwitch.param8.set(0, 1, true);
+             c.additional()->audition.param8.set(1, 0, true);
+         }},
+    };
+    for (Family const& f : families) {
+        ReceiveSeedSide side(f.state == 0 ? StmcSrv_tollan::StateTyp_GeneralVoice : StmcSrv_tollan::StateTyp_GeneralMulti);
+        if (f.voiceType & 0x10) side.core.voice(0)->initialize(cma::VoiceParameterModel::VoiceType_Drum, false);
+        side.bridge.messages.clear();
+        f.edit(side.core);
+        if (side.bridge.messages.empty()) {
+            std::fprintf(stderr, "fuzz_seeds: the %s edits sent nothing\n", f.name);
+            std::exit(1);
+        }
+        receiveSeed(f.name, f.state, f.voiceType, side.bridge.messages);
+        receiveSeed((std::string(f.name) + "-requests").c_str(), f.state, f.voiceType,
+                    receiveRequestsOf(side.bridge.messages));
+    }
+    // Mode change, part-set control, a store and a favourite flag, as operations.
+    receiveSeed("operations", 1, 0,
+                {{0xF0, 0x43, 0x10, 0x7F, 0x03, 0x0D, 0x00, 0x00, 0x05, 0xF7},
+                 {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x64, 0x03, 0x00, 0x02, 0xF7},
+                 {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x70, 0x00, 0x00, 0x02, 0x08, 0x10, 0xF7},
+                 {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x71, 0x09, 0x05, 0x01, 0xF7},
+                 {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x0A, 0x00, 0x01, 0x00, 0xF7}});
+    // Bank select and program change, controllers, pitch bend, after touch, continue.
+    receiveSeed("channel", 1, 0,
+                {{0xB0, 0x00, 0x3F, 0xB0, 0x20, 0x08, 0xC0, 0x05},
+                 {0xB3, 0x07, 0x64, 0xB3, 0x0A, 0x20, 0xB3, 0x40, 0x7F},
+                 {0xB1, 0x65, 0x00, 0xB1, 0x64, 0x00, 0xB1, 0x06, 0x0C},
+                 {0xE2, 0x00, 0x50, 0xD1, 0x40, 0xFA, 0xFB}});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -1025,6 +1224,7 @@ int main(int argc, char** argv) {
     prefsSeeds();
     familyWaveformSeeds();
     contentDataSeeds();
+    receiveSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

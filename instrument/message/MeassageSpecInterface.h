@@ -224,6 +224,11 @@ public:
     bool isCommandToParameterExists(UINT32 mode, UINT32 index) override {
         return isCommandToModeExists(mode) && this->address(mode, index) != nullptr;
     }
+    // The type goes out as both halves, as every other effect block sends it: the
+    // receiving side reads the MSB from the first data byte.
+    UINT32 convertValue(ModelSrv_tollan::ModelPart* part, UINT32, UINT32 index, T value) override {
+        return message_spec::effectTypeRule(part, index, value);
+    }
 
     UINT8 voiceType = message_spec::VoiceType_Normal;
     UpdaterAssistant* assistant = nullptr;

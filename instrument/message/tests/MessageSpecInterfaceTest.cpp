@@ -291,6 +291,11 @@ TEST(MessageSpecInterface, VoiceInsertionFollowsTheCoreModelsVoiceOfThePart) {
     spec.init(block, Multi);
     EXPECT_EQ(spec.address(Multi, 4), sysExDrumVoiceInsAParam16Table[4]);
     EXPECT_FALSE(spec.isCommandToParameterExists(Demo, 4));
+    // The type carries both halves, as every effect block sends it.
+    *static_cast<UINT16*>(block->getMemory(0)) = 2;
+    *static_cast<UINT16*>(block->getMemory(1)) = 16;
+    EXPECT_EQ(spec.convertValue(block, Multi, 1, 16), (2u << 7) + 16u);
+    EXPECT_EQ(spec.convertValue(block, Multi, 5, 0x1234), 0x1234u);
 }
 
 TEST(MessageSpecInterface, PartEqTakesThePartAboveTheEqNode) {
