@@ -10,7 +10,9 @@
 // images the job left there (captured after one untimed run):
 //   - "RawImageWritesBaseline": every block the job writes, its memory image
 //     written back with setMemoryImage (forced, as the job's reader does), the send
-//     side unsubscribed: the floor of putting the bytes into the model;
+//     side unsubscribed. The rules stay on here, while the job's readers switch the
+//     effect-type initialise and the element corrections off around each block, so
+//     the job may come out below this baseline;
 //   - "ImageWritesWithSendSide": the same writes with the send side still
 //     subscribed (each forced value reaches its updater outside any bulk status).
 // The counters "tg" and "messages" are per iteration: what reached the bridge.
