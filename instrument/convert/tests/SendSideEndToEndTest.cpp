@@ -4,6 +4,7 @@
 // framing of everything sent is then checked by an independent MIDI parser
 // (python3-mido) reading the bytes from a file.
 #include "ConvertTestSupport.h"
+#include "MidoCheck.h"
 #include "instrument/convert/SendUpdaterSets.h"
 #include "instrument/message/SysExAddressTable.h"
 #include "instrument/model/AdditionalParameterModel.h"
@@ -14,24 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace send_side_end_to_end_test {
 
@@ -262,92 +251,6 @@ std::vector<Leaf> leaves() {
     };
 }
 
-// ---------------------------------------------------------------------------
-// The independent parser: Debian's python3 with python3-mido.
-
-// Prints "sysex" and the data bytes of every message (other messages: their
-// type and all their bytes), one line each; exits 3 without mido.
-constexpr char MidoScript[] = R"(import sys
-try:
-    import mido
-except ImportError:
-    print("mido-missing")
-    sys.exit(3)
-parser = mido.Parser()
-with open(sys.argv[1], "rb") as f:
-    parser.feed(f.read())
-for message in parser:
-    if message.type == "sysex":
-        print("sysex", " ".join("%02X" % b for b in message.data))
-    else:
-        print(message.type, " ".join("%02X" % b for b in message.bytes()))
-)";
-
-std::string hex(Bytes::const_iterator first, Bytes::const_iterator last) {
-    std::string s;
-    char buffer[4];
-    for (auto it = first; it != last; ++it) {
-        std::snprintf(buffer, sizeof buffer, "%s%02X", s.empty() ? "" : " ", *it);
-        s += buffer;
-    }
-    return s;
-}
-
-struct ParserRun {
-    int exitCode = -1;
-    std::vector<std::string> lines;
-    std::string error;
-};
-
-// Runs the interpreter with an argument vector (no shell), its output into a file.
-ParserRun runMido(std::filesystem::path const& input, std::filesystem::path const& output) {
-    ParserRun run;
-    char const* interpreter = "/usr/bin/python3";
-    bool const debian = ::access(interpreter, X_OK) == 0;
-    if (!debian) interpreter = "python3";
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::string const inputPath = input.string();
-    char* argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"), const_cast<char*>(MidoScript),
-                    const_cast<char*>(inputPath.c_str()), nullptr};
-    pid_t pid = 0;
-    int const spawned = debian ? posix_spawn(&pid, interpreter, &actions, nullptr, argv, environ)
-                               : posix_spawnp(&pid, interpreter, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.error = std::string("cannot start ") + interpreter + ": " + std::strerror(spawned);
-        return run;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            run.error = std::string("waitpid: ") + std::strerror(errno);
-            return run;
-        }
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(output);
-    for (std::string line; std::getline(in, line);)
-        run.lines.push_back(line);
-    return run;
-}
-
-// A private temporary folder, removed with its files.
-struct TempFolder {
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tollan-send-e2e-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) path = made;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
-
 // ===========================================================================
 
 TEST(SendSideEndToEnd, EveryModelsLeafReachesTheBridgeAsItsParameterChangeAndParsesAsSysEx) {
@@ -371,27 +274,11 @@ TEST(SendSideEndToEnd, EveryModelsLeafReachesTheBridgeAsItsParameterChangeAndPar
     }
     ASSERT_FALSE(everything.empty());
 
-    TempFolder folder;
-    ASSERT_FALSE(folder.path.empty()) << "no temporary folder";
-    std::filesystem::path const input = folder.path / "sent.syx";
-    {
-        std::ofstream out(input, std::ios::binary);
-        for (Bytes const& m : everything)
-            out.write(reinterpret_cast<char const*>(m.data()), m.size());
-        ASSERT_TRUE(out.good());
-    }
-    ParserRun const run = runMido(input, folder.path / "parsed.txt");
+    cma_mido::MidoRun const run = cma_mido::parseWithMido(everything);
     ASSERT_TRUE(run.error.empty()) << run.error << " (scripts/setup.sh installs python3 and python3-mido)";
-    ASSERT_FALSE(run.exitCode == 3 && !run.lines.empty() && run.lines[0] == "mido-missing")
-        << "python3-mido is missing: scripts/setup.sh installs it";
+    ASSERT_FALSE(run.midoMissing()) << "python3-mido is missing: scripts/setup.sh installs it";
     ASSERT_EQ(run.exitCode, 0) << "the parser failed";
-
-    std::vector<std::string> expected;
-    for (Bytes const& m : everything) {
-        ASSERT_GE(m.size(), 2u);
-        expected.push_back("sysex " + hex(m.begin() + 1, m.end() - 1));
-    }
-    EXPECT_EQ(run.lines, expected);
+    EXPECT_EQ(run.lines, cma_mido::sysExLines(everything));
 }
 
 } // namespace send_side_end_to_end_test

@@ -7,23 +7,12 @@
 #include "instrument/convert/MultiConvertUpdaters.h"
 #include "instrument/convert/SendUpdaterSets.h"
 #include "instrument/convert/tests/ConvertTestSupport.h"
+#include "instrument/convert/tests/MidoCheck.h"
 #include "instrument/model/BankSelect.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-
-extern char** environ;
 
 namespace {
 
@@ -284,92 +273,19 @@ TEST_F(MultiJobCopy, PairsThatDoNotFitAndBlocksTheDataLacksAnswerTwentyFour) {
 
 // ---- what an initialise sends, framed ------------------------------------------------------------
 
-constexpr char MultiJobMidoScript[] = R"(import sys
-try:
-    import mido
-except ImportError:
-    print("mido-missing")
-    sys.exit(3)
-parser = mido.Parser()
-with open(sys.argv[1], "rb") as f:
-    parser.feed(f.read())
-for message in parser:
-    if message.type == "sysex":
-        print("sysex", " ".join("%02X" % b for b in message.data))
-    else:
-        print(message.type, " ".join("%02X" % b for b in message.bytes()))
-)";
-
-std::string multiJobHex(Bytes::const_iterator first, Bytes::const_iterator last) {
-    std::string s;
-    char buffer[4];
-    for (auto it = first; it != last; ++it) {
-        std::snprintf(buffer, sizeof buffer, "%s%02X", s.empty() ? "" : " ", *it);
-        s += buffer;
-    }
-    return s;
-}
-
-// Runs the interpreter with an argument vector (no shell); its output into a file.
-std::vector<std::string> multiJobRunMido(std::filesystem::path const& input, std::filesystem::path const& output,
-                                         int& exitCode, std::string& error) {
-    std::vector<std::string> lines;
-    char const* interpreter = "/usr/bin/python3";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string const inputPath = input.string();
-    char* argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"), const_cast<char*>(MultiJobMidoScript),
-                    const_cast<char*>(inputPath.c_str()), nullptr};
-    pid_t pid = 0;
-    int const spawned = posix_spawn(&pid, interpreter, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        error = std::string("cannot start ") + interpreter + ": " + std::strerror(spawned);
-        return lines;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            error = std::string("waitpid: ") + std::strerror(errno);
-            return lines;
-        }
-    }
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(output);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // Writes the messages to a file and has the parser read them back: every message
 // one system-exclusive message with the same data bytes.
 void multiJobExpectFramed(std::vector<Bytes> const& sent) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tollan-multijob-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path const folder = pattern;
-    std::filesystem::path const input = folder / "sent.syx";
-    {
-        std::ofstream out(input, std::ios::binary);
-        for (Bytes const& m : sent) out.write(reinterpret_cast<char const*>(m.data()), m.size());
-        ASSERT_TRUE(out.good());
-    }
-    int exitCode = -1;
-    std::string error;
-    std::vector<std::string> const lines = multiJobRunMido(input, folder / "parsed.txt", exitCode, error);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    ASSERT_TRUE(error.empty()) << error << " (scripts/setup.sh installs python3 and python3-mido)";
-    ASSERT_NE(exitCode, 3) << "python3-mido is missing: scripts/setup.sh installs it";
-    ASSERT_EQ(exitCode, 0);
-
-    std::vector<std::string> expected;
     for (Bytes const& m : sent) {
         ASSERT_GE(m.size(), 2u);
         EXPECT_EQ(m.front(), 0xF0);
         EXPECT_EQ(m.back(), 0xF7);
-        expected.push_back("sysex " + multiJobHex(m.begin() + 1, m.end() - 1));
     }
-    EXPECT_EQ(lines, expected);
+    cma_mido::MidoRun const run = cma_mido::parseWithMido(sent);
+    ASSERT_TRUE(run.error.empty()) << run.error << " (scripts/setup.sh installs python3 and python3-mido)";
+    ASSERT_FALSE(run.midoMissing()) << "python3-mido is missing: scripts/setup.sh installs it";
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, cma_mido::sysExLines(sent));
 }
 
 // The live models with the send side subscribed, and job tools over them.

@@ -7,6 +7,7 @@
 #include "instrument/controller/JobEventTypes.h"
 #include "instrument/convert/SendUpdaterSets.h"
 #include "instrument/convert/tests/ConvertTestSupport.h"
+#include "instrument/convert/tests/MidoCheck.h"
 #include "instrument/jobs/JobPayload.h"
 #include "instrument/jobs/JobResults.h"
 #include "instrument/jobs/JobTools.h"
@@ -19,106 +20,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using namespace CMA_tollan;
 using cma_convert_test::Bytes;
 using cma_convert_test::ConvertSide;
-
-constexpr char VoiceJobMidoScript[] = R"(import sys
-try:
-    import mido
-except ImportError:
-    print("mido-missing")
-    sys.exit(3)
-parser = mido.Parser()
-with open(sys.argv[1], "rb") as f:
-    parser.feed(f.read())
-for message in parser:
-    if message.type == "sysex":
-        print("sysex", " ".join("%02X" % b for b in message.data))
-    else:
-        print(message.type, " ".join("%02X" % b for b in message.bytes()))
-)";
-
-std::string voiceJobHex(Bytes::const_iterator first, Bytes::const_iterator last) {
-    std::string s;
-    char buffer[4];
-    for (auto it = first; it != last; ++it) {
-        std::snprintf(buffer, sizeof buffer, "%s%02X", s.empty() ? "" : " ", *it);
-        s += buffer;
-    }
-    return s;
-}
-
-struct VoiceJobParse {
-    int exitCode = -1;
-    std::vector<std::string> lines;
-    std::string error;
-};
-
-// The interpreter runs with an argument vector (no shell), its output into a file.
-VoiceJobParse voiceJobRunMido(std::filesystem::path const& input, std::filesystem::path const& output) {
-    VoiceJobParse run;
-    char const* interpreter = "/usr/bin/python3";
-    bool const debian = ::access(interpreter, X_OK) == 0;
-    if (!debian) interpreter = "python3";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::string const inputPath = input.string();
-    char* argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"),
-                    const_cast<char*>(VoiceJobMidoScript), const_cast<char*>(inputPath.c_str()), nullptr};
-    pid_t pid = 0;
-    int const spawned = debian ? posix_spawn(&pid, interpreter, &actions, nullptr, argv, environ)
-                               : posix_spawnp(&pid, interpreter, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.error = std::string("cannot start ") + interpreter + ": " + std::strerror(spawned);
-        return run;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            run.error = std::string("waitpid: ") + std::strerror(errno);
-            return run;
-        }
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(output);
-    for (std::string line; std::getline(in, line);)
-        run.lines.push_back(line);
-    return run;
-}
-
-struct VoiceJobTempFolder {
-    VoiceJobTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tollan-voice-job-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) path = made;
-    }
-    ~VoiceJobTempFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
 
 std::unique_ptr<EvtSrv_tollan::MemoryHolder> voiceJobRequest(std::vector<std::pair<UINT32, UINT32>> fields) {
     auto in = std::make_unique<EvtSrv_tollan::MemoryHolder>(JobEventHolderSize);
@@ -169,28 +79,16 @@ TEST(VoiceJobSysEx, WhatTheVoiceJobsSendParsesAsCompleteSystemExclusiveMessages)
     std::vector<Bytes> const sent = side.bridge.messages();
     // At least the change-voice message and the copied part settings.
     ASSERT_GE(sent.size(), 2u);
-    VoiceJobTempFolder folder;
-    ASSERT_FALSE(folder.path.empty()) << "no temporary folder";
-    std::filesystem::path const input = folder.path / "sent.syx";
-    {
-        std::ofstream out(input, std::ios::binary);
-        for (Bytes const& m : sent)
-            out.write(reinterpret_cast<char const*>(m.data()), static_cast<std::streamsize>(m.size()));
-        ASSERT_TRUE(out.good());
-    }
-    VoiceJobParse const run = voiceJobRunMido(input, folder.path / "parsed.txt");
-    ASSERT_TRUE(run.error.empty()) << run.error << " (scripts/setup.sh installs python3 and python3-mido)";
-    ASSERT_FALSE(run.exitCode == 3 && !run.lines.empty() && run.lines[0] == "mido-missing")
-        << "python3-mido is missing: scripts/setup.sh installs it";
-    ASSERT_EQ(run.exitCode, 0) << "the parser failed";
-    std::vector<std::string> expected;
     for (Bytes const& m : sent) {
         ASSERT_GE(m.size(), 2u);
         EXPECT_EQ(m.front(), 0xF0);
         EXPECT_EQ(m.back(), 0xF7);
-        expected.push_back("sysex " + voiceJobHex(m.begin() + 1, m.end() - 1));
     }
-    EXPECT_EQ(run.lines, expected);
+    cma_mido::MidoRun const run = cma_mido::parseWithMido(sent);
+    ASSERT_TRUE(run.error.empty()) << run.error << " (scripts/setup.sh installs python3 and python3-mido)";
+    ASSERT_FALSE(run.midoMissing()) << "python3-mido is missing: scripts/setup.sh installs it";
+    ASSERT_EQ(run.exitCode, 0) << "the parser failed";
+    EXPECT_EQ(run.lines, cma_mido::sysExLines(sent));
 }
 
 } // namespace
