@@ -105,7 +105,9 @@ TEST_F(VoiceJobRecall, AMissingVoiceIsInitialisedOfItsBanksTypeAndAnswersOne) {
         Temporary fresh(tools->createTemporaryModel());
         tools->initTemporaryVoiceModel(fresh.get(), 2, row.type == 0);
         // A drum voice's initialise leaves the common values it does not use alone.
-        if (row.type == 0) EXPECT_EQ(vmdImage(voice(2).common), vmdImage(fresh->voice(2)->common));
+        if (row.type == 0) {
+            EXPECT_EQ(vmdImage(voice(2).common), vmdImage(fresh->voice(2)->common));
+        }
         UINT8 type = 9;
         voice(2).common.type.get(type, false);
         EXPECT_EQ(type, row.type);
