@@ -1,6 +1,7 @@
 #include "bulk/BulkExecuter.h"
 
 #include "bulk/BulkCodecLayouts.h"
+#include "bulk/BulkFieldMove.h"
 #include "bulk/Utility.h"
 #include "services/events/UDebug.h"
 #include "services/model/ModelParameters.h"
@@ -9,31 +10,12 @@ namespace BDA_tollan {
 
 namespace {
 
-// One field of a shared block layout, in either direction.
-template <class T>
-void executerMoveField(ModelSrv_tollan::ModelParameters<T>& block, BulkFieldRow const& row, UINT8* data,
-                       BulkDumpType direction) {
-    UINT32 const index = row.parameter;
-    UINT8* field = data + row.offset;
-    block[index];
-    if (direction) {
-        T value = row.encoding == BulkField_14Bit ? static_cast<T>(decode14Bit(field[0], field[1])) : field[0];
-        block.set(value, index, true);
-        return;
-    }
-    T value{};
-    block.get(value, index, false);
-    if (row.encoding == BulkField_14Bit)
-        encode14Bit(static_cast<UINT16>(value), field);
-    else
-        field[0] = static_cast<UINT8>(value);
-}
-
 template <class T, class Rows>
 BDAErr executerMoveLayout(ModelSrv_tollan::ModelParameters<T>* block, Rows const& rows, UINT8* data,
                           BulkDumpType direction) {
     if (!block || !data) return BDAErrChecker::ERROR_ALL;
-    for (BulkFieldRow const& row : rows) executerMoveField(*block, row, data, direction);
+    for (BulkFieldRow const& row : rows)
+        moveBulkField(*block, row.parameter, row.encoding, 0, data + row.offset, direction);
     return BDAErrChecker::SUCCESS;
 }
 

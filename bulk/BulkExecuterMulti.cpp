@@ -1,6 +1,7 @@
 #include "bulk/BulkExecuterMulti.h"
 
 #include "bulk/BulkFieldCodecs.h"
+#include "bulk/BulkFieldMove.h"
 #include "instrument/controller/CoreModel.h"
 #include "instrument/jobs/JobTools.h"
 #include "instrument/model/ArpeggioParameterModel.h"
@@ -180,36 +181,6 @@ CMA_tollan::ArpeggioParameterModel* multiBulkArpeggioModel(bool server, CMA_toll
     return holder ? tools->getTemporaryArpeggioModel(*holder) : nullptr;
 }
 
-// One field in either direction; the row lies inside the block (checked above).
-template <class T>
-void multiBulkMoveField(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index, BulkFieldEncoding encoding,
-                        UINT32 bit, UINT8* field, BulkDumpType direction) {
-    block[index];
-    if (direction) {
-        UINT32 value = field[0];
-        switch (encoding) {
-        case BulkField_Split8: value = decodeSplit8(field[0], field[1]); break;
-        case BulkField_14Bit: value = decode14Bit(field[0], field[1]); break;
-        case BulkField_BitK: value = decodeBitK(field[0], bit); break;
-        case BulkField_Nibbles: value = decodeNibbles(field[0], field[1]); break;
-        case BulkField_Nibbles16: value = decodeNibbles16(field); break;
-        case BulkField_Byte: break;
-        }
-        block.set(static_cast<T>(value), index, true);
-        return;
-    }
-    T value{};
-    block.get(value, index, false);
-    switch (encoding) {
-    case BulkField_Split8: encodeSplit8(static_cast<UINT8>(value), field); break;
-    case BulkField_14Bit: encode14Bit(static_cast<UINT16>(value), field); break;
-    case BulkField_BitK: encodeBitK(static_cast<UINT8>(value), bit, field); break;
-    case BulkField_Nibbles: encodeNibbles(static_cast<UINT8>(value), field); break;
-    case BulkField_Nibbles16: encodeNibbles16(static_cast<UINT16>(value), field); break;
-    case BulkField_Byte: field[0] = static_cast<UINT8>(value); break;
-    }
-}
-
 template <class Rows, class Pick>
 void multiBulkMoveRows(Rows const& rows, Pick const& pick, UINT8* data, BulkDumpType direction) {
     for (MultiBulkRow const& row : rows) pick(row, data + row.offset, direction);
@@ -248,14 +219,14 @@ BDAErr BulkExecuterMultiCommon::execBulkBlock(UINT8* data, UINT32 size, BulkDump
 
     multiBulkMoveName(multi->common.name, data + MultiBulkCommonName, MultiBulkCommonNameSize, direction);
     for (auto const& field : MultiBulkCommonParams)
-        multiBulkMoveField(multi->common.param8, field[1], BulkField_Byte, 0, data + field[0], direction);
+        moveBulkField(multi->common.param8, field[1], BulkField_Byte, 0, data + field[0], direction);
 
     UINT32 const parts = std::min(multi->parts.getElementCount(), MultiBulkCommonSwitchParts);
     if (direction) {
         // Every switch off first, so the limit of insertion parts counts only the received ones.
         multi->insertionSwitchAllOff();
         for (UINT32 p = 0; p < parts; ++p)
-            multiBulkMoveField(multi->parts[p].param8, MultiBulkInsertionSwitch, BulkField_BitK, multiBulkSwitchBit(p),
+            moveBulkField(multi->parts[p].param8, MultiBulkInsertionSwitch, BulkField_BitK, multiBulkSwitchBit(p),
                                data + multiBulkSwitchByte(p), direction);
         return BDAErrChecker::SUCCESS;
     }
@@ -265,14 +236,14 @@ BDAErr BulkExecuterMultiCommon::execBulkBlock(UINT8* data, UINT32 size, BulkDump
     CMA_tollan::SystemParameterModel* system = core ? core->system() : nullptr;
     if (system)
         for (UINT32 i = 0; i < MultiBulkCommonSystemSum; ++i)
-            multiBulkMoveField(system->system.param8, MultiBulkCommonSystemParamFirst + i, BulkField_Byte, 0,
+            moveBulkField(system->system.param8, MultiBulkCommonSystemParamFirst + i, BulkField_Byte, 0,
                                data + MultiBulkCommonSystemFirst + i, direction);
     for (UINT32 i = MultiBulkCommonOneFirst; i <= MultiBulkCommonOneLast; ++i) data[i] = 1;
 
     UINT8 switches[3] = {}; // bytes 78, 79, 80
     for (UINT32 p = 0; p < parts; ++p) {
         UINT8 bits = 0;
-        multiBulkMoveField(multi->parts[p].param8, MultiBulkInsertionSwitch, BulkField_BitK, multiBulkSwitchBit(p),
+        moveBulkField(multi->parts[p].param8, MultiBulkInsertionSwitch, BulkField_BitK, multiBulkSwitchBit(p),
                            &bits, direction);
         switches[multiBulkSwitchByte(p) - 78] |= bits;
     }
@@ -291,9 +262,9 @@ BDAErr BulkExecuterMultiCommonArp::execBulkBlock(UINT8* data, UINT32 size, BulkD
         multiBulkCommonArpLayout,
         [&](MultiBulkRow const& row, UINT8* field, BulkDumpType d) {
             if (row.block == MultiBulkBlock_Param16)
-                multiBulkMoveField(common.param16, row.parameter, row.encoding, row.bit, field, d);
+                moveBulkField(common.param16, row.parameter, row.encoding, row.bit, field, d);
             else
-                multiBulkMoveField(common.param8, row.parameter, row.encoding, row.bit, field, d);
+                moveBulkField(common.param8, row.parameter, row.encoding, row.bit, field, d);
         },
         data, direction);
     return BDAErrChecker::SUCCESS;
@@ -314,7 +285,7 @@ BDAErr BulkExecuterMultiCommonMef::execBulkBlock(UINT8* data, UINT32 size, BulkD
     CMA_tollan::MultiParameterModel* multi = multiBulkMultiModel(isServerModel(), jobTools(), temporaryModelHolder());
     if (!multi) return multiBulkNoModel(__LINE__, __PRETTY_FUNCTION__);
     execBulkBlockFx(&multi->masterEffect.param16, data, direction);
-    multiBulkMoveField(multi->masterEffect.param8, 0, BulkField_Byte, 0, data + 35, direction);
+    moveBulkField(multi->masterEffect.param8, 0, BulkField_Byte, 0, data + 35, direction);
     return BDAErrChecker::SUCCESS;
 }
 
@@ -335,17 +306,17 @@ BDAErr BulkExecuterMultiPart::execBulkBlock(UINT8* data, UINT32 size, BulkDumpTy
         UINT8 msb = voice[0], lsb = voice[1], program = voice[2];
         part.correctBankSelAndProgramNum(msb, lsb, program, true);
         UINT8 corrected[3] = {msb, lsb, program};
-        for (UINT32 i = 0; i < 3; ++i) multiBulkMoveField(part.voice, i, BulkField_Byte, 0, corrected + i, direction);
+        for (UINT32 i = 0; i < 3; ++i) moveBulkField(part.voice, i, BulkField_Byte, 0, corrected + i, direction);
     } else {
-        for (UINT32 i = 0; i < 3; ++i) multiBulkMoveField(part.voice, i, BulkField_Byte, 0, voice + i, direction);
+        for (UINT32 i = 0; i < 3; ++i) moveBulkField(part.voice, i, BulkField_Byte, 0, voice + i, direction);
     }
     multiBulkMoveRows(
         multiBulkPartLayout,
         [&](MultiBulkRow const& row, UINT8* field, BulkDumpType d) {
             if (row.block == MultiBulkBlock_Eq)
-                multiBulkMoveField(part.eq.param8, row.parameter, row.encoding, row.bit, field, d);
+                moveBulkField(part.eq.param8, row.parameter, row.encoding, row.bit, field, d);
             else
-                multiBulkMoveField(part.param8, row.parameter, row.encoding, row.bit, field, d);
+                moveBulkField(part.param8, row.parameter, row.encoding, row.bit, field, d);
         },
         data, direction);
     return BDAErrChecker::SUCCESS;
@@ -365,9 +336,9 @@ BDAErr BulkExecuterMultiPartArp::execBulkBlock(UINT8* data, UINT32 size, BulkDum
         multiBulkPartArpLayout,
         [&](MultiBulkRow const& row, UINT8* field, BulkDumpType d) {
             if (row.block == MultiBulkBlock_Param16)
-                multiBulkMoveField(part.param16, row.parameter, row.encoding, row.bit, field, d);
+                moveBulkField(part.param16, row.parameter, row.encoding, row.bit, field, d);
             else
-                multiBulkMoveField(part.param8, row.parameter, row.encoding, row.bit, field, d);
+                moveBulkField(part.param8, row.parameter, row.encoding, row.bit, field, d);
         },
         data, direction);
     return BDAErrChecker::SUCCESS;

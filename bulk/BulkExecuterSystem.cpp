@@ -1,6 +1,7 @@
 #include "bulk/BulkExecuterSystem.h"
 
 #include "bulk/BulkFieldCodecs.h"
+#include "bulk/BulkFieldMove.h"
 #include "instrument/controller/CoreModel.h"
 #include "instrument/jobs/JobTools.h"
 #include "instrument/model/SystemParameterModel.h"
@@ -110,35 +111,6 @@ BDAErr systemBulkNoElement(UINT32 index, UINT32 count, int line, char const* fun
     return BDAErrChecker::ERROR_ALL;
 }
 
-template <class T>
-void systemBulkMoveField(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index, BulkFieldEncoding encoding,
-                         UINT32 bit, UINT8* field, BulkDumpType direction) {
-    block[index];
-    if (direction) {
-        UINT32 value = field[0];
-        switch (encoding) {
-        case BulkField_Split8: value = decodeSplit8(field[0], field[1]); break;
-        case BulkField_14Bit: value = decode14Bit(field[0], field[1]); break;
-        case BulkField_BitK: value = decodeBitK(field[0], bit); break;
-        case BulkField_Nibbles: value = decodeNibbles(field[0], field[1]); break;
-        case BulkField_Nibbles16: value = decodeNibbles16(field); break;
-        case BulkField_Byte: break;
-        }
-        block.set(static_cast<T>(value), index, true);
-        return;
-    }
-    T value{};
-    block.get(value, index, false);
-    switch (encoding) {
-    case BulkField_Split8: encodeSplit8(static_cast<UINT8>(value), field); break;
-    case BulkField_14Bit: encode14Bit(static_cast<UINT16>(value), field); break;
-    case BulkField_BitK: encodeBitK(static_cast<UINT8>(value), bit, field); break;
-    case BulkField_Nibbles: encodeNibbles(static_cast<UINT8>(value), field); break;
-    case BulkField_Nibbles16: encodeNibbles16(static_cast<UINT16>(value), field); break;
-    case BulkField_Byte: field[0] = static_cast<UINT8>(value); break;
-    }
-}
-
 // The name rule for a leaf of N + 1 bytes carried as N: cut at the first zero on
 // the way in, zero-padded on the way out.
 template <UINT32 Size, class Leaf> void systemBulkMoveName(Leaf& name, UINT8* field, BulkDumpType direction) {
@@ -174,9 +146,9 @@ BDAErr BulkExecuterSystemCommon::execBulkBlock(UINT8* data, UINT32 size, BulkDum
     for (SystemBulkRow const& row : systemBulkCommonLayout) {
         UINT8* field = data + row.offset;
         if (row.block == SystemBulkBlock_Param16)
-            systemBulkMoveField(model->system.param16, row.parameter, row.encoding, row.bit, field, direction);
+            moveBulkField(model->system.param16, row.parameter, row.encoding, row.bit, field, direction);
         else if (row.block == SystemBulkBlock_Param8)
-            systemBulkMoveField(model->system.param8, row.parameter, row.encoding, row.bit, field, direction);
+            moveBulkField(model->system.param8, row.parameter, row.encoding, row.bit, field, direction);
         else if (!direction)
             field[0] = row.parameter;
     }
@@ -210,7 +182,7 @@ BDAErr BulkExecuterSystemCommonMef::execBulkBlock(UINT8* data, UINT32 size, Bulk
     CMA_tollan::SystemParameterModel* model = systemBulkModel(jobTools(), __LINE__, __PRETTY_FUNCTION__);
     if (!model) return BDAErrChecker::ERROR_ALL;
     execBulkBlockFx(&model->master.effect.param16, data, direction);
-    systemBulkMoveField(model->master.effect.param8, 0, BulkField_Byte, 0, data + 35, direction);
+    moveBulkField(model->master.effect.param8, 0, BulkField_Byte, 0, data + 35, direction);
     return BDAErrChecker::SUCCESS_RECEIVED_SYSTEM_BULK;
 }
 
@@ -224,7 +196,7 @@ BDAErr BulkExecuterSystemMicroTuning::execBulkBlock(UINT8* data, UINT32 size, Bu
         return systemBulkNoElement(tuning, model->microTunings.getElementCount(), __LINE__, __PRETTY_FUNCTION__);
     auto& param8 = model->microTunings[tuning].param8;
     for (UINT32 k = 0; k < SystemBulkMicroTuningValues; ++k)
-        systemBulkMoveField(param8, k, BulkField_Split8, 0, data + 2 * k, direction);
+        moveBulkField(param8, k, BulkField_Split8, 0, data + 2 * k, direction);
     return BDAErrChecker::SUCCESS_RECEIVED_SYSTEM_BULK;
 }
 
@@ -253,7 +225,7 @@ BDAErr BulkExecuterSystemUserQuickSetup::execBulkBlock(UINT8* data, UINT32 size,
     auto& node = model->quickSetups[setup];
     systemBulkMoveName<CMA_tollan::SystemParameterModel::QuickSetupNameSize>(node.name, data, direction);
     for (UINT32 i = 0; i < SystemBulkQuickSetupValues; ++i)
-        systemBulkMoveField(node.param8, i, BulkField_Byte, 0, data + SystemBulkQuickSetupNameSize + i, direction);
+        moveBulkField(node.param8, i, BulkField_Byte, 0, data + SystemBulkQuickSetupNameSize + i, direction);
     return BDAErrChecker::SUCCESS_RECEIVED_SYSTEM_BULK;
 }
 
@@ -263,7 +235,7 @@ BDAErr BulkExecuterSystemSeq::execBulkBlock(UINT8* data, UINT32 size, BulkDumpTy
     CMA_tollan::SystemParameterModel* model = systemBulkModel(jobTools(), __LINE__, __PRETTY_FUNCTION__);
     if (!model) return BDAErrChecker::ERROR_ALL;
     for (auto const& field : SystemBulkSeqFields)
-        systemBulkMoveField(model->sequencer.param8, field[1], BulkField_Byte, 0, data + field[0], direction);
+        moveBulkField(model->sequencer.param8, field[1], BulkField_Byte, 0, data + field[0], direction);
     return BDAErrChecker::SUCCESS_RECEIVED_SYSTEM_BULK;
 }
 

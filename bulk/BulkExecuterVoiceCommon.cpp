@@ -2,6 +2,7 @@
 
 #include "bulk/BulkCodecLayouts.h"
 #include "bulk/BulkFieldCodecs.h"
+#include "bulk/BulkFieldMove.h"
 #include "instrument/controller/CoreModel.h"
 #include "instrument/jobs/JobTools.h"
 #include "instrument/model/ArpeggioParameterModel.h"
@@ -176,26 +177,7 @@ static_assert(VoiceFxParam8Offset + 3 == MULTI_COMMON_CHO_BLOCK_SIZE);
 template <class T>
 void voiceCommonMoveField(ModelSrv_tollan::ModelParameters<T>& block, BulkFieldRow const& row, UINT8* data,
                           BulkDumpType direction) {
-    UINT32 const index = row.parameter;
-    UINT8* field = data + row.offset;
-    block[index];
-    if (direction) {
-        UINT32 value = field[0];
-        if (row.encoding == BulkField_Split8)
-            value = decodeSplit8(field[0], field[1]);
-        else if (row.encoding == BulkField_14Bit)
-            value = decode14Bit(field[0], field[1]);
-        block.set(static_cast<T>(value), index, true);
-        return;
-    }
-    T value{};
-    block.get(value, index, false);
-    if (row.encoding == BulkField_Split8)
-        encodeSplit8(static_cast<UINT8>(value), field);
-    else if (row.encoding == BulkField_14Bit)
-        encode14Bit(static_cast<UINT16>(value), field);
-    else
-        field[0] = static_cast<UINT8>(value);
+    moveBulkField(block, row.parameter, row.encoding, 0, data + row.offset, direction);
 }
 
 template <class T, class Rows>

@@ -77,6 +77,31 @@ inline constexpr void encodeNibbles16(UINT16 value, UINT8* out) {
     out[3] = static_cast<UINT8>(value & 0x0F);
 }
 
+// Any encoding: the value of a field, and a value into its bytes (bit is the bit
+// of a bit-k field).
+inline constexpr UINT32 decodeBulkField(BulkFieldEncoding encoding, UINT32 bit, const UINT8* field) {
+    switch (encoding) {
+    case BulkField_Split8: return decodeSplit8(field[0], field[1]);
+    case BulkField_14Bit: return decode14Bit(field[0], field[1]);
+    case BulkField_BitK: return decodeBitK(field[0], bit);
+    case BulkField_Nibbles: return decodeNibbles(field[0], field[1]);
+    case BulkField_Nibbles16: return decodeNibbles16(field);
+    case BulkField_Byte: break;
+    }
+    return field[0];
+}
+inline constexpr void encodeBulkField(BulkFieldEncoding encoding, UINT32 bit, UINT32 value, UINT8* field) {
+    switch (encoding) {
+    case BulkField_Split8: encodeSplit8(static_cast<UINT8>(value), field); return;
+    case BulkField_14Bit: encode14Bit(static_cast<UINT16>(value), field); return;
+    case BulkField_BitK: encodeBitK(static_cast<UINT8>(value), bit, field); return;
+    case BulkField_Nibbles: encodeNibbles(static_cast<UINT8>(value), field); return;
+    case BulkField_Nibbles16: encodeNibbles16(static_cast<UINT16>(value), field); return;
+    case BulkField_Byte: break;
+    }
+    field[0] = static_cast<UINT8>(value);
+}
+
 // One field of a block layout: where it lies, which parameter it carries, how.
 struct BulkFieldRow {
     UINT8 offset;

@@ -23,35 +23,6 @@ using bda_test::Bytes;
 using CMA_tollan::ArpeggioParameterModel;
 using CMA_tollan::MultiParameterModel;
 
-inline Bytes multiTestImage(ModelSrv_tollan::ModelPart& part) {
-    UINT32 size = 0;
-    void* image = part.createMemoryImage(size, nullptr, ModelSrv_tollan::ModelPartIndex_All);
-    Bytes bytes(static_cast<UINT8*>(image), static_cast<UINT8*>(image) + size);
-    ModelSrv_tollan::ModelPart::destroyMemoryImage(image);
-    return bytes;
-}
-
-template <class T> T multiTestGet(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index) {
-    T value{};
-    block[index];
-    block.get(value, index, false);
-    return value;
-}
-
-template <class T> void multiTestSet(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index, T value) {
-    block[index];
-    block.set(value, index, true);
-}
-
-// A value other than the initial one: alternately the maximum and the minimum.
-template <class T> void multiTestScramble(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index) {
-    auto* spec = block.getSpecification();
-    T const initial = spec->initial(index);
-    T value = index % 2 == 0 ? spec->maximum(index) : spec->minimum(index);
-    if (value == initial) value = index % 2 == 0 ? spec->minimum(index) : spec->maximum(index);
-    multiTestSet(block, index, value);
-}
-
 struct MultiKind {
     char const* name;
     UINT32 size;
@@ -130,30 +101,30 @@ protected:
         char const name[] = "Round Trip Multi 20c";
         static_assert(sizeof name == 21);
         m.common.name.setToServer(name, ModelSrv_tollan::ModelPartIndex_All, m.common.name.getRoot(), true);
-        for (UINT32 i : {2u, 26u, 27u}) multiTestScramble(m.common.param8, i);
+        for (UINT32 i : {2u, 26u, 27u}) bda_test::scrambleParam(m.common.param8, i);
         for (UINT32 i = 0; i < 18; ++i)
-            if (i != 7) multiTestScramble(m.masterEq.param8, i);
-        for (UINT32 i = 5; i <= 20; ++i) multiTestScramble(m.masterEffect.param16, i);
-        multiTestScramble(m.masterEffect.param8, 0);
-        for (UINT32 i = 0; i <= 6; ++i) multiTestScramble(m.audioInputParts[1].param8, i);
+            if (i != 7) bda_test::scrambleParam(m.masterEq.param8, i);
+        for (UINT32 i = 5; i <= 20; ++i) bda_test::scrambleParam(m.masterEffect.param16, i);
+        bda_test::scrambleParam(m.masterEffect.param8, 0);
+        for (UINT32 i = 0; i <= 6; ++i) bda_test::scrambleParam(m.audioInputParts[1].param8, i);
         for (UINT32 p = 0; p < 16; ++p) {
-            for (UINT32 i = 1; i <= 53; ++i) multiTestScramble(m.parts[p].param8, i);
-            for (UINT32 i = 0; i <= 6; ++i) multiTestScramble(m.parts[p].eq.param8, i);
-            multiTestSet<UINT8>(m.parts[p].voice, 2, static_cast<UINT8>(p + 3));
+            for (UINT32 i = 1; i <= 53; ++i) bda_test::scrambleParam(m.parts[p].param8, i);
+            for (UINT32 i = 0; i <= 6; ++i) bda_test::scrambleParam(m.parts[p].eq.param8, i);
+            bda_test::setParam<UINT8>(m.parts[p].voice, 2, static_cast<UINT8>(p + 3));
         }
         // Switches off first: at most eight parts may have theirs on.
-        for (UINT32 p = 0; p < 16; ++p) multiTestSet<UINT8>(m.parts[p].param8, 54, 0);
-        for (UINT32 p : {0u, 6u, 7u, 13u, 14u, 15u}) multiTestSet<UINT8>(m.parts[p].param8, 54, 1);
+        for (UINT32 p = 0; p < 16; ++p) bda_test::setParam<UINT8>(m.parts[p].param8, 54, 0);
+        for (UINT32 p : {0u, 6u, 7u, 13u, 14u, 15u}) bda_test::setParam<UINT8>(m.parts[p].param8, 54, 1);
         ArpeggioParameterModel& a = liveArp();
-        for (UINT32 i = 0; i <= 6; ++i) multiTestScramble(a.common.param8, i);
-        multiTestScramble(a.common.param16, 0);
+        for (UINT32 i = 0; i <= 6; ++i) bda_test::scrambleParam(a.common.param8, i);
+        bda_test::scrambleParam(a.common.param16, 0);
         for (UINT32 p = 0; p < 16; ++p) {
-            for (UINT32 i = 1; i <= 35; ++i) multiTestScramble(a.parts[p].param8, i);
-            for (UINT32 i = 0; i <= 4; ++i) multiTestScramble(a.parts[p].param16, i);
+            for (UINT32 i = 1; i <= 35; ++i) bda_test::scrambleParam(a.parts[p].param8, i);
+            for (UINT32 i = 0; i <= 4; ++i) bda_test::scrambleParam(a.parts[p].param16, i);
         }
         // Two parts' arpeggio on (the common counter allows four).
-        multiTestSet<UINT8>(a.parts[2].param8, 0, 1);
-        multiTestSet<UINT8>(a.parts[11].param8, 0, 1);
+        bda_test::setParam<UINT8>(a.parts[2].param8, 0, 1);
+        bda_test::setParam<UINT8>(a.parts[11].param8, 0, 1);
     }
 };
 
@@ -170,10 +141,10 @@ TEST_F(BulkMulti, SizesOfTheBlocks) {
 
 // Live model -> request messages -> temporary model: identical memory images.
 TEST_F(BulkMulti, RoundTripOfEveryBlockGivesIdenticalImages) {
-    ASSERT_EQ(multiTestImage(live()), multiTestImage(target()));
-    ASSERT_EQ(multiTestImage(liveArp()), multiTestImage(targetArp()));
+    ASSERT_EQ(bda_test::imageOf(live()), bda_test::imageOf(target()));
+    ASSERT_EQ(bda_test::imageOf(liveArp()), bda_test::imageOf(targetArp()));
     scrambleLive();
-    ASSERT_NE(multiTestImage(live()), multiTestImage(target()));
+    ASSERT_NE(bda_test::imageOf(live()), bda_test::imageOf(target()));
 
     std::vector<MultiKind> kinds = multiKinds();
     // Every part and part arpeggio block, not only the sampled ones.
@@ -190,8 +161,8 @@ TEST_F(BulkMulti, RoundTripOfEveryBlockGivesIdenticalImages) {
     for (std::size_t i = 0; i < kinds.size(); ++i)
         EXPECT_EQ(receive(*make(kinds[i]), messages[i]), BDAErrChecker::SUCCESS) << kinds[i].name;
 
-    EXPECT_EQ(multiTestImage(live()), multiTestImage(target()));
-    EXPECT_EQ(multiTestImage(liveArp()), multiTestImage(targetArp()));
+    EXPECT_EQ(bda_test::imageOf(live()), bda_test::imageOf(target()));
+    EXPECT_EQ(bda_test::imageOf(liveArp()), bda_test::imageOf(targetArp()));
     EXPECT_EQ(target().getInsCount(), 6);
 
     cma_mido::MidoRun const run = cma_mido::parseWithMido(messages);
@@ -204,14 +175,14 @@ TEST_F(BulkMulti, RoundTripOfEveryBlockGivesIdenticalImages) {
 TEST_F(BulkMulti, CommonRequestCarriesConstantsAndLiveSystemValues) {
     // Live system values differ from the temporary model's, which is edited meanwhile.
     for (UINT32 i = 0; i < 9; ++i) {
-        multiTestScramble(core->system()->system.param8, 33 + i);
-        multiTestSet<UINT8>(tools.getTemporarySystemModel(temporary)->system.param8, 33 + i, 0);
+        bda_test::scrambleParam(core->system()->system.param8, 33 + i);
+        bda_test::setParam<UINT8>(tools.getTemporarySystemModel(temporary)->system.param8, 33 + i, 0);
     }
-    multiTestSet<UINT8>(target().common.param8, 2, 2);
-    UINT8 const p2 = multiTestGet(target().common.param8, 2);
+    bda_test::setParam<UINT8>(target().common.param8, 2, 2);
+    UINT8 const p2 = bda_test::getParam(target().common.param8, 2);
     ASSERT_NE(p2, 0);
-    UINT8 const p26 = multiTestGet(target().common.param8, 26);
-    UINT8 const p27 = multiTestGet(target().common.param8, 27);
+    UINT8 const p26 = bda_test::getParam(target().common.param8, 26);
+    UINT8 const p27 = bda_test::getParam(target().common.param8, 27);
     auto e = make(multiKinds()[0]);
     Bytes const data = dataOf(*e);
     ASSERT_EQ(data.size(), 81u);
@@ -221,7 +192,7 @@ TEST_F(BulkMulti, CommonRequestCarriesConstantsAndLiveSystemValues) {
     expected[61] = p26;
     expected[62] = p27;
     expected[63] = expected[64] = expected[65] = 1;
-    for (UINT32 i = 0; i < 9; ++i) expected[67 + i] = multiTestGet(core->system()->system.param8, 33 + i);
+    for (UINT32 i = 0; i < 9; ++i) expected[67 + i] = bda_test::getParam(core->system()->system.param8, 33 + i);
     // Initially parts 0 to 7 have their insertion switch on.
     expected[80] = 0x7F;
     expected[79] = 0x01;
@@ -248,7 +219,7 @@ TEST_F(BulkMulti, CommonDumpSetsExactlyTheSwitchesOfItsBits) {
         ASSERT_EQ(e->setBulkDumpMessage(data.data(), 81), BDAErrChecker::SUCCESS);
         std::vector<UINT32> on;
         for (UINT32 p = 0; p < 16; ++p)
-            if (multiTestGet(target().parts[p].param8, 54) == 1) on.push_back(p);
+            if (bda_test::getParam(target().parts[p].param8, 54) == 1) on.push_back(p);
         EXPECT_EQ(on, row.on) << int(row.b78) << " " << int(row.b79) << " " << int(row.b80);
         EXPECT_EQ(target().getInsCount(), row.on.size());
         // The request gives the same bits back.
@@ -277,7 +248,7 @@ TEST_F(BulkMulti, PartBlockByteThirtyThreeBitFourUnused) {
     auto e = make(multiKinds()[5]);
     property.serverModel = true;
     scrambleLive();
-    for (UINT32 i = 29; i <= 34; ++i) multiTestSet<UINT8>(live().parts[9].param8, i, 1);
+    for (UINT32 i = 29; i <= 34; ++i) bda_test::setParam<UINT8>(live().parts[9].param8, i, 1);
     Bytes const data = dataOf(*e);
     ASSERT_EQ(data.size(), 61u);
     EXPECT_EQ(data[33], 0x6F);
@@ -285,20 +256,20 @@ TEST_F(BulkMulti, PartBlockByteThirtyThreeBitFourUnused) {
     property.serverModel = false;
     Bytes in = data;
     ASSERT_EQ(e->setBulkDumpMessage(in.data(), 61), BDAErrChecker::SUCCESS);
-    Bytes const image = multiTestImage(target());
+    Bytes const image = bda_test::imageOf(target());
     in[33] = 0x7F;
     ASSERT_EQ(e->setBulkDumpMessage(in.data(), 61), BDAErrChecker::SUCCESS);
-    EXPECT_EQ(multiTestImage(target()), image);
+    EXPECT_EQ(bda_test::imageOf(target()), image);
 }
 
 TEST_F(BulkMulti, PartFieldEncodings) {
     auto e = make(multiKinds()[4]);
     auto& part = target().parts[0];
     auto* spec = part.param8.getSpecification();
-    multiTestSet<UINT8>(part.param8, 13, spec->maximum(13));
-    multiTestSet<UINT8>(part.eq.param8, 0, part.eq.param8.getSpecification()->maximum(0));
-    UINT8 const p13 = multiTestGet(part.param8, 13);
-    UINT8 const eq0 = multiTestGet(part.eq.param8, 0);
+    bda_test::setParam<UINT8>(part.param8, 13, spec->maximum(13));
+    bda_test::setParam<UINT8>(part.eq.param8, 0, part.eq.param8.getSpecification()->maximum(0));
+    UINT8 const p13 = bda_test::getParam(part.param8, 13);
+    UINT8 const eq0 = bda_test::getParam(part.eq.param8, 0);
     Bytes const data = dataOf(*e);
     ASSERT_EQ(data.size(), 61u);
     EXPECT_EQ(data[17], p13 >> 4);
@@ -333,13 +304,13 @@ TEST_F(BulkMulti, ArpeggioLayouts) {
                      ModelSrv_tollan::ModelParameters<UINT16>& p16, BDA_tollan::BulkExecuter& e, UINT32 size) {
         for (Field const& f : fields) {
             if (f.wide)
-                multiTestScramble(p16, f.parameter);
+                bda_test::scrambleParam(p16, f.parameter);
             else
-                multiTestScramble(p8, f.parameter);
+                bda_test::scrambleParam(p8, f.parameter);
         }
         Bytes expected(size, 0);
         for (Field const& f : fields) {
-            UINT32 const v = f.wide ? multiTestGet(p16, f.parameter) : multiTestGet(p8, f.parameter);
+            UINT32 const v = f.wide ? bda_test::getParam(p16, f.parameter) : bda_test::getParam(p8, f.parameter);
             switch (f.encoding) {
             case Byte: expected[f.offset] = static_cast<UINT8>(v); break;
             case Split8:
@@ -376,18 +347,18 @@ TEST_F(BulkMulti, PartBankRuleReplacesABankTheMultiRefuses) {
     auto e = make(multiKinds()[5]);
     auto& part = target().parts[9];
     for (Row const& row : rows) {
-        multiTestSet<UINT8>(part.voice, 0, 63);
-        multiTestSet<UINT8>(part.voice, 1, 60);
-        multiTestSet<UINT8>(part.voice, 2, 3);
-        ASSERT_EQ(multiTestGet(part.voice, 1), 60);
+        bda_test::setParam<UINT8>(part.voice, 0, 63);
+        bda_test::setParam<UINT8>(part.voice, 1, 60);
+        bda_test::setParam<UINT8>(part.voice, 2, 3);
+        ASSERT_EQ(bda_test::getParam(part.voice, 1), 60);
         Bytes data(61, 0);
         data[1] = row.msb;
         data[2] = row.lsb;
         data[3] = row.program;
         ASSERT_EQ(e->setBulkDumpMessage(data.data(), 61), BDAErrChecker::SUCCESS);
-        EXPECT_EQ(multiTestGet(part.voice, 0), row.wantMsb) << int(row.msb) << "/" << int(row.lsb);
-        EXPECT_EQ(multiTestGet(part.voice, 1), row.wantLsb) << int(row.msb) << "/" << int(row.lsb);
-        EXPECT_EQ(multiTestGet(part.voice, 2), row.want) << int(row.msb) << "/" << int(row.lsb);
+        EXPECT_EQ(bda_test::getParam(part.voice, 0), row.wantMsb) << int(row.msb) << "/" << int(row.lsb);
+        EXPECT_EQ(bda_test::getParam(part.voice, 1), row.wantLsb) << int(row.msb) << "/" << int(row.lsb);
+        EXPECT_EQ(bda_test::getParam(part.voice, 2), row.want) << int(row.msb) << "/" << int(row.lsb);
     }
 }
 
@@ -396,12 +367,12 @@ TEST_F(BulkMulti, WrongLengthIsRefusedAndWritesNothing) {
         auto e = make(kind);
         for (UINT32 size : {kind.size - 1, kind.size + 1, 0u}) {
             Bytes data(size + 1, 0x01);
-            Bytes const multi = multiTestImage(target());
-            Bytes const arp = multiTestImage(targetArp());
+            Bytes const multi = bda_test::imageOf(target());
+            Bytes const arp = bda_test::imageOf(targetArp());
             tollan_test::LogCapture log;
             EXPECT_EQ(e->setBulkDumpMessage(data.data(), size), BDAErrChecker::ERROR_MSG_SIZE) << kind.name << size;
-            EXPECT_EQ(multiTestImage(target()), multi) << kind.name;
-            EXPECT_EQ(multiTestImage(targetArp()), arp) << kind.name;
+            EXPECT_EQ(bda_test::imageOf(target()), multi) << kind.name;
+            EXPECT_EQ(bda_test::imageOf(targetArp()), arp) << kind.name;
             EXPECT_EQ(log.count("Wrong data length. ("), 1) << log.text();
             EXPECT_EQ(log.count("BulkExecuterMulti:"), 1) << log.text();
         }
@@ -433,15 +404,15 @@ TEST_F(BulkMulti, NoTemporaryModelIsAnError) {
 
 TEST_F(BulkMulti, ServerSwitchWritesTheLiveModel) {
     property.serverModel = true;
-    Bytes const before = multiTestImage(target());
+    Bytes const before = bda_test::imageOf(target());
     auto e = make(multiKinds()[1]);
     UINT8 const wanted = live().masterEq.param8.getSpecification()->maximum(2);
-    ASSERT_NE(multiTestGet(live().masterEq.param8, 2), wanted);
+    ASSERT_NE(bda_test::getParam(live().masterEq.param8, 2), wanted);
     Bytes data(20, 0);
     data[2] = wanted;
     ASSERT_EQ(e->setBulkDumpMessage(data.data(), 20), BDAErrChecker::SUCCESS);
-    EXPECT_EQ(multiTestGet(live().masterEq.param8, 2), wanted);
-    EXPECT_EQ(multiTestImage(target()), before);
+    EXPECT_EQ(bda_test::getParam(live().masterEq.param8, 2), wanted);
+    EXPECT_EQ(bda_test::imageOf(target()), before);
 }
 
 TEST_F(BulkMulti, PartIndexBeyondTheModelIsRefused) {

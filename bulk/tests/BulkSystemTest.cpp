@@ -23,34 +23,6 @@ using BDA_tollan::BDAErrChecker;
 using bda_test::Bytes;
 using CMA_tollan::SystemParameterModel;
 
-inline Bytes systemTestImage(ModelSrv_tollan::ModelPart& part) {
-    UINT32 size = 0;
-    void* image = part.createMemoryImage(size, nullptr, ModelSrv_tollan::ModelPartIndex_All);
-    Bytes bytes(static_cast<UINT8*>(image), static_cast<UINT8*>(image) + size);
-    ModelSrv_tollan::ModelPart::destroyMemoryImage(image);
-    return bytes;
-}
-
-template <class T> T systemTestGet(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index) {
-    T value{};
-    block[index];
-    block.get(value, index, false);
-    return value;
-}
-
-template <class T> void systemTestSet(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index, T value) {
-    block[index];
-    block.set(value, index, true);
-}
-
-template <class T> void systemTestScramble(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index) {
-    auto* spec = block.getSpecification();
-    T const initial = spec->initial(index);
-    T value = index % 2 == 0 ? spec->maximum(index) : spec->minimum(index);
-    if (value == initial) value = index % 2 == 0 ? spec->minimum(index) : spec->maximum(index);
-    systemTestSet(block, index, value);
-}
-
 struct SystemKind {
     char const* name;
     UINT32 size;
@@ -125,22 +97,22 @@ protected:
 
     void scrambleLive() {
         SystemParameterModel& s = live();
-        for (UINT32 i = 0; i <= 41; ++i) systemTestScramble(s.system.param8, i);
-        systemTestScramble(s.system.param16, 0);
-        for (UINT32 i = 0; i <= 1; ++i) systemTestScramble(s.sequencer.param8, i);
+        for (UINT32 i = 0; i <= 41; ++i) bda_test::scrambleParam(s.system.param8, i);
+        bda_test::scrambleParam(s.system.param16, 0);
+        for (UINT32 i = 0; i <= 1; ++i) bda_test::scrambleParam(s.sequencer.param8, i);
         for (UINT32 i = 0; i < 18; ++i)
-            if (i != 7) systemTestScramble(s.master.eq.param8, i);
-        for (UINT32 i = 5; i <= 20; ++i) systemTestScramble(s.master.effect.param16, i);
-        systemTestScramble(s.master.effect.param8, 0);
-        for (UINT32 i = 0; i <= 6; ++i) systemTestScramble(s.audioInputParts[1].param8, i);
+            if (i != 7) bda_test::scrambleParam(s.master.eq.param8, i);
+        for (UINT32 i = 5; i <= 20; ++i) bda_test::scrambleParam(s.master.effect.param16, i);
+        bda_test::scrambleParam(s.master.effect.param8, 0);
+        for (UINT32 i = 0; i <= 6; ++i) bda_test::scrambleParam(s.audioInputParts[1].param8, i);
         for (UINT32 n = 0; n < 8; ++n) {
-            for (UINT32 i = 0; i < 12; ++i) systemTestScramble(s.microTunings[n].param8, i);
+            for (UINT32 i = 0; i < 12; ++i) bda_test::scrambleParam(s.microTunings[n].param8, i);
             std::string name = "Tuning of number " + std::to_string(n) + "!!";
             s.microTunings[n].name.setToServer(name.c_str(), ModelSrv_tollan::ModelPartIndex_All,
                                                s.microTunings[n].name.getRoot(), true);
         }
         for (UINT32 n = 0; n < 3; ++n) {
-            for (UINT32 i = 0; i < 4; ++i) systemTestScramble(s.quickSetups[n].param8, i);
+            for (UINT32 i = 0; i < 4; ++i) bda_test::scrambleParam(s.quickSetups[n].param8, i);
             char name[9] = "Setup  0";
             name[7] = static_cast<char>('0' + n);
             s.quickSetups[n].name.setToServer(name, ModelSrv_tollan::ModelPartIndex_All, s.quickSetups[n].name.getRoot(),
@@ -150,11 +122,11 @@ protected:
 };
 
 TEST_F(BulkSystem, RoundTripOfEveryBlockGivesIdenticalImages) {
-    Bytes const initial = systemTestImage(live());
+    Bytes const initial = bda_test::imageOf(live());
     scrambleLive();
     // The device number is carried by no block.
     setDeviceNumber(0);
-    Bytes const scrambled = systemTestImage(live());
+    Bytes const scrambled = bda_test::imageOf(live());
     ASSERT_NE(scrambled, initial);
     std::vector<SystemKind> const kinds = systemKinds();
     std::vector<Bytes> messages;
@@ -162,10 +134,10 @@ TEST_F(BulkSystem, RoundTripOfEveryBlockGivesIdenticalImages) {
 
     live().initialize(false);
     setDeviceNumber(0);
-    ASSERT_NE(systemTestImage(live()), scrambled);
+    ASSERT_NE(bda_test::imageOf(live()), scrambled);
     for (std::size_t i = 0; i < kinds.size(); ++i)
         EXPECT_EQ(receive(*make(kinds[i]), messages[i]), BDAErrChecker::SUCCESS_RECEIVED_SYSTEM_BULK) << kinds[i].name;
-    Bytes const after = systemTestImage(live());
+    Bytes const after = bda_test::imageOf(live());
     ASSERT_EQ(after.size(), scrambled.size());
     for (std::size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(after[i], scrambled[i]) << "image byte " << i;
@@ -195,10 +167,10 @@ TEST_F(BulkSystem, CommonRequestConstantsAndUncarriedBytes) {
     };
     Field const fields[] = {{0, 0}, {1, 1}, {6, 2}, {9, 3}, {14, 8}, {20, 16}, {22, 18}, {24, 19},
                             {26, 20}, {28, 22}, {30, 23}, {34, 27}, {37, 28}, {50, 41}};
-    for (Field const& f : fields) EXPECT_EQ(data[f.offset], systemTestGet(s.system.param8, f.parameter)) << f.offset;
+    for (Field const& f : fields) EXPECT_EQ(data[f.offset], bda_test::getParam(s.system.param8, f.parameter)) << f.offset;
     UINT8 bits = 0;
     for (UINT32 k = 0; k < 7; ++k)
-        if (systemTestGet(s.system.param8, 9 + k) == 1) bits |= static_cast<UINT8>(1u << k);
+        if (bda_test::getParam(s.system.param8, 9 + k) == 1) bits |= static_cast<UINT8>(1u << k);
     EXPECT_EQ(data[15], bits);
 }
 
@@ -211,7 +183,7 @@ TEST_F(BulkSystem, CommonNibbles16) {
     data[4] = 0x0D;
     data[5] = 0x02;
     ASSERT_EQ(e->setBulkDumpMessage(data.data(), 52), BDAErrChecker::SUCCESS_RECEIVED_SYSTEM_BULK);
-    EXPECT_EQ(systemTestGet(live().system.param16, 0), 0x04D2);
+    EXPECT_EQ(bda_test::getParam(live().system.param16, 0), 0x04D2);
     Bytes const back = dataOf(*e);
     ASSERT_EQ(back.size(), 52u);
     EXPECT_EQ(Bytes(back.begin() + 2, back.begin() + 6), (Bytes{0, 4, 0x0D, 2}));
@@ -219,17 +191,17 @@ TEST_F(BulkSystem, CommonNibbles16) {
     setDeviceNumber(5);
     Bytes noisy = back;
     for (UINT32 i : {7u, 8u, 16u, 17u, 18u, 19u, 23u, 25u, 29u, 35u, 36u, 51u}) noisy[i] = 0x7F;
-    Bytes const image = systemTestImage(live());
+    Bytes const image = bda_test::imageOf(live());
     ASSERT_EQ(e->setBulkDumpMessage(noisy.data(), 52), BDAErrChecker::SUCCESS_RECEIVED_SYSTEM_BULK);
-    EXPECT_EQ(systemTestImage(live()), image);
+    EXPECT_EQ(bda_test::imageOf(live()), image);
 }
 
 TEST_F(BulkSystem, MicroTuningSplit8) {
     SystemKind k = kind("micro tuning");
     k.index = 5;
     auto e = make(k);
-    systemTestSet<UINT8>(live().microTunings[5].param8, 4, 200);
-    ASSERT_EQ(systemTestGet(live().microTunings[5].param8, 4), 200);
+    bda_test::setParam<UINT8>(live().microTunings[5].param8, 4, 200);
+    ASSERT_EQ(bda_test::getParam(live().microTunings[5].param8, 4), 200);
     Bytes const data = dataOf(*e);
     ASSERT_EQ(data.size(), 24u);
     EXPECT_EQ(data[8], 0x01);
@@ -239,8 +211,8 @@ TEST_F(BulkSystem, MicroTuningSplit8) {
     in[0] = 0x01;
     in[1] = 0x48;
     ASSERT_EQ(e->setBulkDumpMessage(in.data(), 24), BDAErrChecker::SUCCESS_RECEIVED_SYSTEM_BULK);
-    EXPECT_EQ(systemTestGet(live().microTunings[5].param8, 0), 200);
-    EXPECT_EQ(systemTestGet(live().microTunings[5].param8, 11), 64);
+    EXPECT_EQ(bda_test::getParam(live().microTunings[5].param8, 0), 200);
+    EXPECT_EQ(bda_test::getParam(live().microTunings[5].param8, 11), 64);
 }
 
 TEST_F(BulkSystem, QuickSetupChosenByTheAddressNotTheIndex) {
@@ -248,8 +220,8 @@ TEST_F(BulkSystem, QuickSetupChosenByTheAddressNotTheIndex) {
     k.mid = 0x62;
     k.index = 0;
     auto e = make(k);
-    Bytes const s0 = systemTestImage(live().quickSetups[0]);
-    Bytes const s1 = systemTestImage(live().quickSetups[1]);
+    Bytes const s0 = bda_test::imageOf(live().quickSetups[0]);
+    Bytes const s1 = bda_test::imageOf(live().quickSetups[1]);
     Bytes data(12, 0);
     std::memcpy(data.data(), "Live Set", 8);
     data[8] = 1;
@@ -258,8 +230,8 @@ TEST_F(BulkSystem, QuickSetupChosenByTheAddressNotTheIndex) {
     live().quickSetups[2].name.getFromServer(name, ModelSrv_tollan::ModelPartIndex_All,
                                              live().quickSetups[2].name.getRoot(), false);
     EXPECT_STREQ(name, "Live Set");
-    EXPECT_EQ(systemTestImage(live().quickSetups[0]), s0);
-    EXPECT_EQ(systemTestImage(live().quickSetups[1]), s1);
+    EXPECT_EQ(bda_test::imageOf(live().quickSetups[0]), s0);
+    EXPECT_EQ(bda_test::imageOf(live().quickSetups[1]), s1);
 
     // A short name comes back zero-padded.
     std::memcpy(data.data(), "Ab\0xxxxx", 8);
@@ -271,9 +243,9 @@ TEST_F(BulkSystem, QuickSetupChosenByTheAddressNotTheIndex) {
     // 00 63 00 would name a fourth quick setup, which the model does not have.
     k.mid = 0x63;
     auto beyond = make(k);
-    Bytes const image = systemTestImage(live());
+    Bytes const image = bda_test::imageOf(live());
     EXPECT_EQ(beyond->setBulkDumpMessage(data.data(), 12), BDAErrChecker::ERROR_ALL);
-    EXPECT_EQ(systemTestImage(live()), image);
+    EXPECT_EQ(bda_test::imageOf(live()), image);
 }
 
 TEST_F(BulkSystem, DumpWritesTheLiveModelWhileATransferIsCollected) {
@@ -282,16 +254,16 @@ TEST_F(BulkSystem, DumpWritesTheLiveModelWhileATransferIsCollected) {
     property.serverModel = false;
     SystemParameterModel* other = tools.getTemporarySystemModel(temporary);
     ASSERT_NE(other, nullptr);
-    Bytes const otherImage = systemTestImage(*other);
+    Bytes const otherImage = bda_test::imageOf(*other);
     auto e = make(kind("seq"));
     Bytes data(22, 0);
     auto* spec = live().sequencer.param8.getSpecification();
     UINT8 const wanted = spec->maximum(0) != spec->initial(0) ? spec->maximum(0) : spec->minimum(0);
-    ASSERT_NE(systemTestGet(live().sequencer.param8, 0), wanted);
+    ASSERT_NE(bda_test::getParam(live().sequencer.param8, 0), wanted);
     data[11] = wanted;
     EXPECT_EQ(e->setBulkDumpMessage(data.data(), 22), BDAErrChecker::SUCCESS_RECEIVED_SYSTEM_BULK);
-    EXPECT_EQ(systemTestGet(live().sequencer.param8, 0), wanted);
-    EXPECT_EQ(systemTestImage(*other), otherImage);
+    EXPECT_EQ(bda_test::getParam(live().sequencer.param8, 0), wanted);
+    EXPECT_EQ(bda_test::imageOf(*other), otherImage);
 }
 
 TEST_F(BulkSystem, WrongLengthIsRefusedAndWritesNothing) {
@@ -299,10 +271,10 @@ TEST_F(BulkSystem, WrongLengthIsRefusedAndWritesNothing) {
         auto e = make(k);
         for (UINT32 size : {k.size - 1, k.size + 1, 0u}) {
             Bytes data(size + 1, 0x01);
-            Bytes const image = systemTestImage(live());
+            Bytes const image = bda_test::imageOf(live());
             tollan_test::LogCapture log;
             EXPECT_EQ(e->setBulkDumpMessage(data.data(), size), BDAErrChecker::ERROR_MSG_SIZE) << k.name << size;
-            EXPECT_EQ(systemTestImage(live()), image) << k.name;
+            EXPECT_EQ(bda_test::imageOf(live()), image) << k.name;
             EXPECT_EQ(log.count("Wrong data length. ("), 1) << log.text();
             EXPECT_EQ(log.count("BulkExecuterSystem:"), 1) << log.text();
         }

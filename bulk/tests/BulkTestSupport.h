@@ -19,6 +19,7 @@
 #include "instrument/model/VoiceParameterModel.h"
 #include "services/events/DirectPortManager.h"
 #include "services/events/EventPortManager.h"
+#include "services/model/ModelParameters.h"
 #include "services/statemachine/StateTypes.h"
 
 #include <gtest/gtest.h>
@@ -104,5 +105,36 @@ public:
     CMA_tollan::TemporaryCoreModel* temporary = nullptr;
     BDA_tollan::CurrentBulkProperty property{0, false};
 };
+
+// The memory image of a model part, as bytes (empty when it has none).
+inline Bytes imageOf(ModelSrv_tollan::ModelPart& part) {
+    UINT32 size = 0;
+    void* image = part.createMemoryImage(size, nullptr, ModelSrv_tollan::ModelPartIndex_All);
+    Bytes bytes;
+    if (image) bytes.assign(static_cast<UINT8*>(image), static_cast<UINT8*>(image) + size);
+    ModelSrv_tollan::ModelPart::destroyMemoryImage(image);
+    return bytes;
+}
+
+template <class T> T getParam(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index) {
+    T value{};
+    block[index];
+    block.get(value, index, false);
+    return value;
+}
+
+template <class T> void setParam(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index, T value) {
+    block[index];
+    block.set(value, index, true);
+}
+
+// A value other than the initial one: alternately the maximum and the minimum.
+template <class T> void scrambleParam(ModelSrv_tollan::ModelParameters<T>& block, UINT32 index) {
+    auto* spec = block.getSpecification();
+    T const initial = spec->initial(index);
+    T value = index % 2 == 0 ? spec->maximum(index) : spec->minimum(index);
+    if (value == initial) value = index % 2 == 0 ? spec->minimum(index) : spec->maximum(index);
+    setParam(block, index, value);
+}
 
 } // namespace bda_test

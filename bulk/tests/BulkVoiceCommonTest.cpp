@@ -25,14 +25,7 @@ using CMA_tollan::ArpeggioParameterModel;
 using CMA_tollan::MultiParameterModel;
 using CMA_tollan::VoiceParameterModel;
 
-Bytes imageOf(ModelSrv_tollan::ModelPart& part) {
-    UINT32 size = 0;
-    void* image = part.createMemoryImage(size, nullptr, ModelSrv_tollan::ModelPartIndex_All);
-    Bytes bytes;
-    if (image) bytes.assign(static_cast<UINT8*>(image), static_cast<UINT8*>(image) + size);
-    ModelSrv_tollan::ModelPart::destroyMemoryImage(image);
-    return bytes;
-}
+using bda_test::imageOf;
 
 // Pseudo-random 7-bit data, the same for the same seed.
 Bytes noise(UINT32 size, UINT32 seed) {
