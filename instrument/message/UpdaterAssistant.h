@@ -1,9 +1,10 @@
 #pragma once
-// What the send side of the message layer reads of the controller: the source of
-// the change being processed (group id), the jobs in progress (action status),
-// the device number, the general state, the core model and the outgoing sink.
-// Nothing is owned; the controller that builds one keeps every tool alive for as
-// long as the updaters that point to it.
+// The controller as the send side sees it: the source of the change being
+// processed (group id), the jobs in progress (action status), the device number,
+// the general state, the core model, the outgoing sink and the job dispatch. The
+// assistant is one; tests build it alone over their own tools. Nothing is owned:
+// whoever builds one keeps every tool alive for as long as the updaters that
+// point to it.
 #include "services/statemachine/StateTypes.h"
 #include "tollan_types.h"
 
@@ -21,8 +22,7 @@ class GroupIdManagementTool;
 class SendMessageBridge;
 class SendMessageTools;
 
-// Where the assistant's control changes are applied once the channel-message
-// entries exist.
+// Where the assistant's control changes are applied (the channel-message entries).
 class ControlChangeReceiver {
 public:
     virtual ~ControlChangeReceiver();
@@ -75,7 +75,8 @@ public:
     // handled, 15 not. Goes to the control-change receiver; 15 while none is set.
     virtual UINT32 receiveControlChange(unsigned char control, unsigned char value, UINT32 groupId,
                                         unsigned char part);
-    // Runs the job that answers the event (compare recalls): 1 answered, 15 none did.
+    // Runs the job that answers the event (compare recalls): 1 answered, 15 none
+    // did. This view has no jobs; the assistant dispatches to its own.
     virtual UINT32 receiveMain(char const* port, UINT32 eventType, EvtSrv_tollan::MemoryHolder* in,
                                EvtSrv_tollan::MemoryHolder* out);
 

@@ -56,11 +56,12 @@ inline constexpr UINT32 SysExAddressSize = 3;
 // Part numbers carried by message data are valid below this.
 inline constexpr UINT32 ReceivePartSum = 16;
 
-// What the receive side uses of the controller: the send side's assistant (state,
-// core model, group ids, send tools, jobs) plus the part-set control, the general
+// The controller as the receive side sees it: the send side's view (state, core
+// model, group ids, send tools, jobs) plus the part-set control, the general
 // state tool for mode changes, the content work area for favourites, and the 16
 // pending system-exclusive bank selects (the control-change bank selects are the
-// channel-message receiver's). Borrows everything but the bank-select tools.
+// channel-message receiver's). The assistant is one; tests build it alone.
+// Borrows everything but the bank-select tools.
 class ReceiveAssistant {
 public:
     static constexpr UINT32 SysExBankSelectToolSum = 16;
