@@ -1,0 +1,53 @@
+// The embedded content as virtual content files, against memcpy of the user templates'
+// 1,007,763 bytes (the one copy every registration makes): the whole registration of
+// an editor's root with its removal, and the rewrite of the user templates.
+#include "console/EmbeddedContent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+namespace ec = Vorn_EmbeddedContent;
+
+constexpr std::size_t UserTemplateBytes = 1007763;
+
+void BM_MemcpyUserTemplateBytes(benchmark::State& state) {
+    std::vector<UINT8> source(UserTemplateBytes, 0x5A), target(UserTemplateBytes);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), source.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * UserTemplateBytes);
+}
+BENCHMARK(BM_MemcpyUserTemplateBytes);
+
+// Start-up and end of an editor's files: 1,646 fixed and 417 copied files in, all out.
+void BM_RegisterAndRemoveEmbeddedContents(benchmark::State& state) {
+    QString const root = QStringLiteral("/bench-embedded/NEBLA-TOLLAN1");
+    for (auto _ : state) {
+        ec::registerEmbeddedContents(root);
+        ec::removeEmbeddedContents(root);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                            (ec::factoryContentsCount + ec::userTemplateContentsCount));
+}
+BENCHMARK(BM_RegisterAndRemoveEmbeddedContents);
+
+// initUserDataDir's file part: the user folder emptied and the templates copied in.
+void BM_RewriteUserTemplates(benchmark::State& state) {
+    QString const root = QStringLiteral("/bench-embedded/NEBLA-TOLLAN2");
+    ec::registerEmbeddedContents(root);
+    for (auto _ : state)
+        ec::rewriteUserTemplates(root);
+    ec::removeEmbeddedContents(root);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * ec::userTemplateContentsCount);
+}
+BENCHMARK(BM_RewriteUserTemplates);
+
+} // namespace
