@@ -1,0 +1,69 @@
+// The 7-in-8 packing of file dumps over the largest payload a message carries
+// (16383 bytes): packing content bytes and unpacking packed bytes, each against a
+// plain memcpy of as many bytes in the same run (bytes_per_second of the three).
+#include "bulk/BulkExecuterFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using BDA_tollan::BulkExecuterFileDump;
+
+constexpr std::size_t FileDumpBenchBytes = BulkExecuterFileDump::FileDumpSizeMax;
+
+std::vector<UINT8> fileDumpBenchSource() {
+    std::vector<UINT8> bytes(FileDumpBenchBytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<UINT8>(i * 131 + (i >> 5));
+    return bytes;
+}
+
+// 16383 packed bytes: 2047 full groups and a last group of seven.
+std::vector<UINT8> fileDumpBenchPacked() {
+    std::vector<UINT8> bytes(FileDumpBenchBytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<UINT8>((i * 29 + 3) & 0x7F);
+    return bytes;
+}
+
+void BM_MemcpyBaseline(benchmark::State& state) {
+    std::vector<UINT8> const source = fileDumpBenchSource();
+    std::vector<UINT8> target(source.size());
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), source.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<SINT64>(state.iterations()) * static_cast<SINT64>(source.size()));
+}
+BENCHMARK(BM_MemcpyBaseline);
+
+void BM_FileDumpEncode(benchmark::State& state) {
+    std::vector<UINT8> const source = fileDumpBenchSource();
+    std::vector<UINT8> packed;
+    for (auto _ : state) {
+        bool const ok = BulkExecuterFileDump::encode(source, &packed);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(packed.data());
+    }
+    if (packed.size() != BulkExecuterFileDump::packedSize(static_cast<UINT32>(source.size())))
+        state.SkipWithError("packed size differs");
+    state.SetBytesProcessed(static_cast<SINT64>(state.iterations()) * static_cast<SINT64>(source.size()));
+}
+BENCHMARK(BM_FileDumpEncode);
+
+void BM_FileDumpDecode(benchmark::State& state) {
+    std::vector<UINT8> const packed = fileDumpBenchPacked();
+    std::vector<UINT8> target;
+    for (auto _ : state) {
+        bool const ok = BulkExecuterFileDump::decode(packed, &target);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(target.data());
+    }
+    if (target.size() != packed.size() - (packed.size() + 7) / 8) state.SkipWithError("unpacked size differs");
+    state.SetBytesProcessed(static_cast<SINT64>(state.iterations()) * static_cast<SINT64>(packed.size()));
+}
+BENCHMARK(BM_FileDumpDecode);
+
+} // namespace
