@@ -117,7 +117,8 @@ template <UINT32 Size, class Leaf> void systemBulkMoveName(Leaf& name, UINT8* fi
     constexpr UINT32 count = Size - 1;
     char buffer[Size] = {};
     if (direction) {
-        std::memcpy(buffer, field, count);
+        // Whatever follows the first zero is not part of the name.
+        std::memcpy(buffer, field, ::strnlen(reinterpret_cast<char const*>(field), count));
         name.setToServer(buffer, ModelSrv_tollan::ModelPartIndex_All, name.getRoot(), true);
         return;
     }

@@ -236,6 +236,12 @@ TEST_F(BulkSystem, QuickSetupChosenByTheAddressNotTheIndex) {
     // A short name comes back zero-padded.
     std::memcpy(data.data(), "Ab\0xxxxx", 8);
     ASSERT_EQ(e->setBulkDumpMessage(data.data(), 12), BDAErrChecker::SUCCESS_RECEIVED_SYSTEM_BULK);
+    // What follows the zero is not stored either.
+    char stored[9];
+    std::memset(stored, 0x55, sizeof stored);
+    live().quickSetups[2].name.getFromServer(stored, ModelSrv_tollan::ModelPartIndex_All,
+                                             live().quickSetups[2].name.getRoot(), false);
+    EXPECT_EQ(Bytes(stored, stored + 9), (Bytes{'A', 'b', 0, 0, 0, 0, 0, 0, 0}));
     Bytes const back = dataOf(*e);
     ASSERT_EQ(back.size(), 12u);
     EXPECT_EQ(Bytes(back.begin(), back.begin() + 8), (Bytes{'A', 'b', 0, 0, 0, 0, 0, 0}));
