@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -139,6 +140,10 @@ public:
     void addInsideValNameMap(SINT16 block, SINT16 parameter, TInsideValNameFunc function);
     void addForceUpdateMap(SINT16 block, SINT16 parameter, SINT16 channel);
     void addIndexUsedMap(SINT16 block, SINT16 parameter, SINT16 channel);
+    // Gives the leaf an updater through the assistant unless it has one already
+    // (nothing without an assistant), as the first registration of any of its
+    // addresses does; for leaves that have no address of their own.
+    void addLeafUpdater(void* node);
 
     // The leaf-access assistant; owned. Set by the subclass after initialize.
     ModelServiceAssistant_tollan* assistant() const { return m_assistant.get(); }
@@ -182,6 +187,8 @@ protected:
     Table3<bool> m_forceUpdate;
     Table2<const char*> m_displayNames;
     QList<void*> m_updaterNodes;
+    // The same leaves, to find one quickly among a hundred thousand registrations.
+    QSet<void*> m_updaterNodeSet;
     QHash<void*, QHash<UINT32, bool>> m_pendingLeaves;
     QList<TPendingRecord> m_pending;
     Table3<SINT32> m_insideMinimum;

@@ -28,17 +28,7 @@ void ModelServiceIMemAPI_tollan::addAssistantMap(const QString& blockName, const
                                   << parameter << channel << "; not registered";
         return;
     }
-    bool subscribeNode = false;
-    {
-        ModelServiceApiLock lock(m_apiMutex.get());
-        subscribeNode = m_assistant && !m_updaterNodes.contains(node);
-        if (subscribeNode)
-            m_updaterNodes.append(node);
-    }
-    // Subscribing talks to the model, whose updates take the API mutex: never
-    // while holding it.
-    if (subscribeNode)
-        m_assistant->addUpdater(node);
+    addLeafUpdater(node);
     // The task thread reads these tables under the API mutex.
     ModelServiceApiLock lock(m_apiMutex.get());
     m_leaves[block][parameter][channel] = TMemLeaf{node, index};
@@ -47,6 +37,24 @@ void ModelServiceIMemAPI_tollan::addAssistantMap(const QString& blockName, const
     // The first address of a leaf stays the one its notifications name.
     if (!addresses.contains(index))
         addresses.insert(index, IMemAPI::TSingleBaseAddress{block, channel, parameter});
+}
+
+void ModelServiceIMemAPI_tollan::addLeafUpdater(void* node) {
+    if (!node)
+        return;
+    bool subscribeNode = false;
+    {
+        ModelServiceApiLock lock(m_apiMutex.get());
+        subscribeNode = m_assistant && !m_updaterNodeSet.contains(node);
+        if (subscribeNode) {
+            m_updaterNodes.append(node);
+            m_updaterNodeSet.insert(node);
+        }
+    }
+    // Subscribing talks to the model, whose updates take the API mutex: never
+    // while holding it.
+    if (subscribeNode)
+        m_assistant->addUpdater(node);
 }
 
 void ModelServiceIMemAPI_tollan::addInsideValMap(const QString& blockName, const QString& parameterName,

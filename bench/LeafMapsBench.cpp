@@ -1,0 +1,102 @@
+// The editor's leaf-map registration (164,365 addresses, with node names, marks,
+// type leaves and voice-mode twins, into a fresh model service) against
+// inserting the same 164,365 address triples into one std::map.
+#include "console/LeafMapTables.h"
+#include "console/LeafMaps.h"
+#include "framework/modelservice/ModelServiceAssistant.h"
+#include "framework/modelservice/ModelServiceIMemAPI.h"
+#include "instrument/controller/CoreModelServer.h"
+#include "instrument/controller/CoreModelSpec.h"
+#include "services/testsupport/InProcessManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+class BenchAssistant : public ModelServiceAssistant_tollan {
+public:
+    using ModelServiceAssistant_tollan::ModelServiceAssistant_tollan;
+    void initializeAssistant() override {}
+};
+
+class BenchService : public ModelServiceIMemAPI_tollan {
+public:
+    BenchService() {
+        initialize();
+        setAssistant(std::make_unique<BenchAssistant>(this));
+        MAPI_setUpdatesEnabled(false);
+    }
+    ~BenchService() override { terminate(); }
+    HRESULT QueryInterface(CFUUIDBytes, void** out) override {
+        if (out) *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    int MAPI_incDecMode() const override { return 0; }
+};
+
+// The editor's model, built once: the pass only reads it and names its nodes.
+CMA_tollan::CoreModelServer& benchCore() {
+    static const std::unique_ptr<EvtSrv_tollan::EventPortManager> manager =
+        tollan_test::makeInProcessManager("leafmaps-bench");
+    static CMA_tollan::CoreModelServer core(
+        manager.get(), CMA_tollan::CoreModelSpec{{16, 2, 2}, {16, 2, 73}, {1, 1, 1}, {0, 2, 8, 3}, 1});
+    return core;
+}
+
+using BenchAddress = std::tuple<SINT16, SINT16, SINT16>;
+
+std::vector<BenchAddress> benchAddresses() {
+    std::vector<BenchAddress> all;
+    all.reserve(Vorn_LeafMaps::kLeafMapAddressSum);
+    for (const Vorn_LeafMaps::LeafMapBlock& row : Vorn_LeafMaps::leafMapBlocks)
+        for (int c = 0; c < row.copies; ++c)
+            for (std::size_t i = 0; i < row.parameterSum(); ++i)
+                for (int p = 0; p < row.partsOf(i); ++p)
+                    all.emplace_back(static_cast<SINT16>(row.block + c), row.parameterNumber(i),
+                                     static_cast<SINT16>(p));
+    return all;
+}
+
+void BM_StdMapInsertTriples(benchmark::State& state) {
+    const std::vector<BenchAddress> addresses = benchAddresses();
+    for (auto _ : state) {
+        std::map<BenchAddress, TMemLeaf> map;
+        for (const BenchAddress& address : addresses)
+            map.emplace(address, TMemLeaf{nullptr, static_cast<UINT32>(std::get<1>(address))});
+        benchmark::DoNotOptimize(map.size());
+        state.PauseTiming();
+        map.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(addresses.size()));
+}
+BENCHMARK(BM_StdMapInsertTriples)->Unit(benchmark::kMillisecond);
+
+// The whole pass; the service's creation and teardown are not counted.
+void BM_RegisterLeafMaps(benchmark::State& state) {
+    CMA_tollan::CoreModelServer& core = benchCore();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto service = std::make_unique<BenchService>();
+        auto maps = std::make_unique<VornLeafMaps>();
+        state.ResumeTiming();
+        Vorn_LeafMaps::registerLeafMaps(*service, core, *maps);
+        benchmark::DoNotOptimize(maps->voiceModeTwinCount());
+        state.PauseTiming();
+        service.reset();
+        maps.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * Vorn_LeafMaps::kLeafMapAddressSum);
+}
+BENCHMARK(BM_RegisterLeafMaps)->Unit(benchmark::kMillisecond);
+
+} // namespace

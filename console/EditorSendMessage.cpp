@@ -1,0 +1,67 @@
+#include "console/EditorSendMessage.h"
+
+#include "console/VornIMemAPI.h"
+#include "services/events/MemoryHolder.h"
+#include "services/events/UDebug.h"
+
+#include <cstring>
+
+namespace {
+
+// "kEditorState" / "kOnline": 2 is connected and in step.
+constexpr short kSendBlockEditorState = 216;
+constexpr short kSendParamOnline = 3;
+constexpr int kSendOnlineInStep = 2;
+// The head of a model message: u32 length (bytes + 4), u32 kind.
+constexpr UINT32 kSendMessageHead = 8;
+
+} // namespace
+
+CBridgeToIMemAPI::CBridgeToIMemAPI(ModelServiceIMemAPI_tollan* memApi)
+    : m_memApi(dynamic_cast<VornIMemAPI_tollan*>(memApi)) {}
+
+CBridgeToIMemAPI::~CBridgeToIMemAPI() = default;
+
+bool CBridgeToIMemAPI::writeMIDI(const UINT8* bytes, int length) const {
+    return m_memApi && SUCCEEDED(m_memApi->MAPI_writeMIDI(bytes, length));
+}
+
+bool CBridgeToIMemAPI::readMIDIFromPort(int port, const UINT8* bytes, int length, bool lacksStart,
+                                        bool channelMessage) const {
+    return m_memApi && SUCCEEDED(m_memApi->MAPI_readMIDIFromPort(port, bytes, length, lacksStart, channelMessage));
+}
+
+bool CBridgeToIMemAPI::isOnline() const {
+    if (!m_memApi) return false;
+    SINT32 result = 0;
+    return m_memApi->MAPI_getIndParam(kSendBlockEditorState, kSendParamOnline, 0, false, &result) ==
+           kSendOnlineInStep;
+}
+
+bool CBridgeToIMemAPI::isBulkTransmitting() const {
+    return m_memApi && m_memApi->isBulkTransmitting();
+}
+
+CEditorSendMessage_tollan::CEditorSendMessage_tollan(ModelServiceIMemAPI_tollan* memApi)
+    : m_bridge(std::make_unique<CBridgeToIMemAPI>(memApi)) {}
+
+CEditorSendMessage_tollan::~CEditorSendMessage_tollan() = default;
+
+void CEditorSendMessage_tollan::sendMIDICommonMessage(EvtSrv_tollan::MemoryHolder& message) {
+    if (!m_bridge->isOnline() && !m_bridge->isBulkTransmitting()) return;
+    message.rewind();
+    if (message.getRestSize() < kSendMessageHead) return;
+    UINT32 const head = message.getCurrentOffset(kSendMessageHead);
+    UINT32 declared = 0;
+    std::memcpy(&declared, message.convertToPointer(head), sizeof declared);
+    // The head counts itself by 4. A message longer than the holder is dropped.
+    UINT32 const length = declared >= 4 ? declared - 4 : 0;
+    UINT32 const available = message.getSizeIncludeHeader() - (head + kSendMessageHead);
+    if (length > available) {
+        UDebug::dumpError("CEditorSendMessage_tollan::sendMIDICommonMessage:: a message of %u bytes in a holder "
+                          "of %u; not sent.\n",
+                          unsigned(length), unsigned(available));
+        return;
+    }
+    m_bridge->writeMIDI(message.convertToPointer(head + kSendMessageHead), static_cast<int>(length));
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Where the model's outgoing messages meet the instrument's IMemAPI object. The
+// adapter gives the editor core's classes a fixed set of calls into the object;
+// the model's send bridge writes the controller's system-exclusive messages to
+// the instrument, but only while the editor is online or a bulk transfer runs.
+#include "instrument/controller/SendMessageBridge.h"
+#include "tollan_types.h"
+
+#include <memory>
+
+class ModelServiceIMemAPI_tollan;
+class VornIMemAPI_tollan;
+
+class CBridgeToIMemAPI {
+public:
+    // Keeps the object only when it is the instrument's (null otherwise).
+    explicit CBridgeToIMemAPI(ModelServiceIMemAPI_tollan* memApi);
+    virtual ~CBridgeToIMemAPI();
+
+    CBridgeToIMemAPI(const CBridgeToIMemAPI&) = delete;
+    CBridgeToIMemAPI& operator=(const CBridgeToIMemAPI&) = delete;
+
+    VornIMemAPI_tollan* memApi() const { return m_memApi; }
+
+    // True when the object's write did not fail.
+    bool writeMIDI(const UINT8* bytes, int length) const;
+    bool readMIDIFromPort(int port, const UINT8* bytes, int length, bool lacksStart, bool channelMessage) const;
+    // "Online" (216, 3, 0) reads 2: connected and in step.
+    bool isOnline() const;
+    // A bulk dump is being transmitted (false while no companion reports one).
+    bool isBulkTransmitting() const;
+
+private:
+    VornIMemAPI_tollan* m_memApi;
+};
+
+class CEditorSendMessage_tollan : public CMA_tollan::SendMessageBridge {
+public:
+    explicit CEditorSendMessage_tollan(ModelServiceIMemAPI_tollan* memApi);
+    ~CEditorSendMessage_tollan() override;
+
+    // Channel messages of the model do not leave the editor.
+    void sendMIDIChannelMessage(EvtSrv_tollan::MemoryHolder&, UINT32) override {}
+    // Dropped while offline and no bulk runs; else written as its bytes.
+    void sendMIDICommonMessage(EvtSrv_tollan::MemoryHolder& message) override;
+
+    CBridgeToIMemAPI* bridge() const { return m_bridge.get(); }
+
+private:
+    std::unique_ptr<CBridgeToIMemAPI> m_bridge;
+};

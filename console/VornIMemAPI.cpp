@@ -1,0 +1,278 @@
+#include "console/VornIMemAPI.h"
+
+#include "console/EmbeddedContent.h"
+#include "console/VornAssistant.h"
+#include "contents/files/File.h"
+#include "framework/appserver/MarshallEvent.h"
+#include "framework/modelservice/ModelServiceAssistant.h"
+#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/modelservice/ModelServiceQObject.h"
+#include "framework/utilities/Utilities.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Objects made in this process; each takes the next number for its content root.
+std::atomic<int> g_vornInstanceNumber{0};
+// The process-wide factory.
+VornFactory* g_vornFactory = nullptr;
+
+// The editor's bundle.
+const QString kVornBundleIdentifier = QStringLiteral("net.nebla.tollan.editor");
+
+// Traces go nowhere.
+void vornTrace(const char*, ...) {}
+
+bool vornSameId(const CFUUIDBytes& a, const CFUUIDBytes& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// ---- byte block ---------------------------------------------------------------------------
+
+void TVornByteBlock::release() {
+    if (owned && data) std::free(data);
+    owned = 0;
+    data = nullptr;
+    size = 0;
+}
+
+void TVornByteBlock::clear() {
+    release();
+}
+
+void TVornByteBlock::wrap(void* bytes, UINT32 length) {
+    release();
+    data = bytes;
+    size = length;
+}
+
+bool TVornByteBlock::allocate(UINT32 length) {
+    void* grown = owned ? std::realloc(data, length ? length : 1) : std::malloc(length ? length : 1);
+    // A failed allocation keeps the buffer and the size the block had.
+    if (!grown) return false;
+    if (!owned) release();
+    data = grown;
+    owned = 1;
+    size = length;
+    return true;
+}
+
+bool TVornByteBlock::copyIn(const void* bytes, UINT32 length) {
+    if (!allocate(length)) return false;
+    if (length && bytes) std::memcpy(data, bytes, length);
+    return true;
+}
+
+// ---- factory -------------------------------------------------------------------------------
+
+VornFactory::VornFactory() = default;
+
+VornFactory::~VornFactory() {
+    if (g_vornFactory == this) g_vornFactory = nullptr;
+}
+
+void* VornFactory::createModelServiceIMemAPI() {
+    try {
+        return new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+extern "C" VornFactory* MemAPI_Factory() {
+    if (g_vornFactory) {
+        g_vornFactory->AddRef();
+        return g_vornFactory;
+    }
+    g_vornFactory = new (std::nothrow) VornFactory();
+    return g_vornFactory;
+}
+
+// ---- identity --------------------------------------------------------------------------------
+
+VornIMemAPI_tollan::VornIMemAPI_tollan(IUnknown* outer, CFUUIDBytes factoryId, bool registerFactory)
+    : m_outer(outer), m_nonDelegating(&VornIMemAPI_tollan::NonDelegatingQueryInterface) {
+    // No plug-in registry exists here: the identifier is kept only when asked.
+    if (registerFactory) {
+        m_factoryId = factoryId;
+        m_factoryRegistered = true;
+    }
+    vornTrace("VornIMemAPI::VornIMemAPI() Constructor called - useCount: 1");
+    Init_VornIMemAPI();
+}
+
+VornIMemAPI_tollan::~VornIMemAPI_tollan() = default;
+
+HRESULT VornIMemAPI_tollan::QueryInterface(CFUUIDBytes interfaceId, void** out) {
+    if (m_outer) return m_outer->QueryInterface(interfaceId, out);
+    return (this->*m_nonDelegating)(nullptr, interfaceId, out);
+}
+
+HRESULT VornIMemAPI_tollan::NonDelegatingQueryInterface(IUnknown*, CFUUIDBytes interfaceId, void** out) {
+    if (!out) return E_NOINTERFACE;
+    if (vornSameId(interfaceId, kIUnknownInterfaceBytes) || vornSameId(interfaceId, kIMemAPIInterfaceBytes)) {
+        AddRef();
+        *out = this;
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG VornIMemAPI_tollan::AddRef() {
+    if (m_outer) return m_outer->AddRef();
+    SINT32 const count = m_refCount.fetch_add(1) + 1;
+    vornTrace("VornIMemAPI_tollan:: AddRef() yields:%ld", long(count));
+    return static_cast<ULONG>(count);
+}
+
+ULONG VornIMemAPI_tollan::Release() {
+    if (m_outer) return m_outer->Release();
+    SINT32 const count = m_refCount.fetch_sub(1) - 1;
+    vornTrace("VornIMemAPI::Release() yields:%ld", long(count));
+    if (count != 0) return static_cast<ULONG>(count);
+    Destroy_VornIMemAPI();
+    return 0;
+}
+
+// ---- start-up ------------------------------------------------------------------------------------
+
+HRESULT VornIMemAPI_tollan::Init_VornIMemAPI() {
+    initialize();
+    return 0;
+}
+
+HRESULT VornIMemAPI_tollan::initialize() {
+    int const number = g_vornInstanceNumber.fetch_add(1) + 1;
+    m_contentRoot = QString::fromLatin1(kContentRootBase) + QString::number(number);
+    Vorn_EmbeddedContent::registerEmbeddedContents(m_contentRoot);
+
+    HRESULT const result = ModelServiceIMemAPI_tollan::initialize();
+
+    QByteArray const preset = (m_contentRoot + QLatin1String(Vorn_EmbeddedContent::PresetFolder)).toLocal8Bit();
+    QByteArray const user = (m_contentRoot + QLatin1String(Vorn_EmbeddedContent::UserTemplateFolder)).toLocal8Bit();
+    setAssistant(std::make_unique<VornAssistant_tollan>(this, preset.constData(), user.constData()));
+    if (auto* assistant = vornAssistant()) assistant->registerLeafMaps();
+
+    m_editorProxy = nullptr;
+    m_voiceMode = false;
+    m_syncReady = true;
+    m_blockWriteInitial = true;
+    m_blockWriteCompare = true;
+    m_voiceChangeWaits.fill(false);
+    m_savedParam = false;
+    m_savedEditFlags.fill(false);
+
+    // The notifications of the model service need a companion on the
+    // user-interface thread.
+    m_companion = new ModelServiceQObject_tollan(this);
+    if (NS_Utilities_tollan::mainThreadRunning()) {
+        installTranslator();
+    } else {
+        TMarshallEvent_tollan::post(
+            std::make_unique<TMarshallEvent_tollan>(m_companion.data(), &VornIMemAPI_tollan::installTranslator_bridge));
+    }
+
+    MAPI_initialMultiParam();
+    for (int part = 0; part < 16; ++part)
+        MAPI_initialVoiceParam(part);
+
+    m_preventDialog = true;
+    m_stopSend.store(false);
+    m_dialogPending = false;
+    m_stopReceiveNoteOn = false;
+    m_menuBarLock = 0;
+    m_portIds.fill(QUuid());
+    m_networkDevice = 0;
+    m_networkPort = 0;
+    MAPI_initializeEffectBypass();
+    return result;
+}
+
+TMemLeaf VornIMemAPI_tollan::leafFromAddress(short block, short parameter, short channel) const {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    return m_leafMaps.leafInMode(ModelServiceIMemAPI_tollan::leafFromAddress(block, parameter, channel), m_voiceMode);
+}
+
+VornAssistant_tollan* VornIMemAPI_tollan::vornAssistant() const {
+    return dynamic_cast<VornAssistant_tollan*>(assistant());
+}
+
+QString VornIMemAPI_tollan::bundleFolder() {
+    return NS_Utilities_tollan::moduleLocation(&kVornBundleIdentifier);
+}
+
+QString VornIMemAPI_tollan::translatorFileName(const QString& locale) {
+    return bundleFolder() + QStringLiteral("/tollan_") + locale.left(255) + QStringLiteral(".qm");
+}
+
+void VornIMemAPI_tollan::installTranslator() {
+    auto* translator = new QTranslator();
+    if (translator->load(translatorFileName(QLocale::system().name()))) {
+        m_translator = translator;
+        // Any translation switches the Japanese-language layout on.
+        NS_Utilities_tollan::setIsLanguageJp(true);
+        if (QCoreApplication::instance()) QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+        m_translator = nullptr;
+    }
+    // The identity request and the synchronisation objects come with their parts.
+}
+
+void VornIMemAPI_tollan::installTranslator_bridge(QObject* object) {
+    auto* companion = qobject_cast<ModelServiceQObject_tollan*>(object);
+    if (!companion) return;
+    if (auto* owner = dynamic_cast<VornIMemAPI_tollan*>(companion->owner())) owner->installTranslator();
+}
+
+int VornIMemAPI_tollan::MAPI_incDecMode() const {
+    return 0;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_editorDataInit() {
+    VornAssistant_tollan* assistant = vornAssistant();
+    // The user templates are rewritten whatever follows; without an assistant the
+    // server cannot reload them.
+    Vorn_EmbeddedContent::rewriteUserTemplates(m_contentRoot);
+    if (!assistant) return E_FAIL;
+    assistant->reloadAllConfiguration();
+    if (!assistant->initializeModeParameters()) return E_FAIL;
+    MAPI_initializeMicroTuning();
+    MAPI_initializeControllerAssign();
+    MAPI_initializeEffectBypass();
+    MAPI_initializeIndParam(1, 1, 0);
+    MAPI_initializeIndParam(1, 7, 0);
+    MAPI_flushUndoBuffers();
+    return S_OK;
+}
+
+// ---- teardown -----------------------------------------------------------------------------------
+
+void VornIMemAPI_tollan::Destroy_VornIMemAPI() {
+    MAPI_releaseMidiPort();
+    if (m_translator) {
+        if (QCoreApplication::instance()) QCoreApplication::removeTranslator(m_translator);
+        delete m_translator;
+        m_translator = nullptr;
+    }
+    MAPI_flushUndoBuffers();
+    // The receive side, synchronisation, network ports and the port name manager
+    // come with their parts; nothing of them exists yet.
+    Vorn_EmbeddedContent::removeEmbeddedContents(m_contentRoot);
+    if (auto* assistant = this->assistant()) {
+        for (const auto& leaf : m_leafMaps.voiceModeLeaves())
+            assistant->deleteUpdater(leaf);
+    }
+    terminate();
+    delete this;
+}

@@ -1,0 +1,82 @@
+// The object's MIDI: the two proxies the shell associates, the one output path
+// of everything the editor sends, and the entry of what the proxies receive.
+#include "console/VornIMemAPI.h"
+
+#include "framework/modelservice/ModelServiceLock.h"
+#include "host/shell/TMIDIProxyInOut.h"
+#include "IPrefsQuery.h"
+
+#include <QVariant>
+
+namespace {
+
+// Preferences: the device number, and the path of system-exclusive output
+// (2: the network ports, anything else: the editor port).
+constexpr int kMidiPrefSysExPath = 521;
+constexpr int kMidiSysExPathNetwork = 2;
+
+int midiPreference(IPrefsQuery* prefs, int key) {
+    return prefs ? prefs->value(key).toInt() : 0;
+}
+
+} // namespace
+
+HRESULT VornIMemAPI_tollan::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int index,
+                                           IClientServices* services) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    if (services) m_clientServices = services;
+    if (index == 0) {
+        m_ioProxy = proxy;
+        if (proxy) proxy->setChannelMessagesEnabled(true);
+        m_prefs = prefs;
+        return S_OK;
+    }
+    if (index == 1) {
+        m_editorProxy = proxy;
+        if (proxy) proxy->setChannelMessagesEnabled(false);
+        m_prefs = prefs;
+        return S_OK;
+    }
+    return E_INVALIDARG;
+}
+
+TMIDIProxyInOut* VornIMemAPI_tollan::MAPI_ioProxy(int index) const {
+    if (index == 0) return m_ioProxy;
+    if (index == 1) return m_editorProxy;
+    return nullptr;
+}
+
+int VornIMemAPI_tollan::MAPI_proxiesNeeded() const {
+    return 2;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_writeMIDI(const void* data, int length) const {
+    if (m_stopSend.load()) return 1;
+    if (!data || length <= 0) return E_FAIL;
+    ModelServiceApiLock lock(m_apiMutex.get());
+    auto const* bytes = static_cast<const unsigned char*>(data);
+    if (bytes[0] == 0xF0) {
+        if (!m_prefs) return E_FAIL;
+        // The network ports come with their own part; until then nothing goes there.
+        if (midiPreference(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork) return E_FAIL;
+        return m_editorProxy && m_editorProxy->write(length, bytes) ? S_OK : E_FAIL;
+    }
+    return m_ioProxy && m_ioProxy->write(length, bytes) ? S_OK : E_FAIL;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_readMIDIFromPort(int, const void*, int, bool, bool) {
+    // The receive threads that take the messages come with their own part.
+    return E_FAIL;
+}
+
+void VornIMemAPI_tollan::MAPI_setStopSendMidi(bool stop) {
+    m_stopSend.store(stop);
+}
+
+int VornIMemAPI_tollan::MAPI_isEditorPortConnection() {
+    if (!m_prefs) return 0;
+    // The network port manager comes with its own part: no port is assigned there yet.
+    if (midiPreference(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork) return 0;
+    if (!m_editorProxy) return 0;
+    return !m_editorProxy->currentPort(0).isNull() && !m_editorProxy->currentPort(1).isNull() ? 1 : 0;
+}
