@@ -239,13 +239,17 @@ int VornIMemAPI_tollan::MAPI_incDecMode() const {
     return 0;
 }
 
-HRESULT VornIMemAPI_tollan::MAPI_editorDataInit() {
-    VornAssistant_tollan* assistant = vornAssistant();
-    // The user templates are rewritten whatever follows; without an assistant the
-    // server cannot reload them.
+bool VornIMemAPI_tollan::initUserDataDir() {
     Vorn_EmbeddedContent::rewriteUserTemplates(m_contentRoot);
-    if (!assistant) return E_FAIL;
+    VornAssistant_tollan* assistant = vornAssistant();
+    if (!assistant) return false;
     assistant->reloadAllConfiguration();
+    return true;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_editorDataInit() {
+    if (!initUserDataDir()) return E_FAIL;
+    VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant->initializeModeParameters()) return E_FAIL;
     MAPI_initializeMicroTuning();
     MAPI_initializeControllerAssign();

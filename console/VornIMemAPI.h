@@ -96,6 +96,10 @@ public:
     // Loads and installs the translation (user-interface thread).
     void installTranslator();
     static void installTranslator_bridge(QObject* object);
+    // Replaces whatever is under the user folder with the shipped user templates
+    // and has the station server reload its configuration: false (the files are
+    // rewritten all the same) without an instrument assistant.
+    bool initUserDataDir();
     // The Resources folder of the editor's bundle.
     static QString bundleFolder();
     // The translation file for a locale text ("en_US"): "<bundle>/tollan_en_US.qm".

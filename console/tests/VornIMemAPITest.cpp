@@ -2,6 +2,7 @@
 // reference counting, the start-up over the embedded content, the instrument
 // assistant's names, modes, favourites and blocks, and an edit that leaves for
 // the instrument through the model's send bridge.
+#include "appservices/station/StationServer.h"
 #include "console/EditorSendMessage.h"
 #include "console/EmbeddedContent.h"
 #include "console/VornAssistant.h"
@@ -296,6 +297,37 @@ TEST_F(VornAssistantTest, BlocksOfPartsBeyondTheModelAnswer0AndChangeNothing) {
     auto& leaf = cma->coreModel.voice(4)->common.name;
     leaf.getFromServer(name, ModelSrv_tollan::ModelPartIndex_All, leaf.getRoot(), false);
     EXPECT_EQ(std::string(name, 17), "Through The Block");
+}
+
+TEST_F(VornAssistantTest, TheStationServerReadsTheObjectsOwnFolders) {
+    std::string preset;
+    ASSERT_EQ(assistant->modelCore()->station()->Interface::getPresetDirectory(preset), 1u);
+    EXPECT_TRUE(QString::fromStdString(preset).startsWith(object->contentRoot() + "/Preset/"));
+    std::string work;
+    ASSERT_EQ(assistant->modelCore()->station()->Interface::getWorkDirectory(work), 1u);
+    EXPECT_TRUE(QString::fromStdString(work).startsWith(object->contentRoot() + "/UserTemplate"));
+}
+
+TEST_F(VornAssistantTest, EditorDataInitBringsBackTheShippedUserTemplates) {
+    QString const user = object->contentRoot() + "/UserTemplate/contents/current/voice/";
+    QByteArray const replaced = (user + "3F0800-Voice.vce").toLocal8Bit();
+    QByteArray const added = (user + "3F0A7F-Extra.vce").toLocal8Bit();
+    UINT8 const junk[3] = {1, 2, 3};
+    ASSERT_TRUE(ContSrv_tollan::File::setFile(replaced.constData(), junk, 3));
+    ASSERT_TRUE(ContSrv_tollan::File::setFile(added.constData(), junk, 3));
+    QByteArray const factory = (object->contentRoot() + "/Preset/contents/voice/Acid Kit.vce").toLocal8Bit();
+
+    EXPECT_EQ(object->MAPI_editorDataInit(), S_OK);
+    EXPECT_EQ(ContSrv_tollan::File::filesize(replaced.constData()), 1652u);
+    EXPECT_FALSE(ContSrv_tollan::File::exists(added.constData()));
+    EXPECT_EQ(ContSrv_tollan::File::filesize(factory.constData()), 11012u);
+
+    // Without the instrument assistant the files are rewritten, and the answer is a failure.
+    ASSERT_TRUE(ContSrv_tollan::File::setFile(added.constData(), junk, 3));
+    object->setAssistant(nullptr);
+    EXPECT_FALSE(object->initUserDataDir());
+    EXPECT_FALSE(ContSrv_tollan::File::exists(added.constData()));
+    EXPECT_EQ(object->MAPI_editorDataInit(), E_FAIL);
 }
 
 // ---- an edit leaves for the instrument ------------------------------------------------------
