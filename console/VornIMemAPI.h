@@ -118,6 +118,9 @@ public:
                                   bool channelMessage) override;
     bool isStopSend() const { return m_stopSend.load(); }
 
+    // Resolves every proxy below the object, children before their parents.
+    void assignServerAddress(QObject* object, int firstOffset, int secondOffset, int part) const;
+
     // The model service's leaf of the address, replaced in voice mode by its
     // voice-mode twin.
     TMemLeaf leafFromAddress(short block, short parameter, short channel) const override;

@@ -71,12 +71,6 @@ int VornIMemAPI_tollan::MAPI_initializeMicroTuning(int) { return 0; }
 HRESULT VornIMemAPI_tollan::MAPI_initializeControllerAssign() { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_initializeEffectBypass() { return E_FAIL; }
 void VornIMemAPI_tollan::MAPI_initializeOutputSelect() {}
-HRESULT VornIMemAPI_tollan::MAPI_assignServerAddress(TMemProxy_tollan*, short, short, short) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_assignServer(QObject*, int, int, int) const { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_assignServerBlock(QObject*, int) const { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_assignServerPart(QObject*, int) const { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_assignServerPartBlock(QObject*, int, int) const { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_assignServerPartElement(QObject*, int, int) const { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_canUndoRedo(bool) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_connectPerformedUndoRedo(QObject*, const char*) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_connectUpdateUndoRedoStatus(QObject*, const char*) { return E_FAIL; }
