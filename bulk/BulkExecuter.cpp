@@ -6,6 +6,8 @@
 #include "services/events/UDebug.h"
 #include "services/model/ModelParameters.h"
 
+#include <cstddef>
+
 namespace BDA_tollan {
 
 namespace {
@@ -58,6 +60,16 @@ BDAErr BulkExecuter::getBulkDumpMessageImplement(BulkMessage* message) {
         UDebug::dumpError("Bulk create Error !!!\n");
         message->clear();
         return result;
+    }
+    // A byte with its top bit set would end the message early at the instrument: a
+    // model value beyond its field goes out as the field's largest value.
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (data[i] < 0x80) continue;
+        UDEBUG_LOCATION();
+        UDebug::dumpError("Bulk data byte %u of %02x %02x %02x is 0x%02x; sent as 0x7f.\n", unsigned(i),
+                          address_.getHiAddress(), address_.getMidAddress(), address_.getLoAddress(),
+                          unsigned(data[i]));
+        data[i] = 0x7F;
     }
     result |= setBulkDumpStatus(message);
     if (BDAErrChecker::isError(result)) return result;

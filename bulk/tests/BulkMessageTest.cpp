@@ -217,6 +217,20 @@ TEST_F(BulkExecuterMessage, WorkedExamples) {
     EXPECT_EQ(bda_test::hexOf(build(four, 0x40, 0x07, 0x00)), "F0 43 00 7F 03 00 04 40 07 00 00 05 01 02 2D F7");
 }
 
+TEST_F(BulkExecuterMessage, AValueBeyondSevenBitsLeavesAsTheLargestWithALogLine) {
+    tollan_test::LogCapture log;
+    FixedExecuter e(*this, {0x00, 0x80, 0xFF, 0x7F});
+    Bytes const m = build(e, 0x37, 0x02, 0x00);
+    EXPECT_EQ(bda_test::hexOf(m), "F0 43 00 7F 03 00 04 37 02 00 00 7F 7F 7F " +
+                                      bda_test::hexOf(Bytes{bda_test::independentCheckSum(
+                                          Bytes{0xF0, 0x43, 0x00, 0x7F, 0x03, 0x00, 0x04, 0x37, 0x02, 0x00, 0x00,
+                                                0x7F, 0x7F, 0x7F},
+                                          10, 4)}) +
+                                      " F7");
+    EXPECT_TRUE(log.contains("Bulk data byte 1 of 37 02 00 is 0x80")) << log.text();
+    EXPECT_TRUE(log.contains("Bulk data byte 2 of 37 02 00 is 0xff")) << log.text();
+}
+
 TEST_F(BulkExecuterMessage, CountBytesAndChecksumOfLargeBlocks) {
     for (UINT32 size : {448u, 82u, 10240u}) {
         Bytes data(size);
