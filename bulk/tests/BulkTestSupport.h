@@ -151,6 +151,7 @@ inline Bytes bulkPayloadOf(Bytes const& message) {
 
 // ---- the library over a whole side: models, content, creator, table, receivers ----
 
+#include "bulk/BulkDumpAssistant.h"
 #include "bulk/BulkDumpBridge.h"
 #include "bulk/BulkExecuterCreator.h"
 #include "bulk/BulkReceivers.h"
@@ -165,9 +166,14 @@ inline Bytes bulkPayloadOf(Bytes const& message) {
 
 namespace bda_test {
 
-// Keeps every message the library sends, with its port.
+// Keeps every message the library sends, with its port. Built without an
+// assistant it is handed to the receivers directly; built with one, it registers
+// itself there as the editor core's bridge does.
 class RecordingBulkBridge : public BDA_tollan::BulkDumpBridge {
 public:
+    RecordingBulkBridge() = default;
+    explicit RecordingBulkBridge(BDA_tollan::BulkDumpAssistant* assistant) : BulkDumpBridge(assistant) {}
+
     struct Sent {
         Bytes bytes;
         BDA_tollan::DevicePortNum port;
