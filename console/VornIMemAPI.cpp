@@ -1,6 +1,8 @@
 #include "console/VornIMemAPI.h"
 
 #include "console/EmbeddedContent.h"
+#include "console/IdentityRequest.h"
+#include "console/VornQObject.h"
 #include "console/VornAssistant.h"
 #include "contents/files/File.h"
 #include "framework/appserver/MarshallEvent.h"
@@ -172,14 +174,15 @@ HRESULT VornIMemAPI_tollan::initialize() {
     m_savedParam = false;
     m_savedEditFlags.fill(false);
 
-    // The notifications of the model service need a companion on the
-    // user-interface thread.
-    m_companion = new ModelServiceQObject_tollan(this);
+    auto* companion = new VornQObject_tollan(this);
+    m_companion = companion;
     if (NS_Utilities_tollan::mainThreadRunning()) {
         installTranslator();
+        companion->initialize();
     } else {
         TMarshallEvent_tollan::post(
-            std::make_unique<TMarshallEvent_tollan>(m_companion.data(), &VornIMemAPI_tollan::installTranslator_bridge));
+            std::make_unique<TMarshallEvent_tollan>(companion, &VornIMemAPI_tollan::installTranslator_bridge));
+        TMarshallEvent_tollan::post(std::make_unique<TMarshallEvent_tollan>(companion, &VornQObject_tollan::initializeBridge));
     }
 
     MAPI_initialMultiParam();
@@ -201,6 +204,15 @@ HRESULT VornIMemAPI_tollan::initialize() {
 TMemLeaf VornIMemAPI_tollan::leafFromAddress(short block, short parameter, short channel) const {
     ModelServiceApiLock lock(m_apiMutex.get());
     return m_leafMaps.leafInMode(ModelServiceIMemAPI_tollan::leafFromAddress(block, parameter, channel), m_voiceMode);
+}
+
+VornQObject_tollan* VornIMemAPI_tollan::companion() const {
+    return qobject_cast<VornQObject_tollan*>(m_companion.data());
+}
+
+bool VornIMemAPI_tollan::isBulkTransmitting() const {
+    VornQObject_tollan* c = companion();
+    return c && c->isBulkTransmitting();
 }
 
 VornAssistant_tollan* VornIMemAPI_tollan::vornAssistant() const {
@@ -226,7 +238,8 @@ void VornIMemAPI_tollan::installTranslator() {
         delete translator;
         m_translator = nullptr;
     }
-    // The identity request and the synchronisation objects come with their parts.
+    if (!m_identityRequest) m_identityRequest = new CIdentityRequest(this);
+    // The synchronisation objects come with their parts.
 }
 
 void VornIMemAPI_tollan::installTranslator_bridge(QObject* object) {
@@ -263,6 +276,9 @@ HRESULT VornIMemAPI_tollan::MAPI_editorDataInit() {
 // ---- teardown -----------------------------------------------------------------------------------
 
 void VornIMemAPI_tollan::Destroy_VornIMemAPI() {
+    // The companion's threads take the API mutex, which terminate deletes: they
+    // stop first, without the mutex held.
+    if (VornQObject_tollan* c = companion()) c->stopThreads();
     MAPI_releaseMidiPort();
     if (m_translator) {
         if (QCoreApplication::instance()) QCoreApplication::removeTranslator(m_translator);
@@ -270,6 +286,11 @@ void VornIMemAPI_tollan::Destroy_VornIMemAPI() {
         m_translator = nullptr;
     }
     MAPI_flushUndoBuffers();
+    {
+        ModelServiceApiLock lock(m_apiMutex.get());
+        delete m_identityRequest;
+        m_identityRequest = nullptr;
+    }
     // The receive side, synchronisation, network ports and the port name manager
     // come with their parts; nothing of them exists yet.
     Vorn_EmbeddedContent::removeEmbeddedContents(m_contentRoot);

@@ -21,6 +21,10 @@
 #include <QStringList>
 #include <QTime>
 #include <QUuid>
+#include <QWaitCondition>
+#include <QHash>
+#include <QList>
+#include <QPair>
 
 #include <array>
 #include <atomic>
@@ -32,6 +36,7 @@ class QPixmap;
 class QTranslator;
 class TMemProxy_tollan;
 class VornAssistant_tollan;
+class VornQObject_tollan;
 class CMidiPortNameManager;
 class CAsyncManager;
 class CMidiReceive;
@@ -121,6 +126,28 @@ public:
     // Resolves every proxy below the object, children before their parents.
     void assignServerAddress(QObject* object, int firstOffset, int secondOffset, int part) const;
 
+    // ---- leaf updates -------------------------------------------------------------------
+    void updateLeaf(void* node, int index) override;
+    void initializeLeaves(void* node) override;
+    // 0 while a whole voice is written: effect-type changes then notify as usual.
+    void setTypeChangeSignalling(bool on) { m_typeChangeSignalling = on; }
+    // 0 while a whole arpeggio block is written: no voice follows its types.
+    void setArpeggioLink(bool on) { m_arpeggioLink = on; }
+    bool isVoiceChangePending(int part) const;
+    // When the arpeggio link last changed the part's voice (null before).
+    QTime voiceChangeTime(int part) const;
+    // Blocks until the instrument executed the part's voice change or the time ran out.
+    bool waitVoiceChange(int part, unsigned long milliseconds);
+    void setVoiceModeFlag(bool on) { m_voiceMode = on; }
+    // The voice that goes with an arpeggio type (1 to 6633): MSB, LSB and program
+    // (1 to 128); false for a type outside.
+    struct TArpeggioTypeVoice {
+        UINT32 msb;
+        UINT32 lsb;
+        UINT32 program;
+    };
+    static bool arpeggioTypeVoice(UINT32 type, TArpeggioTypeVoice& voice);
+
     // The model service's leaf of the address, replaced in voice mode by its
     // voice-mode twin.
     TMemLeaf leafFromAddress(short block, short parameter, short channel) const override;
@@ -131,8 +158,10 @@ public:
     Vorn_LeafMaps::VornLeafMaps& leafMaps() { return m_leafMaps; }
     const Vorn_LeafMaps::VornLeafMaps& leafMaps() const { return m_leafMaps; }
     QTranslator* translator() const { return m_translator; }
-    // A bulk dump is being transmitted (reported by the companion once it exists).
-    bool isBulkTransmitting() const { return false; }
+    // The Qt companion (null once terminate let go of it).
+    VornQObject_tollan* companion() const;
+    // A bulk dump is being transmitted (the companion's bulk timer runs).
+    bool isBulkTransmitting() const;
     bool isSyncReady() const { return m_syncReady; }
     bool isVoiceModeFlag() const { return m_voiceMode; }
     bool preventDialog() const { return m_preventDialog; }
@@ -158,7 +187,13 @@ private:
     bool m_blockWriteCompare = false;
     TMIDIProxyInOut* m_editorProxy = nullptr;
     CAsyncManager* m_asyncManager = nullptr;
+    // Per part: a voice change asked for and not yet executed, and the wait for it.
     std::array<bool, 16> m_voiceChangeWaits{};
+    std::array<QWaitCondition, 16> m_voiceChangeDone;
+    bool m_typeChangeSignalling = true;
+    bool m_arpeggioLink = true;
+    // Proxy -> the (receiver, slot) pairs told before its effect type changes.
+    QHash<TMemProxy_tollan*, QList<QPair<QPointer<const QObject>, QByteArray>>> m_beforeTypeChange;
     bool m_savedParam = false;
     std::array<bool, 17> m_savedEditFlags{};
     CMidiReceive* m_midiReceive = nullptr;

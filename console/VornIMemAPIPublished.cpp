@@ -74,8 +74,6 @@ void VornIMemAPI_tollan::MAPI_initializeOutputSelect() {}
 HRESULT VornIMemAPI_tollan::MAPI_canUndoRedo(bool) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_connectPerformedUndoRedo(QObject*, const char*) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_connectUpdateUndoRedoStatus(QObject*, const char*) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_connectBeforeTypeChange(TMemProxy_tollan*, const QObject*, const char*) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_disconnectBeforeTypeChange(TMemProxy_tollan*) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_storeSystem() { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_storeCurrentMulti() { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_storeMixVoice(int, VoiceBank::Bank, int) { return E_FAIL; }
@@ -94,7 +92,7 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool, bool) { return E_FAIL; }
 void VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(bool) {}
 CAutoSyncManager* VornIMemAPI_tollan::MAPI_getAutoSyncManager() { return nullptr; }
 CDataSyncManager* VornIMemAPI_tollan::MAPI_getDataSyncManager() { return nullptr; }
-CIdentityRequest* VornIMemAPI_tollan::MAPI_getIdentityRequest() { return nullptr; }
+CIdentityRequest* VornIMemAPI_tollan::MAPI_getIdentityRequest() { return m_identityRequest; }
 void VornIMemAPI_tollan::MAPI_synchronousBulkSendStart() {}
 HRESULT VornIMemAPI_tollan::MAPI_getArpeggioAssignTypeParam(unsigned, short*, short*) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_multiChange(unsigned, unsigned) { return E_FAIL; }
@@ -116,7 +114,6 @@ HRESULT VornIMemAPI_tollan::MAPI_getAsyncPortIndex(int&, UINT64&, UINT32) { retu
 HRESULT VornIMemAPI_tollan::MAPI_getAsyncDevGuidPortIdFromIndex(int, UINT64&, UINT32&) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_cancelCompare() { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_cancelLibrary() { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_changeCorrectType(int, int, bool) { return E_FAIL; }
 void VornIMemAPI_tollan::MAPI_lockMenuBarReset() {}
 void VornIMemAPI_tollan::MAPI_lockMenuBar(bool) {}
 bool VornIMemAPI_tollan::MAPI_isLockMenuBar() const { return false; }

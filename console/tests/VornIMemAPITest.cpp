@@ -7,6 +7,7 @@
 #include "console/EmbeddedContent.h"
 #include "console/VornAssistant.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
 #include "contents/files/File.h"
 #include "framework/utilities/Utilities.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
@@ -199,6 +200,8 @@ class VornAssistantTest : public ::testing::Test {
 protected:
     void SetUp() override {
         object = new RecordingVornIMemAPI();
+        // Only what the tests cause is written.
+        if (object->companion()) object->companion()->stopThreads();
         assistant = object->vornAssistant();
         ASSERT_NE(assistant, nullptr);
         cma = assistant->cmaAssistant();
@@ -414,6 +417,9 @@ protected:
         ASSERT_NE(factory, nullptr);
         object = queryObject(factory);
         ASSERT_NE(object, nullptr);
+        // The heart-beat poll would write between the writes these tests count.
+        ASSERT_NE(object->companion(), nullptr);
+        object->companion()->stopThreads();
     }
     void TearDown() override {
         if (object) object->Release();

@@ -1,0 +1,167 @@
+#pragma once
+// The Qt companion of the instrument's IMemAPI object (MAPI_qself): the editor
+// core's signals, which pages and add-ons connect to by signature text; the
+// heart-beat that takes the editor offline when the instrument falls silent; the
+// bulk time-out and the bulk reports, which reach the user-interface thread
+// however they start; the undo timer; the bindings of the editor mode and the
+// edit flag; the event filter of every parameter-bound widget; and the editor
+// document's save/load state.
+#include "console/VornBulkError.h"
+#include "framework/modelservice/ModelServiceQObject.h"
+#include "IMemAPI.h"
+#include "tollan_types.h"
+
+#include <QList>
+
+#include <atomic>
+#include <memory>
+
+class ActiveSenseRequest;
+class CTimerThread_tollan;
+class QEvent;
+class QTimer;
+class VornIMemAPI_tollan;
+
+// The byte type of the meter signal's signature.
+using BYTE = UINT8;
+
+class VornQObject_tollan : public ModelServiceQObject_tollan {
+    Q_OBJECT
+public:
+    static constexpr int kHeartBeatIntervalMs = 3000;
+    static constexpr int kBulkTimeOutMs = 10000;
+
+    // The document kinds, in the order of their extensions (the kind is the index).
+    static constexpr const char* kDocumentExtensions[4] = {".Q1E", ".Q0E", ".J4E", ".J3E"};
+    static constexpr const char* kDocumentDescriptions[4] = {
+        "NEBLA-TOLLAN Editor Files", "NEBLA QE Editor Files",
+        "NEBLA KV6/7/8 & JQ6/JQ8 Multi Part Editor Files", "NEBLA-VARDO Multi Part Editor Files"};
+
+    // Starts the heart-beat at once; the bulk timer's thread runs, unarmed.
+    explicit VornQObject_tollan(VornIMemAPI_tollan* memApi);
+    ~VornQObject_tollan() override;
+
+    // On the user-interface thread: the mode and edit-flag bindings, the undo
+    // timer, the heart-beat poll.
+    void initialize();
+    // Marshal-event callback: initialize on the user-interface thread.
+    static void initializeBridge(QObject* object);
+
+    // Ends the heart-beat poll and the timer threads. The object's teardown calls
+    // it before the API mutex goes and while no one holds it: the poll takes it.
+    void stopThreads();
+
+    // Any thread. A message with the editor's device number arrived.
+    void startHeartBeatTimer();
+    void stopHeartBeatTimer();
+    void startBulkTimer();
+    void stopBulkTimer();
+    // Restarts the undo timer with half the cursor flash time plus 1 ms.
+    void startUndoTimer();
+
+    // True while the object's sync-ready flag is taken.
+    bool isBulkTransmitting() const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    void emitNoteOn(int part, int note, int velocity);
+    void emitNoteOff(int part, int note, int velocity);
+
+    // Any thread; the signals come on the user-interface thread.
+    void emitBulkTypeChange(Bulk::BulkType type);
+    void emitBulkError(Bulk::Error error);
+    void emitBulkEnd(bool complete);
+    void emitBulkProgress(int percent);
+
+    void clearInsEffArpSw();
+    void clearAllEditFlags();
+    void initialAllCompareData();
+
+    // Null once the object let go of its companion.
+    VornIMemAPI_tollan* memApi() const;
+    QTimer* undoTimer() const { return m_undoTimer.get(); }
+    ActiveSenseRequest* activeSense() const { return m_activeSense.get(); }
+    CTimerThread_tollan* heartBeatTimer() const { return m_heartBeatTimer.get(); }
+    CTimerThread_tollan* bulkTimer() const { return m_bulkTimer.get(); }
+    int lastBulkProgress() const { return m_lastProgress.load(); }
+    Bulk::Error pendingBulkError() const { return Bulk::Error(m_pendingError.load()); }
+    bool isNewDocument() const { return m_newDocument; }
+    void setNewDocument(bool isNew) { m_newDocument = isNew; }
+    bool heartBeatFlag() const { return m_heartBeatFlag.load(); }
+
+signals:
+    void performedUndoRedo(bool doUndo, QList<IMemAPI::TSingleBaseAddress> list);
+    void updateUndoRedoStatus();
+    void beforeTypeChange();
+    void cancelCompare();
+    void cancelLibrary();
+    void bulkTypeChange(Bulk::BulkType type);
+    void bulkProgress(int percent);
+    void bulkError(Bulk::Error error);
+    void bulkEnd(bool complete);
+    void waitBulk(bool on);
+    void voiceChanged(int part);
+    void meterLevelReceived(int nBytes, BYTE* pData);
+    void selfCompare(bool on);
+    void selfAudition(bool on);
+    void selfJob(bool on);
+    void disableMenuBar();
+    void enableMenuBar();
+    void syncDialogStart();
+    void syncDialogRestart();
+    void noteOn(int ch, int key, int velocity);
+    void noteOff(int ch, int key, int velocity);
+    void noteAllOff();
+    void modeChanging(bool);
+    void portReconfigured();
+
+public slots:
+    void newUndoAction();
+    void changingMode(int mode);
+    void bulkTimeOut();
+    void heartBeatTimeOut();
+    void editFlagChanged(int flag);
+    void callOffPreventOpenSyncDialog();
+
+protected:
+    // The object's operations that other parts of the editor core supply. Until
+    // they are there these answer failure (or do nothing); a test overrides them
+    // to see the calls.
+    // The object's changeMode: 0 when the mode was not changed.
+    virtual int objectChangeMode(int mode);
+    // The object's eventFilter: true when the event is taken.
+    virtual bool objectEventFilter(QObject* watched, QEvent* event);
+    virtual void objectNewUndoAction();
+    virtual void objectReceiveNoteOn(int channel, int note, int velocity);
+    virtual void objectReceiveNoteOff(int channel, int note, int velocity);
+    // bulkEnded of the object's synchronous bulk sender, when it has one.
+    virtual void objectBulkSenderEnded(bool complete);
+    // The saved edit flags of the object (16 per part and one more).
+    virtual void objectClearSavedEditFlags();
+    // Starts the output thread of the object's network port manager.
+    virtual void objectStartNetworkOutput();
+
+private:
+    static void emitBulkTypeChangeBridge(QObject* target, int type);
+    static void emitBulkErrorBridge(QObject* target, int error);
+    static void emitBulkEndBridge(QObject* target, int complete);
+    // Writes an inside value or a leaf with every dirty flag.
+    void writeParameter(short block, short parameter, short part, int value);
+    int readParameter(short block, short parameter, short part) const;
+
+    VornIMemAPI_tollan* m_memApi;
+    std::unique_ptr<QTimer> m_undoTimer;
+    std::unique_ptr<ActiveSenseRequest> m_activeSense;
+    std::unique_ptr<CTimerThread_tollan> m_heartBeatTimer;
+    std::unique_ptr<CTimerThread_tollan> m_bulkTimer;
+    // Written by any thread that reports.
+    std::atomic<int> m_lastProgress{0};
+    // Stored before its marshal event is posted; taken (and so reported) once.
+    std::atomic<int> m_pendingError{Bulk::kErrorNone};
+    bool m_newDocument = true;
+    // Cleared by the receive thread on each reply, set by the heart-beat tick.
+    std::atomic<bool> m_heartBeatFlag{false};
+};
+
+// The name under which the companion is cast and looked up.
+using VornQObject = VornQObject_tollan;

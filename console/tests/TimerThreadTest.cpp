@@ -1,0 +1,227 @@
+// The thread-based timers: the one-shot CTimerThread_tollan, the general CTimer,
+// and the time scale they share.
+#include "CompanionTestSupport.h"
+
+#include "console/TimerThread.h"
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using companion_test::runEventLoopFor;
+using companion_test::waitUntil;
+
+// Time at normal pace again after each test.
+class TimerThreadTest : public ::testing::Test {
+protected:
+    void TearDown() override { Vorn_Timing::setTimeScale(1.0); }
+};
+
+TEST_F(TimerThreadTest, TheTimeScaleStretchesEveryIntervalButNeverBelowOneMillisecond) {
+    struct Row {
+        double scale;
+        int milliseconds;
+        int scaled;
+    };
+    for (Row row : {Row{1.0, 3000, 3000}, Row{0.01, 3000, 30}, Row{0.01, 500, 5}, Row{0.0001, 500, 1},
+                    Row{2.0, 5000, 10000}, Row{0.0, 500, 500}, Row{-1.0, 500, 500}, Row{1.0, 0, 1}}) {
+        Vorn_Timing::setTimeScale(row.scale);
+        EXPECT_EQ(Vorn_Timing::scaledInterval(row.milliseconds), row.scaled) << row.scale << " " << row.milliseconds;
+    }
+}
+
+class OneShotTimer : public TimerThreadTest {
+protected:
+    void SetUp() override {
+        Vorn_Timing::setTimeScale(0.02); // 3000 ms -> 60 ms
+        timer = std::make_unique<CTimerThread_tollan>(3000);
+        // Counted on the timer's thread.
+        QObject::connect(timer.get(), &CTimerThread_tollan::timeOut, timer.get(),
+                         [this] {
+                             firedAt.store(clock.elapsed());
+                             fired.fetch_add(1);
+                         },
+                         Qt::DirectConnection);
+        timer->start();
+        clock.start();
+    }
+    void TearDown() override {
+        timer.reset();
+        TimerThreadTest::TearDown();
+    }
+
+    int interval() const { return Vorn_Timing::scaledInterval(3000); }
+    int count() const { return fired.load(); }
+
+    std::unique_ptr<CTimerThread_tollan> timer;
+    QElapsedTimer clock;
+    std::atomic<qint64> firedAt{-1};
+    std::atomic<int> fired{0};
+};
+
+TEST_F(OneShotTimer, FiresOnceAnIntervalAfterItIsStarted) {
+    qint64 const startedAt = clock.elapsed();
+    timer->startTimer();
+    EXPECT_TRUE(timer->isTimerActive());
+    ASSERT_TRUE(waitUntil([&] { return count() > 0; }));
+    EXPECT_GE(firedAt.load() - startedAt, interval() - 2);
+    // No later than two intervals, with room for a busy machine.
+    EXPECT_LE(firedAt.load() - startedAt, 2 * interval() + 500);
+    EXPECT_FALSE(timer->isTimerActive());
+    runEventLoopFor(4 * interval());
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(OneShotTimer, StartingAgainPostponesTheShot) {
+    timer->startTimer();
+    ASSERT_TRUE(waitUntil([&] { return clock.elapsed() >= interval() * 2 / 3; }));
+    EXPECT_EQ(count(), 0);
+    qint64 const restartedAt = clock.elapsed();
+    timer->startTimer();
+    ASSERT_TRUE(waitUntil([&] { return count() > 0; }));
+    EXPECT_GE(firedAt.load() - restartedAt, interval() - 2);
+    runEventLoopFor(3 * interval());
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(OneShotTimer, StoppingDisarmsAndArmingAgainFiresAgain) {
+    timer->startTimer();
+    timer->stopTimer();
+    EXPECT_FALSE(timer->isTimerActive());
+    runEventLoopFor(3 * interval());
+    EXPECT_EQ(count(), 0);
+    timer->startTimer();
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; }));
+    timer->startTimer();
+    ASSERT_TRUE(waitUntil([&] { return count() == 2; }));
+}
+
+TEST_F(TimerThreadTest, ATimerThreadGoesAtOnceEvenRightAfterItsStart) {
+    for (int i = 0; i < 20; ++i) {
+        auto timer = std::make_unique<CTimerThread_tollan>(10000);
+        timer->start();
+        timer->startTimer();
+        timer.reset();
+    }
+    // Never started: nothing to wait for.
+    CTimerThread_tollan idle(10000);
+    idle.startTimer();
+    SUCCEED();
+}
+
+// ---- CTimer ---------------------------------------------------------------------------------------
+
+std::atomic<int> g_timerTestCallbacks{0};
+std::atomic<QObject*> g_timerTestArgument{nullptr};
+
+void timerTestCallback(QObject* argument) {
+    g_timerTestArgument.store(argument);
+    g_timerTestCallbacks.fetch_add(1);
+}
+
+class GeneralTimer : public TimerThreadTest {
+protected:
+    void SetUp() override {
+        g_timerTestCallbacks.store(0);
+        g_timerTestArgument.store(nullptr);
+        timer = std::make_unique<CTimer>(nullptr, QThread::NormalPriority);
+        QObject::connect(timer.get(), &CTimer::timeout, timer.get(), [this] { fired.fetch_add(1); },
+                         Qt::DirectConnection);
+    }
+    void TearDown() override {
+        timer.reset();
+        TimerThreadTest::TearDown();
+    }
+
+    int count() const { return fired.load(); }
+
+    std::unique_ptr<CTimer> timer;
+    std::atomic<int> fired{0};
+};
+
+TEST_F(GeneralTimer, StartsIdleAndTicksWithItsCallbackUntilStopped) {
+    EXPECT_TRUE(timer->isRunning());
+    EXPECT_EQ(timer->state(), CTimer::kStateIdle);
+    QObject argument;
+    timer->setTimeoutCallback(&timerTestCallback, &argument);
+    timer->start(20);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 20);
+    ASSERT_TRUE(waitUntil([&] { return count() >= 3; }));
+    EXPECT_GE(g_timerTestCallbacks.load(), 3);
+    EXPECT_EQ(g_timerTestArgument.load(), &argument);
+    EXPECT_EQ(timer->state(), CTimer::kStateRunning);
+
+    timer->stop();
+    ASSERT_TRUE(waitUntil([&] { return timer->state() == CTimer::kStateIdle; }));
+    EXPECT_FALSE(timer->isActive());
+    runEventLoopFor(20);
+    int const ticks = count();
+    runEventLoopFor(100);
+    EXPECT_EQ(count(), ticks);
+}
+
+TEST_F(GeneralTimer, ASingleShotTicksOnceAndGoesIdle) {
+    timer->setSingleShot(true);
+    EXPECT_TRUE(timer->isSingleShot());
+    timer->setInterval(15);
+    timer->start();
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; }));
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(timer->state(), CTimer::kStateIdle);
+    runEventLoopFor(100);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(GeneralTimer, ExpireFiresARunningTimerAtOnce) {
+    // An interval far beyond the test's deadline.
+    timer->start(60000);
+    ASSERT_TRUE(waitUntil([&] { return timer->state() == CTimer::kStateRunning; }));
+    EXPECT_EQ(count(), 0);
+    timer->expire();
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; }, 5000));
+    // An idle timer does not fire.
+    timer->stop();
+    ASSERT_TRUE(waitUntil([&] { return timer->state() == CTimer::kStateIdle; }));
+    timer->expire();
+    runEventLoopFor(50);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(GeneralTimer, AStopFromItsOwnCallbackTakesEffectBeforeTheNextWait) {
+    std::atomic<int> ticks{0};
+    CTimer* self = timer.get();
+    QObject::connect(timer.get(), &CTimer::timeout, timer.get(),
+                     [&ticks, self] {
+                         ticks.fetch_add(1);
+                         self->stop();
+                     },
+                     Qt::DirectConnection);
+    timer->start(10);
+    ASSERT_TRUE(waitUntil([&] { return ticks.load() == 1 && timer->state() == CTimer::kStateIdle; }));
+    runEventLoopFor(100);
+    EXPECT_EQ(ticks.load(), 1);
+}
+
+TEST_F(GeneralTimer, TheTimeScaleAppliesToItsInterval) {
+    Vorn_Timing::setTimeScale(0.001); // 60000 ms -> 60 ms
+    QElapsedTimer clock;
+    clock.start();
+    timer->start(60000);
+    ASSERT_TRUE(waitUntil([&] { return count() >= 1; }));
+    EXPECT_GE(clock.elapsed(), 58);
+}
+
+TEST_F(TimerThreadTest, AGeneralTimerGoesAtOnceEvenRightAfterItsStart) {
+    for (int i = 0; i < 20; ++i) {
+        auto timer = std::make_unique<CTimer>(nullptr, QThread::LowPriority);
+        timer->start(5);
+        timer.reset();
+    }
+    SUCCEED();
+}
+
+} // namespace
