@@ -1,6 +1,9 @@
 #include "console/EditorSendMessage.h"
 
+#include "console/VornBankTypes.h"
+#include "console/VornBulkError.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
 #include "services/events/MemoryHolder.h"
 #include "services/events/UDebug.h"
 
@@ -40,6 +43,55 @@ bool CBridgeToIMemAPI::isOnline() const {
 
 bool CBridgeToIMemAPI::isBulkTransmitting() const {
     return m_memApi && m_memApi->isBulkTransmitting();
+}
+
+bool CBridgeToIMemAPI::isVoiceMode() const {
+    return m_memApi && m_memApi->MAPI_isVoiceMode();
+}
+
+bool CBridgeToIMemAPI::isSavedParam() const {
+    return m_memApi && m_memApi->MAPI_isSavedParam();
+}
+
+void CBridgeToIMemAPI::emitBulkError(int error) const {
+    if (VornQObject_tollan* companion = m_memApi ? m_memApi->companion() : nullptr)
+        companion->emitBulkError(static_cast<Bulk::Error>(error));
+}
+
+void CBridgeToIMemAPI::emitBulkTypeChange(int type) const {
+    if (VornQObject_tollan* companion = m_memApi ? m_memApi->companion() : nullptr)
+        companion->emitBulkTypeChange(static_cast<Bulk::BulkType>(type));
+}
+
+int CBridgeToIMemAPI::getPartVoiceBankType(int part) const {
+    if (!m_memApi) return 0;
+    SINT32 result = 0;
+    unsigned const msb = static_cast<unsigned>(m_memApi->MAPI_getIndParam(45, 1, static_cast<short>(part), false, &result));
+    unsigned const lsb = static_cast<unsigned>(m_memApi->MAPI_getIndParam(45, 2, static_cast<short>(part), false, &result));
+    unsigned bank = 0;
+    if (FAILED(m_memApi->MAPI_getVoiceBankFromMSBLSB(msb, lsb, &bank))) return 0;
+    return m_memApi->MAPI_getVoiceBankType(static_cast<VoiceBank::Bank>(bank));
+}
+
+CEditorSendBulk::CEditorSendBulk(BDA_tollan::BulkDumpAssistant* assistant, ModelServiceIMemAPI_tollan* memApi)
+    : BulkDumpBridge(assistant), m_bridge(std::make_unique<CBridgeToIMemAPI>(memApi)) {}
+
+CEditorSendBulk::~CEditorSendBulk() = default;
+
+UINT32 CEditorSendBulk::sendBulkMessage(UINT8 const* message, UINT32 length, BDA_tollan::DevicePortNum) {
+    if (m_bridge->writeMIDI(message, static_cast<int>(length))) return 1;
+    m_bridge->emitBulkError(kBulkErrorWrite);
+    return 0;
+}
+
+bool CEditorSendBulk::send(const UINT8* message, UINT32 length) {
+    bool const written = m_bridge->writeMIDI(message, static_cast<int>(length));
+    if (!written && !m_reporting) {
+        m_reporting = true;
+        m_bridge->emitBulkError(kBulkErrorWrite);
+        m_reporting = false;
+    }
+    return written;
 }
 
 CEditorSendMessage_tollan::CEditorSendMessage_tollan(ModelServiceIMemAPI_tollan* memApi)

@@ -3,6 +3,7 @@
 // adapter gives the editor core's classes a fixed set of calls into the object;
 // the model's send bridge writes the controller's system-exclusive messages to
 // the instrument, but only while the editor is online or a bulk transfer runs.
+#include "bulk/BulkDumpBridge.h"
 #include "instrument/controller/SendMessageBridge.h"
 #include "tollan_types.h"
 
@@ -27,11 +28,39 @@ public:
     bool readMIDIFromPort(int port, const UINT8* bytes, int length, bool lacksStart, bool channelMessage) const;
     // "Online" (216, 3, 0) reads 2: connected and in step.
     bool isOnline() const;
-    // A bulk dump is being transmitted (false while no companion reports one).
+    // A bulk dump is being transmitted (the companion's bulk timer runs).
     bool isBulkTransmitting() const;
+    bool isVoiceMode() const;
+    bool isSavedParam() const;
+    // Reported through the Qt companion; nothing without one.
+    void emitBulkError(int error) const;
+    void emitBulkTypeChange(int type) const;
+    // The bank type of the part's voice selection; 0 when it names no bank.
+    int getPartVoiceBankType(int part) const;
 
 private:
     VornIMemAPI_tollan* m_memApi;
+};
+
+// The bulk-dump library's bridge: writes bulk dumps to the instrument and turns a
+// failed write into bulk error 3.
+class CEditorSendBulk : public BDA_tollan::BulkDumpBridge {
+public:
+    // A failed write aborts the transfer.
+    static constexpr int kBulkErrorWrite = 3;
+
+    CEditorSendBulk(BDA_tollan::BulkDumpAssistant* assistant, ModelServiceIMemAPI_tollan* memApi);
+    ~CEditorSendBulk() override;
+
+    // 1 written, 0 failed (bulk error 3 reported).
+    UINT32 sendBulkMessage(UINT8 const* message, UINT32 length, BDA_tollan::DevicePortNum port) override;
+    // The same write for the editor's own bulk requests; a failure is reported once
+    // even when reporting it leads to another write.
+    bool send(const UINT8* message, UINT32 length);
+
+private:
+    std::unique_ptr<CBridgeToIMemAPI> m_bridge;
+    bool m_reporting = false;
 };
 
 class CEditorSendMessage_tollan : public CMA_tollan::SendMessageBridge {

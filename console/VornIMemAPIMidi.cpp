@@ -2,6 +2,9 @@
 // of everything the editor sends, and the entry of what the proxies receive.
 #include "console/VornIMemAPI.h"
 
+#include "console/EditorMidiMessages.h"
+#include "console/VornAssistant.h"
+
 #include "framework/modelservice/ModelServiceLock.h"
 #include "host/shell/TMIDIProxyInOut.h"
 #include "IPrefsQuery.h"
@@ -12,7 +15,10 @@ namespace {
 
 // Preferences: the device number, and the path of system-exclusive output
 // (2: the network ports, anything else: the editor port).
+constexpr int kMidiPrefDeviceNumber = 0;
 constexpr int kMidiPrefSysExPath = 521;
+// The instrument answers the compare-audition mode at this address.
+constexpr VornEditorMidi_tollan::Address kMidiCompareAudition{0x0A, 0x00, 0x02};
 constexpr int kMidiSysExPathNetwork = 2;
 
 int midiPreference(IPrefsQuery* prefs, int key) {
@@ -79,4 +85,28 @@ int VornIMemAPI_tollan::MAPI_isEditorPortConnection() {
     if (midiPreference(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork) return 0;
     if (!m_editorProxy) return 0;
     return !m_editorProxy->currentPort(0).isNull() && !m_editorProxy->currentPort(1).isNull() ? 1 : 0;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_parameterChangeSend(const VornEditorMidi_tollan::Address& address) {
+    SINT32 result = 0;
+    // kEditorState/kOnline: only an instrument in step is asked.
+    if (MAPI_getIndParam(216, 3, 0, false, &result) != 2 || !m_prefs) return E_FAIL;
+    VornEditorMidi_tollan::CParameterRequest request;
+    request.initialize();
+    request.setDeviceNumber(midiPreference(m_prefs, kMidiPrefDeviceNumber));
+    request.setAddress(address);
+    // The model answers the request with the current value, as if the instrument asked.
+    VornAssistant_tollan* assistant = vornAssistant();
+    return assistant && assistant->receiveSysEx(static_cast<UINT32>(request.length()), request.message()) ? S_OK
+                                                                                                           : E_FAIL;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_sendCompareAuditionRequest() {
+    if (!m_prefs) return E_FAIL;
+    VornEditorMidi_tollan::CParameterRequest request;
+    request.initialize();
+    request.setDeviceNumber(midiPreference(m_prefs, kMidiPrefDeviceNumber));
+    request.setAddress(kMidiCompareAudition);
+    MAPI_writeMIDI(request.message(), request.length());
+    return S_OK;
 }

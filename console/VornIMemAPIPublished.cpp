@@ -99,7 +99,6 @@ HRESULT VornIMemAPI_tollan::MAPI_multiChange(unsigned, unsigned) { return E_FAIL
 HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int, unsigned, unsigned, unsigned, bool, bool) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_arpeggioChange(int, int, unsigned) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_sendModeChange() { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_sendCompareAuditionRequest() { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_sendQuickSetup(int) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_sendAudioSetup(int) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_prepareBulk(Bulk::BulkType) { return E_FAIL; }
@@ -108,7 +107,6 @@ HRESULT VornIMemAPI_tollan::MAPI_sendNextBulk() { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_requestNextBulk() { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_abortBulk() { return E_FAIL; }
 void VornIMemAPI_tollan::MAPI_allReceivedBulkProcess() {}
-HRESULT VornIMemAPI_tollan::MAPI_parameterChangeSend(const VornEditorMidi_tollan::Address&) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getAsyncPortNameList(QStringList&) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getAsyncPortIndex(int&, UINT64&, UINT32) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getAsyncDevGuidPortIdFromIndex(int, UINT64&, UINT32&) { return E_FAIL; }
@@ -117,7 +115,7 @@ HRESULT VornIMemAPI_tollan::MAPI_cancelLibrary() { return E_FAIL; }
 void VornIMemAPI_tollan::MAPI_lockMenuBarReset() {}
 void VornIMemAPI_tollan::MAPI_lockMenuBar(bool) {}
 bool VornIMemAPI_tollan::MAPI_isLockMenuBar() const { return false; }
-bool VornIMemAPI_tollan::MAPI_isVoiceMode() const { return false; }
+bool VornIMemAPI_tollan::MAPI_isVoiceMode() const { return m_voiceMode; }
 bool VornIMemAPI_tollan::MAPI_isSavedParam() const { return false; }
 HRESULT VornIMemAPI_tollan::MAPI_getSavedMultiParam(QByteArray&) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_setSavedMultiParam(QByteArray&) { return E_FAIL; }

@@ -3,10 +3,12 @@
 // assistant's names, modes, favourites and blocks, and an edit that leaves for
 // the instrument through the model's send bridge.
 #include "appservices/station/StationServer.h"
+#include "console/EditorMidiMessages.h"
 #include "console/EditorSendMessage.h"
 #include "console/EmbeddedContent.h"
 #include "console/VornAssistant.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornBulkError.h"
 #include "console/VornQObject.h"
 #include "contents/files/File.h"
 #include "framework/utilities/Utilities.h"
@@ -478,6 +480,53 @@ TEST_F(VornMidiOutput, SystemExclusiveGoesToTheEditorPortAndNotesToTheChannelPor
     // A port that refuses the write.
     editorPort.accept = false;
     EXPECT_EQ(object->MAPI_writeMIDI(sysEx.data(), int(sysEx.size())), E_FAIL);
+}
+
+TEST_F(VornMidiOutput, AParameterIsSentAgainOnlyWhileTheEditorIsInStep) {
+    ASSERT_EQ(object->MAPI_associate(&editorPort, &prefs, 1, nullptr), S_OK);
+    prefs.values[0] = 0;
+    prefs.values[521] = 0;
+    VornEditorMidi_tollan::Address const address{0x37, 0x05, 0x0E};
+    ASSERT_EQ(object->MAPI_setIndParam(47, 12, 5, 0x2A, 0, IMemAPI::EPostAction_Default), S_OK);
+    editorPort.written.clear();
+    EXPECT_EQ(object->MAPI_parameterChangeSend(address), E_FAIL);
+    EXPECT_TRUE(editorPort.written.empty());
+
+    ASSERT_EQ(object->MAPI_setIndParam(216, 3, 0, 2, 0, IMemAPI::EPostAction_Default), S_OK);
+    editorPort.written.clear();
+    EXPECT_EQ(object->MAPI_parameterChangeSend(address), S_OK);
+    EXPECT_EQ(editorPort.written, (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x7F, 0x03, 0x37, 0x05, 0x0E, 0x2A, 0xF7}}));
+}
+
+TEST_F(VornMidiOutput, TheCompareAuditionRequestCarriesTheDeviceNumber) {
+    EXPECT_EQ(object->MAPI_sendCompareAuditionRequest(), E_FAIL);
+    ASSERT_EQ(object->MAPI_associate(&editorPort, &prefs, 1, nullptr), S_OK);
+    prefs.values[0] = 5;
+    prefs.values[521] = 0;
+    EXPECT_EQ(object->MAPI_sendCompareAuditionRequest(), S_OK);
+    EXPECT_EQ(editorPort.written, (std::vector<Bytes>{{0xF0, 0x43, 0x35, 0x7F, 0x03, 0x0A, 0x00, 0x02, 0xF7}}));
+}
+
+TEST_F(VornMidiOutput, ABulkWriteWithoutTheEditorPortReportsError3Once) {
+    CEditorSendBulk bulk(nullptr, object);
+    std::vector<int> errors;
+    int ends = 0;
+    QObject::connect(object->companion(), &VornQObject_tollan::bulkError,
+                     [&](Bulk::Error error) { errors.push_back(static_cast<int>(error)); });
+    QObject::connect(object->companion(), &VornQObject_tollan::bulkEnd, [&](bool) { ++ends; });
+    Bytes const dump = {0xF0, 0x43, 0x00, 0x7F, 0x03, 0x00, 0x00, 0x0E, 0x0F, 0x00, 0x63, 0xF7};
+    ASSERT_EQ(object->MAPI_associate(nullptr, &prefs, 1, nullptr), S_OK);
+    EXPECT_EQ(bulk.sendBulkMessage(dump.data(), UINT32(dump.size()), 0), 0u);
+    EXPECT_EQ(errors, (std::vector<int>{3}));
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(bulk.send(dump.data(), UINT32(dump.size())));
+    EXPECT_EQ(errors, (std::vector<int>{3, 3}));
+
+    ASSERT_EQ(object->MAPI_associate(&editorPort, &prefs, 1, nullptr), S_OK);
+    prefs.values[521] = 0;
+    EXPECT_EQ(bulk.sendBulkMessage(dump.data(), UINT32(dump.size()), 4), 1u);
+    EXPECT_EQ(editorPort.written, (std::vector<Bytes>{dump}));
+    EXPECT_EQ(errors.size(), 2u);
 }
 
 TEST_F(VornMidiOutput, TheEditorPortIsConnectedWhenItHasBothPorts) {
