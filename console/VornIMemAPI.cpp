@@ -206,6 +206,25 @@ TMemLeaf VornIMemAPI_tollan::leafFromAddress(short block, short parameter, short
     return m_leafMaps.leafInMode(ModelServiceIMemAPI_tollan::leafFromAddress(block, parameter, channel), m_voiceMode);
 }
 
+bool VornIMemAPI_tollan::MAPI_trySetSyncReadyFlag() {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    if (!m_syncReady) return false;
+    m_syncReady = false;
+    return true;
+}
+
+void VornIMemAPI_tollan::MAPI_resetSyncReadyFlag() {
+    bool open = false;
+    {
+        ModelServiceApiLock lock(m_apiMutex.get());
+        m_syncReady = true;
+        open = m_dialogPending;
+        m_dialogPending = false;
+    }
+    // A dialog asked for while a transfer ran opens now.
+    if (open) MAPI_openSyncDialog(m_dialogAutomatic, false);
+}
+
 VornQObject_tollan* VornIMemAPI_tollan::companion() const {
     return qobject_cast<VornQObject_tollan*>(m_companion.data());
 }

@@ -209,6 +209,8 @@ private:
     std::atomic<bool> m_stopSend{false};
     bool m_preventDialog = false;
     bool m_dialogPending = false;
+    // The first argument of a dialog request deferred until the transfer ends.
+    bool m_dialogAutomatic = false;
     QString m_contentRoot;
     bool m_stopReceiveNoteOn = false;
     SINT32 m_menuBarLock = 0;

@@ -86,8 +86,6 @@ HRESULT VornIMemAPI_tollan::MAPI_getVoiceDataFromFile(const QString&, unsigned, 
 HRESULT VornIMemAPI_tollan::MAPI_mixInit(bool, bool, bool, bool*, bool*, bool, bool, int) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_voiceInitNormal(int, bool, bool, bool, bool*) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_voiceInitDrum(int, bool, bool, bool, bool*) { return E_FAIL; }
-bool VornIMemAPI_tollan::MAPI_trySetSyncReadyFlag() { return false; }
-void VornIMemAPI_tollan::MAPI_resetSyncReadyFlag() {}
 HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool, bool) { return E_FAIL; }
 void VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(bool) {}
 CAutoSyncManager* VornIMemAPI_tollan::MAPI_getAutoSyncManager() { return nullptr; }

@@ -387,6 +387,26 @@ TEST_F(VornAssistantTest, ModelMessagesLeaveOnlyWhileTheEditorIsInStep) {
     }
 }
 
+TEST_F(VornAssistantTest, WhileABulkTransferRunsModelMessagesLeaveEvenOffline) {
+    ASSERT_EQ(object->MAPI_setIndParam(216, 3, 0, 0, 0, IMemAPI::EPostAction_Default), S_OK);
+    auto& part = cma->coreModel.multi()->parts[5].param8;
+    // The transfer takes the sync-ready flag; only one user at a time gets it.
+    ASSERT_TRUE(object->MAPI_trySetSyncReadyFlag());
+    EXPECT_FALSE(object->MAPI_trySetSyncReadyFlag());
+    object->written.clear();
+    cma->groupId.setup(37);
+    part.set(UINT8{0x41}, 11, false);
+    cma->groupId.returns();
+    EXPECT_EQ(object->written.size(), 1u);
+
+    object->MAPI_resetSyncReadyFlag();
+    object->written.clear();
+    cma->groupId.setup(37);
+    part.set(UINT8{0x42}, 11, false);
+    cma->groupId.returns();
+    EXPECT_TRUE(object->written.empty());
+}
+
 TEST_F(VornAssistantTest, AModelMessageIsWrittenAsItsHeadSaysAndDroppedWhenItClaimsMore) {
     ASSERT_EQ(object->MAPI_setIndParam(216, 3, 0, 2, 0, IMemAPI::EPostAction_Default), S_OK);
     CEditorSendMessage_tollan bridge(object);

@@ -2,6 +2,7 @@
 // handshake, arpeggio types choosing voices, and the voice-mode twins.
 #include "console/VornAssistant.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
 #include "framework/memapi/MemProxy.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "instrument/assistant/Assistant.h"
@@ -72,7 +73,10 @@ TEST_F(VornLeafUpdate, AVoiceChangeInProgressKeepsThePartsVoiceEditFlagDown) {
     ASSERT_EQ(set(59, 10, 6, volume == 0 ? 1 : 0), S_OK);
     EXPECT_EQ(get(215, 4, 6), 0);
 
+    std::vector<int> changed;
+    QObject::connect(object->companion(), &VornQObject_tollan::voiceChanged, [&](int p) { changed.push_back(p); });
     part.set(UINT8{0}, 4, true); // kChangeExecute
+    EXPECT_EQ(changed, (std::vector<int>{6}));
     EXPECT_EQ(get(216, 15, 6), 0);
     EXPECT_FALSE(object->isVoiceChangePending(6));
     EXPECT_TRUE(object->waitVoiceChange(6, 0));
