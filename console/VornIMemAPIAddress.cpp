@@ -25,20 +25,7 @@ constexpr SINT16 kInstanceElementSecond = -5;  // FB
 } // namespace
 
 HRESULT VornIMemAPI_tollan::MAPI_assignServer(QObject* object, int part, int firstOffset, int secondOffset) const {
-    // A proxy bound by number gets a list of its one address.
-    auto* proxy = dynamic_cast<TMemProxy_tollan*>(object);
-    if (proxy && proxy->block != -1 && proxy->channel != -1 && proxy->parameter != -1 &&
-        proxy->addressList.count == 0) {
-        delete[] proxy->addressList.addresses;
-        proxy->addressList.addresses = new IMemAPI::TSingleAddress[1];
-        IMemAPI::TSingleAddress& entry = proxy->addressList.addresses[0];
-        entry.block = proxy->block;
-        entry.channel = proxy->channel;
-        entry.parameter = proxy->parameter;
-        entry.channelBase = 0;
-        entry.channelCount = static_cast<SINT16>(MAPI_getNumChannels(proxy->block, nullptr));
-        proxy->addressList.count = 1;
-    }
+    listNumericAddress(object);
     if (MAPI_closingDown(false) == S_OK) return S_OK;
 
     auto* self = const_cast<VornIMemAPI_tollan*>(this);

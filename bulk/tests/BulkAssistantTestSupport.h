@@ -12,6 +12,7 @@
 #include "bulk/JobBulkBDA.h"
 #include "bulk/MessageModelInterfaceWrapper.h"
 #include "instrument/assistant/Assistant.h"
+#include "instrument/assistant/tests/AssistantModels.h"
 #include "instrument/controller/ClientInterface.h"
 #include "instrument/controller/JobEventTypes.h"
 #include "instrument/controller/MessageModel.h"
@@ -126,18 +127,7 @@ public:
     AssistantPair(AssistantPair const&) = delete;
     AssistantPair& operator=(AssistantPair const&) = delete;
 
-    // Initial values everywhere, under the editor's suspension group.
-    void initializeModels() {
-        auto& core = assistant->coreModel;
-        assistant->groupId.setup(CMA_tollan::JobTools::GroupId_Suspend);
-        core.multi()->initialize(false);
-        for (UINT32 p = 0; p < 16; ++p)
-            core.voice(p)->initialize(0);
-        core.arpeggio()->initialize(false, false, false);
-        core.system()->initialize(false);
-        core.additional()->initialize(false);
-        assistant->groupId.returns();
-    }
+    void initializeModels() { cma_assistant_test::initializeAssistantModels(*assistant); }
 
     CMA_tollan::SystemParameterModel& system() { return *assistant->coreModel.system(); }
     CMA_tollan::MultiParameterModel& multi() { return *assistant->coreModel.multi(); }

@@ -125,6 +125,9 @@ public:
     bool searchNamedAddress(QString& blockName, QString& parameterName, SINT16 channelCode, SINT16* block,
                             SINT16* parameter) const;
     void assignServerInit(TMemProxy_tollan* proxy) const;
+    // A proxy bound by number (block, channel and parameter set, no list) gets a
+    // list of its one address, so that assignment keeps it.
+    void listNumericAddress(QObject* object) const;
     void assignServerChannel(EActionMode mode, QObject* root, SINT32 channel) const;
 
     // ---- Registration (start-up, one thread; each takes the API mutex, as the task

@@ -255,20 +255,24 @@ void ModelServiceIMemAPI_tollan::assignServerChannel(EActionMode mode, QObject* 
     }
 }
 
-HRESULT ModelServiceIMemAPI_tollan::MAPI_assignServer(QObject* object, int channel) const {
+void ModelServiceIMemAPI_tollan::listNumericAddress(QObject* object) const {
     auto* proxy = dynamic_cast<TMemProxy_tollan*>(object);
-    if (proxy && proxy->block != -1 && proxy->channel != -1 && proxy->parameter != -1 &&
-        proxy->addressList.count == 0) {
-        delete[] proxy->addressList.addresses;
-        proxy->addressList.addresses = new IMemAPI::TSingleAddress[1];
-        IMemAPI::TSingleAddress& entry = proxy->addressList.addresses[0];
-        entry.block = proxy->block;
-        entry.channel = proxy->channel;
-        entry.parameter = proxy->parameter;
-        entry.channelBase = 0;
-        entry.channelCount = static_cast<SINT16>(MAPI_getNumChannels(proxy->block, nullptr));
-        proxy->addressList.count = 1;
-    }
+    if (!proxy || proxy->block == -1 || proxy->channel == -1 || proxy->parameter == -1 ||
+        proxy->addressList.count != 0)
+        return;
+    delete[] proxy->addressList.addresses;
+    proxy->addressList.addresses = new IMemAPI::TSingleAddress[1];
+    IMemAPI::TSingleAddress& entry = proxy->addressList.addresses[0];
+    entry.block = proxy->block;
+    entry.channel = proxy->channel;
+    entry.parameter = proxy->parameter;
+    entry.channelBase = 0;
+    entry.channelCount = static_cast<SINT16>(MAPI_getNumChannels(proxy->block, nullptr));
+    proxy->addressList.count = 1;
+}
+
+HRESULT ModelServiceIMemAPI_tollan::MAPI_assignServer(QObject* object, int channel) const {
+    listNumericAddress(object);
     if (MAPI_closingDown(false) == S_OK)
         return S_OK;
 

@@ -4,6 +4,7 @@
 // that records everything the controller sends. The models are initialised once
 // after construction and the bridge's records are cleared again.
 #include "instrument/assistant/Assistant.h"
+#include "instrument/assistant/tests/AssistantModels.h"
 #include "instrument/jobs/tests/VoiceMultiTestSupport.h"
 
 #include "instrument/controller/EffectMonitorTool.h"
@@ -73,18 +74,7 @@ protected:
         server.reset();
     }
 
-    // Initial values everywhere; nothing of it leaves (the editor's suspension group).
-    void initializeModels() {
-        auto& core = assistant->coreModel;
-        assistant->groupId.setup(CMA_tollan::JobTools::GroupId_Suspend);
-        core.multi()->initialize(false);
-        for (UINT32 p = 0; p < 16; ++p)
-            core.voice(p)->initialize(0);
-        core.arpeggio()->initialize(false, false, false);
-        core.system()->initialize(false);
-        core.additional()->initialize(false);
-        assistant->groupId.returns();
-    }
+    void initializeModels() { cma_assistant_test::initializeAssistantModels(*assistant); }
     void clearSent() {
         bridge.common.clear();
         bridge.tg.clear();
