@@ -3,6 +3,7 @@
 // assistant's names, modes, favourites and blocks, and an edit that leaves for
 // the instrument through the model's send bridge.
 #include "appservices/station/StationServer.h"
+#include "CompanionTestSupport.h"
 #include "console/EditorMidiMessages.h"
 #include "console/EditorSendMessage.h"
 #include "console/EmbeddedContent.h"
@@ -76,26 +77,7 @@ public:
 };
 
 // Preferences as the shell answers them: what the test set, else invalid.
-class ScriptedPrefs : public IPrefsQuery {
-public:
-    QVariant value(int key) override { return values.value(key); }
-    QUuid portPreference(bool) override { return {}; }
-    int setValue(int key, const QVariant& v) override {
-        values[key] = v;
-        return 0;
-    }
-    HRESULT hostPreferences(void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    int saveToStream(QDataStream&) override { return 0; }
-    int loadFromStream(QDataStream&) override { return 0; }
-    int loadFromSettings(QSettings&) override { return 0; }
-    int saveToSettings(QSettings&) override { return 0; }
-    int selectStore(bool) override { return 0; }
-
-    QMap<int, QVariant> values;
-};
+using ScriptedPrefs = companion_test::CompanionPrefs;
 
 VornIMemAPI_tollan* queryObject(VornFactory* factory) {
     void* out = nullptr;
