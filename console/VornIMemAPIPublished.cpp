@@ -36,20 +36,6 @@ HRESULT VornIMemAPI_tollan::MAPI_getPhraseName(unsigned, QString*) const { retur
 HRESULT VornIMemAPI_tollan::MAPI_getPhraseList(QMap<unsigned, QString>&) const { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getPhraseCategoryName(unsigned, QString*) const { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getInitializeList(QMap<unsigned, QString>&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getMultiParam(QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setMultiParam(QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getMultiPartParam(QByteArray&, int) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setMultiPartParam(QByteArray&, int) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getMultiWithVoiceParam(QByteArray&, int) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setMultiWithVoiceParam(QByteArray&, int) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getArpeggioParam(QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setArpeggioParam(QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getArpeggioPartParam(QByteArray&, int) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setArpeggioPartParam(QByteArray&, int) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getArpeggioPartFlag(QByteArray&, int) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setArpeggioPartFlag(QByteArray&, int) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getVoiceParam(QByteArray&, int) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setVoiceParam(QByteArray&, int) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getBankVoiceParam(QByteArray&, VoiceBank::Bank, int) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_setBankVoiceParam(const char*, QByteArray&, VoiceBank::Bank, int) { return E_FAIL; }
 int VornIMemAPI_tollan::MAPI_getVoiceBankType(VoiceBank::Bank) { return 0; }
@@ -65,11 +51,6 @@ HRESULT VornIMemAPI_tollan::MAPI_getInitialMultiParam(QByteArray&) { return E_FA
 HRESULT VornIMemAPI_tollan::MAPI_setInitialMultiParam(QByteArray&) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getInitialArpeggioParam(QByteArray&) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_setInitialArpeggioParam(QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_initializeIndParam(short, short, short) { return E_FAIL; }
-int VornIMemAPI_tollan::MAPI_initializeMicroTuning() { return 0; }
-int VornIMemAPI_tollan::MAPI_initializeMicroTuning(int) { return 0; }
-HRESULT VornIMemAPI_tollan::MAPI_initializeControllerAssign() { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_initializeEffectBypass() { return E_FAIL; }
 void VornIMemAPI_tollan::MAPI_initializeOutputSelect() {}
 HRESULT VornIMemAPI_tollan::MAPI_canUndoRedo(bool) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_connectPerformedUndoRedo(QObject*, const char*) { return E_FAIL; }
@@ -92,7 +73,6 @@ CAutoSyncManager* VornIMemAPI_tollan::MAPI_getAutoSyncManager() { return nullptr
 CDataSyncManager* VornIMemAPI_tollan::MAPI_getDataSyncManager() { return nullptr; }
 CIdentityRequest* VornIMemAPI_tollan::MAPI_getIdentityRequest() { return m_identityRequest; }
 void VornIMemAPI_tollan::MAPI_synchronousBulkSendStart() {}
-HRESULT VornIMemAPI_tollan::MAPI_getArpeggioAssignTypeParam(unsigned, short*, short*) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_multiChange(unsigned, unsigned) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int, unsigned, unsigned, unsigned, bool, bool) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_arpeggioChange(int, int, unsigned) { return E_FAIL; }
