@@ -196,6 +196,29 @@ private:
     QHash<TMemProxy_tollan*, QList<QPair<QPointer<const QObject>, QByteArray>>> m_beforeTypeChange;
     bool m_savedParam = false;
     std::array<bool, 17> m_savedEditFlags{};
+    // Images of the parameter memory for compare and for the mode that is not active.
+    struct TVornImages {
+        QByteArray multi;
+        QByteArray arpeggio;
+        std::array<QByteArray, 16> voices;
+    };
+    TVornImages m_multiBaseline;            // what multi compare shows
+    std::array<QByteArray, 16> m_voiceBaselines; // multi mode: what a part's voice compare shows
+    TVornImages m_voiceModeBaseline;        // voice mode: voice 0, multi and arpeggio
+    TVornImages m_multiStash;               // the edited state while multi compare is on
+    std::array<int, 16> m_multiStashFlags{};
+    std::array<QByteArray, 16> m_voiceStash; // multi mode, while a part's voice compare is on
+    std::array<int, 16> m_voiceStashFlags{};
+    TVornImages m_voiceModeStash;           // voice mode, while voice compare is on
+    int m_voiceModeStashFlag = 0;
+    TVornImages m_savedMultiMode;           // in voice mode: the multi mode put aside
+    bool m_savedMultiModeValid = false;
+    TVornImages m_savedVoiceMode;           // in multi mode: the voice mode put aside
+    bool m_savedVoiceModeValid = false;
+    bool m_multiCompare = false;
+    bool m_voiceCompare = false;
+    int m_compareMode = 0;
+    void recomputeSavedValid();
     CMidiReceive* m_midiReceive = nullptr;
     CAutoSyncManager* m_autoSync = nullptr;
     CDataSyncManager* m_dataSync = nullptr;

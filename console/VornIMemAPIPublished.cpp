@@ -40,17 +40,6 @@ HRESULT VornIMemAPI_tollan::MAPI_getBankVoiceParam(QByteArray&, VoiceBank::Bank,
 HRESULT VornIMemAPI_tollan::MAPI_setBankVoiceParam(const char*, QByteArray&, VoiceBank::Bank, int) { return E_FAIL; }
 int VornIMemAPI_tollan::MAPI_getVoiceBankType(VoiceBank::Bank) { return 0; }
 bool VornIMemAPI_tollan::MAPI_canStoreVoiceBank(VoiceBank::Bank) { return false; }
-HRESULT VornIMemAPI_tollan::MAPI_initialMultiParam() { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_initialVoiceParam(int) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_compareMultiParam(bool) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_compareVoiceParam(int, bool) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_compareVoiceAbort(int) { return 1; }
-HRESULT VornIMemAPI_tollan::MAPI_getInitialVoiceParam(int, QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setInitialVoiceParam(int, QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getInitialMultiParam(QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setInitialMultiParam(QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getInitialArpeggioParam(QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setInitialArpeggioParam(QByteArray&) { return E_FAIL; }
 void VornIMemAPI_tollan::MAPI_initializeOutputSelect() {}
 HRESULT VornIMemAPI_tollan::MAPI_canUndoRedo(bool) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_connectPerformedUndoRedo(QObject*, const char*) { return E_FAIL; }
@@ -94,13 +83,6 @@ void VornIMemAPI_tollan::MAPI_lockMenuBarReset() {}
 void VornIMemAPI_tollan::MAPI_lockMenuBar(bool) {}
 bool VornIMemAPI_tollan::MAPI_isLockMenuBar() const { return false; }
 bool VornIMemAPI_tollan::MAPI_isVoiceMode() const { return m_voiceMode; }
-bool VornIMemAPI_tollan::MAPI_isSavedParam() const { return false; }
-HRESULT VornIMemAPI_tollan::MAPI_getSavedMultiParam(QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setSavedMultiParam(QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getSavedArpeggioParam(QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setSavedArpeggioParam(QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getSavedVoiceParam(QByteArray&, int) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setSavedVoiceParam(QByteArray&, int) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_setNoteOnCallback(void (*)(QObject* receiver, int channel, int note, int velocity), QObject*) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_setNoteOffCallback(void (*)(QObject* receiver, int channel, int note, int velocity), QObject*) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_clearNoteOnCallback() { return E_FAIL; }

@@ -111,3 +111,91 @@ TEST_F(VornBlocks, AssignTypesDefaultsAndMicroTunings) {
 }
 
 } // namespace
+
+namespace {
+
+class VornCompare : public VornBlocks {};
+
+TEST_F(VornCompare, MultiCompareShowsTheBaselineAndGivesTheEditBack) {
+    ASSERT_EQ(object->MAPI_initialMultiParam(), S_OK);
+    int const baseline = get(47, 18, 2);
+    int const edited = baseline == 60 ? 61 : 60;
+    ASSERT_EQ(object->MAPI_setIndParam(47, 18, 2, edited, 0, IMemAPI::EPostAction_Default), S_OK);
+
+    ASSERT_EQ(object->MAPI_compareMultiParam(true), S_OK);
+    EXPECT_EQ(get(47, 18, 2), baseline);
+    // Twice on stashes nothing new; a voice compare cannot start meanwhile.
+    EXPECT_EQ(object->MAPI_compareMultiParam(true), S_OK);
+    EXPECT_EQ(object->MAPI_compareVoiceParam(2, true), E_FAIL);
+
+    ASSERT_EQ(object->MAPI_compareMultiParam(false), S_OK);
+    EXPECT_EQ(get(47, 18, 2), edited);
+    ASSERT_EQ(object->MAPI_setIndParam(47, 18, 2, baseline, 0, IMemAPI::EPostAction_Default), S_OK);
+}
+
+TEST_F(VornCompare, AModeChangeDuringCompareKeepsTheBaselineShown) {
+    ASSERT_EQ(object->MAPI_initialMultiParam(), S_OK);
+    int const baseline = get(47, 18, 2);
+    int const edited = baseline == 60 ? 61 : 60;
+    ASSERT_EQ(object->MAPI_setIndParam(47, 18, 2, edited, 0, IMemAPI::EPostAction_Default), S_OK);
+    int const mode = get(216, 1, 0);
+    ASSERT_EQ(object->MAPI_compareMultiParam(true), S_OK);
+    ASSERT_EQ(object->MAPI_setIndParam(216, 1, 0, mode == 0 ? 5 : 0, 0, IMemAPI::EPostAction_Default), S_OK);
+    ASSERT_NE(get(216, 1, 0), mode);
+    ASSERT_EQ(object->MAPI_compareMultiParam(false), S_OK);
+    EXPECT_EQ(get(47, 18, 2), baseline);
+    ASSERT_EQ(object->MAPI_setIndParam(216, 1, 0, mode, 0, IMemAPI::EPostAction_Default), S_OK);
+}
+
+TEST_F(VornCompare, VoiceCompareOfAPartAndItsAbort) {
+    EXPECT_EQ(object->MAPI_compareVoiceAbort(3), 1);
+    ASSERT_EQ(object->MAPI_initialVoiceParam(3), S_OK);
+    QByteArray baseline;
+    ASSERT_EQ(object->MAPI_getInitialVoiceParam(3, baseline), S_OK);
+    QByteArray current;
+    ASSERT_EQ(object->MAPI_getVoiceParam(current, 3), S_OK);
+    EXPECT_EQ(current, baseline);
+    EXPECT_EQ(object->MAPI_compareVoiceParam(16, true), E_FAIL);
+    ASSERT_EQ(object->MAPI_compareVoiceParam(3, true), S_OK);
+    EXPECT_EQ(object->MAPI_compareMultiParam(true), E_FAIL);
+    EXPECT_EQ(object->MAPI_compareVoiceAbort(3), S_OK);
+    EXPECT_EQ(object->MAPI_compareVoiceAbort(3), 1);
+    EXPECT_EQ(object->MAPI_getInitialVoiceParam(16, baseline), E_FAIL);
+}
+
+TEST_F(VornCompare, TheOtherModesImagesAndTheVoiceModeBaselines) {
+    // Multi mode: the voice-mode baselines of multi and arpeggio are not reachable.
+    QByteArray image;
+    EXPECT_EQ(object->MAPI_getInitialMultiParam(image), E_FAIL);
+    EXPECT_EQ(object->MAPI_getInitialArpeggioParam(image), E_FAIL);
+    EXPECT_FALSE(object->MAPI_isSavedParam());
+    EXPECT_EQ(object->MAPI_getSavedMultiParam(image), E_FAIL);
+
+    // The voice mode put aside: valid once multi, arpeggio and voice have their sizes.
+    QByteArray multi, arpeggio, voice;
+    ASSERT_EQ(object->MAPI_getMultiParam(multi), S_OK);
+    ASSERT_EQ(object->MAPI_getArpeggioParam(arpeggio), S_OK);
+    ASSERT_EQ(object->MAPI_getVoiceParam(voice, 0), S_OK);
+    EXPECT_EQ(object->MAPI_setSavedMultiParam(multi), S_OK);
+    EXPECT_EQ(object->MAPI_setSavedArpeggioParam(arpeggio), S_OK);
+    EXPECT_FALSE(object->MAPI_isSavedParam());
+    EXPECT_EQ(object->MAPI_setSavedVoiceParam(voice, 0), S_OK);
+    EXPECT_TRUE(object->MAPI_isSavedParam());
+    QByteArray other;
+    EXPECT_EQ(object->MAPI_getSavedVoiceParam(other, 5), S_OK);
+    EXPECT_TRUE(other.isEmpty());
+    EXPECT_EQ(object->MAPI_getSavedVoiceParam(other, 0), S_OK);
+    EXPECT_EQ(other, voice);
+
+    // Voice mode: another part's baseline voice is empty; the multi baseline is there.
+    object->setVoiceModeFlag(true);
+    EXPECT_EQ(object->MAPI_getInitialVoiceParam(3, image), S_OK);
+    EXPECT_TRUE(image.isEmpty());
+    EXPECT_EQ(object->MAPI_getInitialMultiParam(image), S_OK);
+    object->setVoiceModeFlag(false);
+    QByteArray empty;
+    object->MAPI_setSavedVoiceParam(empty, 0);
+    EXPECT_FALSE(object->MAPI_isSavedParam());
+}
+
+} // namespace
