@@ -225,6 +225,28 @@ void VornIMemAPI_tollan::MAPI_resetSyncReadyFlag() {
     if (open) MAPI_openSyncDialog(m_dialogAutomatic, false);
 }
 
+// ---- the menu-bar lock: counted, the menu bar disabled while it is above 0 -----------------
+
+void VornIMemAPI_tollan::MAPI_lockMenuBar(bool lock) {
+    VornQObject_tollan* c = companion();
+    if (lock) {
+        if (m_menuBarLock == 0 && c) emit c->disableMenuBar();
+        ++m_menuBarLock;
+        return;
+    }
+    --m_menuBarLock;
+    if (m_menuBarLock == 0 && c) emit c->enableMenuBar();
+}
+
+void VornIMemAPI_tollan::MAPI_lockMenuBarReset() {
+    m_menuBarLock = 0;
+    if (VornQObject_tollan* c = companion()) emit c->enableMenuBar();
+}
+
+bool VornIMemAPI_tollan::MAPI_isLockMenuBar() const {
+    return m_menuBarLock > 0;
+}
+
 VornQObject_tollan* VornIMemAPI_tollan::companion() const {
     return qobject_cast<VornQObject_tollan*>(m_companion.data());
 }

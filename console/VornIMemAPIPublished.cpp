@@ -79,9 +79,6 @@ HRESULT VornIMemAPI_tollan::MAPI_getAsyncPortIndex(int&, UINT64&, UINT32) { retu
 HRESULT VornIMemAPI_tollan::MAPI_getAsyncDevGuidPortIdFromIndex(int, UINT64&, UINT32&) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_cancelCompare() { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_cancelLibrary() { return E_FAIL; }
-void VornIMemAPI_tollan::MAPI_lockMenuBarReset() {}
-void VornIMemAPI_tollan::MAPI_lockMenuBar(bool) {}
-bool VornIMemAPI_tollan::MAPI_isLockMenuBar() const { return false; }
 bool VornIMemAPI_tollan::MAPI_isVoiceMode() const { return m_voiceMode; }
 HRESULT VornIMemAPI_tollan::MAPI_setNoteOnCallback(void (*)(QObject* receiver, int channel, int note, int velocity), QObject*) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_setNoteOffCallback(void (*)(QObject* receiver, int channel, int note, int velocity), QObject*) { return E_FAIL; }

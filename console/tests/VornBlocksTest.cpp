@@ -12,6 +12,7 @@
 #include <QByteArray>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -196,6 +197,30 @@ TEST_F(VornCompare, TheOtherModesImagesAndTheVoiceModeBaselines) {
     QByteArray empty;
     object->MAPI_setSavedVoiceParam(empty, 0);
     EXPECT_FALSE(object->MAPI_isSavedParam());
+}
+
+} // namespace
+
+namespace {
+
+class VornMenuBar : public VornBlocks {};
+
+TEST_F(VornMenuBar, TwoLocksAndOneUnlockKeepItDisabledAndAResetEnablesAtOnce) {
+    std::vector<char> seen;
+    QObject::connect(object->companion(), &VornQObject_tollan::disableMenuBar, [&] { seen.push_back('d'); });
+    QObject::connect(object->companion(), &VornQObject_tollan::enableMenuBar, [&] { seen.push_back('e'); });
+    object->MAPI_lockMenuBar(true);
+    object->MAPI_lockMenuBar(true);
+    object->MAPI_lockMenuBar(false);
+    EXPECT_TRUE(object->MAPI_isLockMenuBar());
+    EXPECT_EQ(seen, (std::vector<char>{'d'}));
+    object->MAPI_lockMenuBar(false);
+    EXPECT_FALSE(object->MAPI_isLockMenuBar());
+    EXPECT_EQ(seen, (std::vector<char>{'d', 'e'}));
+    object->MAPI_lockMenuBar(true);
+    object->MAPI_lockMenuBarReset();
+    EXPECT_FALSE(object->MAPI_isLockMenuBar());
+    EXPECT_EQ(seen, (std::vector<char>{'d', 'e', 'd', 'e'}));
 }
 
 } // namespace
