@@ -11,10 +11,6 @@
 
 namespace {
 
-// "kEditorState" / "kOnline": 2 is connected and in step.
-constexpr short kSendBlockEditorState = 216;
-constexpr short kSendParamOnline = 3;
-constexpr int kSendOnlineInStep = 2;
 // The head of a model message: u32 length (bytes + 4), u32 kind.
 constexpr UINT32 kSendMessageHead = 8;
 
@@ -35,10 +31,7 @@ bool CBridgeToIMemAPI::readMIDIFromPort(int port, const UINT8* bytes, int length
 }
 
 bool CBridgeToIMemAPI::isOnline() const {
-    if (!m_memApi) return false;
-    SINT32 result = 0;
-    return m_memApi->MAPI_getIndParam(kSendBlockEditorState, kSendParamOnline, 0, false, &result) ==
-           kSendOnlineInStep;
+    return m_memApi && m_memApi->isOnline();
 }
 
 bool CBridgeToIMemAPI::isBulkTransmitting() const {

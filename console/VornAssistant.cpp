@@ -23,7 +23,7 @@
 #include "services/statemachine/StateTypes.h"
 
 #include <cstdlib>
-#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -39,7 +39,6 @@ constexpr int kVornPartSum = 16;
 constexpr int kVornElementSum = 73;
 constexpr int kVornMicroTuningSum = 8;
 // The editor's own changes.
-constexpr UINT32 kVornEditorGroup = 37;
 // Multi part parameter "Insertion Switch".
 constexpr UINT32 kVornInsertionSwitch = 54;
 // Arpeggio numbers from here on are beyond the lists.
@@ -47,22 +46,6 @@ constexpr UINT32 kVornArpeggioNumberLimit = 8191;
 constexpr UINT32 kVornWholeBlock = 0xFFFFFFFFu;
 
 const char* const kVornNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-
-// The model changes the assistant makes for the object count as the editor's own.
-class VornEditorGroup {
-public:
-    explicit VornEditorGroup(CMA_tollan::Assistant* assistant) : m_assistant(assistant) {
-        if (m_assistant) m_assistant->groupId.setup(kVornEditorGroup);
-    }
-    ~VornEditorGroup() {
-        if (m_assistant) m_assistant->groupId.returns();
-    }
-    VornEditorGroup(const VornEditorGroup&) = delete;
-    VornEditorGroup& operator=(const VornEditorGroup&) = delete;
-
-private:
-    CMA_tollan::Assistant* m_assistant;
-};
 
 bool vornValidPart(int part) {
     return part >= 0 && part < kVornPartSum;
@@ -153,12 +136,15 @@ void VornAssistant_tollan::registerLeafMaps() {
 // ---- leaf access ------------------------------------------------------------------------------
 
 void VornAssistant_tollan::setCurrent(const TMemLeaf& leaf, UINT32 value, bool force) {
-    VornEditorGroup group(cmaAssistant());
+    // The object's changes are the editor's own: the model sends them on.
+    std::optional<CMA_tollan::GroupIdScope> editor;
+    if (CMA_tollan::Assistant* a = cmaAssistant()) editor.emplace(a->groupId, CMA_tollan::GroupId_Edit);
     ModelServiceAssistant_tollan::setCurrent(leaf, value, force);
 }
 
 void VornAssistant_tollan::setString(const TMemLeaf& leaf, const QByteArray& text) {
-    VornEditorGroup group(cmaAssistant());
+    std::optional<CMA_tollan::GroupIdScope> editor;
+    if (CMA_tollan::Assistant* a = cmaAssistant()) editor.emplace(a->groupId, CMA_tollan::GroupId_Edit);
     ModelServiceAssistant_tollan::setString(leaf, text);
 }
 

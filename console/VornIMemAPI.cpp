@@ -171,7 +171,6 @@ HRESULT VornIMemAPI_tollan::initialize() {
     m_blockWriteInitial = true;
     m_blockWriteCompare = true;
     m_voiceChangeWaits.fill(false);
-    m_savedParam = false;
     m_savedEditFlags.fill(false);
 
     auto* companion = new VornQObject_tollan(this);
@@ -204,6 +203,11 @@ HRESULT VornIMemAPI_tollan::initialize() {
 TMemLeaf VornIMemAPI_tollan::leafFromAddress(short block, short parameter, short channel) const {
     ModelServiceApiLock lock(m_apiMutex.get());
     return m_leafMaps.leafInMode(ModelServiceIMemAPI_tollan::leafFromAddress(block, parameter, channel), m_voiceMode);
+}
+
+bool VornIMemAPI_tollan::isOnline() const {
+    SINT32 result = 0;
+    return MAPI_getIndParam(216, 3, 0, false, &result) == 2;
 }
 
 bool VornIMemAPI_tollan::MAPI_trySetSyncReadyFlag() {

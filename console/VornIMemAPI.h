@@ -163,6 +163,8 @@ public:
     // A bulk dump is being transmitted (the companion's bulk timer runs).
     bool isBulkTransmitting() const;
     bool isSyncReady() const { return m_syncReady; }
+    // kEditorState/kOnline reads 2: connected and in step.
+    bool isOnline() const;
     bool isVoiceModeFlag() const { return m_voiceMode; }
     bool preventDialog() const { return m_preventDialog; }
 
@@ -194,7 +196,6 @@ private:
     bool m_arpeggioLink = true;
     // Proxy -> the (receiver, slot) pairs told before its effect type changes.
     QHash<TMemProxy_tollan*, QList<QPair<QPointer<const QObject>, QByteArray>>> m_beforeTypeChange;
-    bool m_savedParam = false;
     std::array<bool, 17> m_savedEditFlags{};
     // Images of the parameter memory for compare and for the mode that is not active.
     struct TVornImages {

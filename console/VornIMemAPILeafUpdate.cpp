@@ -138,11 +138,7 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
             redirected = true;
         }
     }
-    auto hasAddress = [this](const TMemLeaf& leaf) {
-        auto const found = m_leafAddresses.constFind(leaf.node);
-        return found != m_leafAddresses.constEnd() && found->contains(leaf.index);
-    };
-    if (!hasAddress(pair)) return;
+    if (!hasLeafAddress(pair)) return;
     IMemAPI::TSingleBaseAddress const address = addressFromLeaf(pair);
     short const block = address.block;
     short const n = address.parameter;
@@ -171,7 +167,7 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
         }
     } else {
         ModelServiceIMemAPI_tollan::updateLeaf(pair.node, static_cast<int>(pair.index));
-        if (redirected && hasAddress(incoming))
+        if (redirected && hasLeafAddress(incoming))
             ModelServiceIMemAPI_tollan::updateLeaf(incoming.node, static_cast<int>(incoming.index));
     }
 
@@ -272,9 +268,7 @@ void VornIMemAPI_tollan::initializeLeaves(void* node) {
     TMemLeaf twin;
     if (m_voiceMode && m_leafMaps.multiModeTwin(leaf, twin)) {
         ModelServiceIMemAPI_tollan::updateLeaf(twin.node, static_cast<int>(twin.index));
-        auto const found = m_leafAddresses.constFind(node);
-        if (found != m_leafAddresses.constEnd() && found->contains(index))
-            ModelServiceIMemAPI_tollan::updateLeaf(node, static_cast<int>(index));
+        if (hasLeafAddress(leaf)) ModelServiceIMemAPI_tollan::updateLeaf(node, static_cast<int>(index));
         return;
     }
     ModelServiceIMemAPI_tollan::updateLeaf(node, static_cast<int>(index));

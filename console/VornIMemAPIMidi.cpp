@@ -88,9 +88,8 @@ int VornIMemAPI_tollan::MAPI_isEditorPortConnection() {
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_parameterChangeSend(const VornEditorMidi_tollan::Address& address) {
-    SINT32 result = 0;
-    // kEditorState/kOnline: only an instrument in step is asked.
-    if (MAPI_getIndParam(216, 3, 0, false, &result) != 2 || !m_prefs) return E_FAIL;
+    // Only an instrument in step is asked.
+    if (!isOnline() || !m_prefs) return E_FAIL;
     VornEditorMidi_tollan::CParameterRequest request;
     request.initialize();
     request.setDeviceNumber(midiPreference(m_prefs, kMidiPrefDeviceNumber));

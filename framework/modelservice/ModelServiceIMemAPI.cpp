@@ -135,6 +135,12 @@ IMemAPI::TSingleBaseAddress ModelServiceIMemAPI_tollan::addressFromLeaf(TMemLeaf
     return m_cachedAddress;
 }
 
+bool ModelServiceIMemAPI_tollan::hasLeafAddress(TMemLeaf leaf) const {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    const auto node = m_leafAddresses.constFind(leaf.node);
+    return node != m_leafAddresses.constEnd() && node->contains(leaf.index);
+}
+
 // ---- Values ------------------------------------------------------------------------------
 
 HRESULT ModelServiceIMemAPI_tollan::MAPI_setIndParam(short block, short parameter, short channel, int value,

@@ -109,6 +109,8 @@ public:
     virtual TMemLeaf leafFromAddress(short block, short parameter, short channel) const;
     // (0, 0, 0) for a leaf that was never registered.
     virtual IMemAPI::TSingleBaseAddress addressFromLeaf(TMemLeaf leaf) const;
+    // True when the leaf was registered under some address.
+    bool hasLeafAddress(TMemLeaf leaf) const;
 
     // ---- Notification ---------------------------------------------------------
     // One alert now (user-interface thread, not suspended) or marshalled there.

@@ -39,8 +39,7 @@ void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
     const bool typedCompanion = qobject_cast<ModelServiceQObject_tollan*>(m_companion.data()) != nullptr;
     if (m_updatesEnabled.load() && pendingListEmpty() &&
         (!typedCompanion || NS_Utilities_tollan::mainThreadRunning())) {
-        const auto addresses = m_leafAddresses.constFind(node);
-        if (addresses != m_leafAddresses.constEnd() && addresses->contains(leaf.index)) {
+        if (hasLeafAddress(leaf)) {
             const IMemAPI::TSingleBaseAddress address = addressFromLeaf(leaf);
             update(address.block, address.parameter, address.channel);
         }

@@ -18,6 +18,7 @@
 #include "instrument/model/MultiParameterModel.h"
 #include "instrument/model/SystemParameterModel.h"
 #include "instrument/model/VoiceParameterModel.h"
+#include "instrument/receive/ChannelMessageModels.h"
 #include "instrument/receive/ChannelMessageReceiver.h"
 #include "services/events/MemoryHolder.h"
 #include "services/events/UDebug.h"
@@ -81,9 +82,7 @@ constexpr UINT8 assistantCompare_Edit = 1;
 constexpr UINT8 assistantCompare_On = 2;
 
 UINT8 assistantRead8(ModelParams<UINT8>& block, UINT32 index) {
-    UINT8 v = 0;
-    block.get(v, index, false);
-    return v;
+    return channel_models::read8(&block, index);
 }
 
 // 2 -> 1, then 1 -> 0: a compare left through the edit state.
@@ -94,28 +93,30 @@ void assistantLeaveCompare(ModelParams<UINT8>& block, UINT32 index, bool notify)
 
 } // namespace
 
-Assistant::Assistant(EvtSrv_tollan::EventPortManager* manager, CoreModelSpec const& spec, SendMessageBridge* bridge,
-                     StmcSrv_tollan::StateMachine* machine, bool ownBridge)
+Assistant::Assistant(EvtSrv_tollan::EventPortManager* manager, CoreModelSpec const& spec,
+                     SendMessageBridge* bridge, StmcSrv_tollan::StateMachine* machine, bool ownBridge)
     : EvtSrv_tollan::EventPort(manager),
       UpdaterAssistant(groupId, actionState_, &deviceId_, &generalState_, &coreModel, bridge),
       ReceiveAssistant(*this, &generalState_, &receivedMidiCtrl_, &work_), coreModel(manager, spec),
       work_(manager, ContSrv_tollan::cmsName,
-            ContentsWork::JobRunners{
-                [](JobReceiver* job, char const* path) {
-                    if (auto* reflect = dynamic_cast<SystemReflect*>(job)) reflect->reflectSystemContents(path);
-                },
-                [](JobReceiver* job) {
-                    if (auto* reload = dynamic_cast<UserWaveformReload*>(job)) reload->reload();
-                }}),
+            ContentsWork::JobRunners{[](JobReceiver* job, char const* path) {
+                                         if (auto* reflect = dynamic_cast<SystemReflect*>(job))
+                                             reflect->reflectSystemContents(path);
+                                     },
+                                     [](JobReceiver* job) {
+                                         if (auto* reload = dynamic_cast<UserWaveformReload*>(job))
+                                             reload->reload();
+                                     }}),
       bulkBuffer_(sysExHeaderFormatBulkDump, 128),
-      generalState_(manager, machine, StmcSrv_tollan::StateTyp_GeneralMain), receivedMidiCtrl_(spec.voice.partSum, 0),
-      deviceId_(coreModel.system()), bridge_(bridge), sendTools_(bridge, &actionState_, &receivedMidiCtrl_, &deviceId_),
-      sysExHolder_(&generalState_), ownsBridge_(ownBridge) {
+      generalState_(manager, machine, StmcSrv_tollan::StateTyp_GeneralMain),
+      receivedMidiCtrl_(spec.voice.partSum, 0), deviceId_(coreModel.system()), bridge_(bridge),
+      sendTools_(bridge, &actionState_, &receivedMidiCtrl_, &deviceId_), sysExHolder_(&generalState_),
+      ownsBridge_(ownBridge) {
     try {
         setSendMessageTools(&sendTools_);
         makePublic(CmaEventPortName);
-        jobTools_ = std::make_unique<JobTools>(&coreModel, &sendTools_, &generalState_, &actionState_, &groupId,
-                                               &receivedMidiCtrl_, &work_, getEventPortManager());
+        jobTools_ = std::make_unique<JobTools>(&coreModel, &sendTools_, &generalState_, &actionState_,
+                                               &groupId, &receivedMidiCtrl_, &work_, getEventPortManager());
         buildJobs();
         updaters_ = std::make_unique<SendUpdaterSets>(this, &sendTools_, &bulkBuffer_);
         wireJobs();
@@ -137,7 +138,9 @@ Assistant::Assistant(EvtSrv_tollan::EventPortManager* manager, CoreModelSpec con
     }
 }
 
-Assistant::~Assistant() { release(); }
+Assistant::~Assistant() {
+    release();
+}
 
 template <class Job> Job* Assistant::findJob(UINT32 event) const {
     for (JobReceiver* job : otherJobs_)
@@ -183,8 +186,9 @@ void Assistant::buildJobs() {
 
 void Assistant::wireJobs() {
     MultiPartVoiceConvertUpdater* partVoice = updaters_->multiPartVoiceUpdater();
-    for (UINT32 event : {EvtTyp_ReflectOfMulti, EvtTyp_ReflectOfMultiCommonBlock, EvtTyp_ReflectOfMultiPartBlock,
-                         EvtTyp_ReflectOfDemoCommonBlock, EvtTyp_ReflectOfDemoPartBlock})
+    for (UINT32 event :
+         {EvtTyp_ReflectOfMulti, EvtTyp_ReflectOfMultiCommonBlock, EvtTyp_ReflectOfMultiPartBlock,
+          EvtTyp_ReflectOfDemoCommonBlock, EvtTyp_ReflectOfDemoPartBlock})
         if (MultiReflect* job = findJob<MultiReflect>(event)) job->initConvertUpdater(partVoice);
     coreModel.initParameterCorrect(&groupId);
     if (VoiceReflect* voice = findJob<VoiceReflect>(EvtTyp_ReflectOfVoice))
@@ -224,7 +228,8 @@ QrtMonitorManagementTool* Assistant::getEffectMonitor(UINT32 slot) const {
 
 // ---- dispatch ----------------------------------------------------------------------
 
-EvtSrv_tollan::EventResult Assistant::receiveMain(char const*, UINT32 event, EvtSrv_tollan::MemoryHolder* payload,
+EvtSrv_tollan::EventResult Assistant::receiveMain(char const*, UINT32 event,
+                                                  EvtSrv_tollan::MemoryHolder* payload,
                                                   EvtSrv_tollan::MemoryHolder* reply) {
     if (reply) jobpayload::writeU32(*reply, 0);
 
@@ -313,22 +318,23 @@ void Assistant::sendStopAll() {
 void Assistant::changeState(UINT32 state, UINT32 argument) {
     if (generalState_.current() == state) return;
     bool first = false;
-    groupId.setup(assistantGroup_Derived);
-    if (generalState_.isStateVoice()) {
-        exitStateVoice(argument);
-    } else if (generalState_.isStateMulti()) {
-        exitStateMulti(argument);
-    } else if (!generalState_.isStateDemo()) {
-        sendTools_.notifyModeChange(true);
-        first = true;
+    {
+        GroupIdScope derived(groupId, assistantGroup_Derived);
+        if (generalState_.isStateVoice()) {
+            exitStateVoice(argument);
+        } else if (generalState_.isStateMulti()) {
+            exitStateMulti(argument);
+        } else if (!generalState_.isStateDemo()) {
+            sendTools_.notifyModeChange(true);
+            first = true;
+        }
+        generalState_.changeState(state);
+        coreModel.changeState(state, argument);
+        if (generalState_.isStateVoice())
+            entryStateVoice(argument);
+        else if (generalState_.isStateMulti())
+            entryStateMulti(argument);
     }
-    generalState_.changeState(state);
-    coreModel.changeState(state, argument);
-    if (generalState_.isStateVoice())
-        entryStateVoice(argument);
-    else if (generalState_.isStateMulti())
-        entryStateMulti(argument);
-    groupId.returns();
 
     if (first) {
         if (state == StmcSrv_tollan::StateTyp_GeneralVoice)
@@ -403,7 +409,8 @@ UINT32 Assistant::entryStateVoice(UINT32) {
             part.set(1, i, true);
     }
     resendSystemForVoiceMode();
-    if (multi && multi->parts.getElementCount() > 0) multi->parts[0].param8.set(0, assistantPart_VoiceWithArp, false);
+    if (multi && multi->parts.getElementCount() > 0)
+        multi->parts[0].param8.set(0, assistantPart_VoiceWithArp, false);
     jobTools_->turnoffAllArpeggioSwitch();
     jobTools_->turnoffMultiMutoSoloSwitch();
     if (channel_) channel_->resetPartBankSelect(0);
@@ -419,8 +426,8 @@ UINT32 Assistant::entryStateVoice(UINT32) {
             additional->voice.param8.set(selection[i], i, true);
         coreModel.enableProgramChange(true);
         VoiceReflect reflect(jobTools_.get(), EvtTyp_ReflectOfVoice);
-        reflect.reflectVoiceContents(JobTools::getVoiceContentNumber(selection[0], selection[1], selection[2]), 0,
-                                     true);
+        reflect.reflectVoiceContents(
+            JobTools::getVoiceContentNumber(selection[0], selection[1], selection[2]), 0, true);
     }
     jobTools_->changeoverControllerReset(true);
     return 1;
@@ -434,15 +441,16 @@ UINT32 Assistant::exitStateMulti(UINT32) {
         VoiceParameterModelMap* voices = coreModel.voice();
         UINT32 const parts = voices ? voices->getPartSum() : 0;
         for (UINT32 p = 0; p < parts && p < additional->voice.parts.getElementCount(); ++p)
-            assistantLeaveCompare(additional->voice.parts[p].param8, assistantAddVoicePart_ModeEditCompare, false);
+            assistantLeaveCompare(additional->voice.parts[p].param8, assistantAddVoicePart_ModeEditCompare,
+                                  false);
     }
     MultiRecallCompareAtPreStore cancel(jobTools_.get(), EvtTyp_RecallCompareOfMultiAtPreStore);
     cancel.changeModelsSetting(true);
     if (additional) additional->multi.param8.set(0, assistantAddMulti_StoreCompareFlag, false);
     if (MultiParameterModel* multi = coreModel.multi()) {
         char empty[MultiParameterModel::NameSize] = {};
-        multi->common.name.setToServer(empty, ModelSrv_tollan::ModelPartIndex_All, multi->common.name.getRoot(),
-                                       false);
+        multi->common.name.setToServer(empty, ModelSrv_tollan::ModelPartIndex_All,
+                                       multi->common.name.getRoot(), false);
     }
     return 1;
 }
@@ -478,7 +486,8 @@ void Assistant::enableMultiParamCorrectAndProgramChange(bool on) {
             multi->chorus.param16.sendInitialize(multi->chorus.param16.getRoot());
             multi->masterEffect.param16.sendInitialize(multi->masterEffect.param16.getRoot());
             for (UINT32 b = 0; b < 2 && b < multi->insertion.blocks.getElementCount(); ++b)
-                multi->insertion.blocks[b].param16.sendInitialize(multi->insertion.blocks[b].param16.getRoot());
+                multi->insertion.blocks[b].param16.sendInitialize(
+                    multi->insertion.blocks[b].param16.getRoot());
         }
     }
     coreModel.enableMultiPartParamCorrect(on);
@@ -494,35 +503,34 @@ UINT32 Assistant::receiveSystemExclusive(UINT32 length, const unsigned char* mes
         receiveSystemExclusiveOtherThanVelkor(length, message, group, spare);
         return 1;
     }
-    if (length < assistantHeaderSize || message[3] != 0x7F || (message[4] != 0x03 && message[4] != 0x0B)) return 1;
+    if (length < assistantHeaderSize || message[3] != 0x7F || (message[4] != 0x03 && message[4] != 0x0B))
+        return 1;
     if (group != assistantGroup_DeviceOffAllowed && !deviceId_.check()) return 1;
 
     bool const storeGroup = group == assistantGroup_DeviceOffAllowed || group == assistantGroup_Editor;
-    groupId.setup(storeGroup ? assistantGroup_Store : group);
+    GroupIdScope received(groupId, storeGroup ? assistantGroup_Store : group);
     unsigned char const* address = message + assistantHeaderSize;
     UINT32 const addressSize = length - assistantHeaderSize;
     switch (message[2] & 0xF0) {
     case 0x10:
-        if (length >= assistantChangeMinimum) sysExHolder_.receivedParameterChange(this, address, addressSize);
+        if (length >= assistantChangeMinimum)
+            sysExHolder_.receivedParameterChange(this, address, addressSize);
         break;
     case 0x30:
         if (length >= assistantRequestMinimum) {
-            groupId.setup(assistantGroup_Request);
+            GroupIdScope request(groupId, assistantGroup_Request);
             sysExHolder_.receivedRequest(this, address, addressSize);
-            groupId.returns();
         }
         break;
     case 0x40:
         if (group == assistantGroup_StoreMessage && length >= assistantChangeMinimum) {
-            groupId.setup(assistantGroup_Store);
+            GroupIdScope store(groupId, assistantGroup_Store);
             sysExHolder_.receivedParameterChange(this, address, addressSize);
-            groupId.returns();
         }
         break;
     default:
         break;
     }
-    groupId.returns();
     return 1;
 }
 
@@ -533,7 +541,8 @@ UINT32 Assistant::receiveSystemExclusiveOtherThanVelkor(UINT32 length, const uns
         static constexpr unsigned char masterVolume[5] = {0xF0, 0x7F, 0x7F, 0x04, 0x01};
         if (std::memcmp(message, masterVolume, 5) == 0 && message[7] == 0xF7)
             if (SystemParameterModel* system = coreModel.system())
-                system->system.param8.set(static_cast<UINT8>(message[6] & 0x7F), assistantSystem_MasterVolume, true);
+                system->system.param8.set(static_cast<UINT8>(message[6] & 0x7F), assistantSystem_MasterVolume,
+                                          true);
         return 1;
     }
     if (length != 6) return 1;
@@ -542,11 +551,14 @@ UINT32 Assistant::receiveSystemExclusiveOtherThanVelkor(UINT32 length, const uns
     if (std::memcmp(message, gmOn, 6) == 0 && (generalState_.isStateMulti() || generalState_.isStateDemo())) {
         AdditionalParameterModel* additional = coreModel.additional();
         if (!additional) return 1;
-        bool comparing = assistantRead8(additional->multi.param8, assistantAddMulti_ModeEditCompare) == assistantCompare_On;
-        for (UINT32 p = 0; !comparing && p < assistantPartSum && p < additional->voice.parts.getElementCount(); ++p)
-            comparing = assistantRead8(additional->voice.parts[p].param8, assistantAddVoicePart_ModeEditCompare) ==
-                        assistantCompare_On;
-        UINT8 const storeCompare = assistantRead8(additional->multi.param8, assistantAddMulti_StoreCompareFlag);
+        bool comparing = assistantRead8(additional->multi.param8, assistantAddMulti_ModeEditCompare) ==
+                         assistantCompare_On;
+        for (UINT32 p = 0;
+             !comparing && p < assistantPartSum && p < additional->voice.parts.getElementCount(); ++p)
+            comparing = assistantRead8(additional->voice.parts[p].param8,
+                                       assistantAddVoicePart_ModeEditCompare) == assistantCompare_On;
+        UINT8 const storeCompare =
+            assistantRead8(additional->multi.param8, assistantAddMulti_StoreCompareFlag);
         if (comparing || storeCompare == 1) return 1;
 
         EvtSrv_tollan::MemoryHolder request(JobEventHolderSize);
