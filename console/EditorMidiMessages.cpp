@@ -174,8 +174,11 @@ bool CParameterChange::setData(unsigned char value, int n) {
     return true;
 }
 
-CParameterChangeRequest::CParameterChangeRequest() {
-    initialize();
+CParameterChangeRequest::CParameterChangeRequest() { CParameterChangeRequest::initialize(); }
+
+void CParameterChangeRequest::initialize() {
+    // Starting again keeps the kind: a request, not a plain change.
+    CParameterChange::initialize();
     bytes()[deviceNumberIndex()] = kStatus;
 }
 

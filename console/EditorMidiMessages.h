@@ -148,6 +148,7 @@ public:
     CParameterChangeRequest();
     CParameterChangeRequest(const CParameterChangeRequest& source) = default;
     ~CParameterChangeRequest() override;
+    void initialize() override;
 };
 
 class CParameterRequest : public MessageSuperClass {

@@ -3,7 +3,10 @@
 #include "appservices/station/StationServer.h"
 #include "console/EditorSendMessage.h"
 #include "console/LeafMaps.h"
+#include "console/VornBulkAssistant.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornJobAssistant.h"
+#include "contents/files/Data.h"
 #include "contents/files/ContTypes.h"
 #include "contents/files/File.h"
 #include "contents/server/Work.h"
@@ -111,11 +114,17 @@ VornAssistant_tollan::VornAssistant_tollan(VornIMemAPI_tollan* memApi, const cha
                                            const char* userFolder)
     : ModelServiceAssistant_tollan(memApi), m_memApi(memApi) {
     m_core = std::make_unique<VornModelCore>(this, memApi, presetFolder, userFolder);
+    if (CMA_tollan::Assistant* assistant = cmaAssistant())
+        m_job = std::make_unique<CVornJobAssistant>(assistant, m_core->work(), m_core->manager());
+    if (CMA_tollan::Assistant* assistant = cmaAssistant())
+        m_bulk = std::make_unique<CVornBulkAssistant>(assistant, m_core->manager(), memApi);
     setModelMode(kModeMulti);
     reflectMulti(0);
 }
 
 VornAssistant_tollan::~VornAssistant_tollan() {
+    m_job.reset();
+    m_bulk.reset();
     m_core.reset();
 }
 
@@ -252,14 +261,13 @@ int VornAssistant_tollan::setModelMode(int mode) {
     return 1;
 }
 
-bool VornAssistant_tollan::reflectMulti(int) {
+bool VornAssistant_tollan::reflectMulti(int number) {
     CMA_tollan::Assistant* assistant = cmaAssistant();
     if (!assistant) return false;
     if (AdditionalParameterModel* additional = assistant->coreModel.additional())
         for (UINT32 p = 0; p < UINT32(kVornPartSum); ++p)
             additional->multi.parts[p].param8.set(UINT8{0}, 0, false);
-    // The job assistant that reflects the multi comes with its own part.
-    return false;
+    return m_job && m_job->reflectMulti(number);
 }
 
 int VornAssistant_tollan::initializeModeParameters() {
@@ -603,4 +611,126 @@ void VornAssistant_tollan::registerVirtualFile(const char* path, const UINT8* da
         ContSrv_tollan::File::setFixedFile(path, data, size);
     else
         ContSrv_tollan::File::setFile(path, data, size);
+}
+
+// ---- bulk transfers ---------------------------------------------------------------------------------
+
+namespace {
+
+// Holds the object's API mutex for a scope, when the object has one.
+class VornBulkApiLock {
+public:
+    explicit VornBulkApiLock(const VornIMemAPI_tollan* memApi)
+        : m_memApi(memApi && SUCCEEDED(memApi->MAPI_lock(true)) ? memApi : nullptr) {}
+    ~VornBulkApiLock() {
+        if (m_memApi) m_memApi->MAPI_lock(false);
+    }
+    VornBulkApiLock(const VornBulkApiLock&) = delete;
+    VornBulkApiLock& operator=(const VornBulkApiLock&) = delete;
+
+private:
+    const VornIMemAPI_tollan* m_memApi;
+};
+
+} // namespace
+
+bool VornAssistant_tollan::deliverBulkBlock(const UINT8* bytes, UINT32 length) {
+    // A receive thread delivers while a step may run elsewhere.
+    VornBulkApiLock lock(m_memApi);
+    return m_bulk && m_bulk->deliverBulkBlock(bytes, length);
+}
+
+void VornAssistant_tollan::setBulkDeviceNumber(int number) {
+    if (m_bulk) m_bulk->setDeviceNumber(number);
+}
+
+int VornAssistant_tollan::prepareBulk(int type) {
+    return m_bulk ? m_bulk->prepareBulk(type) : 0;
+}
+
+int VornAssistant_tollan::prepareVoiceBulk(int bank, int number) {
+    return m_bulk ? m_bulk->prepareVoiceBulk(bank, number) : 0;
+}
+
+int VornAssistant_tollan::sendNextBulk() {
+    return m_bulk ? m_bulk->sendNextBulk() : 0;
+}
+
+int VornAssistant_tollan::requestNextBulk() {
+    return m_bulk ? m_bulk->requestNextBulk() : 0;
+}
+
+void VornAssistant_tollan::abortBulk() {
+    if (m_bulk) m_bulk->abort();
+}
+
+int VornAssistant_tollan::bulkProgress() const {
+    return m_bulk ? m_bulk->progress() : 0;
+}
+
+int VornAssistant_tollan::sendClosingDump() {
+    return m_bulk ? m_bulk->sendClosingDump() : 0;
+}
+
+int VornAssistant_tollan::bulkDirection() const {
+    return m_bulk ? m_bulk->direction() : CVornBulkAssistant::kDirectionRequest;
+}
+
+// ---- jobs ---------------------------------------------------------------------------------------------
+
+bool VornAssistant_tollan::storeVoice(int bank, int number) {
+    return m_job && m_job->storeVoice(bank, number);
+}
+
+bool VornAssistant_tollan::storeMixVoice(int part, int bank, int number) {
+    return m_job && m_job->storeMixVoice(part, bank, number);
+}
+
+bool VornAssistant_tollan::reflectPresetMulti(UINT16 number, bool wantReply) {
+    return m_job && m_job->reflectPresetMulti(number, wantReply);
+}
+
+bool VornAssistant_tollan::reflectInitialMulti(UINT16 number, bool wantReply) {
+    return m_job && m_job->reflectInitialMulti(number, wantReply);
+}
+
+bool VornAssistant_tollan::replaceMulti(int reflectNumber, int storeNumber) {
+    return m_job && m_job->storeMix(reflectNumber, storeNumber);
+}
+
+bool VornAssistant_tollan::mixInit(bool all, bool gm, bool common, const bool* partFlags,
+                                   const bool* audioInputFlags) {
+    return m_job && m_job->mixInit(all, gm, common, partFlags, audioInputFlags);
+}
+
+bool VornAssistant_tollan::voiceInitNormal(int part, bool all, bool wave, bool common, const bool* elementFlags) {
+    return m_job && m_job->voiceInitNormal(part, all, wave, common, elementFlags);
+}
+
+bool VornAssistant_tollan::voiceInitDrum(int part, bool all, bool wave, bool common, const bool* keyFlags) {
+    return m_job && m_job->voiceInitDrum(part, all, wave, common, keyFlags);
+}
+
+namespace {
+
+// The room a content holder starts with; it grows as bytes arrive.
+constexpr UINT32 kVornContentHolderRoom = 996;
+
+} // namespace
+
+int VornAssistant_tollan::getBankVoiceData(QByteArray& bytes, int bank, int number) {
+    if (!m_job) return 0;
+    ContSrv_tollan::Data holder(ContSrv_tollan::OpenMode_Write, kVornContentHolderRoom);
+    if (!m_job->getBankVoice(holder, bank, number)) return 0;
+    bytes = QByteArray(reinterpret_cast<const char*>(holder.getPointer()), qsizetype(holder.getSize()));
+    return 1;
+}
+
+int VornAssistant_tollan::setBankVoiceData(const char* name, const QByteArray& bytes, int bank, int number) {
+    if (!m_job) return 0;
+    ContSrv_tollan::Data holder(ContSrv_tollan::OpenMode_Write, kVornContentHolderRoom);
+    auto const size = static_cast<UINT32>(bytes.size());
+    if (holder.write(reinterpret_cast<const UINT8*>(bytes.constData()), size) != size) return 0;
+    holder.rewind();
+    return m_job->setBankVoice(name, holder, bank, number) ? 1 : 0;
 }

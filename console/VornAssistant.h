@@ -8,8 +8,9 @@
 // names, parameter names) and offers whole-block access, content names and lists,
 // favourites and mode switching.
 //
-// The job, storage and bulk assistants that it will own come with their own parts;
-// until then what needs them answers its failure value.
+// It owns the job and bulk assistants, built after the model and destroyed before
+// it. The storage assistant that it will own comes with its own part; until then
+// what needs it answers its failure value.
 #include "framework/modelservice/ModelServiceAssistant.h"
 #include "tollan_types.h"
 
@@ -22,6 +23,8 @@
 
 class VornIMemAPI_tollan;
 class VornAssistant_tollan;
+class CVornBulkAssistant;
+class CVornJobAssistant;
 
 namespace EvtSrv_tollan {
 class EventPortManager;
@@ -152,7 +155,41 @@ public:
 
     // ---- messages ---------------------------------------------------------------------------
     bool receiveSysEx(UINT32 length, const UINT8* bytes);
+    // A received bulk dump into the model: true when it passed the bulk check.
+    // Runs under the object's API mutex: the bulk library takes one caller at a time.
+    bool deliverBulkBlock(const UINT8* bytes, UINT32 length);
     void receiveProgramChange(int channel, int program);
+
+    // ---- bulk transfers (the bulk assistant's; failure values without it) ---------------
+    CVornBulkAssistant* bulkAssistant() const { return m_bulk.get(); }
+    void setBulkDeviceNumber(int number);
+    int prepareBulk(int type);
+    int prepareVoiceBulk(int bank, int number);
+    int sendNextBulk();
+    int requestNextBulk();
+    void abortBulk();
+    int bulkProgress() const;
+    int sendClosingDump();
+    // 1 (requesting) without a bulk assistant: an abort then sends nothing.
+    int bulkDirection() const;
+
+    // ---- jobs (the job assistant's; failure values without it) --------------------------
+    CVornJobAssistant* jobAssistant() const { return m_job.get(); }
+    bool storeVoice(int bank, int number);
+    bool storeMixVoice(int part, int bank, int number);
+    bool reflectPresetMulti(UINT16 number, bool wantReply);
+    bool reflectInitialMulti(UINT16 number, bool wantReply);
+    // Removes stored multi storeNumber, reflects reflectNumber and stores the edit
+    // buffer under storeNumber.
+    bool replaceMulti(int reflectNumber, int storeNumber);
+    bool mixInit(bool all, bool gm, bool common, const bool* partFlags, const bool* audioInputFlags);
+    bool voiceInitNormal(int part, bool all, bool wave, bool common, const bool* elementFlags);
+    bool voiceInitDrum(int part, bool all, bool wave, bool common, const bool* keyFlags);
+    // A bank voice's content bytes (behind the content header); a voice without a
+    // file gives none. The bytes change only on success.
+    int getBankVoiceData(QByteArray& bytes, int bank, int number);
+    // The bytes become the bank voice's content, named name; none remove it.
+    int setBankVoiceData(const char* name, const QByteArray& bytes, int bank, int number);
 
     // ---- content files -------------------------------------------------------------------
     void reloadAllConfiguration();
@@ -171,4 +208,8 @@ private:
 
     VornIMemAPI_tollan* m_memApi;
     std::unique_ptr<VornModelCore> m_core;
+    // Built over the model's jobs: goes before the model core.
+    std::unique_ptr<CVornJobAssistant> m_job;
+    // Goes before the model core: its library's jobs sit in the model's lists.
+    std::unique_ptr<CVornBulkAssistant> m_bulk;
 };

@@ -2,6 +2,8 @@
 
 #include "console/EmbeddedContent.h"
 #include "console/IdentityRequest.h"
+#include "console/MidiReceive.h"
+#include "console/MidiReceiveThread.h"
 #include "console/VornQObject.h"
 #include "console/VornAssistant.h"
 #include "contents/files/File.h"
@@ -10,10 +12,12 @@
 #include "framework/modelservice/ModelServiceLock.h"
 #include "framework/modelservice/ModelServiceQObject.h"
 #include "framework/utilities/Utilities.h"
+#include "IPrefsQuery.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
+#include <QVariant>
 
 #include <cstdlib>
 #include <cstring>
@@ -188,6 +192,10 @@ HRESULT VornIMemAPI_tollan::initialize() {
     for (int part = 0; part < 16; ++part)
         MAPI_initialVoiceParam(part);
 
+    m_midiReceive = new CMidiReceive(this, companion);
+    m_receiveThread = new CMidiReceiveThread(m_midiReceive);
+    m_preReceiveThread = new CPreMidiReceiveThread(m_midiReceive);
+
     m_preventDialog = true;
     m_stopSend.store(false);
     m_dialogPending = false;
@@ -238,8 +246,9 @@ void VornIMemAPI_tollan::MAPI_lockMenuBar(bool lock) {
         ++m_menuBarLock;
         return;
     }
-    --m_menuBarLock;
-    if (m_menuBarLock == 0 && c) emit c->enableMenuBar();
+    // An unlock too many leaves no debt: at 0 it tells nothing and stays 0.
+    if (m_menuBarLock <= 0) return;
+    if (--m_menuBarLock == 0 && c) emit c->enableMenuBar();
 }
 
 void VornIMemAPI_tollan::MAPI_lockMenuBarReset() {
@@ -294,7 +303,8 @@ void VornIMemAPI_tollan::installTranslator_bridge(QObject* object) {
 }
 
 int VornIMemAPI_tollan::MAPI_incDecMode() const {
-    return 0;
+    IPrefsQuery* prefs = MAPI_prefs();
+    return prefs ? prefs->value(540).toInt() : 0;
 }
 
 bool VornIMemAPI_tollan::initUserDataDir() {
@@ -331,13 +341,20 @@ void VornIMemAPI_tollan::Destroy_VornIMemAPI() {
         m_translator = nullptr;
     }
     MAPI_flushUndoBuffers();
+    // The workers take the API mutex: they end before it is held here.
+    delete m_receiveThread;
+    m_receiveThread = nullptr;
+    delete m_preReceiveThread;
+    m_preReceiveThread = nullptr;
     {
         ModelServiceApiLock lock(m_apiMutex.get());
+        delete m_midiReceive;
+        m_midiReceive = nullptr;
         delete m_identityRequest;
         m_identityRequest = nullptr;
     }
-    // The receive side, synchronisation, network ports and the port name manager
-    // come with their parts; nothing of them exists yet.
+    // Synchronisation, network ports and the port name manager come with their
+    // parts; nothing of them exists yet.
     Vorn_EmbeddedContent::removeEmbeddedContents(m_contentRoot);
     if (auto* assistant = this->assistant()) {
         for (const auto& leaf : m_leafMaps.voiceModeLeaves())

@@ -32,6 +32,7 @@
 
 class QBuffer;
 class QDataStream;
+class QEvent;
 class QPixmap;
 class QTranslator;
 class TMemProxy_tollan;
@@ -168,12 +169,83 @@ public:
     bool isVoiceModeFlag() const { return m_voiceMode; }
     bool preventDialog() const { return m_preventDialog; }
 
+    // ---- the receive side ---------------------------------------------------------------
+    CMidiReceive* midiReceive() const { return m_midiReceive; }
+    CMidiReceiveThread* receiveThread() const { return m_receiveThread; }
+    CPreMidiReceiveThread* preReceiveThread() const { return m_preReceiveThread; }
+    // A received program selection of the part goes through unless the editor
+    // changed the part's voice itself within the last 5 s; the mark is used up.
+    virtual bool isExecuteVoiceChange(int part);
+    void emitSelfCompare(bool on);
+    void emitSelfAudition(bool on);
+    void emitSelfJob(bool on);
+    // The bulk type MAPI_prepareBulk prepares in the object's mode: type 12 (the
+    // edit buffer) resolved, others unchanged.
+    Bulk::BulkType bulkTypeChecker(Bulk::BulkType type) const;
+
+    // ---- names and display strings --------------------------------------------------------
+    // The model service's text, replaced or adjusted for the parameters the editor
+    // names itself (master tune, categories, controller sets, effect types, ...).
+    HRESULT MAPI_getDisplayStringForValue(short part, int tableId, QString* text, QPixmap* pixmap, int value,
+                                          int extra, short block, short parameter) const override;
+    // Codes the instrument's font draws differently become the characters it shows.
+    static void convertDisplayCharacters(QString& text);
+
+    // ---- undo and redo, the widgets' event filter, the note callbacks --------------------
+    // Undo (true) or redo (false) of the newest record; 0x80000008 on an empty stack.
+    HRESULT MAPI_performUndoRedo(bool undo) override;
+    HRESULT MAPI_save4undo(TMemProxy_tollan* proxy) override;
+    // Takes the record (null or empty: nothing pushed); always 0.
+    HRESULT MAPI_pushUndoObject(QBuffer* buffer) override;
+    HRESULT MAPI_flushUndoBuffers() override;
+    // Recomputes the undo- and redo-available flags: true when either changed.
+    bool updateUndoRedoStatus();
+    // The next keyboard or wheel change starts a new undo record (the undo timer's expiry).
+    void newUndoAction();
+    // The bound widgets' events (user-interface thread): true when the event was taken.
+    bool eventFilter(QObject* watched, QEvent* event);
+    // Any thread: the stored callback, unless notes are stopped or its receiver is gone.
+    void receiveNoteOn(int channel, int note, int velocity);
+    void receiveNoteOff(int channel, int note, int velocity);
+    // The widgets' current parameters in the copy format, in order up to the first null.
+    static QByteArray undoRecordOf(const QList<TMemProxy_tollan*>& proxies);
+    int undoStackSize() const;
+    int redoStackSize() const;
+    static constexpr int kUndoStackLimit = 1024;
+
+    // ---- modes and program changes -------------------------------------------------------
+    // Voice mode (0) or multi mode (any other value): keeps the blocks of the mode
+    // it leaves and brings back (or initialises) those of the mode it enters. 1
+    // done or nothing to change; 0 without the instrument assistant (nothing
+    // changed) or when the model does not know the mode.
+    virtual int changeMode(int mode);
+    // The first multi (multi mode) or voice 63/0/0 on part 0 (voice mode): 1, or 0.
+    int initializeModeParam();
+    // Both kept sets of the other mode: invalid and empty, every kept kVoice 0.
+    void clearAllModeParamBuffer();
+    // The saved kVoice values alone (the companion's edit-flag reset).
+    void clearSavedEditFlags() { m_savedEditFlags.fill(false); }
+    // Parts whose bank select names no bank get voice 63/0/0.
+    void checkSelectedBank();
+    // The network output of a part (multiPart) or an audio-input part, and all of them.
+    void setOutputSelectVNET(int index, bool multiPart);
+    void setOutputSelectVNETAll();
+    int MAPI_guideMode() const override;
+    int MAPI_knobMode() const override;
+    int MAPI_sliderMode() const override;
+    // The voice-change wait gives up after this long.
+    static constexpr int kVoiceChangeWaitMs = 5000;
+
     // ---- the object's own operations, in their published order -------------------------
 #include "console/VornIMemAPIPublished.inc"
 
 protected:
     // Only Destroy_VornIMemAPI deletes the object.
     ~VornIMemAPI_tollan() override;
+    // The voice-change wait: the clock its limit is measured on (ms), and one slice
+    // of waiting (up to 100 ms, the event loop running, user input held back).
+    virtual qint64 voiceChangeWaitClock() const;
+    virtual void voiceChangeWaitSlice(int part);
 
 private:
     std::atomic<SINT32> m_refCount{1};
@@ -236,12 +308,43 @@ private:
     // The first argument of a dialog request deferred until the transfer ends.
     bool m_dialogAutomatic = false;
     QString m_contentRoot;
-    bool m_stopReceiveNoteOn = false;
+    // ---- undo and redo, the widgets' event filter, the note callbacks ------------------
+    // Records are kept as their bytes, oldest first; guarded by the API mutex.
+    QList<QByteArray> m_undoStack;
+    QList<QByteArray> m_redoStack;
+    bool m_undoAvailable = false;
+    bool m_redoAvailable = false;
+    // Automatic recording: the widget of the last keyboard or wheel change, the record
+    // taken before a change with its widget, and the retake mark of an undo or redo.
+    QPointer<QObject> m_undoKeyWidget;
+    QByteArray m_undoPending;
+    bool m_undoPendingTaken = false;
+    QPointer<QObject> m_undoPendingWidget;
+    std::atomic<bool> m_undoRetake{false};
+    // The note callbacks: read by the receive side's thread.
+    mutable QMutex m_noteCallbackMutex;
+    void (*m_noteOnCallback)(QObject*, int, int, int) = nullptr;
+    QPointer<QObject> m_noteOnReceiver;
+    void (*m_noteOffCallback)(QObject*, int, int, int) = nullptr;
+    QPointer<QObject> m_noteOffReceiver;
+    std::atomic<bool> m_stopReceiveNoteOn{false};
+    // Pushes the record's bytes (see pushUndoObject) under the API mutex; 1 pushed,
+    // 0 dropped (empty or the same as the newest undo record).
+    int pushUndoRecord(QByteArray record, bool toUndoStack, bool clearRedo);
+    // Recomputes the flags and tells the companion when they changed.
+    void undoStatusUpdate();
+    // The widget's record, or compares it after the event and pushes the one before.
+    void takeUndoPending(QObject* watched, TMemProxy_tollan* proxy);
+    void comparePushUndoPending(QObject* watched, TMemProxy_tollan* proxy);
     SINT32 m_menuBarLock = 0;
     std::array<QTime, 16> m_partClocks{};
     std::array<QUuid, 4> m_portIds{};
     UINT64 m_networkDevice = 0;
     UINT32 m_networkPort = 0;
+    // ---- modes and program changes: the voice-mode pairs (multi-mode leaf, twin) with
+    // an address, collected at the first mode change (the maps do not change later).
+    std::vector<std::pair<TMemLeaf, TMemLeaf>> m_modeTwinPairs;
+    bool m_modeTwinPairsCollected = false;
 };
 
 // The factory the host obtains the memory objects from.

@@ -21,10 +21,11 @@ bool blockPart(int part) {
     return part >= 0 && part < kBlockPartSum;
 }
 
-// A get: the array takes the node's size and its image.
+// A get: the array takes the node's size and its image. The model leaves the
+// padding between its nodes unwritten: zeros there, not what the array held.
 template <class Read> HRESULT blockGet(QByteArray& data, UINT32 size, Read const& read) {
     if (size == 0) return E_FAIL;
-    data.resize(static_cast<qsizetype>(size));
+    data.fill('\0', static_cast<qsizetype>(size));
     return read(data.data()) ? S_OK : E_FAIL;
 }
 

@@ -3,13 +3,18 @@
 #include "console/VornIMemAPI.h"
 
 #include "console/EditorMidiMessages.h"
+#include "console/MidiReceiveThread.h"
 #include "console/VornAssistant.h"
+#include "console/VornQObject.h"
 
 #include "framework/modelservice/ModelServiceLock.h"
 #include "host/shell/TMIDIProxyInOut.h"
 #include "IPrefsQuery.h"
 
 #include <QVariant>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -70,9 +75,69 @@ HRESULT VornIMemAPI_tollan::MAPI_writeMIDI(const void* data, int length) const {
     return m_ioProxy && m_ioProxy->write(length, bytes) ? S_OK : E_FAIL;
 }
 
-HRESULT VornIMemAPI_tollan::MAPI_readMIDIFromPort(int, const void*, int, bool, bool) {
-    // The receive threads that take the messages come with their own part.
-    return E_FAIL;
+HRESULT VornIMemAPI_tollan::MAPI_readMIDIFromPort(int port, const void* data, int length, bool lacksStart,
+                                                  bool channelMessage) {
+    if (!data || length <= 0) return E_FAIL;
+    auto const* bytes = static_cast<const unsigned char*>(data);
+    if (channelMessage) {
+        // Only the notes of the channel port are shown.
+        if (port != 0 || length != 3 || !m_receiveThread) return E_FAIL;
+        UINT8 const kind = bytes[0] & 0xF0;
+        if (kind != 0x80 && kind != 0x90) return E_FAIL;
+        m_receiveThread->pushData(bytes, 3);
+        return S_OK;
+    }
+    if (port != 1 || !m_midiReceive || !m_receiveThread || !m_preReceiveThread) return E_FAIL;
+    if (!lacksStart) {
+        m_preReceiveThread->pushData(bytes, length);
+        m_receiveThread->pushData(bytes, length);
+        return S_OK;
+    }
+    // The transport cut the F0 off: both stages see the whole message.
+    std::unique_ptr<unsigned char[]> whole(new (std::nothrow) unsigned char[size_t(length) + 1]);
+    if (!whole) return E_FAIL;
+    whole[0] = 0xF0;
+    std::memcpy(whole.get() + 1, bytes, size_t(length));
+    m_preReceiveThread->pushData(whole.get(), length + 1);
+    m_receiveThread->pushData(whole.get(), length + 1);
+    return S_OK;
+}
+
+bool VornIMemAPI_tollan::isExecuteVoiceChange(int part) {
+    if (part < 0 || part >= int(m_partClocks.size())) return true;
+    QTime& mark = m_partClocks[size_t(part)];
+    if (mark.isNull()) return true;
+    int const age = mark.msecsTo(QTime::currentTime());
+    // A mark from before midnight reads negative: long past as well.
+    bool const stale = age > 5000 || age < 0;
+    mark = QTime();
+    return stale;
+}
+
+void VornIMemAPI_tollan::emitSelfCompare(bool on) {
+    if (VornQObject_tollan* c = companion()) emit c->selfCompare(on);
+}
+
+void VornIMemAPI_tollan::emitSelfAudition(bool on) {
+    if (VornQObject_tollan* c = companion()) emit c->selfAudition(on);
+}
+
+void VornIMemAPI_tollan::emitSelfJob(bool on) {
+    if (VornQObject_tollan* c = companion()) emit c->selfJob(on);
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_cancelCompare() {
+    VornQObject_tollan* c = companion();
+    if (!c) return E_FAIL;
+    emit c->cancelCompare();
+    return S_OK;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_cancelLibrary() {
+    VornQObject_tollan* c = companion();
+    if (!c) return E_FAIL;
+    emit c->cancelLibrary();
+    return S_OK;
 }
 
 void VornIMemAPI_tollan::MAPI_setStopSendMidi(bool stop) {

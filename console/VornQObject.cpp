@@ -302,23 +302,33 @@ void VornQObject_tollan::emitBulkProgress(int percent) {
 
 // ---- Operations of the object that come with other parts ------------------------------------------
 
-int VornQObject_tollan::objectChangeMode(int) {
-    return 0;
+int VornQObject_tollan::objectChangeMode(int mode) {
+    VornIMemAPI_tollan* api = memApi();
+    return api ? api->changeMode(mode) : 0;
 }
 
-bool VornQObject_tollan::objectEventFilter(QObject*, QEvent*) {
-    return false;
+bool VornQObject_tollan::objectEventFilter(QObject* watched, QEvent* event) {
+    VornIMemAPI_tollan* api = memApi();
+    return api && api->eventFilter(watched, event);
 }
 
-void VornQObject_tollan::objectNewUndoAction() {}
+void VornQObject_tollan::objectNewUndoAction() {
+    if (VornIMemAPI_tollan* api = memApi()) api->newUndoAction();
+}
 
-void VornQObject_tollan::objectReceiveNoteOn(int, int, int) {}
+void VornQObject_tollan::objectReceiveNoteOn(int channel, int note, int velocity) {
+    if (VornIMemAPI_tollan* api = memApi()) api->receiveNoteOn(channel, note, velocity);
+}
 
-void VornQObject_tollan::objectReceiveNoteOff(int, int, int) {}
+void VornQObject_tollan::objectReceiveNoteOff(int channel, int note, int velocity) {
+    if (VornIMemAPI_tollan* api = memApi()) api->receiveNoteOff(channel, note, velocity);
+}
 
 void VornQObject_tollan::objectBulkSenderEnded(bool) {}
 
-void VornQObject_tollan::objectClearSavedEditFlags() {}
+void VornQObject_tollan::objectClearSavedEditFlags() {
+    if (VornIMemAPI_tollan* api = memApi()) api->clearSavedEditFlags();
+}
 
 void VornQObject_tollan::objectStartNetworkOutput() {}
 

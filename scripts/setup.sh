@@ -22,6 +22,9 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# jackd2 carries MIDI between the editor and the simulated instrument in the
+# end-to-end tests; libjack-jackd2-dev replaces libjack-dev where that is
+# installed (they conflict), and RtMidi works with either.
 install_missing \
   g++ cmake ninja-build ccache pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
@@ -29,6 +32,7 @@ install_missing \
   fonts-dejavu-core \
   sox python3-mido \
   librtmidi-dev \
+  jackd2 libjack-jackd2-dev \
   clang
 
 # libFuzzer and the sanitizer runtime of the clang that is installed, whatever its

@@ -76,6 +76,18 @@ TEST(EditorMidiMessages, InsertDataAppendsInOrderInFrontOfF7) {
               (EditorMidiBytes{0xF0, 0x43, 0x4F, 0x7F, 0x03, 0x38, 0x04, 0x3A, 0x01, 0x7F, 0x02, 0x7F, 0xF7}));
 }
 
+TEST(EditorMidiMessages, AReinitialisedChangeRequestStaysARequest) {
+    EdMidi::CParameterChangeRequest request;
+    request.setAddress(EdMidi::Address(0x70, 0x02, 0x00));
+    request.insertData(3);
+    request.initialize();
+    request.setAddress(EdMidi::Address(0x70, 0x02, 0x01));
+    request.setDeviceNumber(2);
+    request.insertData(4);
+    EXPECT_EQ(editorMidiMessageBytes(request),
+              (EditorMidiBytes{0xF0, 0x43, 0x42, 0x7F, 0x03, 0x70, 0x02, 0x01, 0x04, 0xF7}));
+}
+
 TEST(EditorMidiMessages, PerKindOffsetsAndLengths) {
     struct Row {
         const char* name;

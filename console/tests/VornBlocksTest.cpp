@@ -165,6 +165,8 @@ TEST_F(VornCompare, VoiceCompareOfAPartAndItsAbort) {
 }
 
 TEST_F(VornCompare, TheOtherModesImagesAndTheVoiceModeBaselines) {
+    // A mode round trip of an earlier test keeps the voice mode put aside.
+    object->clearAllModeParamBuffer();
     // Multi mode: the voice-mode baselines of multi and arpeggio are not reachable.
     QByteArray image;
     EXPECT_EQ(object->MAPI_getInitialMultiParam(image), E_FAIL);

@@ -1,0 +1,88 @@
+// A mode switch multi -> voice -> multi of the IMemAPI object (offline, after the
+// first round: both modes come back from their kept images) against a plain
+// memcpy of the images it keeps and brings back: the multi, the arpeggio and the
+// sixteen voices of multi mode, the multi, the arpeggio and the voice of voice
+// mode, each out and in again.
+#include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QCoreApplication* modeBenchApplication() {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    return app;
+}
+
+VornIMemAPI_tollan* modeBenchObject() {
+    modeBenchApplication();
+    auto* object = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
+    if (object->companion()) object->companion()->stopThreads();
+    return object;
+}
+
+// The bytes of the images one round keeps: both modes' sets.
+std::vector<qsizetype> modeBenchImageSizes(VornIMemAPI_tollan& object) {
+    QByteArray multi, arpeggio, voice;
+    object.MAPI_getMultiParam(multi);
+    object.MAPI_getArpeggioParam(arpeggio);
+    object.MAPI_getVoiceParam(voice, 0);
+    std::vector<qsizetype> sizes{multi.size(), arpeggio.size()};
+    for (int p = 0; p < 16; ++p)
+        sizes.push_back(voice.size());
+    sizes.insert(sizes.end(), {multi.size(), arpeggio.size(), voice.size()});
+    return sizes;
+}
+
+void BM_MemcpyKeptImages(benchmark::State& state) {
+    VornIMemAPI_tollan* object = modeBenchObject();
+    std::vector<qsizetype> const sizes = modeBenchImageSizes(*object);
+    object->Release();
+    std::vector<QByteArray> model, kept;
+    qsizetype total = 0;
+    for (qsizetype size : sizes) {
+        model.emplace_back(size, '\x11');
+        kept.emplace_back(size, '\0');
+        total += size;
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            std::memcpy(kept[i].data(), model[i].constData(), std::size_t(model[i].size()));
+            benchmark::ClobberMemory();
+            std::memcpy(model[i].data(), kept[i].constData(), std::size_t(kept[i].size()));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["kept_bytes"] = double(total);
+}
+BENCHMARK(BM_MemcpyKeptImages);
+
+void BM_ModeSwitchMultiVoiceMulti(benchmark::State& state) {
+    VornIMemAPI_tollan* object = modeBenchObject();
+    std::vector<qsizetype> const sizes = modeBenchImageSizes(*object);
+    qsizetype total = 0;
+    for (qsizetype size : sizes)
+        total += size;
+    // The first round initialises voice mode; from then on both modes are kept.
+    object->changeMode(0);
+    object->changeMode(5);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(object->changeMode(0));
+        benchmark::DoNotOptimize(object->changeMode(5));
+    }
+    state.counters["kept_bytes"] = double(total);
+    object->Release();
+}
+BENCHMARK(BM_ModeSwitchMultiVoiceMulti)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,109 @@
+// The object's bulk operations: a transfer is prepared, then stepped block by
+// block by whoever drives it (the bulk time-out, the replies, the
+// synchronisation), or aborted. A step answers 0 while a block is under way and
+// its reply awaited, 1 once the transfer has ended.
+#include "console/VornIMemAPI.h"
+
+#include "IPrefsQuery.h"
+#include "console/MidiReceive.h"
+#include "console/MidiReceiveThread.h"
+#include "console/VornAssistant.h"
+#include "console/VornBulkAssistant.h"
+#include "console/VornQObject.h"
+#include "framework/modelservice/ModelServiceLock.h"
+
+#include <QVariant>
+
+namespace {
+
+// Preference 0: the device number of every message the editor sends.
+constexpr int kVornApiBulkPrefDeviceNumber = 0;
+// A step's answers.
+constexpr HRESULT kVornApiBulkUnderWay = S_OK;
+constexpr HRESULT kVornApiBulkEnded = 1;
+constexpr int kVornApiBulkProgressComplete = 100;
+// No reply is awaited.
+constexpr int kVornApiBulkNoReply = -1;
+
+} // namespace
+
+Bulk::BulkType VornIMemAPI_tollan::bulkTypeChecker(Bulk::BulkType type) const {
+    return Bulk::BulkType(CVornBulkAssistant::editBufferType(int(type), MAPI_isVoiceMode()));
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_prepareBulk(Bulk::BulkType type) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    VornAssistant_tollan* assistant = vornAssistant();
+    IPrefsQuery* prefs = assistant ? MAPI_prefs() : nullptr;
+    if (!prefs) return E_FAIL;
+    assistant->setBulkDeviceNumber(prefs->value(kVornApiBulkPrefDeviceNumber).toInt());
+    return assistant->prepareBulk(int(bulkTypeChecker(type))) ? S_OK : E_FAIL;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_prepareBulk(VoiceBank::Bank bank, int number) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    VornAssistant_tollan* assistant = vornAssistant();
+    IPrefsQuery* prefs = assistant ? MAPI_prefs() : nullptr;
+    if (!prefs) return E_FAIL;
+    assistant->setBulkDeviceNumber(prefs->value(kVornApiBulkPrefDeviceNumber).toInt());
+    return assistant->prepareVoiceBulk(int(bank), number) ? S_OK : E_FAIL;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_sendNextBulk() {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    VornAssistant_tollan* assistant = vornAssistant();
+    if (!assistant || !m_midiReceive) return E_FAIL;
+    VornQObject_tollan* c = companion();
+    int const progress = assistant->bulkProgress();
+    if (c) c->emitBulkProgress(progress);
+    if (progress >= kVornApiBulkProgressComplete) {
+        if (c) c->stopBulkTimer();
+        return kVornApiBulkEnded;
+    }
+    int const replies = assistant->sendNextBulk();
+    if (replies == 0) return kVornApiBulkEnded;
+    if (c) c->startBulkTimer();
+    m_midiReceive->setExpectedReplyNum(replies);
+    return kVornApiBulkUnderWay;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_requestNextBulk() {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    VornAssistant_tollan* assistant = vornAssistant();
+    if (!assistant || !m_midiReceive) return E_FAIL;
+    VornQObject_tollan* c = companion();
+    int const progress = assistant->bulkProgress();
+    if (c) c->emitBulkProgress(progress);
+    if (progress >= kVornApiBulkProgressComplete) {
+        if (c) c->stopBulkTimer();
+        return kVornApiBulkEnded;
+    }
+    int const replies = assistant->requestNextBulk();
+    if (replies == 0) {
+        if (c) {
+            c->emitBulkProgress(assistant->bulkProgress());
+            c->stopBulkTimer();
+        }
+        return kVornApiBulkEnded;
+    }
+    if (c) c->startBulkTimer();
+    m_midiReceive->setExpectedReplyNum(replies);
+    return kVornApiBulkUnderWay;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_abortBulk() {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    VornAssistant_tollan* assistant = vornAssistant();
+    if (!assistant || !m_midiReceive) return E_FAIL;
+    if (VornQObject_tollan* c = companion()) c->stopBulkTimer();
+    m_midiReceive->setExpectedReplyNum(kVornApiBulkNoReply);
+    // A transfer towards the instrument is closed, so the instrument stops waiting.
+    if (assistant->bulkDirection() == CVornBulkAssistant::kDirectionSend) assistant->sendClosingDump();
+    assistant->abortBulk();
+    return S_OK;
+}
+
+void VornIMemAPI_tollan::MAPI_allReceivedBulkProcess() {
+    // No API mutex: the main stage takes it for what it dispatches.
+    if (m_receiveThread) m_receiveThread->waitAllProcessed();
+}

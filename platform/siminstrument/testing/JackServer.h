@@ -1,0 +1,144 @@
+#pragma once
+// A JACK server of a test's own: jackd --no-realtime -n <unique name> -d dummy,
+// started with an argument vector, waited for with a deadline (until jack_lsp
+// reaches it), and stopped by its process id. While it lives, this process and
+// every child it starts find it through JACK_DEFAULT_SERVER; no server is ever
+// started behind the test's back (JACK_NO_START_SERVER). It needs neither a
+// display nor a user's session, and runs as root as well. What jackd wrote is
+// kept, and given as the reason when it does not start.
+//
+//   std::string error;
+//   auto jack = tollan_sim_testing::JackServer::start(error);
+//   ASSERT_TRUE(jack) << error;
+#include "platform/siminstrument/testing/TestProcess.h"
+
+#include <fcntl.h>
+
+#include <atomic>
+#include <memory>
+
+namespace tollan_sim_testing {
+
+class JackServer {
+public:
+    // The driver is "dummy" but for a test of the fixture itself.
+    static std::unique_ptr<JackServer> start(std::string& error,
+                                             std::chrono::milliseconds deadline = std::chrono::seconds(20),
+                                             const std::string& driver = "dummy") {
+        std::unique_ptr<JackServer> server(new JackServer);
+        if (!server->m_folder.ok()) {
+            error = "no private folder for jackd's output";
+            return nullptr;
+        }
+        static std::atomic<unsigned> serial{0};
+        server->m_name =
+            "tollan-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
+        server->pointClientsHere();
+
+        // jackd itself: no audio device reservation over D-Bus.
+        std::vector<std::string> environment = environmentWith({"JACK_NO_AUDIO_RESERVATION=1"});
+        std::vector<char*> envp = environmentPointers(environment);
+
+        const std::string log = (server->m_folder.path() / "jackd.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        server->m_pid = spawnProgram({"jackd", "--no-realtime", "-n", server->m_name, "-d", driver}, &actions,
+                                     error, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (server->m_pid == 0) return nullptr;
+
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (!server->answers(error)) {
+            if (std::optional<int> status = waitForExit(server->m_pid, std::chrono::milliseconds(0))) {
+                server->m_pid = 0;
+                error = "jackd ended with status " + std::to_string(*status) + ":\n" + server->output();
+                return nullptr;
+            }
+            if (!error.empty()) return nullptr;
+            if (std::chrono::steady_clock::now() >= end) {
+                error = "jackd did not answer in time:\n" + server->output();
+                return nullptr;
+            }
+            pauseBriefly(std::chrono::milliseconds(20));
+        }
+        return server;
+    }
+
+    ~JackServer() {
+        if (m_pid != 0) endChild(m_pid, SIGTERM, std::chrono::seconds(10));
+        removeLeftSemaphores();
+        restore("JACK_DEFAULT_SERVER", m_savedServer);
+        restore("JACK_NO_START_SERVER", m_savedNoStart);
+    }
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    const std::string& name() const { return m_name; }
+    pid_t pid() const { return m_pid; }
+    // What jackd has written so far.
+    std::string output() const { return readWholeFile(m_folder.path() / "jackd.txt"); }
+
+private:
+    JackServer() = default;
+
+    void pointClientsHere() {
+        m_savedServer = saved("JACK_DEFAULT_SERVER");
+        m_savedNoStart = saved("JACK_NO_START_SERVER");
+        ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+    }
+    static std::optional<std::string> saved(const char* variable) {
+        const char* value = std::getenv(variable);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void restore(const char* variable, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(variable, value->c_str(), 1);
+        else
+            ::unsetenv(variable);
+    }
+
+    // Clients still open when the server stops (the MIDI services keep theirs
+    // for the life of the process) leave their semaphores behind. The unique
+    // server name in theirs makes them ours to remove.
+    void removeLeftSemaphores() const {
+        if (m_name.empty()) return;
+        const std::string prefix = "jack_sem." + std::to_string(::getuid()) + "_" + m_name + "_";
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", failed)) {
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                std::filesystem::remove(entry.path(), failed);
+        }
+    }
+
+    // jack_lsp reached the server; error set only when jack_lsp cannot run.
+    bool answers(std::string& error) const {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const pid_t lsp = spawnProgram({"jack_lsp"}, &actions, error);
+        posix_spawn_file_actions_destroy(&actions);
+        if (lsp == 0) return false;
+        const std::optional<int> status = endChildIfLate(lsp);
+        return status && *status == 0;
+    }
+    static std::optional<int> endChildIfLate(pid_t pid) {
+        if (std::optional<int> status = waitForExit(pid, std::chrono::seconds(10))) return status;
+        return endChild(pid, SIGKILL, std::chrono::seconds(5));
+    }
+
+    PrivateFolder m_folder{"tollan-jackd"};
+    std::string m_name;
+    pid_t m_pid = 0;
+    std::optional<std::string> m_savedServer;
+    std::optional<std::string> m_savedNoStart;
+};
+
+} // namespace tollan_sim_testing

@@ -1,0 +1,204 @@
+// What the simulated instrument answers: identity, parameter requests and bulk
+// requests, byte for byte, on the port it heard, for its own device number.
+#include "SimTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sim_test::Bytes;
+using sim_test::Sent;
+using tollan_sim::SimAddress;
+
+class SimAnswers : public sim_test::SimFixture {};
+
+const Bytes kIdentityRequest{0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
+
+TEST_F(SimAnswers, IdentityReplyOnThePortItHeard) {
+    EXPECT_EQ(feed(2, kIdentityRequest), (std::vector<Sent>{{2,
+                                                             {0xF0, 0x7E, 0x00, 0x06, 0x02, 0x43, 0x00, 0x41,
+                                                              0x39, 0x06, 0x00, 0x00, 0x00, 0x7F, 0xF7}}}));
+    ASSERT_TRUE(sim.setMachineVersion(0x12));
+    const std::vector<Bytes> reply = answers(4, kIdentityRequest);
+    ASSERT_EQ(reply.size(), 1u);
+    ASSERT_EQ(reply[0].size(), 15u);
+    EXPECT_EQ(reply[0][1], 0x7E);
+    EXPECT_EQ(reply[0][8], 0x39);
+    EXPECT_EQ(reply[0][9], 0x06);
+    EXPECT_EQ(reply[0][10], 0x12);
+}
+
+TEST_F(SimAnswers, IdentityRequestsOfDevices00To0FAreAnsweredWhateverTheDeviceNumber) {
+    ASSERT_TRUE(sim.setDevice(3));
+    for (UINT8 device : {0x00, 0x03, 0x0F}) {
+        const std::vector<Bytes> reply = answers(1, {0xF0, 0x7E, device, 0x06, 0x01, 0xF7});
+        ASSERT_EQ(reply.size(), 1u) << int(device);
+        EXPECT_EQ(reply[0][2], 0x03) << "the reply names the instrument's device";
+    }
+    EXPECT_TRUE(answers(1, {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}).empty());
+    EXPECT_TRUE(noted("ignored: identity request for device 127"));
+}
+
+TEST_F(SimAnswers, ParameterRequestsOfTheFixedAddresses) {
+    ASSERT_TRUE(sim.setLevel(300)); // lo 0x2C, hi 0x01
+    ASSERT_TRUE(sim.setLevel(SimAddress{0x62, 0x03, 0x00}, 0x7F7F));
+    struct Case {
+        SimAddress address;
+        Bytes data;
+    };
+    const Case cases[] = {
+        {{0x70, 0x00, 0x06}, {0x00}},       // heart-beat: one byte
+        {{0x0A, 0x00, 0x01}, {0x05}},       // the mode, multi at start
+        {{0x61, 0x00, 0x00}, {0x2C, 0x01}}, // meters: lo, hi
+        {{0x62, 0x00, 0x00}, {0x2C, 0x01}}, {{0x62, 0x03, 0x00}, {0x7F, 0x7F}},
+        {{0x63, 0x0F, 0x00}, {0x2C, 0x01}},
+    };
+    for (const Case& c : cases) {
+        Bytes expected{0xF0, 0x43, 0x10, 0x7F, 0x03, c.address.hi, c.address.mid, c.address.lo};
+        expected.insert(expected.end(), c.data.begin(), c.data.end());
+        expected.push_back(0xF7);
+        EXPECT_EQ(feed(3, sim_test::parameterRequest(0, c.address)), (std::vector<Sent>{{3, expected}}))
+            << int(c.address.hi);
+    }
+}
+
+TEST_F(SimAnswers, ModeFollowsTheCommandAndAModeChange) {
+    ASSERT_TRUE(sim.setMode(0));
+    EXPECT_EQ(answers(4, sim_test::parameterRequest(0, {0x0A, 0x00, 0x01})),
+              (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x7F, 0x03, 0x0A, 0x00, 0x01, 0x00, 0xF7}}));
+    EXPECT_TRUE(answers(4, sim_test::parameterChange(0, {0x0A, 0x00, 0x01}, {0x06})).empty());
+    EXPECT_EQ(sim.mode(), 6);
+    EXPECT_EQ(answers(4, sim_test::parameterRequest(0, {0x0A, 0x00, 0x01}))[0][8], 0x06);
+}
+
+// Data-byte counts as the message layer sends the addresses; values from the
+// memory's system block and multi edit buffer at the low address byte.
+TEST_F(SimAnswers, ParameterRequestsAnswerTheStoredValueInItsByteCount) {
+    Bytes system, reverb;
+    sim.inspectMemory([&](const tollan_sim::SimMemory& memory) {
+        system = *memory.singleData({0x00, 0x00, 0x00});
+        reverb = *memory.sequenceData({0x0E, 0x5F, 0x00}, {0x36, 0x01, 0x00});
+    });
+    struct Case {
+        const char* name;
+        SimAddress address;
+        Bytes data;
+    };
+    const Case cases[] = {
+        {"master volume", {0x00, 0x00, 0x00}, {system[0]}},
+        {"master tune, four bytes", {0x00, 0x00, 0x02}, {system[2], system[3], system[4], system[5]}},
+        {"multi reverb parameter, two bytes", {0x36, 0x01, 0x03}, {reverb[3], reverb[4]}},
+        {"an address the editor never sends", {0x7A, 0x01, 0x02}, {0x00}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Bytes> reply = answers(4, sim_test::parameterRequest(0, c.address));
+        ASSERT_EQ(reply.size(), 1u) << c.name;
+        EXPECT_EQ(reply[0], sim_test::parameterChange(0, c.address, c.data)) << c.name;
+    }
+}
+
+TEST_F(SimAnswers, ParameterChangesAreStoredAndShowInTheNextBulkDump) {
+    EXPECT_TRUE(
+        answers(4, sim_test::parameterChange(0, {0x00, 0x00, 0x02}, {0x01, 0x02, 0x03, 0x04})).empty());
+    EXPECT_TRUE(answers(4, sim_test::parameterChange(0, {0x7A, 0x01, 0x02}, {0x33})).empty());
+    EXPECT_EQ(
+        answers(4, sim_test::parameterRequest(0, {0x00, 0x00, 0x02})),
+        (std::vector<Bytes>{sim_test::parameterChange(0, {0x00, 0x00, 0x02}, {0x01, 0x02, 0x03, 0x04})}));
+    EXPECT_EQ(answers(4, sim_test::parameterRequest(0, {0x7A, 0x01, 0x02})),
+              (std::vector<Bytes>{sim_test::parameterChange(0, {0x7A, 0x01, 0x02}, {0x33})}));
+    const std::vector<Bytes> dump = answers(4, sim_test::bulkRequest(0, {0x00, 0x00, 0x00}));
+    ASSERT_EQ(dump.size(), 1u);
+    const Bytes data = sim_test::dataOfDump(dump[0]);
+    ASSERT_GE(data.size(), 6u);
+    EXPECT_EQ(Bytes(data.begin() + 2, data.begin() + 6), (Bytes{0x01, 0x02, 0x03, 0x04}));
+    EXPECT_TRUE(sim_test::checksumHolds(dump[0]));
+}
+
+TEST_F(SimAnswers, MessagesForAnotherDeviceAreIgnored) {
+    ASSERT_TRUE(sim.setDevice(2));
+    EXPECT_TRUE(answers(4, sim_test::parameterRequest(0, {0x70, 0x00, 0x06})).empty());
+    EXPECT_TRUE(answers(4, sim_test::bulkRequest(3, {0x00, 0x00, 0x00})).empty());
+    EXPECT_TRUE(answers(4, sim_test::parameterChange(1, {0x0A, 0x00, 0x01}, {0x00})).empty());
+    EXPECT_EQ(sim.mode(), 5);
+    EXPECT_TRUE(noted("ignored: device 0, this is 2"));
+    const std::vector<Bytes> reply = answers(4, sim_test::parameterRequest(2, {0x70, 0x00, 0x06}));
+    EXPECT_EQ(reply, (std::vector<Bytes>{{0xF0, 0x43, 0x12, 0x7F, 0x03, 0x70, 0x00, 0x06, 0x00, 0xF7}}));
+}
+
+TEST_F(SimAnswers, SystemBlockRequestAnswersOneDump) {
+    ASSERT_TRUE(sim.setDevice(4));
+    const std::vector<Sent> out = feed(1, sim_test::bulkRequest(4, {0x00, 0x00, 0x00}));
+    ASSERT_EQ(out.size(), 1u);
+    const Bytes& dump = out[0].bytes;
+    EXPECT_EQ(out[0].port, 1);
+    ASSERT_EQ(dump.size(), 12u + 52u);
+    EXPECT_EQ(Bytes(dump.begin(), dump.begin() + 10),
+              (Bytes{0xF0, 0x43, 0x04, 0x7F, 0x03, 0x00, 0x34, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(dump.back(), 0xF7);
+    EXPECT_TRUE(sim_test::checksumHolds(dump));
+}
+
+// Header, the 24 blocks of a normal voice in the table's order, footer; each
+// with its own checksum and count.
+TEST_F(SimAnswers, VoiceEditBufferRequestAnswersHeaderBlocksAndFooter) {
+    const std::vector<Bytes> dumps = answers(4, sim_test::bulkRequest(0, {0x0E, 0x0F, 0x00}));
+    std::vector<std::pair<SimAddress, std::size_t>> expected = {
+        {{0x0E, 0x0F, 0x00}, 0},  {{0x40, 0x00, 0x00}, 82}, {{0x40, 0x01, 0x00}, 37},
+        {{0x40, 0x02, 0x00}, 38}, {{0x40, 0x03, 0x00}, 35}, {{0x40, 0x04, 0x00}, 35},
+        {{0x40, 0x06, 0x00}, 69}, {{0x40, 0x30, 0x00}, 79}, {{0x40, 0x07, 0x00}, 4}};
+    for (UINT8 element = 0; element < 8; ++element) {
+        expected.push_back({{0x41, element, 0x00}, 95});
+        expected.push_back({{0x42, element, 0x00}, 70});
+    }
+    expected.push_back({{0x0F, 0x0F, 0x00}, 0});
+    ASSERT_EQ(dumps.size(), expected.size());
+    for (std::size_t i = 0; i < dumps.size(); ++i) {
+        EXPECT_EQ(sim_test::addressOfDump(dumps[i]), expected[i].first) << i;
+        EXPECT_EQ(dumps[i].size(), 12 + expected[i].second) << i;
+        EXPECT_EQ(((std::size_t{dumps[i][5]} << 7) | dumps[i][6]), expected[i].second) << i;
+        EXPECT_TRUE(sim_test::checksumHolds(dumps[i])) << i;
+    }
+    EXPECT_EQ(dumps.front(), (Bytes{0xF0, 0x43, 0x00, 0x7F, 0x03, 0x00, 0x00, 0x0E, 0x0F, 0x00, 0x63, 0xF7}));
+}
+
+TEST_F(SimAnswers, SequenceRequestsAnswerTheirBlocks) {
+    struct Case {
+        SimAddress header;
+        std::size_t dumps;
+    };
+    const Case cases[] = {
+        {{0x0E, 0x5F, 0x00}, 41}, // the multi: 39 blocks
+        {{0x0E, 0x2F, 0x00}, 83}, // the drum voice: 81 blocks
+        {{0x0E, 0x0A, 0x05}, 26}, // a user voice
+        {{0x0E, 0x30, 0x03}, 26}, // the voice of part 3
+    };
+    for (const Case& c : cases) {
+        const std::vector<Bytes> dumps = answers(4, sim_test::bulkRequest(0, c.header));
+        ASSERT_EQ(dumps.size(), c.dumps) << int(c.header.mid);
+        EXPECT_EQ(sim_test::addressOfDump(dumps.front()), c.header);
+        EXPECT_EQ(sim_test::addressOfDump(dumps.back()), (SimAddress{0x0F, c.header.mid, c.header.lo}));
+        for (const Bytes& dump : dumps)
+            EXPECT_TRUE(sim_test::checksumHolds(dump));
+    }
+}
+
+TEST_F(SimAnswers, RequestsThatAnswerNothing) {
+    for (SimAddress address : {SimAddress{0x40, 0x00, 0x00}, SimAddress{0x0F, 0x0F, 0x00},
+                               SimAddress{0x72, 0x00, 0x00}, SimAddress{0x0E, 0x31, 0x00}}) {
+        EXPECT_TRUE(answers(4, sim_test::bulkRequest(0, address)).empty()) << int(address.hi);
+    }
+    EXPECT_TRUE(noted("no answer to bulk request 40 00 00"));
+    EXPECT_TRUE(noted("no answer to bulk request 72 00 00: no block at 72 00 00"));
+}
+
+TEST_F(SimAnswers, SingleBlocksAnswerOneDumpEach) {
+    for (SimAddress address : {SimAddress{0x00, 0x20, 0x00}, SimAddress{0x70, 0x20, 0x3F},
+                               SimAddress{0x71, 0x28, 0x00}, SimAddress{0x0C, 0x0A, 0x05}}) {
+        const std::vector<Bytes> dumps = answers(4, sim_test::bulkRequest(0, address));
+        ASSERT_EQ(dumps.size(), 1u) << int(address.hi);
+        EXPECT_EQ(sim_test::addressOfDump(dumps[0]), address);
+        EXPECT_TRUE(sim_test::checksumHolds(dumps[0]));
+    }
+}
+
+} // namespace
