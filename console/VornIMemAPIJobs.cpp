@@ -17,14 +17,6 @@ constexpr unsigned int kJobsAllDirty = 0xFFFFFFFFu;
 // kEditFlag/kVoice of a part.
 constexpr short kJobsEditFlagBlock = 215;
 constexpr short kJobsEditFlagVoice = 4;
-// The output select of a multi part (kMultiPartParam8) and of an audio-input part
-// (kMultiAudioInputPartParam8), and the values that route each to its network output.
-constexpr short kJobsMultiPartBlock = 47;
-constexpr short kJobsMultiPartOutputSelect = 24;
-constexpr short kJobsAudioInputBlock = 48;
-constexpr short kJobsAudioInputOutputSelect = 7;
-constexpr int kJobsNetworkOutputOfPart[kJobsPartSum] = {0, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr int kJobsNetworkOutputOfAudioInput[kJobsAudioInputSum] = {1, 1};
 // The edit buffer of the current mode, as a bulk type.
 constexpr int kJobsBulkEditBuffer = 12;
 // The common blocks whose values go out before the edit buffer.
@@ -119,13 +111,9 @@ HRESULT VornIMemAPI_tollan::MAPI_mixInit(bool allParts, bool gm, bool common, bo
     }
     if (setOutputSelect) {
         for (int part = 0; part < kJobsPartSum; ++part)
-            if (jobsChosen(allParts, partFlags, part))
-                jobsWrite(*this, kJobsMultiPartBlock, kJobsMultiPartOutputSelect, short(part),
-                          kJobsNetworkOutputOfPart[part]);
+            if (jobsChosen(allParts, partFlags, part)) setOutputSelectVNET(part, true);
         for (int input = 0; input < kJobsAudioInputSum; ++input)
-            if (jobsChosen(allParts, audioInputFlags, input))
-                jobsWrite(*this, kJobsAudioInputBlock, kJobsAudioInputOutputSelect, short(input),
-                          kJobsNetworkOutputOfAudioInput[input]);
+            if (jobsChosen(allParts, audioInputFlags, input)) setOutputSelectVNET(input, false);
     }
     MAPI_initialMultiParam();
     for (int part = 0; part < kJobsPartSum; ++part)

@@ -11,6 +11,7 @@
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "widgets/Dial.h"
 #include "instrument/convert/tests/MidoCheck.h"
 #include "platform/siminstrument/testing/JackServer.h"
 #include "platform/siminstrument/testing/SimProgram.h"
@@ -37,6 +38,7 @@ using Bytes = std::vector<UINT8>;
 constexpr char kEditorPort[] = "VELKOR NEBLA-T QE Port4";
 constexpr short kEditorState = 216;
 constexpr short kOnline = 3;
+constexpr short kMode = 1;
 constexpr short kModeOnHardwareSide = 2;
 // A multi part parameter, and the pan of a voice.
 constexpr short kMultiPartBlock = 47;
@@ -335,6 +337,48 @@ TEST_F(EditorSimInstrumentTest, SilenceMidTransferEndsItWithErrorOneThenTheEdito
     ASSERT_TRUE(waitUntil([&] { return ends.count() >= 1; }));
     EXPECT_FALSE(std::get<0>(ends.at(0)));
     EXPECT_TRUE(waitUntil([&] { return editorState(kOnline) == 0; }, 30000));
+}
+
+TEST_F(EditorSimInstrumentTest, AModeSwitchOnlineTellsTheInstrumentTheMode) {
+    setOnline(2);
+    std::size_t const from = m_sim->lineCount();
+    // The editor's mode parameter, as the mode buttons write it.
+    write(kEditorState, kMode, 0, 0);
+    EXPECT_TRUE(peerLogged("in", {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x0A, 0x00, 0x01, 0x00, 0xF7}, from));
+    EXPECT_TRUE(m_object->MAPI_isVoiceMode());
+}
+
+TEST_F(EditorSimInstrumentTest, AnUndoneEditSendsTheOldValue) {
+    CDial_tollan dial;
+    dial.setNamedAddress(QStringLiteral("FEkMultiPartParam8/kVolume"));
+    ASSERT_EQ(m_object->MAPI_assignServerPart(&dial, 0), S_OK);
+    IMemAPI::TCompleteAddress list{0, nullptr};
+    QString const name = QStringLiteral("FEkMultiPartParam8/kVolume");
+    m_object->MAPI_parse(list, &name);
+    ASSERT_GT(list.count, 0);
+    short const block = list.addresses[0].block;
+    short const kVolume = list.addresses[0].parameter;
+    delete[] list.addresses;
+    int const volume = m_object->MAPI_getIndParam(block, kVolume, 0, false, nullptr);
+    int const edited = volume == 100 ? 90 : 100;
+    setOnline(2);
+    ASSERT_EQ(m_object->MAPI_save4undo(&dial), S_OK);
+    std::size_t const from = m_sim->lineCount();
+    write(block, kVolume, 0, edited);
+    // The edit reached the instrument as a parameter change; its address is the volume's.
+    auto const sent = m_sim->waitForLine(
+        [&](const std::string& line) {
+            auto message = parseLogLine(line);
+            return message && message->direction == "in" && message->bytes.size() == 10 &&
+                   message->bytes[2] == 0x10 && message->bytes[8] == edited;
+        },
+        std::chrono::seconds(20), from);
+    ASSERT_TRUE(sent);
+    Bytes undone = parseLogLine(*sent)->bytes;
+    undone[8] = UINT8(volume);
+    ASSERT_EQ(m_object->MAPI_performUndoRedo(true), S_OK);
+    EXPECT_EQ(m_object->MAPI_getIndParam(block, kVolume, 0, false, nullptr), volume);
+    EXPECT_TRUE(peerLogged("in", undone, from)) << hexOf(undone);
 }
 
 } // namespace
