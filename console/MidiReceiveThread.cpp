@@ -4,8 +4,6 @@
 #include "console/MidiReceive.h"
 #include "console/TimerThread.h"
 
-#include <QDeadlineTimer>
-#include <QMutexLocker>
 
 #include <array>
 #include <cstring>
@@ -91,13 +89,13 @@ void CMidiReceiveThreadSuper::pushData(const unsigned char* message, int length)
     if (!message || length <= 0) return;
     if (isStopRequested() || !filterMessage(message, length)) return;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stop) return;
         preProcessMessage(message, length);
         m_queue.append(new CMidiReceiveData(length, message));
         // A caller waiting for quiet waits on while the instrument still talks.
         if (m_waitAll.load() && receiveThreadIsManufacturerMessage(message, length)) m_quietClock.restart();
-        m_dataCondition.wakeOne();
+        m_dataCondition.notify_one();
     }
     if (!isRunning() && !isFinished()) start(QThread::NormalPriority);
 }
@@ -106,14 +104,13 @@ void CMidiReceiveThreadSuper::waitAllProcessed() {
     if (!isRunning() || QThread::currentThread() == this) return;
     setPriority(QThread::HighPriority);
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         // Idle: nothing queued and nothing in hand.
         if (!m_stop && (m_processing.load() || !m_queue.isEmpty())) {
             m_quietClock.restart();
             m_waitAll.store(1);
-            m_dataCondition.wakeOne();
-            while (m_waitAll.load() && !m_stop)
-                m_allProcessed.wait(&m_mutex);
+            m_dataCondition.notify_one();
+            m_allProcessed.wait(lock, [this] { return !m_waitAll.load() || m_stop; });
             m_waitAll.store(0);
         }
     }
@@ -122,27 +119,27 @@ void CMidiReceiveThreadSuper::waitAllProcessed() {
 
 void CMidiReceiveThreadSuper::stopThread() {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = 1;
-        m_dataCondition.wakeAll();
+        m_dataCondition.notify_all();
         // A caller waiting for quiet must not wait for a thread that is gone.
-        m_allProcessed.wakeAll();
+        m_allProcessed.notify_all();
     }
     wait();
 }
 
 bool CMidiReceiveThreadSuper::isQueueEmpty() const {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_queue.isEmpty();
 }
 
 bool CMidiReceiveThreadSuper::isStopRequested() const {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_stop != 0;
 }
 
 int CMidiReceiveThreadSuper::queueSize() const {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return int(m_queue.size());
 }
 
@@ -160,7 +157,7 @@ bool CPreMidiReceiveThread::filterMessage(const unsigned char*, int) {
 }
 
 void CPreMidiReceiveThread::run() {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         m_processing.store(1);
         if (!m_queue.isEmpty()) {
@@ -168,14 +165,14 @@ void CPreMidiReceiveThread::run() {
             lock.unlock();
             if (m_dispatcher) m_dispatcher->preReceiveMessage(record->length(), record->data(), false);
             record.reset();
-            lock.relock();
+            lock.lock();
         }
         if (m_queue.isEmpty() && !m_stop) {
             m_processing.store(0);
             // Drained: a caller waiting here has what it waited for.
             m_waitAll.store(0);
-            m_allProcessed.wakeOne();
-            m_dataCondition.wait(&m_mutex);
+            m_allProcessed.notify_one();
+            m_dataCondition.wait(lock);
         }
     }
     m_processing.store(0);
@@ -226,7 +223,7 @@ void CMidiReceiveThread::dropReplacedMessages() {
 }
 
 void CMidiReceiveThread::processQueue() {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_queue.isEmpty() && !m_stop) {
         dropReplacedMessages();
         std::unique_ptr<CMidiReceiveData> record(m_queue.takeFirst());
@@ -234,33 +231,33 @@ void CMidiReceiveThread::processQueue() {
         if (m_dispatcher && record->length() > 0)
             m_dispatcher->receiveMessage(record->length(), record->data(), record->data()[0] != 0xF0);
         record.reset();
-        lock.relock();
+        lock.lock();
     }
     lock.unlock();
     if (m_dispatcher) m_dispatcher->completeDeferredBulk();
 }
 
 void CMidiReceiveThread::run() {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         m_processing.store(1);
         lock.unlock();
         processQueue();
-        lock.relock();
+        lock.lock();
         if (!m_queue.isEmpty() || m_stop) continue;
         m_processing.store(0);
         while (m_queue.isEmpty() && !m_stop) {
             if (!m_waitAll.load()) {
-                m_dataCondition.wait(&m_mutex);
+                m_dataCondition.wait(lock);
                 continue;
             }
             qint64 const quietMs = Vorn_Timing::scaledInterval(kQuietMs);
             qint64 const quiet = m_quietClock.isValid() ? m_quietClock.elapsed() : quietMs;
-            if (quiet < quietMs) m_dataCondition.wait(&m_mutex, QDeadlineTimer(quietMs - quiet));
+            if (quiet < quietMs) m_dataCondition.wait_for(lock, std::chrono::milliseconds(quietMs - quiet));
             if (m_stop || !m_queue.isEmpty() || !m_waitAll.load()) continue;
             if (!m_quietClock.isValid() || m_quietClock.elapsed() >= quietMs) {
                 m_waitAll.store(0);
-                m_allProcessed.wakeOne();
+                m_allProcessed.notify_one();
             }
         }
     }

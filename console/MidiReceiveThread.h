@@ -7,12 +7,12 @@
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class CMidiReceive;
 
@@ -62,11 +62,12 @@ protected:
 
     QList<CMidiReceiveData*> m_queue;
     CMidiReceive* m_dispatcher;
-    mutable QMutex m_mutex;
-    QWaitCondition m_dataCondition;
+    // Standard primitives, so that the thread checker sees what they guard.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_dataCondition;
     std::atomic<int> m_waitAll{0};
     QElapsedTimer m_quietClock;
-    QWaitCondition m_allProcessed;
+    std::condition_variable m_allProcessed;
     std::atomic<int> m_processing{0};
     int m_stop = 0;
 };

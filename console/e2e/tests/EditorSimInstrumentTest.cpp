@@ -119,12 +119,11 @@ protected:
     }
 
     void TearDown() override {
+        // The port goes first: once its client is gone no delivery is under way.
+        if (m_object) m_object->MAPI_associate(nullptr, &m_prefs, 1, nullptr);
         if (m_proxy) m_proxy->detach();
-        if (m_object) {
-            m_object->MAPI_associate(nullptr, &m_prefs, 1, nullptr);
-            m_object->Destroy_VornIMemAPI();
-        }
         m_proxy.reset();
+        if (m_object) m_object->Destroy_VornIMemAPI();
         Vorn_Timing::setTimeScale(1.0);
         if (!m_sim) return;
         // Every message that passed the ports is well-formed MIDI.

@@ -14,7 +14,12 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace tollan_sim_testing {
@@ -30,6 +35,7 @@ public:
             error = "no private folder for jackd's output";
             return nullptr;
         }
+        endServersOfDeadTests();
         static std::atomic<unsigned> serial{0};
         server->m_name =
             "tollan-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
@@ -106,6 +112,30 @@ private:
     // Clients still open when the server stops (the MIDI services keep theirs
     // for the life of the process) leave their semaphores behind. The unique
     // server name in theirs makes them ours to remove.
+    // A test program that died never stopped its server: servers named for a
+    // process that is gone are ended, so they neither pile up nor use up the
+    // number of servers JACK allows at once.
+    static void endServersOfDeadTests() {
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
+            const std::string pidText = entry.path().filename().string();
+            if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::string line = readWholeFile(entry.path() / "cmdline");
+            std::replace(line.begin(), line.end(), '\0', ' ');
+            const std::string marker = " -n tollan-test-";
+            const std::size_t at = line.find(marker);
+            if (line.rfind("jackd ", 0) != 0 || at == std::string::npos) continue;
+            const pid_t owner = static_cast<pid_t>(std::atol(line.c_str() + at + marker.size()));
+            if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+            const pid_t server = static_cast<pid_t>(std::atol(pidText.c_str()));
+            ::kill(server, SIGKILL);
+            const std::string name = line.substr(at + 4, line.find(' ', at + 4) - (at + 4));
+            for (const auto& shm : std::filesystem::directory_iterator("/dev/shm", failed))
+                if (shm.path().filename().string().find(name) != std::string::npos)
+                    std::filesystem::remove(shm.path(), failed);
+        }
+    }
+
     void removeLeftSemaphores() const {
         if (m_name.empty()) return;
         const std::string prefix = "jack_sem." + std::to_string(::getuid()) + "_" + m_name + "_";
