@@ -1,6 +1,7 @@
 #include "console/MidiReceive.h"
 
 #include "console/IdentityRequest.h"
+#include "console/SyncManager.h"
 #include "console/VornAssistant.h"
 #include "console/VornBulkError.h"
 #include "console/VornIMemAPI.h"
@@ -513,9 +514,11 @@ bool CMidiReceive::modelDeliverBulkBlock(int length, const unsigned char* messag
 }
 
 bool CMidiReceive::abortRunningAutoSync() {
-    // The automatic synchronisation manager comes with the synchronisation; until
-    // then no synchronisation can be running.
-    return false;
+    CAutoSyncManager* sync = m_memApi ? m_memApi->MAPI_getAutoSyncManager() : nullptr;
+    if (!sync || sync->state() != CAutoSyncManager::kStateSyncing) return false;
+    // Reaches the manager on its own thread.
+    sync->forceError();
+    return true;
 }
 
 QTime CMidiReceive::currentTime() const {

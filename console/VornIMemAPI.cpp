@@ -4,6 +4,7 @@
 #include "console/IdentityRequest.h"
 #include "console/MidiReceive.h"
 #include "console/MidiReceiveThread.h"
+#include "console/SyncManager.h"
 #include "console/VornQObject.h"
 #include "console/VornAssistant.h"
 #include "contents/files/File.h"
@@ -293,7 +294,10 @@ void VornIMemAPI_tollan::installTranslator() {
         m_translator = nullptr;
     }
     if (!m_identityRequest) m_identityRequest = new CIdentityRequest(this);
-    // The synchronisation objects come with their parts.
+    // The managers connect to the identity request: they come after it.
+    if (!m_autoSync) m_autoSync = new CAutoSyncManager(this);
+    if (!m_dataSync) m_dataSync = new CDataSyncManager(this);
+    // The fullsnap driver comes with its part.
 }
 
 void VornIMemAPI_tollan::installTranslator_bridge(QObject* object) {
@@ -348,6 +352,10 @@ void VornIMemAPI_tollan::Destroy_VornIMemAPI() {
     m_preReceiveThread = nullptr;
     {
         ModelServiceApiLock lock(m_apiMutex.get());
+        delete m_autoSync;
+        m_autoSync = nullptr;
+        delete m_dataSync;
+        m_dataSync = nullptr;
         delete m_midiReceive;
         m_midiReceive = nullptr;
         delete m_identityRequest;

@@ -163,7 +163,7 @@ public:
     VornQObject_tollan* companion() const;
     // A bulk dump is being transmitted (the companion's bulk timer runs).
     bool isBulkTransmitting() const;
-    bool isSyncReady() const { return m_syncReady; }
+    bool isSyncReady() const { return m_syncReady.load(); }
     // kEditorState/kOnline reads 2: connected and in step.
     bool isOnline() const;
     bool isVoiceModeFlag() const { return m_voiceMode; }
@@ -301,7 +301,8 @@ private:
     CSynchronousBulkSender* m_bulkSender = nullptr;
     CMidiPortNameManager* m_portNameManager = nullptr;
     CIdentityRequest* m_identityRequest = nullptr;
-    bool m_syncReady = false;
+    // Read by the receive threads and the companion's reports on any thread.
+    std::atomic<bool> m_syncReady{false};
     std::atomic<bool> m_stopSend{false};
     bool m_preventDialog = false;
     bool m_dialogPending = false;

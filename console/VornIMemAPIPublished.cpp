@@ -19,8 +19,8 @@ HRESULT VornIMemAPI_tollan::MAPI_getVoiceListFromFile(const QString&, QMap<unsig
 HRESULT VornIMemAPI_tollan::MAPI_getVoiceDataFromFile(const QString&, unsigned, QByteArray&) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool, bool) { return E_FAIL; }
 void VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(bool) {}
-CAutoSyncManager* VornIMemAPI_tollan::MAPI_getAutoSyncManager() { return nullptr; }
-CDataSyncManager* VornIMemAPI_tollan::MAPI_getDataSyncManager() { return nullptr; }
+CAutoSyncManager* VornIMemAPI_tollan::MAPI_getAutoSyncManager() { return m_autoSync; }
+CDataSyncManager* VornIMemAPI_tollan::MAPI_getDataSyncManager() { return m_dataSync; }
 CIdentityRequest* VornIMemAPI_tollan::MAPI_getIdentityRequest() { return m_identityRequest; }
 void VornIMemAPI_tollan::MAPI_synchronousBulkSendStart() {}
 HRESULT VornIMemAPI_tollan::MAPI_getAsyncPortNameList(QStringList&) { return E_FAIL; }
