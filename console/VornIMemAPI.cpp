@@ -5,6 +5,7 @@
 #include "console/MidiReceive.h"
 #include "console/MidiReceiveThread.h"
 #include "console/SyncManager.h"
+#include "console/SynchronousBulkSender.h"
 #include "console/VornQObject.h"
 #include "console/VornAssistant.h"
 #include "contents/files/File.h"
@@ -196,6 +197,7 @@ HRESULT VornIMemAPI_tollan::initialize() {
     m_midiReceive = new CMidiReceive(this, companion);
     m_receiveThread = new CMidiReceiveThread(m_midiReceive);
     m_preReceiveThread = new CPreMidiReceiveThread(m_midiReceive);
+    if (!m_bulkSender) m_bulkSender = new CSynchronousBulkSender(this);
 
     m_preventDialog = true;
     m_stopSend.store(false);
@@ -350,6 +352,9 @@ void VornIMemAPI_tollan::Destroy_VornIMemAPI() {
     m_receiveThread = nullptr;
     delete m_preReceiveThread;
     m_preReceiveThread = nullptr;
+    // Its thread takes the API mutex too.
+    delete m_bulkSender;
+    m_bulkSender = nullptr;
     {
         ModelServiceApiLock lock(m_apiMutex.get());
         delete m_autoSync;

@@ -173,6 +173,7 @@ public:
     CMidiReceive* midiReceive() const { return m_midiReceive; }
     CMidiReceiveThread* receiveThread() const { return m_receiveThread; }
     CPreMidiReceiveThread* preReceiveThread() const { return m_preReceiveThread; }
+    CSynchronousBulkSender* bulkSender() const { return m_bulkSender; }
     // A received program selection of the part goes through unless the editor
     // changed the part's voice itself within the last 5 s; the mark is used up.
     virtual bool isExecuteVoiceChange(int part);
@@ -304,7 +305,7 @@ private:
     // Read by the receive threads and the companion's reports on any thread.
     std::atomic<bool> m_syncReady{false};
     std::atomic<bool> m_stopSend{false};
-    bool m_preventDialog = false;
+    std::atomic<bool> m_preventDialog{false};
     bool m_dialogPending = false;
     // The first argument of a dialog request deferred until the transfer ends.
     bool m_dialogAutomatic = false;

@@ -17,12 +17,9 @@ HRESULT VornIMemAPI_tollan::MAPI_loadAllSongFile(const QByteArray&, int) { retur
 HRESULT VornIMemAPI_tollan::MAPI_getSongListFromFile(const QByteArray&, QStringList&) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getVoiceListFromFile(const QString&, QMap<unsigned, QString>&) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getVoiceDataFromFile(const QString&, unsigned, QByteArray&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool, bool) { return E_FAIL; }
-void VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(bool) {}
 CAutoSyncManager* VornIMemAPI_tollan::MAPI_getAutoSyncManager() { return m_autoSync; }
 CDataSyncManager* VornIMemAPI_tollan::MAPI_getDataSyncManager() { return m_dataSync; }
 CIdentityRequest* VornIMemAPI_tollan::MAPI_getIdentityRequest() { return m_identityRequest; }
-void VornIMemAPI_tollan::MAPI_synchronousBulkSendStart() {}
 HRESULT VornIMemAPI_tollan::MAPI_getAsyncPortNameList(QStringList&) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getAsyncPortIndex(int&, UINT64&, UINT32) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getAsyncDevGuidPortIdFromIndex(int, UINT64&, UINT32&) { return E_FAIL; }

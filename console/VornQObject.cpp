@@ -1,6 +1,7 @@
 #include "console/VornQObject.h"
 
 #include "console/IdentityRequest.h"
+#include "console/SynchronousBulkSender.h"
 #include "console/TimerThread.h"
 #include "console/VornIMemAPI.h"
 #include "framework/appserver/MarshallEvent.h"
@@ -324,7 +325,10 @@ void VornQObject_tollan::objectReceiveNoteOff(int channel, int note, int velocit
     if (VornIMemAPI_tollan* api = memApi()) api->receiveNoteOff(channel, note, velocity);
 }
 
-void VornQObject_tollan::objectBulkSenderEnded(bool) {}
+void VornQObject_tollan::objectBulkSenderEnded(bool complete) {
+    if (VornIMemAPI_tollan* api = memApi())
+        if (CSynchronousBulkSender* sender = api->bulkSender()) sender->bulkEnded(complete);
+}
 
 void VornQObject_tollan::objectClearSavedEditFlags() {
     if (VornIMemAPI_tollan* api = memApi()) api->clearSavedEditFlags();

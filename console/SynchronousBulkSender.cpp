@@ -1,0 +1,152 @@
+#include "console/SynchronousBulkSender.h"
+
+#include "console/TimerThread.h"
+#include "console/VornBulkError.h"
+#include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
+#include "framework/utilities/Utilities.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+
+namespace {
+constexpr short kSenderBlockEditorState = 216;
+constexpr short kSenderStateOnline = 3;
+} // namespace
+
+CSynchronousBulkSender::CSynchronousBulkSender(VornIMemAPI_tollan* memApi) : m_memApi(memApi) {}
+
+CSynchronousBulkSender::~CSynchronousBulkSender() {
+    m_stopping.store(true);
+    wait();
+}
+
+bool CSynchronousBulkSender::takeSyncFlag() {
+    while (!m_stopping.load()) {
+        if (m_memApi->MAPI_trySetSyncReadyFlag()) return true;
+        int const pause = Vorn_Timing::scaledInterval(kFlagRetryMs);
+        if (NS_Utilities_tollan::mainThreadRunning()) {
+            // The flag's holder may need this thread's events to finish.
+            QElapsedTimer slice;
+            slice.start();
+            do {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                QThread::msleep(1);
+            } while (slice.elapsed() < pause);
+        } else {
+            QThread::msleep(pause);
+        }
+    }
+    return false;
+}
+
+void CSynchronousBulkSender::clearQueue() {
+    QMutexLocker lock(&m_mutex);
+    m_queue.clear();
+}
+
+void CSynchronousBulkSender::emitWaitBulk(bool on) {
+    if (auto* companion = qobject_cast<VornQObject_tollan*>(m_memApi->MAPI_qself()))
+        emit companion->waitBulk(on);
+}
+
+void CSynchronousBulkSender::addRequest(VoiceBank::Bank bank, SINT32 number) {
+    if (!takeSyncFlag()) return;
+    emitWaitBulk(true);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_queue.append(Request(bank, number));
+    }
+    m_memApi->MAPI_resetSyncReadyFlag();
+}
+
+bool CSynchronousBulkSender::isQueueEmpty() const {
+    QMutexLocker lock(&m_mutex);
+    return m_queue.isEmpty();
+}
+
+QList<CSynchronousBulkSender::Request> CSynchronousBulkSender::queued() const {
+    QMutexLocker lock(&m_mutex);
+    return m_queue;
+}
+
+void CSynchronousBulkSender::start() {
+    if (!m_memApi->isOnline()) {
+        clearQueue();
+        return;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_finished.store(false);
+        if (!isRunning()) QThread::start(QThread::InheritPriority);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    qint64 const limit = qint64(kStartRounds) * Vorn_Timing::scaledInterval(kStartRoundMs);
+    int const round = Vorn_Timing::scaledInterval(kStartRoundMs);
+    while (!m_finished.load()) {
+        if (clock.elapsed() >= limit) {
+            // A silent instrument must not hold the caller: the transfer ends
+            // as timed out, which releases the flag and sets the editor offline.
+            if (!m_running.load()) clearQueue();
+            if (auto* companion = qobject_cast<VornQObject_tollan*>(m_memApi->MAPI_qself()))
+                companion->emitBulkError(Bulk::kErrorTimeOut);
+            else
+                bulkEnded(false);
+            break;
+        }
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_finished.load()) m_finishedChanged.wait(&m_mutex, QDeadlineTimer(round));
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void CSynchronousBulkSender::run() {
+    if (isQueueEmpty()) return;
+    if (!takeSyncFlag()) return;
+    if (!m_memApi->isOnline()) {
+        clearQueue();
+        emitWaitBulk(false);
+        m_memApi->MAPI_resetSyncReadyFlag();
+        // Nothing will end a transfer: a caller waiting in start goes on now.
+        QMutexLocker lock(&m_mutex);
+        m_finished.store(true);
+        m_finishedChanged.wakeAll();
+        return;
+    }
+    m_running.store(true);
+    for (;;) {
+        Request request;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_queue.isEmpty()) break;
+            request = m_queue.takeFirst();
+        }
+        m_memApi->MAPI_prepareBulk(request.first, int(request.second));
+    }
+    // A transfer that fails to start, or that is over at once, gets no later
+    // end report: it ends here.
+    HRESULT const sent = m_memApi->MAPI_sendNextBulk();
+    if (sent < 0)
+        bulkEnded(false);
+    else if (sent != S_OK)
+        bulkEnded(true);
+}
+
+void CSynchronousBulkSender::bulkEnded(bool result) {
+    bool running = true;
+    if (!m_running.compare_exchange_strong(running, false)) return;
+    if (!result)
+        m_memApi->MAPI_setIndParam(kSenderBlockEditorState, kSenderStateOnline, 0, 0,
+                                   m_memApi->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
+    m_memApi->MAPI_allReceivedBulkProcess();
+    m_memApi->MAPI_abortBulk();
+    m_memApi->MAPI_resetSyncReadyFlag();
+    QMutexLocker lock(&m_mutex);
+    m_finished.store(true);
+    m_finishedChanged.wakeAll();
+}

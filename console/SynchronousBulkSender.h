@@ -1,0 +1,69 @@
+#pragma once
+// Voices stored into the instrument's banks one by one go out as one bulk
+// transfer of single-voice requests while the caller waits with the event loop
+// running. The transfer runs on this object's thread; the companion ends it
+// (bulkEnded) when the bulk machinery reports the end.
+#include "console/VornBankTypes.h"
+#include "tollan_types.h"
+
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+
+class VornIMemAPI_tollan;
+
+class CSynchronousBulkSender : public QThread {
+    Q_OBJECT
+public:
+    using Request = QPair<VoiceBank::Bank, SINT32>;
+
+    // Waiting in start gives up after this many rounds of kStartRoundMs.
+    static constexpr int kStartRounds = 1200;
+    static constexpr int kStartRoundMs = 100;
+    // Interval of the tries to take the sync-ready flag.
+    static constexpr int kFlagRetryMs = 200;
+
+    explicit CSynchronousBulkSender(VornIMemAPI_tollan* memApi);
+    // Ends the thread (a flag wait gives up) and waits for it.
+    ~CSynchronousBulkSender() override;
+
+    // Queues one voice; waits for the sync-ready flag first, holding it only
+    // while the request is appended.
+    void addRequest(VoiceBank::Bank bank, SINT32 number);
+    // User-interface thread: sends the queued voices and returns once the
+    // transfer ended or the wait ran out. Offline: the queue is dropped.
+    void start();
+    bool isQueueEmpty() const;
+    QList<Request> queued() const;
+    bool isRunningTransfer() const { return m_running.load(); }
+    bool isFinished() const { return m_finished.load(); }
+
+public slots:
+    // The end of a bulk transfer; only one this object started counts.
+    void bulkEnded(bool result);
+
+protected:
+    void run() override;
+
+private:
+    // Tries the sync-ready flag every kFlagRetryMs until it is taken; false
+    // when the object is going away. On the user-interface thread the event
+    // loop keeps working (user input excluded) between tries, so that a
+    // synchronisation holding the flag can end.
+    bool takeSyncFlag();
+    void clearQueue();
+    void emitWaitBulk(bool on);
+
+    std::atomic<bool> m_finished{false};
+    VornIMemAPI_tollan* m_memApi;
+    mutable QMutex m_mutex;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stopping{false};
+    // Wakes a caller waiting in start when the transfer ends.
+    QWaitCondition m_finishedChanged;
+    QList<Request> m_queue;
+};

@@ -1,0 +1,147 @@
+#include "console/VornIMemAPI.h"
+
+#include "IClientServices.h"
+#include "IPrefsQuery.h"
+#include "console/SyncManager.h"
+#include "console/SynchronousBulkSender.h"
+#include "console/VornQObject.h"
+#include "console/VornSyncEntry.h"
+#include "framework/appserver/MarshallEvent.h"
+#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/modelservice/ModelServiceQObject.h"
+#include "framework/utilities/ComSupport.h"
+#include "framework/utilities/Utilities.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+constexpr short kSyncEntryBlockEditFlag = 215;
+constexpr short kSyncEntryEditFlagAll = 1;
+// Editor preferences of the synchronisation groups.
+constexpr int kSyncEntryPrefDeviceNumber = 0;
+constexpr int kSyncEntryPrefCurrentEnable = 512;
+constexpr int kSyncEntryPrefCurrentFetch = 513;
+constexpr int kSyncEntryPrefVoicesEnable = 514;
+constexpr int kSyncEntryPrefVoicesFetch = 515;
+constexpr int kSyncEntryPrefGlobalEnable = 538;
+constexpr int kSyncEntryPrefGlobalFetch = 539;
+
+int syncEntryPref(IPrefsQuery* prefs, int key) {
+    return prefs->value(key).toInt();
+}
+} // namespace
+
+HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState) {
+    IClientServices* services = MAPI_cs();
+    QWidget* window = nullptr;
+    if (services)
+        services->editorWindow(Vorn_SyncEntry::kSyncDialogClassId, Vorn_SyncEntry::kSyncDialogCommand,
+                               &window);
+    {
+        ModelServiceApiLock lock(m_apiMutex.get());
+        if ((window && !m_syncReady.load()) || m_preventDialog) return 1;
+    }
+
+    if (!NS_Utilities_tollan::mainThreadRunning()) {
+        {
+            ModelServiceApiLock lock(m_apiMutex.get());
+            m_dialogAutomatic = automatic;
+        }
+        // The request travels with its argument, so a later one cannot change it.
+        TMarshallEvent_tollan::post(std::make_unique<TMarshallEvent_tollan>(
+            MAPI_qself(), &Vorn_SyncEntry::openSyncDialogBridge, automatic ? 1 : 0));
+        return S_OK;
+    }
+
+    {
+        ModelServiceApiLock lock(m_apiMutex.get());
+        if (!m_syncReady.load()) {
+            // MAPI_resetSyncReadyFlag opens it once the running transfer ends.
+            m_dialogAutomatic = automatic;
+            m_dialogPending = true;
+            return S_OK;
+        }
+    }
+
+    IPrefsQuery* prefs = MAPI_prefs();
+    if (!prefs) return E_FAIL;
+    int const globalEnable = syncEntryPref(prefs, kSyncEntryPrefGlobalEnable);
+    int const currentEnable = syncEntryPref(prefs, kSyncEntryPrefCurrentEnable);
+    int const voicesEnable = syncEntryPref(prefs, kSyncEntryPrefVoicesEnable);
+
+    VornQObject_tollan* c = companion();
+    bool const fresh =
+        c && c->isNewDocument() &&
+        MAPI_getIndParam(kSyncEntryBlockEditFlag, kSyncEntryEditFlagAll, 0, false, nullptr) == 0;
+    bool opened = false;
+    auto openWindow = [&] {
+        if (!services) return;
+        QWidget* created = nullptr;
+        opened = services->openEditor(Vorn_SyncEntry::kSyncDialogClassId, Vorn_SyncEntry::kSyncDialogCommand,
+                                      &created, nullptr, true) == S_OK;
+        if (created) window = created;
+    };
+
+    if (!automatic || (!ignoreState && (!isOnline() || fresh))) {
+        openWindow();
+    } else if (globalEnable == 0 && currentEnable == 0 && voicesEnable == 0) {
+        // Synchronise at once, the directions as the preferences say.
+        CAutoSyncManager* manager = MAPI_getAutoSyncManager();
+        if (!manager) return S_OK;
+        struct GroupPrefs {
+            int group;
+            int fetchPref;
+        };
+        constexpr GroupPrefs groups[] = {{CSyncManager::kGroupGlobal, kSyncEntryPrefGlobalFetch},
+                                         {CSyncManager::kGroupCurrent, kSyncEntryPrefCurrentFetch},
+                                         {CSyncManager::kGroupVoices, kSyncEntryPrefVoicesFetch}};
+        for (const GroupPrefs& g : groups) {
+            manager->groups[g.group].direction.store(syncEntryPref(prefs, g.fetchPref) != 0 ? 1 : 0);
+            manager->groups[g.group].enable.store(0);
+        }
+        manager->deviceNumber.store(syncEntryPref(prefs, kSyncEntryPrefDeviceNumber));
+        manager->start();
+        return S_OK;
+    } else if (window) {
+        if (c) emit c->syncDialogRestart();
+    } else {
+        openWindow();
+        if (c) emit c->syncDialogStart();
+    }
+
+    if (opened && window) window->update();
+    return S_OK;
+}
+
+void VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(bool prevent) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    m_preventDialog = prevent;
+}
+
+void VornIMemAPI_tollan::MAPI_synchronousBulkSendStart() {
+    if (m_bulkSender) m_bulkSender->start();
+}
+
+namespace Vorn_SyncEntry {
+
+void openSyncDialogBridge(QObject* companion, int automatic) {
+    auto* self = qobject_cast<ModelServiceQObject_tollan*>(companion);
+    if (!self) return;
+    if (auto* owner = dynamic_cast<VornIMemAPI_tollan*>(self->owner()))
+        owner->MAPI_openSyncDialog(automatic != 0, false);
+}
+
+HRESULT recallFeatureSet(UINT32* count, unsigned short** description, UINT32* selection, bool* offline,
+                         UINT32* reserved) {
+    if (count) *count = 0xFFFFFFFFu;
+    if (description) *description = CreateOLEString(QStringLiteral("According to Editor Setting"));
+    if (selection) *selection = 0;
+    if (offline) *offline = false;
+    if (reserved) *reserved = 0;
+    return S_OK;
+}
+
+void cancelRecall(VornIMemAPI_tollan*) {}
+
+} // namespace Vorn_SyncEntry

@@ -1,0 +1,178 @@
+// The synchronous bulk sender: queued voices go out as one transfer of
+// single-voice requests while the caller waits with the event loop running; an
+// offline editor drops them; only a transfer the sender started ends through
+// it; a silent instrument ends the wait with bulk error 1.
+#include "SyncEntryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+using companion_test::SignalRecord;
+using companion_test::waitUntil;
+using sync_entry_test::SyncEntrySuite;
+using Strings = std::vector<std::string>;
+
+class SynchronousBulkSenderTest : public SyncEntrySuite {
+protected:
+    CSynchronousBulkSender& sender() { return *object().bulkSender(); }
+    // The bulk steps of the records, in order.
+    static Strings bulkSteps() {
+        Strings out;
+        for (const std::string& call : object().calls())
+            if (call != "writeMIDI") out.push_back(call);
+        return out;
+    }
+};
+
+TEST_F(SynchronousBulkSenderTest, TheObjectOwnsOneSenderWithNothingQueued) {
+    ASSERT_NE(object().bulkSender(), nullptr);
+    EXPECT_TRUE(sender().isQueueEmpty());
+    EXPECT_FALSE(sender().isRunningTransfer());
+}
+
+// Three voices and a start while online: one transfer, ended through the
+// companion's end report, and start returns only after it.
+TEST_F(SynchronousBulkSenderTest, ThreeVoicesGoOutAsOneTransferAndStartReturnsAfterItsEnd) {
+    object().setOnline(true);
+    SignalRecord<bool> waits(object().companion(), &VornQObject_tollan::waitBulk);
+    sender().addRequest(VoiceBank::Bank(3), 0);
+    sender().addRequest(VoiceBank::Bank(3), 127);
+    sender().addRequest(VoiceBank::Bank(4), 5);
+    ASSERT_EQ(sender().queued().size(), 3);
+    EXPECT_EQ(sender().queued().at(1), CSynchronousBulkSender::Request(VoiceBank::Bank(3), 127));
+    ASSERT_EQ(waits.count(), 3);
+    EXPECT_TRUE(std::get<0>(waits.at(0)));
+    // The flag is held only while a request is appended.
+    EXPECT_TRUE(object().isSyncReady());
+
+    VornQObject_tollan* companion = object().companion();
+    bool flagHeldDuringSend = false;
+    object().setOnSend([&] {
+        flagHeldDuringSend = !object().isSyncReady();
+        companion->emitBulkEnd(true);
+    });
+    object().MAPI_synchronousBulkSendStart();
+
+    EXPECT_TRUE(sender().isFinished());
+    EXPECT_TRUE(flagHeldDuringSend);
+    EXPECT_EQ(bulkSteps(), (Strings{"prepareBulk(3,0)", "prepareBulk(3,127)", "prepareBulk(4,5)",
+                                    "sendNextBulk", "allReceivedBulkProcess", "abortBulk"}));
+    EXPECT_TRUE(sender().isQueueEmpty());
+    EXPECT_FALSE(sender().isRunningTransfer());
+    EXPECT_EQ(object().read(216, 3, 0), 2) << "a complete transfer leaves the editor online";
+    EXPECT_TRUE(object().MAPI_trySetSyncReadyFlag()) << "the end gives the flag back";
+}
+
+TEST_F(SynchronousBulkSenderTest, AnUnsuccessfulEndSetsTheEditorOffline) {
+    object().setOnline(true);
+    CSynchronousBulkSender own(&object());
+    own.addRequest(VoiceBank::Bank(0), 1);
+    object().setOnSend([&] { own.bulkEnded(false); });
+    own.start();
+    EXPECT_TRUE(own.isFinished());
+    EXPECT_EQ(object().read(216, 3, 0), 0);
+    EXPECT_TRUE(object().isSyncReady());
+}
+
+TEST_F(SynchronousBulkSenderTest, OfflineStartReturnsAtOnceWithAnEmptyQueue) {
+    CSynchronousBulkSender own(&object());
+    own.addRequest(VoiceBank::Bank(1), 2);
+    own.addRequest(VoiceBank::Bank(1), 3);
+    own.start();
+    EXPECT_TRUE(own.isQueueEmpty());
+    EXPECT_FALSE(own.isRunning()) << "no thread was started";
+    EXPECT_EQ(bulkSteps(), Strings{});
+
+    // Through the object's entry point as well.
+    sender().addRequest(VoiceBank::Bank(2), 9);
+    object().MAPI_synchronousBulkSendStart();
+    EXPECT_TRUE(sender().isQueueEmpty());
+    EXPECT_EQ(bulkSteps(), Strings{});
+}
+
+TEST_F(SynchronousBulkSenderTest, AnEndWithoutAStartedTransferChangesNothing) {
+    object().setOnline(true);
+    CSynchronousBulkSender own(&object());
+    own.addRequest(VoiceBank::Bank(0), 4);
+    own.bulkEnded(false);
+    EXPECT_EQ(object().read(216, 3, 0), 2);
+    EXPECT_FALSE(own.isFinished());
+    EXPECT_EQ(own.queued().size(), 1);
+    EXPECT_EQ(bulkSteps(), Strings{});
+    // The flag another holder has stays taken.
+    ASSERT_TRUE(object().MAPI_trySetSyncReadyFlag());
+    own.bulkEnded(true);
+    EXPECT_FALSE(object().isSyncReady());
+}
+
+// The thread waits for the flag; meanwhile the editor went offline: the
+// requests are dropped, the pages' wait ends, and the flag is free again.
+TEST_F(SynchronousBulkSenderTest, ThreadFindingTheEditorOfflineDropsTheRequestsAndFreesTheFlag) {
+    Vorn_Timing::setTimeScale(0.05);
+    object().setOnline(true);
+    CSynchronousBulkSender own(&object());
+    own.addRequest(VoiceBank::Bank(5), 6);
+    own.addRequest(VoiceBank::Bank(5), 7);
+    SignalRecord<bool> waits(object().companion(), &VornQObject_tollan::waitBulk);
+    ASSERT_TRUE(object().MAPI_trySetSyncReadyFlag());
+    QTimer::singleShot(20, [&] {
+        object().setOnline(false);
+        object().MAPI_resetSyncReadyFlag();
+    });
+    own.start();
+    EXPECT_TRUE(own.isFinished()) << "the caller is released";
+    ASSERT_TRUE(own.wait(5000));
+    EXPECT_TRUE(own.isQueueEmpty());
+    EXPECT_EQ(bulkSteps(), Strings{});
+    ASSERT_EQ(waits.count(), 1);
+    EXPECT_FALSE(std::get<0>(waits.at(0)));
+    EXPECT_TRUE(object().MAPI_trySetSyncReadyFlag()) << "a later synchronisation can take the flag";
+}
+
+// A silent instrument: the wait gives up after the scaled limit with bulk error 1,
+// which ends the transfer, sets the editor offline and frees the flag.
+TEST_F(SynchronousBulkSenderTest, SilentInstrumentEndsTheWaitWithBulkErrorOne) {
+    Vorn_Timing::setTimeScale(0.001);
+    object().setOnline(true);
+    SignalRecord<Bulk::Error> errors(object().companion(), &VornQObject_tollan::bulkError);
+    sender().addRequest(VoiceBank::Bank(0), 0);
+    object().MAPI_synchronousBulkSendStart();
+    EXPECT_TRUE(sender().isFinished());
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(std::get<0>(errors.at(0)), Bulk::kErrorTimeOut);
+    EXPECT_EQ(object().read(216, 3, 0), 0);
+    EXPECT_FALSE(sender().isRunningTransfer());
+    EXPECT_TRUE(object().isSyncReady());
+    Strings const steps = bulkSteps();
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "abortBulk"), steps.end());
+}
+
+TEST_F(SynchronousBulkSenderTest, ATransferThatCannotStartEndsUnsuccessfully) {
+    object().setOnline(true);
+    object().setSendResult(E_FAIL);
+    CSynchronousBulkSender own(&object());
+    own.addRequest(VoiceBank::Bank(0), 2);
+    own.start();
+    EXPECT_TRUE(own.isFinished());
+    EXPECT_EQ(object().read(216, 3, 0), 0);
+    EXPECT_TRUE(object().isSyncReady());
+}
+
+// A request made on the user-interface thread while a synchronisation holds the
+// flag waits with the event loop running, so the synchronisation can end.
+TEST_F(SynchronousBulkSenderTest, RequestWaitsForTheFlagWithTheEventLoopRunning) {
+    Vorn_Timing::setTimeScale(0.05);
+    CSynchronousBulkSender own(&object());
+    ASSERT_TRUE(object().MAPI_trySetSyncReadyFlag());
+    QTimer::singleShot(20, [&] { object().MAPI_resetSyncReadyFlag(); });
+    own.addRequest(VoiceBank::Bank(2), 3);
+    EXPECT_EQ(own.queued().size(), 1);
+    EXPECT_TRUE(object().isSyncReady());
+}
+
+} // namespace
