@@ -5,7 +5,9 @@
 #include "console/VornAssistant.h"
 #include "console/VornBulkError.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornPreferences.h"
 #include "console/VornQObject.h"
+#include "framework/memapi/MemAPIGuards.h"
 
 #include "IPrefsQuery.h"
 
@@ -74,22 +76,6 @@ constexpr int kMidiReceiveBulkVoice = 4;
 
 constexpr int kMidiReceiveMsPerDay = 24 * 60 * 60 * 1000;
 
-// The object's API mutex for a scope (nothing without an object).
-class MidiReceiveApiLock {
-public:
-    explicit MidiReceiveApiLock(const VornIMemAPI_tollan* api) : m_api(api) {
-        m_locked = m_api && m_api->MAPI_lock(true) == S_OK;
-    }
-    ~MidiReceiveApiLock() {
-        if (m_locked) m_api->MAPI_lock(false);
-    }
-    MidiReceiveApiLock(const MidiReceiveApiLock&) = delete;
-    MidiReceiveApiLock& operator=(const MidiReceiveApiLock&) = delete;
-
-private:
-    const VornIMemAPI_tollan* m_api;
-    bool m_locked = false;
-};
 
 bool midiReceiveIsParameterChange(int length, const unsigned char* message) {
     return VornEditorMidi_tollan::CParameterChange().compareMessageKind(length, message);
@@ -365,7 +351,7 @@ bool CMidiReceive::preReceiveMessage(int length, const unsigned char* message, b
     namespace midi = VornEditorMidi_tollan;
     if (midi::isBulkDumpHigh0C(length, message) || midi::isEmptyBulkDumpHigh0F(length, message) ||
         midi::isSystemBulkDump(length, message) || midi::isBulkDumpHigh71(length, message)) {
-        MidiReceiveApiLock lock(m_memApi);
+        TMemAPILocker lock(m_memApi);
         if (m_receivedReplies.fetch_add(1) + 1 == m_expectedReplies.load())
             return m_memApi && m_memApi->MAPI_requestNextBulk() >= 0;
     }
@@ -407,7 +393,7 @@ void CMidiReceive::setExpectedReplyNum(int n) {
 bool CMidiReceive::requestEditBufferBulk(int bulkType) {
     if (!m_memApi) return false;
     std::atomic<SINT32>& pending = bulkType == kMidiReceiveBulkMulti ? m_pending0 : m_pending4;
-    MidiReceiveApiLock lock(m_memApi);
+    TMemAPILocker lock(m_memApi);
     if (m_bulkWaiting.load() != 0 || !m_memApi->MAPI_trySetSyncReadyFlag()) {
         // Not lost: the end of the running transfer asks for it.
         pending.store(1);
@@ -442,7 +428,7 @@ void CMidiReceive::releaseBulkWait() {
 
 void CMidiReceive::bulkEnded() {
     if (!m_memApi) return;
-    MidiReceiveApiLock lock(m_memApi);
+    TMemAPILocker lock(m_memApi);
     releaseBulkWait();
     m_memApi->MAPI_resetSyncReadyFlag();
     // What was noticed meanwhile, multi before voice.
@@ -484,8 +470,7 @@ bool CMidiReceive::isOwnDeviceNumber(int length, const unsigned char* message) c
 }
 
 int CMidiReceive::deviceNumber() const {
-    IPrefsQuery* prefs = m_memApi ? m_memApi->MAPI_prefs() : nullptr;
-    return prefs ? prefs->value(kPrefDeviceNumber).toInt() : 0;
+    return Vorn_Prefs::value(m_memApi ? m_memApi->MAPI_prefs() : nullptr, Vorn_Prefs::kDeviceNumber);
 }
 
 bool CMidiReceive::isOnline() const {

@@ -1,4 +1,5 @@
 #include "console/VornAssistant.h"
+#include "framework/memapi/MemAPIGuards.h"
 
 #include "appservices/station/StationServer.h"
 #include "console/EditorSendMessage.h"
@@ -615,28 +616,10 @@ void VornAssistant_tollan::registerVirtualFile(const char* path, const UINT8* da
 
 // ---- bulk transfers ---------------------------------------------------------------------------------
 
-namespace {
-
-// Holds the object's API mutex for a scope, when the object has one.
-class VornBulkApiLock {
-public:
-    explicit VornBulkApiLock(const VornIMemAPI_tollan* memApi)
-        : m_memApi(memApi && SUCCEEDED(memApi->MAPI_lock(true)) ? memApi : nullptr) {}
-    ~VornBulkApiLock() {
-        if (m_memApi) m_memApi->MAPI_lock(false);
-    }
-    VornBulkApiLock(const VornBulkApiLock&) = delete;
-    VornBulkApiLock& operator=(const VornBulkApiLock&) = delete;
-
-private:
-    const VornIMemAPI_tollan* m_memApi;
-};
-
-} // namespace
 
 bool VornAssistant_tollan::deliverBulkBlock(const UINT8* bytes, UINT32 length) {
     // A receive thread delivers while a step may run elsewhere.
-    VornBulkApiLock lock(m_memApi);
+    TMemAPILocker lock(m_memApi);
     return m_bulk && m_bulk->deliverBulkBlock(bytes, length);
 }
 

@@ -9,6 +9,7 @@
 #include "console/MidiReceiveThread.h"
 #include "console/VornAssistant.h"
 #include "console/VornBulkAssistant.h"
+#include "console/VornPreferences.h"
 #include "console/VornQObject.h"
 #include "framework/modelservice/ModelServiceLock.h"
 
@@ -16,14 +17,22 @@
 
 namespace {
 
-// Preference 0: the device number of every message the editor sends.
-constexpr int kVornApiBulkPrefDeviceNumber = 0;
 // A step's answers.
 constexpr HRESULT kVornApiBulkUnderWay = S_OK;
 constexpr HRESULT kVornApiBulkEnded = 1;
 constexpr int kVornApiBulkProgressComplete = 100;
 // No reply is awaited.
 constexpr int kVornApiBulkNoReply = -1;
+
+// The bulk assistant told the device number of preference 0; null without an
+// assistant or preferences.
+VornAssistant_tollan* vornBulkPrepared(const VornIMemAPI_tollan& object) {
+    VornAssistant_tollan* assistant = object.vornAssistant();
+    IPrefsQuery* prefs = assistant ? object.MAPI_prefs() : nullptr;
+    if (!prefs) return nullptr;
+    assistant->setBulkDeviceNumber(Vorn_Prefs::value(prefs, Vorn_Prefs::kDeviceNumber));
+    return assistant;
+}
 
 } // namespace
 
@@ -33,62 +42,59 @@ Bulk::BulkType VornIMemAPI_tollan::bulkTypeChecker(Bulk::BulkType type) const {
 
 HRESULT VornIMemAPI_tollan::MAPI_prepareBulk(Bulk::BulkType type) {
     ModelServiceApiLock lock(m_apiMutex.get());
-    VornAssistant_tollan* assistant = vornAssistant();
-    IPrefsQuery* prefs = assistant ? MAPI_prefs() : nullptr;
-    if (!prefs) return E_FAIL;
-    assistant->setBulkDeviceNumber(prefs->value(kVornApiBulkPrefDeviceNumber).toInt());
-    return assistant->prepareBulk(int(bulkTypeChecker(type))) ? S_OK : E_FAIL;
+    VornAssistant_tollan* assistant = vornBulkPrepared(*this);
+    return assistant && assistant->prepareBulk(int(bulkTypeChecker(type))) ? S_OK : E_FAIL;
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_prepareBulk(VoiceBank::Bank bank, int number) {
     ModelServiceApiLock lock(m_apiMutex.get());
-    VornAssistant_tollan* assistant = vornAssistant();
-    IPrefsQuery* prefs = assistant ? MAPI_prefs() : nullptr;
-    if (!prefs) return E_FAIL;
-    assistant->setBulkDeviceNumber(prefs->value(kVornApiBulkPrefDeviceNumber).toInt());
-    return assistant->prepareVoiceBulk(int(bank), number) ? S_OK : E_FAIL;
+    VornAssistant_tollan* assistant = vornBulkPrepared(*this);
+    return assistant && assistant->prepareVoiceBulk(int(bank), number) ? S_OK : E_FAIL;
 }
 
-HRESULT VornIMemAPI_tollan::MAPI_sendNextBulk() {
-    ModelServiceApiLock lock(m_apiMutex.get());
-    VornAssistant_tollan* assistant = vornAssistant();
-    if (!assistant || !m_midiReceive) return E_FAIL;
-    VornQObject_tollan* c = companion();
-    int const progress = assistant->bulkProgress();
+namespace {
+
+// One step of a transfer: the progress first; at 100 the transfer has ended,
+// otherwise the step runs and the replies it answers are awaited. A request step
+// that finds nothing left reports the final progress before it ends.
+template <typename Step>
+HRESULT vornBulkStep(VornAssistant_tollan& assistant, VornQObject_tollan* c, CMidiReceive& receive, Step step,
+                     bool reportEnd) {
+    int const progress = assistant.bulkProgress();
     if (c) c->emitBulkProgress(progress);
     if (progress >= kVornApiBulkProgressComplete) {
         if (c) c->stopBulkTimer();
         return kVornApiBulkEnded;
     }
-    int const replies = assistant->sendNextBulk();
-    if (replies == 0) return kVornApiBulkEnded;
+    int const replies = step();
+    if (replies == 0) {
+        if (reportEnd && c) {
+            c->emitBulkProgress(assistant.bulkProgress());
+            c->stopBulkTimer();
+        }
+        return kVornApiBulkEnded;
+    }
     if (c) c->startBulkTimer();
-    m_midiReceive->setExpectedReplyNum(replies);
+    receive.setExpectedReplyNum(replies);
     return kVornApiBulkUnderWay;
+}
+
+} // namespace
+
+HRESULT VornIMemAPI_tollan::MAPI_sendNextBulk() {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    VornAssistant_tollan* assistant = vornAssistant();
+    if (!assistant || !m_midiReceive) return E_FAIL;
+    return vornBulkStep(*assistant, companion(), *m_midiReceive, [assistant] { return assistant->sendNextBulk(); },
+                        false);
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_requestNextBulk() {
     ModelServiceApiLock lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant || !m_midiReceive) return E_FAIL;
-    VornQObject_tollan* c = companion();
-    int const progress = assistant->bulkProgress();
-    if (c) c->emitBulkProgress(progress);
-    if (progress >= kVornApiBulkProgressComplete) {
-        if (c) c->stopBulkTimer();
-        return kVornApiBulkEnded;
-    }
-    int const replies = assistant->requestNextBulk();
-    if (replies == 0) {
-        if (c) {
-            c->emitBulkProgress(assistant->bulkProgress());
-            c->stopBulkTimer();
-        }
-        return kVornApiBulkEnded;
-    }
-    if (c) c->startBulkTimer();
-    m_midiReceive->setExpectedReplyNum(replies);
-    return kVornApiBulkUnderWay;
+    return vornBulkStep(*assistant, companion(), *m_midiReceive,
+                        [assistant] { return assistant->requestNextBulk(); }, true);
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_abortBulk() {

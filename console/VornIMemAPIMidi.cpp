@@ -5,6 +5,7 @@
 #include "console/EditorMidiMessages.h"
 #include "console/MidiReceiveThread.h"
 #include "console/VornAssistant.h"
+#include "console/VornPreferences.h"
 #include "console/VornQObject.h"
 
 #include "framework/modelservice/ModelServiceLock.h"
@@ -26,9 +27,6 @@ constexpr int kMidiPrefSysExPath = 521;
 constexpr VornEditorMidi_tollan::Address kMidiCompareAudition{0x0A, 0x00, 0x02};
 constexpr int kMidiSysExPathNetwork = 2;
 
-int midiPreference(IPrefsQuery* prefs, int key) {
-    return prefs ? prefs->value(key).toInt() : 0;
-}
 
 } // namespace
 
@@ -69,7 +67,7 @@ HRESULT VornIMemAPI_tollan::MAPI_writeMIDI(const void* data, int length) const {
     if (bytes[0] == 0xF0) {
         if (!m_prefs) return E_FAIL;
         // The network ports come with their own part; until then nothing goes there.
-        if (midiPreference(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork) return E_FAIL;
+        if (Vorn_Prefs::value(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork) return E_FAIL;
         return m_editorProxy && m_editorProxy->write(length, bytes) ? S_OK : E_FAIL;
     }
     return m_ioProxy && m_ioProxy->write(length, bytes) ? S_OK : E_FAIL;
@@ -147,7 +145,7 @@ void VornIMemAPI_tollan::MAPI_setStopSendMidi(bool stop) {
 int VornIMemAPI_tollan::MAPI_isEditorPortConnection() {
     if (!m_prefs) return 0;
     // The network port manager comes with its own part: no port is assigned there yet.
-    if (midiPreference(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork) return 0;
+    if (Vorn_Prefs::value(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork) return 0;
     if (!m_editorProxy) return 0;
     return !m_editorProxy->currentPort(0).isNull() && !m_editorProxy->currentPort(1).isNull() ? 1 : 0;
 }
@@ -157,7 +155,7 @@ HRESULT VornIMemAPI_tollan::MAPI_parameterChangeSend(const VornEditorMidi_tollan
     if (!isOnline() || !m_prefs) return E_FAIL;
     VornEditorMidi_tollan::CParameterRequest request;
     request.initialize();
-    request.setDeviceNumber(midiPreference(m_prefs, kMidiPrefDeviceNumber));
+    request.setDeviceNumber(Vorn_Prefs::value(m_prefs, kMidiPrefDeviceNumber));
     request.setAddress(address);
     // The model answers the request with the current value, as if the instrument asked.
     VornAssistant_tollan* assistant = vornAssistant();
@@ -169,7 +167,7 @@ HRESULT VornIMemAPI_tollan::MAPI_sendCompareAuditionRequest() {
     if (!m_prefs) return E_FAIL;
     VornEditorMidi_tollan::CParameterRequest request;
     request.initialize();
-    request.setDeviceNumber(midiPreference(m_prefs, kMidiPrefDeviceNumber));
+    request.setDeviceNumber(Vorn_Prefs::value(m_prefs, kMidiPrefDeviceNumber));
     request.setAddress(kMidiCompareAudition);
     MAPI_writeMIDI(request.message(), request.length());
     return S_OK;

@@ -4,6 +4,7 @@
 // into the model otherwise; and the small mode queries (preferences, menu-bar
 // lock, initialise list).
 #include "console/VornIMemAPI.h"
+#include "console/VornPreferences.h"
 
 #include "console/EditorMidiMessages.h"
 #include "console/VornAssistant.h"
@@ -99,9 +100,6 @@ HRESULT modeWrite(VornIMemAPI_tollan& object, short block, short parameter, shor
     return object.MAPI_setIndParam(block, parameter, part, value, kModeAllDirty, IMemAPI::EPostAction_Default);
 }
 
-int modePreference(IPrefsQuery* prefs, int key) {
-    return prefs ? prefs->value(key).toInt() : 0;
-}
 
 // One message on a fresh object: the address, the device number once, the data.
 template <class Message>
@@ -269,7 +267,7 @@ int VornIMemAPI_tollan::initializeModeParam() {
         if (assistant && !assistant->reflectMulti(0)) return 0;
         IPrefsQuery* prefs = MAPI_prefs();
         if (!prefs) return 0;
-        if (modePreference(prefs, kModePrefSysExPath) == kModeSysExPathNetwork) setOutputSelectVNETAll();
+        if (Vorn_Prefs::value(prefs, kModePrefSysExPath) == kModeSysExPathNetwork) setOutputSelectVNETAll();
         return 1;
     }
     if (assistant && !assistant->initializeModeParameters()) return 0;
@@ -299,7 +297,7 @@ void VornIMemAPI_tollan::checkSelectedBank() {
 HRESULT VornIMemAPI_tollan::MAPI_setModeFromPreferences() {
     IPrefsQuery* prefs = MAPI_prefs();
     if (!prefs) return E_FAIL;
-    int const mode = modePreference(prefs, kModePrefStartInMulti) != 0 ? kModeMulti : kModeVoice;
+    int const mode = Vorn_Prefs::value(prefs, kModePrefStartInMulti) != 0 ? kModeMulti : kModeVoice;
     if (modeRead(*this, kModeEditorState, kModeEditorMode, 0) == mode) return S_OK;
     modeWrite(*this, kModeEditorState, kModeEditorMode, 0, mode);
     return changeMode(mode) == 0 ? E_FAIL : S_OK;
@@ -313,7 +311,7 @@ HRESULT VornIMemAPI_tollan::MAPI_sendModeChange() {
     IPrefsQuery* prefs = MAPI_prefs();
     if (!prefs) return E_FAIL;
     auto const mode = UINT8(modeRead(*this, kModeEditorState, kModeEditorMode, 0) & 0x7F);
-    return modeSend<VornEditorMidi_tollan::CParameterChange>(*this, modePreference(prefs, kModePrefDeviceNumber),
+    return modeSend<VornEditorMidi_tollan::CParameterChange>(*this, Vorn_Prefs::value(prefs, kModePrefDeviceNumber),
                                                              kModeChangeAddress, {mode});
 }
 
@@ -343,7 +341,7 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
             m_voiceChangeWaits[part] = false;
             return E_FAIL;
         }
-        int const device = modePreference(prefs, kModePrefDeviceNumber);
+        int const device = Vorn_Prefs::value(prefs, kModePrefDeviceNumber);
         UINT8 const high = m_voiceMode ? kModeVoicePartHigh : kModeMultiPartVoiceHigh;
         UINT8 const first = m_voiceMode ? 0x00 : 0x01;
         unsigned const values[3] = {msb, lsb, program};
@@ -394,7 +392,7 @@ HRESULT VornIMemAPI_tollan::MAPI_arpeggioChange(int part, int sf, unsigned type)
                    UINT8(kModeArpeggioVoiceFirst + 2 * sf)};
     }
     return modeSend<VornEditorMidi_tollan::CParameterChangeRequest>(
-        *this, modePreference(prefs, kModePrefDeviceNumber), address, {UINT8((type >> 7) & 0x7F), UINT8(type & 0x7F)});
+        *this, Vorn_Prefs::value(prefs, kModePrefDeviceNumber), address, {UINT8((type >> 7) & 0x7F), UINT8(type & 0x7F)});
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_multiChange(unsigned bank, unsigned number) {
@@ -410,7 +408,7 @@ HRESULT VornIMemAPI_tollan::MAPI_sendQuickSetup(int number) {
     IPrefsQuery* prefs = MAPI_prefs();
     if (!prefs || number < 0 || number > 0x7F) return E_FAIL;
     return modeSend<VornEditorMidi_tollan::CParameterChangeRequest>(
-        *this, modePreference(prefs, kModePrefDeviceNumber), kModeQuickSetupAddress, {UINT8(number)});
+        *this, Vorn_Prefs::value(prefs, kModePrefDeviceNumber), kModeQuickSetupAddress, {UINT8(number)});
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_sendAudioSetup(int number) {
@@ -418,7 +416,7 @@ HRESULT VornIMemAPI_tollan::MAPI_sendAudioSetup(int number) {
     IPrefsQuery* prefs = MAPI_prefs();
     if (!prefs || number < 0 || number > 0x7F) return E_FAIL;
     return modeSend<VornEditorMidi_tollan::CParameterChangeRequest>(
-        *this, modePreference(prefs, kModePrefDeviceNumber), kModeAudioSetupAddress, {UINT8(number)});
+        *this, Vorn_Prefs::value(prefs, kModePrefDeviceNumber), kModeAudioSetupAddress, {UINT8(number)});
 }
 
 // ---- network outputs -------------------------------------------------------------------------------
@@ -454,13 +452,13 @@ HRESULT VornIMemAPI_tollan::MAPI_getInitializeList(QMap<unsigned, QString>& list
 }
 
 int VornIMemAPI_tollan::MAPI_guideMode() const {
-    return modePreference(MAPI_prefs(), kModePrefGuideMode) != 0 ? 1 : 0;
+    return Vorn_Prefs::value(MAPI_prefs(), kModePrefGuideMode) != 0 ? 1 : 0;
 }
 
 int VornIMemAPI_tollan::MAPI_knobMode() const {
-    return modePreference(MAPI_prefs(), kModePrefKnobMode);
+    return Vorn_Prefs::value(MAPI_prefs(), kModePrefKnobMode);
 }
 
 int VornIMemAPI_tollan::MAPI_sliderMode() const {
-    return modePreference(MAPI_prefs(), kModePrefSliderMode);
+    return Vorn_Prefs::value(MAPI_prefs(), kModePrefSliderMode);
 }

@@ -1,4 +1,5 @@
 #include "console/VornIMemAPI.h"
+#include "console/VornPreferences.h"
 
 #include "IClientServices.h"
 #include "IPrefsQuery.h"
@@ -27,9 +28,6 @@ constexpr int kSyncEntryPrefVoicesFetch = 515;
 constexpr int kSyncEntryPrefGlobalEnable = 538;
 constexpr int kSyncEntryPrefGlobalFetch = 539;
 
-int syncEntryPref(IPrefsQuery* prefs, int key) {
-    return prefs->value(key).toInt();
-}
 } // namespace
 
 HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState) {
@@ -66,9 +64,9 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
 
     IPrefsQuery* prefs = MAPI_prefs();
     if (!prefs) return E_FAIL;
-    int const globalEnable = syncEntryPref(prefs, kSyncEntryPrefGlobalEnable);
-    int const currentEnable = syncEntryPref(prefs, kSyncEntryPrefCurrentEnable);
-    int const voicesEnable = syncEntryPref(prefs, kSyncEntryPrefVoicesEnable);
+    int const globalEnable = Vorn_Prefs::value(prefs, kSyncEntryPrefGlobalEnable);
+    int const currentEnable = Vorn_Prefs::value(prefs, kSyncEntryPrefCurrentEnable);
+    int const voicesEnable = Vorn_Prefs::value(prefs, kSyncEntryPrefVoicesEnable);
 
     VornQObject_tollan* c = companion();
     bool const fresh =
@@ -97,10 +95,10 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
                                          {CSyncManager::kGroupCurrent, kSyncEntryPrefCurrentFetch},
                                          {CSyncManager::kGroupVoices, kSyncEntryPrefVoicesFetch}};
         for (const GroupPrefs& g : groups) {
-            manager->groups[g.group].direction.store(syncEntryPref(prefs, g.fetchPref) != 0 ? 1 : 0);
+            manager->groups[g.group].direction.store(Vorn_Prefs::value(prefs, g.fetchPref) != 0 ? 1 : 0);
             manager->groups[g.group].enable.store(0);
         }
-        manager->deviceNumber.store(syncEntryPref(prefs, kSyncEntryPrefDeviceNumber));
+        manager->deviceNumber.store(Vorn_Prefs::value(prefs, kSyncEntryPrefDeviceNumber));
         manager->start();
         return S_OK;
     } else if (window) {

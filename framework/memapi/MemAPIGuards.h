@@ -6,10 +6,12 @@
 // Holds the interface mutex (MAPI_lock) for a scope.
 class TMemAPILocker {
 public:
-    explicit TMemAPILocker(const IMemAPI& api) : m_api(api), m_locked(api.MAPI_lock(true) == S_OK) {}
+    explicit TMemAPILocker(const IMemAPI& api) : TMemAPILocker(&api) {}
+    // Without an interface nothing is taken.
+    explicit TMemAPILocker(const IMemAPI* api) : m_api(api), m_locked(api && api->MAPI_lock(true) == S_OK) {}
     ~TMemAPILocker() {
         if (m_locked)
-            m_api.MAPI_lock(false);
+            m_api->MAPI_lock(false);
     }
     TMemAPILocker(const TMemAPILocker&) = delete;
     TMemAPILocker& operator=(const TMemAPILocker&) = delete;
@@ -18,7 +20,7 @@ public:
     bool locked() const { return m_locked; }
 
 private:
-    const IMemAPI& m_api;
+    const IMemAPI* m_api;
     bool m_locked;
 };
 
