@@ -11,6 +11,7 @@
 #include "console/VornQObject.h"
 #include "framework/appserver/AppServer.h"
 #include "IPrefsQuery.h"
+#include "console/tests/ScriptedPrefs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,22 +45,8 @@ ReceiveBenchMessage receiveBenchChange(UINT8 value) {
     return {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x36, 0x00, 0x3E, value, 0xF7};
 }
 
-// Device number 0; every other preference unset.
-class ReceiveBenchPrefs : public IPrefsQuery {
-public:
-    QVariant value(int key) override { return key == 0 ? QVariant(0) : QVariant(); }
-    QUuid portPreference(bool) override { return {}; }
-    int setValue(int, const QVariant&) override { return 0; }
-    HRESULT hostPreferences(void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    int saveToStream(QDataStream&) override { return 0; }
-    int loadFromStream(QDataStream&) override { return 0; }
-    int loadFromSettings(QSettings&) override { return 0; }
-    int saveToSettings(QSettings&) override { return 0; }
-    int selectStore(bool) override { return 0; }
-};
+// Device number 0 (set where it is made); every other preference unset.
+using ReceiveBenchPrefs = CScriptedPrefs;
 
 void receiveBenchApplication() {
     static int argc = 1;
@@ -90,6 +77,7 @@ void BM_ReceivedChangeIntoTheModel(benchmark::State& state) {
     // No heart-beat poll or time-out runs beside the measured path.
     if (object->companion()) object->companion()->stopThreads();
     ReceiveBenchPrefs prefs;
+    prefs.setValue(0, 0);
     object->MAPI_associate(nullptr, &prefs, 1, nullptr);
     // Received changes reach the model only while the editor is online.
     object->MAPI_setIndParam(216, 3, 0, 2, object->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);

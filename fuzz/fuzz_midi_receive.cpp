@@ -25,6 +25,7 @@
 #include "console/VornQObject.h"
 #include "framework/appserver/AppServer.h"
 #include "IPrefsQuery.h"
+#include "console/tests/ScriptedPrefs.h"
 
 #include <QApplication>
 #include <QMap>
@@ -47,33 +48,8 @@ constexpr double kMidiReceiveFuzzTimeScale = 0.002;
 // Neither stage takes a lone F7 for anything: it closes a drain.
 constexpr unsigned char kMidiReceiveFuzzDrainMark[1] = {0xF7};
 
-// The shell's preference store, reduced to what the receive side reads.
-class MidiReceiveFuzzPrefs : public IPrefsQuery {
-public:
-    QVariant value(int key) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        return values.value(key);
-    }
-    QUuid portPreference(bool) override { return {}; }
-    int setValue(int key, const QVariant& v) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        values[key] = v;
-        return 0;
-    }
-    HRESULT hostPreferences(void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    int saveToStream(QDataStream&) override { return 0; }
-    int loadFromStream(QDataStream&) override { return 0; }
-    int loadFromSettings(QSettings&) override { return 0; }
-    int saveToSettings(QSettings&) override { return 0; }
-    int selectStore(bool) override { return 0; }
-
-private:
-    std::mutex mutex;
-    QMap<int, QVariant> values;
-};
+// The shell's preference store: what the input sets.
+using MidiReceiveFuzzPrefs = CScriptedPrefs;
 
 // Made once and never destroyed: the object lives for the whole session, and Qt's
 // own statics go before any of ours would.

@@ -9,6 +9,7 @@
 #include "framework/appserver/AppServer.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "IPrefsQuery.h"
+#include "console/tests/ScriptedPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -89,31 +90,7 @@ inline bool onUiThread() {
 }
 
 // Preferences as the shell answers them: what the test set, else invalid.
-class CompanionPrefs : public IPrefsQuery {
-public:
-    QVariant value(int key) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        return values.value(key);
-    }
-    QUuid portPreference(bool) override { return {}; }
-    int setValue(int key, const QVariant& v) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        values[key] = v;
-        return 0;
-    }
-    HRESULT hostPreferences(void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    int saveToStream(QDataStream&) override { return 0; }
-    int loadFromStream(QDataStream&) override { return 0; }
-    int loadFromSettings(QSettings&) override { return 0; }
-    int saveToSettings(QSettings&) override { return 0; }
-    int selectStore(bool) override { return 0; }
-
-    std::mutex mutex;
-    QMap<int, QVariant> values;
-};
+using CompanionPrefs = CScriptedPrefs;
 
 // The instrument's object with the output and the operations of other parts
 // recorded. Thread-safe: the heart-beat poll writes from its own thread.
