@@ -41,6 +41,15 @@ function(tollan_unity_exclude dir)
   endforeach()
 endfunction()
 
+# Programs that drive the libraries (tests, benchmarks): with the sanitizers on, their
+# own sources keep AddressSanitizer but leave the undefined-behaviour checks to the
+# libraries they drive; those checks cost a third of a test source's compile time.
+function(tollan_driver_sanitizers target)
+  if(TOLLAN_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
 # One deliverable: tollan_library(<target> DIRS <dir>... LINKS <library>...).
 function(tollan_library target)
   cmake_parse_arguments(arg "" "" "DIRS;LINKS" ${ARGN})
@@ -73,6 +82,7 @@ function(tollan_add_tests name dir)
   # the sanitizer build's time.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   tollan_unity(${name})
+  tollan_driver_sanitizers(${name})
   # Fixtures in anonymous namespaces share a unity source with other tests: harmless.
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;EVTSRV_STOP_THREAD=1;EVTSRV_STOP_FIFO=1;EVTSRV_STOP_SOCKET=1")

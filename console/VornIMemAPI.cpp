@@ -1,7 +1,10 @@
 #include "console/VornIMemAPI.h"
 
+#include "console/AsyncManager.h"
 #include "console/EmbeddedContent.h"
+#include "console/Fullsnap.h"
 #include "console/IdentityRequest.h"
+#include "console/MidiPortNameManager.h"
 #include "console/MidiReceive.h"
 #include "console/MidiReceiveThread.h"
 #include "console/SyncManager.h"
@@ -163,6 +166,8 @@ HRESULT VornIMemAPI_tollan::initialize() {
     int const number = g_vornInstanceNumber.fetch_add(1) + 1;
     m_contentRoot = QString::fromLatin1(kContentRootBase) + QString::number(number);
     Vorn_EmbeddedContent::registerEmbeddedContents(m_contentRoot);
+    m_portNameManager = new CMidiPortNameManager(this);
+    m_asyncManager = new CAsyncManager(this);
 
     HRESULT const result = ModelServiceIMemAPI_tollan::initialize();
 
@@ -299,7 +304,7 @@ void VornIMemAPI_tollan::installTranslator() {
     // The managers connect to the identity request: they come after it.
     if (!m_autoSync) m_autoSync = new CAutoSyncManager(this);
     if (!m_dataSync) m_dataSync = new CDataSyncManager(this);
-    // The fullsnap driver comes with its part.
+    if (!m_fullsnap) m_fullsnap = new CFullsnap(this, m_autoSync);
 }
 
 void VornIMemAPI_tollan::installTranslator_bridge(QObject* object) {
@@ -357,18 +362,22 @@ void VornIMemAPI_tollan::Destroy_VornIMemAPI() {
     m_bulkSender = nullptr;
     {
         ModelServiceApiLock lock(m_apiMutex.get());
+        delete m_fullsnap;
+        m_fullsnap = nullptr;
         delete m_autoSync;
         m_autoSync = nullptr;
         delete m_dataSync;
         m_dataSync = nullptr;
         delete m_midiReceive;
         m_midiReceive = nullptr;
+        delete m_asyncManager;
+        m_asyncManager = nullptr;
         delete m_identityRequest;
         m_identityRequest = nullptr;
     }
-    // Synchronisation, network ports and the port name manager come with their
-    // parts; nothing of them exists yet.
     Vorn_EmbeddedContent::removeEmbeddedContents(m_contentRoot);
+    delete m_portNameManager;
+    m_portNameManager = nullptr;
     if (auto* assistant = this->assistant()) {
         for (const auto& leaf : m_leafMaps.voiceModeLeaves())
             assistant->deleteUpdater(leaf);

@@ -123,6 +123,8 @@ public:
     HRESULT MAPI_readMIDIFromPort(int port, const void* data, int length, bool lacksStart,
                                   bool channelMessage) override;
     bool isStopSend() const { return m_stopSend.load(); }
+    // The ports named by the preferences, none excluded.
+    HRESULT MAPI_setPortsFromPreferences() override;
 
     // Resolves every proxy below the object, children before their parents.
     void assignServerAddress(QObject* object, int firstOffset, int secondOffset, int part) const;
@@ -174,6 +176,7 @@ public:
     CMidiReceiveThread* receiveThread() const { return m_receiveThread; }
     CPreMidiReceiveThread* preReceiveThread() const { return m_preReceiveThread; }
     CSynchronousBulkSender* bulkSender() const { return m_bulkSender; }
+    CAsyncManager* asyncManager() const { return m_asyncManager; }
     // A received program selection of the part goes through unless the editor
     // changed the part's voice itself within the last 5 s; the mark is used up.
     virtual bool isExecuteVoiceChange(int part);
@@ -237,6 +240,16 @@ public:
     // The voice-change wait gives up after this long.
     static constexpr int kVoiceChangeWaitMs = 5000;
 
+    // ---- the host's recall ----------------------------------------------------------------
+    // Hands the handler to the recall driver (the other arguments are not used): 0,
+    // or 0x80000008 before start-up made the driver.
+    HRESULT MAPI_fullsnap(void* data, bool flag, unsigned int selection, IMPClientProgressHandler* progress,
+                          SINT32* result) override;
+    // Fills each output given: all features, "According to Editor Setting"; 0.
+    HRESULT MAPI_recallFeatureSet(UINT32* count, unsigned short** description, UINT32* selection, bool* offline,
+                                  UINT32* reserved) override;
+    void MAPI_cancelRecall() override;
+
     // ---- the object's own operations, in their published order -------------------------
 #include "console/VornIMemAPIPublished.inc"
 
@@ -247,6 +260,8 @@ protected:
     // of waiting (up to 100 ms, the event loop running, user input held back).
     virtual qint64 voiceChangeWaitClock() const;
     virtual void voiceChangeWaitSlice(int part);
+    // The recall driver the host's recall reaches.
+    virtual CFullsnap* fullsnapDriver() const { return m_fullsnap; }
 
 private:
     std::atomic<SINT32> m_refCount{1};
@@ -343,6 +358,17 @@ private:
     std::array<QUuid, 4> m_portIds{};
     UINT64 m_networkDevice = 0;
     UINT32 m_networkPort = 0;
+    // ---- MIDI port preferences: each takes the API mutex before the process-wide
+    // port registry's lock.
+    HRESULT setMIDIPortsFromPref(bool excludeTaken);
+    HRESULT setEditorPortsFromPref(bool excludeTaken);
+    void portChange(const QUuid ids[2], int proxy);
+    void asyncChange(UINT64 deviceId, UINT32 portId);
+    bool portPrefsAlreadySet() const;
+    bool isUserPrefsPort() const;
+    QUuid findPortGUID(const QString& name, bool output) const;
+    bool portPrefsAutoSettting_USB();
+    bool portPrefsAutoSettting_VNET();
     // ---- modes and program changes: the voice-mode pairs (multi-mode leaf, twin) with
     // an address, collected at the first mode change (the maps do not change later).
     std::vector<std::pair<TMemLeaf, TMemLeaf>> m_modeTwinPairs;

@@ -2,6 +2,7 @@
 // of everything the editor sends, and the entry of what the proxies receive.
 #include "console/VornIMemAPI.h"
 
+#include "console/AsyncManager.h"
 #include "console/EditorMidiMessages.h"
 #include "console/MidiReceiveThread.h"
 #include "console/VornAssistant.h"
@@ -66,8 +67,9 @@ HRESULT VornIMemAPI_tollan::MAPI_writeMIDI(const void* data, int length) const {
     auto const* bytes = static_cast<const unsigned char*>(data);
     if (bytes[0] == 0xF0) {
         if (!m_prefs) return E_FAIL;
-        // The network ports come with their own part; until then nothing goes there.
-        if (Vorn_Prefs::value(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork) return E_FAIL;
+        // System-exclusive messages take the network port when the path says so.
+        if (Vorn_Prefs::value(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork)
+            return m_asyncManager && m_asyncManager->write(bytes, length) ? S_OK : E_FAIL;
         return m_editorProxy && m_editorProxy->write(length, bytes) ? S_OK : E_FAIL;
     }
     return m_ioProxy && m_ioProxy->write(length, bytes) ? S_OK : E_FAIL;
@@ -144,8 +146,8 @@ void VornIMemAPI_tollan::MAPI_setStopSendMidi(bool stop) {
 
 int VornIMemAPI_tollan::MAPI_isEditorPortConnection() {
     if (!m_prefs) return 0;
-    // The network port manager comes with its own part: no port is assigned there yet.
-    if (Vorn_Prefs::value(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork) return 0;
+    if (Vorn_Prefs::value(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork)
+        return m_asyncManager && m_asyncManager->isPortAssigned() ? 1 : 0;
     if (!m_editorProxy) return 0;
     return !m_editorProxy->currentPort(0).isNull() && !m_editorProxy->currentPort(1).isNull() ? 1 : 0;
 }

@@ -1,18 +1,16 @@
 #include "console/VornIMemAPI.h"
 
+#include "console/AsyncManager.h"
 #include "console/VornAssistant.h"
 
 // Operations whose parts are not built yet answer their failure value.
 
-HRESULT VornIMemAPI_tollan::MAPI_setPortsFromPreferences(bool) { return E_FAIL; }
-CMidiPortNameManager* VornIMemAPI_tollan::MAPI_getMidiPortNameManager() { return nullptr; }
+CMidiPortNameManager* VornIMemAPI_tollan::MAPI_getMidiPortNameManager() { return m_portNameManager; }
 HRESULT VornIMemAPI_tollan::MAPI_getVoiceFavoritesFlag(unsigned, unsigned, bool*, bool*) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_setVoiceFavoritesFlag(unsigned, unsigned, bool, bool) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_clearAllVoiceFavoritesFlag() { return E_FAIL; }
-void VornIMemAPI_tollan::MAPI_initializeOutputSelect() {}
 HRESULT VornIMemAPI_tollan::MAPI_storeSystem() { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_storeCurrentMulti() { return E_FAIL; }
-int VornIMemAPI_tollan::MAPI_portPrefsAutoSettting() { return 0; }
 HRESULT VornIMemAPI_tollan::MAPI_loadAllSongFile(const QByteArray&, int) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getSongListFromFile(const QByteArray&, QStringList&) { return E_FAIL; }
 HRESULT VornIMemAPI_tollan::MAPI_getVoiceListFromFile(const QString&, QMap<unsigned, QString>&) { return E_FAIL; }
@@ -20,13 +18,20 @@ HRESULT VornIMemAPI_tollan::MAPI_getVoiceDataFromFile(const QString&, unsigned, 
 CAutoSyncManager* VornIMemAPI_tollan::MAPI_getAutoSyncManager() { return m_autoSync; }
 CDataSyncManager* VornIMemAPI_tollan::MAPI_getDataSyncManager() { return m_dataSync; }
 CIdentityRequest* VornIMemAPI_tollan::MAPI_getIdentityRequest() { return m_identityRequest; }
-HRESULT VornIMemAPI_tollan::MAPI_getAsyncPortNameList(QStringList&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getAsyncPortIndex(int&, UINT64&, UINT32) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getAsyncDevGuidPortIdFromIndex(int, UINT64&, UINT32&) { return E_FAIL; }
+HRESULT VornIMemAPI_tollan::MAPI_getAsyncPortNameList(QStringList& names) {
+    names = m_asyncManager ? m_asyncManager->refreshPortList() : QStringList{QStringLiteral("Not Assigned")};
+    return S_OK;
+}
+HRESULT VornIMemAPI_tollan::MAPI_getAsyncPortIndex(int& index, UINT64& deviceId, UINT32 portId) {
+    index = m_asyncManager ? m_asyncManager->getPortIndex(deviceId, portId) : -1;
+    return S_OK;
+}
+HRESULT VornIMemAPI_tollan::MAPI_getAsyncDevGuidPortIdFromIndex(int index, UINT64& deviceId, UINT32& portId) {
+    return m_asyncManager && m_asyncManager->getPortFromIndex(index, deviceId, portId) ? S_OK : E_FAIL;
+}
 int VornIMemAPI_tollan::getVornEditorFileData(QByteArray&) { return 0; }
 int VornIMemAPI_tollan::setVornEditorFileData(const QByteArray&) { return 0; }
 int VornIMemAPI_tollan::setOtherVornEditorFileData(const QByteArray&, int) { return 0; }
-void VornIMemAPI_tollan::MAPI_releaseMidiPort() {}
 
 VornAssistant_tollan* VornIMemAPI_tollan::MAPI_getVornAssistant() {
     return vornAssistant();

@@ -3,6 +3,7 @@
 
 #include "IClientServices.h"
 #include "IPrefsQuery.h"
+#include "console/Fullsnap.h"
 #include "console/SyncManager.h"
 #include "console/SynchronousBulkSender.h"
 #include "console/VornQObject.h"
@@ -130,8 +131,19 @@ void openSyncDialogBridge(QObject* companion, int automatic) {
         owner->MAPI_openSyncDialog(automatic != 0, false);
 }
 
-HRESULT recallFeatureSet(UINT32* count, unsigned short** description, UINT32* selection, bool* offline,
-                         UINT32* reserved) {
+} // namespace Vorn_SyncEntry
+
+// ---- the host's recall ----------------------------------------------------------------------------
+
+HRESULT VornIMemAPI_tollan::MAPI_fullsnap(void*, bool, unsigned int, IMPClientProgressHandler* progress, SINT32*) {
+    CFullsnap* driver = fullsnapDriver();
+    if (!driver) return E_FAIL;
+    driver->fullsnap(progress);
+    return S_OK;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_recallFeatureSet(UINT32* count, unsigned short** description, UINT32* selection,
+                                                  bool* offline, UINT32* reserved) {
     if (count) *count = 0xFFFFFFFFu;
     if (description) *description = CreateOLEString(QStringLiteral("According to Editor Setting"));
     if (selection) *selection = 0;
@@ -140,6 +152,6 @@ HRESULT recallFeatureSet(UINT32* count, unsigned short** description, UINT32* se
     return S_OK;
 }
 
-void cancelRecall(VornIMemAPI_tollan*) {}
-
-} // namespace Vorn_SyncEntry
+void VornIMemAPI_tollan::MAPI_cancelRecall() {
+    if (CFullsnap* driver = fullsnapDriver()) driver->cancelRecall();
+}

@@ -1,5 +1,6 @@
 #include "console/VornQObject.h"
 
+#include "console/AsyncManager.h"
 #include "console/IdentityRequest.h"
 #include "console/SynchronousBulkSender.h"
 #include "console/TimerThread.h"
@@ -334,7 +335,10 @@ void VornQObject_tollan::objectClearSavedEditFlags() {
     if (VornIMemAPI_tollan* api = memApi()) api->clearSavedEditFlags();
 }
 
-void VornQObject_tollan::objectStartNetworkOutput() {}
+void VornQObject_tollan::objectStartNetworkOutput() {
+    if (VornIMemAPI_tollan* api = memApi())
+        if (CAsyncManager* manager = api->asyncManager()) manager->startOutputThread();
+}
 
 // ---- Type registration ------------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #pragma once
-// Pieces of the synchronisation entry points that the host's recall and the
-// marshalled dialog request reach without a member of their own yet.
+// What the synchronisation dialog's requests share: the dialog page's class id
+// and command, and the marshalled request.
 #include "IUnknown.h"
 
 #include <QUuid>
@@ -19,14 +19,5 @@ inline constexpr int kSyncDialogCommand = 6;
 // The marshalled dialog request: the object behind the companion opens the
 // dialog with the request's first argument (value non-zero: automatic).
 void openSyncDialogBridge(QObject* companion, int automatic);
-
-// The recall feature set the host shows: every output given is filled (the
-// description is a new OLE string the caller frees); always 0.
-HRESULT recallFeatureSet(UINT32* count, unsigned short** description, UINT32* selection, bool* offline,
-                         UINT32* reserved);
-
-// Stops a running host recall; there is none while the recall driver does not
-// exist.
-void cancelRecall(VornIMemAPI_tollan* memApi);
 
 } // namespace Vorn_SyncEntry

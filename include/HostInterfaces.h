@@ -241,6 +241,13 @@ protected:
 
 // The host's progress handler of a fullsnap; the shell only hands it on.
 class IMPClientProgressHandler : public IUnknown {
+public:
+    // Progress of the recall: percent of total, with a status text (UTF-16,
+    // ending with a 0 unit; the caller frees it after the call).
+    virtual HRESULT reportProgress(UINT32 reserved, UINT32 percent, UINT32 total, const unsigned short* text) = 0;
+    // The recall ended without success (0x80000008).
+    virtual HRESULT reportResult(UINT32 reserved, HRESULT result) = 0;
+
 protected:
     ~IMPClientProgressHandler() = default;
 };

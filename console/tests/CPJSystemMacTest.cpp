@@ -4,6 +4,8 @@
 #include "platform/iokit/FakeFWStreamDriver.h"
 #include "platform/iokit/IOKitLib.h"
 
+#include "CPJTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
@@ -19,10 +21,7 @@ namespace {
 
 using Bytes = std::vector<UINT8>;
 
-void putWord(Bytes& block, UINT32 byteOffset, UINT32 value)
-{
-    std::memcpy(block.data() + byteOffset, &value, 4);
-}
+using cpj_test::putWord;
 
 void putText(Bytes& block, UINT32 byteOffset, const char* text)
 {

@@ -441,15 +441,53 @@ TEST_F(MidiReceiveTest, CompareOnTheInstrumentIsShownOnlineAndAbortsARunningAuto
     EXPECT_TRUE(std::get<0>(own.at(0)));
     EXPECT_FALSE(std::get<0>(own.at(1)));
 
-    dispatcher->setAutoSyncRunning(true);
+    CAutoSyncManager* sync = object().MAPI_getAutoSyncManager();
+    ASSERT_NE(sync, nullptr);
+    SignalRecord<Bulk::Error> errors(sync, &CSyncManager::syncError);
+    SignalRecord<int> aborts(sync, &CSyncManager::syncAbort);
+    ASSERT_TRUE(bringAutoSyncToSyncing());
+    EXPECT_FALSE(object().isSyncReady());
     EXPECT_TRUE(receive(parameterChange(0x0A, 0x00, 0x02, {0x01})));
-    EXPECT_EQ(dispatcher->autoSyncAborts(), 1);
+    ASSERT_TRUE(waitUntil([&] { return errors.count() > 0; }));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(std::get<0>(errors.at(0)), Bulk::kErrorAborted);
+    EXPECT_EQ(aborts.count(), 0);
+    EXPECT_NE(sync->state(), CAutoSyncManager::kStateSyncing);
+    EXPECT_TRUE(object().isSyncReady());
     EXPECT_EQ(own.count(), 2);
-    // Switched off: the synchronisation goes on.
+    // Switched off: nothing to abort, the editor shows it.
     EXPECT_TRUE(receive(parameterChange(0x0A, 0x00, 0x02, {0x00})));
-    EXPECT_EQ(dispatcher->autoSyncAborts(), 1);
+    EXPECT_EQ(errors.count(), 1);
     EXPECT_EQ(own.count(), 3);
+    EXPECT_FALSE(std::get<0>(own.at(2)));
     EXPECT_TRUE(dispatcher->modelMessages().empty());
+}
+
+TEST_F(MidiReceiveTest, CompareOnTheInstrumentLeavesASynchronisationWaitingForTheIdentityAlone) {
+    SignalRecord<bool> own(object().companion(), &VornQObject_tollan::selfCompare);
+    CAutoSyncManager* sync = object().MAPI_getAutoSyncManager();
+    ASSERT_NE(sync, nullptr);
+    SignalRecord<Bulk::Error> errors(sync, &CSyncManager::syncError);
+    goOnline();
+    object().setEditorPortConnected(true);
+    ASSERT_TRUE(sync->start());
+    ASSERT_EQ(sync->state(), CAutoSyncManager::kStateWaitVersion);
+    EXPECT_TRUE(receive(parameterChange(0x0A, 0x00, 0x02, {0x01})));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(sync->state(), CAutoSyncManager::kStateWaitVersion);
+    EXPECT_FALSE(object().isSyncReady()) << "the synchronisation still holds the flag";
+    ASSERT_EQ(own.count(), 1);
+    EXPECT_TRUE(std::get<0>(own.at(0)));
+
+    // Ended before the identity came: the late reply only settles the manager.
+    sync->cancelRemaining();
+    sync->finishSync(false);
+    EXPECT_TRUE(object().isSyncReady());
+    object().MAPI_getIdentityRequest()->restartIdentity();
+    receive(identityReply(0));
+    EXPECT_EQ(sync->state(), CAutoSyncManager::kStateIdle);
+    EXPECT_EQ(errors.count(), 0);
 }
 
 // ---- online only ------------------------------------------------------------------------------------------------
@@ -548,10 +586,13 @@ TEST_F(MidiReceiveTest, AChangedMultiIsFetchedWithTheUpdatesHeld) {
     EXPECT_FALSE(dispatcher->isBulkWaiting());
     EXPECT_TRUE(object().MAPI_isUpdatesEnabled());
     EXPECT_TRUE(object().isSyncReady());
-    // And only once: the end of another bulk is none of the dispatcher's business.
+    // And only once: the end of another bulk is none of the dispatcher's business,
+    // nor is the flag the next transfer took.
     object().resetRecords();
+    takeSyncReadyFlag();
     companion->emitBulkEnd(true);
     EXPECT_EQ(object().countCalls("resetSyncReadyFlag"), 0);
+    EXPECT_FALSE(object().isSyncReady());
 }
 
 TEST_F(MidiReceiveTest, NoticesOfASelectedMultiOrVoiceWithinThreeSecondsOfTheSenderAreItsEcho) {
@@ -678,9 +719,12 @@ TEST_F(MidiReceiveTest, ARequestThatFailsToStartLetsGoAtOnce) {
         ASSERT_EQ(wait.count(), 2);
         EXPECT_TRUE(std::get<0>(wait.at(0)));
         EXPECT_FALSE(std::get<0>(wait.at(1)));
-        // No longer tied to the companion's bulk end.
+        // No longer tied to the companion's bulk end: a flag taken since stays taken.
+        takeSyncReadyFlag();
         companion->emitBulkEnd(false);
         EXPECT_EQ(object().countCalls("resetSyncReadyFlag"), 1);
+        EXPECT_FALSE(object().isSyncReady());
+        object().VornIMemAPI_tollan::MAPI_resetSyncReadyFlag();
     }
     // The next notice starts afresh.
     object().setPrepareResult(S_OK);
@@ -694,11 +738,13 @@ TEST_F(MidiReceiveTest, ARequestThatFailsToStartLetsGoAtOnce) {
 TEST_F(MidiReceiveTest, ABulkEndFromAnotherThreadReachesTheDispatcherOnItsOwnThread) {
     goOnline();
     ASSERT_TRUE(dispatcher->requestEditBufferBulk(0));
+    EXPECT_FALSE(object().isSyncReady());
     object().resetRecords();
     std::thread emitter([this] { emit companion->bulkEnd(true); });
     emitter.join();
     ASSERT_TRUE(waitUntil([&] { return !dispatcher->isBulkWaiting(); }));
     EXPECT_EQ(only(object().calls(), {"resetSyncReadyFlag"}), (Calls{"resetSyncReadyFlag"}));
+    EXPECT_TRUE(object().isSyncReady());
 }
 
 // ---- voice changes ----------------------------------------------------------------------------------------------

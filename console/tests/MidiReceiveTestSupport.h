@@ -3,11 +3,13 @@
 // calls the dispatcher makes into operations other parts supply (voice change,
 // bulk steps, sync-ready flag, compare, stop-send), a dispatcher that records
 // what reaches the model (scripted or passed on to the real one), messages in
-// buffers of exactly their size, and a suite that shares one object.
+// buffers of exactly their size, and a suite that shares one object. The
+// sync-ready flag and the automatic synchronisation are the object's real ones.
 #include "CompanionTestSupport.h"
 
 #include "console/IdentityRequest.h"
 #include "console/MidiReceive.h"
+#include "console/SyncManager.h"
 #include "framework/memapi/SimpleNotifier.h"
 
 #include <gtest/gtest.h>
@@ -77,10 +79,16 @@ public:
         record("setStopSendMidi(" + midiReceiveFlag(stop) + ")");
         VornIMemAPI_tollan::MAPI_setStopSendMidi(stop);
     }
+    // No MIDI ports exist here: a test that starts a synchronisation says the
+    // editor port is connected.
+    int MAPI_isEditorPortConnection() override {
+        return m_editorPortConnected.load() ? 1 : VornIMemAPI_tollan::MAPI_isEditorPortConnection();
+    }
 
     void setExecuteVoiceChange(bool execute) { m_executeVoiceChange.store(execute); }
     void setPrepareResult(HRESULT result) { m_prepareResult.store(result); }
     void setRequestNextResult(HRESULT result) { m_requestNextResult.store(result); }
+    void setEditorPortConnected(bool connected) { m_editorPortConnected.store(connected); }
 
     int countCalls(const std::string& call) const {
         int n = 0;
@@ -93,6 +101,7 @@ private:
     std::atomic<bool> m_executeVoiceChange{true};
     std::atomic<HRESULT> m_prepareResult{S_OK};
     std::atomic<HRESULT> m_requestNextResult{S_OK};
+    std::atomic<bool> m_editorPortConnected{false};
 };
 
 // A dispatcher whose way into the model is recorded. The model's answer is
@@ -115,7 +124,6 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_deliveryAnswer = answer;
     }
-    void setAutoSyncRunning(bool running) { m_autoSyncRunning.store(running); }
     // A fixed clock for the 3-second rule; null: the real one.
     void setClock(const QTime& now) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -130,7 +138,6 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_deliveries;
     }
-    int autoSyncAborts() const { return m_aborts.load(); }
 
 protected:
     bool modelReceiveSysEx(int length, const unsigned char* message) override {
@@ -147,11 +154,6 @@ protected:
         m_deliveries.push_back({Bytes(message, message + length), m_memApi->MAPI_isUpdatesEnabled()});
         return m_deliveryAnswer;
     }
-    bool abortRunningAutoSync() override {
-        if (!m_autoSyncRunning.load()) return false;
-        ++m_aborts;
-        return true;
-    }
     QTime currentTime() const override {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_clock.isNull() ? CMidiReceive::currentTime() : m_clock;
@@ -162,8 +164,6 @@ private:
     mutable std::mutex m_mutex;
     std::optional<bool> m_modelAnswer;
     bool m_deliveryAnswer = true;
-    std::atomic<bool> m_autoSyncRunning{false};
-    std::atomic<int> m_aborts{0};
     QTime m_clock;
     std::vector<Bytes> m_model;
     std::vector<Delivery> m_deliveries;
@@ -203,6 +203,12 @@ inline Bytes bulkDump(UINT8 high, UINT8 mid, UINT8 low, std::vector<UINT8> data,
 
 inline Bytes bulkAcknowledge(int device = 0) {
     return {0xF0, 0x43, UINT8(0x60 | (device & 0x0F)), 0x02, 0xF7};
+}
+
+// The instrument's identity reply, F0 7E 0n 06 02 43 00 41 39 06 vv 00 00 7F F7.
+inline Bytes identityReply(UINT8 machineVersion, int device = 0) {
+    return {0xF0, 0x7E, UINT8(device & 0x0F), 0x06, 0x02, 0x43, 0x00, 0x41,
+            0x39, 0x06, machineVersion, 0x00, 0x00, 0x7F, 0xF7};
 }
 
 // One object for a whole suite; each test gets a fresh companion (its threads
@@ -252,6 +258,13 @@ protected:
         o.resetRecords();
     }
     void TearDown() override {
+        // A synchronisation a test left running ends here, so no later test meets it.
+        if (CAutoSyncManager* sync = object().MAPI_getAutoSyncManager(); sync && sync->isRunning()) {
+            sync->cancelRemaining();
+            sync->finishSync(false);
+        }
+        if (VornQObject_tollan* own = object().companion()) own->stopBulkTimer();
+        object().setEditorPortConnected(false);
         dispatcher.reset();
         companion.reset();
         object().VornIMemAPI_tollan::MAPI_resetSyncReadyFlag();
@@ -268,6 +281,21 @@ protected:
     static void goOnline() { setState(CMidiReceive::kStateOnline, 2); }
     // Another transfer holds the sync-ready flag: a bulk is being transmitted.
     static void takeSyncReadyFlag() { object().VornIMemAPI_tollan::MAPI_trySetSyncReadyFlag(); }
+
+    // The object's automatic synchronisation, started and past the instrument's
+    // identity (machine version 0), the way the editor gets there: the heart-beat
+    // phase gives way to the identity request, whose reply arrives through the
+    // dispatcher. False when it did not reach its syncing state.
+    bool bringAutoSyncToSyncing() {
+        CAutoSyncManager* sync = object().MAPI_getAutoSyncManager();
+        CIdentityRequest* identity = object().MAPI_getIdentityRequest();
+        if (!sync || !identity) return false;
+        object().setEditorPortConnected(true);
+        if (!sync->start()) return false;
+        identity->restartIdentity();
+        receive(identityReply(0));
+        return sync->state() == CAutoSyncManager::kStateSyncing;
+    }
 
     bool receive(const Bytes& bytes, bool channel = false) {
         ExactMessage message(bytes);

@@ -37,6 +37,12 @@ public:
     void setPortConnection(bool connected) { m_portConnection.store(connected); }
     void setIdentity(CIdentityRequest* identity) { m_identity.store(identity); }
     void setAutoSync(CAutoSyncManager* manager) { m_autoSync.store(manager); }
+    // The recall driver the host's recall reaches (the object's own when unset).
+    void setFullsnap(CFullsnap* driver) { m_fullsnap.store(driver); }
+    CFullsnap* fullsnapDriver() const override {
+        CFullsnap* driver = m_fullsnap.load();
+        return driver ? driver : VornIMemAPI_tollan::fullsnapDriver();
+    }
 
     // The calls whose name starts with the prefix, in order.
     std::vector<std::string> callsStartingWith(const std::string& prefix) const {
@@ -50,6 +56,7 @@ private:
     std::atomic<bool> m_portConnection{true};
     std::atomic<CIdentityRequest*> m_identity{nullptr};
     std::atomic<CAutoSyncManager*> m_autoSync{nullptr};
+    std::atomic<CFullsnap*> m_fullsnap{nullptr};
 };
 
 // A parameter request F0 43 3n 7F 03 aH aM aL F7.

@@ -151,7 +151,9 @@ TEST_F(VornSyncEntryTest, WindowDecisionFollowsArgumentsStateAndPreferences) {
         EXPECT_EQ(starts.count(), c.startSignals);
         EXPECT_EQ(restarts.count(), c.restartSignals);
         EXPECT_EQ(autoSync->starts.load(), c.autoStarts);
-        if (c.opens) EXPECT_EQ(services->calls().back(), kOpenDialog);
+        if (c.opens) {
+            EXPECT_EQ(services->calls().back(), kOpenDialog);
+        }
     }
 }
 
@@ -189,14 +191,14 @@ TEST_F(VornSyncEntryTest, RequestFromAnotherThreadIsCarriedOutOnTheUserInterface
 }
 
 TEST_F(VornSyncEntryTest, RecallFeatureSetWithNullOutputsAnswersZero) {
-    EXPECT_EQ(Vorn_SyncEntry::recallFeatureSet(nullptr, nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(object().MAPI_recallFeatureSet(nullptr, nullptr, nullptr, nullptr, nullptr), S_OK);
 }
 
 TEST_F(VornSyncEntryTest, RecallFeatureSetFillsEveryGivenOutput) {
     UINT32 count = 1, selection = 9, reserved = 9;
     bool offline = true;
     unsigned short* description = nullptr;
-    EXPECT_EQ(Vorn_SyncEntry::recallFeatureSet(&count, &description, &selection, &offline, &reserved), S_OK);
+    EXPECT_EQ(object().MAPI_recallFeatureSet(&count, &description, &selection, &offline, &reserved), S_OK);
     EXPECT_EQ(count, 0xFFFFFFFFu);
     EXPECT_EQ(selection, 0u);
     EXPECT_EQ(reserved, 0u);
@@ -207,7 +209,7 @@ TEST_F(VornSyncEntryTest, RecallFeatureSetFillsEveryGivenOutput) {
     std::free(description);
     // Only the outputs given are written.
     UINT32 onlySelection = 7;
-    EXPECT_EQ(Vorn_SyncEntry::recallFeatureSet(nullptr, nullptr, &onlySelection, nullptr, nullptr), S_OK);
+    EXPECT_EQ(object().MAPI_recallFeatureSet(nullptr, nullptr, &onlySelection, nullptr, nullptr), S_OK);
     EXPECT_EQ(onlySelection, 0u);
 }
 

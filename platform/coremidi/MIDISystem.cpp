@@ -64,10 +64,17 @@ public:
     static void received(double, std::vector<unsigned char>* message, void* self) {
         auto* input = static_cast<RtInput*>(self);
         if (message != nullptr && !message->empty())
-            input->m_deliver(input->m_target, message->data(), message->size());
+            input->m_joiner.feed(message->data(), message->size(), &RtInput::emitWhole, input);
     }
 
 private:
+    static void emitWhole(void* self, const UINT8* bytes, std::size_t length) {
+        auto* input = static_cast<RtInput*>(self);
+        input->m_deliver(input->m_target, bytes, length);
+    }
+
+    // Only RtMidi's input thread touches it.
+    SysExJoiner m_joiner;
     std::unique_ptr<RtMidiIn> m_in;
     Deliver m_deliver;
     void* m_target;

@@ -1,6 +1,7 @@
 #pragma once
 // The system's MIDI ports through RtMidi, behind the MIDI services API. Only
 // MIDIServices.cpp uses this; nothing RtMidi leaks out of it.
+#include "platform/coremidi/SysExJoiner.h"
 #include "tollan_types.h"
 
 #include <cstddef>

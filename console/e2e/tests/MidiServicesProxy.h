@@ -6,6 +6,7 @@
 #include "console/VornIMemAPI.h"
 #include "host/shell/TMIDIProxyInOut.h"
 #include "platform/coremidi/MIDIServices.h"
+#include "platform/coremidi/SysExJoiner.h"
 
 #include <QUuid>
 
@@ -48,6 +49,8 @@ public:
         if (!m_source || !m_destination || !m_in) return false;
         return MIDIPortConnectSource(m_in, m_source, this) == noErr;
     }
+    // Messages that arrived from the instrument, whoever takes them.
+    int receivedCount() const { return m_received.load(); }
     // The object stops reading before it goes.
     void detach() { m_memApi.store(nullptr); }
 
@@ -72,20 +75,33 @@ public:
 private:
     static void readProc(const MIDIPacketList* list, UINT32 listBytes, void* refCon, void*) {
         auto* self = static_cast<MidiServicesProxy*>(refCon);
+        self->m_received.fetch_add(int(list->numPackets));
         VornIMemAPI_tollan* memApi = self->m_memApi.load();
         if (!memApi || MIDIPacketListUsedBytes(list, listBytes) == 0) return;
         const MIDIPacket* packet = &list->packet[0];
         for (UINT32 i = 0; i < list->numPackets; ++i) {
-            if (packet->length > 0) {
-                bool const channel = packet->data[0] != 0xF0 && packet->data[0] < 0xF0 && packet->data[0] >= 0x80;
-                memApi->MAPI_readMIDIFromPort(channel ? 0 : self->m_portNumber, packet->data, packet->length,
-                                              false, channel);
-            }
+            if (packet->length > 0) self->deliver(memApi, packet->data, packet->length);
             packet = reinterpret_cast<const MIDIPacket*>(packet->data + packet->length);
         }
     }
+    // A long system-exclusive message comes in several packets: the core gets it
+    // whole, as the shell's proxy hands it on.
+    void deliver(VornIMemAPI_tollan* memApi, const UINT8* data, UINT16 length) {
+        m_deliverTo = memApi;
+        m_joiner.feed(data, length, &MidiServicesProxy::deliverWhole, this);
+    }
+    static void deliverWhole(void* target, const UINT8* data, std::size_t length) {
+        auto* self = static_cast<MidiServicesProxy*>(target);
+        bool const channel = data[0] < 0xF0 && data[0] >= 0x80;
+        self->m_deliverTo->MAPI_readMIDIFromPort(channel ? 0 : self->m_portNumber, data, int(length), false,
+                                                 channel);
+    }
 
     std::atomic<VornIMemAPI_tollan*> m_memApi;
+    std::atomic<int> m_received{0};
+    // Only the reading thread touches these.
+    tollan_midi::SysExJoiner m_joiner;
+    VornIMemAPI_tollan* m_deliverTo = nullptr;
     int m_portNumber;
     MIDIClientRef m_client = 0;
     MIDIPortRef m_in = 0;

@@ -112,8 +112,10 @@ TEST_F(AssistantMode, LeavingMultiPassesTheCompareModesThroughEditAndClearsTheNa
             ASSERT_GE(trail->values.size(), row.first.size()) << int(row.start);
             EXPECT_TRUE(std::equal(row.first.begin(), row.first.end(), trail->values.begin())) << int(row.start);
             // Never into a comparison or back to edit from a mode that was off.
-            if (row.start == 0) EXPECT_EQ(std::count(trail->values.begin(), trail->values.end(), UINT8{0}),
-                                          static_cast<long>(trail->values.size()));
+            if (row.start == 0) {
+                EXPECT_EQ(std::count(trail->values.begin(), trail->values.end(), UINT8{0}),
+                          static_cast<long>(trail->values.size()));
+            }
         }
         EXPECT_EQ(read(addMulti(), 5), 0);
         EXPECT_EQ(read(addVoicePart(3), 0), 0);

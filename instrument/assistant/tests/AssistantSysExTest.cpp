@@ -73,7 +73,9 @@ TEST_F(AssistantSysEx, AParameterChangeIsAppliedAtEveryDeviceSettingButOffUnless
         // Device nibble 5 whatever the setting: the nibble is not compared.
         EXPECT_EQ(receive(change(0x15, value), row.group), 1u);
         EXPECT_EQ(probe(), row.applied ? value : 0x10) << int(row.setting) << " " << row.group;
-        if (row.applied) EXPECT_EQ(groups.seen, (std::vector<UINT32>{row.under})) << int(row.setting);
+        if (row.applied) {
+            EXPECT_EQ(groups.seen, (std::vector<UINT32>{row.under})) << int(row.setting);
+        }
         EXPECT_EQ(assistant->groupId.current(), 37u);
     }
 }

@@ -1,0 +1,236 @@
+#include "console/Fullsnap.h"
+
+#include "HostInterfaces.h"
+#include "IPrefsQuery.h"
+#include "console/TimerThread.h"
+#include "console/VornIMemAPI.h"
+#include "console/VornPreferences.h"
+#include "framework/appserver/MarshallEvent.h"
+#include "framework/utilities/Utilities.h"
+
+#include <QMutexLocker>
+
+namespace {
+// Editor preferences the recall configures the synchronisation with.
+constexpr int kFullsnapPrefDeviceNumber = 0;
+constexpr int kFullsnapPrefCurrentEnable = 512;
+constexpr int kFullsnapPrefCurrentFetch = 513;
+constexpr int kFullsnapPrefVoicesEnable = 514;
+constexpr int kFullsnapPrefVoicesFetch = 515;
+constexpr int kFullsnapPrefGlobalEnable = 538;
+constexpr int kFullsnapPrefGlobalFetch = 539;
+constexpr unsigned long kFullsnapAbortThreadWaitMs = 20000;
+} // namespace
+
+// ---- CCallAbortThread ------------------------------------------------------------------------------
+
+CCallAbortThread::CCallAbortThread(ISyncManager* manager) : m_manager(manager) {}
+
+CCallAbortThread::~CCallAbortThread() {
+    wait(kFullsnapAbortThreadWaitMs);
+}
+
+void CCallAbortThread::run() {
+    if (!m_manager) return;
+    m_manager->finishSync(m_success.load() != 0);
+    m_manager->cancelRemaining();
+}
+
+// ---- CFullsnap -------------------------------------------------------------------------------------
+
+CFullsnap::CFullsnap(VornIMemAPI_tollan* memApi, CAutoSyncManager* manager)
+    : m_memApi(memApi), m_manager(manager), m_abortThread(std::make_unique<CCallAbortThread>(manager)) {}
+
+CFullsnap::~CFullsnap() {
+    disconnectManager();
+}
+
+QString CFullsnap::stepText(int feature, int direction, bool voiceMode) {
+    QString text;
+    switch (feature) {
+    case CSyncManager::kFeatureGlobalBulk:
+    case CSyncManager::kFeatureGlobalParams:
+        text = QStringLiteral(" Global : ");
+        break;
+    case CSyncManager::kFeatureCurrentBulk:
+    case CSyncManager::kFeatureCurrentParams:
+        text = voiceMode ? QStringLiteral(" Current Voice : ") : QStringLiteral(" Current Mix : ");
+        break;
+    case CSyncManager::kFeatureVoices:
+        text = QStringLiteral(" Voice : ");
+        break;
+    default:
+        return {};
+    }
+    return text + (direction == VornEditorMidi::kSyncFromInstrument ? QStringLiteral("NEBLA-TOLLAN > PC")
+                                                                     : QStringLiteral("PC > NEBLA-TOLLAN"));
+}
+
+QString CFullsnap::errorText(int error) {
+    switch (error) {
+    case Bulk::kErrorTimeOut:
+    case Bulk::kErrorCheckSum:
+    case Bulk::kErrorAborted:
+    case Bulk::kErrorNoEditorPort:
+        return QStringLiteral("Sync Error");
+    case Bulk::kErrorMachineVersion:
+        return QStringLiteral("Firmware Version Error");
+    case Bulk::kErrorIncorrectHardware:
+        return QStringLiteral("Incorrect Hardware");
+    case Bulk::kErrorBusy:
+        return QStringLiteral("Sync Error - Busy");
+    default:
+        return {};
+    }
+}
+
+void CFullsnap::fullsnap(IMPClientProgressHandler* handler) {
+    m_handler.store(handler);
+    m_finished.store(0);
+    m_status = QStringLiteral("Canceled");
+    m_lastPercent.store(0);
+    m_started.store(0);
+
+    // Wait for the API mutex; a cancel meanwhile ends the recall untouched.
+    for (;;) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_finished.load()) return;
+        }
+        QThread::msleep(unsigned(Vorn_Timing::scaledInterval(kLockRetryMs)));
+        if (m_memApi->MAPI_tryLock() == S_OK) break;
+    }
+
+    QMutexLocker lock(&m_mutex);
+    if (m_finished.load()) {
+        m_memApi->MAPI_lock(false);
+        return;
+    }
+    m_lockHolder.store(QThread::currentThreadId());
+    m_stepText.clear();
+    IPrefsQuery* prefs = m_memApi->MAPI_prefs();
+    if (!prefs || !m_manager) {
+        // Nothing configured: the host learns of the end through its cancel.
+        m_lockHolder.store(nullptr);
+        m_memApi->MAPI_lock(false);
+        return;
+    }
+    auto flag = [prefs](int number) { return Vorn_Prefs::value(prefs, number) != 0 ? 1 : 0; };
+    m_manager->groups[CSyncManager::kGroupGlobal].direction.store(flag(kFullsnapPrefGlobalFetch));
+    m_manager->groups[CSyncManager::kGroupGlobal].enable.store(flag(kFullsnapPrefGlobalEnable));
+    m_manager->groups[CSyncManager::kGroupCurrent].direction.store(flag(kFullsnapPrefCurrentFetch));
+    m_manager->groups[CSyncManager::kGroupCurrent].enable.store(flag(kFullsnapPrefCurrentEnable));
+    m_manager->groups[CSyncManager::kGroupVoices].direction.store(flag(kFullsnapPrefVoicesFetch));
+    m_manager->groups[CSyncManager::kGroupVoices].enable.store(flag(kFullsnapPrefVoicesEnable));
+    m_manager->deviceNumber.store(Vorn_Prefs::value(prefs, kFullsnapPrefDeviceNumber));
+
+    connect(m_manager, &CSyncManager::syncError, this, &CFullsnap::errorOccured, Qt::UniqueConnection);
+    bool const flagFree = m_memApi->isSyncReady();
+    // Connected before the start, so that nothing the start sets going is missed.
+    connectManager();
+    bool const started = flagFree && m_manager->start();
+    m_started.store(started ? 1 : 0);
+    if (!started) {
+        m_status = QStringLiteral("Failed in the start");
+        disconnect(m_manager, &CSyncManager::syncNext, this, &CFullsnap::setNext);
+        disconnect(m_manager, &CSyncManager::syncProgress, this, &CFullsnap::setProgress);
+        disconnect(m_manager, &CSyncManager::syncAbort, this, &CFullsnap::endSync);
+    }
+    m_lockHolder.store(nullptr);
+    m_memApi->MAPI_lock(false);
+
+    if (!NS_Utilities_tollan::mainThreadRunning()) {
+        if (!flagFree)
+            TMarshallEvent_tollan::post(std::make_unique<TMarshallEvent_tollan>(
+                this, &CFullsnap::errorOccuredBridge, int(Bulk::kErrorBusy)));
+        while (!m_finished.load()) m_done.wait(&m_mutex);
+        disconnectManager();
+    }
+    // On the user-interface thread the connections stay until the recall ends.
+}
+
+void CFullsnap::connectManager() {
+    connect(m_manager, &CSyncManager::syncNext, this, &CFullsnap::setNext, Qt::UniqueConnection);
+    connect(m_manager, &CSyncManager::syncProgress, this, &CFullsnap::setProgress, Qt::UniqueConnection);
+    connect(m_manager, &CSyncManager::syncAbort, this, &CFullsnap::endSync, Qt::UniqueConnection);
+}
+
+void CFullsnap::disconnectManager() {
+    if (!m_manager) return;
+    disconnect(m_manager, nullptr, this, nullptr);
+}
+
+void CFullsnap::setNext(CSyncManager::SyncFeature feature, VornEditorMidi::SyncDirection direction) {
+    bool const voiceMode = m_memApi->MAPI_getIndParam(CSyncManager::kBlockEditorState, CSyncManager::kStateMode, 0,
+                                                      false, nullptr) == 0;
+    m_stepText = stepText(int(feature), int(direction), voiceMode);
+}
+
+void CFullsnap::setProgress(int percent) {
+    percent = std::min(percent, 100);
+    if (!m_handler.load() || percent == m_lastPercent.load()) return;
+    m_lastPercent.store(percent);
+    // 100 is reported with the end.
+    if (percent < 100) report(QStringLiteral("Synchronizing") + m_stepText, percent);
+}
+
+void CFullsnap::endSync(int percent) {
+    if (percent <= 99 || !m_handler.load()) return;
+    m_status = QStringLiteral("Complete");
+    m_lastPercent.store(percent);
+    report(m_status, percent);
+    m_memApi->MAPI_setIndParam(CSyncManager::kBlockEditorState, CSyncManager::kStateOnline, 0, CSyncManager::kOnline,
+                               0, IMemAPI::EPostAction_Default);
+    m_memApi->MAPI_sendCompareAuditionRequest();
+    finish(true);
+}
+
+void CFullsnap::errorOccured(Bulk::Error error) {
+    if (m_lockHolder.load() == QThread::currentThreadId()) {
+        // Raised from within the start: fullsnap still holds the mutex here.
+        TMarshallEvent_tollan::post(
+            std::make_unique<TMarshallEvent_tollan>(this, &CFullsnap::errorOccuredBridge, int(error)));
+        return;
+    }
+    if (m_handler.load()) {
+        m_status = errorText(int(error));
+        report(m_status, 0);
+        reportFailure();
+    }
+    finish(false);
+}
+
+void CFullsnap::errorOccuredBridge(QObject* target, int error) {
+    if (auto* self = qobject_cast<CFullsnap*>(target)) self->errorOccured(Bulk::Error(error));
+}
+
+void CFullsnap::cancelRecall() {
+    if (m_handler.load()) {
+        report(m_status, m_lastPercent.load());
+        reportFailure();
+    }
+    finish(false);
+}
+
+void CFullsnap::report(const QString& text, int percent) {
+    IMPClientProgressHandler* handler = m_handler.load();
+    if (!handler) return;
+    handler->reportProgress(0, UINT32(percent), 100, reinterpret_cast<const unsigned short*>(text.utf16()));
+}
+
+void CFullsnap::reportFailure() {
+    if (IMPClientProgressHandler* handler = m_handler.load()) handler->reportResult(0, kRecallFailed);
+}
+
+void CFullsnap::finish(bool success) {
+    QMutexLocker lock(&m_mutex);
+    m_finished.store(1);
+    m_done.wakeAll();
+    m_handler.store(nullptr);
+    disconnectManager();
+    if (m_abortThread && m_started.load() && !m_memApi->isSyncReady()) {
+        // The synchronisation still runs: it is ended on the abort thread.
+        m_abortThread->setSuccess(success);
+        if (m_abortThread->wait(kAbortWaitMs)) m_abortThread->start(QThread::InheritPriority);
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The host's recall: the host asks the editor to bring the instrument into the
+// state of the host's project. The recall configures the automatic
+// synchronisation from the editor's preferences, starts it, and turns its
+// signals into progress texts for the host's handler. A host thread other than
+// the user-interface thread waits in fullsnap until the recall has ended.
+#include "IUnknown.h"
+#include "console/EditorMidiMessages.h"
+#include "console/SyncManager.h"
+#include "console/VornBulkError.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+
+class IMPClientProgressHandler;
+class VornIMemAPI_tollan;
+
+// Ends a still running synchronisation away from the user-interface thread.
+class CCallAbortThread : public QThread {
+    Q_OBJECT
+public:
+    explicit CCallAbortThread(ISyncManager* manager);
+    // Waits up to 20 s for a run to end.
+    ~CCallAbortThread() override;
+
+    void setSuccess(bool success) { m_success.store(success ? 1 : 0); }
+
+protected:
+    void run() override;
+
+private:
+    ISyncManager* m_manager;
+    std::atomic<int> m_success{0};
+};
+
+class CFullsnap : public QObject {
+    Q_OBJECT
+public:
+    static constexpr HRESULT kRecallFailed = HRESULT(0x80000008);
+
+    CFullsnap(VornIMemAPI_tollan* memApi, CAutoSyncManager* manager);
+    ~CFullsnap() override;
+
+    // The host's thread. On the user-interface thread it returns once the
+    // synchronisation started; elsewhere once the recall has ended.
+    void fullsnap(IMPClientProgressHandler* handler);
+    // Any thread: reports the status and the failure, ends the recall.
+    void cancelRecall();
+
+    // The step text of a feature and direction (empty for features without one).
+    static QString stepText(int feature, int direction, bool voiceMode);
+    // The status text of a synchronisation error (empty for codes without one).
+    static QString errorText(int error);
+
+    // What a test looks at.
+    bool isRecallRunning() const { return m_handler.load() != nullptr; }
+    bool hasStarted() const { return m_started.load() != 0; }
+    CCallAbortThread* abortThread() const { return m_abortThread.get(); }
+
+    // How long a try for the API mutex waits before it is repeated.
+    static constexpr int kLockRetryMs = 500;
+    static constexpr unsigned long kAbortWaitMs = 10000;
+
+public slots:
+    void setNext(CSyncManager::SyncFeature feature, VornEditorMidi::SyncDirection direction);
+    void setProgress(int percent);
+    void errorOccured(Bulk::Error error);
+    void endSync(int percent);
+
+private:
+    void report(const QString& text, int percent);
+    void reportFailure();
+    void finish(bool success);
+    void connectManager();
+    void disconnectManager();
+    static void errorOccuredBridge(QObject* target, int error);
+
+    VornIMemAPI_tollan* m_memApi;
+    CAutoSyncManager* m_manager;
+    std::atomic<IMPClientProgressHandler*> m_handler{nullptr};
+    std::atomic<int> m_lastPercent{0};
+    std::atomic<int> m_finished{0};
+    // Both written before the synchronisation starts and read on the
+    // user-interface thread after it.
+    QString m_stepText;
+    QString m_status;
+    QWaitCondition m_done;
+    QMutex m_mutex;
+    std::atomic<int> m_started{0};
+    // The thread inside fullsnap's locked section: an error raised there (from
+    // within the manager's start) is delivered after fullsnap has let go.
+    std::atomic<Qt::HANDLE> m_lockHolder{nullptr};
+    std::unique_ptr<CCallAbortThread> m_abortThread;
+};
