@@ -1,6 +1,7 @@
 // An edit from MAPI_setIndParam to the write of the editor port: the model, its
 // send updater, the send bridge and the object's MIDI output. Against a plain
 // virtual call, and against the wire: 10 bytes at 31,250 baud take 3.2 ms.
+#include "BenchApplication.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 #include "host/shell/TMIDIProxyInOut.h"
@@ -75,11 +76,7 @@ void BM_PlainVirtualCall(benchmark::State& state) {
 BENCHMARK(BM_PlainVirtualCall);
 
 void BM_EditToEditorPort(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
+    tollan_bench::benchApplication();
     auto* object = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
     if (object->companion()) object->companion()->stopThreads();
     BenchPort port;

@@ -7,6 +7,7 @@
 // queue hand-over with nothing behind it), and the wire: ten bytes at 31,250 baud
 // take 3.2 ms, given as the counter wire_us; wire_ratio says how many such
 // messages the editor takes into its model in the time the cable carries one.
+#include "BenchApplication.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 #include "framework/appserver/AppServer.h"
@@ -49,12 +50,8 @@ ReceiveBenchMessage receiveBenchChange(UINT8 value) {
 using ReceiveBenchPrefs = CScriptedPrefs;
 
 void receiveBenchApplication() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    tollan_bench::benchApplication();
     static CAppServertollan* server = CAppServertollan::Instance();
-    (void)app;
     (void)server;
 }
 

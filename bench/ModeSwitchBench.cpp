@@ -3,6 +3,7 @@
 // memcpy of the images it keeps and brings back: the multi, the arpeggio and the
 // sixteen voices of multi mode, the multi, the arpeggio and the voice of voice
 // mode, each out and in again.
+#include "BenchApplication.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 
@@ -17,11 +18,7 @@
 namespace {
 
 QCoreApplication* modeBenchApplication() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return app;
+    return tollan_bench::benchApplication();
 }
 
 VornIMemAPI_tollan* modeBenchObject() {

@@ -15,6 +15,8 @@
 #include "platform/siminstrument/SimInitialMemory.h"
 #include "platform/siminstrument/SimInstrument.h"
 
+#include "BenchApplication.h"
+
 #include "console/SyncManager.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
@@ -49,12 +51,8 @@ constexpr int kSyncBenchDeadlineMs = 60000;
 using SyncBenchClock = std::chrono::steady_clock;
 
 void syncBenchApplication() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    tollan_bench::benchApplication();
     static CAppServertollan* server = CAppServertollan::Instance();
-    (void)app;
     (void)server;
 }
 

@@ -1,6 +1,7 @@
 // Undo of a 136-entry record (read the entries, keep the values they replace as the
 // redo record, write them, look up their names) against the 136 plain writes of
 // the same values. Offline, so neither sends anything.
+#include "BenchApplication.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 #include "framework/memapi/ParamInfo.h"
@@ -38,10 +39,7 @@ struct UndoBenchSetup {
 // Built once: the object and 136 named multi-part parameters with two values each.
 UndoBenchSetup& undoBench() {
     static UndoBenchSetup setup = [] {
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+        tollan_bench::benchApplication();
         UndoBenchSetup s;
         s.object = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
         if (s.object->companion()) s.object->companion()->stopThreads();
