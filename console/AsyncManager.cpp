@@ -5,9 +5,9 @@
 #include "platform/corefoundation/CFPlugIn.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,7 +83,7 @@ public:
     OutputLock& operator=(const OutputLock&) = delete;
 
 private:
-    QRecursiveMutex* m_mutex;
+    std::recursive_mutex* m_mutex;
 };
 
 // ---- observer -------------------------------------------------------------------------------
@@ -147,9 +147,9 @@ CAsyncOutputThread::CAsyncOutputThread(CAsyncManager* manager, int periodMs)
 CAsyncOutputThread::~CAsyncOutputThread() {
     if (isRunning()) {
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
-            m_wait.wakeAll();
+            m_wait.notify_all();
         }
         wait();
     }
@@ -157,22 +157,22 @@ CAsyncOutputThread::~CAsyncOutputThread() {
 
 void CAsyncOutputThread::wake() {
     if (!isRunning()) return;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_woken = true;
-    m_wait.wakeAll();
+    m_wait.notify_all();
 }
 
 void CAsyncOutputThread::run() {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         // A wake that came during the last flush is not lost.
-        if (!m_woken) m_wait.wait(&m_mutex, QDeadlineTimer(m_periodMs));
+        m_wait.wait_for(lock, std::chrono::milliseconds(m_periodMs), [this] { return m_woken || m_stop; });
         m_woken = false;
         if (m_stop) break;
         // The flush takes the manager's mutex: a writer must not wait for this one meanwhile.
         lock.unlock();
         m_manager->flushFromThread();
-        lock.relock();
+        lock.lock();
     }
 }
 
@@ -187,7 +187,7 @@ CAsyncManager::CAsyncManager(ModelServiceIMemAPI_tollan* memApi, AudioDeviceSour
         m_ports.append(TAsyncPortEntry{0, 0, QString::fromLatin1(kAsyncNotAssigned), 0});
         return;
     }
-    m_outputMutex = std::make_unique<QRecursiveMutex>();
+    m_outputMutex = std::make_unique<std::recursive_mutex>();
     refreshPortList();
 }
 

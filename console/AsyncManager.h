@@ -8,17 +8,16 @@
 #include "tollan_types.h"
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CAsyncManager;
@@ -73,8 +72,9 @@ protected:
 private:
     CAsyncManager* m_manager;
     int m_periodMs;
-    QWaitCondition m_wait;
-    QMutex m_mutex;
+    // Standard locks, so the thread checker sees what they guard.
+    std::condition_variable m_wait;
+    std::mutex m_mutex;
     bool m_stop = false;  // under m_mutex
     bool m_woken = false; // under m_mutex
 };
@@ -145,7 +145,7 @@ private:
     std::unique_ptr<CAsyncPortObserver> m_observer;
     QList<TAsyncPortEntry> m_ports;
     TAsyncPortEntry m_selected;
-    std::unique_ptr<QRecursiveMutex> m_outputMutex;
+    std::unique_ptr<std::recursive_mutex> m_outputMutex;
     std::unique_ptr<CAsyncOutputThread> m_outputThread;
     int m_idle = 1;
     int m_failed = 0;

@@ -8,7 +8,6 @@
 #include "framework/appserver/MarshallEvent.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QMutexLocker>
 
 namespace {
 // Editor preferences the recall configures the synchronisation with.
@@ -94,14 +93,14 @@ void CFullsnap::fullsnap(IMPClientProgressHandler* handler) {
     // Wait for the API mutex; a cancel meanwhile ends the recall untouched.
     for (;;) {
         {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             if (m_finished.load()) return;
         }
         QThread::msleep(unsigned(Vorn_Timing::scaledInterval(kLockRetryMs)));
         if (m_memApi->MAPI_tryLock() == S_OK) break;
     }
 
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_finished.load()) {
         m_memApi->MAPI_lock(false);
         return;
@@ -143,7 +142,7 @@ void CFullsnap::fullsnap(IMPClientProgressHandler* handler) {
         if (!flagFree)
             TMarshallEvent_tollan::post(std::make_unique<TMarshallEvent_tollan>(
                 this, &CFullsnap::errorOccuredBridge, int(Bulk::kErrorBusy)));
-        while (!m_finished.load()) m_done.wait(&m_mutex);
+        m_done.wait(lock, [this] { return m_finished.load() != 0; });
         disconnectManager();
     }
     // On the user-interface thread the connections stay until the recall ends.
@@ -223,9 +222,9 @@ void CFullsnap::reportFailure() {
 }
 
 void CFullsnap::finish(bool success) {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_finished.store(1);
-    m_done.wakeAll();
+    m_done.notify_all();
     m_handler.store(nullptr);
     disconnectManager();
     if (m_abortThread && m_started.load() && !m_memApi->isSyncReady()) {

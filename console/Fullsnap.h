@@ -9,14 +9,14 @@
 #include "console/SyncManager.h"
 #include "console/VornBulkError.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class IMPClientProgressHandler;
 class VornIMemAPI_tollan;
@@ -90,8 +90,9 @@ private:
     // user-interface thread after it.
     QString m_stepText;
     QString m_status;
-    QWaitCondition m_done;
-    QMutex m_mutex;
+    // Not recursive; standard, so the thread checker sees what it guards.
+    std::condition_variable m_done;
+    std::mutex m_mutex;
     std::atomic<int> m_started{0};
     // The thread inside fullsnap's locked section: an error raised there (from
     // within the manager's start) is delivered after fullsnap has let go.

@@ -9,7 +9,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QMutexLocker>
+
+#include <chrono>
 
 namespace {
 constexpr short kSenderBlockEditorState = 216;
@@ -43,7 +44,7 @@ bool CSynchronousBulkSender::takeSyncFlag() {
 }
 
 void CSynchronousBulkSender::clearQueue() {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_queue.clear();
 }
 
@@ -56,19 +57,19 @@ void CSynchronousBulkSender::addRequest(VoiceBank::Bank bank, SINT32 number) {
     if (!takeSyncFlag()) return;
     emitWaitBulk(true);
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_queue.append(Request(bank, number));
     }
     m_memApi->MAPI_resetSyncReadyFlag();
 }
 
 bool CSynchronousBulkSender::isQueueEmpty() const {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_queue.isEmpty();
 }
 
 QList<CSynchronousBulkSender::Request> CSynchronousBulkSender::queued() const {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_queue;
 }
 
@@ -78,7 +79,7 @@ void CSynchronousBulkSender::start() {
         return;
     }
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_finished.store(false);
         if (!isRunning()) QThread::start(QThread::InheritPriority);
     }
@@ -98,8 +99,8 @@ void CSynchronousBulkSender::start() {
             break;
         }
         {
-            QMutexLocker lock(&m_mutex);
-            if (!m_finished.load()) m_finishedChanged.wait(&m_mutex, QDeadlineTimer(round));
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_finished.load()) m_finishedChanged.wait_for(lock, std::chrono::milliseconds(round));
         }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -113,16 +114,16 @@ void CSynchronousBulkSender::run() {
         emitWaitBulk(false);
         m_memApi->MAPI_resetSyncReadyFlag();
         // Nothing will end a transfer: a caller waiting in start goes on now.
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_finished.store(true);
-        m_finishedChanged.wakeAll();
+        m_finishedChanged.notify_all();
         return;
     }
     m_running.store(true);
     for (;;) {
         Request request;
         {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             if (m_queue.isEmpty()) break;
             request = m_queue.takeFirst();
         }
@@ -146,7 +147,7 @@ void CSynchronousBulkSender::bulkEnded(bool result) {
     m_memApi->MAPI_allReceivedBulkProcess();
     m_memApi->MAPI_abortBulk();
     m_memApi->MAPI_resetSyncReadyFlag();
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_finished.store(true);
-    m_finishedChanged.wakeAll();
+    m_finishedChanged.notify_all();
 }

@@ -7,12 +7,12 @@
 #include "tollan_types.h"
 
 #include <QList>
-#include <QMutex>
 #include <QPair>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class VornIMemAPI_tollan;
 
@@ -60,10 +60,11 @@ private:
 
     std::atomic<bool> m_finished{false};
     VornIMemAPI_tollan* m_memApi;
-    mutable QMutex m_mutex;
+    // Standard locks, so the thread checker sees what they guard.
+    mutable std::mutex m_mutex;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stopping{false};
     // Wakes a caller waiting in start when the transfer ends.
-    QWaitCondition m_finishedChanged;
+    std::condition_variable m_finishedChanged;
     QList<Request> m_queue;
 };

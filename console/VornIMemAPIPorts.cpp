@@ -17,7 +17,7 @@
 
 #include <QList>
 #include <QPair>
-#include <QRecursiveMutex>
+#include <mutex>
 #include <QRegularExpression>
 #include <QVariant>
 
@@ -57,8 +57,9 @@ const char kPortNotAssigned[] = "Not Assigned";
 using TNetworkPort = QPair<UINT64, UINT32>;
 
 // Shared by every editor of the process; taken only under an editor's API mutex.
+// A standard recursive mutex, so the thread checker sees what it guards.
 struct TPortRegistry {
-    QRecursiveMutex mutex;
+    std::recursive_mutex mutex;
     QList<QUuid> inUse;
     QList<QUuid> givenAway;
     QList<TNetworkPort> networkInUse;
