@@ -6,6 +6,7 @@
 
 #include "appservices/converter/ContentConverter.h"
 #include "appservices/reader/tests/FamilyFileBuilder.h"
+#include "console/tests/EarlierEditorFixtures.h"
 #include "host/shell/EditorIPrefsQuery.h"
 #include "instrument/controller/ActionStateManagementTool.h"
 #include "instrument/controller/DeviceIdManagementTool.h"
@@ -1075,6 +1076,41 @@ std::vector<Bytes> receiveRequestsOf(std::vector<Bytes> const& changes) {
     return requests;
 }
 
+// ---------------------------------------------------------------- earlier editors
+
+// Multi records of both kinds from the fixture generator, with and without an
+// arpeggio part; rack voice file contents tiled by the target over a whole file.
+void earlierSeeds() {
+    for (bool keyboard : {true, false}) {
+        earlier_fixture::MultiRecord plain(keyboard);
+        earlier_fixture::MultiRecord arp(keyboard);
+        arp.common(22) = 1;
+        arp.part(6, 31) = 0x02 | 0x7C;
+        arp.set14(arp.common(20), 300);
+        arp.set14(arp.common(46), 300);
+        arp.part(2, 1) = 7;
+        arp.part(3, 3) = 17;
+        for (auto const* record : {&plain, &arp}) {
+            Bytes seed{UINT8(keyboard ? 0 : 1)};
+            seed.insert(seed.end(), record->bytes.begin(), record->bytes.end());
+            std::string name = std::string(keyboard ? "j4e" : "j3e") + (record == &arp ? "_arpeggio" : "_plain");
+            save("fuzz_earlier_multi", name.c_str(), seed);
+        }
+        Bytes shortDoc{UINT8(keyboard ? 2 : 3)};
+        shortDoc.insert(shortDoc.end(), plain.bytes.begin(), plain.bytes.end());
+        save("fuzz_earlier_multi", keyboard ? "j4e_whole_short" : "j3e_whole_short", shortDoc);
+    }
+    earlier_fixture::EarlierBytes const file = earlier_fixture::rackVoiceFile();
+    // One voice of bank A (952 bytes) tiled; then the file's first 4 KiB as it stands (refused).
+    Bytes voice{1};
+    voice.insert(voice.end(), file.begin() + CK9EToK7EConverter::kBankOffsets[0],
+                 file.begin() + CK9EToK7EConverter::kBankOffsets[0] + CK9EToK7EConverter::kNormalVoiceSize);
+    save("fuzz_rack_voices", "tiled_voice", voice);
+    Bytes head{0};
+    head.insert(head.end(), file.begin(), file.begin() + 4096);
+    save("fuzz_rack_voices", "short_file", head);
+}
+
 void receiveSeeds() {
     namespace cma = CMA_tollan;
     using Edit = std::function<void(cma::CoreModel&)>;
@@ -1225,6 +1261,7 @@ int main(int argc, char** argv) {
     familyWaveformSeeds();
     contentDataSeeds();
     receiveSeeds();
+    earlierSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }
