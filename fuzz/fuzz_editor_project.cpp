@@ -7,8 +7,7 @@
 // and its byte entries have their declared sizes; a loader that refuses leaves
 // the images of its type as they were; every saved copy the load sets has its
 // model's image size.
-#include "FuzzQt.h"
-#include "FuzzSupport.h"
+#include "FuzzEditor.h"
 
 #include "console/EditorProjectFile.h"
 #include "console/EditorSendMessage.h"
@@ -41,9 +40,6 @@ using tollan_fuzz::check;
 constexpr std::size_t kEditorProjectFuzzMaxInput = 1 << 20;
 
 struct EditorProjectFuzzEditor {
-    int argc = 1;
-    char name[24] = "fuzz_editor_project";
-    char* argv[2] = {name, nullptr};
     QApplication* app = nullptr;
     CAppServertollan* server = nullptr;
     VornIMemAPI_tollan* object = nullptr;
@@ -104,17 +100,11 @@ void editorProjectFuzzCheckSaved(VornIMemAPI_tollan& object, VornAssistant_tolla
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tollan_fuzz::formatQtMessagesIntoNothing();
-    tollan_fuzz::formatLogsIntoNothing();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("EVTSRV_STOP_THREAD", "1");
-    qputenv("EVTSRV_STOP_FIFO", "1");
-    qputenv("EVTSRV_STOP_SOCKET", "1");
     EditorProjectFuzzEditor& e = editorProjectFuzzEditor();
-    e.app = new QApplication(e.argc, e.argv);
-    e.server = CAppServertollan::Instance();
-    e.object = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
-    if (auto* companion = qobject_cast<VornQObject_tollan*>(e.object->MAPI_qself())) companion->stopThreads();
+    tollan_fuzz::EditorUnderFuzz const started = tollan_fuzz::startEditor();
+    e.app = started.app;
+    e.server = started.server;
+    e.object = started.object;
     e.bridge = new CBridgeToIMemAPI(e.object);
     return 0;
 }

@@ -16,8 +16,7 @@
 // the dispatcher reads of it (and where it reads past it) is found under this
 // input: the pre-stage is drained through a closing message of our own, the main
 // stage with its own wait for quiet (shortened by the time scale).
-#include "FuzzQt.h"
-#include "FuzzSupport.h"
+#include "FuzzEditor.h"
 
 #include "console/MidiReceiveThread.h"
 #include "console/TimerThread.h"
@@ -54,9 +53,6 @@ using MidiReceiveFuzzPrefs = CScriptedPrefs;
 // Made once and never destroyed: the object lives for the whole session, and Qt's
 // own statics go before any of ours would.
 struct MidiReceiveFuzzEditor {
-    int argc = 1;
-    char name[20] = "fuzz_midi_receive";
-    char* argv[2] = {name, nullptr};
     QApplication* app = nullptr;
     CAppServertollan* server = nullptr;
     MidiReceiveFuzzPrefs* prefs = nullptr;
@@ -94,19 +90,11 @@ void midiReceiveFuzzDrain(VornIMemAPI_tollan& object) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tollan_fuzz::formatQtMessagesIntoNothing();
-    tollan_fuzz::formatLogsIntoNothing();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Only the in-process transport, as inside the editor.
-    qputenv("EVTSRV_STOP_THREAD", "1");
-    qputenv("EVTSRV_STOP_FIFO", "1");
-    qputenv("EVTSRV_STOP_SOCKET", "1");
     MidiReceiveFuzzEditor& e = editor();
-    e.app = new QApplication(e.argc, e.argv);
-    e.server = CAppServertollan::Instance();
-    e.object = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
-    // No heart-beat poll and no time-outs: what happens is what the input says.
-    if (auto* companion = qobject_cast<VornQObject_tollan*>(e.object->MAPI_qself())) companion->stopThreads();
+    tollan_fuzz::EditorUnderFuzz const started = tollan_fuzz::startEditor();
+    e.app = started.app;
+    e.server = started.server;
+    e.object = started.object;
     e.prefs = new MidiReceiveFuzzPrefs;
     // The editor port without an output: what the dispatcher sends goes nowhere.
     e.object->MAPI_associate(nullptr, e.prefs, 1, nullptr);

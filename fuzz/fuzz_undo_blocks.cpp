@@ -13,8 +13,7 @@
 // never hold more than 1024 records; an undo or redo takes one record exactly when
 // its stack has one and adds at most one to the other; the availability answers
 // follow the stacks.
-#include "FuzzQt.h"
-#include "FuzzSupport.h"
+#include "FuzzEditor.h"
 
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
@@ -41,9 +40,6 @@ constexpr int kUndoBlocksFuzzMaxCommands = 64;
 // Made once and never destroyed: the object lives for the whole session, and Qt's
 // own statics go before any of ours would.
 struct UndoBlocksFuzzEditor {
-    int argc = 1;
-    char name[20] = "fuzz_undo_blocks";
-    char* argv[2] = {name, nullptr};
     QApplication* app = nullptr;
     CAppServertollan* server = nullptr;
     VornIMemAPI_tollan* object = nullptr;
@@ -173,19 +169,12 @@ void undoBlocksFuzzBlock(VornIMemAPI_tollan& object, const UndoBlocksFuzzBlock& 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tollan_fuzz::formatQtMessagesIntoNothing();
-    tollan_fuzz::formatLogsIntoNothing();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Only the in-process transport, as inside the editor.
-    qputenv("EVTSRV_STOP_THREAD", "1");
-    qputenv("EVTSRV_STOP_FIFO", "1");
-    qputenv("EVTSRV_STOP_SOCKET", "1");
     UndoBlocksFuzzEditor& e = undoBlocksFuzzEditor();
-    e.app = new QApplication(e.argc, e.argv);
-    e.server = CAppServertollan::Instance();
-    e.object = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
-    // No heart-beat poll and no time-outs; offline, so nothing is sent.
-    if (auto* companion = qobject_cast<VornQObject_tollan*>(e.object->MAPI_qself())) companion->stopThreads();
+    // Offline, so nothing is sent.
+    tollan_fuzz::EditorUnderFuzz const started = tollan_fuzz::startEditor();
+    e.app = started.app;
+    e.server = started.server;
+    e.object = started.object;
     return 0;
 }
 
