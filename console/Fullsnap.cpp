@@ -4,20 +4,11 @@
 #include "IPrefsQuery.h"
 #include "console/TimerThread.h"
 #include "console/VornIMemAPI.h"
-#include "console/VornPreferences.h"
 #include "framework/appserver/MarshallEvent.h"
 #include "framework/utilities/Utilities.h"
 
 
 namespace {
-// Editor preferences the recall configures the synchronisation with.
-constexpr int kFullsnapPrefDeviceNumber = 0;
-constexpr int kFullsnapPrefCurrentEnable = 512;
-constexpr int kFullsnapPrefCurrentFetch = 513;
-constexpr int kFullsnapPrefVoicesEnable = 514;
-constexpr int kFullsnapPrefVoicesFetch = 515;
-constexpr int kFullsnapPrefGlobalEnable = 538;
-constexpr int kFullsnapPrefGlobalFetch = 539;
 constexpr unsigned long kFullsnapAbortThreadWaitMs = 20000;
 } // namespace
 
@@ -114,14 +105,7 @@ void CFullsnap::fullsnap(IMPClientProgressHandler* handler) {
         m_memApi->MAPI_lock(false);
         return;
     }
-    auto flag = [prefs](int number) { return Vorn_Prefs::value(prefs, number) != 0 ? 1 : 0; };
-    m_manager->groups[CSyncManager::kGroupGlobal].direction.store(flag(kFullsnapPrefGlobalFetch));
-    m_manager->groups[CSyncManager::kGroupGlobal].enable.store(flag(kFullsnapPrefGlobalEnable));
-    m_manager->groups[CSyncManager::kGroupCurrent].direction.store(flag(kFullsnapPrefCurrentFetch));
-    m_manager->groups[CSyncManager::kGroupCurrent].enable.store(flag(kFullsnapPrefCurrentEnable));
-    m_manager->groups[CSyncManager::kGroupVoices].direction.store(flag(kFullsnapPrefVoicesFetch));
-    m_manager->groups[CSyncManager::kGroupVoices].enable.store(flag(kFullsnapPrefVoicesEnable));
-    m_manager->deviceNumber.store(Vorn_Prefs::value(prefs, kFullsnapPrefDeviceNumber));
+    m_manager->configureFromPreferences(prefs, true);
 
     connect(m_manager, &CSyncManager::syncError, this, &CFullsnap::errorOccured, Qt::UniqueConnection);
     bool const flagFree = m_memApi->isSyncReady();

@@ -1,5 +1,7 @@
 #include "console/SyncManager.h"
 
+#include "console/VornPreferences.h"
+
 #include "console/IdentityRequest.h"
 #include "console/MidiReceive.h"
 #include "console/VornAssistant.h"
@@ -304,6 +306,22 @@ void CSyncManager::finishSync(bool success) {
     if (m_memApi) m_memApi->MAPI_abortBulk();
     emit syncAbort(percent);
     m_progress = 0;
+}
+
+void CSyncManager::configureFromPreferences(IPrefsQuery* prefs, bool withEnables) {
+    struct GroupPrefs {
+        int group;
+        int enablePref;
+        int fetchPref;
+    };
+    constexpr GroupPrefs table[] = {{kGroupGlobal, kPrefGlobalEnable, kPrefGlobalFetch},
+                                    {kGroupCurrent, kPrefCurrentEnable, kPrefCurrentFetch},
+                                    {kGroupVoices, kPrefVoicesEnable, kPrefVoicesFetch}};
+    for (const GroupPrefs& g : table) {
+        groups[g.group].direction.store(Vorn_Prefs::value(prefs, g.fetchPref) != 0 ? 1 : 0);
+        groups[g.group].enable.store(withEnables && Vorn_Prefs::value(prefs, g.enablePref) != 0 ? 1 : 0);
+    }
+    deviceNumber.store(Vorn_Prefs::value(prefs, kPrefDeviceNumber));
 }
 
 void CSyncManager::forceError() {

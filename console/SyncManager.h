@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 
+class IPrefsQuery;
 class VornIMemAPI_tollan;
 class VornQObject_tollan;
 class CSyncParamSender;
@@ -97,6 +98,18 @@ public:
     // Settings the dialogs and the recall write before start.
     std::array<GroupSetting, kGroupCount> groups;
     std::atomic<int> deviceNumber{0};
+
+    // The editor preferences of the groups' settings.
+    static constexpr int kPrefDeviceNumber = 0;
+    static constexpr int kPrefCurrentEnable = 512;
+    static constexpr int kPrefCurrentFetch = 513;
+    static constexpr int kPrefVoicesEnable = 514;
+    static constexpr int kPrefVoicesFetch = 515;
+    static constexpr int kPrefGlobalEnable = 538;
+    static constexpr int kPrefGlobalFetch = 539;
+    // Directions and device number from the preferences; the enables too, or all
+    // of them off.
+    void configureFromPreferences(IPrefsQuery* prefs, bool withEnables);
 
     // The direction a group's transfer and caption use: an unset one fetches.
     VornEditorMidi::SyncDirection groupDirection(int group) const;

@@ -20,15 +20,6 @@
 namespace {
 constexpr short kSyncEntryBlockEditFlag = 215;
 constexpr short kSyncEntryEditFlagAll = 1;
-// Editor preferences of the synchronisation groups.
-constexpr int kSyncEntryPrefDeviceNumber = 0;
-constexpr int kSyncEntryPrefCurrentEnable = 512;
-constexpr int kSyncEntryPrefCurrentFetch = 513;
-constexpr int kSyncEntryPrefVoicesEnable = 514;
-constexpr int kSyncEntryPrefVoicesFetch = 515;
-constexpr int kSyncEntryPrefGlobalEnable = 538;
-constexpr int kSyncEntryPrefGlobalFetch = 539;
-
 } // namespace
 
 HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState) {
@@ -65,9 +56,9 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
 
     IPrefsQuery* prefs = MAPI_prefs();
     if (!prefs) return E_FAIL;
-    int const globalEnable = Vorn_Prefs::value(prefs, kSyncEntryPrefGlobalEnable);
-    int const currentEnable = Vorn_Prefs::value(prefs, kSyncEntryPrefCurrentEnable);
-    int const voicesEnable = Vorn_Prefs::value(prefs, kSyncEntryPrefVoicesEnable);
+    int const globalEnable = Vorn_Prefs::value(prefs, CSyncManager::kPrefGlobalEnable);
+    int const currentEnable = Vorn_Prefs::value(prefs, CSyncManager::kPrefCurrentEnable);
+    int const voicesEnable = Vorn_Prefs::value(prefs, CSyncManager::kPrefVoicesEnable);
 
     VornQObject_tollan* c = companion();
     bool const fresh =
@@ -88,18 +79,7 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
         // Synchronise at once, the directions as the preferences say.
         CAutoSyncManager* manager = MAPI_getAutoSyncManager();
         if (!manager) return S_OK;
-        struct GroupPrefs {
-            int group;
-            int fetchPref;
-        };
-        constexpr GroupPrefs groups[] = {{CSyncManager::kGroupGlobal, kSyncEntryPrefGlobalFetch},
-                                         {CSyncManager::kGroupCurrent, kSyncEntryPrefCurrentFetch},
-                                         {CSyncManager::kGroupVoices, kSyncEntryPrefVoicesFetch}};
-        for (const GroupPrefs& g : groups) {
-            manager->groups[g.group].direction.store(Vorn_Prefs::value(prefs, g.fetchPref) != 0 ? 1 : 0);
-            manager->groups[g.group].enable.store(0);
-        }
-        manager->deviceNumber.store(Vorn_Prefs::value(prefs, kSyncEntryPrefDeviceNumber));
+        manager->configureFromPreferences(prefs, false);
         manager->start();
         return S_OK;
     } else if (window) {
