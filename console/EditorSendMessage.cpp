@@ -66,6 +66,15 @@ int CBridgeToIMemAPI::getPartVoiceBankType(int part) const {
     return m_memApi->MAPI_getVoiceBankType(static_cast<VoiceBank::Bank>(bank));
 }
 
+void CBridgeToIMemAPI::getFavoriteData(std::vector<UINT8>& bytes) const {
+    bytes.clear();
+    if (m_memApi) m_memApi->getFavoriteData(bytes);
+}
+
+void CBridgeToIMemAPI::setFavoriteData(std::vector<UINT8> const& bytes) const {
+    if (m_memApi) m_memApi->setFavoriteData(bytes);
+}
+
 CEditorSendBulk::CEditorSendBulk(BDA_tollan::BulkDumpAssistant* assistant, ModelServiceIMemAPI_tollan* memApi)
     : BulkDumpBridge(assistant), m_bridge(std::make_unique<CBridgeToIMemAPI>(memApi)) {}
 

@@ -8,6 +8,7 @@
 #include "tollan_types.h"
 
 #include <memory>
+#include <vector>
 
 class ModelServiceIMemAPI_tollan;
 class VornIMemAPI_tollan;
@@ -37,6 +38,9 @@ public:
     void emitBulkTypeChange(int type) const;
     // The bank type of the part's voice selection; 0 when it names no bank.
     int getPartVoiceBankType(int part) const;
+    // The favourites file's bytes (none without an object).
+    void getFavoriteData(std::vector<UINT8>& bytes) const;
+    void setFavoriteData(std::vector<UINT8> const& bytes) const;
 
 private:
     VornIMemAPI_tollan* m_memApi;

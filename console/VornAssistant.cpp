@@ -7,6 +7,7 @@
 #include "console/VornBulkAssistant.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornJobAssistant.h"
+#include "console/VornStorageAssistant.h"
 #include "contents/files/Data.h"
 #include "contents/files/ContTypes.h"
 #include "contents/files/File.h"
@@ -119,11 +120,17 @@ VornAssistant_tollan::VornAssistant_tollan(VornIMemAPI_tollan* memApi, const cha
         m_job = std::make_unique<CVornJobAssistant>(assistant, m_core->work(), m_core->manager());
     if (CMA_tollan::Assistant* assistant = cmaAssistant())
         m_bulk = std::make_unique<CVornBulkAssistant>(assistant, m_core->manager(), memApi);
+    if (CMA_tollan::Assistant* assistant = cmaAssistant()) {
+        m_storageBridge = std::make_unique<CBridgeToIMemAPI>(memApi);
+        m_storage = std::make_unique<CVornStorageAssistant>(m_core->station(), assistant, m_storageBridge.get());
+    }
     setModelMode(kModeMulti);
     reflectMulti(0);
 }
 
 VornAssistant_tollan::~VornAssistant_tollan() {
+    m_storage.reset();
+    m_storageBridge.reset();
     m_job.reset();
     m_bulk.reset();
     m_core.reset();

@@ -8,15 +8,15 @@
 // names, parameter names) and offers whole-block access, content names and lists,
 // favourites and mode switching.
 //
-// It owns the job and bulk assistants, built after the model and destroyed before
-// it. The storage assistant that it will own comes with its own part; until then
-// what needs it answers its failure value.
+// It owns the job, bulk and storage assistants, built after the model and
+// destroyed before it.
 #include "framework/modelservice/ModelServiceAssistant.h"
 #include "tollan_types.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -25,6 +25,8 @@ class VornIMemAPI_tollan;
 class VornAssistant_tollan;
 class CVornBulkAssistant;
 class CVornJobAssistant;
+class CVornStorageAssistant;
+class CBridgeToIMemAPI;
 
 namespace EvtSrv_tollan {
 class EventPortManager;
@@ -191,6 +193,20 @@ public:
     // The bytes become the bank voice's content, named name; none remove it.
     int setBankVoiceData(const char* name, const QByteArray& bytes, int bank, int number);
 
+    // ---- documents and library files (the storage assistant's; 0 without it) -------------
+    // Each copies the bytes into a content data holder, runs the storage assistant
+    // and copies an output holder's payload back.
+    CVornStorageAssistant* storageAssistant() const { return m_storage.get(); }
+    int saveDocument(QByteArray& document, std::vector<UINT8> const& editorState);
+    int loadDocument(const QByteArray& document, std::vector<UINT8>& editorState);
+    int loadSiblingDocument(const QByteArray& document, std::vector<UINT8>& editorState, int kind);
+    int loadSongFile(const QByteArray& file);
+    int getMultiListFromFile(const QByteArray& file, QStringList& list);
+    int getVoiceListFromFile(int kind, const QByteArray& file, QMap<unsigned, QString>& list);
+    int getVoiceDataFromFile(int kind, const QByteArray& file, UINT32 number, QByteArray& voice);
+    int importVoicesFromImage(const QByteArray& image);
+    int importVoicesFromDoubleImage(const QByteArray& file);
+
     // ---- content files -------------------------------------------------------------------
     void reloadAllConfiguration();
     static void registerVirtualFile(const char* path, const UINT8* data, UINT32 size, bool fixed);
@@ -212,4 +228,7 @@ private:
     std::unique_ptr<CVornJobAssistant> m_job;
     // Goes before the model core: its library's jobs sit in the model's lists.
     std::unique_ptr<CVornBulkAssistant> m_bulk;
+    // The storage assistant's bridge to the object, and the assistant itself.
+    std::unique_ptr<CBridgeToIMemAPI> m_storageBridge;
+    std::unique_ptr<CVornStorageAssistant> m_storage;
 };

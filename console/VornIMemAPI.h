@@ -170,6 +170,14 @@ public:
     bool isOnline() const;
     bool isVoiceModeFlag() const { return m_voiceMode; }
     bool preventDialog() const { return m_preventDialog; }
+    // The favourites file ("<content root>/UserTemplate/contents/current/favorite.fvt")
+    // as bytes: an unreadable file gives none. Setting none removes the file; the
+    // content server then reloads its configuration. Both answer 1.
+    int getFavoriteData(std::vector<UINT8>& bytes) const;
+    int setFavoriteData(std::vector<UINT8> const& bytes);
+    QString favoriteFilePath() const;
+    // The kind of a library file by its whole name (1 to 7), 0 for none.
+    static int getFileType(const QString& fileName);
 
     // ---- the receive side ---------------------------------------------------------------
     CMidiReceive* midiReceive() const { return m_midiReceive; }

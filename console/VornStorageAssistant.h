@@ -1,0 +1,96 @@
+#pragma once
+// Whole documents and library files between the content server's user data and
+// the parameter models: the editor document, song files, and the voices of
+// library files of this generation and of the earlier one. Results are 1 success
+// and 0 failure; the content server's own result codes stay inside.
+//
+// Every payload handed in is a content data holder whose read offset stands at
+// the payload's start (behind the holder's header).
+#include "contents/files/ProjectFile.h"
+#include "tollan_types.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace ContSrv_tollan {
+class Data;
+class Server;
+class Work;
+class NeblaProjectFile;
+} // namespace ContSrv_tollan
+namespace CMA_tollan {
+class Assistant;
+}
+class CBridgeToIMemAPI;
+
+class CVornStorageAssistant {
+public:
+    // Voice numbers of the user banks the importers fill.
+    static constexpr UINT32 kUserBank1First = 0x3F0800;
+    static constexpr UINT32 kUserBank2First = 0x3F0900;
+    static constexpr UINT32 kUserBank3First = 0x3F0A00;
+    static constexpr UINT32 kUserDrumFirst = 0x3F2800;
+    static constexpr UINT32 kUserBankSize = 128;
+    static constexpr UINT32 kUserDrumSize = 32;
+    // Image B's user bank 1 is listed as user bank 3.
+    static constexpr UINT32 kImageBOffset = 0x200;
+
+    // Library file kinds (by name, see VornIMemAPI_tollan::getFileType).
+    static constexpr int kKindSiblingDocument = 1; // ".Q0E"
+    static constexpr int kKindDocument = 2;        // ".Q1E"
+    static constexpr int kKindLibrary = 3;         // ".Q0A", ".Q0V"
+    static constexpr int kKindEarlierImage = 4;    // ".K7E"
+    static constexpr int kKindKeyboardDocument = 5; // ".J4E", ".J2E"
+    static constexpr int kKindRackVoices = 6;      // ".K9E"
+    static constexpr int kKindRackDocument = 7;    // ".J3E"
+
+    // Holder sizes (header included) the kinds 5 to 7 must have.
+    static constexpr UINT32 kKeyboardHolderSizeA = 0x801A0;
+    static constexpr UINT32 kKeyboardHolderSizeB = 0x801EA;
+    static constexpr UINT32 kRackVoicesHolderSize = 0x86A1C;
+    static constexpr UINT32 kRackDocumentHolderSize = 0x8726A;
+
+    // None is owned.
+    CVornStorageAssistant(ContSrv_tollan::Server* server, CMA_tollan::Assistant* assistant,
+                          CBridgeToIMemAPI* bridge);
+    virtual ~CVornStorageAssistant();
+
+    CVornStorageAssistant(const CVornStorageAssistant&) = delete;
+    CVornStorageAssistant& operator=(const CVornStorageAssistant&) = delete;
+
+    ContSrv_tollan::Server* server() const { return m_server; }
+    CMA_tollan::Assistant* assistant() const { return m_assistant; }
+    CBridgeToIMemAPI* bridge() const { return m_bridge; }
+
+    // ---- the editor document --------------------------------------------------------
+    // Writes the document into the holder (opened for writing).
+    int saveDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work,
+                     std::vector<UINT8> const& editorState);
+    // A document of this editor; the editor-state bytes come back.
+    int loadDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work, std::vector<UINT8>& editorState);
+    // A document of the sibling editor: only kind 1.
+    int loadSiblingDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work,
+                            std::vector<UINT8>& editorState, int kind);
+
+    // ---- library files ---------------------------------------------------------------
+    // Replaces the user voices and multis by those of a container file.
+    int loadSongFile(ContSrv_tollan::Data* holder);
+    // "<number + 1> : <name>" for each multi of a container file.
+    int getMultiListFromFile(ContSrv_tollan::Data* holder, QStringList& list);
+    // Voice number -> name, for a file of kind 1 to 7.
+    int getVoiceListFromFile(int kind, ContSrv_tollan::Data* holder, QMap<unsigned, QString>& list);
+    // One voice of a file of kind 1 to 7, in this instrument's format, into out.
+    int getVoiceDataFromFile(int kind, ContSrv_tollan::Data* holder, UINT32 number, ContSrv_tollan::Data* out);
+    // The user voices of an earlier-generation image (kind 4), and of a rack voice
+    // file (kind 6, two images).
+    int importVoicesFromImage(ContSrv_tollan::Data* holder);
+    int importVoicesFromDoubleImage(ContSrv_tollan::Data* holder);
+
+private:
+    ContSrv_tollan::Server* m_server;
+    CMA_tollan::Assistant* m_assistant;
+    CBridgeToIMemAPI* m_bridge;
+};
