@@ -200,6 +200,9 @@ public:
     int saveDocument(QByteArray& document, std::vector<UINT8> const& editorState);
     int loadDocument(const QByteArray& document, std::vector<UINT8>& editorState);
     int loadSiblingDocument(const QByteArray& document, std::vector<UINT8>& editorState, int kind);
+    // 1 when the document would be taken whole (its editor-state bytes into
+    // editorState, if given); nothing changes.
+    int checkDocument(const QByteArray& document, bool sibling, std::vector<UINT8>* editorState = nullptr);
     int loadSongFile(const QByteArray& file);
     int getMultiListFromFile(const QByteArray& file, QStringList& list);
     int getVoiceListFromFile(int kind, const QByteArray& file, QMap<unsigned, QString>& list);

@@ -136,6 +136,8 @@ public:
     void setTypeChangeSignalling(bool on) { m_typeChangeSignalling = on; }
     // 0 while a whole arpeggio block is written: no voice follows its types.
     void setArpeggioLink(bool on) { m_arpeggioLink = on; }
+    bool typeChangeSignalling() const { return m_typeChangeSignalling; }
+    bool arpeggioLink() const { return m_arpeggioLink; }
     bool isVoiceChangePending(int part) const;
     // When the arpeggio link last changed the part's voice (null before).
     QTime voiceChangeTime(int part) const;
@@ -247,6 +249,10 @@ public:
     int MAPI_sliderMode() const override;
     // The voice-change wait gives up after this long.
     static constexpr int kVoiceChangeWaitMs = 5000;
+
+    // ---- the editor document in the host's project: the preferences, then the document
+    HRESULT MAPI_saveViaStream(QDataStream& stream) override;
+    HRESULT MAPI_loadViaStream(QDataStream& stream) override;
 
     // ---- the host's recall ----------------------------------------------------------------
     // Hands the handler to the recall driver (the other arguments are not used): 0,

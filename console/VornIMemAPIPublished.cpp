@@ -6,15 +6,6 @@
 // Operations whose parts are not built yet answer their failure value.
 
 CMidiPortNameManager* VornIMemAPI_tollan::MAPI_getMidiPortNameManager() { return m_portNameManager; }
-HRESULT VornIMemAPI_tollan::MAPI_getVoiceFavoritesFlag(unsigned, unsigned, bool*, bool*) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_setVoiceFavoritesFlag(unsigned, unsigned, bool, bool) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_clearAllVoiceFavoritesFlag() { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_storeSystem() { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_storeCurrentMulti() { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_loadAllSongFile(const QByteArray&, int) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getSongListFromFile(const QByteArray&, QStringList&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getVoiceListFromFile(const QString&, QMap<unsigned, QString>&) { return E_FAIL; }
-HRESULT VornIMemAPI_tollan::MAPI_getVoiceDataFromFile(const QString&, unsigned, QByteArray&) { return E_FAIL; }
 CAutoSyncManager* VornIMemAPI_tollan::MAPI_getAutoSyncManager() { return m_autoSync; }
 CDataSyncManager* VornIMemAPI_tollan::MAPI_getDataSyncManager() { return m_dataSync; }
 CIdentityRequest* VornIMemAPI_tollan::MAPI_getIdentityRequest() { return m_identityRequest; }
@@ -29,9 +20,6 @@ HRESULT VornIMemAPI_tollan::MAPI_getAsyncPortIndex(int& index, UINT64& deviceId,
 HRESULT VornIMemAPI_tollan::MAPI_getAsyncDevGuidPortIdFromIndex(int index, UINT64& deviceId, UINT32& portId) {
     return m_asyncManager && m_asyncManager->getPortFromIndex(index, deviceId, portId) ? S_OK : E_FAIL;
 }
-int VornIMemAPI_tollan::getVornEditorFileData(QByteArray&) { return 0; }
-int VornIMemAPI_tollan::setVornEditorFileData(const QByteArray&) { return 0; }
-int VornIMemAPI_tollan::setOtherVornEditorFileData(const QByteArray&, int) { return 0; }
 
 VornAssistant_tollan* VornIMemAPI_tollan::MAPI_getVornAssistant() {
     return vornAssistant();

@@ -1,15 +1,49 @@
 // The instrument object's library files, favourites and store commands.
 #include "console/VornIMemAPI.h"
+#include "framework/utilities/Utilities.h"
 
+#include "console/EditorMidiMessages.h"
 #include "console/EmbeddedContent.h"
 #include "console/VornAssistant.h"
+#include "console/VornPreferences.h"
+#include "console/VornStorageAssistant.h"
 #include "contents/files/File.h"
+#include "framework/modelservice/ModelServiceLock.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 constexpr char kStorageFavoriteTail[] = "/contents/current/favorite.fvt";
+
+// kEditFlag: 1 the user voices (favourites), 2 the system, 3 the current multi.
+constexpr short kStorageEditFlagBlock = 215;
+constexpr short kStorageEditFlagVoices = 1;
+constexpr short kStorageEditFlagSystem = 2;
+constexpr short kStorageEditFlagMulti = 3;
+constexpr unsigned int kStorageAllDirty = 0xFFFFFFFFu;
+// The store commands' addresses.
+constexpr VornEditorMidi_tollan::Address kStorageStoreSystem{0x70, 0x00, 0x07};
+constexpr VornEditorMidi_tollan::Address kStorageStoreMulti{0x70, 0x00, 0x08};
+constexpr unsigned kStorageBankSum = 16;
+constexpr unsigned kStorageProgramLast = 127;
+// A library file larger than this is no library file (and would not fit a holder).
+constexpr qint64 kStorageMaxFileSize = 0x7FFFFF00;
+
+// The whole file, or false when it cannot be read.
+bool storageReadFile(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    if (file.size() > kStorageMaxFileSize) return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError && bytes.size() == file.size();
 }
+} // namespace
 
 QString VornIMemAPI_tollan::favoriteFilePath() const {
     return m_contentRoot + QLatin1String(Vorn_EmbeddedContent::UserTemplateFolder) +
@@ -45,4 +79,127 @@ int VornIMemAPI_tollan::getFileType(const QString& fileName) {
     for (int i = 0; i < 7; ++i)
         if (kinds[i].match(fileName).hasMatch()) return i + 1;
     return 0;
+}
+
+// ---- library files ---------------------------------------------------------------------------------
+
+HRESULT VornIMemAPI_tollan::MAPI_getVoiceListFromFile(const QString& path, QMap<unsigned, QString>& list) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    list.clear();
+    VornAssistant_tollan* assistant = vornAssistant();
+    QByteArray bytes;
+    if (!assistant || !storageReadFile(path, bytes)) return E_FAIL;
+    int const kind = getFileType(QFileInfo(path).fileName());
+    return assistant->getVoiceListFromFile(kind, bytes, list) ? S_OK : E_FAIL;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_getVoiceDataFromFile(const QString& path, unsigned number, QByteArray& data) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    VornAssistant_tollan* assistant = vornAssistant();
+    QByteArray bytes;
+    if (!assistant || !storageReadFile(path, bytes)) return E_FAIL;
+    int const kind = getFileType(QFileInfo(path).fileName());
+    QByteArray voice;
+    if (!assistant->getVoiceDataFromFile(kind, bytes, UINT32(number), voice)) return E_FAIL;
+    data = voice;
+    return S_OK;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_getSongListFromFile(const QByteArray& bytes, QStringList& list) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    VornAssistant_tollan* assistant = vornAssistant();
+    QStringList songs;
+    if (!assistant || !assistant->getMultiListFromFile(bytes, songs)) return E_FAIL;
+    list = songs;
+    return S_OK;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_loadAllSongFile(const QByteArray& bytes, int multiNumber) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    VornAssistant_tollan* assistant = vornAssistant();
+    if (!assistant || multiNumber < 0) return E_FAIL;
+    if (!assistant->loadSongFile(bytes)) return E_FAIL;
+    // The chosen song becomes multi 0, the one the editor shows.
+    if (multiNumber != 0 && !assistant->replaceMulti(multiNumber, 0)) return E_FAIL;
+    return assistant->reflectMulti(0) ? S_OK : E_FAIL;
+}
+
+// ---- store commands --------------------------------------------------------------------------------
+
+namespace {
+
+HRESULT storageSendStore(VornIMemAPI_tollan& object, const VornEditorMidi_tollan::Address& address,
+                         short editFlag) {
+    if (!object.isOnline()) return S_OK;
+    IPrefsQuery* prefs = object.MAPI_prefs();
+    if (!prefs) return E_FAIL;
+    VornEditorMidi_tollan::CParameterChange message;
+    message.setAddress(address);
+    message.setDeviceNumber(Vorn_Prefs::value(prefs, Vorn_Prefs::kDeviceNumber));
+    HRESULT const written = object.MAPI_writeMIDI(message.message(), message.length());
+    object.MAPI_setIndParam(kStorageEditFlagBlock, editFlag, 0, 0, kStorageAllDirty, IMemAPI::EPostAction_Default);
+    return written;
+}
+
+} // namespace
+
+HRESULT VornIMemAPI_tollan::MAPI_storeSystem() {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    return storageSendStore(*this, kStorageStoreSystem, kStorageEditFlagSystem);
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_storeCurrentMulti() {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    return storageSendStore(*this, kStorageStoreMulti, kStorageEditFlagMulti);
+}
+
+// ---- favourites ------------------------------------------------------------------------------------
+
+namespace {
+
+// The voice number of a bank's program, or false.
+bool storageFavoriteNumber(const VornIMemAPI_tollan& object, unsigned bank, unsigned program, UINT32& number) {
+    if (bank >= kStorageBankSum || program > kStorageProgramLast) return false;
+    unsigned msb = 0, lsb = 0;
+    if (FAILED(object.MAPI_getVoiceMSBLSBFromBank(bank, &msb, &lsb)) || msb > 0x7F || lsb > 0x7F) return false;
+    number = (UINT32(msb) << 16) | (UINT32(lsb) << 8) | UINT32(program);
+    return true;
+}
+
+} // namespace
+
+HRESULT VornIMemAPI_tollan::MAPI_getVoiceFavoritesFlag(unsigned bank, unsigned number, bool* first, bool* second) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    VornAssistant_tollan* assistant = vornAssistant();
+    UINT32 voice = 0;
+    if (!assistant || !first || !second || !storageFavoriteNumber(*this, bank, number, voice)) return E_FAIL;
+    bool a = false, b = false;
+    if (!assistant->getVoiceFavoritesFlag(voice, a, b)) return E_FAIL;
+    *first = a;
+    *second = b;
+    return S_OK;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_setVoiceFavoritesFlag(unsigned bank, unsigned number, bool first, bool second) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    VornAssistant_tollan* assistant = vornAssistant();
+    UINT32 voice = 0;
+    if (!assistant || !storageFavoriteNumber(*this, bank, number, voice)) return E_FAIL;
+    if (!assistant->setVoiceFavoritesFlag(voice, first, second)) return E_FAIL;
+    MAPI_setIndParam(kStorageEditFlagBlock, kStorageEditFlagVoices, 0, 1, kStorageAllDirty,
+                     IMemAPI::EPostAction_Default);
+    return S_OK;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_clearAllVoiceFavoritesFlag() {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    VornAssistant_tollan* assistant = vornAssistant();
+    if (!assistant) return E_FAIL;
+    {
+        NS_Utilities_tollan::TWaitCursor cursor;
+        assistant->clearAllVoiceFavoritesFlag(!isStopSend());
+    }
+    MAPI_setIndParam(kStorageEditFlagBlock, kStorageEditFlagVoices, 0, 1, kStorageAllDirty,
+                     IMemAPI::EPostAction_Default);
+    return S_OK;
 }

@@ -89,6 +89,13 @@ public:
     void setNewDocument(bool isNew) { m_newDocument = isNew; }
     bool heartBeatFlag() const { return m_heartBeatFlag.load(); }
 
+    // The editor document: kind = index of its extension; only kind 0 is written.
+    HRESULT DSL_newSession() override;
+    HRESULT DSL_saveViaStream(QDataStream& stream, int typeIndex) override;
+    HRESULT DSL_loadViaStream(QDataStream& stream, int typeIndex) override;
+    void DSL_eraseCurrentDocument(int typeIndex) override;
+    void DSL_updateDocumentStatus(QString& fileName) override;
+
 signals:
     void performedUndoRedo(bool doUndo, QList<IMemAPI::TSingleBaseAddress> list);
     void updateUndoRedoStatus();

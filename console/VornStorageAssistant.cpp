@@ -1,7 +1,205 @@
 #include "console/VornStorageAssistant.h"
 
+#include "console/EditorProjectFile.h"
+#include "console/EditorSendMessage.h"
+#include "console/VornAssistant.h"
+#include "contents/files/Data.h"
+#include "contents/server/Server.h"
+#include "contents/server/Work.h"
+#include "services/events/UDebug.h"
+
+#include <QByteArray>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using ContSrv_tollan::_ContSrvResult;
+using ContSrv_tollan::_ContType;
+
+constexpr _ContSrvResult kStorageDocOk = ContSrv_tollan::ContSrvResult_Success;
+constexpr _ContSrvResult kStorageDocNone = ContSrv_tollan::ContSrvResult_OutOfRange;
+
+// The model types of a document in the order they are declared and loaded.
+constexpr UINT32 kStorageDocTypes[] = {23, 24, 25, 29, 30, 31, 26, 28, 32, 33, 34, 35, 36};
+// What the sibling editor's documents carry of them.
+constexpr UINT32 kStorageSiblingTypes[] = {23, 24, 25, 29, 30, 31, 28};
+// The sibling's voice images lack the last 8 bytes of ours; these fill them.
+constexpr UINT8 kStorageSiblingVoiceTail[] = {0x40, 0x40, 0x40, 0x40, 0x00, 0x00, 0x00, 0x00};
+constexpr SINT32 kStorageSiblingVoiceInsert = SINT32(sizeof(kStorageSiblingVoiceTail));
+
+void storageDocLog(char const* what, UINT32 value) {
+    UDEBUG_LOCATION();
+    UDebug::dumpError("editor document: %s (%u)\n", what, value);
+}
+
+// Removing all user voices: none to remove is fine.
+bool storageDocRemoveVoices(ContSrv_tollan::Work* work) {
+    _ContSrvResult const r = work->removeContent(ContSrv_tollan::ContType_Voice, ContSrv_tollan::ContentNumber_All);
+    return r == kStorageDocOk || r == kStorageDocNone;
+}
+
+// Payload bytes of a holder (behind its header) into a fresh holder whose read
+// offset stands at the payload's start.
+std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QByteArray const& bytes) {
+    auto holder = std::make_unique<ContSrv_tollan::Data>(ContSrv_tollan::OpenMode_Read, UINT32(bytes.size()));
+    if (!bytes.isEmpty()) std::memcpy(holder->getPointer(), bytes.constData(), std::size_t(bytes.size()));
+    holder->rewind();
+    return holder;
+}
+
+QByteArray storageDocPayloadOf(ContSrv_tollan::Data const& holder) {
+    return QByteArray(reinterpret_cast<char const*>(holder.getPointer()), qsizetype(holder.getSize()));
+}
+
+// Room the container writer starts with; it grows as it writes.
+constexpr UINT32 kStorageDocRoom = 64 * 1024;
+
+} // namespace
+
 CVornStorageAssistant::CVornStorageAssistant(ContSrv_tollan::Server* server, CMA_tollan::Assistant* assistant,
                                              CBridgeToIMemAPI* bridge)
     : m_server(server), m_assistant(assistant), m_bridge(bridge) {}
 
 CVornStorageAssistant::~CVornStorageAssistant() = default;
+
+// ---- the editor document --------------------------------------------------------------------
+
+int CVornStorageAssistant::saveDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work,
+                                        std::vector<UINT8> const& editorState) {
+    (void)work;
+    if (!holder || !m_server || !m_assistant) return 0;
+    _ContSrvResult opened = 0;
+    CEditorProjectFile file(holder, ContSrv_tollan::OpenMode_Write, m_server, 1, opened, m_assistant, m_bridge);
+    if (opened != kStorageDocOk) return 0;
+    std::vector<ContSrv_tollan::_ContentInfo> voices;
+    if (m_server->getContentInfoList(ContSrv_tollan::ContType_Voice, voices) != kStorageDocOk) return 0;
+    if (file.saveContentData(ContSrv_tollan::ContType_Voice, voices) != kStorageDocOk) return 0;
+    for (UINT32 type : kStorageDocTypes)
+        if (file.addModelEntry(_ContType(type)) != kStorageDocOk) {
+            storageDocLog("model type not declared", type);
+            return 0;
+        }
+    if (file.addEditorData(editorState) != kStorageDocOk) return 0;
+    std::vector<UINT8> favorites;
+    if (m_bridge) m_bridge->getFavoriteData(favorites);
+    if (file.addFavoriteData(favorites) != kStorageDocOk) return 0;
+    // Written now rather than in the destructor, which would not tell a short write.
+    _ContSrvResult const written = file.flush();
+    if (written != kStorageDocOk) {
+        storageDocLog("container not written", written);
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+// The insert sizes the check must allow: the sibling's voice images are short.
+std::vector<SINT32> storageDocInserts(bool sibling) {
+    std::vector<SINT32> inserts;
+    if (sibling) {
+        inserts.assign(31 - 23 + 1, 0);
+        inserts[25 - 23] = kStorageSiblingVoiceInsert;
+        inserts[31 - 23] = kStorageSiblingVoiceInsert;
+    }
+    return inserts;
+}
+
+// One document load: the file is opened and checked as a whole before anything
+// in the editor changes.
+int storageDocLoad(ContSrv_tollan::Server* server, CMA_tollan::Assistant* assistant, CBridgeToIMemAPI* bridge,
+                   ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work, std::vector<UINT8>& editorState,
+                   bool sibling) {
+    if (!holder || !server || !assistant || !work) return 0;
+    _ContSrvResult opened = 0;
+    CEditorProjectFile file(holder, ContSrv_tollan::OpenMode_Read, server, 1, opened, assistant, bridge);
+    if (opened != kStorageDocOk) {
+        storageDocLog("not a readable container", opened);
+        return 0;
+    }
+    _ContSrvResult const checked = file.checkDocument(storageDocInserts(sibling));
+    if (checked != kStorageDocOk) {
+        storageDocLog("refused before loading", checked);
+        return 0;
+    }
+
+    if (!storageDocRemoveVoices(work)) return 0;
+    _ContSrvResult r = file.loadVoiceEntries();
+    if (r != kStorageDocOk && r != kStorageDocNone) return 0;
+    server->overwriteConfiguration(ContSrv_tollan::ContType_Voice, true);
+    if (work->setCurrentMultiNumber(ContSrv_tollan::ContType_Multi, 0) != kStorageDocOk) return 0;
+
+    std::vector<UINT8> const tail(std::begin(kStorageSiblingVoiceTail), std::end(kStorageSiblingVoiceTail));
+    if (sibling) {
+        for (UINT32 type : kStorageSiblingTypes) {
+            bool const voice = type == 25 || type == 31;
+            r = voice ? file.loadModelType(_ContType(type), kStorageSiblingVoiceInsert, -1, tail)
+                      : file.loadModelType(_ContType(type));
+            if (r != kStorageDocOk) return 0;
+        }
+        return file.readEditorData(editorState) == kStorageDocOk ? 1 : 0;
+    }
+    for (UINT32 type : kStorageDocTypes)
+        if (file.loadModelType(_ContType(type)) != kStorageDocOk) return 0;
+    if (file.readEditorData(editorState) != kStorageDocOk) return 0;
+    std::vector<UINT8> favorites;
+    if (file.readFavoriteData(favorites) != kStorageDocOk) return 0;
+    if (bridge) bridge->setFavoriteData(favorites);
+    return 1;
+}
+
+} // namespace
+
+int CVornStorageAssistant::loadDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work,
+                                        std::vector<UINT8>& editorState) {
+    return storageDocLoad(m_server, m_assistant, m_bridge, holder, work, editorState, false);
+}
+
+int CVornStorageAssistant::loadSiblingDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work,
+                                               std::vector<UINT8>& editorState, int kind) {
+    if (kind != kKindSiblingDocument) return 0;
+    return storageDocLoad(m_server, m_assistant, m_bridge, holder, work, editorState, true);
+}
+
+int CVornStorageAssistant::checkDocument(ContSrv_tollan::Data* holder, bool sibling,
+                                         std::vector<UINT8>* editorState) {
+    if (!holder || !m_assistant) return 0;
+    _ContSrvResult opened = 0;
+    CEditorProjectFile file(holder, ContSrv_tollan::OpenMode_Read, m_server, 1, opened, m_assistant, m_bridge);
+    if (opened != kStorageDocOk) return 0;
+    if (file.checkDocument(storageDocInserts(sibling)) != kStorageDocOk) return 0;
+    if (editorState && file.readEditorData(*editorState) != kStorageDocOk) return 0;
+    return 1;
+}
+
+// ---- the instrument assistant's wrappers ------------------------------------------------------
+
+int VornAssistant_tollan::saveDocument(QByteArray& document, std::vector<UINT8> const& editorState) {
+    if (!m_storage) return 0;
+    ContSrv_tollan::Data holder(ContSrv_tollan::OpenMode_Write, kStorageDocRoom);
+    if (!m_storage->saveDocument(&holder, work(), editorState)) return 0;
+    document = storageDocPayloadOf(holder);
+    return 1;
+}
+
+int VornAssistant_tollan::loadDocument(const QByteArray& document, std::vector<UINT8>& editorState) {
+    if (!m_storage) return 0;
+    std::unique_ptr<ContSrv_tollan::Data> holder = storageDocHolderOf(document);
+    return m_storage->loadDocument(holder.get(), work(), editorState);
+}
+
+int VornAssistant_tollan::loadSiblingDocument(const QByteArray& document, std::vector<UINT8>& editorState,
+                                              int kind) {
+    if (!m_storage) return 0;
+    std::unique_ptr<ContSrv_tollan::Data> holder = storageDocHolderOf(document);
+    return m_storage->loadSiblingDocument(holder.get(), work(), editorState, kind);
+}
+
+int VornAssistant_tollan::checkDocument(const QByteArray& document, bool sibling,
+                                        std::vector<UINT8>* editorState) {
+    if (!m_storage) return 0;
+    std::unique_ptr<ContSrv_tollan::Data> holder = storageDocHolderOf(document);
+    return m_storage->checkDocument(holder.get(), sibling, editorState);
+}

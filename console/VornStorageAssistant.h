@@ -25,6 +25,7 @@ namespace CMA_tollan {
 class Assistant;
 }
 class CBridgeToIMemAPI;
+class CImportNeblaProjectFile;
 
 class CVornStorageAssistant {
 public:
@@ -74,6 +75,10 @@ public:
     // A document of the sibling editor: only kind 1.
     int loadSiblingDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work,
                             std::vector<UINT8>& editorState, int kind);
+    // Whether a document (ours, or the sibling's) would be taken whole: 1, or 0
+    // when it is refused. Nothing in the editor changes. editorState (if given)
+    // receives the document's editor-state bytes when it is taken.
+    int checkDocument(ContSrv_tollan::Data* holder, bool sibling, std::vector<UINT8>* editorState = nullptr);
 
     // ---- library files ---------------------------------------------------------------
     // Replaces the user voices and multis by those of a container file.
@@ -90,6 +95,11 @@ public:
     int importVoicesFromDoubleImage(ContSrv_tollan::Data* holder);
 
 private:
+    // Voices first..first + count - 1 of an image, written as content files under
+    // their number + offset and named after their entries; numbers the image does
+    // not hold stay empty. False at the first voice that could not be taken.
+    bool importVoiceRange(CImportNeblaProjectFile* image, UINT32 first, UINT32 count, UINT32 offset);
+
     ContSrv_tollan::Server* m_server;
     CMA_tollan::Assistant* m_assistant;
     CBridgeToIMemAPI* m_bridge;

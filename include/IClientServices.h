@@ -2,11 +2,14 @@
 // The shell's client services, reached through IMemAPI::MAPI_cs: the main
 // widget, the add-ons, and the editor windows found and opened by an add-on's
 // class id and command number. Add-ons are built separately against this
-// header, so the order of the operations is part of the interface; only the
-// leading operations are declared so far, later ones go after them.
+// header, so the order of the operations is part of the interface. The later
+// operations answer E_NOTIMPL unless an implementation has them, so a partial
+// stand-in keeps working.
 #include "IUnknown.h"
 
 class IGenericEditorPluginInterface;
+class QDataStream;
+class QMenu;
 class QPoint;
 class QRect;
 class QString;
@@ -25,6 +28,24 @@ public:
     // Performs the add-on's command; 0 when a window came back in *out.
     virtual HRESULT openEditor(const QUuid& classId, int command, QWidget** out, const QRect* geometry,
                                bool inMainWindow) = 0;
+    // Closes the window; null closes all of them and deletes the hidden ones.
+    virtual HRESULT closeEditor(QWidget*) { return E_NOTIMPL; }
+    // Reopens the windows kept by the last save (true) or those waiting (false).
+    virtual HRESULT reopenEditors(bool) { return E_NOTIMPL; }
+    // The shell's menu of that title, made if missing.
+    virtual HRESULT menu(const QString&, QMenu**) { return E_NOTIMPL; }
+    virtual HRESULT menuById(int, QMenu**) { return E_NOTIMPL; }
+    virtual HRESULT activeEditor(QWidget**) { return E_NOTIMPL; }
+    virtual HRESULT refreshMIDIPorts() { return E_NOTIMPL; }
+    virtual HRESULT closeHostWindow() { return E_NOTIMPL; }
+    virtual HRESULT showHelp(const QString&) { return E_NOTIMPL; }
+    // The open windows, written into or read from the caller's stream.
+    virtual HRESULT saveWorkspace(QDataStream&) { return E_NOTIMPL; }
+    virtual HRESULT loadWorkspace(QDataStream&) { return E_NOTIMPL; }
+    // The initialisation component that owns the services; null when none.
+    virtual IUnknown* initialiser() { return nullptr; }
+    // The first non-zero answer of the add-ons to the argument, or 0.
+    virtual int queryAddOns(int) { return 0; }
 
 protected:
     ~IClientServices() = default;

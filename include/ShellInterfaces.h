@@ -61,6 +61,81 @@ protected:
     ~ISpecifyPropertyPages() = default;
 };
 
+class IPersist : public IUnknown {
+public:
+    // Copies the object's class identifier (processor byte order).
+    virtual HRESULT GetClassID(Z_GUID* classId) = 0;
+
+protected:
+    ~IPersist() = default;
+};
+
+// The object's state kept in the host's document stream.
+class IPersistStream : public IPersist {
+public:
+    // 0 when the state changed since the last clearing save, else 0x80000008.
+    virtual HRESULT IsDirty() = 0;
+    virtual HRESULT Load(IStream* stream) = 0;
+    virtual HRESULT Save(IStream* stream, bool clearDirty) = 0;
+    // The most bytes a Save writes (low and high 32 bits as one 64-bit value).
+    virtual HRESULT GetSizeMax(UINT64* size) = 0;
+
+protected:
+    ~IPersistStream() = default;
+};
+
+// A rectangle of the host's window coordinates.
+struct MPRect_tollan {
+    SINT32 left;
+    SINT32 top;
+    SINT32 right;
+    SINT32 bottom;
+};
+static_assert(sizeof(MPRect_tollan) == 16 && offsetof(MPRect_tollan, bottom) == 12);
+
+// What a property page tells the host about itself. The strings are
+// malloc'ed (CreateOLEString) and belong to the host. cb keeps the record's
+// size in the original 32-bit layout, which hosts check. 64-bit layout: cb,
+// 4 bytes of padding, title, width, height, document string, help file, help
+// context, 4 bytes of padding (48 bytes).
+struct PROPPAGEINFO {
+    UINT32 cb;
+    unsigned short* pszTitle;
+    SINT32 width;
+    SINT32 height;
+    unsigned short* pszDocString;
+    unsigned short* pszHelpFile;
+    UINT32 dwHelpContext;
+};
+inline constexpr UINT32 kPropPageInfoSize32 = 28;
+static_assert(offsetof(PROPPAGEINFO, cb) == 0);
+static_assert(sizeof(void*) != 8
+              || (offsetof(PROPPAGEINFO, pszTitle) == 8 && offsetof(PROPPAGEINFO, width) == 16
+                  && offsetof(PROPPAGEINFO, height) == 20 && offsetof(PROPPAGEINFO, pszDocString) == 24
+                  && offsetof(PROPPAGEINFO, pszHelpFile) == 32 && offsetof(PROPPAGEINFO, dwHelpContext) == 40
+                  && sizeof(PROPPAGEINFO) == 48));
+
+// The OLE property page the host shows the editor in.
+class IPropertyPage_tollan : public IUnknown {
+public:
+    virtual HRESULT SetPageSite(IUnknown* site) = 0;
+    // Builds the page inside the host window; modal is not used.
+    virtual HRESULT Activate(MPHostWindowRef parent, const MPRect_tollan* rect, bool modal) = 0;
+    virtual HRESULT Deactivate() = 0;
+    virtual HRESULT GetPageInfo(PROPPAGEINFO* info) = 0;
+    virtual HRESULT SetObjects(UINT32 count, IUnknown** objects) = 0;
+    // 0 hides, 1 and 5 show.
+    virtual HRESULT Show(UINT32 command) = 0;
+    virtual HRESULT Move(const MPRect_tollan* rect) = 0;
+    virtual HRESULT IsPageDirty() = 0;
+    virtual HRESULT Apply() = 0;
+    virtual HRESULT Help(const unsigned short* helpFolder) = 0;
+    virtual HRESULT TranslateAccelerator(void* message) = 0;
+
+protected:
+    ~IPropertyPage_tollan() = default;
+};
+
 // The shell's exported factory: a new component (its IUnknown, one reference
 // for the caller) for the property-page and the initialisation types, null for
 // any other. The allocator is not used.

@@ -8,4 +8,4 @@ cmake -S . -B build/editor -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLAN_T
 cmake --build build/editor -j "$(nproc)"
 # The host program that runs the editor does not exist yet: list what was built.
 echo "Built libraries:"
-find build/editor/lib -maxdepth 1 -name '*.so' -printf '  %f\n' | sort
+find build/editor/bundle/lib -maxdepth 1 -name '*.so' -printf '  %f\n' | sort

@@ -1,10 +1,10 @@
 #include "framework/memapi/ParamInfo.h"
+#include "framework/utilities/Utilities.h"
 
 #include <QDataStream>
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QMetaType>
-#include <QtEndian>
 
 namespace {
 
@@ -14,34 +14,7 @@ Q_LOGGING_CATEGORY(lcParamInfo, "tollan.memapi.paraminfo")
 // images) could make the stream reserve memory for counts it read from
 // outside, so it is refused before the variant is read.
 bool isParameterVariantType(UINT32 typeId) {
-    switch (typeId) {
-    case QMetaType::UnknownType:
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The type word of the variant at the stream's position, without consuming
-// it; false when fewer than four bytes are left.
-bool peekVariantType(QDataStream& stream, UINT32& typeId) {
-    QIODevice* device = stream.device();
-    if (!device)
-        return false;
-    uchar bytes[4];
-    if (device->peek(reinterpret_cast<char*>(bytes), sizeof bytes) != static_cast<qint64>(sizeof bytes))
-        return false;
-    typeId = stream.byteOrder() == QDataStream::BigEndian ? qFromBigEndian<quint32>(bytes)
-                                                          : qFromLittleEndian<quint32>(bytes);
-    return true;
+    return NS_Utilities_tollan::isPlainVariantType(typeId) || typeId == QMetaType::QByteArray;
 }
 
 } // namespace
@@ -97,7 +70,7 @@ bool TParamInfoReader::read(QDataStream& stream) {
         return false;
     }
     UINT32 typeId = 0;
-    if (!peekVariantType(stream, typeId)) {
+    if (!NS_Utilities_tollan::peekVariantTypeId(stream, typeId)) {
         stream.setStatus(QDataStream::ReadPastEnd);
         qCWarning(lcParamInfo) << "parameter record" << readBlock << readParameter << readChannel
                                << ": value cut short";

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QCursor>
+#include <QDataStream>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -11,12 +13,14 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QMetaType>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
+#include <QtEndian>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -553,6 +557,51 @@ bool ShowHelpDocumentation(const QString& caption, QWidget*, const QString& file
                                         "Please try re-installing the package.")
                              .arg(path));
     return false;
+}
+
+bool peekVariantTypeId(QDataStream& stream, quint32& typeId) {
+    QIODevice* device = stream.device();
+    if (device == nullptr)
+        return false;
+    uchar bytes[4];
+    if (device->peek(reinterpret_cast<char*>(bytes), sizeof bytes) != qint64(sizeof bytes))
+        return false;
+    typeId = stream.byteOrder() == QDataStream::BigEndian ? qFromBigEndian<quint32>(bytes)
+                                                          : qFromLittleEndian<quint32>(bytes);
+    return true;
+}
+
+bool isPlainVariantType(quint32 typeId) {
+    switch (typeId) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TWaitCursor::TWaitCursor(bool setNow) {
+    if (setNow)
+        set();
+}
+
+TWaitCursor::~TWaitCursor() {
+    if (m_set)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TWaitCursor::set() {
+    if (m_set || !mainThreadRunning() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    m_set = true;
 }
 
 } // namespace NS_Utilities_tollan

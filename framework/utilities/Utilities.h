@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QtCore/qnamespace.h>
 
+class QDataStream;
 class QDir;
 class QFont;
 class QImage;
@@ -126,5 +127,29 @@ bool LaunchHelpSystem(const QString& path, QWidget* unused);
 // document was opened.
 bool ShowHelpDocumentation(const QString& caption, QWidget* parent, const QString& fileName,
                            QString* bundleIdentifier);
+
+// The type word of the QVariant at the stream's position, not consumed: readers of
+// outside bytes look at it before reading the value, so that no container or
+// registered type (whose counts would be trusted) is ever built. False without a
+// device or with fewer than four bytes left.
+bool peekVariantTypeId(QDataStream& stream, quint32& typeId);
+
+// The plain value kinds (unset, flags, integers, floating point, text) that every
+// reader of outside variants accepts; each reader adds what else it stores.
+bool isPlainVariantType(quint32 typeId);
+
+// The wait cursor while a long operation runs: set only on the user-interface
+// thread of a GUI application, restored on every way out.
+class TWaitCursor {
+public:
+    explicit TWaitCursor(bool setNow = true);
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+    void set();
+
+private:
+    bool m_set = false;
+};
 
 } // namespace NS_Utilities_tollan

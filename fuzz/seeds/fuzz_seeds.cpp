@@ -8,6 +8,7 @@
 #include "appservices/reader/tests/FamilyFileBuilder.h"
 #include "console/tests/EarlierEditorFixtures.h"
 #include "host/shell/EditorIPrefsQuery.h"
+#include "host/shell/WorkspaceStream.h"
 #include "instrument/controller/ActionStateManagementTool.h"
 #include "instrument/controller/DeviceIdManagementTool.h"
 #include "instrument/controller/GeneralStateManagementTool.h"
@@ -1111,6 +1112,48 @@ void earlierSeeds() {
     save("fuzz_rack_voices", "short_file", head);
 }
 
+// ---------------------------------------------------------------- library files
+
+// Byte 0 the kind, byte 1 the shape (odd: padded or tiled by the target), then the file.
+void librarySeed(char const* name, UINT8 kind, UINT8 shape, Bytes const& file) {
+    Bytes seed{kind, shape};
+    seed.insert(seed.end(), file.begin(), file.end());
+    save("fuzz_library_lists", name, seed);
+}
+
+void libraryListSeeds() {
+    tollan_fuzz::FuzzServer server;
+    dataFile(server, ContType_Voice, "3F0805-Voice.vce", Bytes(40, 0x11));
+    dataFile(server, ContType_Voice, "3F2801-Voice.vce", Bytes(24, 0x12));
+    dataFile(server, ContType_Multi, "0001-Multi.mlt", Bytes(24, 0x22));
+    dataFile(server, ContType_Multi, "0007-Multi.mlt", Bytes(24, 0x23));
+    Bytes const library = container(server, [](ProjectFile& pf) {
+        pf.saveContentData(ContType_Voice, {info(0x3F0805, "Lib Voice", "3F0805-Voice.vce"),
+                                            info(0x3F2801, "Lib Drum", "3F2801-Voice.vce")});
+        pf.saveContentData(ContType_Multi,
+                           {info(1, "Song One", "0001-Multi.mlt"), info(7, "Song Seven", "0007-Multi.mlt")});
+    });
+    librarySeed("q0e_library", 1, 0, library);
+    librarySeed("q1e_library", 2, 0, library);
+    librarySeed("q0v_library", 3, 0, library);
+    librarySeed("q0a_empty", 3, 0, container(server, [](ProjectFile&) {}));
+    File::remove((std::string(tollan_fuzz::FuzzServer::WorkFolder) + "*").c_str());
+
+    // An earlier-generation voice library (kind 4, and padded as kind 5).
+    familytest::FamilyFile project("B3162");
+    project.chunks("NVC", {familytest::FamilyEntry{"Normal", 0x3F0803, 0x100, familytest::voiceData(1, 2)},
+                           familytest::FamilyEntry{"Second", 0x3F0904, 0x101, familytest::voiceData(3, 4)}});
+    librarySeed("k7e_voices", 4, 0, project.f.b);
+    librarySeed("j4e_padded", 5, 1, project.f.b);
+    // Rack voice files: one voice of the fixture tiled over the file (kind 6, and 7 with its tail).
+    earlier_fixture::EarlierBytes const rack = earlier_fixture::rackVoiceFile();
+    Bytes const voice(rack.begin() + CK9EToK7EConverter::kBankOffsets[0],
+                      rack.begin() + CK9EToK7EConverter::kBankOffsets[0] + CK9EToK7EConverter::kNormalVoiceSize);
+    librarySeed("k9e_tiled", 6, 1, voice);
+    librarySeed("j3e_tiled", 7, 1, voice);
+    librarySeed("k9e_short", 6, 0, Bytes(rack.begin(), rack.begin() + 4096));
+}
+
 void receiveSeeds() {
     namespace cma = CMA_tollan;
     using Edit = std::function<void(cma::CoreModel&)>;
@@ -1238,6 +1281,40 @@ void receiveSeeds() {
 
 } // namespace
 
+// ---------------------------------------------------------------- workspace
+
+// The first byte of a workspace seed: little-endian (bit 0); the rest is what the
+// window server's writer wrote.
+void workspaceSeed(char const* name, UINT8 first, std::vector<NS_Workspace_tollan::Record> const& records,
+                   bool end = true) {
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(NS_Workspace_tollan::kStreamVersion);
+        out.setByteOrder(first & 1 ? QDataStream::LittleEndian : QDataStream::BigEndian);
+        for (auto const& record : records)
+            NS_Workspace_tollan::writeRecord(out, record);
+        if (end)
+            NS_Workspace_tollan::writeEndRecord(out);
+    }
+    Bytes seed = {first};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    save("fuzz_workspace_reader", name, seed);
+}
+
+void workspaceSeeds() {
+    const QString key = QStringLiteral("1;{95304b36-33f5-4803-b8d7-8dffc9e2c22b}");
+    workspaceSeed("empty", 0, {});
+    workspaceSeed("one-window", 0, {{key, QRect(10, 20, 1014, 679), QVariant(QByteArray(92, '\x01')), 0}});
+    workspaceSeed("every-kind-little", 1,
+                  {{key, QRect(0, 0, 300, 1), QVariant(QStringLiteral("view")), 2},
+                   {QStringLiteral("2;{6a1d0c2e-0001-4b7a-9d3e-5f0a11c2d001}"), QRect(), QVariant(7), 0},
+                   {QStringLiteral("3;{6a1d0c2e-0001-4b7a-9d3e-5f0a11c2d001}"), QRect(5, 5, 5, 5), QVariant(2.5), 4},
+                   {QStringLiteral("4;x"), QRect(1, 1, 1, 1), QVariant(true), 0},
+                   {QStringLiteral("5;x"), QRect(1, 1, 1, 1), QVariant(qlonglong(-1)), 0}});
+    workspaceSeed("no-end-record", 0, {{key, QRect(1, 2, 3, 4), QVariant(), 0}}, false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1262,6 +1339,8 @@ int main(int argc, char** argv) {
     contentDataSeeds();
     receiveSeeds();
     earlierSeeds();
+    libraryListSeeds();
+    workspaceSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

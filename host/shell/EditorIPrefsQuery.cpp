@@ -2,6 +2,7 @@
 
 #include "HostInterfaces.h"
 #include "IMemAPI.h"
+#include "framework/utilities/Utilities.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -9,7 +10,6 @@
 #include <QSettings>
 #include <QString>
 #include <QUuid>
-#include <QtEndian>
 #include <QtGlobal>
 
 #include <limits>
@@ -81,34 +81,7 @@ bool integerOf(const QVariant& read, int* number)
 // stream build objects or reserve memory from counts read from outside.
 bool isPrefsVariantType(quint32 typeId)
 {
-    switch (typeId) {
-    case QMetaType::UnknownType:
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::QString:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The type word of the variant at the stream's position, not consumed; false
-// when fewer than four bytes are left.
-bool prefsPeekVariantType(QDataStream& stream, quint32* typeId)
-{
-    QIODevice* device = stream.device();
-    if (device == nullptr)
-        return false;
-    uchar bytes[4];
-    if (device->peek(reinterpret_cast<char*>(bytes), sizeof bytes) != qint64(sizeof bytes))
-        return false;
-    *typeId = stream.byteOrder() == QDataStream::BigEndian ? qFromBigEndian<quint32>(bytes)
-                                                           : qFromLittleEndian<quint32>(bytes);
-    return true;
+    return NS_Utilities_tollan::isPlainVariantType(typeId);
 }
 
 // Reads what `stream << QMap<int, QVariant>` wrote (a 32-bit count, then key and
@@ -130,7 +103,7 @@ bool prefsReadMap(QDataStream& stream, QMap<int, QVariant>* map, quint32* refuse
         if (stream.status() != QDataStream::Ok)
             break;
         quint32 typeId = 0;
-        if (!prefsPeekVariantType(stream, &typeId)) {
+        if (!NS_Utilities_tollan::peekVariantTypeId(stream, typeId)) {
             stream.setStatus(QDataStream::ReadPastEnd);
             break;
         }

@@ -21,6 +21,14 @@ public:
     // null past the last one.
     virtual TInputOutput* proxy(int index) const = 0;
 
+    // Whether the editor's document changed since it was last saved clean,
+    // and marking it so. An owner without a document is never dirty.
+    virtual bool documentDirty() const { return false; }
+    virtual void setDocumentDirty(bool) {}
+    // Whether the owner's user-interface server exists (it goes first at
+    // tear-down); without one the document is not touched.
+    virtual bool shellHasUserInterfaceServer() const { return false; }
+
 protected:
     ~IShellOwner_tollan() = default;
 };

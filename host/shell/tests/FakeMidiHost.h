@@ -285,8 +285,13 @@ public:
         ++proxyLookups;
         return index >= 0 && index < int(proxies.size()) ? proxies[std::size_t(index)] : nullptr;
     }
+    bool documentDirty() const override { return dirty; }
+    void setDocumentDirty(bool value) override { dirty = value; }
+    bool shellHasUserInterfaceServer() const override { return userInterfaceServer; }
 
     IMemAPI* memory = nullptr;
+    bool dirty = false;
+    bool userInterfaceServer = true;
     IUnknown* host = nullptr;
     PlainUnknown client;
     std::vector<TInputOutput*> proxies;

@@ -1,0 +1,97 @@
+// Saving and loading the whole editor document (every model image in both modes,
+// the user voices, the favourites) against the physical floor of the same bytes:
+// a memcpy of them, and an atomic file write (QSaveFile) of the same size.
+#include "BenchApplication.h"
+#include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct DocumentBenchSetup {
+    VornIMemAPI_tollan* object = nullptr;
+    QByteArray document;
+};
+
+DocumentBenchSetup& documentBench() {
+    static DocumentBenchSetup setup = [] {
+        tollan_bench::benchApplication();
+        DocumentBenchSetup s;
+        s.object = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
+        if (s.object->companion()) s.object->companion()->stopThreads();
+        s.object->getVornEditorFileData(s.document);
+        return s;
+    }();
+    return setup;
+}
+
+void BM_DocumentMemcpy(benchmark::State& state) {
+    DocumentBenchSetup& s = documentBench();
+    std::vector<char> target(std::size_t(s.document.size()));
+    for (auto _ : state) {
+        std::memcpy(target.data(), s.document.constData(), target.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * s.document.size());
+}
+BENCHMARK(BM_DocumentMemcpy);
+
+void BM_DocumentAtomicFileWrite(benchmark::State& state) {
+    DocumentBenchSetup& s = documentBench();
+    QTemporaryDir folder;
+    QString const path = folder.filePath(QStringLiteral("bench.Q1E"));
+    for (auto _ : state) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(s.document) != s.document.size() || !file.commit()) {
+            state.SkipWithError("the temporary folder refused the write");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * s.document.size());
+}
+BENCHMARK(BM_DocumentAtomicFileWrite);
+
+void BM_DocumentSave(benchmark::State& state) {
+    DocumentBenchSetup& s = documentBench();
+    if (s.document.isEmpty()) {
+        state.SkipWithError("the editor wrote no document");
+        return;
+    }
+    for (auto _ : state) {
+        QByteArray bytes;
+        if (!s.object->getVornEditorFileData(bytes)) {
+            state.SkipWithError("save failed");
+            return;
+        }
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * s.document.size());
+}
+BENCHMARK(BM_DocumentSave);
+
+void BM_DocumentLoad(benchmark::State& state) {
+    DocumentBenchSetup& s = documentBench();
+    if (s.document.isEmpty()) {
+        state.SkipWithError("the editor wrote no document");
+        return;
+    }
+    for (auto _ : state) {
+        if (!s.object->setVornEditorFileData(s.document)) {
+            state.SkipWithError("load failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * s.document.size());
+}
+BENCHMARK(BM_DocumentLoad);
+
+} // namespace
