@@ -1,0 +1,567 @@
+#include "platform/host/HostApplication.h"
+
+#include "IMemAPI.h"
+#include "framework/utilities/DocumentFramework.h"
+#include "host/shell/IMPInitialise.h"
+#include "host/shell/MPClientInterfaces.h"
+#include "host/shell/ShellOwner.h"
+#include "platform/carbon/HostWindows.h"
+#include "platform/corefoundation/CFBase.h"
+#include "platform/corefoundation/CFUUID.h"
+#include "platform/host/HostObject.h"
+#include "platform/host/HostPortPoller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QResizeEvent>
+#include <QSaveFile>
+#include <QStatusBar>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace tollan_host {
+
+namespace {
+
+QString hostAppOleText(const unsigned short* text) {
+    if (text == nullptr) return {};
+    qsizetype length = 0;
+    while (text[length] != 0)
+        ++length;
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+}
+
+// Asks an object for an interface; null when it has none.
+template <class T> T* hostAppQuery(IUnknown* object, CFUUIDBytes id) {
+    void* out = nullptr;
+    if (object == nullptr || object->QueryInterface(id, &out) != S_OK) return nullptr;
+    return static_cast<T*>(out);
+}
+
+// The document's bytes as the host's stream: Save appends, Load reads from the
+// start and never past the end.
+class HostAppBufferStream final : public IStream {
+public:
+    explicit HostAppBufferStream(QByteArray bytes = {}) : m_bytes(std::move(bytes)) {}
+    HRESULT QueryInterface(CFUUIDBytes, void** out) override {
+        if (out != nullptr) *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override { return --m_references; } // lives on the caller's stack
+    HRESULT Read(void* buffer, UINT32 count, UINT32* countRead) override {
+        const qsizetype left = m_bytes.size() - m_position;
+        const UINT32 taken = UINT32(std::min<qsizetype>(left, qsizetype(count)));
+        if (taken > 0 && buffer == nullptr) return E_INVALIDARG;
+        if (taken > 0) std::memcpy(buffer, m_bytes.constData() + m_position, taken);
+        m_position += taken;
+        if (countRead != nullptr) *countRead = taken;
+        return S_OK; // fewer bytes than asked for: the end of the document
+    }
+    HRESULT Write(const void* buffer, UINT32 count, UINT32* countWritten) override {
+        if (count > 0 && buffer == nullptr) return E_INVALIDARG;
+        if (qint64(m_bytes.size()) + count > kHostLargestDocument) return E_OUTOFMEMORY;
+        m_bytes.append(static_cast<const char*>(buffer), qsizetype(count));
+        if (countWritten != nullptr) *countWritten = count;
+        return S_OK;
+    }
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    std::atomic<ULONG> m_references{1};
+    QByteArray m_bytes;
+    qsizetype m_position = 0;
+};
+
+} // namespace
+
+// Editor Recall on a worker thread (the recall waits for its end), with its
+// progress carried to the status bar.
+class HostRecall final : public IMPClientProgressHandler {
+public:
+    HostRecall(HostApplication& application, IMPServices* services)
+        : m_application(&application), m_services(services) {}
+    ~HostRecall() { stop(); }
+
+    HRESULT QueryInterface(CFUUIDBytes, void** out) override {
+        if (out != nullptr) *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; } // owned by the application
+
+    HRESULT reportProgress(UINT32, UINT32 percent, UINT32 total, const unsigned short* text) override {
+        const QString status = QStringLiteral("Recall: %1 (%2 of %3)").arg(hostAppOleText(text)).arg(percent).arg(total);
+        post(status);
+        return S_OK;
+    }
+    HRESULT reportResult(UINT32, HRESULT result) override {
+        post(result == S_OK ? QStringLiteral("Recall done")
+                            : QStringLiteral("Recall failed (0x%1)").arg(UINT32(result), 8, 16, QLatin1Char('0')));
+        return S_OK;
+    }
+
+    void start() {
+        stop();
+        m_running.store(true);
+        m_thread = std::thread([this] {
+            m_services->fullsnap(true, this, 0);
+            m_running.store(false);
+            post(QStringLiteral("Recall ended"));
+        });
+    }
+    void stop() {
+        if (!m_thread.joinable()) return;
+        if (m_running.load()) m_services->cancelFullsnap();
+        m_thread.join();
+    }
+    bool running() const { return m_running.load(); }
+
+private:
+    void post(const QString& status) {
+        QPointer<HostApplication> target(m_application);
+        QMetaObject::invokeMethod(
+            m_application,
+            [target, status] {
+                if (target) target->setStatus(status);
+            },
+            Qt::QueuedConnection);
+    }
+
+    HostApplication* m_application;
+    IMPServices* m_services;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+};
+
+QString hostBundleDirectory() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&hostBundleDirectory), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    const QFileInfo library(QString::fromLocal8Bit(info.dli_fname));
+    QDir folder = library.absoluteDir(); // <bundle>/lib
+    if (!folder.cdUp()) return {};
+    return folder.absolutePath();
+}
+
+HostApplication::HostApplication() = default;
+
+std::unique_ptr<HostApplication> HostApplication::create(const HostApplicationOptions& options, QString* error) {
+    std::unique_ptr<HostApplication> application(new HostApplication);
+    QString reason;
+    if (!application->load(options, &reason)) {
+        application->close();
+        if (error != nullptr) *error = reason;
+        return nullptr;
+    }
+    application->buildWindow(options.title);
+    return application;
+}
+
+bool HostApplication::load(const HostApplicationOptions& options, QString* error) {
+    const QString bundle = options.bundleDirectory.isEmpty() ? hostBundleDirectory() : options.bundleDirectory;
+    if (bundle.isEmpty()) {
+        *error = QStringLiteral("the editor's bundle cannot be found");
+        return false;
+    }
+    const QString libraryPath = bundle + QStringLiteral("/lib/") + QString::fromLatin1(kHostShellLibrary);
+    m_library = dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (m_library == nullptr) {
+        *error = QStringLiteral("cannot load %1: %2").arg(libraryPath, QString::fromLocal8Bit(dlerror()));
+        return false;
+    }
+    auto factory = reinterpret_cast<MacLoaderFactoryFunction>(dlsym(m_library, "MacLoaderFactory"));
+    if (factory == nullptr) {
+        *error = QStringLiteral("%1 has no MacLoaderFactory").arg(libraryPath);
+        return false;
+    }
+    auto make = [factory](CFUUIDBytes type) {
+        CFUUIDRef typeId = CFUUIDCreateFromUUIDBytes(kCFAllocatorDefault, type);
+        auto* made = static_cast<IUnknown*>(factory(nullptr, typeId));
+        CFRelease(typeId);
+        return made;
+    };
+
+    // The initialisation component (this may start Qt when the host did not).
+    IUnknown* editor = make(kIMPInitialiseBytes);
+    m_initialise = hostAppQuery<IMPInitialise_tollan>(editor, kIMPInitialiseBytes);
+    if (editor != nullptr) editor->Release();
+    if (m_initialise == nullptr) {
+        *error = QStringLiteral("the shell made no initialisation component");
+        return false;
+    }
+    IUnknown* pageObject = make(kIPropertyPageBytes);
+    m_page = hostAppQuery<IPropertyPage_tollan>(pageObject, kIPropertyPageBytes);
+    if (pageObject != nullptr) pageObject->Release();
+    if (m_page == nullptr) {
+        *error = QStringLiteral("the shell made no property page");
+        return false;
+    }
+
+    // The editor must offer its page.
+    bool offered = false;
+    if (auto* pages = hostAppQuery<ISpecifyPropertyPages>(m_initialise, kISpecifyPropertyPagesBytes)) {
+        CAUUID list{0, nullptr};
+        if (pages->GetPages(&list) == S_OK) {
+            for (UINT32 i = 0; i < list.cElems && list.pElems != nullptr; ++i)
+                offered = offered || list.pElems[i] == kPropertyPageClassId;
+        }
+        std::free(list.pElems);
+        pages->Release();
+    }
+    if (!offered) {
+        *error = QStringLiteral("the editor does not offer its property page");
+        return false;
+    }
+
+    m_host = HostObject::create();
+    UINT32 flags = 0;
+    const HRESULT connected = m_initialise->MPConnect(m_host->unknown(), m_host->midiOutput(), nullptr, nullptr, &flags);
+    if (connected != S_OK) {
+        *error = QStringLiteral("the editor refused the connection (0x%1)").arg(UINT32(connected), 8, 16, QLatin1Char('0'));
+        return false;
+    }
+    m_connected = true;
+
+    IUnknown* objects[] = {m_initialise};
+    m_page->SetObjects(1, objects);
+    PROPPAGEINFO info{};
+    if (m_page->GetPageInfo(&info) == S_OK) {
+        m_pageWidth = info.width;
+        m_pageHeight = info.height;
+        std::free(info.pszTitle);
+        std::free(info.pszDocString);
+        std::free(info.pszHelpFile);
+    }
+    if (m_pageWidth <= 0 || m_pageHeight <= 0) {
+        *error = QStringLiteral("the property page gave no size");
+        return false;
+    }
+
+    // Incoming MIDI goes to the editor's event filter.
+    if (auto* filter = hostAppQuery<IMPEventFilter>(m_initialise, kIMPEventFilterBytes)) {
+        m_host->setEventFilter(filter);
+        filter->Release();
+    }
+    m_poller = std::make_unique<HostPortPoller>(m_host);
+    m_poller->start();
+    if (m_host->ports(false).empty() && m_host->ports(true).empty()) reportNoMidi();
+    return true;
+}
+
+void HostApplication::buildWindow(const QString& title) {
+    m_window = std::make_unique<QMainWindow>();
+    m_window->setWindowTitle(title);
+    m_window->menuBar()->setNativeMenuBar(false);
+
+    QMenu* file = m_window->menuBar()->addMenu(QStringLiteral("&File"));
+    auto add = [this](QMenu* menu, const char* name, const QString& text, QKeySequence keys, auto slot) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    add(file, "fileNew", QStringLiteral("&New"), QKeySequence::New, [this] { newDocument(); });
+    add(file, "fileOpen", QStringLiteral("&Open..."), QKeySequence::Open, [this] { onOpen(); });
+    add(file, "fileSave", QStringLiteral("&Save"), QKeySequence::Save, [this] { saveDocument(); });
+    add(file, "fileSaveAs", QStringLiteral("Save &As..."), QKeySequence::SaveAs, [this] { onSaveAs(); });
+    file->addSeparator();
+    add(file, "fileQuit", QStringLiteral("&Quit"), QKeySequence::Quit, [this] { emit quitRequested(); });
+    QMenu* editor = m_window->menuBar()->addMenu(QStringLiteral("&Editor"));
+    add(editor, "editorRecall", QStringLiteral("&Recall"), QKeySequence(), [this] { startRecall(); });
+
+    // The page lives in a native child at the size it asks for.
+    auto* pageHost = new QWidget(m_window.get());
+    pageHost->setAttribute(Qt::WA_NativeWindow);
+    pageHost->setMinimumSize(m_pageWidth, m_pageHeight);
+    pageHost->resize(m_pageWidth, m_pageHeight);
+    pageHost->installEventFilter(this);
+    m_window->setCentralWidget(pageHost);
+    m_pageHost = pageHost;
+    m_window->statusBar()->showMessage(m_status);
+
+}
+
+HostApplication::~HostApplication() {
+    close();
+}
+
+bool HostApplication::showEditor() {
+    if (m_closed || !m_window) return false;
+    if (!m_window->isVisible()) m_window->adjustSize();
+    m_window->show();
+    if (m_activated) return m_page->Show(1) == S_OK;
+    m_windowRef = MPHostWindowRef(m_pageHost->winId());
+    HostWindowRegister_tollan(m_windowRef, kMPWindowCompositingAttribute);
+    // At the page's own size; a later resize of the child moves it.
+    const MPRect_tollan rect{0, 0, m_pageWidth, m_pageHeight};
+    const HRESULT activated = m_page->Activate(m_windowRef, &rect, false);
+    if (activated != S_OK) {
+        showError(QStringLiteral("Editor"),
+                  QStringLiteral("The editor could not be shown (0x%1).").arg(UINT32(activated), 8, 16, QLatin1Char('0')),
+                  nullptr);
+        return false;
+    }
+    m_activated = true;
+    // The page may keep a size of its own when it joins a window of this
+    // process: it follows the child from the start.
+    const MPRect_tollan current{0, 0, m_pageHost->width(), m_pageHost->height()};
+    m_page->Move(&current);
+    return m_page->Show(1) == S_OK;
+}
+
+bool HostApplication::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pageHost && event->type() == QEvent::Resize && m_activated && !m_closed) {
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        const MPRect_tollan rect{0, 0, size.width(), size.height()};
+        m_page->Move(&rect);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void HostApplication::reportNoMidi() {
+    if (m_noMidiReported) return;
+    m_noMidiReported = true;
+    std::fprintf(stderr, "%s\n", kHostNoMidiText);
+    std::fflush(stderr);
+    setStatus(QString::fromLatin1(kHostNoMidiText));
+}
+
+void HostApplication::setStatus(const QString& text) {
+    m_status = text;
+    if (m_window) m_window->statusBar()->showMessage(text);
+}
+
+QString HostApplication::statusText() const {
+    return m_status;
+}
+
+void HostApplication::showError(const QString& title, const QString& text, QString* error) {
+    if (error != nullptr) *error = text;
+    setStatus(text);
+    if (m_messageHook) {
+        m_messageHook(title, text);
+        return;
+    }
+    // Not modal to the program: a signal or Quit may close the window while it shows.
+    auto* box = new QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok, m_window.get());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+bool HostApplication::pollPorts() {
+    if (m_host == nullptr) return false;
+    return m_host->pollPorts();
+}
+
+QMainWindow* HostApplication::window() const {
+    return m_window.get();
+}
+
+QWidget* HostApplication::pageHost() const {
+    return m_pageHost.data();
+}
+
+QAction* HostApplication::action(const QString& objectName) const {
+    return m_window ? m_window->findChild<QAction*>(objectName) : nullptr;
+}
+
+// ---- The document ---------------------------------------------------------------------
+
+IPersistStream* HostApplication::persistStream() const {
+    return hostAppQuery<IPersistStream>(m_initialise, kIPersistStreamBytes);
+}
+
+QByteArray HostApplication::documentBytes(HRESULT* result) const {
+    HRESULT answer = E_UNEXPECTED;
+    HostAppBufferStream stream;
+    if (IPersistStream* persist = m_closed ? nullptr : persistStream()) {
+        answer = persist->Save(&stream, false);
+        persist->Release();
+    }
+    if (result != nullptr) *result = answer;
+    return answer == S_OK ? stream.bytes() : QByteArray();
+}
+
+HRESULT HostApplication::loadDocumentBytes(const QByteArray& bytes) {
+    IPersistStream* persist = m_closed ? nullptr : persistStream();
+    if (persist == nullptr) return E_UNEXPECTED;
+    HostAppBufferStream stream(bytes);
+    const HRESULT answer = persist->Load(&stream);
+    persist->Release();
+    return answer;
+}
+
+bool HostApplication::openDocument(const QString& path, QString* error) {
+    const QString title = QStringLiteral("Open");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(title, QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()), error);
+        return false;
+    }
+    if (file.size() > kHostLargestDocument) {
+        showError(title, QStringLiteral("\"%1\" is too large for a document (%2 bytes).").arg(path).arg(file.size()),
+                  error);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size()) {
+        showError(title, QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()), error);
+        return false;
+    }
+    const HRESULT loaded = loadDocumentBytes(bytes);
+    if (loaded != S_OK) {
+        showError(title,
+                  QStringLiteral("\"%1\" is not a document of this editor or is damaged (0x%2); the open document "
+                                 "is kept.")
+                      .arg(path)
+                      .arg(UINT32(loaded), 8, 16, QLatin1Char('0')),
+                  error);
+        return false;
+    }
+    m_documentPath = QFileInfo(path).absoluteFilePath();
+    if (m_window) m_window->setWindowFilePath(m_documentPath);
+    setStatus(QStringLiteral("Opened %1").arg(m_documentPath));
+    return true;
+}
+
+bool HostApplication::saveDocumentAs(const QString& path, QString* error) {
+    const QString title = QStringLiteral("Save");
+    HRESULT result = E_UNEXPECTED;
+    QByteArray bytes;
+    {
+        HostAppBufferStream stream;
+        if (IPersistStream* persist = m_closed ? nullptr : persistStream()) {
+            result = persist->Save(&stream, true);
+            persist->Release();
+        }
+        bytes = stream.bytes();
+    }
+    if (result != S_OK) {
+        showError(title,
+                  QStringLiteral("The editor could not write its state (0x%1).").arg(UINT32(result), 8, 16, QLatin1Char('0')),
+                  error);
+        return false;
+    }
+    // Written aside and renamed: a failed save keeps the previous file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        showError(title, QStringLiteral("Cannot save \"%1\": %2").arg(path, file.errorString()), error);
+        return false;
+    }
+    m_documentPath = QFileInfo(path).absoluteFilePath();
+    if (m_window) m_window->setWindowFilePath(m_documentPath);
+    setStatus(QStringLiteral("Saved %1").arg(m_documentPath));
+    return true;
+}
+
+bool HostApplication::saveDocument(QString* error) {
+    if (m_documentPath.isEmpty()) {
+        onSaveAs();
+        return !m_documentPath.isEmpty();
+    }
+    return saveDocumentAs(m_documentPath, error);
+}
+
+NS_Utilities_tollan::TDocuSaveLoad* HostApplication::documentCompanion() const {
+    auto* owner = m_closed ? nullptr : dynamic_cast<IShellOwner_tollan*>(m_initialise);
+    IMemAPI* memory = owner != nullptr ? owner->shellMemoryInterface() : nullptr;
+    return memory != nullptr ? dynamic_cast<NS_Utilities_tollan::TDocuSaveLoad*>(memory->MAPI_qself()) : nullptr;
+}
+
+void HostApplication::setDocumentDialogs(NS_Utilities_tollan::TDocuDialogs* dialogs) {
+    if (NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion()) document->DSL_setDialogs(dialogs);
+}
+
+bool HostApplication::newDocument(QString* error) {
+    HRESULT result = E_UNEXPECTED;
+    // The editor's document companion runs its new session.
+    if (NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion()) result = document->DSL_newSession();
+    if (result == E_ABORT) return false; // the user kept the document
+    if (result != S_OK) {
+        showError(QStringLiteral("New"),
+                  QStringLiteral("The editor could not start a new session (0x%1).").arg(UINT32(result), 8, 16, QLatin1Char('0')),
+                  error);
+        return false;
+    }
+    m_documentPath.clear();
+    if (m_window) m_window->setWindowFilePath(QString());
+    setStatus(QStringLiteral("New session"));
+    return true;
+}
+
+void HostApplication::onOpen() {
+    const QString path = QFileDialog::getOpenFileName(m_window.get(), QStringLiteral("Open"),
+                                                      QFileInfo(m_documentPath).absolutePath());
+    if (!path.isEmpty()) openDocument(path);
+}
+
+void HostApplication::onSaveAs() {
+    const QString path = QFileDialog::getSaveFileName(m_window.get(), QStringLiteral("Save As"), m_documentPath);
+    if (!path.isEmpty()) saveDocumentAs(path);
+}
+
+// ---- Recall -------------------------------------------------------------------------
+
+bool HostApplication::startRecall() {
+    if (m_closed) return false;
+    if (m_recall && m_recall->running()) return false;
+    auto* services = hostAppQuery<IMPServices>(m_initialise, kIMPServicesBytes);
+    if (services == nullptr) return false;
+    services->Release(); // counted on the component, which outlives the recall
+    m_recall.reset();
+    m_recall = std::make_unique<HostRecall>(*this, services);
+    setStatus(QStringLiteral("Recall started"));
+    m_recall->start();
+    return true;
+}
+
+bool HostApplication::recallRunning() const {
+    return m_recall && m_recall->running();
+}
+
+// ---- Close --------------------------------------------------------------------------
+
+void HostApplication::close() {
+    if (m_closed) return;
+    m_closed = true;
+    m_recall.reset();
+    if (m_poller) m_poller->stop();
+    if (m_page != nullptr && m_activated) m_page->Deactivate();
+    m_activated = false;
+    if (m_host != nullptr) m_host->setEventFilter(nullptr);
+    if (m_initialise != nullptr && m_connected) m_initialise->MPDisconnect();
+    m_connected = false;
+    if (m_windowRef != 0) HostWindowUnregister_tollan(m_windowRef);
+    // Our widgets and timers go before the shell, which may take the Qt
+    // application it made with its last release.
+    m_poller.reset();
+    m_window.reset();
+    if (m_page != nullptr) m_page->Release();
+    m_page = nullptr;
+    if (m_initialise != nullptr) m_initialise->Release();
+    m_initialise = nullptr;
+    if (m_host != nullptr) m_host->Release();
+    m_host = nullptr;
+    // The shell stays loaded: Qt and the editor's libraries may still run code of it.
+    m_library = nullptr;
+}
+
+} // namespace tollan_host

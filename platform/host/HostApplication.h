@@ -1,0 +1,160 @@
+#pragma once
+// The host program's application: loads the shell from the bundle, makes the
+// initialisation component and the property page, connects the editor to the
+// host object and its MIDI output, shows the page in a native child of its
+// main window, polls the ports, and keeps the editor's state in a document
+// file (File New, Open, Save, Save As, Quit; Editor Recall).
+//
+// User-interface thread only. The Qt application is the caller's, or the one
+// the shell makes when the caller has none; the window goes before the shell
+// is released, so it never outlives an application the shell made.
+#include "HostInterfaces.h"
+#include "ShellInterfaces.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IMPInitialise_tollan;
+class IMPServices;
+class QAction;
+class QMainWindow;
+class QWidget;
+
+namespace NS_Utilities_tollan {
+class TDocuDialogs;
+class TDocuSaveLoad;
+} // namespace NS_Utilities_tollan
+
+namespace tollan_host {
+
+class HostObject;
+class HostPortPoller;
+class HostRecall;
+
+// Exit code of a run that ended as asked (Quit, SIGTERM, SIGINT).
+inline constexpr int kHostExitOk = 0;
+// The shell's library in <bundle>/lib.
+inline constexpr char kHostShellLibrary[] = "libtollan_genericeditor.so";
+// Documents larger than this are refused before they are read.
+inline constexpr qint64 kHostLargestDocument = qint64(64) << 20;
+inline constexpr char kHostNoMidiText[] = "No MIDI ports found";
+
+// The bundle folder of the library this code lives in (<bundle>/lib/..), or
+// empty when it cannot be told.
+QString hostBundleDirectory();
+
+struct HostApplicationOptions {
+    // Empty: hostBundleDirectory().
+    QString bundleDirectory;
+    // Title of the main window.
+    QString title = QStringLiteral("NEBLA-TOLLAN Editor");
+};
+
+class HostApplication final : public QObject {
+    Q_OBJECT
+public:
+    // Shows an error to the user (a message box by default); tests put their own.
+    using MessageHook = std::function<void(const QString& title, const QString& text)>;
+
+    // Loads the shell and connects the editor; null with the reason in *error.
+    // The window is made but not shown.
+    static std::unique_ptr<HostApplication> create(const HostApplicationOptions& options, QString* error);
+    ~HostApplication() override;
+
+    HostApplication(const HostApplication&) = delete;
+    HostApplication& operator=(const HostApplication&) = delete;
+
+    // Shows the window, then activates and shows the page in it.
+    bool showEditor();
+
+    // ---- The document.
+    // Loads a document file; on failure the editor stays as it was, and the
+    // error is shown and answered in *error.
+    bool openDocument(const QString& path, QString* error = nullptr);
+    // Writes the editor's state to a file atomically; becomes the document's file.
+    bool saveDocumentAs(const QString& path, QString* error = nullptr);
+    // To the document's file; asks for one when there is none.
+    bool saveDocument(QString* error = nullptr);
+    // The editor's new session; the document has no file afterwards.
+    bool newDocument(QString* error = nullptr);
+    QString documentPath() const { return m_documentPath; }
+    // The editor's state as the persistent stream writes it (empty on failure).
+    QByteArray documentBytes(HRESULT* result = nullptr) const;
+    // Loads the bytes through the persistent stream.
+    HRESULT loadDocumentBytes(const QByteArray& bytes);
+
+    // Starts Editor Recall on a worker thread; progress goes to the status bar.
+    bool startRecall();
+    bool recallRunning() const;
+
+    // Deactivate, MPDisconnect, the releases; later calls do nothing.
+    void close();
+    bool closed() const { return m_closed; }
+
+    // ---- For the program and tests.
+    QMainWindow* window() const;
+    QWidget* pageHost() const;
+    MPHostWindowRef hostWindowRef() const { return m_windowRef; }
+    HostObject* host() const { return m_host; }
+    IMPInitialise_tollan* initialiser() const { return m_initialise; }
+    IPropertyPage_tollan* page() const { return m_page; }
+    QString statusText() const;
+    int pageWidth() const { return m_pageWidth; }
+    int pageHeight() const { return m_pageHeight; }
+    // Whether "No MIDI ports found" was reported (once per application).
+    bool noMidiReported() const { return m_noMidiReported; }
+    void setMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
+    // The dialogs the editor's document asks with (New's save-changes
+    // question); null puts the standard ones back. Not owned.
+    void setDocumentDialogs(NS_Utilities_tollan::TDocuDialogs* dialogs);
+    // Re-reads the ports now, as the 2 s poll does.
+    bool pollPorts();
+
+    QAction* action(const QString& objectName) const;
+
+signals:
+    // Quit was chosen: the program closes the application and leaves its loop.
+    void quitRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class HostRecall;
+    HostApplication();
+    bool load(const HostApplicationOptions& options, QString* error);
+    void buildWindow(const QString& title);
+    void reportNoMidi();
+    void showError(const QString& title, const QString& text, QString* error);
+    void setStatus(const QString& text);
+    IPersistStream* persistStream() const;
+    NS_Utilities_tollan::TDocuSaveLoad* documentCompanion() const;
+    void onOpen();
+    void onSaveAs();
+
+    void* m_library = nullptr;
+    IMPInitialise_tollan* m_initialise = nullptr; // one reference
+    IPropertyPage_tollan* m_page = nullptr;       // one reference
+    HostObject* m_host = nullptr;                 // one reference
+    std::unique_ptr<HostPortPoller> m_poller;
+    std::unique_ptr<QMainWindow> m_window;
+    QPointer<QWidget> m_pageHost;
+    MPHostWindowRef m_windowRef = 0;
+    int m_pageWidth = 0;
+    int m_pageHeight = 0;
+    bool m_connected = false;
+    bool m_activated = false;
+    bool m_closed = false;
+    bool m_noMidiReported = false;
+    QString m_documentPath;
+    QString m_status;
+    MessageHook m_messageHook;
+    std::unique_ptr<HostRecall> m_recall;
+};
+
+} // namespace tollan_host

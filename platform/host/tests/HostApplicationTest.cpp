@@ -1,0 +1,476 @@
+// The host application in process and headless: it loads the shell from the
+// bundle, shows the page in its window, keeps the document in a file, and runs
+// the editor against a simulated instrument on virtual endpoints. Each case
+// runs once with a Qt application of the test's own and once with the one the
+// shell makes.
+//
+// Qt's "emit" macro would rename one of the instrument's members: it is put
+// aside around the instrument's header (another test file of a unity source
+// may have included Qt first).
+#pragma push_macro("emit")
+#undef emit
+#include "platform/siminstrument/SimInstrument.h"
+#pragma pop_macro("emit")
+#include "platform/siminstrument/SimInitialMemory.h"
+#include "platform/siminstrument/SimScheduler.h"
+#include "platform/siminstrument/SimVirtualPorts.h"
+#include "platform/coremidi/MIDIServices.h"
+#include "console/VornAssistant.h"
+#include "console/VornIMemAPI.h"
+#include "framework/utilities/DocumentFramework.h"
+#include "host/shell/CompIMPInitialise.h"
+#include "host/shell/CompIPropertyPage.h"
+#include "instrument/assistant/Assistant.h"
+#include "instrument/model/MultiParameterModel.h"
+#include "instrument/model/SystemParameterModel.h"
+#include "instrument/model/VoiceParameterModel.h"
+#include "platform/carbon/HostWindows.h"
+#include "platform/host/HostApplication.h"
+#include "platform/host/HostObject.h"
+#include "services/model/ModelDefs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tollan_host::HostApplication;
+
+bool hostAppTestWaitFor(const std::function<bool()>& done, int deadlineMs = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > deadlineMs) return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+// The model images a document carries: the multi, the first voice and the system.
+std::vector<QByteArray> hostAppTestImages(VornIMemAPI_tollan& core) {
+    CMA_tollan::CoreModelServer& model = core.vornAssistant()->cmaAssistant()->coreModel;
+    std::vector<ModelSrv_tollan::ModelPart*> parts = {model.multi(), model.voice(0), &model.system()->system};
+    std::vector<QByteArray> images;
+    for (ModelSrv_tollan::ModelPart* part : parts) {
+        QByteArray bytes(qsizetype(part->getMemorySize(ModelSrv_tollan::ModelPartIndex_All)), '\0');
+        part->serialize(reinterpret_cast<UINT8*>(bytes.data()), ModelSrv_tollan::ModelPartIndex_All);
+        images.push_back(bytes);
+    }
+    return images;
+}
+
+// Changes the first byte of the first voice that the model takes.
+bool hostAppTestEditVoice(VornIMemAPI_tollan& core) {
+    ModelSrv_tollan::ModelPart* part = core.vornAssistant()->cmaAssistant()->coreModel.voice(0);
+    QByteArray before(qsizetype(part->getMemorySize(ModelSrv_tollan::ModelPartIndex_All)), '\0');
+    part->serialize(reinterpret_cast<UINT8*>(before.data()), ModelSrv_tollan::ModelPartIndex_All);
+    for (qsizetype at = 0; at < before.size() && at < 96; ++at) {
+        for (int delta : {1, 2, 3, 5, 17}) {
+            QByteArray changed = before;
+            changed[at] = char(UINT8(changed[at]) + delta);
+            part->setMemoryImage(reinterpret_cast<const UINT8*>(changed.constData()), UINT32(changed.size()), true,
+                                 ModelSrv_tollan::ModelPartIndex_All);
+            QByteArray after(before.size(), '\0');
+            part->serialize(reinterpret_cast<UINT8*>(after.data()), ModelSrv_tollan::ModelPartIndex_All);
+            if (after != before) return true;
+        }
+    }
+    return false;
+}
+
+class HostApplicationTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        setenv("TOLLAN_MIDI_SYSTEM", "off", 1);
+        ASSERT_TRUE(settings.isValid() && dataHome.isValid() && documents.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+        previousDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (GetParam()) ownApplication = std::make_unique<QApplication>(s_argc, s_argv);
+    }
+    void TearDown() override {
+        applications.clear();
+        ownApplication.reset();
+        if (previousDataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome);
+    }
+
+    HostApplication* makeApplication() {
+        QString error;
+        std::unique_ptr<HostApplication> made = HostApplication::create({}, &error);
+        EXPECT_TRUE(made) << error.toStdString();
+        if (!made) return nullptr;
+        made->setMessageHook([this](const QString&, const QString& text) { shownErrors.push_back(text); });
+        applications.push_back(std::move(made));
+        return applications.back().get();
+    }
+    static VornIMemAPI_tollan* core(HostApplication& application) {
+        auto* component = dynamic_cast<CompIMPInitialise_tollan*>(application.initialiser());
+        return component != nullptr ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
+    }
+    QString documentPath(const char* name) const { return documents.path() + QLatin1Char('/') + QLatin1String(name); }
+
+    static inline int s_argc = 1;
+    static inline char s_arg0[] = "platform_host_tests";
+    static inline char* s_argv[] = {s_arg0, nullptr};
+
+    QTemporaryDir settings;
+    QTemporaryDir dataHome;
+    QTemporaryDir documents;
+    QByteArray previousDataHome;
+    std::unique_ptr<QApplication> ownApplication;
+    std::vector<std::unique_ptr<HostApplication>> applications;
+    std::vector<QString> shownErrors;
+};
+
+TEST_P(HostApplicationTest, ShowsThePageInItsWindowAndClosesInOrder) {
+    HostApplication* application = makeApplication();
+    ASSERT_NE(application, nullptr);
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    EXPECT_EQ(application->pageWidth(), 1014);
+    EXPECT_EQ(application->pageHeight(), 679);
+    for (const char* name : {"fileNew", "fileOpen", "fileSave", "fileSaveAs", "fileQuit", "editorRecall"})
+        EXPECT_NE(application->action(QString::fromLatin1(name)), nullptr) << name;
+
+    ASSERT_TRUE(application->showEditor());
+    hostAppTestWaitFor([] { return false; }, 50);
+    // The window the page lives in is registered with compositing.
+    UINT32 attributes = 0;
+    EXPECT_EQ(GetWindowAttributes(application->hostWindowRef(), &attributes), 0);
+    EXPECT_EQ(attributes, kMPWindowCompositingAttribute);
+    auto* page = dynamic_cast<CompIPropertyPage_tollan*>(application->page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->pageWindow(), nullptr);
+    EXPECT_EQ(page->pageWindow()->size(), QSize(1014, 679));
+    EXPECT_TRUE(page->pageWindow()->isVisible());
+
+    // A resize of the host's child moves the page with it.
+    application->pageHost()->resize(1100, 700);
+    EXPECT_TRUE(hostAppTestWaitFor([&] { return page->pageWindow()->size() == QSize(1100, 700); }, 5000))
+        << page->pageWindow()->width() << "x" << page->pageWindow()->height();
+
+    // Quit asks the program to close.
+    bool quit = false;
+    QObject::connect(application, &HostApplication::quitRequested, [&] { quit = true; });
+    application->action(QStringLiteral("fileQuit"))->trigger();
+    EXPECT_TRUE(quit);
+
+    const MPHostWindowRef window = application->hostWindowRef();
+    application->close();
+    EXPECT_TRUE(application->closed());
+    EXPECT_EQ(application->window(), nullptr);
+    EXPECT_EQ(application->initialiser(), nullptr);
+    // The window is forgotten with the page.
+    EXPECT_NE(GetWindowAttributes(window, &attributes), 0);
+    application->close(); // a second close does nothing
+    applications.clear();
+    hostAppTestWaitFor([] { return false; }, 50);
+    // Without an application of ours, the shell took its own away at its last release.
+    if (!GetParam()) EXPECT_EQ(QCoreApplication::instance(), nullptr);
+}
+
+TEST_P(HostApplicationTest, WithoutPortsSaysSoOnceAndStaysOffline) {
+    HostApplication* application = makeApplication();
+    ASSERT_NE(application, nullptr);
+    EXPECT_TRUE(application->noMidiReported());
+    EXPECT_EQ(application->statusText(), QStringLiteral("No MIDI ports found"));
+    ASSERT_TRUE(application->showEditor());
+    EXPECT_FALSE(application->pollPorts());
+    EXPECT_EQ(application->host()->ports(false).size(), 0u);
+    VornIMemAPI_tollan* editor = core(*application);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->MAPI_getIndParam(216, 3, 0, false, nullptr), 0) << "the editor went online";
+}
+
+TEST_P(HostApplicationTest, SavedDocumentOpensWithEqualModelImagesAndATruncatedOneIsRefused) {
+    const QString path = documentPath("session.tollan");
+    std::vector<QByteArray> saved;
+    {
+        HostApplication* first = makeApplication();
+        ASSERT_NE(first, nullptr);
+        VornIMemAPI_tollan* editor = core(*first);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(hostAppTestEditVoice(*editor));
+        saved = hostAppTestImages(*editor);
+        QString error;
+        ASSERT_TRUE(first->saveDocumentAs(path, &error)) << error.toStdString();
+        EXPECT_EQ(first->documentPath(), path);
+        first->close();
+    }
+    // The file: a 4-byte big-endian length and that many bytes.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_GT(bytes.size(), 4);
+    const UINT32 length = UINT32(UINT8(bytes[0])) << 24 | UINT32(UINT8(bytes[1])) << 16 |
+                          UINT32(UINT8(bytes[2])) << 8 | UINT32(UINT8(bytes[3]));
+    EXPECT_EQ(qint64(length), bytes.size() - 4);
+
+    HostApplication* second = makeApplication();
+    ASSERT_NE(second, nullptr);
+    VornIMemAPI_tollan* editor = core(*second);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(hostAppTestImages(*editor), saved) << "the edit did not change the model";
+    QString error;
+    ASSERT_TRUE(second->openDocument(path, &error)) << error.toStdString();
+    EXPECT_EQ(hostAppTestImages(*editor), saved);
+    EXPECT_TRUE(shownErrors.empty());
+
+    // Cut short (a table of lengths): refused, shown, the open document kept.
+    const QString cutPath = documentPath("cut.tollan");
+    for (qsizetype keep : {qsizetype(0), qsizetype(3), qsizetype(4), bytes.size() / 2, bytes.size() - 1}) {
+        SCOPED_TRACE(keep);
+        QFile cut(cutPath);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cut.write(bytes.left(keep));
+        cut.close();
+        shownErrors.clear();
+        EXPECT_FALSE(second->openDocument(cutPath, &error));
+        EXPECT_FALSE(error.isEmpty());
+        ASSERT_EQ(shownErrors.size(), 1u);
+        EXPECT_EQ(second->statusText(), shownErrors.front());
+        EXPECT_EQ(second->documentPath(), path);
+        EXPECT_EQ(hostAppTestImages(*editor), saved);
+    }
+    // A missing file is refused the same way.
+    shownErrors.clear();
+    EXPECT_FALSE(second->openDocument(documentPath("missing.tollan"), &error));
+    EXPECT_EQ(shownErrors.size(), 1u);
+    EXPECT_EQ(second->documentPath(), path);
+}
+
+TEST_P(HostApplicationTest, NewStartsTheEditorsNewSessionAndForgetsTheFile) {
+    HostApplication* application = makeApplication();
+    ASSERT_NE(application, nullptr);
+    VornIMemAPI_tollan* editor = core(*application);
+    ASSERT_NE(editor, nullptr);
+    struct Dialogs : NS_Utilities_tollan::TDocuDialogs {
+        Answer askSaveChanges(QWidget*, const QString&, const QString&) override {
+            ++asked;
+            return No;
+        }
+        int asked = 0;
+    } dialogs;
+    application->setDocumentDialogs(&dialogs);
+    const std::vector<QByteArray> initial = hostAppTestImages(*editor);
+    QString error;
+    ASSERT_TRUE(application->saveDocumentAs(documentPath("a.tollan"), &error)) << error.toStdString();
+    // A multi part's parameter, edited as the user does.
+    const short block = 47, parameter = 18;
+    const int value = editor->MAPI_getIndParam(block, parameter, 0, false, nullptr);
+    const int other = value < editor->MAPI_getIndParamMax(block, parameter, 0, nullptr)
+                          ? value + 1
+                          : editor->MAPI_getIndParamMin(block, parameter, 0, nullptr);
+    ASSERT_EQ(editor->MAPI_setIndParam(block, parameter, 0, other, 0xFFFFFFFFu, IMemAPI::EPostAction_Default), S_OK);
+    ASSERT_NE(hostAppTestImages(*editor)[0], initial[0]);
+    ASSERT_FALSE(application->window()->windowFilePath().isEmpty());
+    ASSERT_TRUE(application->newDocument(&error)) << error.toStdString();
+    EXPECT_TRUE(application->documentPath().isEmpty());
+    EXPECT_EQ(application->statusText(), QStringLiteral("New session"));
+    EXPECT_EQ(application->window()->windowFilePath(), QString());
+    application->setDocumentDialogs(nullptr);
+}
+
+TEST_P(HostApplicationTest, SaveIntoAMissingFolderFailsAndKeepsThePreviousFile) {
+    HostApplication* application = makeApplication();
+    ASSERT_NE(application, nullptr);
+    QString error;
+    EXPECT_FALSE(application->saveDocumentAs(documentPath("no/such/folder/x.tollan"), &error));
+    EXPECT_EQ(shownErrors.size(), 1u);
+    EXPECT_TRUE(application->documentPath().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Application, HostApplicationTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("HostsOwnQApplication") : std::string("ShellsQApplication");
+                         });
+
+} // namespace
+
+namespace {
+
+constexpr short kHostPeerEditorState = 216;
+constexpr short kHostPeerOnline = 3;
+constexpr int kHostPeerIsOnline = 2;
+
+// The simulated instrument on virtual endpoints in this process, logging every
+// message that passes its ports.
+class HostPeer {
+public:
+    bool open(std::string* error) {
+        m_ports = tollan_sim::SimVirtualPorts::open(
+            "VELKOR NEBLA-T QE",
+            [this](int port, const UINT8* bytes, std::size_t length) {
+                std::lock_guard guard(m_feedLock);
+                if (m_instrument) m_instrument->feed(port, bytes, length);
+            },
+            error);
+        if (!m_ports) return false;
+        std::lock_guard guard(m_feedLock);
+        m_instrument = std::make_unique<tollan_sim::SimInstrument>(
+            tollan_sim::buildInitialMemory(), m_clock,
+            [this](int port, const tollan_sim::Bytes& bytes) { m_ports->send(port, bytes); },
+            [this](const std::string& line) {
+                std::lock_guard lines(m_logLock);
+                m_log.push_back(line);
+            });
+        return true;
+    }
+    ~HostPeer() { close(); }
+    // The instrument goes first (its answers use the ports), then the ports,
+    // after which no delivery runs.
+    void close() {
+        std::unique_ptr<tollan_sim::SimInstrument> instrument;
+        {
+            std::lock_guard guard(m_feedLock);
+            instrument = std::move(m_instrument);
+        }
+        instrument.reset();
+        m_ports.reset();
+    }
+    // Whether a line "in <port> <hex>" holds the bytes as its message.
+    bool logged(const std::string& direction, const std::string& hex) const {
+        std::lock_guard guard(m_logLock);
+        for (const std::string& line : m_log) {
+            const std::size_t at = line.find(' ');
+            if (at == std::string::npos) continue;
+            const std::string rest = line.substr(at + 1);
+            if (rest.rfind(direction + " ", 0) != 0) continue;
+            const std::size_t bytesAt = rest.find(' ', direction.size() + 1);
+            if (bytesAt != std::string::npos && rest.substr(bytesAt + 1) == hex) return true;
+        }
+        return false;
+    }
+    // Whether an "in" or "out" line from index from on starts its bytes with prefix.
+    bool loggedPrefix(const std::string& direction, const std::string& prefix, std::size_t from) const {
+        std::lock_guard guard(m_logLock);
+        for (std::size_t i = from; i < m_log.size(); ++i) {
+            const std::string& line = m_log[i];
+            const std::size_t at = line.find(' ');
+            if (at == std::string::npos) continue;
+            const std::string rest = line.substr(at + 1);
+            if (rest.rfind(direction + " ", 0) != 0) continue;
+            const std::size_t bytesAt = rest.find(' ', direction.size() + 1);
+            if (bytesAt != std::string::npos && rest.compare(bytesAt + 1, prefix.size(), prefix) == 0) return true;
+        }
+        return false;
+    }
+    std::size_t lines() const {
+        std::lock_guard guard(m_logLock);
+        return m_log.size();
+    }
+    std::string logText() const {
+        std::lock_guard guard(m_logLock);
+        std::string text;
+        for (const std::string& line : m_log)
+            text += line.substr(0, 100) + "\n";
+        return text;
+    }
+    tollan_sim::SimInstrument* instrument() { return m_instrument.get(); }
+
+private:
+    tollan_sim::SimRealTimeScheduler m_clock;
+    std::unique_ptr<tollan_sim::SimVirtualPorts> m_ports;
+    std::mutex m_feedLock;
+    std::unique_ptr<tollan_sim::SimInstrument> m_instrument;
+    mutable std::mutex m_logLock;
+    std::vector<std::string> m_log;
+};
+
+TEST_P(HostApplicationTest, PicksThePeersPortsSynchronisesAndGoesOnline) {
+    HostPeer peer;
+    std::string error;
+    ASSERT_TRUE(peer.open(&error)) << error;
+    HostApplication* application = makeApplication();
+    ASSERT_NE(application, nullptr);
+    EXPECT_FALSE(application->noMidiReported());
+    ASSERT_TRUE(application->showEditor());
+    VornIMemAPI_tollan* editor = core(*application);
+    ASSERT_NE(editor, nullptr);
+    auto online = [&] { return editor->MAPI_getIndParam(kHostPeerEditorState, kHostPeerOnline, 0, false, nullptr); };
+
+    // With empty settings the set-up takes the peer's editor port: its mode is
+    // asked there, and the answer comes back through the event filter.
+    ASSERT_TRUE(hostAppTestWaitFor([&] { return peer.logged("in", "F0 43 30 7F 03 0A 00 01 F7"); }, 20000))
+        << peer.logText();
+    ASSERT_TRUE(hostAppTestWaitFor([&] { return online() == 1; }, 20000)) << online();
+    EXPECT_GT(application->host()->filterCalls(), 0u);
+    bool onPeer = false;
+    for (const tollan_host::HostPort& port : application->host()->ports(true))
+        onPeer = onPeer || port.name == QStringLiteral("VELKOR NEBLA-T QE Port4");
+    EXPECT_TRUE(onPeer);
+
+    // Editor Recall: the editor synchronises with the peer and goes online.
+    ASSERT_TRUE(application->startRecall());
+    EXPECT_TRUE(hostAppTestWaitFor([&] { return peer.logged("in", "F0 7E 00 06 01 F7"); }, 30000)) << peer.logText();
+    EXPECT_TRUE(hostAppTestWaitFor([&] { return !application->recallRunning(); }, 120000)) << peer.logText();
+    // Its progress and end were shown in the status bar.
+    EXPECT_TRUE(hostAppTestWaitFor([&] { return application->statusText() == QStringLiteral("Recall ended"); }, 5000))
+        << application->statusText().toStdString();
+    EXPECT_TRUE(hostAppTestWaitFor([&] { return online() == kHostPeerIsOnline; }, 60000))
+        << "online state " << online() << "\n" << application->statusText().toStdString();
+
+    // An edit reaches the peer as a parameter change.
+    const std::size_t beforeEdit = peer.lines();
+    const short block = 47, parameter = 18;
+    const int value = editor->MAPI_getIndParam(block, parameter, 0, false, nullptr);
+    const int other = value < editor->MAPI_getIndParamMax(block, parameter, 0, nullptr)
+                          ? value + 1
+                          : editor->MAPI_getIndParamMin(block, parameter, 0, nullptr);
+    ASSERT_EQ(editor->MAPI_setIndParam(block, parameter, 0, other, 0xFFFFFFFFu, IMemAPI::EPostAction_Default), S_OK);
+    EXPECT_TRUE(hostAppTestWaitFor([&] { return peer.loggedPrefix("in", "F0 43 10 7F 03", beforeEdit); }, 20000))
+        << peer.logText();
+
+    // The peer's change reaches the model through the event filter.
+    const std::vector<QByteArray> beforeChange = hostAppTestImages(*editor);
+    const UINT64 filterCalls = application->host()->filterCalls();
+    peer.instrument()->send(4, {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x00, 0x00, 0x01, 0x41, 0xF7});
+    EXPECT_TRUE(hostAppTestWaitFor([&] { return hostAppTestImages(*editor)[2] != beforeChange[2]; }, 20000));
+    EXPECT_GT(application->host()->filterCalls(), filterCalls);
+
+    // Another device's ports appear: the poll tells the editor, whose proxies
+    // stay on the peer's ports and go on talking to it.
+    const std::vector<tollan_host::HostPortConnection> connected = application->host()->connections();
+    ASSERT_FALSE(connected.empty());
+    MIDIClientRef otherClient = 0;
+    MIDIEndpointRef otherSource = 0;
+    ASSERT_EQ(MIDIClientCreate("other", nullptr, nullptr, &otherClient), noErr);
+    ASSERT_EQ(MIDISourceCreate(otherClient, "Other Synth Out", &otherSource), noErr);
+    EXPECT_TRUE(application->pollPorts());
+    std::vector<tollan_host::HostPortConnection> after = application->host()->connections();
+    ASSERT_EQ(after.size(), connected.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].port, connected[i].port);
+    const std::size_t beforeChange2 = peer.lines();
+    EXPECT_TRUE(hostAppTestWaitFor([&] { return peer.loggedPrefix("in", "F0 43", beforeChange2); }, 20000));
+
+    // The peer goes: its proxies let go of its ports.
+    peer.close();
+    EXPECT_TRUE(application->pollPorts());
+    EXPECT_TRUE(application->host()->connections().empty());
+    MIDIClientDispose(otherClient);
+    application->close();
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+// The program tollan-editor as a user starts it: without a display it says so
+// and ends with code 2 before Qt starts; without MIDI its window opens
+// offscreen, "No MIDI ports found" comes once, and SIGTERM or SIGINT close it
+// in order with code 0.
+#include "platform/siminstrument/testing/SimProgram.h"
+#include "platform/siminstrument/testing/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+namespace {
+
+using tollan_sim_testing::PrivateFolder;
+using tollan_sim_testing::SimProgram;
+
+std::size_t hostProgramCount(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// Looks at the program's standard error until the text shows or the deadline.
+bool hostProgramWaitForError(const SimProgram& program, const std::string& text, std::chrono::seconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (program.errors().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        tollan_sim_testing::pauseBriefly(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(HostProgramTest, WithoutADisplayItSaysSoAndEndsWithCode2) {
+    std::string error;
+    auto program = SimProgram::start(
+        {TOLLAN_HOST_EDITOR_PROGRAM, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}}, error);
+    ASSERT_TRUE(program) << error;
+    const std::optional<int> status = program->waitForEnd(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status, 2) << "a negative status is the signal that ended it (an abort leaves a core)";
+    const std::string errors = program->errors();
+    EXPECT_EQ(errors.rfind("tollan-editor: no display found", 0), 0u) << errors;
+    EXPECT_EQ(hostProgramCount(errors, "\n"), 1u) << errors;
+}
+
+struct HostProgramEnd {
+    const char* name;
+    int signal;
+};
+
+class HostProgramSignalTest : public ::testing::TestWithParam<HostProgramEnd> {};
+
+TEST_P(HostProgramSignalTest, WithoutMidiTheWindowOpensTheMessageComesOnceAndTheSignalEndsWith0) {
+    PrivateFolder config("tollan-host-config");
+    PrivateFolder data("tollan-host-data");
+    ASSERT_TRUE(config.ok() && data.ok());
+    std::string error;
+    auto program = SimProgram::start({TOLLAN_HOST_EDITOR_PROGRAM,
+                                      {},
+                                      {"QT_QPA_PLATFORM=offscreen", "TOLLAN_MIDI_SYSTEM=off",
+                                       "XDG_CONFIG_HOME=" + config.path().string(),
+                                       "XDG_DATA_HOME=" + data.path().string()}},
+                                     error);
+    ASSERT_TRUE(program) << error;
+    ASSERT_TRUE(program->waitForLine([](const std::string& line) { return line == "tollan-editor: editor shown"; },
+                                     std::chrono::seconds(120)))
+        << program->errors();
+    EXPECT_TRUE(hostProgramWaitForError(*program, "No MIDI ports found", std::chrono::seconds(10)));
+    ::kill(program->pid(), GetParam().signal);
+    const std::optional<int> status = program->waitForEnd(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status, 0) << program->errors();
+    EXPECT_EQ(hostProgramCount(program->errors(), "No MIDI ports found"), 1u) << program->errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HostProgramSignalTest,
+                         ::testing::Values(HostProgramEnd{"SIGTERM", SIGTERM}, HostProgramEnd{"SIGINT", SIGINT}),
+                         [](const ::testing::TestParamInfo<HostProgramEnd>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
