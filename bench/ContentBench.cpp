@@ -1,5 +1,6 @@
 // Content container of 1,000 contents (about 10 MB) written and read back, against
-// memcpy of the same bytes; a configuration file of 1,000 entries written and read.
+// memcpy of the same bytes into freshly allocated memory (the writer's buffer is
+// fresh too); a configuration file of 1,000 entries written and read.
 #include "contents/files/Configuration.h"
 #include "contents/files/Data.h"
 #include "contents/files/File.h"
@@ -9,9 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,9 @@ public:
     BenchServer() : Server(&manager, 128, 0, 0, 1, 0, 0, 0, "/bench/preset", "/bench/user", true) {}
     ~BenchServer() override { stopSaveLoadThread(); }
     void setWorkDirectory(char const* directory) { setWorkFolder(directory); }
+    // The container is written to memory: a machine-wide disk sync at the end of
+    // the save measures the disks, not the writer.
+    void flushFileSystem() override {}
     UINT32 addContentInformation(_ContType type, _ContentInfo& info, _ContSrvResult& result) override {
         createDataFilename(type, info.contentNumber, info.fileName);
         result = ContSrvResult_Success;
@@ -72,14 +78,17 @@ struct Fixture {
         image = write();
     }
 
-    std::vector<UINT8> write() {
-        Data buffer(OpenMode_Write, 996); // the writer sizes it
+    // The writer sizes the buffer itself.
+    void writeInto(Data& buffer) {
         _ContSrvResult r = 0;
-        {
-            ProjectFile pf(&buffer, OpenMode_Write, &source, 1, r);
-            for (auto const& [type, list] : lists) pf.saveContentData(type, list);
-            pf.flush();
-        }
+        ProjectFile pf(&buffer, OpenMode_Write, &source, 1, r);
+        for (auto const& [type, list] : lists) pf.saveContentData(type, list);
+        pf.flush();
+    }
+
+    std::vector<UINT8> write() {
+        Data buffer(OpenMode_Write, 996);
+        writeInto(buffer);
         return {buffer.getPointer(), buffer.getPointer() + buffer.getSize()};
     }
 };
@@ -100,27 +109,47 @@ std::vector<_ContentInfo> configurationList() {
     return list;
 }
 
+using ContentBenchClock = std::chrono::steady_clock;
+
+// Seconds per iteration of the baseline, for the ratio counters of the benchmarks
+// registered after it.
+double gContainerBaselineSeconds = 0;
+
+double contentBenchSecondsPerIteration(ContentBenchClock::time_point start, benchmark::State const& state) {
+    std::chrono::duration<double> elapsed = ContentBenchClock::now() - start;
+    return state.iterations() ? elapsed.count() / double(state.iterations()) : 0.0;
+}
+
+void setContainerRatio(benchmark::State& state, double seconds) {
+    if (gContainerBaselineSeconds > 0) state.counters["ratio"] = seconds / gContainerBaselineSeconds;
+}
+
 } // namespace
 
 static void BM_MemcpyContainerBaseline(benchmark::State& state) {
     auto const& image = fixture().image;
-    std::vector<UINT8> copy(image.size()), back(image.size());
+    auto const start = ContentBenchClock::now();
     for (auto _ : state) {
-        std::memcpy(copy.data(), image.data(), image.size());
-        benchmark::DoNotOptimize(copy.data());
-        std::memcpy(back.data(), copy.data(), copy.size());
+        std::unique_ptr<UINT8[]> copy(new UINT8[image.size()]);
+        std::memcpy(copy.get(), image.data(), image.size());
+        benchmark::DoNotOptimize(copy.get());
         benchmark::ClobberMemory();
     }
+    gContainerBaselineSeconds = contentBenchSecondsPerIteration(start, state);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
 }
 BENCHMARK(BM_MemcpyContainerBaseline)->Unit(benchmark::kMillisecond);
 
 static void BM_ContainerWrite(benchmark::State& state) {
     Fixture& f = fixture();
+    auto const start = ContentBenchClock::now();
     for (auto _ : state) {
-        auto image = f.write();
-        benchmark::DoNotOptimize(image.data());
+        Data buffer(OpenMode_Write, 996);
+        f.writeInto(buffer);
+        benchmark::DoNotOptimize(buffer.getPointer());
+        benchmark::ClobberMemory();
     }
+    setContainerRatio(state, contentBenchSecondsPerIteration(start, state));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.image.size()));
 }
 BENCHMARK(BM_ContainerWrite)->Unit(benchmark::kMillisecond);
@@ -129,6 +158,7 @@ static void BM_ContainerReadAndExtract(benchmark::State& state) {
     Fixture& f = fixture();
     BenchServer target;
     target.setWorkDirectory("/bench/target/");
+    auto const start = ContentBenchClock::now();
     for (auto _ : state) {
         Data data(OpenMode_Read, static_cast<UINT32>(f.image.size()));
         std::memcpy(data.getPointer(), f.image.data(), f.image.size());
@@ -140,6 +170,7 @@ static void BM_ContainerReadAndExtract(benchmark::State& state) {
             if (pf.loadContentData(type, entries) != ContSrvResult_Success) state.SkipWithError("extract failed");
         }
     }
+    setContainerRatio(state, contentBenchSecondsPerIteration(start, state));
     File::remove("/bench/target/*");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.image.size()));
 }

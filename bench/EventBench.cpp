@@ -1,5 +1,7 @@
 // An event sent through the direct transport to a port's handler, against a plain
-// virtual call of the same handler in the same run.
+// virtual call of the same handler in the same run. Each send benchmark also times
+// its baseline (the same handler work as one virtual call) for as many iterations
+// right after its own loop and reports send / baseline as the counter "ratio".
 #include "services/events/Convertor.h"
 #include "services/events/DirectPortManager.h"
 #include "services/events/EventPort.h"
@@ -7,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 using namespace EvtSrv_tollan;
@@ -45,6 +48,28 @@ struct Setup {
     CountingPort client;
 };
 
+using EventBenchClock = std::chrono::steady_clock;
+
+// The baseline body: the handler called directly, with the reply work a synchronous
+// send makes it do.
+void eventBenchBaselineLoop(Setup& s, MemoryHolder* payload, MemoryHolder* reply, benchmark::IterationCount n) {
+    EventPort* target = &s.server;
+    for (benchmark::IterationCount i = 0; i < n; ++i) {
+        benchmark::DoNotOptimize(target);
+        if (reply) reply->clear();
+        benchmark::DoNotOptimize(target->receiveMain("bench-client", 7, payload, reply));
+    }
+}
+
+// subject loop time, then the baseline for the same iterations.
+void eventBenchReportRatio(benchmark::State& state, EventBenchClock::duration subject, Setup& s, MemoryHolder* payload,
+                           MemoryHolder* reply) {
+    auto const t0 = EventBenchClock::now();
+    eventBenchBaselineLoop(s, payload, reply, state.iterations());
+    auto const baseline = EventBenchClock::now() - t0;
+    state.counters["ratio"] = baseline.count() > 0 ? double(subject.count()) / double(baseline.count()) : 0.0;
+}
+
 } // namespace
 
 static void BM_PlainVirtualCall(benchmark::State& state) {
@@ -60,29 +85,55 @@ static void BM_PlainVirtualCall(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVirtualCall);
 
+static void BM_PlainVirtualCallSync(benchmark::State& state) {
+    Setup s;
+    MemoryHolder payload(EventPayloadSizeDefault), reply(EventPayloadSizeDefault);
+    Convertor::encode(payload, UINT32(1));
+    EventPort* target = &s.server;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(target);
+        reply.clear();
+        benchmark::DoNotOptimize(target->receiveMain("bench-client", 7, &payload, &reply));
+    }
+    benchmark::DoNotOptimize(s.server.sum);
+}
+BENCHMARK(BM_PlainVirtualCallSync);
+
 static void BM_DirectSendAsync(benchmark::State& state) {
     Setup s;
     MemoryHolder payload(EventPayloadSizeDefault);
     Convertor::encode(payload, UINT32(1));
+    auto const t0 = EventBenchClock::now();
     for (auto _ : state) benchmark::DoNotOptimize(s.client.sendServerPort(7, &payload));
+    auto const subject = EventBenchClock::now() - t0;
     if (s.server.sum == 0) state.SkipWithError("the handler never ran");
+    eventBenchReportRatio(state, subject, s, &payload, nullptr);
 }
 BENCHMARK(BM_DirectSendAsync);
 
+// Against BM_PlainVirtualCallSync: the handler writes its reply in both.
 static void BM_DirectSendSync(benchmark::State& state) {
     Setup s;
     MemoryHolder payload(EventPayloadSizeDefault), reply(EventPayloadSizeDefault);
     Convertor::encode(payload, UINT32(1));
+    auto const t0 = EventBenchClock::now();
     for (auto _ : state) {
         reply.clear();
         benchmark::DoNotOptimize(s.client.sendServerPort(7, &payload, &reply));
     }
+    auto const subject = EventBenchClock::now() - t0;
     if (s.server.sum == 0) state.SkipWithError("the handler never ran");
+    eventBenchReportRatio(state, subject, s, &payload, &reply);
 }
 BENCHMARK(BM_DirectSendSync);
 
+// The baseline hands the handler an empty holder of its own.
 static void BM_DirectSendNullPayload(benchmark::State& state) {
     Setup s;
+    auto const t0 = EventBenchClock::now();
     for (auto _ : state) benchmark::DoNotOptimize(s.client.sendServerPort(7, nullptr));
+    auto const subject = EventBenchClock::now() - t0;
+    MemoryHolder empty(EventPayloadSizeDefault);
+    eventBenchReportRatio(state, subject, s, &empty, nullptr);
 }
 BENCHMARK(BM_DirectSendNullPayload);

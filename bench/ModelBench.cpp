@@ -2,7 +2,9 @@
 // a parameter set through a served root to its updater against a plain virtual
 // call, and copying a 10 KB tree image out and back in against memcpy.
 #include "instrument/model/tests/ModelTestSupport.h"
+#include "services/events/Convertor.h"
 #include "services/events/EventPortManager.h"
+#include "services/events/ThreadPortManager.h"
 #include "services/model/ModelLeaf.h"
 #include "services/model/ModelNodeArray.h"
 #include "services/model/ModelParameters.h"
@@ -10,8 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace ModelSrv_tollan;
@@ -97,24 +104,56 @@ static void BM_ParameterSetThroughServedRoot(benchmark::State& state) {
     CountingUpdater updater;
     model.block.subscribe(&updater);
     UINT8 v = 0;
+    auto const t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         v = static_cast<UINT8>((v + 1) & 0x7F);
         model.block.set(v, 3);
         benchmark::ClobberMemory();
     }
+    auto const subject = std::chrono::steady_clock::now() - t0;
     benchmark::DoNotOptimize(updater.sum);
     model.block.unsubscribe(&updater);
+    // The baseline's loop for as many iterations: counter "ratio" is set / virtual call.
+    CountingUpdater plain;
+    ModelUpdater<UINT8>* target = &plain;
+    benchmark::DoNotOptimize(target);
+    auto const t1 = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        v = static_cast<UINT8>((v + 1) & 0x7F);
+        target->update(nullptr, v, 3);
+        benchmark::ClobberMemory();
+    }
+    auto const baseline = std::chrono::steady_clock::now() - t1;
+    benchmark::DoNotOptimize(plain.sum);
+    state.counters["ratio"] = baseline.count() > 0 ? double(subject.count()) / double(baseline.count()) : 0.0;
 }
 BENCHMARK(BM_ParameterSetThroughServedRoot);
 
+namespace {
+
+using ModelBenchClock = std::chrono::steady_clock;
+
+// Seconds per iteration of the image baseline, for the ratio counter of the
+// benchmark registered after it.
+double gImageBaselineSeconds = 0;
+
+double modelBenchSecondsPerIteration(ModelBenchClock::time_point start, benchmark::State const& state) {
+    std::chrono::duration<double> elapsed = ModelBenchClock::now() - start;
+    return state.iterations() ? elapsed.count() / double(state.iterations()) : 0.0;
+}
+
+} // namespace
+
 static void BM_MemcpyImageBaseline(benchmark::State& state) {
     std::vector<unsigned char> tree(10240, 0x11), image(10240);
+    auto const start = ModelBenchClock::now();
     for (auto _ : state) {
         std::memcpy(image.data(), tree.data(), image.size());
         benchmark::DoNotOptimize(image.data());
         std::memcpy(tree.data(), image.data(), image.size());
         benchmark::ClobberMemory();
     }
+    gImageBaselineSeconds = modelBenchSecondsPerIteration(start, state);
     state.SetBytesProcessed(state.iterations() * 2 * 10240);
 }
 BENCHMARK(BM_MemcpyImageBaseline);
@@ -125,13 +164,147 @@ static void BM_CreateAndSetMemoryImage(benchmark::State& state) {
     model.start();
     UINT32 size = 0;
     void* image = model.createMemoryImage(size, nullptr, ModelPartIndex_All);
+    auto const start = ModelBenchClock::now();
     for (auto _ : state) {
         image = model.createMemoryImage(size, image, ModelPartIndex_All);
         benchmark::DoNotOptimize(image);
         model.setMemoryImage(image, size, false, ModelPartIndex_All);
         benchmark::ClobberMemory();
     }
+    double const seconds = modelBenchSecondsPerIteration(start, state);
+    if (gImageBaselineSeconds > 0) state.counters["ratio"] = seconds / gImageBaselineSeconds;
     ModelPart::destroyMemoryImage(image);
     state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(size));
 }
 BENCHMARK(BM_CreateAndSetMemoryImage);
+
+// ---- the client-to-server path over the thread transport ----------------------
+// A client root's parameter set travels to a root served on another thread, whose
+// updater sees it. The baseline sends a payload of the same size over the same
+// transport to a plain port that stores the value (both delayable, then flushed as
+// the editor's event pump does); each iteration times one of each and waits until
+// the serving side has it.
+
+namespace {
+
+using ModelBenchClock = std::chrono::steady_clock;
+
+std::unique_ptr<EventPortManager> servedRootThreadManager() {
+    EventPortManager::Options options;
+    static EventPortManager::TransportRow const none[] = {{nullptr, nullptr}};
+    options.transports = none;
+    options.transportsCount = 0;
+    auto manager = std::make_unique<EventPortManager>(std::move(options));
+    manager->addPortEntityManager(EvtSrv_tollan::createThreadPortManager(*manager));
+    return manager;
+}
+
+class SeenUpdater : public ModelUpdater<UINT8> {
+public:
+    void update(ModelPart*, UINT8 const&, UINT32) override { seen.fetch_add(1, std::memory_order_release); }
+    std::atomic<UINT64> seen{0};
+};
+
+// The baseline's receiver: takes the value the way the model's set event carries it.
+class StorePort : public EvtSrv_tollan::EventPort {
+public:
+    using EventPort::EventPort;
+    EvtSrv_tollan::EventResult receiveMain(char const*, UINT32, EvtSrv_tollan::MemoryHolder* payload,
+                                           EvtSrv_tollan::MemoryHolder*) override {
+        UINT32 value = 0;
+        if (payload && EvtSrv_tollan::Convertor::decodeWord(*payload, value)) stored = value;
+        seen.fetch_add(1, std::memory_order_release);
+        return EvtSrv_tollan::EvtResult_Done;
+    }
+    UINT32 stored = 0;
+    std::atomic<UINT64> seen{0};
+};
+
+bool servedRootWaitFor(std::atomic<UINT64> const& counter, UINT64 wanted) {
+    auto const deadline = ModelBenchClock::now() + std::chrono::seconds(5);
+    while (counter.load(std::memory_order_acquire) < wanted)
+        if (ModelBenchClock::now() > deadline) return false;
+    return true;
+}
+
+struct ServedRootThreadSetup {
+    ServedRootThreadSetup() : server(servedRootThreadManager()), client(servedRootThreadManager()) {
+        serverModel = std::make_unique<BlockModel>(server.get(), &spec);
+        store = std::make_unique<StorePort>(server.get());
+        ok = serverModel->startAsServer("bench-served-root") == ModelResult_Done &&
+             store->makePublic("bench-store") == EvtSrv_tollan::EvtResult_Done;
+        serverModel->block.subscribe(&updater);
+        thread = std::thread([this] {
+            server->lock();
+            while (!stop.load(std::memory_order_acquire)) server->receiveEvent(5);
+            server->unlock();
+        });
+        client->lock();
+        clientModel = std::make_unique<BlockModel>(client.get(), &spec);
+        sender = std::make_unique<EvtSrv_tollan::EventPort>(client.get());
+        ok = ok && clientModel->startAsClient("bench-served-root") == ModelResult_Done &&
+             sender->connect("bench-store", "bench-sender") == EvtSrv_tollan::EvtResult_Done;
+    }
+    ~ServedRootThreadSetup() {
+        sender.reset();
+        clientModel.reset();
+        client->unlock();
+        client.reset();
+        stop.store(true, std::memory_order_release);
+        server->exitSelect();
+        thread.join();
+        serverModel->block.unsubscribe(&updater);
+        store.reset();
+        serverModel.reset();
+        server.reset();
+    }
+    FlatSpec spec;
+    SeenUpdater updater;
+    std::unique_ptr<EventPortManager> server, client;
+    std::unique_ptr<BlockModel> serverModel, clientModel;
+    std::unique_ptr<StorePort> store;
+    std::unique_ptr<EvtSrv_tollan::EventPort> sender;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    bool ok = false;
+};
+
+} // namespace
+
+static void BM_ParameterSetThroughServedRootOverThread(benchmark::State& state) {
+    ServedRootThreadSetup s;
+    if (!s.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    // The set event's payload: the part's path, index, force flag and value.
+    EvtSrv_tollan::MemoryHolder payload(EvtSrv_tollan::EventPayloadSizeDefault);
+    UINT8 v = 0;
+    UINT64 sets = 0;
+    ModelBenchClock::duration subject{}, baseline{};
+    for (auto _ : state) {
+        v = static_cast<UINT8>(v % 127 + 1);
+        ++sets;
+        auto const t0 = ModelBenchClock::now();
+        s.clientModel->block.set(v, 3);
+        s.client->flushSendEvent(0); // what the editor's event pump does after a pass
+        bool const modelOk = servedRootWaitFor(s.updater.seen, sets);
+        auto const t1 = ModelBenchClock::now();
+        payload.clear();
+        for (UINT32 word : {1u, 0u, 3u, 0u, UINT32(v)}) EvtSrv_tollan::Convertor::encode(payload, word);
+        s.sender->sendServerPort(1, &payload, nullptr, EvtSrv_tollan::EvtBehave_CanDelay);
+        s.client->flushSendEvent(0);
+        bool const plainOk = servedRootWaitFor(s.store->seen, sets);
+        auto const t2 = ModelBenchClock::now();
+        if (!modelOk || !plainOk) {
+            state.SkipWithError(modelOk ? "the plain port never saw a value" : "the served root never saw a value");
+            break;
+        }
+        subject += t1 - t0;
+        baseline += t2 - t1;
+    }
+    state.counters["ratio"] = baseline.count() > 0 ? double(subject.count()) / double(baseline.count()) : 0.0;
+    state.counters["set_us"] =
+        std::chrono::duration<double, std::micro>(subject).count() / double(std::max<UINT64>(sets, 1));
+}
+BENCHMARK(BM_ParameterSetThroughServedRootOverThread)->UseRealTime();

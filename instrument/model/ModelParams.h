@@ -6,6 +6,8 @@
 // updater instead of being stored.
 #include "services/model/ModelParameters.h"
 
+#include <typeinfo>
+
 namespace CMA_tollan {
 
 template <class T> class ModelParams : public ModelSrv_tollan::ModelParameters<T> {
@@ -40,6 +42,12 @@ public:
             if (!first) first = u;
         });
         return first;
+    }
+
+protected:
+    // The block itself adds nothing to how a value is corrected, compared or copied.
+    typename Base::ElementStore elementStore() const override {
+        return typeid(*this) == typeid(ModelParams) ? Base::ElementStore::Corrected : Base::ElementStore::Custom;
     }
 
 private:

@@ -114,6 +114,7 @@ EventResult DirectPortManager::execEvent(MemoryHolder& holder) {
 
 DirectPort::DirectPort(DirectPortManager* manager, EventPort* port, char const* name)
     : PortEntity(port, name), manager_(manager) {
+    inProcess_ = true;
     manager_->addPort(this, name);
 }
 
@@ -174,23 +175,6 @@ EventResult DirectPort::sendRegisteredPort(UINT32 index, UINT32 event, MemoryHol
     return deliver(registered_[index], event, payload, reply, behavior);
 }
 
-EventResult DirectPort::sendConnectedPort(UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                                          UINT32 behavior) {
-    if (!connected_) return EvtResult_NoPeer;
-    return deliver(connected_, event, payload, reply, behavior);
-}
-
-EventResult DirectPort::deliver(DirectPort* target, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                                UINT32 behavior) {
-    EventResult const result = target->receiveData(getPortName(), event, payload, reply, behavior);
-    // 17 means the held target did not run its handler: both entities are still there.
-    if (result == EvtResult_Stacked && !reply) {
-        manager_->stackSuspendEvent(this, target, event, payload, behavior);
-        return EvtResult_Done;
-    }
-    return result;
-}
-
 EventResult DirectPort::registerPort(char const* clientName, DirectPort* client, MemoryHolder* reply) {
     registered_.push_back(client);
     getEventPort()->receiveConnection(clientName, reply);
@@ -205,14 +189,9 @@ EventResult DirectPort::unregisterPort(char const* clientName, DirectPort* clien
     return EvtResult_Done;
 }
 
-EventResult DirectPort::receiveData(char const* source, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                                    UINT32 behavior) {
-    std::optional<MemoryHolder> empty;
-    if (!payload) payload = &empty.emplace(EventPort::emptyMem);
-    payload->rewind();
-    EventResult const result = getEventPort()->receive(source, event, payload, reply, behavior);
-    if (reply) reply->rewind();
-    return result;
+EventResult DirectPort::receiveEmpty(char const* source, UINT32 event, MemoryHolder* reply, UINT32 behavior) {
+    MemoryHolder empty(EventPort::emptyMem);
+    return receiveData(source, event, &empty, reply, behavior);
 }
 
 EventResult DirectPort::receiveMakeLocal(char const* serverName) {

@@ -2,6 +2,8 @@
 // In-process transport: an event sent by one port runs the target's handler at
 // once, on the sender's thread, with the sender's own payload and reply holders.
 // Only an event for a held port is kept (stacked) for later delivery.
+#include "services/events/EventPort.h"
+#include "services/events/MemoryHolder.h"
 #include "services/events/PortEntity.h"
 #include "services/events/PortEntityManager.h"
 
@@ -56,7 +58,7 @@ private:
     SINT32 nextPortId_ = 1;
 };
 
-class DirectPort : public PortEntity {
+class DirectPort final : public PortEntity {
 public:
     DirectPort(DirectPortManager* manager, EventPort* port, char const* name);
     ~DirectPort() override;
@@ -73,7 +75,10 @@ public:
     EventResult sendRegisteredPort(UINT32 index, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
                                    UINT32 behavior) override;
     EventResult sendConnectedPort(UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                                  UINT32 behavior) override;
+                                  UINT32 behavior) override {
+        if (!connected_) return EvtResult_NoPeer;
+        return deliver(connected_, event, payload, reply, behavior);
+    }
     EventResult sendDebugPort(UINT32, MemoryHolder*) override { return EvtResult_NotHandled; }
     void flush(int) override {}
 
@@ -82,15 +87,33 @@ public:
     EventResult unregisterPort(char const* clientName, DirectPort* client);
     // source name, event, payload, reply holder or null, behaviour bits
     EventResult receiveData(char const* source, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                            UINT32 behavior);
+                            UINT32 behavior) {
+        if (!payload) return receiveEmpty(source, event, reply, behavior);
+        payload->rewind();
+        EventResult const result = getEventPort()->receive(source, event, payload, reply, behavior);
+        if (reply) reply->rewind();
+        return result;
+    }
     // A server this entity is connected to withdrew its name. May delete this entity.
     EventResult receiveMakeLocal(char const* serverName);
 
     DirectPort* getConnectedPort() const { return connected_; }
+    // What the event port's isClientEntity asks, without the virtual call.
+    bool isConnectedClient() const { return connected_ && *connected_->getPortName(); }
 
 private:
+    // Inline: the sender's whole hop to the target's receive is one call.
     EventResult deliver(DirectPort* target, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
-                        UINT32 behavior);
+                        UINT32 behavior) {
+        EventResult const result = target->receiveData(getPortName(), event, payload, reply, behavior);
+        // 17 means the held target did not run its handler: both entities are still there.
+        if (result == EvtResult_Stacked && !reply) {
+            manager_->stackSuspendEvent(this, target, event, payload, behavior);
+            return EvtResult_Done;
+        }
+        return result;
+    }
+    EventResult receiveEmpty(char const* source, UINT32 event, MemoryHolder* reply, UINT32 behavior);
 
     DirectPortManager* manager_;
     std::vector<DirectPort*> registered_;

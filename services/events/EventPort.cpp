@@ -1,6 +1,7 @@
 #include "services/events/EventPort.h"
 
 #include "services/events/Convertor.h"
+#include "services/events/DirectPortManager.h"
 #include "services/events/EventPortManager.h"
 #include "services/events/PortEntity.h"
 #include "services/events/UDebug.h"
@@ -20,17 +21,93 @@ bool sameName(char const* a, char const* b) { return a && b && std::strcmp(a, b)
 
 UINT32 nameLength(char const* s) { return s ? static_cast<UINT32>(std::strlen(s)) : 0; }
 
-// A missing payload becomes a private view of emptyMem (shared storage; any write
-// detaches it), so the class-wide holder is never written through.
+// A missing payload becomes a private view of an empty holder (shared storage; any
+// write detaches it), so the class-wide holder is never written through. Each thread
+// keeps one such view of its own empty holder ready, so the common send of no
+// payload costs no reference-count round trip; a nested send on the same thread, or
+// a view a handler detached, falls back to a fresh copy of emptyMem.
+class EventPortEmptyView : public MemoryHolder {
+public:
+    explicit EventPortEmptyView(MemoryHolder const& master) : MemoryHolder(master), master_(master) {}
+    // Back to a fresh view of the master: what a new copy would be.
+    void restore() {
+        if (getHeaderPointer() != master_.getHeaderPointer()) {
+            MemoryHolder::operator=(master_);
+            return;
+        }
+        // Still sharing, so never grown; only the ends may have moved.
+        usedEnd_ = master_.getSizeIncludeHeader();
+        currentOffset_ = EventHeaderSize;
+    }
+
+private:
+    MemoryHolder const& master_;
+};
+
+struct EventPortEmptyViews {
+    EventPortEmptyViews() : master(EventPayloadSizeDefault), view(master) {}
+    EventPortEmptyViews(EventPortEmptyViews const&) = delete;
+    EventPortEmptyViews& operator=(EventPortEmptyViews const&) = delete;
+    MemoryHolder master;
+    EventPortEmptyView view;
+    bool busy = false;
+};
+
+// Plain data, so reaching it costs one thread-local look-up and no guard. gone is
+// set at thread exit: a send from a later destructor on that thread takes a copy.
+struct EventPortEmptySlot {
+    EventPortEmptyViews* views;
+    bool gone;
+};
+thread_local EventPortEmptySlot eventPortEmptySlot = {nullptr, false};
+
+struct EventPortEmptyReaper {
+    ~EventPortEmptyReaper() {
+        delete eventPortEmptySlot.views;
+        eventPortEmptySlot.views = nullptr;
+        eventPortEmptySlot.gone = true;
+    }
+};
+
+[[gnu::noinline]] EventPortEmptyViews* eventPortEmptyViewsCreate(EventPortEmptySlot& slot) {
+    // First use on this thread: the reaper frees the views when the thread ends.
+    thread_local EventPortEmptyReaper reaper;
+    (void)&reaper;
+    slot.views = new EventPortEmptyViews;
+    return slot.views;
+}
+
+EventPortEmptyViews* eventPortEmptyViews() {
+    EventPortEmptySlot& slot = eventPortEmptySlot;
+    if (slot.views) return slot.views;
+    return slot.gone ? nullptr : eventPortEmptyViewsCreate(slot);
+}
+
 class PayloadOrEmpty {
 public:
     explicit PayloadOrEmpty(MemoryHolder* payload) : payload_(payload) {
-        if (!payload_) payload_ = &empty_.emplace(EventPort::emptyMem);
+        if (payload_) return;
+        EventPortEmptyViews* views = eventPortEmptyViews();
+        if (views && !views->busy) {
+            views->busy = true;
+            views_ = views;
+            payload_ = &views->view;
+        } else {
+            payload_ = &empty_.emplace(EventPort::emptyMem);
+        }
+    }
+    PayloadOrEmpty(PayloadOrEmpty const&) = delete;
+    PayloadOrEmpty& operator=(PayloadOrEmpty const&) = delete;
+    ~PayloadOrEmpty() {
+        if (!views_) return;
+        views_->view.restore();
+        views_->busy = false;
     }
     MemoryHolder* get() const { return payload_; }
 
 private:
     std::optional<MemoryHolder> empty_;
+    EventPortEmptyViews* views_ = nullptr;
     MemoryHolder* payload_;
 };
 
@@ -278,10 +355,16 @@ void EventPort::flush(int how) {
 
 EventResult EventPort::sendServerEntity(PortEntity* entity, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
                                         UINT32 behavior) {
+    EventResult const r = entity->sendConnectedPort(event, payload, reply, behavior);
+    return r == EvtResult_Retry ? retryServerEntity(entity, event, payload, reply, behavior) : r;
+}
+
+// After a first attempt that asked for a retry: the rest of sendServerEntity's attempts.
+EventResult EventPort::retryServerEntity(PortEntity* entity, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
+                                         UINT32 behavior) {
     SINT32 const times = retryTimes(manager_ ? manager_->getSendSyncRetryTimes() : 1);
     for (SINT32 attempt = 1;; ++attempt) {
-        EventResult r = entity->sendConnectedPort(event, payload, reply, behavior);
-        if (r != EvtResult_Retry || !hasPortEntity(entity)) return r;
+        if (!hasPortEntity(entity)) return EvtResult_Retry;
         UDebug::dumpDummy("EventPort::sendServerPort:: suspend to send a synchronous event to [%s] on %d try.\n",
                           entity->getConnectedPortName(), static_cast<int>(attempt));
         if (attempt >= times) {
@@ -290,6 +373,8 @@ EventResult EventPort::sendServerEntity(PortEntity* entity, UINT32 event, Memory
                               entity->getConnectedPortName());
             return EvtResult_Retry;
         }
+        EventResult r = entity->sendConnectedPort(event, payload, reply, behavior);
+        if (r != EvtResult_Retry) return r;
     }
 }
 
@@ -321,6 +406,14 @@ EventResult EventPort::sendServerPort(UINT32 event, MemoryHolder* payload, Memor
     // Handlers may change the list: walk it by position and re-check its size.
     for (UINT32 i = 0; i < entities_.size(); ++i) {
         PortEntity* entity = entities_[i];
+        if (entity->isInProcess()) {
+            // The same steps with the in-process entity's calls inlined.
+            auto* direct = static_cast<DirectPort*>(entity);
+            if (!direct->isConnectedClient()) continue;
+            EventResult const r = direct->sendConnectedPort(event, body.get(), reply, behavior);
+            result = r == EvtResult_Retry ? retryServerEntity(entity, event, body.get(), reply, behavior) : r;
+            continue;
+        }
         if (!isClientEntity(entity)) continue;
         result = sendServerEntity(entity, event, body.get(), reply, behavior);
     }

@@ -96,8 +96,9 @@ public:
     void receiveDebugDisconnection();
     UINT32 getDebugPortsCount() const { return debugPorts_; }
 
-    // Stands in for a missing payload. Never written through: senders use a local
-    // copy that shares its storage, and any write detaches the copy.
+    // Stands in for a missing payload. Never written through: senders hand the
+    // handler a view that shares the storage of an empty holder like this one (the
+    // thread's own, or this one), and any write detaches the view.
     static MemoryHolder const emptyMem;
 
     // Ends the suspension it started, on every path.
@@ -115,6 +116,8 @@ public:
 private:
     EventResult sendServerEntity(PortEntity* entity, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
                                  UINT32 behavior);
+    EventResult retryServerEntity(PortEntity* entity, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
+                                  UINT32 behavior);
     EventResult sendClientEntity(PortEntity* entity, UINT32 index, UINT32 event, MemoryHolder* payload,
                                  MemoryHolder* reply, UINT32 behavior);
     bool isClientEntity(PortEntity* entity);

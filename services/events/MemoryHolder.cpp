@@ -9,10 +9,18 @@ namespace EvtSrv_tollan {
 
 namespace {
 
-// The reference count and the storage are one allocation.
+// The reference count and the storage are one allocation. The block may hold more
+// bytes than a holder's capacity: growth reserves ahead geometrically, so a writer
+// that grows in many small steps copies its bytes only a few times, while the
+// capacity callers see grows exactly as asked. Every byte from dirtyEnd up to the
+// capacity is zero (nothing has been written there since it was zeroed), so a
+// reservation clears only bytes that were written before.
 struct alignas(16) Block {
     std::atomic<UINT32> refs;
+    UINT32 allocated;
+    std::atomic<UINT32> dirtyEnd;
 };
+static_assert(sizeof(Block) == 16);
 
 UINT8* bytesOf(void* block) { return reinterpret_cast<UINT8*>(block) + sizeof(Block); }
 Block* blockOf(void* block) { return static_cast<Block*>(block); }
@@ -22,6 +30,7 @@ void* newBlock(UINT32 capacity) {
     if (!p) std::abort();
     new (p) Block{};
     blockOf(p)->refs.store(1, std::memory_order_relaxed);
+    blockOf(p)->allocated = capacity;
     return p;
 }
 
@@ -77,6 +86,8 @@ void MemoryHolder::deleteProperties() {
 void MemoryHolder::allocProperties() {
     properties_ = newBlock(capacity_);
     storage_ = bytesOf(properties_);
+    // The header (endian byte, written by the constructors) lies below any used end.
+    blockOf(properties_)->dirtyEnd.store(EventHeaderSize, std::memory_order_relaxed);
 }
 
 UINT32 MemoryHolder::getShareCount() const {
@@ -87,6 +98,7 @@ std::unique_ptr<MemoryHolder> MemoryHolder::duplicate() const {
     auto copy = std::make_unique<MemoryHolder>(getEndian(), usedEnd_ - EventHeaderSize);
     std::memcpy(copy->storage_, storage_, usedEnd_);
     copy->usedEnd_ = usedEnd_;
+    copy->markWritten(usedEnd_);
     copy->currentOffset_ = EventHeaderSize;
     return copy;
 }
@@ -105,7 +117,9 @@ MemoryHolder& MemoryHolder::operator+=(MemoryHolder const& other) {
 
 void MemoryHolder::detach(UINT32 capacity) {
     void* fresh = newBlock(capacity);
-    std::memcpy(bytesOf(fresh), storage_, usedEnd_ < capacity ? usedEnd_ : capacity);
+    UINT32 const kept = usedEnd_ < capacity ? usedEnd_ : capacity;
+    std::memcpy(bytesOf(fresh), storage_, kept);
+    blockOf(fresh)->dirtyEnd.store(kept, std::memory_order_relaxed);
     deleteProperties();
     properties_ = fresh;
     storage_ = bytesOf(fresh);
@@ -118,11 +132,19 @@ void MemoryHolder::growTo(UINT32 capacity) {
         detach(capacity);
         return;
     }
-    void* p = std::realloc(properties_, sizeof(Block) + capacity);
-    if (!p) std::abort();
-    std::memset(static_cast<UINT8*>(p) + sizeof(Block) + capacity_, 0, capacity - capacity_);
-    properties_ = p;
-    storage_ = bytesOf(p);
+    UINT32 const allocated = blockOf(properties_)->allocated;
+    if (capacity > allocated) {
+        UINT64 ahead = UINT64(allocated) * 2;
+        if (ahead > MaxCapacity) ahead = MaxCapacity;
+        UINT32 const size = ahead > capacity ? static_cast<UINT32>(ahead) : capacity;
+        void* p = std::realloc(properties_, sizeof(Block) + size);
+        if (!p) std::abort();
+        properties_ = p;
+        storage_ = bytesOf(p);
+        blockOf(p)->allocated = size;
+    }
+    // The bytes reserved ahead are zeroed only as the capacity reaches them.
+    if (capacity > capacity_) std::memset(storage_ + capacity_, 0, capacity - capacity_);
     capacity_ = capacity;
 }
 
@@ -141,9 +163,13 @@ UINT32 MemoryHolder::reserve(UINT32 n) {
     currentOffset_ = static_cast<UINT32>(end);
     if (currentOffset_ > usedEnd_) {
         // Bytes behind the old end held a cleared or cut content: a reservation the
-        // caller does not fill must not bring them back.
-        std::memset(storage_ + usedEnd_, 0, currentOffset_ - usedEnd_);
+        // caller does not fill must not bring them back. Bytes never written since
+        // they were zeroed need no second clearing.
+        UINT32 const dirty = blockOf(properties_)->dirtyEnd.load(std::memory_order_relaxed);
+        UINT32 const clearEnd = currentOffset_ < dirty ? currentOffset_ : dirty;
+        if (clearEnd > usedEnd_) std::memset(storage_ + usedEnd_, 0, clearEnd - usedEnd_);
         usedEnd_ = currentOffset_;
+        markWritten(usedEnd_);
     }
     return at;
 }
@@ -196,7 +222,14 @@ void MemoryHolder::setUsed(UINT32 n) {
         growTo(static_cast<UINT32>(end));
     }
     usedEnd_ = static_cast<UINT32>(end);
+    // The bytes made part of the content are the caller's to write.
+    markWritten(usedEnd_);
     if (currentOffset_ > usedEnd_) currentOffset_ = usedEnd_;
+}
+
+void MemoryHolder::markWritten(UINT32 end) {
+    std::atomic<UINT32>& dirty = blockOf(properties_)->dirtyEnd;
+    if (dirty.load(std::memory_order_relaxed) < end) dirty.store(end, std::memory_order_relaxed);
 }
 
 } // namespace EvtSrv_tollan

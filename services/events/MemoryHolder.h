@@ -65,6 +65,8 @@ protected:
     void* properties_ = nullptr; // block: reference count, then the storage
 
 private:
+    // Bytes below end may now hold anything but zero.
+    void markWritten(UINT32 end);
     UINT32 reserve(UINT32 n);
     void growTo(UINT32 capacity);
     void detach(UINT32 capacity);

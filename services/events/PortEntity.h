@@ -20,6 +20,9 @@ public:
 
     EventPort* getEventPort() const { return port_; }
     char const* getPortName() const { return name_.c_str(); }
+    // True for the in-process transport's entities, whose sends the event port
+    // dispatches without the virtual hops.
+    bool isInProcess() const { return inProcess_; }
 
     virtual _PortEntityKind getPortEntityKind() { return PortEntityKind_None; }
     virtual EventResult makePublic() { return EvtResult_NotHandled; }
@@ -45,6 +48,9 @@ public:
     }
     virtual EventResult sendDebugPort(UINT32 /*event*/, MemoryHolder* /*payload*/) { return EvtResult_NotHandled; }
     virtual void flush(int) {}
+
+protected:
+    bool inProcess_ = false;
 
 private:
     EventPort* port_;

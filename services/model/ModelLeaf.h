@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 namespace ModelSrv_tollan {
 
@@ -418,6 +419,9 @@ public:
     }
     UINT32 deserialize(void const* source, UINT32 index, ModelRoot* root, bool force) override {
         if (index != ModelPartIndex_All) return ModelPart::deserialize(source, index, root, force);
+        ElementStore const store = force || !source ? ElementStore::Custom : elementStore();
+        if (store == ElementStore::Plain) return storePlainUnforced(source, root);
+        if (store == ElementStore::Corrected) return storeCorrectedUnforced(source, root);
         UINT32 sum = 0;
         for (UINT32 i = 0; i < count_; ++i) sum += ModelPart::deserialize(element(source, i), i, root, force);
         return sum;
@@ -488,12 +492,61 @@ public:
     }
 
 protected:
+    // How the object's own class stores one element of a whole image. Plain: bytes
+    // compared and copied as they are, with no correction. Corrected: the same after
+    // correctMemoryChild. Custom: the element goes the part's whole way (scratch,
+    // correctMemory, isEqualMemory, copyMemory, all virtual). A class answers Plain
+    // or Corrected only for its exact own type, so a subclass that overrides any of
+    // those steps is never stored the short way.
+    enum class ElementStore { Custom, Plain, Corrected };
+    virtual ElementStore elementStore() const { return ElementStore::Custom; }
+
     static void* element(void* base, UINT32 i) { return static_cast<unsigned char*>(base) + std::size_t(i) * sizeof(T); }
     static void const* element(void const* base, UINT32 i) {
         return static_cast<unsigned char const*>(base) + std::size_t(i) * sizeof(T);
     }
     void storeEach(void const* values, ModelRoot* root, bool force) {
         for (UINT32 i = 0; i < count_; ++i) ModelPart::deserialize(element(values, i), i, root, force);
+    }
+
+    // Unforced whole-image stores, with the same outcome as storing element by
+    // element: an element whose bytes equal the stored ones does nothing there, so
+    // runs of them are skipped after one comparison; the others go the whole way.
+    // The memory is looked at afresh after each store, as updaters may change it.
+    UINT32 storePlainUnforced(void const* source, ModelRoot* root) {
+        auto const* src = static_cast<unsigned char const*>(source);
+        UINT32 sum = 0;
+        UINT32 i = 0;
+        while (i < count_) {
+            auto const* memory = static_cast<unsigned char const*>(this->memoryBase());
+            if (!memory) return sum;
+            std::size_t const at = std::size_t(i) * sizeof(T);
+            std::size_t const rest = std::size_t(count_ - i) * sizeof(T);
+            if (std::memcmp(memory + at, src + at, rest) == 0) return sum + static_cast<UINT32>(rest);
+            while (std::memcmp(memory + std::size_t(i) * sizeof(T), src + std::size_t(i) * sizeof(T), sizeof(T)) == 0) {
+                sum += static_cast<UINT32>(sizeof(T));
+                ++i;
+            }
+            sum += ModelPart::deserialize(element(source, i), i, root, false);
+            ++i;
+        }
+        return sum;
+    }
+    UINT32 storeCorrectedUnforced(void const* source, ModelRoot* root) {
+        UINT32 sum = 0;
+        for (UINT32 i = 0; i < count_; ++i) {
+            auto* memory = static_cast<unsigned char*>(this->memoryBase());
+            if (!memory) continue;
+            sum += static_cast<UINT32>(sizeof(T));
+            T value;
+            std::memcpy(&value, element(source, i), sizeof(T));
+            if (!correctMemoryChild(&value, i)) continue;
+            void* stored = memory + std::size_t(i) * sizeof(T);
+            if (std::memcmp(stored, &value, sizeof(T)) == 0) continue;
+            this->copyMemory(stored, &value, i);
+            this->sendUpdate(&value, i, root, SubscriberId_Void);
+        }
+        return sum;
     }
 
     char const* const* elementNames_;
@@ -535,6 +588,12 @@ public:
     }
     UINT32 fromStringChild(std::istringstream& stream, void* element, UINT32) override {
         return leafcodec::fromStringScalar<T>(stream, element);
+    }
+
+protected:
+    typename ModelLeavesBase<T>::ElementStore elementStore() const override {
+        using Store = typename ModelLeavesBase<T>::ElementStore;
+        return typeid(*this) == typeid(ModelLeaves) ? Store::Plain : Store::Custom;
     }
 };
 

@@ -98,10 +98,25 @@ UINT32 ModelNode::serialize(void* destination, UINT32) {
 UINT32 ModelNode::deserialize(void const* source, UINT32, ModelRoot* root, bool force) {
     auto const* base = static_cast<unsigned char const*>(source);
     UINT32 offset = 0;
-    // A copy: a child's updaters may change the tree while it is being stored.
-    std::vector<ModelPart*> children = children_;
-    for (ModelPart* child : children) {
-        if (std::find(children_.begin(), children_.end(), child) == children_.end()) continue;
+    // A copy: a child's updaters may change the tree while it is being stored. Small
+    // nodes keep it on the stack.
+    constexpr std::size_t InlineChildren = 32;
+    ModelPart* inlineChildren[InlineChildren];
+    std::vector<ModelPart*> heapChildren;
+    std::size_t const count = children_.size();
+    ModelPart* const* children = inlineChildren;
+    if (count <= InlineChildren) {
+        std::copy(children_.begin(), children_.end(), inlineChildren);
+    } else {
+        heapChildren = children_;
+        children = heapChildren.data();
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        ModelPart* child = children[k];
+        // Still in place (the usual case), or still somewhere in the node.
+        bool const present = (k < children_.size() && children_[k] == child) ||
+                             std::find(children_.begin(), children_.end(), child) != children_.end();
+        if (!present) continue;
         if (base) child->deserialize(static_cast<void const*>(base + offset), ModelPartIndex_All, root, force);
         offset += roundUp4(child->getMemorySize(ModelPartIndex_All));
     }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 namespace ModelSrv_tollan {
 
@@ -258,6 +259,12 @@ public:
         return spec_ && spec_->valueFromName(this->currentIndex_, form, format, name, value);
     }
     virtual T valueFromIndex(UINT32 position) { return spec_ ? spec_->valueFromIndex(this->currentIndex_, position) : T{}; }
+
+protected:
+    typename ModelLeavesBase<T>::ElementStore elementStore() const override {
+        using Store = typename ModelLeavesBase<T>::ElementStore;
+        return typeid(*this) == typeid(ModelParameters) ? Store::Corrected : Store::Custom;
+    }
 
 private:
     // The longest value name of the parameter that the text holds at the stream's

@@ -67,15 +67,39 @@ bool ModelPart::hasSubscriber(UINT32 id) const {
     return subscribers_ && std::find(subscribers_->begin(), subscribers_->end(), id) != subscribers_->end();
 }
 
+namespace {
+
+// Most stores are one 8-, 16- or 32-bit value: fixed sizes compile to plain loads
+// and stores instead of a library call.
+bool modelPartSameBytes(void const* a, void const* b, UINT32 size) {
+    switch (size) {
+    case 1: return std::memcmp(a, b, 1) == 0;
+    case 2: return std::memcmp(a, b, 2) == 0;
+    case 4: return std::memcmp(a, b, 4) == 0;
+    default: return std::memcmp(a, b, size) == 0;
+    }
+}
+
+void modelPartMoveBytes(void* destination, void const* source, UINT32 size) {
+    switch (size) {
+    case 1: std::memmove(destination, source, 1); break;
+    case 2: std::memmove(destination, source, 2); break;
+    case 4: std::memmove(destination, source, 4); break;
+    default: std::memmove(destination, source, size); break;
+    }
+}
+
+} // namespace
+
 bool ModelPart::isEqualMemory(void const* a, void const* b, UINT32 index) {
-    return std::memcmp(a, b, getMemorySize(index)) == 0;
+    return modelPartSameBytes(a, b, getMemorySize(index));
 }
 
 bool ModelPart::correctMemory(void*, UINT32) { return true; }
 
 UINT32 ModelPart::copyMemory(void* destination, void const* source, UINT32 index) {
     UINT32 size = getMemorySize(index);
-    if (size) std::memmove(destination, source, size);
+    if (size) modelPartMoveBytes(destination, source, size);
     return size;
 }
 
@@ -102,7 +126,7 @@ UINT32 ModelPart::deserialize(void const* source, UINT32 index, ModelRoot* root,
     void* memory = getMemory(index);
     if (size == 0 || !memory || !source) return 0;
     ModelScratch scratch(size, false);
-    std::memcpy(scratch.data(), source, size);
+    modelPartMoveBytes(scratch.data(), source, size);
     if (!correctMemory(scratch.data(), index)) return size;
     if (!force && isEqualMemory(memory, scratch.data(), index)) return size;
     copyMemory(memory, scratch.data(), index);
@@ -152,9 +176,19 @@ UINT32 ModelPart::deserialize(std::istringstream& stream, UINT32 index, ModelRoo
     return ModelResult_Done;
 }
 
+namespace {
+
+// hasSubscriber for the hot path, where a call into the library's exported symbol
+// would not be inlined.
+bool modelPartListed(std::vector<UINT32> const& ids, UINT32 id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+} // namespace
+
 UINT32 ModelPart::sendUpdate(void* value, UINT32 index, ModelRoot* root, UINT32 subscriberId) {
     if (!root || !subscribers_) return ModelResult_NotHandled;
-    bool local = hasSubscriber(SubscriberId_Server);
+    bool local = modelPartListed(*subscribers_, SubscriberId_Server);
     if (subscriberId == SubscriberId_Void) {
         if (local) {
             update(value, index);
@@ -164,7 +198,8 @@ UINT32 ModelPart::sendUpdate(void* value, UINT32 index, ModelRoot* root, UINT32 
             void* memory = getMemory(index);
             if (memory && memory != value && !isEqualMemory(memory, value, index)) return ModelResult_Done;
             // The list may have changed inside the updaters.
-            if (subscribers_->size() == 1 && hasSubscriber(SubscriberId_Server)) return ModelResult_Done;
+            if (subscribers_ && subscribers_->size() == 1 && modelPartListed(*subscribers_, SubscriberId_Server))
+                return ModelResult_Done;
         }
     } else if (subscriberId == SubscriberId_Server) {
         if (local) {
