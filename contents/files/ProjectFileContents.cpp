@@ -11,9 +11,12 @@ namespace ContSrv_tollan {
 
 namespace {
 
+// The process's owner does not change while it runs: asked once, not per entry.
 void setOwner(ProjectFile::EntryElement& element) {
-    element.ownerUserId = static_cast<UINT16>(getuid());
-    element.ownerGroupId = static_cast<UINT16>(getgid());
+    static UINT16 const userId = static_cast<UINT16>(getuid());
+    static UINT16 const groupId = static_cast<UINT16>(getgid());
+    element.ownerUserId = userId;
+    element.ownerGroupId = groupId;
 }
 
 } // namespace
