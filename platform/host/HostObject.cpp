@@ -523,8 +523,9 @@ void HostObject::deliver(std::vector<MPMidiEvent>& events) {
         if (m_filter != nullptr) {
             HostMessageInfo info{};
             info.bytes[kMPMessageInfoFlagsOffset] = kMPMessageInfoMidiWaiting;
-            m_filter->filterEvents(&queue, &info);
+            // Counted before the call, so whoever sees the filter's effect also sees the count.
             m_filterCalls.fetch_add(1);
+            m_filter->filterEvents(&queue, &info);
         }
     }
     queue.freeUntaken();

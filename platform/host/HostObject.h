@@ -120,7 +120,7 @@ public:
     // stop delivering. Returns once no call of the previous filter runs.
     void setEventFilter(IMPEventFilter* filter);
 
-    // Calls of the event filter so far (for waiting in tests and benchmarks).
+    // Calls of the event filter begun so far (for waiting in tests and benchmarks).
     UINT64 filterCalls() const { return m_filterCalls.load(); }
 
     ULONG referenceCount() const { return static_cast<ULONG>(m_references.load()); }
