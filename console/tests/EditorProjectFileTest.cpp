@@ -5,6 +5,7 @@
 // must see the same records; and the refusal of bad documents before anything
 // is applied.
 #include "CompanionTestSupport.h"
+#include "EditorProjectCraftFile.h"
 #include "console/EditorProjectFile.h"
 #include "console/EditorSendMessage.h"
 #include "console/VornAssistant.h"
@@ -68,39 +69,7 @@ protected:
     ~EpfTestObject() override = default;
 };
 
-// A writer whose model records can be replaced by crafted bytes of any size,
-// and whose declarations can be changed after the fact: documents of older
-// layouts and broken documents.
-class EpfCraftFile : public CEditorProjectFile {
-public:
-    using CEditorProjectFile::CEditorProjectFile;
-    // Written while this class's override is still in force.
-    ~EpfCraftFile() override { flush(); }
-    // (type, number) -> the record's bytes.
-    std::map<std::pair<UINT32, UINT32>, EpfBytes> crafted;
-
-    void craft(UINT32 type, UINT32 number, EpfBytes bytes) {
-        for (EntryElement& e : chunkMap_[epfType(type)].entries)
-            if (e.contentNumber == number) e.dataSize = UINT32(bytes.size());
-        crafted[{type, number}] = std::move(bytes);
-    }
-    void renumber(UINT32 type, UINT32 from, UINT32 to) {
-        for (EntryElement& e : chunkMap_[epfType(type)].entries)
-            if (e.contentNumber == from) e.contentNumber = to;
-    }
-    void addEntry(UINT32 type, UINT32 number, UINT32 size) {
-        EntryElement e = chunkMap_[epfType(type)].entries.front();
-        e.contentNumber = number;
-        e.dataSize = size;
-        chunkMap_[epfType(type)].entries.push_back(e);
-    }
-    _ContSrvResult writeModelDataChunk(_ContType type, EntryElement& entry) override {
-        auto it = crafted.find({UINT32(type), entry.contentNumber});
-        if (it == crafted.end()) return CEditorProjectFile::writeModelDataChunk(type, entry);
-        data_->write(it->second.data(), UINT32(it->second.size()));
-        return 1;
-    }
-};
+using EpfCraftFile = EditorProjectCraftFile;
 
 // Model types in file order, with their entry names and counts, as the document
 // format lists them.

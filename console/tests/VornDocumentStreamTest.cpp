@@ -5,6 +5,7 @@
 #include "CompanionTestSupport.h"
 #include "EarlierEditorFixtures.h"
 #include "console/EarlierEditorDocuments.h"
+#include "EditorProjectCraftFile.h"
 #include "console/EditorProjectFile.h"
 #include "console/EditorSendMessage.h"
 #include "console/VornAssistant.h"
@@ -145,32 +146,7 @@ private:
     qint64 m_room;
 };
 
-// A writer whose model records can be replaced by crafted bytes of any size and
-// whose entries can be added after the declarations: the sibling's documents and
-// broken ones.
-class DsmCraftFile : public CEditorProjectFile {
-public:
-    using CEditorProjectFile::CEditorProjectFile;
-    ~DsmCraftFile() override { flush(); }
-    std::map<std::pair<UINT32, UINT32>, DsmBytes> crafted;
-
-    void craft(UINT32 type, UINT32 number, DsmBytes bytes) {
-        for (EntryElement& e : chunkMap_[_ContType(type)].entries)
-            if (e.contentNumber == number) e.dataSize = UINT32(bytes.size());
-        crafted[{type, number}] = std::move(bytes);
-    }
-    void addEntry(UINT32 type, UINT32 number) {
-        EntryElement e = chunkMap_[_ContType(type)].entries.front();
-        e.contentNumber = number;
-        chunkMap_[_ContType(type)].entries.push_back(e);
-    }
-    _ContSrvResult writeModelDataChunk(_ContType type, EntryElement& entry) override {
-        auto it = crafted.find({UINT32(type), entry.contentNumber});
-        if (it == crafted.end()) return CEditorProjectFile::writeModelDataChunk(type, entry);
-        data_->write(it->second.data(), UINT32(it->second.size()));
-        return 1;
-    }
-};
+using DsmCraftFile = EditorProjectCraftFile;
 
 ModelPart* dsmPart(VornIMemAPI_tollan& object, UINT32 type, UINT32 number) {
     CMA_tollan::CoreModelServer& core = object.vornAssistant()->cmaAssistant()->coreModel;
