@@ -496,20 +496,25 @@ bool FifoPortManager::makeLink(FifoPort* entity, char const* name, bool withKeyL
         UDebug::dumpError("Fifo:%s) make symbolic link refused: bad name or no FIFO.\n", name ? name : "");
         return false;
     }
-    if (!isExisting(name)) {
-        std::string link = folder_.portLink(name);
-        if (!folder_.replaceLink(link, fifoPath_)) {
-            UDEBUG_LOCATION();
-            UDebug::dumpError("Fifo:%s) make symbolic link (%s) failed!\n", name, link.c_str());
-            return false;
-        }
-    }
+    // The key link goes first: a peer that can open the FIFO by this name must
+    // also find its semaphore key, or its writes would go unserialised.
     if (withKeyLink) {
         std::string link = folder_.keyLink(name);
         if (!folder_.replaceLink(link, keyPath_)) {
             UDEBUG_LOCATION();
             UDebug::dumpError("Fifo:%s) make symbolic link (%s) failed!\n", name, link.c_str());
-            if (!isExisting(name)) destroyLink(name, -1, false);
+            return false;
+        }
+    }
+    if (!isExisting(name)) {
+        std::string link = folder_.portLink(name);
+        if (!folder_.replaceLink(link, fifoPath_)) {
+            UDEBUG_LOCATION();
+            UDebug::dumpError("Fifo:%s) make symbolic link (%s) failed!\n", name, link.c_str());
+            if (withKeyLink && !findPublic(name)) {
+                std::string key = folder_.keyLink(name);
+                if (linkPointsTo(key, keyPath_)) folder_.removeLink(key);
+            }
             return false;
         }
     }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -564,8 +565,11 @@ TEST(EventPortManagerSelect, WaitWriteAvailableStacksWhatArrivesMeanwhile) {
     while (write(fds[1], junk, sizeof junk) > 0) {
     }
     f.pipe->send(8, 5, "wait");
+    int const eventFd = f.pipe->readFd;
     std::thread drain([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Room appears only once the waiting manager has taken the event in.
+        int pending = 1;
+        while (ioctl(eventFd, FIONREAD, &pending) == 0 && pending > 0) std::this_thread::yield();
         while (read(fds[0], junk, sizeof junk) > 0) {
         }
     });

@@ -426,9 +426,12 @@ TEST(FifoPort, SemaphoreLookupDoesNotReleaseAnotherWritersLock) {
     ASSERT_TRUE(fa->semaphore_v(fa->getSemId()));
     EXPECT_EQ(1, semctl(fa->getSemId(), 0, GETVAL));
     // A key nobody created gives no semaphore, and none is made for it.
-    UINT32 const before = static_cast<UINT32>(systemSemaphores().size());
+    // (Asked by key, not by counting: other processes make and drop semaphores meanwhile.)
+    key_t const unused = static_cast<key_t>(0x7EADBEEF);
+    ASSERT_EQ(-1, semget(unused, 1, 0600));
     EXPECT_EQ(FifoPortManager::SemId_Void, fb->semaphore_init("other", 0x7EADBEEF));
-    EXPECT_EQ(before, static_cast<UINT32>(systemSemaphores().size()));
+    EXPECT_EQ(-1, semget(unused, 1, 0600));
+    EXPECT_EQ(ENOENT, errno);
 }
 
 TEST(FifoPort, HeadersAndPayloadsAreBoundedByWhatArrived) {
