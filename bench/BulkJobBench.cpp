@@ -8,6 +8,9 @@
 // 30 ms pause after each request is injected as a function that returns at once.
 // Baseline in the same run: building the 2609 request arrays alone. The counter
 // "messages" is what reached the bridge per sequence.
+// Counter "ratio": the sequence over the request arrays alone.
+#include "BenchRatio.h"
+
 #include "bulk/BulkDumpAssistant.h"
 #include "bulk/BulkDumpBridge.h"
 #include "bulk/JobBulkBDA.h"
@@ -128,10 +131,24 @@ struct BulkJobBenchRig {
 
 } // namespace
 
+static void BM_AllBulkRequestArraysBaseline(benchmark::State& state) {
+    tollan_bench::LoopClock benchClock;
+    for (auto _ : state) {
+        std::vector<BulkRequest> requests;
+        JobAllBulkBDA::buildAllBulkRequests(requests);
+        benchmark::DoNotOptimize(requests.data());
+        benchmark::ClobberMemory();
+    }
+    tollan_bench::recordBaseline(state, "arrays", benchClock);
+    state.SetItemsProcessed(static_cast<SINT64>(state.iterations() * JobAllBulkBDA::RequestSum));
+}
+BENCHMARK(BM_AllBulkRequestArraysBaseline)->Unit(benchmark::kMillisecond);
+
 static void BM_AllBulkSequenceWithoutPauses(benchmark::State& state) {
     BulkJobBenchRig rig;
     JobAllBulkBDA& job = *rig.assistant->allJob();
     UINT64 const before = rig.bridge->sent;
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         if (job.requestAllBulk() != 1) {
             state.SkipWithError("the transmission did not start");
@@ -144,19 +161,9 @@ static void BM_AllBulkSequenceWithoutPauses(benchmark::State& state) {
             return;
         }
     }
+    tollan_bench::setRatio(state, "arrays", benchClock);
     state.counters["messages"] = benchmark::Counter(static_cast<double>(rig.bridge->sent - before),
                                                     benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(static_cast<SINT64>(state.iterations() * JobAllBulkBDA::RequestSum));
 }
 BENCHMARK(BM_AllBulkSequenceWithoutPauses)->Unit(benchmark::kMillisecond);
-
-static void BM_AllBulkRequestArraysBaseline(benchmark::State& state) {
-    for (auto _ : state) {
-        std::vector<BulkRequest> requests;
-        JobAllBulkBDA::buildAllBulkRequests(requests);
-        benchmark::DoNotOptimize(requests.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<SINT64>(state.iterations() * JobAllBulkBDA::RequestSum));
-}
-BENCHMARK(BM_AllBulkRequestArraysBaseline)->Unit(benchmark::kMillisecond);

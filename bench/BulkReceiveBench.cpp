@@ -16,6 +16,10 @@
 // cable the path runs (above 1: the editor keeps up with a dump at full speed).
 // The checksum over the largest data (16383 bytes) is measured against memcpy of
 // as many bytes.
+// Counter "ratio": each message path over the wire time of its messages; the
+// checksum over the memcpy of as many bytes.
+#include "BenchRatio.h"
+
 #include "bulk/BulkDumpBridge.h"
 #include "bulk/BulkExecuterCreator.h"
 #include "bulk/BulkReceivers.h"
@@ -179,6 +183,9 @@ void bulkBenchCounters(benchmark::State& state, std::vector<Bytes> const& messag
     state.counters["wire_ms"] = perMessage * 1e3;
     state.counters["wire_headroom"] =
         benchmark::Counter(wireSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    // Time over the wire's time for the same messages.
+    state.counters["ratio"] = benchmark::Counter(
+        wireSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<SINT64>(state.iterations() * messages.size()));
     state.SetBytesProcessed(static_cast<SINT64>(state.iterations() * bytes));
 }
@@ -268,29 +275,33 @@ static void BM_BulkReceiveFileDumpAtTheEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_BulkReceiveFileDumpAtTheEnd)->Arg(256)->Arg(BulkMsg_CountMax - 4);
 
-// The largest data of one message: its checksum against copying as many bytes.
-static void BM_CheckSumLargest(benchmark::State& state) {
-    Bytes const m = bulkBenchMessage(0x0C, 0x50, 0x00, bulkBenchData(BulkMsg_CountMax, 9));
-    CheckSumCalculator const checkSum;
-    UINT64 wrong = 0;
-    for (auto _ : state) {
-        bool const correct = checkSum.isCorrectCheckSum(m.data(), static_cast<UINT32>(m.size()));
-        benchmark::DoNotOptimize(correct);
-        wrong += !correct;
-    }
-    if (wrong) state.SkipWithError("the checksum did not match");
-    state.SetBytesProcessed(static_cast<SINT64>(state.iterations() * BulkMsg_CountMax));
-}
-BENCHMARK(BM_CheckSumLargest);
-
 static void BM_MemcpyLargestBaseline(benchmark::State& state) {
     Bytes const source = bulkBenchData(BulkMsg_CountMax, 9);
     Bytes target(BulkMsg_CountMax);
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         std::memcpy(target.data(), source.data(), source.size());
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
+    tollan_bench::recordBaseline(state, "memcpy", benchClock);
     state.SetBytesProcessed(static_cast<SINT64>(state.iterations() * BulkMsg_CountMax));
 }
 BENCHMARK(BM_MemcpyLargestBaseline);
+
+// The largest data of one message: its checksum against copying as many bytes.
+static void BM_CheckSumLargest(benchmark::State& state) {
+    Bytes const m = bulkBenchMessage(0x0C, 0x50, 0x00, bulkBenchData(BulkMsg_CountMax, 9));
+    CheckSumCalculator const checkSum;
+    UINT64 wrong = 0;
+    tollan_bench::LoopClock benchClock;
+    for (auto _ : state) {
+        bool const correct = checkSum.isCorrectCheckSum(m.data(), static_cast<UINT32>(m.size()));
+        benchmark::DoNotOptimize(correct);
+        wrong += !correct;
+    }
+    tollan_bench::setRatio(state, "memcpy", benchClock);
+    if (wrong) state.SkipWithError("the checksum did not match");
+    state.SetBytesProcessed(static_cast<SINT64>(state.iterations() * BulkMsg_CountMax));
+}
+BENCHMARK(BM_CheckSumLargest);

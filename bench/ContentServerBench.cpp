@@ -1,6 +1,9 @@
 // Hand-off to the content server's worker: a job is queued and its end event comes
 // back to the client port. Baseline: a bare condition-variable ping-pong between two
 // threads, the least such a hand-off can cost.
+// Counter "ratio": the hand-off over the ping-pong (wall time: two threads).
+#include "BenchRatio.h"
+
 #include "contents/server/Server.h"
 #include "services/events/Convertor.h"
 #include "services/events/DirectPortManager.h"
@@ -87,27 +90,6 @@ private:
     UINT64 ends_ = 0;
 };
 
-void BM_WorkerHandOff(benchmark::State& state) {
-    auto root = std::filesystem::temp_directory_path() / "tollan-bench-contents";
-    auto manager = makeManager();
-    BenchServer server(manager.get(), root.string());
-    EndListener client(manager.get());
-    if (client.connect("Port_ContentsService", "Port_Bench") != 1) {
-        state.SkipWithError("no connection to the content server");
-        return;
-    }
-    UINT32 port = static_cast<UINT32>(server.getClientPortIndex("Port_Bench"));
-    UINT64 sent = 0;
-    for (auto _ : state) {
-        UINT32 id = server.createJobId();
-        server.addRunningJob(id);
-        server.wakeupSaveLoadThread(std::make_unique<Server::SaveProjectParameter>(
-            port, std::make_unique<InstantContainer>(&server, id), id));
-        client.waitForEnds(++sent);
-    }
-}
-BENCHMARK(BM_WorkerHandOff)->UseRealTime();
-
 void BM_ConditionPingPong(benchmark::State& state) {
     std::mutex mutex;
     std::condition_variable toWorker, toMain;
@@ -122,12 +104,14 @@ void BM_ConditionPingPong(benchmark::State& state) {
             toMain.notify_one();
         }
     });
+    tollan_bench::LoopClock benchClock{tollan_bench::LoopClock::Wall};
     for (auto _ : state) {
         std::unique_lock lock(mutex);
         ++posted;
         toWorker.notify_one();
         toMain.wait(lock, [&] { return done == posted; });
     }
+    tollan_bench::recordBaseline(state, "pingpong", benchClock);
     {
         std::lock_guard lock(mutex);
         stop = true;
@@ -136,5 +120,29 @@ void BM_ConditionPingPong(benchmark::State& state) {
     worker.join();
 }
 BENCHMARK(BM_ConditionPingPong)->UseRealTime();
+
+void BM_WorkerHandOff(benchmark::State& state) {
+    auto root = std::filesystem::temp_directory_path() / "tollan-bench-contents";
+    auto manager = makeManager();
+    BenchServer server(manager.get(), root.string());
+    EndListener client(manager.get());
+    if (client.connect("Port_ContentsService", "Port_Bench") != 1) {
+        state.SkipWithError("no connection to the content server");
+        return;
+    }
+    UINT32 port = static_cast<UINT32>(server.getClientPortIndex("Port_Bench"));
+    UINT64 sent = 0;
+    tollan_bench::LoopClock benchClock{tollan_bench::LoopClock::Wall};
+    for (auto _ : state) {
+        UINT32 id = server.createJobId();
+        server.addRunningJob(id);
+        server.wakeupSaveLoadThread(std::make_unique<Server::SaveProjectParameter>(
+            port, std::make_unique<InstantContainer>(&server, id), id));
+        client.waitForEnds(++sent);
+    }
+    tollan_bench::setRatio(state, "pingpong", benchClock);
+}
+BENCHMARK(BM_WorkerHandOff)->UseRealTime();
+
 
 } // namespace

@@ -1,6 +1,9 @@
 // Saving and loading the whole editor document (every model image in both modes,
 // the user voices, the favourites) against the physical floor of the same bytes:
 // a memcpy of them, and an atomic file write (QSaveFile) of the same size.
+// Counter "ratio": save or load over the memcpy.
+#include "BenchRatio.h"
+
 #include "BenchApplication.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
@@ -36,11 +39,13 @@ DocumentBenchSetup& documentBench() {
 void BM_DocumentMemcpy(benchmark::State& state) {
     DocumentBenchSetup& s = documentBench();
     std::vector<char> target(std::size_t(s.document.size()));
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         std::memcpy(target.data(), s.document.constData(), target.size());
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
+    tollan_bench::recordBaseline(state, "memcpy", benchClock);
     state.SetBytesProcessed(state.iterations() * s.document.size());
 }
 BENCHMARK(BM_DocumentMemcpy);
@@ -66,6 +71,7 @@ void BM_DocumentSave(benchmark::State& state) {
         state.SkipWithError("the editor wrote no document");
         return;
     }
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         QByteArray bytes;
         if (!s.object->getVornEditorFileData(bytes)) {
@@ -74,6 +80,7 @@ void BM_DocumentSave(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(bytes.constData());
     }
+    tollan_bench::setRatio(state, "memcpy", benchClock);
     state.SetBytesProcessed(state.iterations() * s.document.size());
 }
 BENCHMARK(BM_DocumentSave);
@@ -84,12 +91,14 @@ void BM_DocumentLoad(benchmark::State& state) {
         state.SkipWithError("the editor wrote no document");
         return;
     }
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         if (!s.object->setVornEditorFileData(s.document)) {
             state.SkipWithError("load failed");
             return;
         }
     }
+    tollan_bench::setRatio(state, "memcpy", benchClock);
     state.SetBytesProcessed(state.iterations() * s.document.size());
 }
 BENCHMARK(BM_DocumentLoad);

@@ -1,6 +1,9 @@
 // An edit from MAPI_setIndParam to the write of the editor port: the model, its
 // send updater, the send bridge and the object's MIDI output. Against a plain
 // virtual call, and against the wire: 10 bytes at 31,250 baud take 3.2 ms.
+// Counter "ratio": the edit over the plain virtual call.
+#include "BenchRatio.h"
+
 #include "BenchApplication.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
@@ -69,8 +72,10 @@ constexpr double kWireMicroseconds = 10 * 10 * 1e6 / 31250.0;
 void BM_PlainVirtualCall(benchmark::State& state) {
     std::unique_ptr<BenchSink> sink = std::make_unique<BenchCountingSink>();
     unsigned char const message[10] = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x37, 0x05, 0x0E, 0x21, 0xF7};
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state)
         benchmark::DoNotOptimize(sink->write(10, message));
+    tollan_bench::recordBaseline(state, "virtual", benchClock);
     state.counters["wire_us"] = kWireMicroseconds;
 }
 BENCHMARK(BM_PlainVirtualCall);
@@ -84,10 +89,12 @@ void BM_EditToEditorPort(benchmark::State& state) {
     object->MAPI_associate(&port, &prefs, 1, nullptr);
     object->MAPI_setIndParam(216, 3, 0, 2, 0, IMemAPI::EPostAction_Default);
     int value = 0;
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         value ^= 1;
         object->MAPI_setIndParam(47, 12, 5, 0x20 + value, 0, IMemAPI::EPostAction_Default);
     }
+    tollan_bench::setRatio(state, "virtual", benchClock);
     state.counters["wire_us"] = kWireMicroseconds;
     state.counters["bytes_per_edit"] =
         benchmark::Counter(static_cast<double>(port.bytes) / static_cast<double>(state.iterations()));

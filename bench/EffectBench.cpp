@@ -3,6 +3,8 @@
 // the effects, each set against what one parameter change costs on the MIDI wire
 // (a 10-byte parameter change at 31,250 baud, about 3.2 ms), and the search
 // against a plain strcmp scan of the same list.
+#include "BenchRatio.h"
+
 #include "instrument/effects/EffectNodes.h"
 #include "instrument/effects/EffectValueNames.h"
 #include "instrument/model/CustomModelRoot.h"
@@ -86,6 +88,7 @@ BENCHMARK(BM_EffectTypeChange);
 
 static void BM_StrcmpScanBaseline(benchmark::State& state) {
     char const* wanted = effectDataAssignTableQrt500EqGain[effectDataAssignTableQrt500EqGainSum - 1];
+    tollan_bench::LoopClock clock;
     for (auto _ : state) {
         UINT32 found = 0;
         for (UINT32 i = 0; i < effectDataAssignTableQrt500EqGainSum; ++i)
@@ -95,6 +98,7 @@ static void BM_StrcmpScanBaseline(benchmark::State& state) {
             }
         benchmark::DoNotOptimize(found);
     }
+    tollan_bench::recordBaseline(state, "strcmp-scan", clock);
 }
 BENCHMARK(BM_StrcmpScanBaseline);
 
@@ -106,31 +110,15 @@ static void BM_IndexFromNameLongestList(benchmark::State& state) {
     InsertionEffectSpec& spec = model.block.spec16;
     constexpr UINT32 peq2Gain = 5 + 4;
     char const* wanted = effectDataAssignTableQrt500EqGain[effectDataAssignTableQrt500EqGainSum - 1];
-    auto start = std::chrono::steady_clock::now();
-    UINT64 iterations = 0;
+    tollan_bench::LoopClock clock;
     for (auto _ : state) {
         UINT32 index = 0;
         benchmark::DoNotOptimize(spec.indexFromName(peq2Gain, 255, 0, wanted, &index));
         benchmark::DoNotOptimize(index);
-        ++iterations;
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double perSearch = iterations ? seconds / double(iterations) : 0.0;
-    setWireCounters(state, perSearch);
-
-    // The plain scan measured in the same run, for the ratio.
-    constexpr int scans = 20000;
-    auto scanStart = std::chrono::steady_clock::now();
-    for (int n = 0; n < scans; ++n) {
-        UINT32 found = 0;
-        for (UINT32 i = 0; i < effectDataAssignTableQrt500EqGainSum; ++i)
-            if (std::strcmp(effectDataAssignTableQrt500EqGain[i], wanted) == 0) {
-                found = i;
-                break;
-            }
-        benchmark::DoNotOptimize(found);
-    }
-    double scan = std::chrono::duration<double>(std::chrono::steady_clock::now() - scanStart).count() / scans;
-    state.counters["ratio_to_strcmp_scan"] = scan > 0 ? perSearch / scan : 0.0;
+    tollan_bench::setRatio(state, "strcmp-scan", clock);
+    setWireCounters(state, clock.secondsPerIteration(state));
+    UINT32 index = 0;
+    if (!spec.indexFromName(peq2Gain, 255, 0, wanted, &index)) state.SkipWithError("the last name was not found");
 }
 BENCHMARK(BM_IndexFromNameLongestList);

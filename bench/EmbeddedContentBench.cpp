@@ -1,6 +1,9 @@
 // The embedded content as virtual content files, against memcpy of the user templates'
 // 1,007,763 bytes (the one copy every registration makes): the whole registration of
 // an editor's root with its removal, and the rewrite of the user templates.
+// Counter "ratio": each over the memcpy.
+#include "BenchRatio.h"
+
 #include "console/EmbeddedContent.h"
 
 #include <benchmark/benchmark.h>
@@ -18,11 +21,13 @@ constexpr std::size_t UserTemplateBytes = 1007763;
 
 void BM_MemcpyUserTemplateBytes(benchmark::State& state) {
     std::vector<UINT8> source(UserTemplateBytes, 0x5A), target(UserTemplateBytes);
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         std::memcpy(target.data(), source.data(), source.size());
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
+    tollan_bench::recordBaseline(state, "memcpy", benchClock);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * UserTemplateBytes);
 }
 BENCHMARK(BM_MemcpyUserTemplateBytes);
@@ -30,10 +35,12 @@ BENCHMARK(BM_MemcpyUserTemplateBytes);
 // Start-up and end of an editor's files: 1,646 fixed and 417 copied files in, all out.
 void BM_RegisterAndRemoveEmbeddedContents(benchmark::State& state) {
     QString const root = QStringLiteral("/bench-embedded/NEBLA-TOLLAN1");
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         ec::registerEmbeddedContents(root);
         ec::removeEmbeddedContents(root);
     }
+    tollan_bench::setRatio(state, "memcpy", benchClock);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
                             (ec::factoryContentsCount + ec::userTemplateContentsCount));
 }
@@ -43,8 +50,10 @@ BENCHMARK(BM_RegisterAndRemoveEmbeddedContents);
 void BM_RewriteUserTemplates(benchmark::State& state) {
     QString const root = QStringLiteral("/bench-embedded/NEBLA-TOLLAN2");
     ec::registerEmbeddedContents(root);
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state)
         ec::rewriteUserTemplates(root);
+    tollan_bench::setRatio(state, "memcpy", benchClock);
     ec::removeEmbeddedContents(root);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * ec::userTemplateContentsCount);
 }

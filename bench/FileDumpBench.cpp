@@ -1,6 +1,9 @@
 // The 7-in-8 packing of file dumps over the largest payload a message carries
 // (16383 bytes): packing content bytes and unpacking packed bytes, each against a
 // plain memcpy of as many bytes in the same run (bytes_per_second of the three).
+// Counter "ratio": packing or unpacking over the memcpy.
+#include "BenchRatio.h"
+
 #include "bulk/BulkExecuterFile.h"
 
 #include <benchmark/benchmark.h>
@@ -30,11 +33,13 @@ std::vector<UINT8> fileDumpBenchPacked() {
 void BM_MemcpyBaseline(benchmark::State& state) {
     std::vector<UINT8> const source = fileDumpBenchSource();
     std::vector<UINT8> target(source.size());
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         std::memcpy(target.data(), source.data(), source.size());
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
+    tollan_bench::recordBaseline(state, "memcpy", benchClock);
     state.SetBytesProcessed(static_cast<SINT64>(state.iterations()) * static_cast<SINT64>(source.size()));
 }
 BENCHMARK(BM_MemcpyBaseline);
@@ -42,11 +47,13 @@ BENCHMARK(BM_MemcpyBaseline);
 void BM_FileDumpEncode(benchmark::State& state) {
     std::vector<UINT8> const source = fileDumpBenchSource();
     std::vector<UINT8> packed;
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         bool const ok = BulkExecuterFileDump::encode(source, &packed);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(packed.data());
     }
+    tollan_bench::setRatio(state, "memcpy", benchClock);
     if (packed.size() != BulkExecuterFileDump::packedSize(static_cast<UINT32>(source.size())))
         state.SkipWithError("packed size differs");
     state.SetBytesProcessed(static_cast<SINT64>(state.iterations()) * static_cast<SINT64>(source.size()));
@@ -56,11 +63,13 @@ BENCHMARK(BM_FileDumpEncode);
 void BM_FileDumpDecode(benchmark::State& state) {
     std::vector<UINT8> const packed = fileDumpBenchPacked();
     std::vector<UINT8> target;
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         bool const ok = BulkExecuterFileDump::decode(packed, &target);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(target.data());
     }
+    tollan_bench::setRatio(state, "memcpy", benchClock);
     if (target.size() != packed.size() - (packed.size() + 7) / 8) state.SkipWithError("unpacked size differs");
     state.SetBytesProcessed(static_cast<SINT64>(state.iterations()) * static_cast<SINT64>(packed.size()));
 }

@@ -17,6 +17,9 @@
 //     subscribed (each forced value reaches its updater outside any bulk status).
 // The counters "tg" and "messages" are per iteration: what reached the bridge.
 // Set-up (content server, stored contents, models) happens outside the timed loop.
+// Counter "ratio": each run over its group's raw image writes (wall time).
+#include "BenchRatio.h"
+
 #include "contents/files/ContTypes.h"
 #include "contents/interface/tests/ContentTestSupport.h"
 #include "contents/server/Server.h"
@@ -324,20 +327,30 @@ void jobBenchCounters(benchmark::State& state, JobBenchBridge const& bridge, UIN
 
 enum class JobBenchRun { Job, RawImageWrites, ImageWritesWithSendSide };
 
+// The job may hand work to the content server's thread: wall time, for baseline and job alike.
+void jobBenchRatio(benchmark::State& state, JobBenchRun run, char const* group, tollan_bench::LoopClock const& clock) {
+    if (run == JobBenchRun::RawImageWrites)
+        tollan_bench::recordBaseline(state, group, clock);
+    else
+        tollan_bench::setRatio(state, group, clock);
+}
+
 void jobBenchWriteImages(benchmark::State& state, JobBenchRig& rig, std::vector<JobBenchImage> const& images,
-                         JobBenchRun run) {
+                         JobBenchRun run, char const* group) {
     if (run == JobBenchRun::RawImageWrites) rig.sets->release();
     UINT64 const records = rig.bridge.records;
     UINT64 const messages = rig.bridge.messages;
     UINT64 bytes = 0;
     for (JobBenchImage const& i : images)
         bytes += i.bytes.size();
+    tollan_bench::LoopClock clock(tollan_bench::LoopClock::Wall);
     for (auto _ : state) {
         for (JobBenchImage const& i : images)
             i.part->setMemoryImage(i.bytes.data(), static_cast<UINT32>(i.bytes.size()), true,
                                    ModelSrv_tollan::ModelPartIndex_All);
         benchmark::ClobberMemory();
     }
+    jobBenchRatio(state, run, group, clock);
     state.counters["blocks"] = static_cast<double>(images.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
     jobBenchCounters(state, rig.bridge, records, messages);
@@ -348,6 +361,7 @@ void jobBenchVoice(benchmark::State& state, bool drum, JobBenchRun run) {
     JobBenchRig rig(StmcSrv_tollan::StateTyp_GeneralVoice);
     UINT32 const number = drum ? jobBenchDrumVoice : jobBenchNormalVoice;
     UINT32 const elements = drum ? 73 : 8;
+    char const* const group = drum ? "drum73" : "voice8";
     if (!rig.ready || !rig.storeVoice(number, !drum, "Bench Voice")) {
         state.SkipWithError("the content server or the stored voice could not be set up");
         return;
@@ -367,16 +381,18 @@ void jobBenchVoice(benchmark::State& state, bool drum, JobBenchRun run) {
     if (run != JobBenchRun::Job) {
         std::vector<JobBenchImage> images;
         rig.captureVoice(images, 0, true);
-        jobBenchWriteImages(state, rig, images, run);
+        jobBenchWriteImages(state, rig, images, run, group);
         return;
     }
     UINT64 const records = rig.bridge.records;
     UINT64 const messages = rig.bridge.messages;
     UINT64 failed = 0;
+    tollan_bench::LoopClock clock(tollan_bench::LoopClock::Wall);
     for (auto _ : state) {
         in->rewind();
         failed += job.execEvent(in.get(), nullptr) != 1;
     }
+    jobBenchRatio(state, run, group, clock);
     if (failed) state.SkipWithError("a voice reflect failed");
     jobBenchCounters(state, rig.bridge, records, messages);
 }
@@ -406,16 +422,18 @@ void jobBenchMulti(benchmark::State& state, JobBenchRun run) {
     if (run != JobBenchRun::Job) {
         std::vector<JobBenchImage> images;
         rig.captureMulti(images);
-        jobBenchWriteImages(state, rig, images, run);
+        jobBenchWriteImages(state, rig, images, run, "multi17");
         return;
     }
     UINT64 const records = rig.bridge.records;
     UINT64 const messages = rig.bridge.messages;
     UINT64 failed = 0;
+    tollan_bench::LoopClock clock(tollan_bench::LoopClock::Wall);
     for (auto _ : state) {
         in->rewind();
         failed += job.execEvent(in.get(), nullptr) != 1;
     }
+    jobBenchRatio(state, run, "multi17", clock);
     if (failed) state.SkipWithError("a multi reflect failed");
     jobBenchCounters(state, rig.bridge, records, messages);
 }

@@ -1,6 +1,9 @@
 // The editor's leaf-map registration (164,365 addresses, with node names, marks,
 // type leaves and voice-mode twins, into a fresh model service) against
 // inserting the same 164,365 address triples into one std::map.
+// Counter "ratio": the registration over the std::map inserts.
+#include "BenchRatio.h"
+
 #include "console/LeafMapTables.h"
 #include "console/LeafMaps.h"
 #include "framework/modelservice/ModelServiceAssistant.h"
@@ -66,6 +69,7 @@ std::vector<BenchAddress> benchAddresses() {
 
 void BM_StdMapInsertTriples(benchmark::State& state) {
     const std::vector<BenchAddress> addresses = benchAddresses();
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         std::map<BenchAddress, TMemLeaf> map;
         for (const BenchAddress& address : addresses)
@@ -75,6 +79,7 @@ void BM_StdMapInsertTriples(benchmark::State& state) {
         map.clear();
         state.ResumeTiming();
     }
+    tollan_bench::recordBaseline(state, "stdmap", benchClock);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(addresses.size()));
 }
@@ -83,6 +88,7 @@ BENCHMARK(BM_StdMapInsertTriples)->Unit(benchmark::kMillisecond);
 // The whole pass; the service's creation and teardown are not counted.
 void BM_RegisterLeafMaps(benchmark::State& state) {
     CMA_tollan::CoreModelServer& core = benchCore();
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         state.PauseTiming();
         auto service = std::make_unique<BenchService>();
@@ -95,6 +101,7 @@ void BM_RegisterLeafMaps(benchmark::State& state) {
         maps.reset();
         state.ResumeTiming();
     }
+    tollan_bench::setRatio(state, "stdmap", benchClock);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * Vorn_LeafMaps::kLeafMapAddressSum);
 }
 BENCHMARK(BM_RegisterLeafMaps)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,9 @@
 // memcpy of the images it keeps and brings back: the multi, the arpeggio and the
 // sixteen voices of multi mode, the multi, the arpeggio and the voice of voice
 // mode, each out and in again.
+// Counter "ratio": the switch over the memcpy.
+#include "BenchRatio.h"
+
 #include "BenchApplication.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
@@ -52,6 +55,7 @@ void BM_MemcpyKeptImages(benchmark::State& state) {
         kept.emplace_back(size, '\0');
         total += size;
     }
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         for (std::size_t i = 0; i < model.size(); ++i) {
             std::memcpy(kept[i].data(), model[i].constData(), std::size_t(model[i].size()));
@@ -60,6 +64,7 @@ void BM_MemcpyKeptImages(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
+    tollan_bench::recordBaseline(state, "memcpy", benchClock);
     state.counters["kept_bytes"] = double(total);
 }
 BENCHMARK(BM_MemcpyKeptImages);
@@ -73,10 +78,12 @@ void BM_ModeSwitchMultiVoiceMulti(benchmark::State& state) {
     // The first round initialises voice mode; from then on both modes are kept.
     object->changeMode(0);
     object->changeMode(5);
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         benchmark::DoNotOptimize(object->changeMode(0));
         benchmark::DoNotOptimize(object->changeMode(5));
     }
+    tollan_bench::setRatio(state, "memcpy", benchClock);
     state.counters["kept_bytes"] = double(total);
     object->Release();
 }

@@ -103,11 +103,15 @@ static void BM_ParameterSetThroughServedRoot(benchmark::State& state) {
     model.start();
     CountingUpdater updater;
     model.block.subscribe(&updater);
+    // Called as the editor calls it, through a pointer whose class the compiler
+    // does not see, as the baseline's target is.
+    ModelParameters<UINT8>* block = &model.block;
+    benchmark::DoNotOptimize(block);
     UINT8 v = 0;
     auto const t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         v = static_cast<UINT8>((v + 1) & 0x7F);
-        model.block.set(v, 3);
+        block->set(v, 3);
         benchmark::ClobberMemory();
     }
     auto const subject = std::chrono::steady_clock::now() - t0;

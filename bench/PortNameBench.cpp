@@ -1,6 +1,9 @@
 // The port name manager's refresh over 64 ports (32 inputs, 32 outputs: four
 // instruments, network ports and other programs' ports, listed shuffled)
-// against sorting the same 64 names as text, measured in the same run.
+// against sorting the same 64 names as text, the baseline benchmark run just
+// before it (counter "ratio": refresh / sort).
+#include "BenchRatio.h"
+
 #include "console/MidiPortNameManager.h"
 #include "framework/transport/IMIDIPortAccessor_tollan.h"
 
@@ -11,7 +14,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 
 namespace {
@@ -60,6 +62,19 @@ void portNameBenchFill(QMap<QUuid, QString>& map, const QStringList& names) {
         map.insert(QUuid::createUuidV5(QUuid(), names.at(i)), QStringLiteral("%1;%2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(names.at(i)));
 }
 
+void BM_SortPortNames64(benchmark::State& state) {
+    const QStringList all = portNameBenchNames(false) + portNameBenchNames(true);
+    tollan_bench::LoopClock clock;
+    for (auto _ : state) {
+        QStringList copy = all;
+        copy.sort();
+        benchmark::DoNotOptimize(copy.constData());
+    }
+    tollan_bench::recordBaseline(state, "name-sort", clock);
+    state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_SortPortNames64)->Unit(benchmark::kMicrosecond);
+
 void BM_RefreshPortLists64(benchmark::State& state) {
     PortNameBenchAccessor accessor;
     const QStringList inputs = portNameBenchNames(false);
@@ -68,40 +83,15 @@ void BM_RefreshPortLists64(benchmark::State& state) {
     portNameBenchFill(accessor.outputs, outputs);
     PortNameBenchManager manager(&accessor);
 
-    const auto start = std::chrono::steady_clock::now();
-    std::int64_t iterations = 0;
+    tollan_bench::LoopClock clock;
     for (auto _ : state) {
         manager.refreshPortLists();
         benchmark::DoNotOptimize(manager.getPortSetNames());
-        ++iterations;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double perRefresh = iterations ? seconds / double(iterations) : 0.0;
-
-    // The baseline: sorting the same 64 names.
-    const QStringList all = inputs + outputs;
-    constexpr int sorts = 2000;
-    const auto sortStart = std::chrono::steady_clock::now();
-    for (int n = 0; n < sorts; ++n) {
-        QStringList copy = all;
-        copy.sort();
-        benchmark::DoNotOptimize(copy.constData());
-    }
-    const double perSort = std::chrono::duration<double>(std::chrono::steady_clock::now() - sortStart).count() / sorts;
-    state.counters["ratio_to_name_sort"] = perSort > 0 ? perRefresh / perSort : 0.0;
+    tollan_bench::setRatio(state, "name-sort", clock);
     state.SetItemsProcessed(state.iterations() * 64);
 }
 BENCHMARK(BM_RefreshPortLists64)->Unit(benchmark::kMicrosecond);
 
-void BM_SortPortNames64(benchmark::State& state) {
-    const QStringList all = portNameBenchNames(false) + portNameBenchNames(true);
-    for (auto _ : state) {
-        QStringList copy = all;
-        copy.sort();
-        benchmark::DoNotOptimize(copy.constData());
-    }
-    state.SetItemsProcessed(state.iterations() * 64);
-}
-BENCHMARK(BM_SortPortNames64)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -10,6 +10,9 @@
 // 31.25 kbit/s MIDI cable (a 10-byte message 3.2 ms, about 300 a second), so the
 // counter "wire_headroom" says how many times faster than the cable can carry the
 // mix it is dispatched into the model.
+// Counter "ratio": each dispatch of the mix over the map lookups of the whole mix.
+#include "BenchRatio.h"
+
 #include "instrument/controller/SendMessageBridge.h"
 #include "instrument/convert/SendUpdaterSets.h"
 #include "instrument/convert/tests/ConvertTestSupport.h"
@@ -146,12 +149,14 @@ static void BM_MapLookupBaseline(benchmark::State& state) {
     // The other keys spread over the address space as the tree's are.
     for (UINT32 k = 0; handlers.size() < ReceiveBenchHandlerSum; ++k)
         handlers.emplace((k * 2654435761u) & 0x7F7F7Fu, k);
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         for (Message const& m : mix) {
             auto it = handlers.find(keyOf(m));
             benchmark::DoNotOptimize(it);
         }
     }
+    tollan_bench::recordBaseline(state, "map", benchClock);
     setWireHeadroom(state, mix);
 }
 BENCHMARK(BM_MapLookupBaseline);
@@ -166,10 +171,12 @@ static void BM_ReceivedDispatchWithoutHandler(benchmark::State& state) {
         mix.push_back(m);
     }
     UINT32 handled = 0;
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         for (Message const& m : mix)
             handled += receiver.dispatch(m) == ReceiveResult_Done;
     }
+    tollan_bench::setRatio(state, "map", benchClock);
     if (handled != 0) state.SkipWithError("a message without a handler was handled");
     setWireHeadroom(state, mix);
 }
@@ -181,11 +188,13 @@ static void BM_ReceivedParameterChangeIntoModel(benchmark::State& state) {
     std::vector<Message> const mixes[2] = {mixOf(0), mixOf(1)};
     UINT32 pass = 0;
     UINT64 notHandled = 0;
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         for (Message const& m : mixes[pass & 1])
             notHandled += receiver.dispatch(m) != ReceiveResult_Done;
         ++pass;
     }
+    tollan_bench::setRatio(state, "map", benchClock);
     if (notHandled != 0) state.SkipWithError("a message of the mix was not handled");
     VoiceParameterModel* voice = receiver.side.core.voice(MultiBenchPart);
     UINT8 volume = 0;

@@ -1,6 +1,10 @@
-// A 10 MB sample streamed into and out of WAV and AIFF files in 64 KB blocks,
-// against memcpy of the same bytes plus a 16-bit byte swap (what a loader does
-// with the image of a big-endian file at the least).
+// A 10 MB sample streamed into and out of WAV and AIFF files in 64 KB blocks. The
+// image is handed over in the file's own byte order, so the subject swaps nothing;
+// the baseline writes the same bytes through the same file layer in one call, and
+// reads them in the same blocks, with no format around them. Counter "ratio": subject / baseline.
+// Reads are checked against the image after the loop.
+#include "BenchRatio.h"
+
 #include "contents/files/AiffFile.h"
 #include "contents/files/File.h"
 #include "contents/files/WavFile.h"
@@ -12,6 +16,7 @@
 #include <vector>
 
 using namespace ContSrv_tollan;
+using tollan_bench::LoopClock;
 
 namespace {
 
@@ -20,6 +25,7 @@ constexpr UINT32 BlockSize = 64 * 1024;
 constexpr UINT16 Channels = 2;
 constexpr UINT16 Bits = 16;
 constexpr UINT32 Frames = ImageSize / (Channels * Bits / 8);
+constexpr char PlainPath[] = "/bench/sample.raw";
 
 std::vector<UINT8> const& image() {
     static std::vector<UINT8> const bytes = [] {
@@ -32,6 +38,10 @@ std::vector<UINT8> const& image() {
         return b;
     }();
     return bytes;
+}
+
+bool sampleMatchesImage(std::vector<UINT8> const& out) {
+    return out.size() == ImageSize && std::memcmp(out.data(), image().data(), ImageSize) == 0;
 }
 
 template <class SampleFile> bool writeSample(char const* path) {
@@ -66,25 +76,45 @@ template <class SampleFile> UINT32 readSample(char const* path, std::vector<UINT
     return total;
 }
 
+// One write of the whole image: the file layer sizes the file once.
+bool writePlain() {
+    File f(PlainPath, OpenMode_Write, true);
+    return f.fwrite(image().data(), 1, ImageSize) == ImageSize;
+}
+
+UINT32 readPlain(std::vector<UINT8>& out) {
+    File f(PlainPath, OpenMode_Read);
+    UINT32 total = 0;
+    while (total < ImageSize) {
+        UINT32 n = f.fread(out.data() + total, 1, BlockSize);
+        if (n == 0) break;
+        total += n;
+    }
+    return total;
+}
+
 } // namespace
 
-static void BM_MemcpySwap16Baseline(benchmark::State& state) {
-    auto const& bytes = image();
-    std::vector<UINT8> copy(ImageSize);
-    for (auto _ : state) {
-        std::memcpy(copy.data(), bytes.data(), ImageSize);
-        for (UINT32 i = 0; i + 1 < ImageSize; i += 2) std::swap(copy[i], copy[i + 1]);
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }
+static void BM_PlainFileWriteBaseline(benchmark::State& state) {
+    image();
+    LoopClock clock;
+    for (auto _ : state)
+        if (!writePlain()) state.SkipWithError("write failed");
+    tollan_bench::recordBaseline(state, "write", clock);
+    File::remove(PlainPath);
     state.SetBytesProcessed(int64_t(state.iterations()) * ImageSize);
 }
-BENCHMARK(BM_MemcpySwap16Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFileWriteBaseline)->Unit(benchmark::kMillisecond);
 
 template <class SampleFile> void benchWrite(benchmark::State& state, char const* path) {
     image();
+    LoopClock clock;
     for (auto _ : state)
         if (!writeSample<SampleFile>(path)) state.SkipWithError("write failed");
+    tollan_bench::setRatio(state, "write", clock);
+    std::vector<UINT8> out(ImageSize);
+    if (readSample<SampleFile>(path, out) != ImageSize || !sampleMatchesImage(out))
+        state.SkipWithError("written sample reads back wrong");
     File::remove(path);
     state.SetBytesProcessed(int64_t(state.iterations()) * ImageSize);
 }
@@ -93,13 +123,31 @@ BENCHMARK(BM_WavWrite)->Unit(benchmark::kMillisecond);
 static void BM_AiffWrite(benchmark::State& state) { benchWrite<AifFile>(state, "/bench/sample.aif"); }
 BENCHMARK(BM_AiffWrite)->Unit(benchmark::kMillisecond);
 
+static void BM_PlainFileReadBaseline(benchmark::State& state) {
+    if (!writePlain()) state.SkipWithError("write failed");
+    std::vector<UINT8> out(ImageSize);
+    LoopClock clock;
+    for (auto _ : state) {
+        if (readPlain(out) != ImageSize) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    tollan_bench::recordBaseline(state, "read", clock);
+    if (!sampleMatchesImage(out)) state.SkipWithError("read back wrong");
+    File::remove(PlainPath);
+    state.SetBytesProcessed(int64_t(state.iterations()) * ImageSize);
+}
+BENCHMARK(BM_PlainFileReadBaseline)->Unit(benchmark::kMillisecond);
+
 template <class SampleFile> void benchRead(benchmark::State& state, char const* path) {
     if (!writeSample<SampleFile>(path)) state.SkipWithError("write failed");
     std::vector<UINT8> out(ImageSize);
+    LoopClock clock;
     for (auto _ : state) {
         if (readSample<SampleFile>(path, out) != ImageSize) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(out.data());
     }
+    tollan_bench::setRatio(state, "read", clock);
+    if (!sampleMatchesImage(out)) state.SkipWithError("read back wrong");
     File::remove(path);
     state.SetBytesProcessed(int64_t(state.iterations()) * ImageSize);
 }

@@ -4,6 +4,9 @@
 // and the wire: a 10-byte message takes 3.2 ms on a 31.25 kbit/s MIDI cable, so
 // the counter "wire_headroom" says how many times faster than the cable the edit
 // is turned into its messages.
+// Counter "ratio": each edit over the 10-byte copy.
+#include "BenchRatio.h"
+
 #include "instrument/controller/SendMessageBridge.h"
 #include "instrument/convert/UpdaterSetSpecs.h"
 #include "instrument/convert/TgTables.h"
@@ -51,11 +54,13 @@ void setWireHeadroom(benchmark::State& state, double messagesPerIteration) {
 static void BM_Copy10BytesBaseline(benchmark::State& state) {
     std::array<unsigned char, 10> from{0xF0, 0x43, 0x10, 0x7F, 0x03, 0x41, 0x00, 0x21, 0x40, 0xF7};
     std::array<unsigned char, 10> to{};
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         benchmark::DoNotOptimize(from.data());
         std::memcpy(to.data(), from.data(), from.size());
         benchmark::ClobberMemory();
     }
+    tollan_bench::recordBaseline(state, "copy", benchClock);
 }
 BENCHMARK(BM_Copy10BytesBaseline);
 
@@ -69,10 +74,12 @@ static void BM_ElementLevelEdit(benchmark::State& state) {
     auto& block = edit.side.core.voice(0)->elements[0].param8;
     block.subscribe(&updater);
     UINT8 value = 0;
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         value = static_cast<UINT8>((value + 1) & 0x7F);
         block.set(value, ElementLevel, false);
     }
+    tollan_bench::setRatio(state, "copy", benchClock);
     block.unsubscribe(&updater);
     UINT64 const edits = static_cast<UINT64>(state.iterations());
     if (edit.counting.messages != edits || edit.counting.records != edits)
@@ -90,12 +97,14 @@ static void BM_VoiceNameEditInMultiMode(benchmark::State& state) {
     name.subscribe(&updater);
     char text[VoiceParameterModel::NameSize] = "Name of the voice 00";
     UINT32 n = 0;
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         text[18] = static_cast<char>('0' + (n / 10) % 10);
         text[19] = static_cast<char>('0' + n % 10);
         ++n;
         name.setToServer(text, ModelSrv_tollan::ModelPartIndex_All, name.getRoot(), true);
     }
+    tollan_bench::setRatio(state, "copy", benchClock);
     name.unsubscribe(&updater);
     if (edit.counting.messages != 40 * static_cast<UINT64>(state.iterations()))
         state.SkipWithError("each name edit must give 40 messages");

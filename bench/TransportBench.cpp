@@ -3,6 +3,8 @@
 // transport / raw (counter "ratio"), plus both times per round in microseconds.
 //  - thread transport ping-pong (synchronous event) vs a raw pipe ping-pong
 //  - FIFO transport ping-pong (synchronous event) vs a raw FIFO ping-pong
+//    (both ping-pongs also against the floor: the raw channel making the system
+//    calls a transport hop cannot do without, see FloorEcho)
 //  - socket transport stream (asynchronous 996-byte events) vs a raw loopback TCP stream
 #include "services/events/Convertor.h"
 #include "services/events/EventPort.h"
@@ -16,15 +18,21 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <string>
+#include <sys/ipc.h>
+#include <sys/select.h>
+#include <sys/sem.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 
@@ -163,6 +171,114 @@ std::unique_ptr<RawEcho> rawFifo(std::string const& dir) {
     return std::make_unique<RawEcho>(out, in, echoIn, echoOut);
 }
 
+// The same channel as RawEcho, each hop making the system calls a transport hop
+// cannot do without; its time is the floor the transport is measured against too.
+//  - Thread: the sender writes a wake-up byte; the receiver selects with a time
+//    limit, then drains the byte.
+//  - Fifo: the sender takes the peer's System V semaphore and blocks SIGPIPE around
+//    one writev of header and payload; the receiver selects with a time limit, then
+//    reads the header and the payload apart (the header gives the payload's size).
+class FloorEcho {
+public:
+    enum class Kind { Thread, Fifo };
+    FloorEcho(Kind kind, int toEcho, int fromEcho, int echoIn, int echoOut)
+        : kind_(kind), out_(toEcho), in_(fromEcho), echoIn_(echoIn), echoOut_(echoOut) {
+        if (kind_ == Kind::Fifo) {
+            sem_ = semget(IPC_PRIVATE, 1, IPC_CREAT | 0600);
+            if (sem_ >= 0) semctl(sem_, 0, SETVAL, 1);
+        }
+        thread_ = std::thread([this] {
+            while (receiveHop(echoIn_))
+                if (!sendHop(echoOut_)) return;
+        });
+    }
+    FloorEcho(FloorEcho const&) = delete;
+    FloorEcho& operator=(FloorEcho const&) = delete;
+    ~FloorEcho() {
+        close(out_);
+        thread_.join();
+        close(in_);
+        close(echoIn_);
+        close(echoOut_);
+        if (sem_ >= 0) semctl(sem_, 0, IPC_RMID);
+    }
+    bool ok() const { return kind_ == Kind::Thread || sem_ >= 0; }
+    bool roundTrip() { return sendHop(out_) && receiveHop(in_); }
+
+private:
+    bool semaphore(short delta) {
+        sembuf op{0, delta, SEM_UNDO};
+        return semop(sem_, &op, 1) == 0;
+    }
+    bool sendHop(int fd) {
+        if (kind_ == Kind::Thread) {
+            char const zero = 0;
+            return write(fd, &zero, 1) == 1;
+        }
+        UINT8 header[EventHeaderSize] = {};
+        UINT32 const payload[PingWords] = {0, 1, 2, 3};
+        iovec parts[2] = {{header, sizeof header}, {const_cast<UINT32*>(payload), sizeof payload}};
+        if (!semaphore(-1)) return false;
+        sigset_t set, old;
+        sigemptyset(&set);
+        sigaddset(&set, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &set, &old);
+        bool const done = writev(fd, parts, 2) == static_cast<ssize_t>(sizeof header + sizeof payload);
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        return semaphore(1) && done;
+    }
+    bool readAll(int fd, void* data, size_t n) {
+        auto* p = static_cast<char*>(data);
+        while (n > 0) {
+            ssize_t r = read(fd, p, n);
+            if (r <= 0) return false;
+            p += r;
+            n -= static_cast<size_t>(r);
+        }
+        return true;
+    }
+    bool receiveHop(int fd) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        // A transport waits with a time limit (the synchronous time-out, the receive pass).
+        timeval limit{10, 0};
+        if (select(fd + 1, &set, nullptr, nullptr, &limit) != 1) return false;
+        if (kind_ == Kind::Thread) {
+            char buf[256];
+            return read(fd, buf, sizeof buf) > 0;
+        }
+        UINT8 header[EventHeaderSize];
+        UINT32 payload[PingWords];
+        return readAll(fd, header, sizeof header) && readAll(fd, payload, sizeof payload);
+    }
+
+    Kind kind_;
+    int out_, in_, echoIn_, echoOut_;
+    int sem_ = -1;
+    std::thread thread_;
+};
+
+std::unique_ptr<FloorEcho> floorPipe() {
+    int a[2], b[2];
+    if (pipe(a) != 0 || pipe(b) != 0) return nullptr;
+    return std::make_unique<FloorEcho>(FloorEcho::Kind::Thread, a[1], b[0], a[0], b[1]);
+}
+
+std::unique_ptr<FloorEcho> floorFifo(std::string const& dir) {
+    std::string const there = dir + "/floor-there.fifo", back = dir + "/floor-back.fifo";
+    if (mkfifo(there.c_str(), 0600) != 0 || mkfifo(back.c_str(), 0600) != 0) return nullptr;
+    int echoIn = open(there.c_str(), O_RDONLY | O_NONBLOCK);
+    int out = open(there.c_str(), O_WRONLY);
+    int in = open(back.c_str(), O_RDONLY | O_NONBLOCK);
+    int echoOut = open(back.c_str(), O_WRONLY);
+    fcntl(echoIn, F_SETFL, 0);
+    fcntl(in, F_SETFL, 0);
+    unlink(there.c_str());
+    unlink(back.c_str());
+    return std::make_unique<FloorEcho>(FloorEcho::Kind::Fifo, out, in, echoIn, echoOut);
+}
+
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 void report(benchmark::State& state, Clock::duration transport, Clock::duration raw) {
@@ -172,12 +288,14 @@ void report(benchmark::State& state, Clock::duration transport, Clock::duration 
     state.counters["ratio"] = raw.count() > 0 ? static_cast<double>(transport.count()) / raw.count() : 0.0;
 }
 
-void pingPong(benchmark::State& state, Link& link, RawEcho& raw) {
+// Besides "ratio" (transport / raw), "floor_us" and "ratio_floor" (transport / floor)
+// report the same channel with the system calls of a transport hop.
+void pingPong(benchmark::State& state, Link& link, RawEcho& raw, FloorEcho& floor) {
     MemoryHolder payload(EventPayloadSizeDefault);
     for (UINT32 i = 0; i < PingWords; ++i) Convertor::encode(payload, i);
     MemoryHolder reply(EventPayloadSizeDefault);
     UINT32 const rawBytes[PingWords] = {0, 1, 2, 3};
-    Clock::duration transport{}, baseline{};
+    Clock::duration transport{}, baseline{}, least{};
     for (auto _ : state) {
         auto t0 = Clock::now();
         if (link.client().sendServerPort(1, &payload, &reply) != EvtResult_Done) {
@@ -190,10 +308,18 @@ void pingPong(benchmark::State& state, Link& link, RawEcho& raw) {
             break;
         }
         auto t2 = Clock::now();
+        if (!floor.roundTrip()) {
+            state.SkipWithError("floor round trip failed");
+            break;
+        }
+        auto t3 = Clock::now();
         transport += t1 - t0;
         baseline += t2 - t1;
+        least += t3 - t2;
     }
     report(state, transport, baseline);
+    state.counters["floor_us"] = micros(least) / static_cast<double>(state.iterations());
+    state.counters["ratio_floor"] = least.count() > 0 ? static_cast<double>(transport.count()) / least.count() : 0.0;
 }
 
 struct TempDir {
@@ -212,11 +338,12 @@ struct TempDir {
 void BM_ThreadTransportPingPongVsPipe(benchmark::State& state) {
     Link link(&createThreadPortManager, "bench-thread");
     auto raw = rawPipe();
-    if (!link.ok() || !raw) {
+    auto floor = floorPipe();
+    if (!link.ok() || !raw || !floor) {
         state.SkipWithError("set-up failed");
         return;
     }
-    pingPong(state, link, *raw);
+    pingPong(state, link, *raw, *floor);
 }
 BENCHMARK(BM_ThreadTransportPingPongVsPipe)->UseRealTime();
 
@@ -225,11 +352,12 @@ void BM_FifoTransportPingPongVsFifo(benchmark::State& state) {
     {
         Link link(&createFifoPortManager, "bench-fifo");
         auto raw = rawFifo(dir.path);
-        if (!link.ok() || !raw) {
+        auto floor = floorFifo(dir.path);
+        if (!link.ok() || !raw || !floor || !floor->ok()) {
             state.SkipWithError("set-up failed");
             return;
         }
-        pingPong(state, link, *raw);
+        pingPong(state, link, *raw, *floor);
     }
 }
 BENCHMARK(BM_FifoTransportPingPongVsFifo)->UseRealTime();

@@ -1,6 +1,9 @@
 // Undo of a 136-entry record (read the entries, keep the values they replace as the
 // redo record, write them, look up their names) against the 136 plain writes of
 // the same values. Offline, so neither sends anything.
+// Counter "ratio": the undo over the plain writes.
+#include "BenchRatio.h"
+
 #include "BenchApplication.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
@@ -78,12 +81,14 @@ void BM_PlainWrites136(benchmark::State& state) {
         return;
     }
     std::size_t which = 0;
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         which ^= 1;
         for (const UndoBenchEntry& e : s.entries)
             s.object->MAPI_setIndParam(e.block, e.parameter, e.part, e.values[which],
                                        s.object->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
     }
+    tollan_bench::recordBaseline(state, "plain", benchClock);
     state.SetItemsProcessed(int64_t(state.iterations()) * kUndoBenchEntries);
 }
 BENCHMARK(BM_PlainWrites136);
@@ -95,6 +100,7 @@ void BM_Undo136EntryRecord(benchmark::State& state) {
         return;
     }
     std::size_t which = 0;
+    tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         which ^= 1;
         state.PauseTiming();
@@ -104,6 +110,7 @@ void BM_Undo136EntryRecord(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(s.object->MAPI_performUndoRedo(true));
     }
+    tollan_bench::setRatio(state, "plain", benchClock);
     state.SetItemsProcessed(int64_t(state.iterations()) * kUndoBenchEntries);
     s.object->MAPI_flushUndoBuffers();
 }

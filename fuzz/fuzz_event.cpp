@@ -9,6 +9,7 @@
 #include "services/events/Convertor.h"
 #include "services/events/EventDefs.h"
 #include "services/events/MemoryHolder.h"
+#include "services/events/PortEntity.h"
 #include "services/events/PortEntityManager.h"
 
 #include <sys/mman.h>

@@ -16,6 +16,7 @@ if [ "${1:-}" = "--replay" ]; then
 fi
 seconds="${FUZZ_SECONDS:-20}"
 build=build/fuzz
+bash scripts/setup.sh --fuzz
 source scripts/ccache-env.sh
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DTOLLAN_FUZZ=ON -DTOLLAN_TESTS=OFF -DTOLLAN_BENCH=OFF >/dev/null

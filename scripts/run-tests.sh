@@ -11,9 +11,9 @@ cmake --build build/test -j "$jobs"
 # The benchmarks are compiled here, against the libraries just built, so they do not rot;
 # they are measured in a Release build of their own (see the README), never here.
 cmake --build build/test -j "$jobs" --target bench
-# Every reader of outside bytes runs its seeds and kept inputs once (clang, libFuzzer):
-# deterministic; random fuzzing is done before a reader's work is closed, not here.
-bash scripts/fuzz-smoke.sh --replay
+# Every reader of outside bytes runs its seeds and kept inputs once, as CTest tests of
+# this build (fuzz_replay.*): deterministic; random fuzzing (clang, libFuzzer, see
+# scripts/fuzz-smoke.sh) is done before a reader's work is closed, not here.
 status=0
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120) \
   2>&1 | tee build/test/ctest.log || status=$?

@@ -30,18 +30,22 @@ install_missing \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins \
   fonts-dejavu-core \
-  sox python3-mido \
+  sox python3-mido python3-scipy \
   librtmidi-dev \
-  jackd2 libjack-jackd2-dev \
-  clang
+  jackd2 libjack-jackd2-dev
 
-# libFuzzer and the sanitizer runtime of the clang that is installed, whatever its
-# version on this Debian release.
-clang_major="$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)"
-if [ -z "$clang_major" ]; then
-  echo "setup: cannot tell the installed clang's version" >&2
-  exit 1
+# clang with libFuzzer only for random fuzzing (scripts/fuzz-smoke.sh passes --fuzz);
+# the test build replays the fuzz corpora without it.
+if [ "${1:-}" = "--fuzz" ]; then
+  install_missing clang
+  # libFuzzer and the sanitizer runtime of the clang that is installed, whatever its
+  # version on this Debian release.
+  clang_major="$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)"
+  if [ -z "$clang_major" ]; then
+    echo "setup: cannot tell the installed clang's version" >&2
+    exit 1
+  fi
+  install_missing "libfuzzer-${clang_major}-dev" "libclang-rt-${clang_major}-dev"
 fi
-install_missing "libfuzzer-${clang_major}-dev" "libclang-rt-${clang_major}-dev"
 
 echo "setup: all packages present"

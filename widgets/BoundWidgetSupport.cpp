@@ -1,8 +1,10 @@
 #include "widgets/BoundWidgetSupport.h"
 
 #include "framework/memapi/MemProxy.h"
+#include "framework/memapi/ParamInfo.h"
 
 #include <QDataStream>
+#include <QLoggingCategory>
 #include <QVariant>
 #include <QWidget>
 
@@ -35,6 +37,45 @@ QWidget* nearestEditorPage(QWidget* widget) {
 QDataStream* processStream(const Q_UINT8* rawData) {
     // The proxy operations pass the stream itself as the data pointer.
     return rawData ? const_cast<QDataStream*>(reinterpret_cast<const QDataStream*>(rawData)) : nullptr;
+}
+
+int operationValue(TMemProxy_tollan& proxy, const Q_UINT8* rawData, int operation, int current,
+                   const QLoggingCategory& log, QDataStream** copied) {
+    IMemAPI* const memAPI = proxy.memAPI;
+    if (copied)
+        *copied = nullptr;
+    switch (operation) {
+    case kMemProxyReset:
+        return memAPI->MAPI_getIndParamDefault(proxy.block, proxy.parameter, proxy.channel, false, nullptr);
+    case kMemProxyPaste:
+        if (QDataStream* stream = processStream(rawData)) {
+            TParamInfoReader record(nullptr);
+            if (!record.read(*stream))
+                qCWarning(log) << "paste into" << proxy.block << proxy.parameter << proxy.channel
+                               << ": no usable record";
+            else if ((memAPI->MAPI_identicalElements(proxy.block, proxy.parameter, record.parameter, nullptr) &
+                      0xFF) != 0)
+                return record.value;
+        }
+        return current;
+    case kMemProxyCopy:
+        if (QDataStream* stream = processStream(rawData)) {
+            TParamInfoWriter(proxy, current, stream, -1);
+            if (copied)
+                *copied = stream;
+        }
+        return current;
+    case kMemProxyResetAlt: {
+        SINT32 error = S_OK;
+        const int alternative =
+            memAPI->MAPI_getIndParamDefault(proxy.block, proxy.parameter, proxy.channel, true, &error);
+        return error == S_OK
+                   ? alternative
+                   : memAPI->MAPI_getIndParamDefault(proxy.block, proxy.parameter, proxy.channel, false, nullptr);
+    }
+    default:
+        return current;
+    }
 }
 
 } // namespace NS_Widgets_tollan

@@ -2,9 +2,12 @@
 // Small pieces several bound widgets share: leaving the observer of their
 // address, registering with the silence counter raised, finding the editor
 // page a widget sits on, and reading a copy/paste stream handed to process().
+// The linked parameters of a widget (its "undoNamedAddressList" property) are
+// kept by TUndoAddressList (widgets/UndoAddressList.h), shared by all widgets.
 #include "IMemAPI.h"
 
 class QDataStream;
+class QLoggingCategory;
 class QWidget;
 class TMemProxy_tollan;
 
@@ -29,5 +32,12 @@ QWidget* nearestEditorPage(QWidget* widget);
 
 // The stream process() gets for copy and paste; null without data.
 QDataStream* processStream(const Q_UINT8* rawData);
+// The value a widget shows after process() of the given kind, from its current
+// value: a reset gives the default, the alternative reset the alternative default
+// (the default when there is none), a paste the record's value when its parameter is
+// identical to the widget's (else the current value); a copy writes the current
+// value's record and hands its stream out through copied, for linked records.
+int operationValue(TMemProxy_tollan& proxy, const Q_UINT8* rawData, int operation, int current,
+                   const QLoggingCategory& log, QDataStream** copied = nullptr);
 
 } // namespace NS_Widgets_tollan

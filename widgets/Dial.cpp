@@ -101,35 +101,10 @@ void CDial_tollan::process(const Q_UINT8* rawData, int operation, Q_UINT32 /*ext
                  memAPI->MAPI_getIndParamMax(block, parameter, channel, nullptr));
     }
     int value = memAPI->MAPI_getIndParam(block, parameter, channel, false, nullptr);
-    switch (operation) {
-    case kMemProxyPaste:
-        if (QDataStream* stream = NS_Widgets_tollan::processStream(rawData)) {
-            TParamInfoReader record(nullptr);
-            if (!record.read(*stream))
-                qCWarning(lcDial) << "paste into" << block << parameter << channel << ": no usable record";
-            else if ((memAPI->MAPI_identicalElements(block, parameter, record.parameter, nullptr) & 0xFF) != 0)
-                value = record.value;
-        }
-        break;
-    case kMemProxyReset:
-        value = memAPI->MAPI_getIndParamDefault(block, parameter, channel, false, nullptr);
-        break;
-    case kMemProxyCopy:
-        if (QDataStream* stream = NS_Widgets_tollan::processStream(rawData)) {
-            TParamInfoWriter(*this, value, stream, -1);
-            m_linked.copyRecords(*stream);
-        }
-        break;
-    case kMemProxyResetAlt: {
-        SINT32 error = S_OK;
-        const int alternative = memAPI->MAPI_getIndParamDefault(block, parameter, channel, true, &error);
-        value = error != S_OK ? memAPI->MAPI_getIndParamDefault(block, parameter, channel, false, nullptr)
-                              : alternative;
-        break;
-    }
-    default:
-        break;
-    }
+    QDataStream* copied = nullptr;
+    value = NS_Widgets_tollan::operationValue(*this, rawData, operation, value, lcDial(), &copied);
+    if (copied)
+        m_linked.copyRecords(*copied);
 
     TMemSilentHelper silence(silenceCounter, operation);
     setValue(value);

@@ -339,25 +339,36 @@ _ContSrvResult ProjectFile::writeWithProgress(ChunkMap const& map) {
     UINT32 k = static_cast<UINT32>(map.size());
     UINT32 step = 1000 / (k + 6);
     UINT32 directorySize = 16 * k;
-    auto stopCancelled = [&] {
-        result_ = ContSrvResult_Success;
-        sendProgress(ProgressValue_CancelEnd, ContSrvResult_Success);
-        return ContSrvResult_Success;
-    };
-    auto stopFailed = [&](_ContSrvResult r) {
-        result_ = r;
-        sendProgress(ProgressValue_ErrorEnd, r);
-        return r;
-    };
 
-    // The final size is known: grow the buffer once instead of step by step.
+    // The final size is known: the buffer is reserved (and so cleared) once for the
+    // whole container, and the writes below fill it in place instead of growing and
+    // clearing it piece by piece. The content then ends where the writing stopped,
+    // on every way out, as if it had grown with each write.
+    bool presized = false;
     UINT64 total = HeaderSize + UINT64(directorySize);
     for (auto const& [type, info] : map) total += entryChunkSize64(info.entries) + dataChunkSize64(info.entries);
     if (data_->isEnd() && total <= 0x7FFFFF00u - data_->tell()) {
         UINT32 start = data_->tell();
         data_->currentOffset(static_cast<UINT32>(total));
-        data_->setCurrentOffset(start);
+        data_->seek(static_cast<SINT32>(start), 0);
+        presized = true;
     }
+    auto settle = [&] {
+        if (presized) data_->setCurrentOffset(data_->tell());
+        presized = false;
+    };
+    auto stopCancelled = [&] {
+        settle();
+        result_ = ContSrvResult_Success;
+        sendProgress(ProgressValue_CancelEnd, ContSrvResult_Success);
+        return ContSrvResult_Success;
+    };
+    auto stopFailed = [&](_ContSrvResult r) {
+        settle();
+        result_ = r;
+        sendProgress(ProgressValue_ErrorEnd, r);
+        return r;
+    };
 
     UINT8 header[HeaderSize] = {};
     std::memcpy(header, ProjectFileMagic, sizeof ProjectFileMagic - 1);
@@ -375,6 +386,8 @@ _ContSrvResult ProjectFile::writeWithProgress(ChunkMap const& map) {
     if (cancelled()) return stopCancelled();
     sendProgress(4 * step, ContSrvResult_Success);
     for (auto const& [type, info] : map) {
+        // An unchanged chunk is looked for within what has been written.
+        if (!info.modified) settle();
         r = info.modified ? writeQTLBubeEntryChunk(type, info.entries) : copyQTLBubeChunk(info.entryChunkOffset);
         if (r != ContSrvResult_Success) return stopFailed(r);
         if (cancelled()) return stopCancelled();
@@ -382,12 +395,14 @@ _ContSrvResult ProjectFile::writeWithProgress(ChunkMap const& map) {
     UINT32 progress = 5 * step;
     sendProgress(progress, ContSrvResult_Success);
     for (auto const& [type, info] : map) {
+        if (!info.modified) settle();
         r = info.modified ? writeQTLBubeDataChunk(type, info.entries) : copyQTLBubeChunk(info.dataChunkOffset);
         if (r != ContSrvResult_Success) return stopFailed(r);
         if (cancelled()) return stopCancelled();
         progress += step;
         sendProgress(progress, ContSrvResult_Success);
     }
+    settle();
     result_ = ContSrvResult_Success;
     sendProgress(ProgressValue_End, ContSrvResult_Success);
     return ContSrvResult_Success;
@@ -448,7 +463,8 @@ _ContSrvResult ProjectFile::writeQTLBubeDataChunk(_ContType type, EntryList cons
         !writeWordTo(*data_, static_cast<UINT32>(size - 8)) ||
         !writeWordTo(*data_, static_cast<UINT32>(entries.size())))
         return ContSrvResult_WriteRefused;
-    std::string directory = workDirectory(type);
+    std::string const directory = workDirectory(type);
+    std::string path = directory; // one buffer for every entry's path
     std::vector<UINT8> block(BlockSize);
     for (auto const& e : entries) {
         if (cancelled()) return ContSrvResult_Success;
@@ -473,7 +489,8 @@ _ContSrvResult ProjectFile::writeQTLBubeDataChunk(_ContType type, EntryList cons
             if (writeModelDataChunk(type, copy) != ContSrvResult_Success) return ContSrvResult_WriteRefused;
         } else if (e.dataSize > 0) {
             if (!isSafeFileName(e.fileName)) return ContSrvResult_BadFile;
-            File file((directory + e.fileName).c_str(), OpenMode_Read, false);
+            path.assign(directory).append(e.fileName);
+            File file(path.c_str(), OpenMode_Read, false);
             if (!file.isOpen()) return ContSrvResult_BadFile;
             // Both ends are in memory: the file's bytes go straight into the container.
             if (file.getSize() < e.dataSize) return ContSrvResult_BadFormat;

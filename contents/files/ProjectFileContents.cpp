@@ -34,7 +34,8 @@ _ContSrvResult ProjectFile::saveContentData(_ContType type, std::vector<_Content
     _DataFileInfo& info = chunkMap_[type];
     info = _DataFileInfo{};
     info.modified = true;
-    std::string directory = workDirectory(type);
+    std::string const directory = workDirectory(type);
+    std::string path = directory; // one buffer for every entry's path
     for (UINT32 i = 0; i < list.size(); ++i) {
         _ContentInfo const& c = list[i];
         // The name becomes part of a path; anything but a plain name is left out.
@@ -45,7 +46,8 @@ _ContSrvResult ProjectFile::saveContentData(_ContType type, std::vector<_Content
         element.fileName = c.fileName;
         element.relatedFiles = c.relatedFiles;
         element.favoriteFlag = static_cast<UINT8>(c.favoriteFlag);
-        if (setEntryInfomation(type, directory + c.fileName, element, i) == ContSrvResult_Success)
+        path.assign(directory).append(c.fileName);
+        if (setEntryInfomation(type, path, element, i) == ContSrvResult_Success)
             info.entries.push_back(std::move(element));
     }
     if (info.entries.empty()) chunkMap_.erase(type);
@@ -59,9 +61,10 @@ _ContSrvResult ProjectFile::setEntryInfomation(_ContType type, std::string const
         element.dataSize = getWaveImageDataChunkSize(index, element.waveInfos);
         return element.dataSize == 4 ? ContSrvResult_NoEntry : ContSrvResult_Success;
     }
-    if (File::exists(path.c_str())) {
+    // A file with bytes is there: one look-up; only an empty answer needs a second.
+    if (UINT32 size = File::filesize(path.c_str()); size > 0 || File::exists(path.c_str())) {
         setOwner(element);
-        element.dataSize = File::filesize(path.c_str());
+        element.dataSize = size;
         return ContSrvResult_Success;
     }
     if (type == ContType_Pattern || type == ContType_Song) {

@@ -293,6 +293,19 @@ EventResult EventPort::disconnect(char const* serverName) {
 
 EventResult EventPort::receive(char const* source, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
                                UINT32 behavior) {
+    // The common case first: a payload, no monitor, no hold. A handler may attach a
+    // monitor, which then gets the result all the same.
+    if (payload && !debugPorts_ && holdCount_ == 0) [[likely]] {
+        EventResult const result = receiveMain(source, event, payload, reply);
+        if (debugPorts_) [[unlikely]]
+            reportResult(EvtTyp_Debug_ReceiveResult, reply, result);
+        return result;
+    }
+    return receiveOther(source, event, payload, reply, behavior);
+}
+
+EventResult EventPort::receiveOther(char const* source, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
+                                    UINT32 behavior) {
     // Handlers may rely on a payload.
     PayloadOrEmpty body(payload);
     payload = body.get();
@@ -317,11 +330,13 @@ EventResult EventPort::receive(char const* source, UINT32 event, MemoryHolder* p
         UDebug::dumpDummy("EventPort::receive:: suspend a event [ %s -> %s ].\n", source, getPortName());
         result = EvtResult_Stacked;
     }
-    if (debugPorts_) {
-        debugEmpty(EvtTyp_Debug_ReceiveResult);
-        debugResult(reply, result);
-    }
+    if (debugPorts_) reportResult(EvtTyp_Debug_ReceiveResult, reply, result);
     return result;
+}
+
+void EventPort::reportResult(UINT32 event, MemoryHolder* reply, EventResult result) {
+    debugEmpty(event);
+    debugResult(reply, result);
 }
 
 EventResult EventPort::receiveMain(char const*, UINT32, MemoryHolder*, MemoryHolder*) { return EvtResult_Done; }
@@ -395,13 +410,9 @@ EventResult EventPort::sendClientEntity(PortEntity* entity, UINT32 index, UINT32
     }
 }
 
-EventResult EventPort::sendServerPort(UINT32 event, MemoryHolder* payload, MemoryHolder* reply, UINT32 behavior) {
-    PayloadOrEmpty body(payload);
-    if (debugPorts_) {
-        sendDebugPort(EvtTyp_Debug_SendConnectedPort, body.get());
-        debugReportName("");
-        debugEventAndBehavior(event, behavior);
-    }
+// The payload is given; no monitor reports. Inline: only this file calls it.
+inline EventResult EventPort::sendServerEntities(UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
+                                                 UINT32 behavior) {
     EventResult result = EvtResult_NotHandled;
     // Handlers may change the list: walk it by position and re-check its size.
     for (UINT32 i = 0; i < entities_.size(); ++i) {
@@ -410,13 +421,30 @@ EventResult EventPort::sendServerPort(UINT32 event, MemoryHolder* payload, Memor
             // The same steps with the in-process entity's calls inlined.
             auto* direct = static_cast<DirectPort*>(entity);
             if (!direct->isConnectedClient()) continue;
-            EventResult const r = direct->sendConnectedPort(event, body.get(), reply, behavior);
-            result = r == EvtResult_Retry ? retryServerEntity(entity, event, body.get(), reply, behavior) : r;
+            EventResult const r = direct->sendConnectedPort(event, payload, reply, behavior);
+            result = r == EvtResult_Retry ? retryServerEntity(entity, event, payload, reply, behavior) : r;
             continue;
         }
         if (!isClientEntity(entity)) continue;
-        result = sendServerEntity(entity, event, body.get(), reply, behavior);
+        result = sendServerEntity(entity, event, payload, reply, behavior);
     }
+    return result;
+}
+
+EventResult EventPort::sendServerPort(UINT32 event, MemoryHolder* payload, MemoryHolder* reply, UINT32 behavior) {
+    if (payload && !debugPorts_) {
+        EventResult const result = sendServerEntities(event, payload, reply, behavior);
+        if (debugPorts_) [[unlikely]]
+            reportResult(EvtTyp_Debug_SendConnectedPortResult, reply, result);
+        return result;
+    }
+    PayloadOrEmpty body(payload);
+    if (debugPorts_) {
+        sendDebugPort(EvtTyp_Debug_SendConnectedPort, body.get());
+        debugReportName("");
+        debugEventAndBehavior(event, behavior);
+    }
+    EventResult const result = sendServerEntities(event, body.get(), reply, behavior);
     if (debugPorts_) {
         debugEmpty(EvtTyp_Debug_SendConnectedPortResult);
         debugResult(reply, result);

@@ -114,6 +114,10 @@ public:
     };
 
 private:
+    EventResult receiveOther(char const* source, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
+                             UINT32 behavior);
+    void reportResult(UINT32 event, MemoryHolder* reply, EventResult result);
+    EventResult sendServerEntities(UINT32 event, MemoryHolder* payload, MemoryHolder* reply, UINT32 behavior);
     EventResult sendServerEntity(PortEntity* entity, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
                                  UINT32 behavior);
     EventResult retryServerEntity(PortEntity* entity, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,

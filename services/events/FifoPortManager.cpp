@@ -52,10 +52,15 @@ public:
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
         pthread_sigmask(SIG_BLOCK, &set, &old_);
+        // Only a SIGPIPE that was blocked already can be pending here: an unblocked
+        // one would have been delivered. So the pending set is asked only then.
+        wasBlocked_ = sigismember(&old_, SIGPIPE) == 1;
+        if (wasBlocked_) {
+            sigset_t pending;
+            sigpending(&pending);
+            wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        }
     }
     SigpipeBlock(SigpipeBlock const&) = delete;
     SigpipeBlock& operator=(SigpipeBlock const&) = delete;
@@ -68,11 +73,12 @@ public:
             timespec zero{0, 0};
             while (sigtimedwait(&set, nullptr, &zero) < 0 && errno == EINTR) {}
         }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+        if (!wasBlocked_) pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
 
 private:
     sigset_t old_;
+    bool wasBlocked_ = false;
     bool wasPending_ = false;
     bool raised_ = false;
 };
@@ -249,11 +255,21 @@ void FifoPortManager::discardPending(int fd) {
 }
 
 EventResult FifoPortManager::readEvent(int fd, MemoryHolder& holder) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return EvtResult_NotHandled;
+    // The descriptor is the manager's own non-blocking read end, so the first read
+    // also tells whether anything is there: nothing, end of file or an unusable
+    // descriptor all mean no event now, and the holder stays untouched.
+    UINT8 head[EventHeaderSize];
+    ssize_t n;
+    do {
+        n = read(fd, head, sizeof head);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return EvtResult_NotHandled;
+    UINT32 const got = static_cast<UINT32>(n);
+    EventResult r = EvtResult_Done;
+    if (got < EventHeaderSize && (r = readFully(fd, head + got, EventHeaderSize - got, false)) != EvtResult_Done)
+        return r;
     holder.clear(); // never into storage another holder still shares
-    EventResult r = readFully(fd, holder.getHeaderPointer(), EventHeaderSize, true);
-    if (r != EvtResult_Done) return r;
+    std::memcpy(holder.getHeaderPointer(), head, EventHeaderSize);
     holder.setUsed(0);
     holder.rewind();
     _event_header_t h = _event_header_t::load(holder.getHeaderPointer());

@@ -60,8 +60,14 @@ ThreadPortManager::ThreadPortManager(EventPortManager* owner) : owner_(owner) {
                           static_cast<int>(getpid()), std::strerror(errno));
         return;
     }
-    pipeRead_ = notZero(fds[0]);
-    pipeWrite_ = notZero(fds[1]);
+    wakePipe_ = std::make_shared<WakePipe>();
+    wakePipe_->read = pipeRead_ = notZero(fds[0]);
+    wakePipe_->write = pipeWrite_ = notZero(fds[1]);
+}
+
+ThreadPortManager::WakePipe::~WakePipe() {
+    if (read >= 0) close(read);
+    if (write >= 0) close(write);
 }
 
 ThreadPortManager::~ThreadPortManager() {
@@ -70,8 +76,9 @@ ThreadPortManager::~ThreadPortManager() {
         auto& list = registry().managers;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
-    if (pipeRead_ >= 0) close(pipeRead_);
-    if (pipeWrite_ >= 0) close(pipeWrite_);
+    // The pipe closes with the last sender that still holds it.
+    wakePipe_.reset();
+    pipeRead_ = pipeWrite_ = -1;
     // Events still queued are never delivered; the queue frees them.
 }
 
@@ -102,9 +109,12 @@ EventResult ThreadPortManager::readEvent(int, MemoryHolder& holder) {
         if (!queue_.empty()) {
             next = std::move(queue_.front());
             queue_.pop_front();
-        } else if (pipeRead_ >= 0) {
-            // Queue empty: drain the wake-up bytes. Senders write theirs after
-            // queueing, outside this lock, so no wake-up is lost.
+        }
+        // Queue empty (now or after taking the last event): drain the wake-up bytes,
+        // so the next select waits instead of waking for events already taken.
+        // Senders write theirs after queueing, outside this lock, so no wake-up is
+        // lost: at worst one comes late and wakes a select that finds nothing.
+        if (queue_.empty() && pipeRead_ >= 0) {
             char buf[256];
             ssize_t n = read(pipeRead_, buf, sizeof buf);
             if (n == 0) {
@@ -126,6 +136,13 @@ EventResult ThreadPortManager::readEvent(int, MemoryHolder& holder) {
 ThreadPort* ThreadPortManager::findReceivePort(SINT32 id) const {
     auto it = receivePorts_.find(id);
     return it == receivePorts_.end() ? nullptr : it->second;
+}
+
+bool ThreadPortManager::canReadMultipleEvent() {
+    // Once the queue is empty its wake-up bytes are drained already: another read
+    // would only find the pipe empty.
+    std::lock_guard<std::mutex> lock(eventMutex_);
+    return !queue_.empty();
 }
 
 EventResult ThreadPortManager::execEvent(MemoryHolder& holder) {
@@ -252,6 +269,7 @@ EventResult ThreadPortManager::sendEvent(SINT32 source, SINT32 targetPort, SINT3
     h.store(copy->getHeaderPointer());
 
     UINT32 queued = 0;
+    std::shared_ptr<WakePipe> wake;
     {
         std::lock_guard<std::mutex> lock(portManagersMutex());
         ThreadPortManager* target = findManagerLocked(targetManager);
@@ -262,8 +280,9 @@ EventResult ThreadPortManager::sendEvent(SINT32 source, SINT32 targetPort, SINT3
             return EvtResult_NotHandled;
         }
         queued = target->pushEvent(std::move(copy));
-        if (!delay) target->writeWakeUp();
+        if (!delay) wake = target->wakePipe_;
     }
+    if (wake) writeWakeUp(wake->write);
     if (queued > QueueLimit) {
         UDEBUG_LOCATION();
         UDebug::dumpError("ThreadPortManager::sendEvent:: write buffer full / count = %u [ %d -> %d ].\n", queued,
@@ -296,10 +315,12 @@ SINT32 ThreadPortManager::getDelayedCount(SINT32 targetManager) const {
 
 void ThreadPortManager::exitSelect() { writeWakeUp(); }
 
-void ThreadPortManager::writeWakeUp() {
-    if (pipeWrite_ < 0) return;
+void ThreadPortManager::writeWakeUp() { writeWakeUp(pipeWrite_); }
+
+void ThreadPortManager::writeWakeUp(int fd) {
+    if (fd < 0) return;
     char const zero = 0;
-    ssize_t n = write(pipeWrite_, &zero, 1);
+    ssize_t n = write(fd, &zero, 1);
     if (n == 1) return;
     if (n == 0) {
         UDEBUG_LOCATION();

@@ -37,6 +37,8 @@ public:
     int preSelect(fd_set& readSet) override;
     int postSelect(fd_set& readSet) override;
     EventResult readEvent(int fd, MemoryHolder& holder) override;
+    // True while events are queued.
+    bool canReadMultipleEvent() override;
     EventResult execEvent(MemoryHolder& holder) override;
     EventResult execEventInSync(_event_type_t type, MemoryHolder& holder) override;
     // Wakes every manager that holds delayed events from this one.
@@ -91,6 +93,19 @@ private:
     // Under lockManager(): the live manager of that id, or null.
     static ThreadPortManager* findManagerLocked(SINT32 id);
     void writeWakeUp();
+    static void writeWakeUp(int fd);
+
+    // The wake-up pipe outlives its manager while a sender still holds it, so the
+    // byte can be written after the registry lock is let go: a woken receiver then
+    // never has to wait for a sender that still holds that lock.
+    struct WakePipe {
+        int read = -1;
+        int write = -1;
+        WakePipe() = default;
+        WakePipe(WakePipe const&) = delete;
+        WakePipe& operator=(WakePipe const&) = delete;
+        ~WakePipe();
+    };
 
     EventPortManager* owner_;
     SINT32 id_;
@@ -98,6 +113,7 @@ private:
     std::map<SINT32, ThreadPort*> receivePorts_; // this manager's thread only
     std::deque<std::unique_ptr<MemoryHolder>> queue_;
     std::mutex eventMutex_;
+    std::shared_ptr<WakePipe> wakePipe_;
     int pipeRead_ = -1;
     int pipeWrite_ = -1;
     std::map<SINT32, SINT32> delayed_; // target manager id -> events sent without wake-up

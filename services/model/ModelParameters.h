@@ -6,7 +6,9 @@
 // parameters.
 #include "services/events/UDebug.h"
 #include "services/model/ModelLeaf.h"
+#include "services/model/ModelRoot.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <sstream>
@@ -131,17 +133,31 @@ public:
         return ModelResult_Done;
     }
 
+    // A single parameter of a block of exactly this class, served here, goes the
+    // store path with the class's own steps called directly: clamp, compare, copy,
+    // updaters, remote subscribers, type change, in the same order and with the
+    // same outcome as the general way, which every other case takes.
+    UINT32 set(T const& value, UINT32 index, bool force = false) override {
+        if (&typeid(*this) != &typeid(ModelParameters) || !spec_ || index >= this->count_)
+            return ModelLeavesBase<T>::set(value, index, force);
+        ModelRoot* root = rootOfBlock();
+        if (!root || !root->isServer()) return this->setToServer(&value, index, root, force);
+        auto* memory = static_cast<unsigned char*>(this->memoryBase());
+        if (!memory) return ModelResult_NotFound;
+        memory += std::size_t(index) * sizeof(T);
+        T v = value;
+        if (!spec_->correct(*this, index, v)) return ModelResult_Done;
+        if (!force && std::memcmp(memory, &v, sizeof(T)) == 0) return ModelResult_Done;
+        std::memcpy(memory, &v, sizeof(T));
+        if (!spec_->isEnableUpdate(index)) return ModelResult_Done;
+        afterUpdateSent(sendPlainUpdate(&v, index, root), &v, index, root);
+        return ModelResult_Done;
+    }
+
     UINT32 sendUpdate(void* value, UINT32 index, ModelRoot* root, UINT32 subscriberId) override {
         if (!spec_ || index == ModelPartIndex_All) return ModelPart::sendUpdate(value, index, root, subscriberId);
         if (!spec_->isEnableUpdate(index)) return ModelResult_NotHandled;
-        UINT32 r = ModelPart::sendUpdate(value, index, root, subscriberId);
-        if (!spec_->isChangeTypeTriggerParameter(index)) return r;
-        T v = leafcodec::load<T>(value);
-        if (!spec_->changeType(v, index, this)) return r;
-        UINT32 n = spec_->parameterSum();
-        if (n > 0) initilalize(root, spec_->changeTypeParameterSum(), n - 1);
-        sendInitialize(root);
-        return r;
+        return afterUpdateSent(ModelPart::sendUpdate(value, index, root, subscriberId), value, index, root);
     }
 
     UINT32 inc(UINT32 index, bool force = false) override {
@@ -267,6 +283,46 @@ protected:
     }
 
 private:
+    // After a parameter's update went out: a change of the type parameter
+    // re-initialises the parameters that depend on the type. Returns r.
+    UINT32 afterUpdateSent(UINT32 r, void const* value, UINT32 index, ModelRoot* root) {
+        if (!spec_->isChangeTypeTriggerParameter(index)) return r;
+        changeTypeAfterUpdate(value, index, root);
+        return r;
+    }
+    void changeTypeAfterUpdate(void const* value, UINT32 index, ModelRoot* root) {
+        T v = leafcodec::load<T>(value);
+        if (!spec_->changeType(v, index, this)) return;
+        UINT32 n = spec_->parameterSum();
+        if (n > 0) initilalize(root, spec_->changeTypeParameterSum(), n - 1);
+        sendInitialize(root);
+    }
+
+    // ModelPart::getRoot, walked here.
+    ModelRoot* rootOfBlock() {
+        ModelPart* top = this;
+        while (ModelPart* up = top->getParentNode()) top = up;
+        return top->getClass() == ModelClass_Root ? static_cast<ModelRoot*>(top) : nullptr;
+    }
+
+    // ModelPart::sendUpdate to every subscriber, for one element of a block of
+    // exactly this class: the server's own updaters first, then the clients,
+    // unless an updater stored a newer value meanwhile.
+    UINT32 sendPlainUpdate(T* value, UINT32 index, ModelRoot* root) {
+        std::vector<UINT32> const* ids = this->getSubscriberIds();
+        if (!ids) return ModelResult_NotHandled;
+        if (std::find(ids->begin(), ids->end(), SubscriberId_Server) != ids->end()) {
+            // ModelLeavesBase::update of one element.
+            T const v = *value;
+            this->forEachUpdater([&](typename ModelLeavesBase<T>::Updater* u) { u->update(this, v, index); });
+            void* memory = ModelLeavesBase<T>::getMemory(index);
+            if (memory && std::memcmp(memory, value, sizeof(T)) != 0) return ModelResult_Done;
+            ids = this->getSubscriberIds();
+            if (ids && ids->size() == 1 && ids->front() == SubscriberId_Server) return ModelResult_Done;
+        }
+        return root->sendUpdateToClient(this, value, index, SubscriberId_Void);
+    }
+
     // The longest value name of the parameter that the text holds at the stream's
     // position and that ends at white space or at the end of the text. Names may
     // hold blanks, leading ones too, so a name starts right after the one separator

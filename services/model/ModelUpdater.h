@@ -143,11 +143,16 @@ private:
 
     void dropEntry(Entry& e) {
         e.updater = nullptr;
+        ++dropped_;
         if (walking_ == 0) e.owned.reset();
     }
 
+    // Every store walks the list: with nothing dropped there is nothing to move.
     void compact() {
-        if (walking_ != 0 || !updaters_) return;
+        if (walking_ == 0 && dropped_ != 0 && updaters_) compactDropped();
+    }
+    void compactDropped() {
+        dropped_ = 0;
         // Destroying an owned updater may run code that touches this list: move the
         // dead entries out first.
         std::vector<Entry> dead;
@@ -159,6 +164,8 @@ private:
 
     std::unique_ptr<std::vector<Entry>> updaters_;
     UINT32 walking_ = 0;
+    // Entries emptied since the last compaction.
+    UINT32 dropped_ = 0;
 };
 
 // Keeps one updater subscribed for the guard's lifetime. Declare it after the

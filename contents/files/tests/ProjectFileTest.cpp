@@ -1,5 +1,7 @@
 #include "ContainerTestSupport.h"
 
+#include <algorithm>
+
 using namespace ContSrv_tollan;
 
 class ContainerFormat : public ContainerTest {};
@@ -340,5 +342,54 @@ TEST_F(ContainerFormat, DataFileThatChangedBeforeWritingFails) {
         EXPECT_EQ(r, row.result);
         EXPECT_EQ(server.progress.back().value, ProgressValue_ErrorEnd);
         EXPECT_EQ(server.progress.back().result, row.result);
+    }
+}
+
+TEST_F(ContainerFormat, WriteThatStopsEarlyEndsWhereItStopped) {
+    dataFile(ContType_Voice, "a", Bytes(10, 1));
+    dataFile(ContType_Voice, "b", Bytes(10, 2));
+    auto saveBoth = [&](PF& pf) { pf.saveContentData(ContType_Voice, {info(1, "A", "a"), info(2, "B", "b")}); };
+    Bytes full;
+    ASSERT_EQ(writeContainer(full, saveBoth), 1u);
+    std::size_t const entryChunk = word(full, 68);
+    std::size_t const dataChunk = word(full, 76);
+    ASSERT_EQ(entryChunk, 80u);
+    ASSERT_EQ(dataChunk + 12 + 2 * (8 + 10), full.size());
+
+    // One type: progress steps of 1000 / 7, and a cancel takes effect at the next look.
+    struct Row {
+        char const* what;
+        UINT32 cancelAt;
+        bool removeB;
+        bool shrinkB;
+        _ContSrvResult result;
+        std::size_t size;
+    };
+    Row const rows[] = {
+        {"cancelled before the header", 284, false, false, 1, 0},
+        {"cancelled after the directory", 426, false, false, 1, entryChunk},
+        {"cancelled after the entry chunk", 568, false, false, 1, dataChunk},
+        {"cancelled in the data chunk", 710, false, false, 1, dataChunk + 12},
+        {"second data file gone", 0, true, false, 61, full.size() - 10},
+        {"second data file shorter", 0, false, true, 35, full.size() - 10},
+    };
+    for (Row const& row : rows) {
+        server.progress.clear();
+        server.cancelAt = row.cancelAt;
+        Bytes c;
+        _ContSrvResult r = writeContainer(c, [&](PF& pf) {
+            saveBoth(pf);
+            std::string dir;
+            server.getWorkDirectory(dir, ContType_Voice);
+            if (row.removeB || row.shrinkB) File::remove((dir + "b").c_str());
+            if (row.shrinkB) dataFile(ContType_Voice, "b", Bytes(5, 2));
+        });
+        EXPECT_EQ(r, row.result) << row.what;
+        ASSERT_EQ(c.size(), row.size) << row.what;
+        EXPECT_TRUE(std::equal(c.begin(), c.end(), full.begin())) << row.what;
+        std::string dir;
+        server.getWorkDirectory(dir, ContType_Voice);
+        File::remove((dir + "b").c_str());
+        dataFile(ContType_Voice, "b", Bytes(10, 2));
     }
 }

@@ -478,6 +478,50 @@ TEST(FifoPort, HeadersAndPayloadsAreBoundedByWhatArrived) {
     close(out);
 }
 
+// Whether an event is there shows in the first read of its header: nothing there
+// leaves the holder as it was; a header cut short ends with 10 after the wait.
+TEST(FifoPort, AHeaderIsReadWholeOrNotAtAll) {
+    FifoDir dir;
+    auto manager = fifoManager();
+    auto* fifo = dynamic_cast<FifoPortManager*>(manager->getPortEntityManager(0));
+    fifo->setPartialReadTimeOut(20);
+    int const in = fifo->getReadDescriptor();
+    int out = open(fifo->getFifoPath().c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(out, 0);
+
+    MemoryHolder holder(EventPayloadSizeDefault);
+    Convertor::encode(holder, UINT32(0x01020304));
+    MemoryHolder const before(holder);
+    EXPECT_EQ(15u, fifo->readEvent(in, holder));
+    EXPECT_EQ(4u, holder.getSize());
+    EXPECT_EQ(before.getHeaderPointer(), holder.getHeaderPointer()); // still shared: never written
+    EXPECT_EQ(15u, fifo->readEvent(-1, holder));
+    EXPECT_EQ(4u, holder.getSize());
+
+    _event_header_t h;
+    h.setEndian(0);
+    h.setType(EventType_Async);
+    h.setSize(4);
+    h.setEvent(77);
+    UINT8 bytes[EventHeaderSize + 4];
+    h.store(bytes);
+    std::memcpy(bytes + EventHeaderSize, "wxyz", 4);
+    // The first bytes of a header alone: the rest never comes.
+    ASSERT_EQ(10, write(out, bytes, 10));
+    EXPECT_EQ(10u, fifo->readEvent(in, holder));
+    EXPECT_EQ(15u, fifo->readEvent(in, holder));
+    // A whole event after it reads as written.
+    ASSERT_EQ(static_cast<ssize_t>(sizeof bytes), write(out, bytes, sizeof bytes));
+    EXPECT_EQ(1u, fifo->readEvent(in, holder));
+    _event_header_t const got = _event_header_t::load(holder.getHeaderPointer());
+    EXPECT_EQ(77u, got.getEvent(got.getEndian()));
+    EXPECT_EQ(EventType_Async, got.getType(got.getEndian()));
+    ASSERT_EQ(4u, holder.getSize());
+    EXPECT_EQ(0, std::memcmp(holder.getPointer(), "wxyz", 4));
+    EXPECT_EQ(4u, before.getSize());
+    close(out);
+}
+
 // A header may announce far more than follows: the holder grows only with what came.
 TEST(FifoPort, AnAnnouncedSizeIsNotReservedAhead) {
     FifoDir dir;

@@ -288,6 +288,46 @@ TEST(ThreadPort, SendToAManagerThatIsGoneIsRefused) {
     EXPECT_EQ(0u, t->getQueuedEventsSum());
 }
 
+// Taking the last queued event also takes its wake-ups, so the next select waits
+// instead of waking for events already taken.
+TEST(ThreadPort, TakingTheLastEventLeavesNoWakeUpBehind) {
+    auto owner = threadManager();
+    auto* t = dynamic_cast<ThreadPortManager*>(owner->getPortEntityManager(0));
+    ASSERT_NE(nullptr, t);
+    auto readable = [&] {
+        fd_set set;
+        FD_ZERO(&set);
+        int const fd = t->preSelect(set);
+        timeval zero{0, 0};
+        if (select(fd + 1, &set, nullptr, nullptr, &zero) < 0) return false;
+        return t->postSelect(set) != PortEntityManager::Fd_Void;
+    };
+    EXPECT_FALSE(readable());
+    EXPECT_FALSE(t->canReadMultipleEvent());
+    for (UINT32 i = 0; i < 2; ++i) {
+        MemoryHolder w = words({10 + i});
+        ASSERT_EQ(1u, t->sendEvent(1, 2, t->getManagerId(), EventType_Async, 5, &w, nullptr, EvtBehave_Void));
+    }
+    EXPECT_TRUE(readable());
+    EXPECT_TRUE(t->canReadMultipleEvent());
+
+    MemoryHolder holder(EventPayloadSizeDefault);
+    ASSERT_EQ(1u, t->readEvent(0, holder));
+    UINT32 v = 0;
+    Convertor::decode(holder, v);
+    EXPECT_EQ(10u, v);
+    // One still queued: its wake-up stays.
+    EXPECT_TRUE(readable());
+    EXPECT_TRUE(t->canReadMultipleEvent());
+
+    ASSERT_EQ(1u, t->readEvent(0, holder));
+    Convertor::decode(holder, v);
+    EXPECT_EQ(11u, v);
+    EXPECT_FALSE(readable());
+    EXPECT_FALSE(t->canReadMultipleEvent());
+    EXPECT_EQ(15u, t->readEvent(0, holder));
+}
+
 TEST(ThreadPort, ManagersJoinAndLeaveTheProcessList) {
     UINT32 const before = ThreadPortManager::getPortManagersSum();
     {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 using namespace modeltest;
 
@@ -244,6 +247,110 @@ TEST_F(ModelParametersTest, InitializeRange) {
     EXPECT_EQ(model.block.initilalize(&model, 3, 1), 1u); // first above last: last
     EXPECT_EQ(model.block.sendInitialize(&model), 1u);
     EXPECT_EQ(u.initializes, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Overrides nothing, so each of its stores goes the general way through the
+// part's virtual steps; a block of the base class itself must behave the same.
+class GeneralBlock : public ModelParameters<UINT8> {
+public:
+    using ModelParameters<UINT8>::ModelParameters;
+};
+
+template <class Block> class ServedEffect : public ModelRoot {
+public:
+    ServedEffect(EventPortManager* m, TestSpec* spec) : ModelRoot(m), block(this, "effect", spec) {}
+    Block block;
+};
+
+struct StoreRow {
+    char const* what;
+    UINT32 index;
+    UINT8 value;
+    bool force;
+};
+
+constexpr StoreRow storeRows[] = {
+    {"in range", 1, 50, false},
+    {"clamped to the maximum", 1, 200, false},
+    {"the stored value again", 1, 127, false},
+    {"the stored value forced", 1, 127, true},
+    {"update switched off", 4, 7, false},
+    {"clamped to the minimum", 3, 0, false},
+    {"type change", 0, 2, false},
+    {"the same type forced", 0, 2, true},
+    {"beyond the block", 9, 1, false},
+    {"corrected by an updater", 1, 99, false},
+    {"after the correction", 2, 1, false},
+};
+
+struct StoreTrace {
+    std::vector<UINT32> results;
+    std::vector<std::pair<UINT32, UINT32>> local;  // index, value
+    std::vector<std::pair<UINT32, UINT32>> remote; // index, value
+    int localInitializes = 0;
+    int remoteInitializes = 0;
+    std::vector<UINT8> values;
+    UINT32 stoppedResult = 0;
+};
+
+template <class Block> StoreTrace traceStores(char const* name) {
+    StoreTrace trace;
+    auto m = makeManager();
+    TestSpec serverSpec, clientSpec;
+    ServedEffect<Block> server(m.get(), &serverSpec);
+    EXPECT_EQ(server.startAsServer(name), 1u);
+    ServedEffect<Block> client(m.get(), &clientSpec);
+    EXPECT_EQ(client.startAsClient(name), 1u);
+    RecordingUpdater<UINT8> local, remote;
+    // 99 at index 1 is put right by the updater with a store of its own.
+    local.onUpdate = [&](ModelPart*, UINT8 const& value, UINT32 index) {
+        if (index == 1 && value == 99) server.block.set(33, 1);
+    };
+    EXPECT_EQ(server.block.subscribe(&local), 1u);
+    EXPECT_EQ(client.block.subscribe(&remote), 1u);
+    for (StoreRow const& row : storeRows) trace.results.push_back(server.block.set(row.value, row.index, row.force));
+    for (auto const& c : local.calls) trace.local.emplace_back(c.index, c.value);
+    for (auto const& c : remote.calls) trace.remote.emplace_back(c.index, c.value);
+    trace.localInitializes = local.initializes;
+    trace.remoteInitializes = remote.initializes;
+    for (UINT32 i = 0; i < ParamCount; ++i) {
+        UINT8 v = 0;
+        server.block.get(v, i);
+        trace.values.push_back(v);
+    }
+    client.block.unsubscribe(&remote);
+    server.block.unsubscribe(&local);
+    TestSpec idleSpec;
+    ServedEffect<Block> idle(m.get(), &idleSpec); // never started: no memory, not serving
+    trace.stoppedResult = idle.block.set(5, 1);
+    return trace;
+}
+
+TEST(ModelParametersStoreTest, BlockOfTheBaseClassStoresAsTheGeneralWayDoes) {
+    StoreTrace const own = traceStores<ModelParameters<UINT8>>("Model_OwnBlock");
+    StoreTrace const general = traceStores<GeneralBlock>("Model_GeneralBlock");
+    EXPECT_EQ(own.results, general.results);
+    EXPECT_EQ(own.local, general.local);
+    EXPECT_EQ(own.remote, general.remote);
+    EXPECT_EQ(own.localInitializes, general.localInitializes);
+    EXPECT_EQ(own.remoteInitializes, general.remoteInitializes);
+    EXPECT_EQ(own.values, general.values);
+    EXPECT_EQ(own.stoppedResult, general.stoppedResult);
+
+    // And what that is: the corrected value reaches the client, the refused one not.
+    ASSERT_EQ(own.results.size(), std::size(storeRows));
+    EXPECT_EQ(own.results[8], ModelResult_NotFound) << storeRows[8].what;
+    EXPECT_EQ(own.values[1], 33);
+    EXPECT_EQ(own.localInitializes, 1);
+    EXPECT_EQ(own.remoteInitializes, 1);
+    EXPECT_EQ(std::count(own.remote.begin(), own.remote.end(), std::make_pair(1u, 99u)), 0);
+    EXPECT_EQ(std::count(own.remote.begin(), own.remote.end(), std::make_pair(1u, 33u)), 1);
+    EXPECT_EQ(std::count(own.local.begin(), own.local.end(), std::make_pair(4u, 7u)), 0);
+    EXPECT_EQ(std::count(own.local.begin(), own.local.end(), std::make_pair(1u, 127u)), 2); // clamped, forced
 }
 
 } // namespace

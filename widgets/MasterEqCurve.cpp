@@ -1,0 +1,216 @@
+#include "widgets/MasterEqCurve.h"
+
+#include "framework/memapi/SimpleNotifier.h"
+#include "widgets/ErasePixmap.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int kMasterEqShapeBandLow = 0;
+constexpr int kMasterEqShapeBandHigh = 4;
+
+} // namespace
+
+CMasterEqCurve_tollan::CMasterEqCurve_tollan(QWidget* parent, const char* name) : CEqCurve_tollan(parent, name) {}
+
+CMasterEqCurve_tollan::~CMasterEqCurve_tollan() {
+    for (EqBandNotifiers& band : m_bands) {
+        delete band.frequency;
+        delete band.gain;
+        delete band.q;
+        delete band.shape;
+    }
+    m_bands.clear();
+}
+
+HRESULT CMasterEqCurve_tollan::setNamedAddress(const QString& name) {
+    // The notifiers of an earlier list stay children of the widget until it goes.
+    m_bands.clear();
+    const QStringList parts = name.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    EqBandNotifiers building;
+    for (int i = 0; i < parts.size(); ++i) {
+        CSimpleNotifier_tollan* notifier = nullptr;
+        if (!parts.at(i).isEmpty()) {
+            notifier = new CSimpleNotifier_tollan(this, nullptr);
+            connect(notifier, &CSimpleNotifier_tollan::valueChanged, this, &CEqCurve_tollan::memapiChangeEvent);
+            notifier->setNamedAddress(parts.at(i));
+        }
+        switch (i % 4) {
+        case 0:
+            building.gain = notifier;
+            break;
+        case 1:
+            building.frequency = notifier;
+            break;
+        case 2:
+            building.q = notifier;
+            break;
+        default:
+            building.shape = notifier;
+            m_bands.append(building);
+            building = EqBandNotifiers{};
+            break;
+        }
+    }
+    return CEqCurve_tollan::setNamedAddress(parts.value(0));
+}
+
+void CMasterEqCurve_tollan::polish() {
+    CEqCurve_tollan::polish();
+    polishEx();
+}
+
+const EqBandNotifiers* CMasterEqCurve_tollan::record(int band) const {
+    if (band < 0 || band >= bandCount() || band >= m_bands.size())
+        return nullptr;
+    return &m_bands.at(band);
+}
+
+CSimpleNotifier_tollan* CMasterEqCurve_tollan::getGainIndex(int band) {
+    const EqBandNotifiers* r = record(band);
+    return r ? r->gain : nullptr;
+}
+
+CSimpleNotifier_tollan* CMasterEqCurve_tollan::getFreqIndex(int band) {
+    const EqBandNotifiers* r = record(band);
+    return r ? r->frequency : nullptr;
+}
+
+CSimpleNotifier_tollan* CMasterEqCurve_tollan::getQIndex(int band) {
+    const EqBandNotifiers* r = record(band);
+    return r ? r->q : nullptr;
+}
+
+CSimpleNotifier_tollan* CMasterEqCurve_tollan::getShaIndex(int band) {
+    if (band != kMasterEqShapeBandLow && band != kMasterEqShapeBandHigh)
+        return nullptr;
+    const EqBandNotifiers* r = record(band);
+    return r ? r->shape : nullptr;
+}
+
+int CMasterEqCurve_tollan::getShaParameter(int band) {
+    CSimpleNotifier_tollan* n = getShaIndex(band);
+    if (!n || !memAPI || !memAPIReady())
+        return 0;
+    return memAPI->MAPI_getIndParam(n->block, n->parameter, n->channel, false, nullptr);
+}
+
+QList<CSimpleNotifier_tollan*> CMasterEqCurve_tollan::getSimpleList() {
+    QList<CSimpleNotifier_tollan*> list;
+    for (const EqBandNotifiers& band : std::as_const(m_bands))
+        for (CSimpleNotifier_tollan* n : {band.gain, band.frequency, band.q, band.shape})
+            if (n)
+                list.append(n);
+    return list;
+}
+
+void CMasterEqCurve_tollan::setGain(unsigned char value, EQBand band) {
+    if (!eqData() || !eqData()->bands || band < 0 || band >= kEqMaxBands)
+        return;
+    eqData()->bands->bands[band].gain = static_cast<SINT32>(value) * 100 - 6400;
+}
+
+void CMasterEqCurve_tollan::setQ(unsigned char value, EQBand band) {
+    if (!eqData() || !eqData()->bands || band < 0 || band >= kEqMaxBands)
+        return;
+    // A value past the table reads its last row rather than memory beyond it.
+    const size_t row = std::min<size_t>(value, eqMasterQWidthTable.size() - 1);
+    eqData()->bands->bands[band].width = eqMasterQWidthTable[row];
+}
+
+void CMasterEqCurve_tollan::setShape(unsigned char shape, EQBand band) {
+    if (!eqData() || !eqData()->bands || shape > 1)
+        return;
+    SEqBand& record = eqData()->bands->bands[band];
+    if (band == kMasterEqShapeBandLow)
+        record.type = shape == 1 ? 1 : 5;
+    else if (band == kMasterEqShapeBandHigh)
+        record.type = shape == 1 ? 1 : 4;
+}
+
+bool CMasterEqCurve_tollan::endBand(int band) const {
+    return band == 0 || band == bandCount() - 1;
+}
+
+bool CMasterEqCurve_tollan::isSetShaParameter(int band) {
+    if (!eqData() || !eqData()->bands || !endBand(band) || band < 0 || band >= kEqMaxBands)
+        return false;
+    setShape(static_cast<unsigned char>(getShaParameter(band) & 0xFF), static_cast<EQBand>(band));
+    return true;
+}
+
+bool CMasterEqCurve_tollan::isQCursor() {
+    if (!eqData())
+        return true;
+    const int band = currentBand();
+    if (band < 0 || !endBand(band) || getShaParameter(band) != 0)
+        return true;
+    // The base shows the arrow for an end band.
+    return CEqCurve_tollan::isQCursor();
+}
+
+bool CMasterEqCurve_tollan::isSetQParameter(QPoint point) {
+    const int band = currentBand();
+    if (band < 0 || (endBand(band) && getShaParameter(band) == 0))
+        return false;
+    setQParameter(band, valueFromPoint(point));
+    return true;
+}
+
+QList<IMemAPI::TSingleAddress*> CMasterEqCurve_tollan::getAddressList() {
+    const int band = currentBand();
+    if (!memAPI || !connected || !memAPIReady() || band < 0 || bandCount() == 0)
+        return {};
+    QList<IMemAPI::TSingleAddress*> list;
+    if (CSimpleNotifier_tollan* n = getFreqIndex(band))
+        list.append(n);
+    if (CSimpleNotifier_tollan* n = getGainIndex(band))
+        list.append(n);
+    if (CSimpleNotifier_tollan* n = getQIndex(band)) {
+        const bool shaped = band == kMasterEqShapeBandLow || band == kMasterEqShapeBandHigh;
+        if (!shaped || getShaParameter(band) != 0)
+            list.append(n);
+    }
+    return list;
+}
+
+void CMasterEqCurve_tollan::setBandDefaultParameter() {
+    const int band = currentBand();
+    if (band < 0 || band >= 5)
+        return;
+    for (CSimpleNotifier_tollan* n : {getGainIndex(band), getFreqIndex(band), getQIndex(band), getShaIndex(band)})
+        if (n)
+            setDefaultParameter(n);
+}
+
+void CMasterEqCurve_tollan::setLinesColor() {
+    setOnColorList({QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0), QColor(0, 255, 255),
+                    QColor(204, 0, 255), QColor(255, 255, 255)});
+    setOffColorList({QColor(120, 8, 10), QColor(107, 110, 10), QColor(5, 110, 11), QColor(5, 110, 113),
+                     QColor(107, 7, 137)});
+}
+
+void CMasterEqCurve_tollan::flushErasePixmap(bool force) {
+    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, m_erasePixmapDirty, force,
+                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+}
+
+bool CMasterEqCurve_tollan::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Polish:
+        setErasePixmapDirty(true);
+        polish();
+        return true;
+    case QEvent::Show:
+        flushErasePixmap(true);
+        return QWidget::event(event);
+    case QEvent::Paint:
+        flushErasePixmap(true);
+        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
+        return QWidget::event(event);
+    default:
+        return CEqCurve_tollan::event(event);
+    }
+}

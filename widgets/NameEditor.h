@@ -1,0 +1,140 @@
+#pragma once
+// A one-line field for a name stored in the instrument (multi, voice,
+// micro-tuning and quick-setup names): only characters a name can hold are
+// taken, the name is edited locally while the field has the focus and
+// written whole when editing ends; Escape, or a change of the name from
+// elsewhere while typing, brings the stored name back. Displayed names can
+// lose their leading or trailing spaces. Unbound, it is a plain search field.
+#include "framework/memapi/MemProxy.h"
+#include "framework/utilities/EditBoxes.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+class ModelServiceIMemAPI_tollan;
+class QRegularExpressionValidator;
+
+#ifdef Q_MOC_RUN
+class CNameEditor : public NS_Utilities::CCustomLineEdit, public TMemProxy_tollan {
+#else
+class CNameEditor_tollan : public NS_Utilities_tollan::CCustomLineEdit, public TMemProxy_tollan {
+#endif
+    Q_OBJECT
+    Q_PROPERTY(TrancateMode trancateMode READ trancateMode WRITE setTrancateMode)
+    Q_PROPERTY(QColor baseColor READ baseColor WRITE setBaseColor)
+    Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor)
+    Q_PROPERTY(QColor highlightColor READ highlightColor WRITE setHighlightColor)
+    Q_PROPERTY(QColor highlightedTextColor READ highlightedTextColor WRITE setHighlightedTextColor)
+
+public:
+    enum TrancateMode {
+        TrancateNone = 0,
+        TrancateLeftSpaces = 1,
+        TrancateRightSpaces = 2,
+        TrancateBothSpaces = 3,
+    };
+    Q_ENUM(TrancateMode)
+
+    // The characters a stored name can hold: printable ASCII except the
+    // colon, and white space (",-." in the class is the range comma to full stop).
+    static const char* const kNamePattern;
+
+    explicit CNameEditor_tollan(QWidget* parent = nullptr, const char* name = nullptr);
+    ~CNameEditor_tollan() override;
+
+    void connectMemAPI() override;
+    QString namedAddress() const override {
+        return TMemProxy_tollan::namedAddress();
+    }
+    bool isUndoEnable() const override {
+        return TMemProxy_tollan::isUndoEnable();
+    }
+    int numDefaultKind() const override {
+        return TMemProxy_tollan::numDefaultKind();
+    }
+
+    TrancateMode trancateMode() const {
+        return static_cast<TrancateMode>(m_trancateMode);
+    }
+    void setTrancateMode(TrancateMode mode) {
+        m_trancateMode = mode;
+    }
+    QColor baseColor() const {
+        return paletteColor(QPalette::Base);
+    }
+    void setBaseColor(const QColor& color) {
+        setPaletteColor(QPalette::Base, color);
+    }
+    QColor textColor() const {
+        return paletteColor(QPalette::Text);
+    }
+    void setTextColor(const QColor& color) {
+        setPaletteColor(QPalette::Text, color);
+    }
+    QColor highlightColor() const {
+        return paletteColor(QPalette::Highlight);
+    }
+    void setHighlightColor(const QColor& color) {
+        setPaletteColor(QPalette::Highlight, color);
+    }
+    QColor highlightedTextColor() const {
+        return paletteColor(QPalette::HighlightedText);
+    }
+    void setHighlightedTextColor(const QColor& color) {
+        setPaletteColor(QPalette::HighlightedText, color);
+    }
+
+    bool isEditing() const {
+        return m_editing;
+    }
+    const QRegularExpressionValidator* nameValidator() const {
+        return m_validator;
+    }
+    // text as shown under the current mode.
+    QString trancated(const QString& text) const;
+
+signals:
+    // abortEdit() is the line edit's own signal, emitted by forceAbort().
+    void acceptEdit();
+
+public slots:
+    void process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
+    HRESULT setNamedAddress(const QString& name) override {
+        return TMemProxy_tollan::setNamedAddress(name);
+    }
+    void setUndoEnable(bool enable) override {
+        TMemProxy_tollan::setUndoEnable(enable);
+    }
+    void setNumDefaultKind(int kind) override {
+        TMemProxy_tollan::setNumDefaultKind(kind);
+    }
+    void forceAbort();
+    void finishEditing();
+    // Writes text to the name parameter when it differs from the stored
+    // name (one undo step first), then shows it trimmed by the mode.
+    void setText(QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    // The model service behind the memory when the address is complete;
+    // null otherwise (then the field only displays).
+    ModelServiceIMemAPI_tollan* nameService() const;
+    // Gives the focus back to the parent widget.
+    void leaveField();
+    QColor paletteColor(QPalette::ColorRole role) const;
+    void setPaletteColor(QPalette::ColorRole role, const QColor& color);
+
+    bool m_editing = false;
+    SINT32 m_trancateMode = TrancateNone;
+    QRegularExpressionValidator* m_validator = nullptr; // child of the field
+};
+
+using CNameEditor = CNameEditor_tollan;
