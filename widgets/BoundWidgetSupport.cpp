@@ -2,6 +2,7 @@
 
 #include "framework/memapi/MemProxy.h"
 #include "framework/memapi/ParamInfo.h"
+#include "framework/memapi/SimpleNotifier.h"
 
 #include <QDataStream>
 #include <QLoggingCategory>
@@ -25,6 +26,27 @@ void registerSilenced(TMemProxy_tollan& proxy) {
         return;
     TMemSilentHelper silence(proxy.silenceCounter, kMemProxyNotify);
     proxy.memAPI->MAPI_registerObserver(&proxy, key, nullptr);
+}
+
+void registerNotifierKeys(TMemProxy_tollan& observer, const QList<CSimpleNotifier_tollan*>& notifiers,
+                          QList<UINT32>& keys) {
+    for (CSimpleNotifier_tollan* notifier : notifiers) {
+        UINT32 key = 0;
+        if (!notifier->memAPIReady() ||
+            !IMemAPI::observerKey(notifier->block, notifier->parameter, notifier->channel, key) ||
+            keys.contains(key))
+            continue;
+        observer.memAPI->MAPI_registerObserver(&observer, key, nullptr);
+        keys.append(key);
+    }
+}
+
+void unregisterKeys(TMemProxy_tollan& observer, QList<UINT32>& keys) {
+    if (observer.memAPI)
+        for (UINT32 key : std::as_const(keys))
+            observer.memAPI->MAPI_unregisterObserver(&observer, key);
+    keys.clear();
+    observer.connected = false;
 }
 
 QWidget* nearestEditorPage(QWidget* widget) {

@@ -6,8 +6,11 @@
 // kept by TUndoAddressList (widgets/UndoAddressList.h), shared by all widgets.
 #include "IMemAPI.h"
 
+#include <QList>
+
 class QDataStream;
 class QLoggingCategory;
+class CSimpleNotifier_tollan;
 class QWidget;
 class TMemProxy_tollan;
 
@@ -30,6 +33,12 @@ void registerSilenced(TMemProxy_tollan& proxy);
 // there is none.
 QWidget* nearestEditorPage(QWidget* widget);
 
+// Registers observer under the address of every ready notifier whose key is not in
+// keys yet, and adds those keys: a widget over several parameters observes each once.
+void registerNotifierKeys(TMemProxy_tollan& observer, const QList<CSimpleNotifier_tollan*>& notifiers,
+                          QList<UINT32>& keys);
+// Unregisters observer from every key of keys, empties keys and clears connected.
+void unregisterKeys(TMemProxy_tollan& observer, QList<UINT32>& keys);
 // The stream process() gets for copy and paste; null without data.
 QDataStream* processStream(const Q_UINT8* rawData);
 // The value a widget shows after process() of the given kind, from its current

@@ -78,24 +78,10 @@ void CPluralButtons_tollan::setUndoNamedAddressList(const QString& list) {
 void CPluralButtons_tollan::connectMemAPI() {
     if (!isBound())
         return;
-    for (CSimpleNotifier_tollan* notifier : std::as_const(m_notifiers)) {
-        UINT32 key = 0;
-        if (!notifier->memAPIReady() ||
-            !IMemAPI::observerKey(notifier->block, notifier->parameter, notifier->channel, key) ||
-            m_registeredKeys.contains(key))
-            continue;
-        memAPI->MAPI_registerObserver(this, key, nullptr);
-        m_registeredKeys.append(key);
-    }
+    NS_Widgets_tollan::registerNotifierKeys(*this, m_notifiers, m_registeredKeys);
 }
 
-void CPluralButtons_tollan::disconnectMemAPI() {
-    if (memAPI)
-        for (UINT32 key : std::as_const(m_registeredKeys))
-            memAPI->MAPI_unregisterObserver(this, key);
-    m_registeredKeys.clear();
-    connected = false;
-}
+void CPluralButtons_tollan::disconnectMemAPI() { NS_Widgets_tollan::unregisterKeys(*this, m_registeredKeys); }
 
 void CPluralButtons_tollan::process(const Q_UINT8* rawData, int operation, Q_UINT32 /*extra*/) {
     if (operation != kMemProxyCopy || !isBound() || !NS_Utilities_tollan::mainThreadRunning())

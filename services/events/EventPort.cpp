@@ -59,7 +59,10 @@ struct EventPortEmptySlot {
     EventPortEmptyViews* views;
     bool gone;
 };
-thread_local EventPortEmptySlot eventPortEmptySlot = {nullptr, false};
+// Initial-exec: a direct load instead of a call into the loader on every send. The
+// slot is 16 bytes with a constant initialiser, well inside the static space the
+// loader keeps for libraries opened later (the host opens the shell with dlopen).
+thread_local EventPortEmptySlot eventPortEmptySlot [[gnu::tls_model("initial-exec")]] = {nullptr, false};
 
 struct EventPortEmptyReaper {
     ~EventPortEmptyReaper() {
