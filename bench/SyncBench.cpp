@@ -1,8 +1,14 @@
 // A complete data synchronisation (every group enabled) against the simulated
 // instrument in the same process, with no delay on its side: the editor port's
-// writes go straight into the instrument, its answers straight back to the editor
-// port's delivery (MAPI_readMIDIFromPort, port 1), and the user-interface thread
-// runs its event loop until the manager ends the run.
+// writes go straight into the instrument, and its answers back to the editor
+// port's delivery (MAPI_readMIDIFromPort, port 1) from a thread of the port's
+// own, as a MIDI input does. The user-interface thread runs its event loop until
+// the manager ends the run.
+//
+// An answer is delivered only once the object call that wrote its cause has
+// returned (the delivery waits for the object's interface lock): over a cable an
+// acknowledgement never comes back before the editor has noted that it awaits
+// one, and an answer handed over inside the write would overtake that note.
 //
 // Measured: the editor's time, that is the run's time less the time the
 // instrument spends making its answers. Baseline in the same run: the wire time
@@ -22,6 +28,7 @@
 #include "console/VornQObject.h"
 #include "console/tests/ScriptedPrefs.h"
 #include "framework/appserver/AppServer.h"
+#include "framework/memapi/MemAPIGuards.h"
 #include "host/shell/TMIDIProxyInOut.h"
 
 #include <benchmark/benchmark.h>
@@ -33,8 +40,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -57,15 +66,17 @@ void syncBenchApplication() {
 }
 
 // The editor port: what the editor writes goes into the instrument; what the
-// instrument answers on that port is handed to the editor after the instrument
-// is done with the message, so its time stays apart from the editor's.
+// instrument answers on that port is handed to the editor by the port's
+// delivery thread after the instrument is done with the message, so its time
+// stays apart from the editor's.
 class SyncBenchPort : public TMIDIProxyInOut {
 public:
     SyncBenchPort(VornIMemAPI_tollan* memApi)
         : m_memApi(memApi), m_scheduler(),
           m_instrument(tollan_sim::buildInitialMemory(), m_scheduler,
-                       [this](int port, const tollan_sim::Bytes& message) { answered(port, message); }) {}
-    ~SyncBenchPort() override = default;
+                       [this](int port, const tollan_sim::Bytes& message) { answered(port, message); }),
+          m_delivery([this] { deliverAnswers(); }) {}
+    ~SyncBenchPort() override { stopDelivery(); }
     SyncBenchPort(const SyncBenchPort&) = delete;
     SyncBenchPort& operator=(const SyncBenchPort&) = delete;
 
@@ -73,25 +84,39 @@ public:
     bool write(int length, const unsigned char* data) override {
         if (length <= 0 || !data) return false;
         // Written from the user-interface thread and the receive threads alike.
-        std::vector<tollan_sim::Bytes> answers;
+        bool hasAnswers = false;
         {
             std::lock_guard<std::mutex> lock(m_feedMutex);
             m_bytesOut.fetch_add(std::uint64_t(length));
             auto const start = SyncBenchClock::now();
             m_instrument.feed(kSyncBenchInstrumentPort, data, std::size_t(length));
             m_instrumentTime += SyncBenchClock::now() - start;
-            answers.swap(m_answers);
+            hasAnswers = !m_answers.empty();
         }
-        for (const tollan_sim::Bytes& answer : answers) {
-            m_bytesIn.fetch_add(answer.size());
-            m_memApi->MAPI_readMIDIFromPort(kSyncBenchEditorPort, answer.data(), int(answer.size()), false, false);
-        }
+        if (hasAnswers) m_answersReady.notify_one();
         return true;
     }
     QUuid currentPort(int) const override { return QUuid(0x5b3c0001, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10); }
     int setPorts(const QUuid[2], int) override { return 0; }
     void setChannelMessagesEnabled(bool enabled) override { m_channel = enabled; }
     bool channelMessagesEnabled() const override { return m_channel; }
+
+    // Answers not yet delivered are dropped: the object may go after this.
+    void stopDelivery() {
+        {
+            std::lock_guard<std::mutex> lock(m_feedMutex);
+            m_stop = true;
+        }
+        m_answersReady.notify_all();
+        m_delivered.notify_all();
+        if (m_delivery.joinable()) m_delivery.join();
+    }
+
+    // Every answer so far is with the editor: none of one run reaches the next.
+    void waitDelivered() {
+        std::unique_lock<std::mutex> lock(m_feedMutex);
+        m_delivered.wait(lock, [this] { return m_stop || (m_answers.empty() && !m_delivering); });
+    }
 
     void resetCounts() {
         std::lock_guard<std::mutex> lock(m_feedMutex);
@@ -109,7 +134,31 @@ public:
 private:
     // Called inside feed, with m_feedMutex held.
     void answered(int port, const tollan_sim::Bytes& message) {
-        if (port == kSyncBenchInstrumentPort) m_answers.push_back(message);
+        if (port != kSyncBenchInstrumentPort) return;
+        m_bytesIn.fetch_add(message.size());
+        m_answers.push_back(message);
+    }
+
+    void deliverAnswers() {
+        std::unique_lock<std::mutex> lock(m_feedMutex);
+        for (;;) {
+            m_answersReady.wait(lock, [this] { return m_stop || !m_answers.empty(); });
+            if (m_stop) return;
+            std::vector<tollan_sim::Bytes> answers;
+            answers.swap(m_answers);
+            m_delivering = true;
+            lock.unlock();
+            {
+                // Waits until no object call (the write of the cause among them) is under way.
+                TMemAPILocker const api(m_memApi);
+                for (const tollan_sim::Bytes& answer : answers)
+                    m_memApi->MAPI_readMIDIFromPort(kSyncBenchEditorPort, answer.data(), int(answer.size()), false,
+                                                    false);
+            }
+            lock.lock();
+            m_delivering = false;
+            m_delivered.notify_all();
+        }
     }
 
     VornIMemAPI_tollan* m_memApi;
@@ -121,6 +170,12 @@ private:
     std::atomic<std::uint64_t> m_bytesOut{0};
     std::atomic<std::uint64_t> m_bytesIn{0};
     bool m_channel = false;
+    std::condition_variable m_answersReady;
+    std::condition_variable m_delivered;
+    bool m_delivering = false;
+    bool m_stop = false;
+    // Last: it starts once everything it uses is there.
+    std::thread m_delivery;
 };
 
 struct SyncBenchOutcome {
@@ -194,6 +249,7 @@ void runDataSync(benchmark::State& state, int direction) {
                                                    : "the synchronisation ended short of 100");
             break;
         }
+        port->waitDelivered();
         editorTime += elapsed - port->instrumentTime();
         bytesOut = port->bytesOut();
         bytesIn = port->bytesIn();
@@ -213,6 +269,7 @@ void runDataSync(benchmark::State& state, int direction) {
 
     // Let the receive side finish before the port goes.
     QCoreApplication::processEvents();
+    port->stopDelivery();
     object->MAPI_associate(nullptr, &prefs, 1, nullptr);
     object->Release();
     port.reset();

@@ -220,6 +220,10 @@ bool CMidiReceive::dispatchSystemExclusive(int length, const unsigned char* mess
 
 bool CMidiReceive::handleBulkAcknowledge(int length, const unsigned char* message) {
     if (!VornEditorMidi_tollan::isBulkAcknowledge(length, message)) return false;
+    // Counted under the object's lock, as the pre-stage counts dumps: a step started
+    // elsewhere writes its block and then resets the count to its own replies, and an
+    // acknowledgement counted in between would be lost and the transfer would stall.
+    TMemAPILocker lock(m_memApi);
     // The pre-stage counts dumps at the same time: one increment, one winner.
     if (m_receivedReplies.fetch_add(1) + 1 == m_expectedReplies.load() && m_memApi) m_memApi->MAPI_sendNextBulk();
     return true;

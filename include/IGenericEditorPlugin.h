@@ -5,6 +5,7 @@
 // record are part of the interface.
 #include "HostInterfaces.h"
 #include "IUnknown.h"
+#include "Z_GUID.h"
 #include "tollan_types.h"
 
 #include <cstddef>
@@ -20,6 +21,16 @@ class IGenericEditorPluginInterface;
 
 inline constexpr CFUUIDBytes kIGenericEditorPluginInterfaceBytes =
     NS_HostIds_tollan::uuidBytes("6E5CB24E-A0BB-400D-9B75-042334A0C76A");
+
+// A class id as it travels in a command record: the three numeric fields most
+// significant byte first, the eight trailing bytes as they stand.
+inline constexpr CFUUIDBytes guidToUuidBytes(const Z_GUID& guid)
+{
+    return CFUUIDBytes{UINT8(guid.Data1 >> 24), UINT8(guid.Data1 >> 16), UINT8(guid.Data1 >> 8), UINT8(guid.Data1),
+                       UINT8(guid.Data2 >> 8),  UINT8(guid.Data2),       UINT8(guid.Data3 >> 8), UINT8(guid.Data3),
+                       guid.Data4[0],           guid.Data4[1],           guid.Data4[2],          guid.Data4[3],
+                       guid.Data4[4],           guid.Data4[5],           guid.Data4[6],          guid.Data4[7]};
+}
 
 // Flags of a command record, as the shell reads them.
 namespace NS_AddOnFlags_tollan {

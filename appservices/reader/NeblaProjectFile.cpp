@@ -78,11 +78,6 @@ bool sameId(UINT8 const* id, char const* expected) {
 
 UINT32 wordAt(UINT8 const* p) { return (UINT32(p[0]) << 24) | (UINT32(p[1]) << 16) | (UINT32(p[2]) << 8) | p[3]; }
 
-void setOwner(ProjectFile::EntryElement& entry) {
-    entry.ownerUserId = static_cast<UINT16>(getuid());
-    entry.ownerGroupId = static_cast<UINT16>(getgid());
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- construction
@@ -432,7 +427,7 @@ _ContSrvResult NeblaProjectFile::readQTLBubeEntryInformation(_ContType type, _Da
         e.dataSize = wordAt(p + 20);
         if (!composeOffset(info.dataChunkOffset, wordAt(p + 24), e.dataOffset)) return ContSrvResult_BadFormat;
         setEntryKey(e, wordAt(p + 28));
-        setOwner(e);
+        ProjectFile::setProcessOwner(e);
         e.favoriteFlag = 0;
         nameEntry(type, e);
         info.entries.push_back(std::move(e));
@@ -545,7 +540,7 @@ _ContSrvResult NeblaProjectFile::readQTLBubeSystemData(_DataFileInfo& systemInfo
         if (offset >= DataOffset_Arpeggio) return ContSrvResult_BadFormat;
         e.dataOffset = static_cast<UINT32>(offset);
         if (!fitsImage(e.dataOffset, e.dataSize)) return ContSrvResult_ShortRead;
-        setOwner(e);
+        ProjectFile::setProcessOwner(e);
         nameEntry(ContType_Multi, e);
         multiInfo.entries.push_back(std::move(e));
         if (!skip(MultiDataSize - MultiNameSize)) return result_;
@@ -584,7 +579,7 @@ _ContSrvResult NeblaProjectFile::readQTLBubeSampleVoiceTable(_ContType type, _Da
             e.dataOffset = DataOffset_SampleVoice;
             std::string waveform = getContentFileName(ContType_Waveform, w + 1);
             if (!waveform.empty()) e.relatedFiles.push_back(std::move(waveform));
-            setOwner(e);
+            ProjectFile::setProcessOwner(e);
             nameEntry(type, e);
             info.entries.push_back(std::move(e));
         }
@@ -619,7 +614,7 @@ _ContSrvResult NeblaProjectFile::readQTLBubeArpeggioTable(_DataFileInfo& info) {
         setEntryKey(e, tablePosition);
         e.dataSize = 0;
         e.dataOffset = DataOffset_Arpeggio;
-        setOwner(e);
+        ProjectFile::setProcessOwner(e);
         nameEntry(ContType_Arpeggio, e);
         info.entries.push_back(std::move(e));
     }

@@ -71,6 +71,8 @@ public:
         std::vector<_WaveInfo> waveInfos;
     };
     using EntryList = std::vector<EntryElement>;
+    // Marks an entry as the running process's (its user and group), as written entries are.
+    static void setProcessOwner(EntryElement& element);
 
     struct _DataFileInfo {
         bool modified = false;

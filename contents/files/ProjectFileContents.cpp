@@ -9,17 +9,13 @@
 
 namespace ContSrv_tollan {
 
-namespace {
-
 // The process's owner does not change while it runs: asked once, not per entry.
-void setOwner(ProjectFile::EntryElement& element) {
+void ProjectFile::setProcessOwner(EntryElement& element) {
     static UINT16 const userId = static_cast<UINT16>(getuid());
     static UINT16 const groupId = static_cast<UINT16>(getgid());
     element.ownerUserId = userId;
     element.ownerGroupId = groupId;
 }
-
-} // namespace
 
 _ContSrvResult ProjectFile::saveContentData(_ContType type, std::vector<_ContentInfo> const& list) {
     if (openMode_ == OpenMode_Read) {
@@ -57,18 +53,18 @@ _ContSrvResult ProjectFile::saveContentData(_ContType type, std::vector<_Content
 _ContSrvResult ProjectFile::setEntryInfomation(_ContType type, std::string const& path, EntryElement& element,
                                                UINT32 index) {
     if (type == ContType_WaveImage) {
-        setOwner(element);
+        setProcessOwner(element);
         element.dataSize = getWaveImageDataChunkSize(index, element.waveInfos);
         return element.dataSize == 4 ? ContSrvResult_NoEntry : ContSrvResult_Success;
     }
     // A file with bytes is there: one look-up; only an empty answer needs a second.
     if (UINT32 size = File::filesize(path.c_str()); size > 0 || File::exists(path.c_str())) {
-        setOwner(element);
+        setProcessOwner(element);
         element.dataSize = size;
         return ContSrvResult_Success;
     }
     if (type == ContType_Pattern || type == ContType_Song) {
-        setOwner(element);
+        setProcessOwner(element);
         element.dataSize = 0;
         return ContSrvResult_Success;
     }

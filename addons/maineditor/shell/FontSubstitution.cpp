@@ -1,0 +1,53 @@
+#include "addons/maineditor/shell/FontSubstitution.h"
+
+#include <QFont>
+
+namespace {
+
+struct EditorFontRow {
+    const char* family;
+    const char* substitute;
+};
+
+constexpr EditorFontRow kEditorFonts[] = {
+    {"NEBLA QE font 7 Bold", "DejaVu Sans"},
+    {"NEBLA QE font 7 Mono", "DejaVu Sans Mono"},
+    {"NEBLA QE font 7 Reg", "DejaVu Sans"},
+    {"NEBLA QE font 8", "DejaVu Sans"},
+    {"NEBLA QE font 10", "DejaVu Sans"},
+    {"NEBLA QE font Rogan 8", "DejaVu Sans Condensed"},
+};
+
+} // namespace
+
+namespace NS_MainEditor_tollan {
+
+QStringList editorFontFamilies()
+{
+    QStringList families;
+    for (const EditorFontRow& row : kEditorFonts)
+        families << QString::fromLatin1(row.family);
+    return families;
+}
+
+QString editorFontSubstitute(const QString& family)
+{
+    for (const EditorFontRow& row : kEditorFonts) {
+        if (family == QLatin1String(row.family))
+            return QString::fromLatin1(row.substitute);
+    }
+    return {};
+}
+
+void installFontSubstitutions()
+{
+    for (const EditorFontRow& row : kEditorFonts) {
+        const QString family = QString::fromLatin1(row.family);
+        const QString substitute = QString::fromLatin1(row.substitute);
+        // insertSubstitution appends; a second call must not add the name twice.
+        if (!QFont::substitutes(family).contains(substitute, Qt::CaseInsensitive))
+            QFont::insertSubstitution(family, substitute);
+    }
+}
+
+} // namespace NS_MainEditor_tollan

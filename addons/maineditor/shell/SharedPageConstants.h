@@ -1,0 +1,37 @@
+#pragma once
+// Constants shared by the main editor's source files: the compare covers, the
+// copy feedback, the command key's name in help texts, the library pop-up's
+// place and the Delete key's label in context menus. All are constant data or
+// built on first use, so loading the add-on needs no running application.
+#include "ParameterBaseAddresses.h"
+
+#include <QColor>
+#include <QRect>
+#include <QRegularExpression>
+#include <QString>
+
+// Covers laid over pages and panels while a compare runs: half transparent,
+// so the page underneath stays readable.
+inline constexpr QColor kColorMixingCompareCover(255, 255, 255, 128);
+inline constexpr QColor kColorVoiceCompareCover(125, 170, 255, 128);
+// Feedback drawn where parameters were copied or pasted.
+inline constexpr QColor kColorCopyHighlight(51, 254, 255, 255);
+
+inline const QString kCommandKeyName = QStringLiteral("Command");
+inline constexpr QRect kLibraryPopupRect(12, 31, 476, 461);
+inline const QString kBackspaceKeyName = QStringLiteral("Backspace");
+
+// Made on first use: a regular expression at load time would be built before
+// any application exists.
+inline const QRegularExpression& kDeleteKeyPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("Delete"));
+    return pattern;
+}
+
+// A context-menu shortcut as shown: the Mac labels the Delete key Backspace.
+inline QString contextMenuShortcutText(const QString& shortcut)
+{
+    QString text = shortcut;
+    return text.replace(kDeleteKeyPattern(), kBackspaceKeyName);
+}

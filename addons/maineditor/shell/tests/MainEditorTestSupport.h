@@ -1,0 +1,74 @@
+#pragma once
+// Fakes around the add-on object: a memory API whose companion may or may not
+// be the editor core's kind, and client services that record the manual asked for.
+#include "IClientServices.h"
+#include "framework/modelservice/ModelServiceIMemAPI.h"
+#include "framework/utilities/DocumentFramework.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace maineditor_test {
+
+// A companion of the editor core's kind: a Qt object that is also a document framework.
+class CoreCompanion : public QObject, public NS_Utilities_tollan::TDocuSaveLoad {
+public:
+    QString DSL_moduleName() const override { return QStringLiteral("test"); }
+    HRESULT DSL_newSession() override { return S_OK; }
+    HRESULT DSL_saveViaStream(QDataStream&, int) override { return S_OK; }
+    HRESULT DSL_loadViaStream(QDataStream&, int) override { return S_OK; }
+    void DSL_eraseCurrentDocument(int) override {}
+    void DSL_updateDocumentStatus(QString&) override {}
+    QString DSL_hostAppName() const override { return QStringLiteral("test"); }
+};
+
+class FakeMemory : public ModelServiceIMemAPI_tollan {
+public:
+    QObject* companion = nullptr;
+    HRESULT undoAnswer = S_OK;
+    std::vector<bool> undoCalls; // true: undo, false: redo
+
+    HRESULT QueryInterface(CFUUIDBytes, void** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    int MAPI_incDecMode() const override { return 0; }
+    QObject* MAPI_qself() const override { return companion; }
+    HRESULT MAPI_performUndoRedo(bool undo) override
+    {
+        undoCalls.push_back(undo);
+        return undoAnswer;
+    }
+};
+
+class FakeServices : public IClientServices {
+public:
+    QStringList manuals;
+    HRESULT helpAnswer = S_OK;
+
+    HRESULT mainWidget(QWidget** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return E_FAIL;
+    }
+    HRESULT addOnDirectory(IGenericEditorPluginInterface*, QString*) override { return E_FAIL; }
+    HRESULT addOnByClassId(const QUuid&, IGenericEditorPluginInterface**) override { return E_FAIL; }
+    HRESULT editorWindow(const QUuid&, int, QWidget**) override { return E_FAIL; }
+    HRESULT embedEditor(QWidget*, QWidget*, const QPoint&, bool) override { return E_FAIL; }
+    HRESULT openEditor(const QUuid&, int, QWidget**, const QRect*, bool) override { return E_FAIL; }
+    HRESULT showHelp(const QString& name) override
+    {
+        manuals << name;
+        return helpAnswer;
+    }
+};
+
+} // namespace maineditor_test

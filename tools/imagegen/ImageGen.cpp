@@ -1,0 +1,195 @@
+// Draws the images of one add-on from its manifest: plain, legible artwork in
+// the size and frame layout each image is used with, and a resource list for
+// rcc. Frame f of column c carries the mark (f, c, 165) in its top-left pixel,
+// so tests can tell which cell a widget drew.
+//   tollan_imagegen <manifest.json> <output folder> <resource list .qrc>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QPainter>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kImageGenMarkBlue = 165;
+
+struct ImageGenEntry {
+    QString path;
+    int width = 0;
+    int height = 0;
+    int frames = 1;
+    int categories = 1;
+    QString style;
+    QColor colour;
+    QStringList labels;
+    QList<int> litFrames; // switch frames drawn lit; empty: every second frame
+};
+
+void imageGenFail(const QString& text)
+{
+    std::fprintf(stderr, "tollan_imagegen: %s\n", qPrintable(text));
+}
+
+bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
+{
+    entry.path = object.value(QStringLiteral("path")).toString();
+    const QJsonArray size = object.value(QStringLiteral("size")).toArray();
+    if (entry.path.isEmpty() || size.size() != 2) {
+        imageGenFail(QStringLiteral("an image needs a path and a size"));
+        return false;
+    }
+    entry.width = size.at(0).toInt();
+    entry.height = size.at(1).toInt();
+    entry.frames = object.value(QStringLiteral("frames")).toInt(1);
+    entry.categories = object.value(QStringLiteral("categories")).toInt(1);
+    entry.style = object.value(QStringLiteral("style")).toString(QStringLiteral("panel"));
+    entry.colour = QColor(object.value(QStringLiteral("colour")).toString(QStringLiteral("#808890")));
+    for (const QJsonValue& label : object.value(QStringLiteral("labels")).toArray())
+        entry.labels << label.toString();
+    for (const QJsonValue& frame : object.value(QStringLiteral("litFrames")).toArray())
+        entry.litFrames << frame.toInt(-1);
+    if (entry.width <= 0 || entry.height <= 0 || entry.frames <= 0 || entry.categories <= 0
+        || entry.width % entry.categories != 0 || entry.height % entry.frames != 0 || !entry.colour.isValid()
+        || entry.path.contains(QStringLiteral(".."))) {
+        imageGenFail(QStringLiteral("%1: size, frames, categories or colour do not fit").arg(entry.path));
+        return false;
+    }
+    return true;
+}
+
+QString imageGenLabel(const ImageGenEntry& entry, int frame)
+{
+    if (entry.labels.isEmpty())
+        return {};
+    return entry.labels.at(qMin(frame, int(entry.labels.size()) - 1));
+}
+
+void imageGenText(QPainter& painter, const QRect& cell, const QString& text, const QColor& colour)
+{
+    if (text.isEmpty())
+        return;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(qBound(6, cell.height() * 3 / 5, 20));
+    font.setBold(true);
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(cell, Qt::AlignCenter, text);
+}
+
+// One cell: frame f of column c.
+void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& cell, int frame)
+{
+    const QString label = imageGenLabel(entry, frame);
+    if (entry.style == QLatin1String("lamp")) {
+        // A round lamp; the second frame, when there is one, is the lit state.
+        const QColor lamp = frame == 0 && entry.frames > 1 ? entry.colour.darker(250) : entry.colour;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(20, 20, 20));
+        painter.setBrush(lamp);
+        painter.drawEllipse(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5));
+    } else if (entry.style == QLatin1String("text")) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(240, 244, 248), 2));
+        painter.setBrush(entry.colour);
+        painter.drawRoundedRect(QRectF(cell).adjusted(1, 1, -1, -1), 6, 6);
+        imageGenText(painter, cell, label, QColor(255, 255, 255));
+    } else if (entry.style == QLatin1String("switch")) {
+        // Frames of a button: dark when off, the colour when lit.
+        const bool on = entry.litFrames.isEmpty() ? frame % 2 == 1 || entry.frames == 1
+                                                  : entry.litFrames.contains(frame);
+        painter.fillRect(cell, on ? entry.colour : QColor(48, 52, 58));
+        painter.setPen(QColor(16, 16, 16));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        imageGenText(painter, cell, label, on ? QColor(16, 16, 16) : QColor(200, 204, 210));
+    } else {
+        // A panel background.
+        painter.fillRect(cell, entry.colour);
+        painter.setPen(entry.colour.darker(160));
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        imageGenText(painter, cell, label, QColor(230, 232, 236));
+    }
+}
+
+QImage imageGenDraw(const ImageGenEntry& entry)
+{
+    QImage image(entry.width, entry.height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const int cellWidth = entry.width / entry.categories;
+    const int cellHeight = entry.height / entry.frames;
+    {
+        QPainter painter(&image);
+        for (int column = 0; column < entry.categories; ++column) {
+            for (int frame = 0; frame < entry.frames; ++frame)
+                imageGenCell(painter, entry, QRect(column * cellWidth, frame * cellHeight, cellWidth, cellHeight),
+                             frame);
+        }
+    }
+    for (int column = 0; column < entry.categories; ++column) {
+        for (int frame = 0; frame < entry.frames; ++frame)
+            image.setPixel(column * cellWidth, frame * cellHeight, qRgba(frame, column, kImageGenMarkBlue, 255));
+    }
+    return image;
+}
+
+bool imageGenWrite(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        imageGenFail(QStringLiteral("cannot write %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 4) {
+        imageGenFail(QStringLiteral("usage: tollan_imagegen <manifest.json> <output folder> <resource list>"));
+        return 2;
+    }
+    QFile manifestFile(QString::fromLocal8Bit(argv[1]));
+    if (!manifestFile.open(QIODevice::ReadOnly)) {
+        imageGenFail(QStringLiteral("cannot read %1").arg(manifestFile.fileName()));
+        return 1;
+    }
+    QJsonParseError error;
+    const QJsonDocument manifest = QJsonDocument::fromJson(manifestFile.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !manifest.isObject()) {
+        imageGenFail(QStringLiteral("%1: %2 at %3").arg(manifestFile.fileName(), error.errorString()).arg(error.offset));
+        return 1;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    QByteArray qrc = "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/img\">\n";
+    for (const QJsonValue& value : manifest.object().value(QStringLiteral("images")).toArray()) {
+        ImageGenEntry entry;
+        if (!imageGenRead(value.toObject(), entry))
+            return 1;
+        const QString file = out.filePath(entry.path);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (!imageGenDraw(entry).save(file, "PNG")) {
+            imageGenFail(QStringLiteral("cannot write %1").arg(file));
+            return 1;
+        }
+        qrc += "  <file alias=\"" + entry.path.toUtf8() + "\">" + entry.path.toUtf8() + "</file>\n";
+    }
+    qrc += "</qresource>\n</RCC>\n";
+    return imageGenWrite(QString::fromLocal8Bit(argv[3]), qrc) ? 0 : 1;
+}

@@ -1,0 +1,92 @@
+// The image generator as a build step runs it: a manifest in, pictures and a
+// resource list out, or a refusal with a non-zero exit.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ImageGenRun {
+    int exitCode = -1;
+    QString qrc;
+};
+
+ImageGenRun runImageGen(const QTemporaryDir& dir, const QByteArray& manifest)
+{
+    QFile file(dir.filePath(QStringLiteral("manifest.json")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(manifest) != manifest.size())
+        return {};
+    file.close();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TOLLAN_IMAGEGEN_PROGRAM),
+                  {file.fileName(), dir.filePath(QStringLiteral("out")), dir.filePath(QStringLiteral("out/images.qrc"))});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    ImageGenRun run;
+    run.exitCode = process.exitCode();
+    QFile qrc(dir.filePath(QStringLiteral("out/images.qrc")));
+    if (qrc.open(QIODevice::ReadOnly))
+        run.qrc = QString::fromUtf8(qrc.readAll());
+    return run;
+}
+
+TEST(ImageGen, FramesStackAndCategoriesStandSideBySideEachMarked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ImageGenRun run = runImageGen(dir, R"({"images": [
+        {"path": "grid/cells.png", "size": [30, 40], "frames": 4, "categories": 3, "style": "switch",
+         "colour": "#20c040", "labels": ["A", "B"]},
+        {"path": "one.png", "size": [9, 9], "style": "lamp"}]})");
+    ASSERT_EQ(run.exitCode, 0);
+    const QImage grid(dir.filePath(QStringLiteral("out/grid/cells.png")));
+    ASSERT_EQ(grid.size(), QSize(30, 40));
+    for (int column = 0; column < 3; ++column) {
+        for (int frame = 0; frame < 4; ++frame)
+            EXPECT_EQ(grid.pixelColor(column * 10, frame * 10), QColor(frame, column, 165, 255))
+                << "frame " << frame << " column " << column;
+    }
+    const QImage one(dir.filePath(QStringLiteral("out/one.png")));
+    ASSERT_EQ(one.size(), QSize(9, 9));
+    EXPECT_EQ(one.pixelColor(0, 0), QColor(0, 0, 165, 255));
+    EXPECT_TRUE(run.qrc.contains(QStringLiteral("<qresource prefix=\"/img\">")));
+    EXPECT_TRUE(run.qrc.contains(QStringLiteral("<file alias=\"grid/cells.png\">grid/cells.png</file>")));
+    EXPECT_TRUE(run.qrc.contains(QStringLiteral("<file alias=\"one.png\">one.png</file>")));
+}
+
+TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
+{
+    struct Case {
+        const char* name;
+        const char* manifest;
+    };
+    const Case cases[] = {
+        {"not JSON", "{images: "},
+        {"height not a whole number of frames", R"({"images": [{"path": "a.png", "size": [10, 10], "frames": 3}]})"},
+        {"width not a whole number of categories", R"({"images": [{"path": "a.png", "size": [10, 10], "categories": 4}]})"},
+        {"no size", R"({"images": [{"path": "a.png"}]})"},
+        {"empty size", R"({"images": [{"path": "a.png", "size": [0, 10]}]})"},
+        {"no path", R"({"images": [{"size": [10, 10]}]})"},
+        {"path leaving the folder", R"({"images": [{"path": "../a.png", "size": [10, 10]}]})"},
+        {"bad colour", R"({"images": [{"path": "a.png", "size": [10, 10], "colour": "nocolour"}]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const ImageGenRun run = runImageGen(dir, QByteArray(c.manifest));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.qrc.isEmpty()); // no resource list from a refused manifest
+    }
+}
+
+} // namespace
