@@ -157,18 +157,29 @@ std::unique_ptr<RawEcho> rawPipe() {
     return std::make_unique<RawEcho>(a[1], b[0], a[0], b[1]);
 }
 
-std::unique_ptr<RawEcho> rawFifo(std::string const& dir) {
-    std::string const there = dir + "/raw-there.fifo", back = dir + "/raw-back.fifo";
-    if (mkfifo(there.c_str(), 0600) != 0 || mkfifo(back.c_str(), 0600) != 0) return nullptr;
-    int echoIn = open(there.c_str(), O_RDONLY | O_NONBLOCK);
-    int out = open(there.c_str(), O_WRONLY);
-    int in = open(back.c_str(), O_RDONLY | O_NONBLOCK);
-    int echoOut = open(back.c_str(), O_WRONLY);
-    fcntl(echoIn, F_SETFL, 0);
-    fcntl(in, F_SETFL, 0);
+// Two FIFOs in dir, opened both ways: out/in on this side, echoIn/echoOut on the echo's.
+struct TransportBenchFifoEnds {
+    int out = -1, in = -1, echoIn = -1, echoOut = -1;
+};
+
+bool openFifoEnds(std::string const& dir, char const* prefix, TransportBenchFifoEnds& ends) {
+    std::string const there = dir + "/" + prefix + "-there.fifo", back = dir + "/" + prefix + "-back.fifo";
+    if (mkfifo(there.c_str(), 0600) != 0 || mkfifo(back.c_str(), 0600) != 0) return false;
+    ends.echoIn = open(there.c_str(), O_RDONLY | O_NONBLOCK);
+    ends.out = open(there.c_str(), O_WRONLY);
+    ends.in = open(back.c_str(), O_RDONLY | O_NONBLOCK);
+    ends.echoOut = open(back.c_str(), O_WRONLY);
+    fcntl(ends.echoIn, F_SETFL, 0);
+    fcntl(ends.in, F_SETFL, 0);
     unlink(there.c_str());
     unlink(back.c_str());
-    return std::make_unique<RawEcho>(out, in, echoIn, echoOut);
+    return true;
+}
+
+std::unique_ptr<RawEcho> rawFifo(std::string const& dir) {
+    TransportBenchFifoEnds e;
+    if (!openFifoEnds(dir, "raw", e)) return nullptr;
+    return std::make_unique<RawEcho>(e.out, e.in, e.echoIn, e.echoOut);
 }
 
 // The same channel as RawEcho, each hop making the system calls a transport hop
@@ -266,17 +277,9 @@ std::unique_ptr<FloorEcho> floorPipe() {
 }
 
 std::unique_ptr<FloorEcho> floorFifo(std::string const& dir) {
-    std::string const there = dir + "/floor-there.fifo", back = dir + "/floor-back.fifo";
-    if (mkfifo(there.c_str(), 0600) != 0 || mkfifo(back.c_str(), 0600) != 0) return nullptr;
-    int echoIn = open(there.c_str(), O_RDONLY | O_NONBLOCK);
-    int out = open(there.c_str(), O_WRONLY);
-    int in = open(back.c_str(), O_RDONLY | O_NONBLOCK);
-    int echoOut = open(back.c_str(), O_WRONLY);
-    fcntl(echoIn, F_SETFL, 0);
-    fcntl(in, F_SETFL, 0);
-    unlink(there.c_str());
-    unlink(back.c_str());
-    return std::make_unique<FloorEcho>(FloorEcho::Kind::Fifo, out, in, echoIn, echoOut);
+    TransportBenchFifoEnds e;
+    if (!openFifoEnds(dir, "floor", e)) return nullptr;
+    return std::make_unique<FloorEcho>(FloorEcho::Kind::Fifo, e.out, e.in, e.echoIn, e.echoOut);
 }
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }

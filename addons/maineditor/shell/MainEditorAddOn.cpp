@@ -1,5 +1,6 @@
 #include "addons/maineditor/shell/MainEditorAddOn.h"
 
+#include "AddOnMenuEntryDelete.h"
 #include "IClientServices.h"
 #include "IMemAPI.h"
 #include "ShellInterfaces.h"
@@ -165,10 +166,7 @@ HRESULT mainEditorAddOn_tollan::freeMenuEntry(AddOnMenuEntry* entry)
 {
     if (!entry)
         return E_FAIL;
-    delete entry->title;
-    delete entry->shortcut;
-    delete entry->menuPath;
-    delete entry;
+    deleteAddOnMenuEntry(entry);
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "host/shell/UserInterfaceServer.h"
 
 #include "IGenericEditorPlugin.h"
+#include "AddOnMenuEntryDelete.h"
 #include "framework/appserver/tests/AppServerTestSupport.h"
 #include "framework/memapi/tests/TestMemAPI.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
@@ -177,10 +178,7 @@ public:
     {
         if (!entry)
             return E_FAIL;
-        delete entry->title;
-        delete entry->shortcut;
-        delete entry->menuPath;
-        delete entry;
+        deleteAddOnMenuEntry(entry);
         --liveEntries;
         return S_OK;
     }

@@ -4,6 +4,7 @@
 // with "-" for an entry without a menu path. What the shell called is kept in
 // a journal that the tests read through tollan_test_addon_journal.
 #include "IGenericEditorPlugin.h"
+#include "AddOnMenuEntryDelete.h"
 
 #include <QByteArray>
 #include <QKeySequence>
@@ -136,10 +137,7 @@ public:
     {
         if (!entry)
             return E_FAIL;
-        delete entry->title;
-        delete entry->shortcut;
-        delete entry->menuPath;
-        delete entry;
+        deleteAddOnMenuEntry(entry);
         --m_liveEntries;
         return S_OK;
     }
