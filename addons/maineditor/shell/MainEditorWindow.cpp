@@ -2,6 +2,7 @@
 
 #include "addons/maineditor/shell/MainEditorAddOn.h"
 
+#include <QEvent>
 #include <QVariant>
 
 MainEditorIEditorExtensions_tollan::MainEditorIEditorExtensions_tollan(bool locked, mainEditorAddOn_tollan* owner,
@@ -36,6 +37,77 @@ HRESULT MainEditorIEditorExtensions_tollan::pageStatus(IGenericEditorPluginInter
     if (addOn)
         *addOn = m_addOn;
     return m_addOn ? S_OK : E_FAIL;
+}
+
+bool MainEditorIEditorExtensions_tollan::eventFilter(QObject* watched, QEvent* event)
+{
+    // Installed by blockInput and the overlays: only key input is eaten.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        return true;
+    return QFrame::eventFilter(watched, event);
+}
+
+void MainEditorIEditorExtensions_tollan::blockInput(QWidget* widget, bool block, QRect area)
+{
+    if (!widget)
+        return;
+    const bool all = !area.isValid();
+    for (QObject* child : widget->children()) {
+        auto* childWidget = qobject_cast<QWidget*>(child);
+        if (!childWidget)
+            continue;
+        if (all)
+            blockInput(childWidget, block, QRect());
+        else if (childWidget->geometry().intersects(area))
+            blockInput(childWidget, block, area.translated(-childWidget->pos()));
+    }
+    // The widget's own rectangle in its own coordinates is held against the area.
+    if (all || area.contains(widget->rect())) {
+        if (block)
+            widget->installEventFilter(this);
+        else
+            widget->removeEventFilter(this);
+    }
+}
+
+void MainEditorIEditorExtensions_tollan::installEventFilterTree(QWidget* widget, QObject* filter)
+{
+    if (!widget)
+        return;
+    for (QObject* child : widget->children())
+        if (auto* childWidget = qobject_cast<QWidget*>(child))
+            installEventFilterTree(childWidget, filter);
+    widget->installEventFilter(filter);
+}
+
+void MainEditorIEditorExtensions_tollan::suspendUpdates()
+{
+    if (m_updateSuspendDepth > 0) {
+        ++m_updateSuspendDepth;
+        return;
+    }
+    m_updateSuspendDepth = 1;
+    setUpdatesEnabled(false);
+}
+
+void MainEditorIEditorExtensions_tollan::resumeUpdates()
+{
+    if (m_updateSuspendDepth > 1) {
+        --m_updateSuspendDepth;
+        return;
+    }
+    m_updateSuspendDepth = 0;
+    setUpdatesEnabled(true);
+}
+
+void MainEditorIEditorExtensions_tollan::setParamInfoText(TMemProxy_tollan* proxy, const QString& text)
+{
+    m_paramInfoTexts.insert(proxy, text);
+}
+
+void MainEditorIEditorExtensions_tollan::removeParamInfoText(TMemProxy_tollan* proxy)
+{
+    m_paramInfoTexts.remove(proxy);
 }
 
 void MainEditorIEditorExtensions_tollan::doCopy() {}

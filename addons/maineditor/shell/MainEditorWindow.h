@@ -5,8 +5,12 @@
 #include "IGenericEditorPlugin.h"
 
 #include <QFrame>
+#include <QHash>
+#include <QRect>
+#include <QString>
 
 class IClientServices;
+class TMemProxy_tollan;
 class mainEditorAddOn_tollan;
 
 class MainEditorIEditorExtensions_tollan : public QFrame, public IEditorExtensions_tollan {
@@ -29,6 +33,27 @@ public:
     IMemAPI* memAPI() const { return m_memAPI; }
     bool isLocked() const { return m_locked; }
 
+    // Key input of a widget and its descendants inside area (the widget's
+    // coordinates) is eaten while blocked; an invalid area means all of it.
+    void blockInput(QWidget* widget, bool block, QRect area = QRect());
+    static void installEventFilterTree(QWidget* widget, QObject* filter);
+
+    // Nesting repaint suspension: only the outermost resume repaints.
+    void suspendUpdates();
+    void resumeUpdates();
+
+    // 0 after the last mixing compare toggle, 1 after the last voice compare
+    // toggle, 2 before any; page covers take their colour from it.
+    int lastCompareKind() const { return m_lastCompareKind; }
+    bool mixingCompareOn() const { return m_mixingCompareOn; }
+    bool voiceCompareOn() const { return m_voiceCompareOn; }
+
+    // Fixed information texts of widgets, shown by the information panel.
+    void setParamInfoText(TMemProxy_tollan* proxy, const QString& text);
+    void removeParamInfoText(TMemProxy_tollan* proxy);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 public slots:
     void doCopy();
     void doPaste();
@@ -36,10 +61,17 @@ public slots:
     void doVoiceCompare();
 
 private:
+    friend struct MainEditorWindowTestAccess;
+
     IClientServices* m_hostServices;
     mainEditorAddOn_tollan* m_addOn;
     bool m_locked;
     IMemAPI* m_memAPI = nullptr;
+    int m_updateSuspendDepth = 0;
+    int m_lastCompareKind = 2;
+    bool m_mixingCompareOn = false;
+    bool m_voiceCompareOn = false;
+    QHash<TMemProxy_tollan*, QString> m_paramInfoTexts;
 };
 
 namespace NS_MainEditor_tollan {
