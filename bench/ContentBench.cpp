@@ -1,6 +1,10 @@
 // Content container of 1,000 contents (about 10 MB) written and read back, against
 // memcpy of the same bytes into freshly allocated memory (the writer's buffer is
-// fresh too); a configuration file of 1,000 entries written and read.
+// fresh too); a configuration file of 1,000 entries written and read. Ratios are
+// taken in the thread's CPU time: the machines are shared, and wall time there
+// counts other programs' turns.
+#include "BenchRatio.h"
+
 #include "contents/files/Configuration.h"
 #include "contents/files/Data.h"
 #include "contents/files/File.h"
@@ -10,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -109,15 +112,14 @@ std::vector<_ContentInfo> configurationList() {
     return list;
 }
 
-using ContentBenchClock = std::chrono::steady_clock;
+using ContentBenchClock = tollan_bench::LoopClock;
 
 // Seconds per iteration of the baseline, for the ratio counters of the benchmarks
 // registered after it.
 double gContainerBaselineSeconds = 0;
 
-double contentBenchSecondsPerIteration(ContentBenchClock::time_point start, benchmark::State const& state) {
-    std::chrono::duration<double> elapsed = ContentBenchClock::now() - start;
-    return state.iterations() ? elapsed.count() / double(state.iterations()) : 0.0;
+double contentBenchSecondsPerIteration(ContentBenchClock const& start, benchmark::State const& state) {
+    return start.secondsPerIteration(state);
 }
 
 void setContainerRatio(benchmark::State& state, double seconds) {
@@ -128,7 +130,7 @@ void setContainerRatio(benchmark::State& state, double seconds) {
 
 static void BM_MemcpyContainerBaseline(benchmark::State& state) {
     auto const& image = fixture().image;
-    auto const start = ContentBenchClock::now();
+    ContentBenchClock const start;
     for (auto _ : state) {
         std::unique_ptr<UINT8[]> copy(new UINT8[image.size()]);
         std::memcpy(copy.get(), image.data(), image.size());
@@ -142,7 +144,7 @@ BENCHMARK(BM_MemcpyContainerBaseline)->Unit(benchmark::kMillisecond);
 
 static void BM_ContainerWrite(benchmark::State& state) {
     Fixture& f = fixture();
-    auto const start = ContentBenchClock::now();
+    ContentBenchClock const start;
     for (auto _ : state) {
         Data buffer(OpenMode_Write, 996);
         f.writeInto(buffer);
@@ -158,7 +160,7 @@ static void BM_ContainerReadAndExtract(benchmark::State& state) {
     Fixture& f = fixture();
     BenchServer target;
     target.setWorkDirectory("/bench/target/");
-    auto const start = ContentBenchClock::now();
+    ContentBenchClock const start;
     for (auto _ : state) {
         Data data(OpenMode_Read, static_cast<UINT32>(f.image.size()));
         std::memcpy(data.getPointer(), f.image.data(), f.image.size());

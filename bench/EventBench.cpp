@@ -2,6 +2,10 @@
 // virtual call of the same handler in the same run. Each send benchmark also times
 // its baseline (the same handler work as one virtual call) for as many iterations
 // right after its own loop and reports send / baseline as the counter "ratio".
+// Times are the thread's CPU time: the machines are shared, and wall time there
+// counts other programs' turns.
+#include "BenchRatio.h"
+
 #include "services/events/Convertor.h"
 #include "services/events/DirectPortManager.h"
 #include "services/events/EventPort.h"
@@ -9,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 using namespace EvtSrv_tollan;
@@ -48,7 +51,8 @@ struct Setup {
     CountingPort client;
 };
 
-using EventBenchClock = std::chrono::steady_clock;
+// The thread's CPU time, in seconds.
+double eventBenchNow() { return tollan_bench::LoopClock::threadSeconds(); }
 
 // The baseline body: the handler called directly, with the reply work a synchronous
 // send makes it do.
@@ -62,12 +66,12 @@ void eventBenchBaselineLoop(Setup& s, MemoryHolder* payload, MemoryHolder* reply
 }
 
 // subject loop time, then the baseline for the same iterations.
-void eventBenchReportRatio(benchmark::State& state, EventBenchClock::duration subject, Setup& s, MemoryHolder* payload,
+void eventBenchReportRatio(benchmark::State& state, double subject, Setup& s, MemoryHolder* payload,
                            MemoryHolder* reply) {
-    auto const t0 = EventBenchClock::now();
+    double const t0 = eventBenchNow();
     eventBenchBaselineLoop(s, payload, reply, state.iterations());
-    auto const baseline = EventBenchClock::now() - t0;
-    state.counters["ratio"] = baseline.count() > 0 ? double(subject.count()) / double(baseline.count()) : 0.0;
+    double const baseline = eventBenchNow() - t0;
+    state.counters["ratio"] = baseline > 0 ? subject / baseline : 0.0;
 }
 
 } // namespace
@@ -103,9 +107,9 @@ static void BM_DirectSendAsync(benchmark::State& state) {
     Setup s;
     MemoryHolder payload(EventPayloadSizeDefault);
     Convertor::encode(payload, UINT32(1));
-    auto const t0 = EventBenchClock::now();
+    double const t0 = eventBenchNow();
     for (auto _ : state) benchmark::DoNotOptimize(s.client.sendServerPort(7, &payload));
-    auto const subject = EventBenchClock::now() - t0;
+    double const subject = eventBenchNow() - t0;
     if (s.server.sum == 0) state.SkipWithError("the handler never ran");
     eventBenchReportRatio(state, subject, s, &payload, nullptr);
 }
@@ -116,24 +120,31 @@ static void BM_DirectSendSync(benchmark::State& state) {
     Setup s;
     MemoryHolder payload(EventPayloadSizeDefault), reply(EventPayloadSizeDefault);
     Convertor::encode(payload, UINT32(1));
-    auto const t0 = EventBenchClock::now();
+    double const t0 = eventBenchNow();
     for (auto _ : state) {
         reply.clear();
         benchmark::DoNotOptimize(s.client.sendServerPort(7, &payload, &reply));
     }
-    auto const subject = EventBenchClock::now() - t0;
+    double const subject = eventBenchNow() - t0;
     if (s.server.sum == 0) state.SkipWithError("the handler never ran");
     eventBenchReportRatio(state, subject, s, &payload, &reply);
 }
 BENCHMARK(BM_DirectSendSync);
 
-// The baseline hands the handler an empty holder of its own.
+// The baseline hands the handler an empty holder of its own. "ratio_floor" compares
+// with the same sends given that holder: what lending the thread's empty view and
+// restoring it after the handler adds to a send.
 static void BM_DirectSendNullPayload(benchmark::State& state) {
     Setup s;
-    auto const t0 = EventBenchClock::now();
+    double const t0 = eventBenchNow();
     for (auto _ : state) benchmark::DoNotOptimize(s.client.sendServerPort(7, nullptr));
-    auto const subject = EventBenchClock::now() - t0;
+    double const subject = eventBenchNow() - t0;
     MemoryHolder empty(EventPayloadSizeDefault);
     eventBenchReportRatio(state, subject, s, &empty, nullptr);
+    double const t1 = eventBenchNow();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+        benchmark::DoNotOptimize(s.client.sendServerPort(7, &empty));
+    double const floor = eventBenchNow() - t1;
+    state.counters["ratio_floor"] = floor > 0 ? subject / floor : 0.0;
 }
 BENCHMARK(BM_DirectSendNullPayload);

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -327,4 +328,84 @@ TEST(VornUtilsWidgetTest, ShowWidgetLaterShowsOnTheUserInterfaceThreadAndSkipsGo
     showWidgetLater(&plain);
     showWidgetLater(nullptr);
     tollan_test::drainEvents();
+}
+
+// ---- Further edge cases --------------------------------------------------------------------------------------
+
+namespace {
+
+// The start time of a running process, as a lock file records it.
+UINT32 startTimeOf(pid_t pid)
+{
+    QByteArray const text = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    QList<QByteArray> const fields = text.mid(text.lastIndexOf(')') + 1).simplified().split(' ');
+    return static_cast<UINT32>(fields.value(19).toULongLong());
+}
+
+} // namespace
+
+TEST_F(VornUtilsTest, ATempDirForAnExistingFolderLeavesItsLockFileAlone)
+{
+    QString const folder = path(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString const lock = folder + QStringLiteral(".lock");
+    QByteArray const owner = lockBytes(UINT32(::getpid()), ownStartTime());
+    ASSERT_TRUE(writeFile(lock, owner));
+    {
+        CTempDir dir{QDir(folder)};
+        EXPECT_FALSE(dir.owned());
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(readFile(lock), owner);
+}
+
+TEST_F(VornUtilsTest, ALockOfAProcessThatHasEndedIsStaleAndPurged)
+{
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Waits until the parent closes its end, then ends.
+        ::close(gate[1]);
+        char byte = 0;
+        (void)!::read(gate[0], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(gate[0]);
+
+    QString const folder = path(QStringLiteral("child-work"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+    ASSERT_TRUE(writeFile(folder + QStringLiteral("/sub/data"), "d"));
+    ASSERT_TRUE(writeFile(folder + QStringLiteral(".lock"), lockBytes(UINT32(child), startTimeOf(child))));
+    EXPECT_TRUE(isLocked(QDir(folder)));
+    EXPECT_TRUE(removeStaleFolder(QDir(folder))); // still running: left alone
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/sub/data")));
+
+    ::close(gate[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    EXPECT_FALSE(isLocked(QDir(folder)));
+    EXPECT_TRUE(removeStaleFolder(QDir(folder)));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral(".lock")));
+}
+
+TEST(VornUtilsImageTest, AStripOf60PixelsInFourFramesGivesFramesOf15)
+{
+    QPixmap strip(76, 60);
+    strip.fill(Qt::black);
+    const QColor frames[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    {
+        QPainter painter(&strip);
+        for (int f = 0; f < 4; ++f)
+            painter.fillRect(0, 15 * f, 76, 15, frames[f]);
+    }
+    for (int f = 0; f < 4; ++f) {
+        QImage const frame = stripImage(strip, f, 4).toImage();
+        EXPECT_EQ(frame.size(), QSize(76, 15)) << f;
+        EXPECT_EQ(QColor(frame.pixel(0, 0)), frames[f]) << f;
+        EXPECT_EQ(QColor(frame.pixel(75, 14)), frames[f]) << f;
+    }
 }

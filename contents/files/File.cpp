@@ -34,7 +34,7 @@ std::string pathOf(char const* path) { return path ? std::string(path) : std::st
 
 } // namespace
 
-File::File(char const* path, UINT32 mode, bool create) : path_(pathOf(path)), openMode_(mode) {
+File::File(char const* path, UINT32 mode, bool create) : openMode_(mode) {
     open(path, mode, create);
 }
 
@@ -121,8 +121,10 @@ bool File::rename(char const* from, char const* to) {
 }
 
 bool File::open(char const* path, UINT32 mode, bool /*create*/) {
-    std::string key = pathOf(path);
-    path_ = key;
+    // Built once: the path is also the key of the tables. assign copes with a path
+    // that is this file's own.
+    path_.assign(path ? path : "");
+    std::string const& key = path_;
     openMode_ = mode;
     isOpen_ = false;
     isFixed_ = false;

@@ -340,21 +340,26 @@ _ContSrvResult ProjectFile::writeWithProgress(ChunkMap const& map) {
     UINT32 step = 1000 / (k + 6);
     UINT32 directorySize = 16 * k;
 
-    // The final size is known: the buffer is reserved (and so cleared) once for the
-    // whole container, and the writes below fill it in place instead of growing and
-    // clearing it piece by piece. The content then ends where the writing stopped,
-    // on every way out, as if it had grown with each write.
+    // The final size is known: the buffer is reserved once for the whole container,
+    // uncleared, and the writes below fill it in place instead of growing it piece by
+    // piece. The content then ends where the writing stopped, on every way out, and
+    // what was left unwritten is cleared, as if it had grown with each write.
     bool presized = false;
     UINT64 total = HeaderSize + UINT64(directorySize);
     for (auto const& [type, info] : map) total += entryChunkSize64(info.entries) + dataChunkSize64(info.entries);
     if (data_->isEnd() && total <= 0x7FFFFF00u - data_->tell()) {
         UINT32 start = data_->tell();
-        data_->currentOffset(static_cast<UINT32>(total));
+        data_->currentOffsetToFill(static_cast<UINT32>(total));
         data_->seek(static_cast<SINT32>(start), 0);
         presized = true;
     }
     auto settle = [&] {
-        if (presized) data_->setCurrentOffset(data_->tell());
+        if (presized) {
+            UINT32 const at = data_->tell();
+            UINT32 const end = data_->getSizeIncludeHeader();
+            if (end > at) std::memset(data_->convertToPointer(at), 0, end - at);
+            data_->setCurrentOffset(at);
+        }
         presized = false;
     };
     auto stopCancelled = [&] {

@@ -126,7 +126,7 @@ void MemoryHolder::detach(UINT32 capacity) {
     capacity_ = capacity;
 }
 
-void MemoryHolder::growTo(UINT32 capacity) {
+void MemoryHolder::growTo(UINT32 capacity, UINT32 filledEnd) {
     if (isShared()) {
         // Sharers keep the old block intact; this holder moves to its own.
         detach(capacity);
@@ -143,18 +143,20 @@ void MemoryHolder::growTo(UINT32 capacity) {
         storage_ = bytesOf(p);
         blockOf(p)->allocated = size;
     }
-    // The bytes reserved ahead are zeroed only as the capacity reaches them.
-    if (capacity > capacity_) std::memset(storage_ + capacity_, 0, capacity - capacity_);
+    // The bytes reserved ahead are zeroed only as the capacity reaches them, except
+    // those a caller is about to fill.
+    UINT32 const zeroFrom = filledEnd > capacity_ ? filledEnd : capacity_;
+    if (capacity > zeroFrom) std::memset(storage_ + zeroFrom, 0, capacity - zeroFrom);
     capacity_ = capacity;
 }
 
-UINT32 MemoryHolder::reserve(UINT32 n) {
+UINT32 MemoryHolder::reserve(UINT32 n, bool fill) {
     UINT64 end = UINT64(currentOffset_) + n;
     if (end > capacity_) {
         UINT64 steps = (end - capacity_ + expandSize_ - 1) / expandSize_;
         UINT64 cap = capacity_ + steps * expandSize_;
         if (cap > MaxCapacity) std::abort();
-        growTo(static_cast<UINT32>(cap));
+        growTo(static_cast<UINT32>(cap), fill ? static_cast<UINT32>(end) : 0);
     } else if (isShared()) {
         // A holder never writes into a block another holder still reads.
         detach(capacity_);
@@ -165,9 +167,12 @@ UINT32 MemoryHolder::reserve(UINT32 n) {
         // Bytes behind the old end held a cleared or cut content: a reservation the
         // caller does not fill must not bring them back. Bytes never written since
         // they were zeroed need no second clearing.
-        UINT32 const dirty = blockOf(properties_)->dirtyEnd.load(std::memory_order_relaxed);
-        UINT32 const clearEnd = currentOffset_ < dirty ? currentOffset_ : dirty;
-        if (clearEnd > usedEnd_) std::memset(storage_ + usedEnd_, 0, clearEnd - usedEnd_);
+        // A caller that fills the reservation overwrites them anyway.
+        if (!fill) {
+            UINT32 const dirty = blockOf(properties_)->dirtyEnd.load(std::memory_order_relaxed);
+            UINT32 const clearEnd = currentOffset_ < dirty ? currentOffset_ : dirty;
+            if (clearEnd > usedEnd_) std::memset(storage_ + usedEnd_, 0, clearEnd - usedEnd_);
+        }
         usedEnd_ = currentOffset_;
         markWritten(usedEnd_);
     }
@@ -184,6 +189,8 @@ UINT32 MemoryHolder::getCurrentOffset(UINT32 n) {
 }
 
 UINT32 MemoryHolder::currentOffset(UINT32 n) { return reserve(n); }
+
+UINT32 MemoryHolder::currentOffsetToFill(UINT32 n) { return reserve(n, true); }
 
 int MemoryHolder::seek(SINT32 offset, int whence) {
     SINT64 base;

@@ -31,6 +31,11 @@ public:
     UINT32 currentOffset(UINT32 n);
     UINT8* getCurrentPointer(UINT32 n) { return convertToPointer(getCurrentOffset(n)); }
     UINT8* currentPointer(UINT32 n) { return convertToPointer(currentOffset(n)); }
+    // As currentOffset, for a caller that writes all n bytes before anything reads
+    // them: the reserved bytes are not cleared first. A caller that stops short
+    // clears the bytes it left unwritten (and may then cut the content back to its
+    // last write with setCurrentOffset).
+    UINT32 currentOffsetToFill(UINT32 n);
 
     int seek(SINT32 offset, int whence);
     UINT32 setCurrentOffset(UINT32 offset);
@@ -67,8 +72,9 @@ protected:
 private:
     // Bytes below end may now hold anything but zero.
     void markWritten(UINT32 end);
-    UINT32 reserve(UINT32 n);
-    void growTo(UINT32 capacity);
+    UINT32 reserve(UINT32 n, bool fill = false);
+    // filledEnd: bytes below it are the caller's to write and need no clearing.
+    void growTo(UINT32 capacity, UINT32 filledEnd = 0);
     void detach(UINT32 capacity);
 };
 

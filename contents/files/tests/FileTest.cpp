@@ -98,6 +98,24 @@ TEST_F(FileTables, OpenByMode) {
     EXPECT_EQ(File::filesize(path("old").c_str()), 0u);
 }
 
+// The path is kept once, and a file may be opened again through its own path.
+TEST_F(FileTables, ReopenThroughItsOwnPathAndWithoutOne) {
+    put(path("own"), {4, 5, 6});
+    File file(path("own").c_str(), OpenMode_Read);
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(file.getPath(), path("own"));
+    EXPECT_TRUE(file.open(file.getPath().c_str(), OpenMode_ReadWrite, false));
+    EXPECT_EQ(file.getPath(), path("own"));
+    EXPECT_FALSE(file.isCreated());
+    EXPECT_EQ(file.getSize(), 3u);
+    EXPECT_FALSE(file.open(nullptr, OpenMode_Read, false));
+    EXPECT_EQ(file.getPath(), "");
+    EXPECT_EQ(file.getResult(), 41u);
+    File none(nullptr, OpenMode_Read);
+    EXPECT_FALSE(none.isOpen());
+    EXPECT_EQ(none.getPath(), "");
+}
+
 TEST_F(FileTables, ReadWriteOfAFactoryFileKeepsItsContent) {
     static UINT8 const factory[] = {'P', 'C', 'h', 'd', 1};
     File::setFixedFile(path("voice.cfg").c_str(), factory, sizeof factory);

@@ -393,3 +393,73 @@ TEST_F(ContainerFormat, WriteThatStopsEarlyEndsWhereItStopped) {
         dataFile(ContType_Voice, "b", Bytes(10, 2));
     }
 }
+
+// The container's buffer is reserved uncleared for the writes that fill it: on
+// every way out, the reserved bytes past where writing stopped read zero, even in a
+// buffer that held other bytes before, a later reservation reads zero, and the
+// content is the same prefix.
+TEST_F(ContainerFormat, StoppedWriteLeavesZerosPastItsEnd) {
+    dataFile(ContType_Voice, "a", Bytes(10, 1));
+    dataFile(ContType_Voice, "b", Bytes(10, 2));
+    auto saveBoth = [&](PF& pf) { pf.saveContentData(ContType_Voice, {info(1, "A", "a"), info(2, "B", "b")}); };
+    Bytes full;
+    ASSERT_EQ(writeContainer(full, saveBoth), 1u);
+
+    struct Row {
+        char const* what;
+        UINT32 capacity;  // of the fresh buffer
+        UINT32 earlier;   // bytes of 0xEE written and cleared before
+        UINT32 cancelAt;  // 0: not cancelled
+        bool removeB;
+        _ContSrvResult result;
+    };
+    Row const rows[] = {
+        {"grown, complete", 16, 0, 0, false, 1},
+        {"grown, cancelled after the entry chunk", 16, 0, 568, false, 1},
+        {"grown, second data file gone", 16, 0, 0, true, 61},
+        {"used before, complete", 996, 8000, 0, false, 1},
+        {"used before, cancelled after the directory", 996, 8000, 426, false, 1},
+        {"used before, cancelled in the data chunk", 996, 8000, 710, false, 1},
+        {"used before, second data file gone", 996, 8000, 0, true, 61},
+    };
+    std::string dir;
+    server.getWorkDirectory(dir, ContType_Voice);
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        server.progress.clear();
+        server.cancelAt = row.cancelAt;
+        Data buffer(OpenMode_Write, row.capacity);
+        if (row.earlier) {
+            std::memset(buffer.currentPointer(row.earlier), 0xEE, row.earlier);
+            buffer.clear();
+        }
+        _ContSrvResult r = 0;
+        _ContSrvResult written;
+        {
+            PF pf(&buffer, OpenMode_Write, &server, 5, r);
+            saveBoth(pf);
+            // Gone after saving: the container is sized for it, then fails on it.
+            if (row.removeB) File::remove((dir + "b").c_str());
+            written = pf.flush();
+        }
+        EXPECT_EQ(written, row.result);
+        ASSERT_LE(buffer.getSize(), full.size());
+        if (row.cancelAt == 0 && !row.removeB) EXPECT_EQ(buffer.getSize(), full.size());
+        EXPECT_TRUE(std::equal(buffer.getPointer(), buffer.getPointer() + buffer.getSize(), full.begin()));
+        // What the whole container would have taken and was left unwritten.
+        UINT32 nonZero = 0;
+        UINT32 const reservedEnd = EvtSrv_tollan::EventHeaderSize + static_cast<UINT32>(full.size());
+        for (UINT32 at = buffer.getSizeIncludeHeader(); at < reservedEnd; ++at)
+            nonZero += *buffer.convertToPointer(at) != 0;
+        EXPECT_EQ(nonZero, 0u);
+        if (!row.earlier)
+            for (UINT32 at = reservedEnd; at < buffer.getCapacity(); ++at)
+                ASSERT_EQ(*buffer.convertToPointer(at), 0) << at;
+        // A later reservation reads zero too.
+        UINT32 const more = buffer.getCapacity() + 100;
+        buffer.seek(0, 2);
+        UINT32 const at = buffer.currentOffset(more);
+        for (UINT32 i = 0; i < more; ++i) ASSERT_EQ(*buffer.convertToPointer(at + i), 0) << i;
+        if (row.removeB) dataFile(ContType_Voice, "b", Bytes(10, 2));
+    }
+}

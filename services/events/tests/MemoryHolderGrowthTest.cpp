@@ -116,3 +116,63 @@ TEST(MemoryHolderGrowth, SharerKeepsItsBytesWhenTheOtherGrows) {
     UINT32 const at = h.currentOffset(5000);
     EXPECT_TRUE(allZero(h, at, 5000));
 }
+
+// A reservation the caller fills is not cleared first; grown bytes past its end
+// are zero, and once the content is cut back a plain reservation over the filled
+// and the earlier bytes reads zero again.
+TEST(MemoryHolderGrowth, FilledReservationKeepsZerosPastItsEnd) {
+    struct Case {
+        char const* name;
+        UINT32 size;    // of the fresh holder
+        UINT32 earlier; // bytes of 0x77 written and cleared first
+        UINT32 fill;
+    };
+    Case const cases[] = {
+        {"grows in one step", 4, 0, 50},
+        {"grows far", 996, 0, 300000},
+        {"within the capacity, over earlier bytes", 996, 900, 400},
+        {"beyond earlier bytes and the capacity", 996, 900, 5000},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryHolder h(c.size);
+        if (c.earlier) {
+            std::memset(h.currentPointer(c.earlier), 0x77, c.earlier);
+            h.clear();
+        }
+        UINT32 const at = h.currentOffsetToFill(c.fill);
+        ASSERT_EQ(at, EventHeaderSize);
+        ASSERT_EQ(h.getSize(), c.fill);
+        ASSERT_GE(h.getCapacity(), at + c.fill);
+        std::memset(h.convertToPointer(at), 0x99, c.fill);
+        // Grown bytes past the filled ones are zero; earlier bytes wait for the
+        // reservation that takes them.
+        if (!c.earlier) EXPECT_TRUE(allZero(h, at + c.fill, h.getCapacity() - (at + c.fill)));
+        // The capacity steps are those of a plain reservation.
+        MemoryHolder plain(c.size);
+        plain.currentOffset(c.fill);
+        EXPECT_EQ(h.getCapacity(), plain.getCapacity());
+        // Cut back, then reserved over the filled bytes and beyond the capacity.
+        h.setCurrentOffset(EventHeaderSize + 3);
+        UINT32 const n = h.getCapacity();
+        UINT32 const again = h.currentOffset(n);
+        EXPECT_EQ(again, EventHeaderSize + 3u);
+        EXPECT_TRUE(allZero(h, again, n));
+        EXPECT_EQ(h.getPointer()[2], 0x99);
+    }
+}
+
+TEST(MemoryHolderGrowth, FilledReservationOfASharedHolderLeavesTheSharerAlone) {
+    MemoryHolder h(996);
+    std::memset(h.currentPointer(100), 0x5A, 100);
+    MemoryHolder copy(h);
+    copy.seek(0, 2);
+    UINT32 const at = copy.currentOffsetToFill(2000);
+    std::memset(copy.convertToPointer(at), 0xA5, 2000);
+    ASSERT_EQ(h.getSize(), 100u);
+    for (UINT32 i = 0; i < 100; ++i) ASSERT_EQ(h.getPointer()[i], 0x5A) << i;
+    EXPECT_EQ(copy.getSize(), 2100u);
+    EXPECT_EQ(copy.getPointer()[99], 0x5A);
+    EXPECT_EQ(copy.getPointer()[100], 0xA5);
+    EXPECT_TRUE(allZero(copy, at + 2000, copy.getCapacity() - (at + 2000)));
+}
