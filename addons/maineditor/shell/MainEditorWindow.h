@@ -1,17 +1,51 @@
 #pragma once
-// The main editor window, as far as the add-on object needs it: a fixed
-// 1014 x 655 frame that answers the page interface and takes the edit
-// commands. Its panes, attach and view state come with the window's own code.
+// The main editor window: a fixed 1014 x 655 frame holding the mode panel, the
+// six mixer views, the edit area with the tree and the current page, the
+// keyboard panel, the library pop-ups and the overlays. It keeps the memory API
+// and the navigation state; every pane reaches both through it.
 #include "IGenericEditorPlugin.h"
+#include "IMemAPI.h"
+#include "tollan_types.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
+#include <array>
+
+class CEditor;
+class CMixerOtherEventFilter;
+class CSimpleNotifier_tollan;
+class CTimerThread_tollan;
+class CVPopup_tollan;
 class IClientServices;
+class Keyboard;
+class LibraryArpeggio;
+class LibraryMulti;
+class LibraryPhrase;
+class LibraryVoice_tollan;
+class LibraryWave;
+class MixerADvNETL;
+class MixerADvNETS;
+class MixerPartL;
+class MixerPartS;
+class MixerVoiceL;
+class MixerVoiceS;
+class ModeSync;
+class QAction;
+class QLabel;
 class TMemProxy_tollan;
+class TreeAndInfo;
+class VornIMemAPI_tollan;
 class mainEditorAddOn_tollan;
+
+// The spelling of the proxy in the window's slot signatures.
+using TMemProxy = TMemProxy_tollan;
 
 class MainEditorIEditorExtensions_tollan : public QFrame, public IEditorExtensions_tollan {
     Q_OBJECT
@@ -19,6 +53,10 @@ class MainEditorIEditorExtensions_tollan : public QFrame, public IEditorExtensio
 public:
     static constexpr int kWidth = 1014;
     static constexpr int kHeight = 655;
+    static constexpr int kViewStateSize = 92;
+
+    enum Area { LibraryArea = 0, EditArea = 3 };
+    Q_ENUM(Area)
 
     // The name argument is ignored, as the original window did.
     MainEditorIEditorExtensions_tollan(bool locked, mainEditorAddOn_tollan* owner, IClientServices* services,
@@ -30,8 +68,9 @@ public:
     HRESULT attachMemAPI(IMemAPI* memory) override;
     HRESULT pageStatus(IGenericEditorPluginInterface** addOn) override;
 
-    IMemAPI* memAPI() const { return m_memAPI; }
+    virtual IMemAPI* memAPI() const;
     bool isLocked() const { return m_locked; }
+    bool isInitializing() const { return m_initializing; }
 
     // Key input of a widget and its descendants inside area (the widget's
     // coordinates) is eaten while blocked; an invalid area means all of it.
@@ -52,26 +91,236 @@ public:
     void setParamInfoText(TMemProxy_tollan* proxy, const QString& text);
     void removeParamInfoText(TMemProxy_tollan* proxy);
 
+    // The native window of the host's container, 0 when there is none.
+    int hostWindowRef() const;
+    // An entry being typed inside the widget is abandoned.
+    void abortPendingInput(QWidget* widget);
+    // Keyboard focus to the checked select button of the visible mixer view.
+    void focusSelect();
+    bool treePagesEnabled() const { return true; }
+    bool editorPagesEnabled() const { return true; }
+
+    // Labels "category:type" of every effect type of the popup's effect block.
+    static void effectTypeNameList(CVPopup_tollan* popup, IMemAPI* memory, int part);
+    void appendDisplayStringIf(QStringList& list, short block, short parameter, short countParameter, int value);
+
+    // Handed to the memory API; called on the thread that receives MIDI.
+    static void noteOnCallback(QObject* object, int channel, int note, int velocity);
+    static void noteOffCallback(QObject* object, int channel, int note, int velocity);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Repainting of the window is off while one lives.
+    class UpdateSuspender {
+    public:
+        explicit UpdateSuspender(MainEditorIEditorExtensions_tollan* window) : m_window(window)
+        {
+            m_window->suspendUpdates();
+        }
+        ~UpdateSuspender() { m_window->resumeUpdates(); }
+        UpdateSuspender(const UpdateSuspender&) = delete;
+        UpdateSuspender& operator=(const UpdateSuspender&) = delete;
+
+    private:
+        MainEditorIEditorExtensions_tollan* m_window;
+    };
+
 public slots:
-    void doCopy();
-    void doPaste();
+    // Navigation and selection.
+    void refresh();
+    void edit(CEditor* page);
+    void selectPartTab(bool force = false);
+    void selectADvNETTab(bool force = false);
+    void selectMultiCommon(bool force = false);
+    void selectMultiPart(int part, bool force = false, bool silent = false);
+    void selectVoicePart(bool force = false);
+    void selectADvNET(int part, bool force = false);
+    void selectVoice(int part, int bank, int number);
+    void soloChange(int part, bool on);
+    void muteAll();
+    void updateMode();
+    void updateOnline();
+    void updateSelectPart(bool checkSubWindow = true);
+    void updateVoiceType();
+    void modeChanging(bool on);
+    void partUp();
+    void partDown();
+    void element1OnOff();
+    void element2OnOff();
+    void element3OnOff();
+    void element4OnOff();
+    void element5OnOff();
+    void element6OnOff();
+    void element7OnOff();
+    void element8OnOff();
+    // Screen layout and slide.
+    void screenShift(bool open = true, MainEditorIEditorExtensions_tollan::Area target = EditArea);
+    void screenSlide(bool open = true, MainEditorIEditorExtensions_tollan::Area target = EditArea);
+    void editMode();
+    void mixerMode();
+    // Library pop-ups.
+    void voiceLibrary();
+    void arpeggioLibrary(int button);
+    void waveLibrary(int element);
+    void phraseLibrary();
+    void multiLibrary();
+    void cancelLibrary();
+    // Information panel and note monitor.
+    void showInfoMessage(QString message);
+    void showInfoParam(TMemProxy* proxy);
+    void hideInfo();
+    void updateInfo(bool force);
+    void setInfoHideMessage(QString message);
+    void setNoteMonitor(bool on);
+    void noteOnReceive(int channel, int note, int velocity);
+    void noteOffReceive(int channel, int note, int velocity);
+    void allNoteOff();
+    // Compare, lock, job and bulk wait.
+    void selfCompare(bool on);
+    void selfAudition(bool on);
+    void selfLock(bool on);
+    void selfJob(bool on);
+    void cancelCompare();
+    void abortVoiceCompare();
+    void waitBulk(bool on = false);
     void doMultiCompare();
     void doVoiceCompare();
+    // Edit commands and menus.
+    void performUndoRedo(bool undo, QList<IMemAPI::TSingleBaseAddress> addresses);
+    void updateMenuEnable(bool now = false);
+    void doUndo();
+    void doRedo();
+    void doCopy();
+    void doPaste();
+    void doMultiInitialize();
+    void doVoiceInitialize();
+    void doGlobalStore();
+    void doMultiStore();
+    void doVoiceStore();
+    void cancel();
+    void doDrumInitializekey();
+    void doDrumInitializeKeyWithWav();
+    bool canDrumInitialize(QPoint position);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     friend struct MainEditorWindowTestAccess;
 
+    void addShortcut(const char* keys, void (MainEditorIEditorExtensions_tollan::*slot)());
+    void applyMixerLayout();
+    void toggleElementSwitch(int element);
+    void slideStep();
+    void writeEditorState(short parameter, int value);
+
     IClientServices* m_hostServices;
+    VornIMemAPI_tollan* m_memAPI = nullptr;
     mainEditorAddOn_tollan* m_addOn;
     bool m_locked;
-    IMemAPI* m_memAPI = nullptr;
+    bool m_initializing = true;
+    int m_editLevel = 3;
+    int m_partLevel = 1;
+    int m_audioInputLevel = 2;
+    int m_selectedTab = 1;
+    int m_currentPart = 0;
+    int m_currentAudioInputPart = 0;
+    QHash<TMemProxy_tollan*, QString> m_paramInfoTexts;
+    QString m_infoMessage;
+    QList<CSimpleNotifier_tollan*> m_infoNotifiers;
+    QList<CSimpleNotifier_tollan*> m_controllerSetNotifiers;
+    QString m_infoHideMessage;
+    std::array<int, 16> m_partLastChannel{};
+    int m_voiceLastChannel = -1;
+    std::array<int, 88> m_keyChannel{};
     int m_updateSuspendDepth = 0;
+    CSimpleNotifier_tollan* m_modeNotifier = nullptr;
+    bool m_voiceMode = false;
+    CSimpleNotifier_tollan* m_voiceTypeNotifier = nullptr;
+    bool m_drumVoice = false;
+    CSimpleNotifier_tollan* m_bankMsbNotifier = nullptr;
+    CSimpleNotifier_tollan* m_bankLsbNotifier = nullptr;
     int m_lastCompareKind = 2;
+    int m_voiceComparePart = 0;
     bool m_mixingCompareOn = false;
     bool m_voiceCompareOn = false;
-    QHash<TMemProxy_tollan*, QString> m_paramInfoTexts;
+    bool m_instrumentCompareOn = false;
+    bool m_instrumentAuditionOn = false;
+    bool m_lockShown = false;
+    bool m_jobShown = false;
+    bool m_waitShown = false;
+    bool m_slideOpening = false;
+    bool m_editScreen = false;
+    bool m_libraryShown = false;
+    bool m_pendingPopupClose = false;
+    int m_libraryPart = 0;
+    bool m_screenChangeBlocked = false;
+    bool m_keepPopupOnSelect = false;
+    int m_slideTimerId = 0;
+    QElapsedTimer m_slideClock;
+    int m_slideMinX = 0;
+    int m_slideMaxX = 0;
+    Area m_slideArea = EditArea;
+    int m_infoTimerId = 0;
+    int m_copyIndicatorTimerId = 0;
+    int m_menuTimerId = 0;
+    std::array<SINT32, 3> m_savedListMode{};
+    int m_copyContext = 5;
+    TMemProxy_tollan* m_infoProxy = nullptr;
+    QPointer<ModeSync> m_modeSync;
+    QPointer<QWidget> m_slidePartner;
+    QPointer<MixerPartS> m_mixerPartS;
+    QPointer<MixerPartL> m_mixerPartL;
+    QPointer<MixerVoiceS> m_mixerVoiceS;
+    QPointer<MixerVoiceL> m_mixerVoiceL;
+    QPointer<MixerADvNETS> m_mixerAudioInS;
+    QPointer<MixerADvNETL> m_mixerAudioInL;
+    QPointer<QFrame> m_editArea;
+    QPointer<TreeAndInfo> m_treeAndInfo;
+    QPointer<QWidget> m_currentPage; // a CEditor
+    QPointer<Keyboard> m_keyboardPanel;
+    QPointer<QWidget> m_currentPopup;
+    QPointer<LibraryVoice_tollan> m_voiceLibraryPopup;
+    QPointer<LibraryArpeggio> m_arpeggioLibraryPopup;
+    QPointer<LibraryWave> m_waveLibraryPopup;
+    QPointer<LibraryPhrase> m_phraseLibraryPopup;
+    QPointer<LibraryMulti> m_multiLibraryPopup;
+    QList<QPointer<QAction>> m_lockDisabledActions;
+    QList<QPointer<QAction>> m_jobDisabledActions;
+    QList<QPointer<QAction>> m_waitDisabledActions;
+    QPointer<QLabel> m_copyIndicator;
+    QPointer<QLabel> m_lockOverlay;
+    QPointer<QLabel> m_jobOverlay;
+    QPointer<QLabel> m_waitOverlay;
+    QPointer<QWidget> m_lockFocusWidget;
+    QPointer<QWidget> m_jobFocusWidget;
+    QPointer<QWidget> m_waitFocusWidget;
+    CMixerOtherEventFilter* m_contextMenuFilter = nullptr;
+    QObject* m_waveLibraryFilter = nullptr;
+    QObject* m_arpeggioLibraryFilter = nullptr;
+    QObject* m_voiceLibraryFilter = nullptr;
+    QObject* m_phraseLibraryFilter = nullptr;
+    QObject* m_multiLibraryFilter = nullptr;
+    CTimerThread_tollan* m_syncDialogTimer = nullptr;
+};
+
+// Stops MIDI output while parameters are written in bulk; at its end, unless
+// cancelled, an online editor re-sends the state as one bulk dump.
+class MidiSendSuspender {
+public:
+    MidiSendSuspender(MainEditorIEditorExtensions_tollan* window, bool showWait);
+    ~MidiSendSuspender();
+    MidiSendSuspender(const MidiSendSuspender&) = delete;
+    MidiSendSuspender& operator=(const MidiSendSuspender&) = delete;
+
+    void cancelResend() { m_resend = false; }
+
+private:
+    MainEditorIEditorExtensions_tollan* m_window;
+    VornIMemAPI_tollan* m_memAPI;
+    bool m_resend = true;
 };
 
 namespace NS_MainEditor_tollan {

@@ -19,7 +19,10 @@
 #include "console/VornIMemAPI.h"
 #include "framework/utilities/DocumentFramework.h"
 #include "host/shell/CompIMPInitialise.h"
+#include "host/shell/AddOnList.h"
 #include "host/shell/CompIPropertyPage.h"
+#include "host/shell/UserInterfaceServer.h"
+#include "IGenericEditorPlugin.h"
 #include "instrument/assistant/Assistant.h"
 #include "instrument/model/MultiParameterModel.h"
 #include "instrument/model/SystemParameterModel.h"
@@ -36,6 +39,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -186,7 +191,9 @@ TEST_P(HostApplicationTest, ShowsThePageInItsWindowAndClosesInOrder) {
     applications.clear();
     hostAppTestWaitFor([] { return false; }, 50);
     // Without an application of ours, the shell took its own away at its last release.
-    if (!GetParam()) EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    if (!GetParam()) {
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    }
 }
 
 TEST_P(HostApplicationTest, WithoutPortsSaysSoOnceAndStaysOffline) {
@@ -299,6 +306,50 @@ TEST_P(HostApplicationTest, SaveIntoAMissingFolderFailsAndKeepsThePreviousFile) 
     EXPECT_FALSE(application->saveDocumentAs(documentPath("no/such/folder/x.tollan"), &error));
     EXPECT_EQ(shownErrors.size(), 1u);
     EXPECT_TRUE(application->documentPath().isEmpty());
+}
+
+// The program's shell finds the main editor in the bundle's plug-ins, puts its
+// commands into the Edit menu, and its command 1 opens the main window on the
+// real editor core (the window writes the core's selected part at attach).
+TEST_P(HostApplicationTest, TheMainEditorComesFromThePluginFolderAndOpensOnTheEditorCore) {
+    HostApplication* application = makeApplication();
+    ASSERT_NE(application, nullptr);
+    ASSERT_TRUE(application->showEditor());
+    auto* component = dynamic_cast<CompIMPInitialise_tollan*>(application->initialiser());
+    ASSERT_NE(component, nullptr);
+    TAddOnList* list = component->addOnList();
+    ASSERT_NE(list, nullptr);
+    const QUuid mainEditorId = QUuid::fromString(QStringLiteral("{95304B36-33F5-4803-B8D7-8DFFC9E2C22B}"));
+    TAddOnDescriptor* mainEditor = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->at(i)->classId == mainEditorId) mainEditor = list->at(i);
+    ASSERT_NE(mainEditor, nullptr) << "the main editor was not loaded from the plug-in folder";
+
+    auto* page = dynamic_cast<CompIPropertyPage_tollan*>(application->page());
+    ASSERT_NE(page, nullptr);
+    QMenu* edit = nullptr;
+    for (QMenuBar* bar : page->pageWindow()->findChildren<QMenuBar*>())
+        for (QAction* action : bar->actions())
+            if (action->text() == QLatin1String("&Edit")) edit = action->menu();
+    ASSERT_NE(edit, nullptr);
+    QStringList texts;
+    for (QAction* action : edit->actions()) texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    EXPECT_EQ(texts, (QStringList{"&Undo", "&Redo", "|", "&Copy", "&Paste", "|", "&Mixing Compare", "&Voice Compare"}));
+
+    VornIMemAPI_tollan* editor = core(*application);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->MAPI_setIndParam(15, 1, 0, 6, 0xFFFFFFFFu, IMemAPI::EPostAction_Default), S_OK);
+    QWidget* window = nullptr;
+    ASSERT_EQ(component->userInterfaceServer()->openEditor(mainEditorId, 1, &window, nullptr, true), S_OK);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(1014, 655));
+    IEditorExtensions_tollan* extensions = mainEditor->addOn->editorExtensionsOf(window, nullptr);
+    ASSERT_NE(extensions, nullptr);
+    IGenericEditorPluginInterface* owner = nullptr;
+    EXPECT_EQ(extensions->pageStatus(&owner), S_OK);
+    EXPECT_EQ(owner, mainEditor->addOn);
+    EXPECT_EQ(editor->MAPI_getIndParam(216, 8, 0, false, nullptr), 6) << "the window was not attached to the core";
+    application->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Application, HostApplicationTest, ::testing::Values(true, false),

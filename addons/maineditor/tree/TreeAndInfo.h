@@ -1,0 +1,77 @@
+#pragma once
+// The tree frame beside the current page, with the information panel and the
+// slide-screen button, in the form the main window drives it: the shown tree,
+// the selection it was given, the library marks and its 52-byte view state.
+#include "tollan_types.h"
+
+#include <QFrame>
+
+#include <array>
+
+class CLabelDisplay_tollan;
+class COnOffButton_tollan;
+class IMemAPI;
+class MainEditorIEditorExtensions_tollan;
+
+class TreeAndInfo : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int kViewStateWords = 13;
+    static constexpr int kViewStateBytes = kViewStateWords * 4;
+    // No tree shown yet.
+    static constexpr int kNoTree = 3;
+
+    TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    ~TreeAndInfo() override;
+
+    void setMemAPI(IMemAPI* memory);
+    IMemAPI* memAPI() const { return m_memAPI; }
+    void refreshPages();
+    // 13 little-endian words: the shown tree, then the trees' own words.
+    void saveViewState(UINT8* record) const;
+    void restoreViewState(const UINT8* record);
+
+    bool canCopyPage() const;
+    bool canPastePage() const;
+    void copyPage();
+    void pastePage();
+
+    CLabelDisplay_tollan* info() const { return m_info; }
+    COnOffButton_tollan* slideScreenButton() const { return m_slideScreenButton; }
+
+    int shownTree() const { return m_shownTree; }
+    int part() const { return m_part; }
+    int audioInputEntry() const { return m_audioInputEntry; }
+    bool isVoiceMode() const { return m_voiceMode; }
+    bool isCompareMode() const { return m_compareMode; }
+    bool arpeggioLibraryMark() const { return m_arpeggioLibraryMark; }
+    // The element whose tab carries the wave-library mark, -1 none.
+    int waveLibraryElement() const { return m_waveLibraryElement; }
+
+public slots:
+    void setMultiCommon();
+    void setPart(int part);
+    void setADvNET(int entry);
+    void compareMode(bool on);
+    void voiceMode(bool on);
+    void arpeggioLibraryOpen(bool on);
+    void waveLibraryOpen(bool on, int element = -1);
+
+private:
+    void showTree(int tree);
+
+    MainEditorIEditorExtensions_tollan* m_owner;
+    IMemAPI* m_memAPI = nullptr;
+    CLabelDisplay_tollan* m_info;
+    COnOffButton_tollan* m_slideScreenButton;
+    int m_shownTree = kNoTree;
+    // Words 1 to 12 of the view state: the three trees' own selections.
+    std::array<SINT32, kViewStateWords - 1> m_treeWords{};
+    int m_part = 0;
+    int m_audioInputEntry = 1;
+    bool m_voiceMode = false;
+    bool m_compareMode = false;
+    bool m_arpeggioLibraryMark = false;
+    int m_waveLibraryElement = -1;
+};
