@@ -49,8 +49,8 @@ struct KeyboardPanelTestAccess {
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-using Access = KeyboardPanelTestAccess;
+using PanelBytes = std::vector<unsigned char>;
+using PanelAccess = KeyboardPanelTestAccess;
 
 // The instrument's channel port as the shell would give it: keeps what is written.
 class KeyboardPanelPort : public TMIDIProxyInOut {
@@ -65,7 +65,7 @@ public:
     void setChannelMessagesEnabled(bool) override {}
     bool channelMessagesEnabled() const override { return true; }
 
-    std::vector<Bytes> written;
+    std::vector<PanelBytes> written;
 };
 
 // The editor core with the drum initialisation recorded on its way through.
@@ -137,7 +137,7 @@ std::filesystem::path keyboardNotesScript() {
 
 // mido's reading of the messages, one line each; an error text instead when
 // the interpreter or the script cannot run.
-std::string decodeWithMido(const std::vector<Bytes>& messages, std::string& error) {
+std::string decodeWithMido(const std::vector<PanelBytes>& messages, std::string& error) {
     const std::filesystem::path script = keyboardNotesScript();
     if (script.empty()) {
         error = "keyboard_notes_check.py not found above the test program";
@@ -160,7 +160,7 @@ std::string decodeWithMido(const std::vector<Bytes>& messages, std::string& erro
     const std::filesystem::path output = folder / "decoded.txt";
     {
         std::ofstream out(input);
-        for (const Bytes& message : messages) {
+        for (const PanelBytes& message : messages) {
             for (unsigned char byte : message) {
                 char hex[4];
                 std::snprintf(hex, sizeof hex, "%02x", byte);
@@ -213,7 +213,7 @@ TEST_F(KeyboardPanel, NoteChannelVelocityAndGlidesAsTheInstrumentReadsThem) {
         int receiveChannel; // (47, 2, current part) or (1, 5, 0) in voice mode
         bool fixedVelocity;
         int fixed;
-        std::vector<Bytes> expected; // for keyOn(60, 50), keyOff(60, 40), keyOn(62, 70), keyOff(62, 0)
+        std::vector<PanelBytes> expected; // for keyOn(60, 50), keyOff(60, 40), keyOn(62, 70), keyOff(62, 0)
         std::string decoded;
     };
     const std::vector<Case> cases = {
@@ -293,9 +293,9 @@ TEST_F(KeyboardPanel, AnUnreleasedNoteIsEndedBeforeTheNextAndOnDestruction) {
     panel->keyboardOn(72, 90);
     // The channel stays the one of the note-on, even after the receive channel changes.
     set(47, 2, 0, 7);
-    EXPECT_TRUE(Access::noteSounding(*panel));
+    EXPECT_TRUE(PanelAccess::noteSounding(*panel));
     panel.reset();
-    const std::vector<Bytes> expected = {{0x94, 60, 50}, {0x84, 60, 80}, {0x94, 64, 80}, {0x84, 64, 0},
+    const std::vector<PanelBytes> expected = {{0x94, 60, 50}, {0x84, 60, 80}, {0x94, 64, 80}, {0x84, 64, 0},
                                          {0x84, 67, 30}, {0x94, 72, 90}, {0x84, 72, 0}};
     EXPECT_EQ(port.written, expected);
     std::string error;
@@ -309,7 +309,7 @@ TEST_F(KeyboardPanel, OutOfRangeKeysAndVelocitiesNeverReachAStatusByte) {
     set(47, 2, 0, 1);
     panel->keyboardOn(200, 255);
     panel->keyboardOff(-5, -1);
-    const std::vector<Bytes> expected = {{0x91, 127, 127}, {0x81, 127, 0}, {0x81, 0, 0}};
+    const std::vector<PanelBytes> expected = {{0x91, 127, 127}, {0x81, 127, 0}, {0x81, 0, 0}};
     EXPECT_EQ(port.written, expected);
 }
 
@@ -349,13 +349,13 @@ TEST_F(KeyboardPanel, ADrumVoiceHidesFourKnobsAndArmsTheDrumKeysUntilANormalVoic
         SCOPED_TRACE(step.voiceType);
         set(58, 2, 0, step.voiceType);
         panel->setPart(0);
-        EXPECT_EQ(Access::drumMode(*panel), step.drum);
+        EXPECT_EQ(PanelAccess::drumMode(*panel), step.drum);
         for (QWidget* widget : drumHidden)
             EXPECT_EQ(widget->isHidden(), step.drum) << widget->objectName().toStdString();
         // Captions stay.
         EXPECT_FALSE(panel->labelDepth->isHidden());
         EXPECT_EQ(panel->keyboardInstrument->drumMode(), step.drum);
-        EXPECT_EQ(Access::drumFilterInstalled(*panel), step.drum);
+        EXPECT_EQ(PanelAccess::drumFilterInstalled(*panel), step.drum);
         EXPECT_EQ(panel->infoText(panel->keyboardInstrument),
                   step.drum ? NS_MainEditor_tollan::kDrumKeyInfoText : QString());
     }
@@ -382,8 +382,8 @@ TEST_F(KeyboardPanel, TheSendsShowOnlyForOutputSelectZeroOrTwentyFive) {
 }
 
 TEST_F(KeyboardPanel, AnExternalTempoShowsExtInPlaceOfTheKnob) {
-    CSimpleNotifier_tollan* sync = Access::midiSync(*panel);
-    CSimpleNotifier_tollan* source = Access::tempoSource(*panel);
+    CSimpleNotifier_tollan* sync = PanelAccess::midiSync(*panel);
+    CSimpleNotifier_tollan* source = PanelAccess::tempoSource(*panel);
     ASSERT_NE(sync, nullptr);
     ASSERT_NE(source, nullptr);
     struct Case {
@@ -599,8 +599,8 @@ TEST_F(KeyboardPanel, CompareCoversTakeTheColourOfTheLastCompare) {
     for (const Case c : {Case{0, kColorMixingCompareCover}, Case{1, kColorVoiceCompareCover}}) {
         MainEditorWindowTestAccess::setLastCompareKind(*window, c.kind);
         panel->compareMode(true);
-        QLabel* knobs = Access::cover(*panel, 1);
-        QLabel* selector = Access::cover(*panel, 2);
+        QLabel* knobs = PanelAccess::cover(*panel, 1);
+        QLabel* selector = PanelAccess::cover(*panel, 2);
         EXPECT_FALSE(knobs->isHidden());
         EXPECT_FALSE(selector->isHidden());
         EXPECT_EQ(knobs->geometry(), QRect(312, 0, 754, 47));
