@@ -194,23 +194,6 @@ bool actionEnabled(const QLineEdit& edit, EditState state) {
     return true;
 }
 
-QFont menuFont() {
-    QFont font;
-    if (isLanguageJp()) {
-        font.setFamily(QCoreApplication::translate("NS_Utilities", "Hiraginokakugo Pro W3"));
-        font.setPixelSize(10);
-    } else {
-        font.setFamily(QStringLiteral("NEBLA QE font 8"));
-        font.setPixelSize(8);
-    }
-    font.setStyleStrategy(QFont::PreferQuality);
-    font.setWeight(QFont::Normal);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    return font;
-}
-
 } // namespace
 
 // ---- CCustomLineEdit ----------------------------------------------------------------------
@@ -249,8 +232,7 @@ void CCustomLineEdit::contextMenuEvent(QContextMenuEvent* event) {
     // The menu is a child of this line edit: it goes if the line edit does.
     QPointer<QMenu> menu = createStandardContextMenu();
     menu->clear();
-    menu->setStyle(m_menuStyle.get());
-    menu->setFont(menuFont());
+    applyMenuFont(m_menuStyle.get(), menu);
     createMenu(menu);
 
     setCursor(Qt::ArrowCursor);

@@ -1,6 +1,10 @@
 #include "framework/utilities/MenuStyle.h"
 
+#include "framework/utilities/Utilities.h"
+
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -297,4 +301,19 @@ void CMenuStyle::drawMenuItem(const QStyleOptionMenuItem* item, QPainter* painte
         }
         proxy()->drawPrimitive(arrow, &arrowOption, painter, widget);
     }
+}
+
+void NS_Utilities_tollan::applyMenuFont(CMenuStyle* style, QWidget* widget) {
+    if (!style || !widget) return;
+    widget->setStyle(style);
+    const bool japanese = isLanguageJp();
+    QFont font(japanese ? QCoreApplication::translate("NS_Utilities", "Hiraginokakugo Pro W3")
+                        : QStringLiteral("NEBLA QE font 8"));
+    font.setPixelSize(japanese ? 10 : 8);
+    font.setStyleStrategy(QFont::PreferQuality);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    widget->setFont(font);
 }

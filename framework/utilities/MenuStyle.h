@@ -5,6 +5,7 @@
 
 class QImage;
 class QStyleOptionMenuItem;
+class QWidget;
 
 class CMenuStyle : public QProxyStyle {
     Q_OBJECT
@@ -31,3 +32,12 @@ private:
     void drawMenuBarItem(const QStyleOptionMenuItem* item, QPainter* painter, const QWidget* widget) const;
     void drawMenuItem(const QStyleOptionMenuItem* item, QPainter* painter, const QWidget* widget) const;
 };
+
+namespace NS_Utilities_tollan {
+
+// The look of every menu of the program on a widget (a menu or the menu bar):
+// the style, and the menu font of the user-interface language. Nothing unless
+// both are given.
+void applyMenuFont(CMenuStyle* style, QWidget* widget);
+
+} // namespace NS_Utilities_tollan

@@ -175,23 +175,6 @@ void notifyAddOns(TAddOnList* list, IMemAPI* memory, int value)
     }
 }
 
-void applyMenuFont(CMenuStyle* style, QWidget* widget)
-{
-    if (!style || !widget)
-        return;
-    widget->setStyle(style);
-    const bool japanese = NS_Utilities_tollan::isLanguageJp();
-    QFont font(japanese ? QCoreApplication::translate("NS_Utilities", "Hiraginokakugo Pro W3")
-                        : QStringLiteral("NEBLA QE font 8"));
-    font.setPixelSize(japanese ? 10 : 8);
-    font.setStyleStrategy(QFont::PreferQuality);
-    font.setWeight(QFont::Normal);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    widget->setFont(font);
-}
-
 void buildAddOnMenus(TAddOnList* list, IMemAPI* memory, CUserInterfaceServer_tollan* server)
 {
     TMemAPILocker lock(memory);
@@ -235,7 +218,7 @@ void buildAddOnMenus(TAddOnList* list, IMemAPI* memory, CUserInterfaceServer_tol
         const QStringList parts = addOnEntryPath(*entry).split(QStringLiteral("[/]"), Qt::SkipEmptyParts);
         QWidget* menuBar = server->menuBarWidget();
         if (!parts.isEmpty() && menuBar) {
-            applyMenuFont(list->menuStyle.get(), menuBar);
+            NS_Utilities_tollan::applyMenuFont(list->menuStyle.get(), menuBar);
             QPalette palette = menuBar->palette();
             const QBrush background(QPixmap(QStringLiteral(":/img/common/nbqe_bak_menu_bar.png")));
             for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})

@@ -87,7 +87,4 @@ void notifyAddOns(TAddOnList* list, IMemAPI* memory, int value);
 // Builds the add-ons' menus into the server's menu bar, then the server's own.
 void buildAddOnMenus(TAddOnList* list, IMemAPI* memory, CUserInterfaceServer_tollan* server);
 
-// The menus' style and font on the widget; nothing unless both are given.
-void applyMenuFont(CMenuStyle* style, QWidget* widget);
-
 } // namespace NS_AddOns_tollan

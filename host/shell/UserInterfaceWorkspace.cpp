@@ -168,8 +168,11 @@ int CUserInterfaceServer_tollan::restoreWorkspaceState()
         buffer->close();
         if (!guard)
             return 0;
-        reopenSavedEditors(false);
     }
+    // Also without a saved workspace: the first show opens the default windows
+    // (the reopen request is pending until then), and the reopening clears the
+    // busy flag the page's show left set.
+    reopenSavedEditors(false);
     return 0;
 }
 

@@ -35,6 +35,13 @@ struct ImageGenEntry {
     QColor colour;
     QStringList labels;
     QList<int> litFrames; // switch frames drawn lit; empty: every second frame
+    // "keys": a keyboard drawn into a panel background, as the keyboard widget lays it out.
+    QPoint keysAt;
+    int keyLow = 0;
+    int keyHigh = -1;
+    int octaveWidth = 0;
+    QSize whiteKey;
+    QSize blackKey;
 };
 
 void imageGenFail(const QString& text)
@@ -60,6 +67,28 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
         entry.labels << label.toString();
     for (const QJsonValue& frame : object.value(QStringLiteral("litFrames")).toArray())
         entry.litFrames << frame.toInt(-1);
+    const QJsonObject keys = object.value(QStringLiteral("keys")).toObject();
+    if (!keys.isEmpty()) {
+        const QJsonArray at = keys.value(QStringLiteral("at")).toArray();
+        const QJsonArray range = keys.value(QStringLiteral("range")).toArray();
+        const QJsonArray white = keys.value(QStringLiteral("white")).toArray();
+        const QJsonArray black = keys.value(QStringLiteral("black")).toArray();
+        if (at.size() != 2 || range.size() != 2 || white.size() != 2 || black.size() != 2) {
+            imageGenFail(QStringLiteral("%1: keys need at, range, white and black").arg(entry.path));
+            return false;
+        }
+        entry.keysAt = QPoint(at.at(0).toInt(), at.at(1).toInt());
+        entry.keyLow = range.at(0).toInt();
+        entry.keyHigh = range.at(1).toInt();
+        entry.octaveWidth = keys.value(QStringLiteral("octave")).toInt();
+        entry.whiteKey = QSize(white.at(0).toInt(), white.at(1).toInt());
+        entry.blackKey = QSize(black.at(0).toInt(), black.at(1).toInt());
+        if (entry.keyLow < 0 || entry.keyHigh > 127 || entry.keyLow > entry.keyHigh || entry.octaveWidth <= 0
+            || entry.whiteKey.isEmpty() || entry.blackKey.isEmpty()) {
+            imageGenFail(QStringLiteral("%1: keys do not fit").arg(entry.path));
+            return false;
+        }
+    }
     if (entry.width <= 0 || entry.height <= 0 || entry.frames <= 0 || entry.categories <= 0
         || entry.width % entry.categories != 0 || entry.height % entry.frames != 0 || !entry.colour.isValid()
         || entry.path.contains(QStringLiteral(".."))) {
@@ -87,6 +116,47 @@ void imageGenText(QPainter& painter, const QRect& cell, const QString& text, con
     painter.setFont(font);
     painter.setPen(colour);
     painter.drawText(cell, Qt::AlignCenter, text);
+}
+
+bool imageGenIsBlack(int note)
+{
+    const int k = note % 12;
+    return k == 1 || k == 3 || k == 6 || k == 8 || k == 10;
+}
+
+// White keys below the note within its octave.
+int imageGenWhitesBefore(int note)
+{
+    static const int kWhites[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    return kWhites[note % 12];
+}
+
+// The keys the keyboard widget draws over this background, in the same places:
+// white keys side by side, each black key straddling the gap after its white key.
+void imageGenKeys(QPainter& painter, const ImageGenEntry& entry)
+{
+    const int ww = entry.whiteKey.width();
+    const int wh = entry.whiteKey.height();
+    const int bw = entry.blackKey.width();
+    const int bh = entry.blackKey.height();
+    const int firstWhite = imageGenWhitesBefore(entry.keyLow);
+    auto baseOf = [&](int note) {
+        return entry.keysAt.x() + (note / 12 - entry.keyLow / 12) * entry.octaveWidth - ww * firstWhite;
+    };
+    painter.setPen(QColor(40, 40, 40));
+    for (int note = entry.keyLow; note <= entry.keyHigh; ++note) {
+        if (imageGenIsBlack(note))
+            continue;
+        painter.setBrush(QColor(236, 236, 232));
+        painter.drawRect(QRect(baseOf(note) + imageGenWhitesBefore(note) * ww, entry.keysAt.y(), ww - 1, wh - 1));
+    }
+    for (int note = entry.keyLow; note <= entry.keyHigh; ++note) {
+        if (!imageGenIsBlack(note))
+            continue;
+        painter.setBrush(QColor(24, 24, 24));
+        const int x = baseOf(note) + (imageGenWhitesBefore(note) + 1) * ww - bw / 2;
+        painter.drawRect(QRect(x, entry.keysAt.y(), bw - 1, bh - 1));
+    }
 }
 
 // One cell: frame f of column c.
@@ -121,6 +191,8 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
         painter.setPen(entry.colour.darker(160));
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
         imageGenText(painter, cell, label, QColor(230, 232, 236));
+        if (entry.keyHigh >= entry.keyLow)
+            imageGenKeys(painter, entry);
     }
 }
 

@@ -1,20 +1,291 @@
 #pragma once
-// Context-menu filters of the main editor window.
+// Context menus of the main editor: an event filter swallows the right click
+// on the widgets it watches, may first select what was clicked, and builds a
+// menu from a static action table. Each filter class decides which rows show
+// and which are disabled.
+#include "tollan_types.h"
+
+#include <QList>
+#include <QMenu>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 
+#include <functional>
+#include <memory>
+
+class CMenuStyle;
 class MainEditorIEditorExtensions_tollan;
+class QFrame;
+class QWidget;
 
-// The window's own filter: it watches the window's surface and lets every event through.
-class CMixerOtherEventFilter : public QObject {
-    Q_OBJECT
+// One row of an action table: an empty label is a separator; the slot is in
+// Qt's slot notation (leading "1"); the shortcut is key-sequence text.
+struct MenuActionEntry {
+    const char* label;
+    const char* slot;
+    const char* shortcut;
+};
 
+namespace NS_ContextMenu_tollan {
+
+// Rows of the editor table (receiver: the main editor window).
+enum EditorRow : int {
+    kEditorUndo,
+    kEditorRedo,
+    kEditorCopy,
+    kEditorPaste,
+    kEditorSeparator1,
+    kEditorInitializeMixing,
+    kEditorInitializePartVoice,
+    kEditorInitializeVoice,
+    kEditorSeparator2,
+    kEditorStoreGlobal,
+    kEditorStoreMixing,
+    kEditorStoreVoice,
+    kEditorSeparator3,
+    kEditorMixer,
+    kEditorEdit,
+    kEditorRowCount
+};
+
+// Rows of the library table (receiver: the library pop-up).
+enum LibraryRow : int {
+    kLibraryAllOpen,
+    kLibraryAllClose,
+    kLibrarySeparator1,
+    kLibraryCategory,
+    kLibraryBank,
+    kLibrarySeparator2,
+    kLibraryCopy,
+    kLibraryPaste,
+    kLibrarySeparator3,
+    kLibraryRename,
+    kLibrarySeparator4,
+    kLibraryClearAllFavorites,
+    kLibraryRowCount
+};
+
+// Rows of the drum-key table (receiver: the main editor window).
+enum DrumKeyRow : int { kDrumKeyInitialize, kDrumKeyInitializeWithWave, kDrumKeyRowCount };
+
+extern const MenuActionEntry kEditorMenuTable[kEditorRowCount];
+extern const MenuActionEntry kLibraryMenuTable[kLibraryRowCount];
+extern const MenuActionEntry kDrumKeyMenuTable[kDrumKeyRowCount];
+
+// The shortcut text a menu row shows: the Delete key reads "Backspace".
+QString shortcutText(const char* shortcut);
+
+} // namespace NS_ContextMenu_tollan
+
+class CEventFilter : public QObject {
 public:
-    CMixerOtherEventFilter(MainEditorIEditorExtensions_tollan* owner, QObject* parent = nullptr);
-    ~CMixerOtherEventFilter() override;
+    // Runs a filled menu modally at the global position; tests put one in
+    // place that looks at the menu and returns at once.
+    using MenuRunner = std::function<void(QMenu* menu, const QPoint& globalPosition)>;
 
-    MainEditorIEditorExtensions_tollan* owner() const { return m_owner; }
+    ~CEventFilter() override;
+
+    // A context-menu event is consumed and, unless a menu of this filter is
+    // open, opens one; every other event passes.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    virtual bool isEntryDisabled(QWidget* receiver, const MenuActionEntry* row) = 0;
+    virtual void popupMenu(const QPoint& globalPosition) = 0;
+    virtual bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) = 0;
+
+    QWidget* owner() const { return m_owner; }
+    bool isBusy() const { return m_busy; }
+    QPoint popupPos() const { return m_popupPos; }
+    CMenuStyle* menuStyle() const { return m_menuStyle.get(); }
+    const QList<const MenuActionEntry*>& entries() const { return m_entries; }
+
+    void setMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
+
+protected:
+    CEventFilter(QWidget* owner, QObject* parent, const MenuActionEntry* table, int count);
+
+    // Steps shared by every popup: nothing while another pop-up widget is
+    // active or without an owner; else a menu with the owner as parent, the
+    // menu look, beforeFill (may be empty), the rows, the modal run. Returns
+    // the menu when it survived the run (the caller deletes it), else null.
+    // This filter may be gone on return: callers touch no member after it.
+    QMenu* runPopup(const QPoint& globalPosition, QWidget* receiver, const std::function<void()>& beforeFill);
+    void fillMenu(QMenu* menu, QWidget* receiver);
+    static bool isContextMenuEvent(const QEvent* event);
+    // The row of the table whose label this is (rows are told apart by their
+    // label pointers), -1 for none.
+    static int rowIndex(const MenuActionEntry* row, const MenuActionEntry* table, int count);
+
 private:
-    MainEditorIEditorExtensions_tollan* m_owner;
+    QPointer<QWidget> m_owner;
+    QList<const MenuActionEntry*> m_entries;
+    bool m_busy = false;
+    QPoint m_popupPos;
+    std::unique_ptr<CMenuStyle> m_menuStyle;
+    MenuRunner m_menuRunner;
+    QPointer<QMenu> m_openMenu;
+};
+
+// Filters of the editor table: rows are disabled by the main window's enable
+// tests; which rows show is up to each subclass.
+class CMainEditorEventFilter : public CEventFilter {
+public:
+    CMainEditorEventFilter(QWidget* owner, QObject* parent = nullptr);
+
+    bool isEntryDisabled(QWidget* receiver, const MenuActionEntry* row) override;
+    void popupMenu(const QPoint& globalPosition) override;
+    bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) override;
+
+protected:
+    MainEditorIEditorExtensions_tollan* window() const;
+    static MainEditorIEditorExtensions_tollan* asWindow(QWidget* receiver);
+    static int editorRow(const MenuActionEntry* row);
+    // What the window shows: edit level (0 common, 1 part or voice, 2 audio
+    // input, 3 nothing yet), voice mode and the mixer tab (1 part, 2 audio input).
+    static int editLevel(const MainEditorIEditorExtensions_tollan* window);
+    static bool voiceMode(const MainEditorIEditorExtensions_tollan* window);
+    static int selectedTab(const MainEditorIEditorExtensions_tollan* window);
+    static void setScreenChangeBlocked(MainEditorIEditorExtensions_tollan* window, bool blocked);
+    // The initialise-voice row that does not fit the window's mode.
+    static int misfitVoiceRow(const MainEditorIEditorExtensions_tollan* window);
+    // Clicks a watched radio button so it becomes the selected one.
+    void clickRadioButton(QObject* watched);
+};
+
+// The trees' pages.
+class CEditEventFilter : public CMainEditorEventFilter {
+public:
+    CEditEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) override;
+};
+
+// The arpeggiator page's own copyable widgets: copy and paste stay.
+class CEditCopyableEventFilter : public CMainEditorEventFilter {
+public:
+    CEditCopyableEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) override;
+};
+
+// The window itself (every right click no other filter took) and the
+// keyboard panel.
+class CMixerOtherEventFilter : public CMainEditorEventFilter {
+public:
+    CMixerOtherEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) override;
+};
+
+// Tree widgets other than entry buttons.
+class CTreeOtherEventFilter : public CMainEditorEventFilter {
+public:
+    CTreeOtherEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) override;
+};
+
+// The trees' entry buttons: the clicked entry is selected first, with the
+// screen change held off until the menu closes.
+class CTreeRadioEventFilter : public virtual CMainEditorEventFilter {
+public:
+    CTreeRadioEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) override;
+};
+
+// Base of the mixer strip filters; the installer sets the strip.
+class CBarEventFilter : public virtual CMainEditorEventFilter {
+public:
+    CBarEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) override;
+
+    QFrame* strip() const { return m_strip; }
+    void setStrip(QFrame* strip) { m_strip = strip; }
+
+protected:
+    // Whether the strip is the watched object or one of its ancestors.
+    bool stripHolds(QObject* watched) const;
+
+private:
+    QPointer<QFrame> m_strip;
+};
+
+// The 16 part strips: the strip's part is selected first on the part tab.
+class CPartBarEventFilter : public CBarEventFilter {
+public:
+    CPartBarEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The audio-input strip: selected first on the audio-input tab.
+class CADvNetBarEventFilter : public CBarEventFilter {
+public:
+    CADvNetBarEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The multi-common strip: the common is selected first.
+class CMultiBarEventFilter : public CBarEventFilter {
+public:
+    CMultiBarEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The voice strip of voice mode: the voice is selected first.
+class CVoiceBarEventFilter : public CBarEventFilter {
+public:
+    CVoiceBarEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The select buttons of the mixer strips: selects like a tree entry, shows
+// the rows of a strip. Both bases share one editor part (one table, one busy flag).
+class CMixerRadioEventFilter : public CTreeRadioEventFilter, public CBarEventFilter {
+public:
+    CMixerRadioEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) override;
+};
+
+// Filters of the library table; the owner is the library pop-up.
+class CLibraryEventFilter : public CEventFilter {
+public:
+    CLibraryEventFilter(QWidget* owner, QObject* parent = nullptr);
+
+    bool isEntryDisabled(QWidget* receiver, const MenuActionEntry* row) override;
+    void popupMenu(const QPoint& globalPosition) override;
+    bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) override;
+
+protected:
+    static int libraryRow(const MenuActionEntry* row);
+};
+
+// The wave and arpeggio pop-ups: folders and the two views only.
+class CWaveARPLibraryEventFilter : public CLibraryEventFilter {
+public:
+    CWaveARPLibraryEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool isEntryDisabled(QWidget* receiver, const MenuActionEntry* row) override;
+    bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) override;
+};
+
+// The voice library: every row, each by the pop-up's own tests.
+class CVoiceLibraryEventFilter : public CLibraryEventFilter {
+public:
+    CVoiceLibraryEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool isEntryDisabled(QWidget* receiver, const MenuActionEntry* row) override;
+};
+
+// The phrase and multi pop-ups: folders only.
+class CSimpleLibraryEventFilter : public CLibraryEventFilter {
+public:
+    CSimpleLibraryEventFilter(QWidget* owner, QObject* parent = nullptr);
+    bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) override;
+};
+
+// The drum keys of the keyboard panel.
+class CKeyboardEventFilter : public CEventFilter {
+public:
+    CKeyboardEventFilter(QWidget* owner, QObject* parent = nullptr);
+
+    bool isEntryDisabled(QWidget* receiver, const MenuActionEntry* row) override;
+    void popupMenu(const QPoint& globalPosition) override;
+    bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) override;
 };

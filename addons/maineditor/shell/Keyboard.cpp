@@ -42,13 +42,6 @@ constexpr int kKeyboardPanelDrumKeys = 73;
 const std::array<const char*, 12> kKeyboardPanelSourceNames = {"PB", "MW",  "AT",  "FC",  "FS",  "RB",
                                                                "BC", "AS1", "AS2", "FC2", "AF1", "AF2"};
 
-// Stands in for the drum-key context menu until the panel's filters exist.
-class KeyboardPanelDrumKeyFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject*, QEvent*) override { return false; }
-};
-
 } // namespace
 
 Keyboard::Keyboard(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -64,9 +57,8 @@ Keyboard::Keyboard(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
 
     m_editorFilter = new CMixerOtherEventFilter(m_owner);
     MainEditorIEditorExtensions_tollan::installEventFilterTree(this, m_editorFilter);
-    // The drum-key menu's filter is a do-nothing placeholder for now; it is
-    // installed on the keyboard in drum mode only.
-    m_drumKeyFilter = new KeyboardPanelDrumKeyFilter(this);
+    // The drum-key menu's filter is installed on the keyboard in drum mode only.
+    m_drumKeyFilter = new CKeyboardEventFilter(m_owner, this);
 
     m_lampPixmap = QPixmap(QStringLiteral(":/img/lower/nbqe_led_key.png"));
     m_ctrlSetLampOn.assign(kKeyboardPanelCtrlSets, false);

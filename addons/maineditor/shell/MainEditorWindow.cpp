@@ -288,7 +288,7 @@ HRESULT MainEditorIEditorExtensions_tollan::attachMemAPI(IMemAPI* memory)
                                                        m_currentPart, SLOT(updateVoiceType()));
     updateVoiceType();
 
-    m_memAPI->MAPI_setNoteOffCallback(&MainEditorIEditorExtensions_tollan::noteOffCallback, this);
+    attachNoteMonitor();
     return S_OK;
 }
 

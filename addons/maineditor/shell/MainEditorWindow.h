@@ -11,12 +11,16 @@
 #include <QFrame>
 #include <QHash>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <atomic>
+#include <cstddef>
+#include <functional>
 
 class CEditor;
 class CMixerOtherEventFilter;
@@ -34,11 +38,13 @@ class MixerADvNETL;
 class MixerADvNETS;
 class MixerPartL;
 class MixerPartS;
+class MixerViewBase_tollan;
 class MixerVoiceL;
 class MixerVoiceS;
 class ModeSync;
 class QAction;
 class QLabel;
+class QMenu;
 class TMemProxy_tollan;
 class TreeAndInfo;
 class VornIMemAPI_tollan;
@@ -108,6 +114,31 @@ public:
     static void noteOnCallback(QObject* object, int channel, int note, int velocity);
     static void noteOffCallback(QObject* object, int channel, int note, int velocity);
 
+    // Edit commands: what the host menus and the context menus may offer now.
+    bool canEditMode() const;
+    bool canMixerMode() const;
+    bool canUndo() const;
+    bool canRedo() const;
+    bool canMultiInitialize() const;
+    bool canVoiceInitialize() const;
+    bool canGlobalStore() const;
+    bool canMultiStore() const;
+    bool canVoiceStore() const;
+    bool canMultiCompare() const;
+    bool canVoiceCompare() const;
+    // These four record the copy context they find usable; ask canCopyAt
+    // before canPasteAt so paste acts on the area under the pointer.
+    bool canCopy();
+    bool canPaste();
+    bool canCopyAt(const QPoint& globalPosition);
+    bool canPasteAt(const QPoint& globalPosition);
+    // 0 library pop-up, 1 mixer, 2 tree, 3 page, 4 keyboard panel, 5 elsewhere.
+    int areaAt(const QPoint& globalPosition) const;
+    // The host's menus by translated title; a missing menu or position is skipped.
+    void setHostMenuEnabled(const QString& title, bool enabled);
+    void setHostMenuItemEnabled(const QString& title, int position, bool enabled);
+    QAction* hostMenuAction(const QString& title, int position) const;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Repainting of the window is off while one lives.
@@ -169,7 +200,7 @@ public slots:
     void showInfoMessage(QString message);
     void showInfoParam(TMemProxy* proxy);
     void hideInfo();
-    void updateInfo(bool force);
+    void updateInfo(bool force = false);
     void setInfoHideMessage(QString message);
     void setNoteMonitor(bool on);
     void noteOnReceive(int channel, int note, int velocity);
@@ -209,12 +240,31 @@ protected:
 
 private:
     friend struct MainEditorWindowTestAccess;
+    // The context menus read the level, the mode and the tab, and hold off a
+    // screen change while a select button's menu is open.
+    friend class CMainEditorEventFilter;
 
     void addShortcut(const char* keys, void (MainEditorIEditorExtensions_tollan::*slot)());
     void applyMixerLayout();
     void toggleElementSwitch(int element);
     void slideStep();
+    // Screen layout: the mixer pair of the current tab and mode, the slide's
+    // clock, and what a stopped slide leaves to finish.
+    void currentMixerPair(MixerViewBase_tollan*& small, MixerViewBase_tollan*& large) const;
+    void startSlideClock();
+    qint64 slideElapsed() const;
+    void finishStoppedSlide(Area target);
+    // Navigation: the open pop-up closes (unless the trees keep it), the part
+    // notifiers follow a part, and another add-on's page window is in front.
+    void closeOpenPopup(bool evenWhenKept);
+    void pointPartNotifiers(int part);
+    bool otherPageWindowVisible() const;
     void writeEditorState(short parameter, int value);
+    // Edit commands: the part clipboard and its indicator.
+    void showCopyIndicator(int part);
+    bool pastePartData(const QByteArray& data);
+    QMenu* hostMenu(const QString& title) const;
+    int m_menuUpdateCount = 0; // immediate menu updates run, for the coalescing check
 
     IClientServices* m_hostServices;
     VornIMemAPI_tollan* m_memAPI = nullptr;
@@ -260,6 +310,10 @@ private:
     bool m_keepPopupOnSelect = false;
     int m_slideTimerId = 0;
     QElapsedTimer m_slideClock;
+    // Screen slide: when set, the slide reads its milliseconds from here
+    // instead of m_slideClock, so a test can step time.
+    std::function<qint64()> m_slideNow;
+    qint64 m_slideStartedAt = 0;
     int m_slideMinX = 0;
     int m_slideMaxX = 0;
     Area m_slideArea = EditArea;
@@ -304,6 +358,64 @@ private:
     QObject* m_phraseLibraryFilter = nullptr;
     QObject* m_multiLibraryFilter = nullptr;
     CTimerThread_tollan* m_syncDialogTimer = nullptr;
+
+    // ---- information panel and note monitor ----
+    // Channels per slot, -1 for none; shared with the MIDI receive thread.
+    template <std::size_t N>
+    struct NoteChannelTable {
+        NoteChannelTable()
+        {
+            for (std::atomic<int>& channel : channels)
+                channel.store(-1, std::memory_order_relaxed);
+        }
+        std::array<std::atomic<int>, N> channels;
+    };
+    // Registers the note-off callback and starts mirroring mode and current
+    // part for the note handlers; called once at attach.
+    void attachNoteMonitor();
+    // The shown proxy, or null when its widget has gone meanwhile.
+    TMemProxy_tollan* shownInfoProxy() const;
+    QPointer<QObject> m_infoProxyObject;
+    bool m_infoProxyGuarded = false;
+    // What the note handlers read on the MIDI receive thread.
+    std::atomic<VornIMemAPI_tollan*> m_noteMemAPI{nullptr};
+    std::atomic<bool> m_noteVoiceMode{false};
+    std::atomic<int> m_noteCurrentPart{0};
+    std::atomic<int> m_noteVoiceChannel{-1};
+    NoteChannelTable<16> m_notePartChannels;
+    NoteChannelTable<88> m_noteKeyChannels;
+
+    // Library pop-ups. Kinds: 0 voice, 1 arpeggio, 2 wave (also their slots in
+    // m_savedListMode), 3 phrase, 4 multi; -1 not a library pop-up.
+    bool libraryRequestAllowed(bool partLevelOnly) const;
+    int libraryTargetPart() const;
+    int libraryKindOf(const QWidget* popup) const;
+    void setLibraryOpenMark(int kind, bool on, int element = -1);
+    void setUpLibraryPopup(QWidget* popup, int kind);
+    void showLibraryFailure();
+    void startLibraryPopup(QWidget* popup);
+    // For the end of a slide or shift: clear the open mark of the current
+    // pop-up's kind; close the current pop-up, keeping its list mode.
+    void libraryOpenMarkOff();
+    void closeLibraryPopup();
+    // Called after a pop-up is made and set up; tests use it to destroy the pop-up there.
+    std::function<void(QWidget*)> m_libraryCreatedHook;
+
+    // Compare, lock, job and bulk wait: the three overlays share one procedure.
+    enum class OverlayKind { Lock, Job, Wait };
+    void switchOverlay(OverlayKind kind, bool on);
+    void setCompareMenuCheck(int position, bool on);
+    // A held left button keeps both compares as they are.
+    bool compareLeftButtonHeld() const;
+    // An overlay that went up counted a menu-bar lock (and, for the wait, stopped
+    // notes), so taking it down balances that even when the container is gone.
+    bool m_lockEngaged = false;
+    bool m_jobEngaged = false;
+    bool m_waitEngaged = false;
+    // Only the holder gives the sync-ready flag back.
+    bool m_waitTookSyncFlag = false;
+    // The mouse buttons held now (empty: the application's); tests set it.
+    std::function<Qt::MouseButtons()> m_compareMouseButtons;
 };
 
 // Stops MIDI output while parameters are written in bulk; at its end, unless

@@ -28,6 +28,8 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
 {
     resize(203, 540);
     m_slideScreenButton->setCheckable(true);
+    // Normal and sliding pictures: the window shows the second while a screen slides.
+    m_slideScreenButton->setnImageCategories(2);
 }
 
 TreeAndInfo::~TreeAndInfo() = default;

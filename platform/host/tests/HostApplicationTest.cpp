@@ -327,6 +327,11 @@ TEST_P(HostApplicationTest, TheMainEditorComesFromThePluginFolderAndOpensOnTheEd
 
     auto* page = dynamic_cast<CompIPropertyPage_tollan*>(application->page());
     ASSERT_NE(page, nullptr);
+    // The first show opens the default windows: the main editor is among them.
+    int mainWindows = 0;
+    for (QWidget* child : page->pageWindow()->findChildren<QWidget*>())
+        if (child->inherits("MainEditorIEditorExtensions_tollan") && child->isVisible()) ++mainWindows;
+    EXPECT_EQ(mainWindows, 1);
     QMenu* edit = nullptr;
     for (QMenuBar* bar : page->pageWindow()->findChildren<QMenuBar*>())
         for (QAction* action : bar->actions())

@@ -1,6 +1,8 @@
 #include "addons/maineditor/shell/FontSubstitution.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
+#include "widgets/Keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -81,6 +83,35 @@ TEST(MainEditorImages, OnlineStripFramesAreDrawnApart)
     const QImage offline = strip.copy(0, 0, 76, 15);
     const QImage online = strip.copy(0, 30, 76, 15);
     EXPECT_NE(offline.copy(1, 1, 74, 13), online.copy(1, 1, 74, 13));
+}
+
+// The panel's background shows the 88 keys where the keyboard widget takes
+// them: a white key's lower part is light, a black key dark.
+TEST(MainEditorImages, KeyboardBackgroundDrawsTheKeysWhereTheKeyboardHitsThem)
+{
+    const QImage background(QStringLiteral(":/img/lower/nbqe_bak_key.png"));
+    ASSERT_FALSE(background.isNull());
+    CKeyboard_tollan keyboard;
+    keyboard.setNoteNumMin(21);
+    keyboard.setNoteNumMax(108);
+    keyboard.setOctaveWidth(91);
+    keyboard.setWhiteKeySize(QSize(13, 55));
+    keyboard.setBlackKeySize(QSize(10, 32));
+    keyboard.polish();
+    // The widget sits at (312, 47) and its keys start one pixel right, three down.
+    const QPoint origin(313, 50);
+    for (int note = 21; note <= 108; ++note) {
+        SCOPED_TRACE(note);
+        QRect upper;
+        QRect lower;
+        ASSERT_TRUE(keyboard.getKeyRectangles(note, upper, lower));
+        if (lower.isNull()) {
+            EXPECT_LT(qGray(background.pixel(upper.center() + origin)), 64);
+        } else {
+            EXPECT_GT(qGray(background.pixel(lower.center() + origin)), 200);
+            EXPECT_GT(qGray(background.pixel(upper.center() + origin)), 200);
+        }
+    }
 }
 
 TEST(MainEditorImages, ManifestListsExactlyTheImagesCompiledIn)

@@ -229,13 +229,14 @@ TEST(MainEditorLibraryPopups, ExternalCloseIsOkExceptForTheMultiLibrary)
     EXPECT_FALSE(alone.closedAccepted());
 }
 
-TEST(MainEditorEventFilters, TheWindowsOwnFilterLetsEverythingThrough)
+TEST(MainEditorEventFilters, TheWindowsOwnFilterTakesRightClicksOnly)
 {
+    // Without an owner no menu opens, but the right click is still consumed.
     CMixerOtherEventFilter filter(nullptr);
     QWidget target;
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1));
     QEvent key(QEvent::KeyPress);
-    EXPECT_FALSE(filter.eventFilter(&target, &menu));
+    EXPECT_TRUE(filter.eventFilter(&target, &menu));
     EXPECT_FALSE(filter.eventFilter(&target, &key));
 }
 

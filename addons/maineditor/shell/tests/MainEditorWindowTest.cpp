@@ -193,7 +193,9 @@ bool windowTestEventsUntil(Condition condition)
 
 TEST_F(MainEditorWindowTest, TheCompanionsSignalsAndTheModeReachTheWindowAfterAttach)
 {
-    auto window = makeWindow();
+    // Overlays follow their signals only for a window that has host services.
+    maineditor_test::FakeServices services;
+    auto window = makeWindow(false, &services);
     ASSERT_EQ(window->attachMemAPI(editor.core), S_OK);
     VornQObject_tollan* companion = editor.core->companion();
     ASSERT_NE(companion, nullptr);
@@ -266,7 +268,8 @@ TEST_F(MainEditorWindowTest, ShowAsksForTheCompareStateAndArmsTheSyncDialogTimer
 
 TEST_F(MainEditorWindowTest, HideEndsTheInstrumentCompareBeforeTheAuditionAndSuppressesTheSyncDialog)
 {
-    auto window = makeWindow();
+    maineditor_test::FakeServices services;
+    auto window = makeWindow(false, &services);
     ASSERT_EQ(window->attachMemAPI(editor.core), S_OK);
     window->show();
     editor.core->MAPI_preventOpenSyncDialog(false);
@@ -275,9 +278,9 @@ TEST_F(MainEditorWindowTest, HideEndsTheInstrumentCompareBeforeTheAuditionAndSup
     Access::jobShown(*window) = true;
     Access::waitShown(*window) = true;
     window->hide();
-    // The lock follows the audition as it was before the audition ended.
+    // The lock follows the audition, which ends after the compare.
     EXPECT_FALSE(Access::instrumentCompareOn(*window));
-    EXPECT_TRUE(Access::lockShown(*window));
+    EXPECT_FALSE(Access::lockShown(*window));
     EXPECT_FALSE(Access::instrumentAuditionOn(*window));
     EXPECT_FALSE(Access::jobShown(*window));
     EXPECT_FALSE(Access::waitShown(*window));
@@ -445,7 +448,8 @@ TEST_F(MainEditorWindowTest, NestedUpdateSuspendersRepaintOnceWhenTheOuterEnds)
 
 TEST_F(MainEditorWindowTest, AMidiSendSuspenderOfflineOrCancelledOnlyLiftsTheStop)
 {
-    auto window = makeWindow();
+    maineditor_test::FakeServices services; // the wait overlay needs a host
+    auto window = makeWindow(false, &services);
     ASSERT_EQ(window->attachMemAPI(editor.core), S_OK);
     for (bool online : {false, true}) {
         ASSERT_EQ(editor.write(216, 3, 0, online ? 2 : 0), S_OK);
@@ -468,7 +472,8 @@ TEST_F(MainEditorWindowTest, AMidiSendSuspenderOfflineOrCancelledOnlyLiftsTheSto
 
 TEST_F(MainEditorWindowTest, AMidiSendSuspenderOnlineResendsTheStateAsABulk)
 {
-    auto window = makeWindow();
+    maineditor_test::FakeServices services; // the wait overlay needs a host
+    auto window = makeWindow(false, &services);
     ASSERT_EQ(window->attachMemAPI(editor.core), S_OK);
     ASSERT_EQ(editor.write(216, 3, 0, 2), S_OK);
     editor.editorPort.clear();
