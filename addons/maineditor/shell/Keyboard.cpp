@@ -539,7 +539,7 @@ void Keyboard::initializeDrumKey(bool withWave) {
 }
 
 bool Keyboard::canDrumInitialize(const QPoint& globalPosition) {
-    if (!m_drumMode) return false;
+    if (!m_drumMode || (m_owner && !m_owner->drumKeysMayInitialize())) return false;
     const int key =
         keyboardInstrument->getKeyFromPosCalcWidthArea(keyboardInstrument->mapFromGlobal(globalPosition));
     if (key < 0 || !keyboardInstrument->checkElementRange(key)) return false;

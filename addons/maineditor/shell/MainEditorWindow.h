@@ -232,6 +232,12 @@ public slots:
     void doDrumInitializekey();
     void doDrumInitializeKeyWithWav();
     bool canDrumInitialize(QPoint position);
+    // The keyboard panel may offer drum-key initialise: no library pop-up shown,
+    // the part tab selected, and a part edited or voice mode.
+    bool drumKeysMayInitialize() const
+    {
+        return !m_libraryShown && m_selectedTab == 1 && (m_editLevel == 1 || m_voiceMode);
+    }
 
 protected:
     void timerEvent(QTimerEvent* event) override;

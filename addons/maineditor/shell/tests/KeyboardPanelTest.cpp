@@ -646,8 +646,30 @@ TEST_F(KeyboardPanel, DrumKeysInitialiseOnlyInsideTheDrumRange) {
     EXPECT_FALSE(panel->canDrumInitialize(onKey100));
     EXPECT_EQ(keys->getSelectElementValue(), before);
 
-    ASSERT_TRUE(panel->canDrumInitialize(onKey60));
-    EXPECT_EQ(keys->getSelectElementValue(), 60);
+    // The window's state decides too: level, tab, pop-up, mode.
+    struct WindowCase {
+        int editLevel;
+        int selectedTab;
+        bool libraryShown;
+        bool voiceMode;
+        bool allowed;
+    };
+    // Refusals first: a refusal leaves the selected key alone.
+    const WindowCase windowCases[] = {
+        {0, 1, false, false, false}, {2, 1, false, false, false}, {1, 2, false, false, false},
+        {1, 1, true, false, false},  {0, 1, true, true, false},   {0, 1, false, true, true},
+        {1, 1, false, false, true},
+    };
+    for (const WindowCase& c : windowCases) {
+        SCOPED_TRACE(testing::Message() << c.editLevel << " " << c.selectedTab << " " << c.libraryShown << " "
+                                        << c.voiceMode);
+        MainEditorWindowTestAccess::setDrumInitializeState(*window, c.editLevel, c.selectedTab, c.libraryShown,
+                                                           c.voiceMode);
+        EXPECT_EQ(panel->canDrumInitialize(onKey60), c.allowed);
+        EXPECT_EQ(keys->getSelectElementValue(), c.allowed ? 60 : before);
+    }
+    MainEditorWindowTestAccess::setDrumInitializeState(*window, 1, 1, false, false);
+
     panel->initializeKeyWithWave();
     ASSERT_EQ(core->drumInits, 1);
     EXPECT_EQ(core->lastPart, 0);

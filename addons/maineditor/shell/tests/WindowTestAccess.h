@@ -129,4 +129,12 @@ struct MainEditorWindowTestAccess {
     static QWidget* layoutSlidePartner(const Window& w) { return w.m_slidePartner; }
     static int layoutSlideMinX(const Window& w) { return w.m_slideMinX; }
     static int layoutSlideMaxX(const Window& w) { return w.m_slideMaxX; }
+    static void setDrumInitializeState(MainEditorIEditorExtensions_tollan& window, int editLevel, int selectedTab,
+                                       bool libraryShown, bool voiceMode)
+    {
+        window.m_editLevel = editLevel;
+        window.m_selectedTab = selectedTab;
+        window.m_libraryShown = libraryShown;
+        window.m_voiceMode = voiceMode;
+    }
 };
