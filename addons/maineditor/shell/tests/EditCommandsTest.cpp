@@ -155,30 +155,8 @@ private:
 };
 
 // The journal core set up as the test support's editor core is.
-class JournalEditor {
+class JournalEditor : public maineditor_test::BasicEditorCore<JournalCore> {
 public:
-    JournalEditor() : core(new JournalCore)
-    {
-        if (core->companion())
-            core->companion()->stopThreads();
-        prefs.values[0] = 0;
-        prefs.values[521] = 0;
-        core->MAPI_associate(&channelPort, &prefs, 0, nullptr);
-        core->MAPI_associate(&editorPort, &prefs, 1, nullptr);
-    }
-    ~JournalEditor() { core->Release(); }
-    JournalEditor(const JournalEditor&) = delete;
-    JournalEditor& operator=(const JournalEditor&) = delete;
-
-    int read(short block, short parameter, short part) const
-    {
-        return core->MAPI_getIndParam(block, parameter, part, false, nullptr);
-    }
-    HRESULT write(short block, short parameter, short part, int value)
-    {
-        return core->MAPI_setIndParam(block, parameter, part, value, core->MAPI_dirtyAllFlags(nullptr),
-                                      IMemAPI::EPostAction_Default);
-    }
     PartClipboardBlocks blocksOf(int part)
     {
         PartClipboardBlocks blocks;
@@ -188,11 +166,6 @@ public:
         core->MAPI_getVoiceParam(blocks.voice, part);
         return blocks;
     }
-
-    CScriptedPrefs prefs;
-    maineditor_test::RecordingPort channelPort;
-    maineditor_test::RecordingPort editorPort;
-    JournalCore* core;
 };
 
 std::unique_ptr<Window> makeEditWindow(IClientServices* services = nullptr)

@@ -11,7 +11,6 @@
 #include "console/tests/ScriptedPrefs.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
-#include "host/shell/TMIDIProxyInOut.h"
 
 #include <gtest/gtest.h>
 
@@ -52,22 +51,6 @@ namespace {
 using PanelBytes = std::vector<unsigned char>;
 using PanelAccess = KeyboardPanelTestAccess;
 
-// The instrument's channel port as the shell would give it: keeps what is written.
-class KeyboardPanelPort : public TMIDIProxyInOut {
-public:
-    int read(int length, const void*, bool, bool) override { return length; }
-    bool write(int length, const unsigned char* data) override {
-        written.emplace_back(data, data + length);
-        return true;
-    }
-    QUuid currentPort(int) const override { return {}; }
-    int setPorts(const QUuid[2], int) override { return 0; }
-    void setChannelMessagesEnabled(bool) override {}
-    bool channelMessagesEnabled() const override { return true; }
-
-    std::vector<PanelBytes> written;
-};
-
 // The editor core with the drum initialisation recorded on its way through.
 class KeyboardPanelCore : public VornIMemAPI_tollan {
 public:
@@ -90,6 +73,8 @@ public:
 class KeyboardPanel : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The channel port as the shell gives it: channel messages pass.
+        port.setChannelMessagesEnabled(true);
         core = new KeyboardPanelCore;
         if (core->companion()) core->companion()->stopThreads();
         ASSERT_EQ(core->MAPI_associate(&port, &prefs, 0, nullptr), S_OK);
@@ -97,7 +82,7 @@ protected:
                                                                       nullptr, Qt::WindowFlags());
         panel = std::make_unique<Keyboard>(nullptr, window.get());
         panel->setMemAPI(core);
-        port.written.clear();
+        port.clear();
     }
     void TearDown() override {
         panel.reset();
@@ -114,7 +99,7 @@ protected:
     }
 
     KeyboardPanelCore* core = nullptr;
-    KeyboardPanelPort port;
+    maineditor_test::RecordingPort port;
     CScriptedPrefs prefs;
     maineditor_test::FakeServices services;
     std::unique_ptr<MainEditorIEditorExtensions_tollan> window;
@@ -269,15 +254,15 @@ TEST_F(KeyboardPanel, NoteChannelVelocityAndGlidesAsTheInstrumentReadsThem) {
             set(47, 2, 3, c.receiveChannel);
         prefs.values[530] = c.fixedVelocity ? 1 : 0;
         prefs.values[531] = c.fixed;
-        port.written.clear();
+        port.clear();
         // What the keyboard emits for a glide from key 60 to 62 and the release.
         emit panel->keyboardInstrument->keyOn(60, 50);
         emit panel->keyboardInstrument->keyOff(60, 40);
         emit panel->keyboardInstrument->keyOn(62, 70);
         emit panel->keyboardInstrument->keyOff(62, 0);
-        EXPECT_EQ(port.written, c.expected);
+        EXPECT_EQ(port.written(), c.expected);
         std::string error;
-        EXPECT_EQ(decodeWithMido(port.written, error), c.decoded);
+        EXPECT_EQ(decodeWithMido(port.written(), error), c.decoded);
         EXPECT_EQ(error, "");
     }
 }
@@ -297,9 +282,9 @@ TEST_F(KeyboardPanel, AnUnreleasedNoteIsEndedBeforeTheNextAndOnDestruction) {
     panel.reset();
     const std::vector<PanelBytes> expected = {{0x94, 60, 50}, {0x84, 60, 80}, {0x94, 64, 80}, {0x84, 64, 0},
                                          {0x84, 67, 30}, {0x94, 72, 90}, {0x84, 72, 0}};
-    EXPECT_EQ(port.written, expected);
+    EXPECT_EQ(port.written(), expected);
     std::string error;
-    const std::string decoded = decodeWithMido(port.written, error);
+    const std::string decoded = decodeWithMido(port.written(), error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(decoded.find("invalid"), std::string::npos) << decoded;
 }
@@ -310,7 +295,7 @@ TEST_F(KeyboardPanel, OutOfRangeKeysAndVelocitiesNeverReachAStatusByte) {
     panel->keyboardOn(200, 255);
     panel->keyboardOff(-5, -1);
     const std::vector<PanelBytes> expected = {{0x91, 127, 127}, {0x81, 127, 0}, {0x81, 0, 0}};
-    EXPECT_EQ(port.written, expected);
+    EXPECT_EQ(port.written(), expected);
 }
 
 TEST(KeyboardPanelAlone, WithoutAnInterfaceNothingIsSent) {
@@ -332,7 +317,7 @@ TEST_F(KeyboardPanel, ReceivedNotesReachTheKeyboardUnchanged) {
     panel->receiveNoteOn(0, 61, 100);
     panel->allNoteOff();
     EXPECT_FALSE(panel->keyboardInstrument->noteOnState(61));
-    EXPECT_TRUE(port.written.empty());
+    EXPECT_TRUE(port.written().empty());
 }
 
 // ---- Voice type, output, tempo -----------------------------------------------------

@@ -108,8 +108,9 @@ TEST_F(LibraryPopupTest, TheOpeningRulesByKindModeAndLevel)
                 EXPECT_EQ(Access::libraryCurrentPopup(*window).data(), popup);
                 EXPECT_TRUE(row.markOn(*window));
                 const int target = row.targetPart(popup);
-                if (target != -1)
+                if (target != -1) {
                     EXPECT_EQ(target, voiceMode ? 0 : 6);
+                }
                 // Made by the window for the window, waiting outside the right edge, on top.
                 auto* library = qobject_cast<LibrarySuperClass_tollan*>(popup);
                 ASSERT_NE(library, nullptr);
@@ -130,9 +131,11 @@ TEST_F(LibraryPopupTest, TheVoiceLibraryMarksTheVoiceStripInVoiceModeAndThePartS
     EXPECT_EQ(Access::libraryPart(*multi), 6);
     EXPECT_TRUE(Access::mixerPartS(*multi)->voiceLibraryMark(6));
     EXPECT_TRUE(Access::mixerPartL(*multi)->voiceLibraryMark(6));
-    for (int part = 0; part < 16; ++part)
-        if (part != 6)
+    for (int part = 0; part < 16; ++part) {
+        if (part != 6) {
             EXPECT_FALSE(Access::mixerPartL(*multi)->voiceLibraryMark(part)) << part;
+        }
+    }
     EXPECT_FALSE(Access::mixerVoiceS(*multi)->voiceLibraryMark());
     EXPECT_FALSE(Access::mixerVoiceL(*multi)->voiceLibraryMark());
 
@@ -207,8 +210,9 @@ TEST_F(LibraryPopupTest, ASecondRequestWhileOneIsOpenDoesNothing)
             second.request(*window);
             EXPECT_EQ(Access::libraryCurrentPopup(*window).data(), open);
             EXPECT_FALSE(second.markOn(*window));
-            if (&second != &first)
+            if (&second != &first) {
                 EXPECT_EQ(second.popup(*window), nullptr);
+            }
         }
         EXPECT_EQ(first.targetPart(open), target);
     }
@@ -355,8 +359,9 @@ TEST_F(LibraryPopupTest, ListModesAreRestoredOnlyWhenAPopupIsMadeAndSavedWhenItC
         ASSERT_EQ(window->savePrivateData(state), S_OK);
         EXPECT_EQ(UINT8(state.toByteArray()[24 + 4 * kind]), UINT8(chosen));
         for (int other = 0; other < 3; ++other)
-            if (other != kind)
+            if (other != kind) {
                 EXPECT_EQ(Access::savedListMode(*window)[std::size_t(other)], saved[std::size_t(other)]);
+            }
 
         // Opening the same pop-up again does not apply the saved mode.
         Access::savedListMode(*window)[std::size_t(kind)] = 0;

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace maineditor_test {
@@ -118,10 +119,12 @@ private:
 
 // The real editor core with both MIDI ports recorded: its heart-beat poll is
 // stopped so only what the test causes reaches the ports. Device number 0,
-// the editor port on the USB path.
-class EditorCore {
+// the editor port on the USB path. A test may put a subclass of the core in
+// its place that records calls on their way through.
+template <class Core>
+class BasicEditorCore {
 public:
-    EditorCore() : core(new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false))
+    BasicEditorCore() : core(makeCore())
     {
         if (core->companion())
             core->companion()->stopThreads();
@@ -130,9 +133,9 @@ public:
         core->MAPI_associate(&channelPort, &prefs, 0, nullptr);
         core->MAPI_associate(&editorPort, &prefs, 1, nullptr);
     }
-    ~EditorCore() { core->Release(); }
-    EditorCore(const EditorCore&) = delete;
-    EditorCore& operator=(const EditorCore&) = delete;
+    ~BasicEditorCore() { core->Release(); }
+    BasicEditorCore(const BasicEditorCore&) = delete;
+    BasicEditorCore& operator=(const BasicEditorCore&) = delete;
 
     int read(short block, short parameter, short part) const
     {
@@ -147,7 +150,18 @@ public:
     CScriptedPrefs prefs;
     RecordingPort channelPort;
     RecordingPort editorPort;
-    VornIMemAPI_tollan* core;
+    Core* core;
+
+private:
+    static Core* makeCore()
+    {
+        if constexpr (std::is_same_v<Core, VornIMemAPI_tollan>)
+            return new Core(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
+        else
+            return new Core;
+    }
 };
+
+using EditorCore = BasicEditorCore<VornIMemAPI_tollan>;
 
 } // namespace maineditor_test

@@ -234,7 +234,7 @@ TEST(MainEditorEventFilters, TheWindowsOwnFilterTakesRightClicksOnly)
     // Without an owner no menu opens, but the right click is still consumed.
     CMixerOtherEventFilter filter(nullptr);
     QWidget target;
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));
     QEvent key(QEvent::KeyPress);
     EXPECT_TRUE(filter.eventFilter(&target, &menu));
     EXPECT_FALSE(filter.eventFilter(&target, &key));

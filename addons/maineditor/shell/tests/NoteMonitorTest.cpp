@@ -164,7 +164,9 @@ TEST_F(NoteMonitorTest, VoiceModeFollowsTheBasicReceiveChannel) {
         EXPECT_EQ(smallVoiceLamp(), row.lights ? 1 : 0);
         EXPECT_EQ(key(72), row.lights);
         EXPECT_EQ(partLamp(row.channel), 0); // the part lamps belong to multi mode
-        if (row.lights) EXPECT_EQ(Access::noteVoiceChannel(*window), row.channel);
+        if (row.lights) {
+            EXPECT_EQ(Access::noteVoiceChannel(*window), row.channel);
+        }
         play({{false, row.channel, 72, 0}});
         EXPECT_EQ(voiceLamp(), 0);
         EXPECT_FALSE(key(72));
