@@ -1,6 +1,7 @@
 // Content container of 1,000 contents (about 10 MB) written and read back, against
 // memcpy of the same bytes into freshly allocated memory (the writer's buffer is
-// fresh too); a configuration file of 1,000 entries written and read. Ratios are
+// fresh too), and the floor of the writer's copy (each content's bytes from its own
+// buffer); a configuration file of 1,000 entries written and read. Ratios are
 // taken in the thread's CPU time: the machines are shared, and wall time there
 // counts other programs' turns.
 #include "BenchRatio.h"
@@ -61,6 +62,8 @@ struct Fixture {
     BenchServer source;
     std::map<_ContType, std::vector<_ContentInfo>> lists;
     std::vector<UINT8> image;
+    // The contents' bytes as 1,000 separate buffers, for the floor of the copy.
+    std::vector<std::vector<UINT8>> pieces;
 
     Fixture() {
         source.setWorkDirectory("/bench/source/");
@@ -76,6 +79,7 @@ struct Fixture {
             source.getWorkDirectory(dir, type);
             for (UINT32 b = 0; b < ContentSize; ++b) bytes[b] = static_cast<UINT8>(i + b);
             File::setFile((dir + info.fileName).c_str(), bytes.data(), ContentSize);
+            pieces.push_back(bytes);
             lists[type].push_back(std::move(info));
         }
         image = write();
@@ -155,6 +159,28 @@ static void BM_ContainerWrite(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.image.size()));
 }
 BENCHMARK(BM_ContainerWrite)->Unit(benchmark::kMillisecond);
+
+// The copy the writer cannot avoid, done the simplest way: each content's bytes from
+// its own buffer into a fresh buffer of the container's size, behind a record head.
+static void BM_ContainerCopyFloor(benchmark::State& state) {
+    Fixture& f = fixture();
+    ContentBenchClock const start;
+    for (auto _ : state) {
+        std::unique_ptr<UINT8[]> copy(new UINT8[f.image.size()]);
+        size_t at = 0;
+        for (auto const& piece : f.pieces) {
+            at += 8;
+            std::memcpy(copy.get() + at, piece.data(), piece.size());
+            at += piece.size();
+        }
+        benchmark::DoNotOptimize(copy.get());
+        benchmark::ClobberMemory();
+    }
+    double const seconds = contentBenchSecondsPerIteration(start, state);
+    if (gContainerBaselineSeconds > 0) state.counters["ratio_floor"] = seconds / gContainerBaselineSeconds;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.image.size()));
+}
+BENCHMARK(BM_ContainerCopyFloor)->Unit(benchmark::kMillisecond);
 
 static void BM_ContainerReadAndExtract(benchmark::State& state) {
     Fixture& f = fixture();

@@ -43,6 +43,8 @@ namespace {
 
 constexpr UINT32 PingWords = 4;
 constexpr UINT32 StreamEvents = 256;
+// The server thread's receive pass: each select waits at most what is left of it.
+constexpr int ReceivePassMs = 5;
 
 // Answers a synchronous event with its payload; counts asynchronous bytes.
 class EchoPort : public EventPort {
@@ -76,7 +78,7 @@ public:
         echo_->makePublic(name);
         thread_ = std::thread([this] {
             server_->lock();
-            while (!stop_.load(std::memory_order_acquire)) server_->receiveEvent(5);
+            while (!stop_.load(std::memory_order_acquire)) server_->receiveEvent(ReceivePassMs);
             server_->unlock();
         });
         client_ = managerWith(factory);
@@ -189,6 +191,10 @@ std::unique_ptr<RawEcho> rawFifo(std::string const& dir) {
 //  - Fifo: the sender takes the peer's System V semaphore and blocks SIGPIPE around
 //    one writev of header and payload; the receiver selects with a time limit, then
 //    reads the header and the payload apart (the header gives the payload's size).
+//  - Both: the echo side's time limit is what is left of a receive pass of
+//    ReceivePassMs, as the server's (a short limit costs the kernel more than a
+//    long one: the limit is then its next timer), the other side's a long one,
+//    as the synchronous time-out.
 class FloorEcho {
 public:
     enum class Kind { Thread, Fifo };
@@ -199,7 +205,7 @@ public:
             if (sem_ >= 0) semctl(sem_, 0, SETVAL, 1);
         }
         thread_ = std::thread([this] {
-            while (receiveHop(echoIn_))
+            while (receiveHop(echoIn_, true))
                 if (!sendHop(echoOut_)) return;
         });
     }
@@ -214,7 +220,7 @@ public:
         if (sem_ >= 0) semctl(sem_, 0, IPC_RMID);
     }
     bool ok() const { return kind_ == Kind::Thread || sem_ >= 0; }
-    bool roundTrip() { return sendHop(out_) && receiveHop(in_); }
+    bool roundTrip() { return sendHop(out_) && receiveHop(in_, false); }
 
 private:
     bool semaphore(short delta) {
@@ -248,13 +254,25 @@ private:
         }
         return true;
     }
-    bool receiveHop(int fd) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fd, &set);
-        // A transport waits with a time limit (the synchronous time-out, the receive pass).
-        timeval limit{10, 0};
-        if (select(fd + 1, &set, nullptr, nullptr, &limit) != 1) return false;
+    bool receiveHop(int fd, bool inPass) {
+        int ready = 0;
+        while (ready == 0) {
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(fd, &set);
+            // A transport waits with a time limit (the synchronous time-out, the receive pass).
+            timeval limit{10, 0};
+            if (inPass) {
+                auto now = Clock::now();
+                if (now >= passEnd_) passEnd_ = now + std::chrono::milliseconds(ReceivePassMs);
+                auto const left = std::chrono::duration_cast<std::chrono::microseconds>(passEnd_ - now).count();
+                limit = {static_cast<time_t>(left / 1000000), static_cast<suseconds_t>(left % 1000000)};
+            }
+            ready = select(fd + 1, &set, nullptr, nullptr, &limit);
+            // A pass that ends without an event starts the next one.
+            if (ready == 0 && !inPass) return false;
+        }
+        if (ready != 1) return false;
         if (kind_ == Kind::Thread) {
             char buf[256];
             return read(fd, buf, sizeof buf) > 0;
@@ -267,6 +285,7 @@ private:
     Kind kind_;
     int out_, in_, echoIn_, echoOut_;
     int sem_ = -1;
+    Clock::time_point passEnd_{}; // the echo thread's only
     std::thread thread_;
 };
 

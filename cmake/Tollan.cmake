@@ -44,9 +44,12 @@ endfunction()
 # Programs that drive the libraries (tests, benchmarks): with the sanitizers on, their
 # own sources keep AddressSanitizer but leave the undefined-behaviour checks to the
 # libraries they drive; those checks cost a third of a test source's compile time.
+# Their own sources carry no line tables either (another third): GoogleTest names
+# the file and line of a failure itself, and a sanitizer report still names the
+# test's functions and the libraries' lines.
 function(tollan_driver_sanitizers target)
   if(TOLLAN_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined -g0)
   endif()
 endfunction()
 

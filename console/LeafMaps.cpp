@@ -361,6 +361,20 @@ private:
 
     void registerVoices() {
         const LeafMapBlock& elements = row(63);
+        // The leaves get their updaters part by part, as the editor always had them.
+        for (int p = 0; p < kLeafMapsPartSum; ++p) {
+            addUpdaters(58, 0, p);
+            addUpdaters(59, 0, p);
+            addUpdaters(60, 0, p);
+            for (int c = 0; c < 2; ++c)
+                addUpdaters(61, c, p);
+            for (int e = 0; e < elements.copies; ++e) {
+                addUpdaters(63, e, p);
+                addUpdaters(136, e, p);
+            }
+            addUpdaters(209, 0, p);
+            addUpdaters(210, 0, p);
+        }
         for (int p = 0; p < kLeafMapsPartSum; ++p) {
             registerBlock(58, 0, p);
             registerBlock(59, 0, p);
@@ -368,13 +382,21 @@ private:
             registerBlock(60, 0, p);
             for (int c = 0; c < 2; ++c)
                 registerBlock(61, c, p);
-            for (int e = 0; e < elements.copies; ++e) {
+        }
+        // An element's addresses of all parts one after another: its tables stay
+        // in the cache instead of being walked again for each part.
+        for (int e = 0; e < elements.copies; ++e) {
+            for (int p = 0; p < kLeafMapsPartSum; ++p) {
                 registerBlock(63, e, p);
-                registerBlock(136, e, p);
                 markIndexUsed(63, e, p);
                 markForceUpdate(63, e, p);
+            }
+            for (int p = 0; p < kLeafMapsPartSum; ++p) {
+                registerBlock(136, e, p);
                 markForceUpdate(136, e, p);
             }
+        }
+        for (int p = 0; p < kLeafMapsPartSum; ++p) {
             registerBlock(209, 0, p);
             registerBlock(210, 0, p);
         }
@@ -674,6 +696,27 @@ private:
 
     // ---- Registration --------------------------------------------------------------
 
+    // The leaf at a position of a block: holder is the block's node, looked up
+    // once, unless the node depends on the position.
+    TMemLeaf blockLeaf(const LeafMapBlock& block, ModelPart* holder, int copy, int part, std::size_t position) {
+        if (block.source == LeafSource::VoiceCommon) return leafOf(block, copy, part, position);
+        return holder ? TMemLeaf{leafMapsHandle(holder), block.leafIndex(position)} : TMemLeaf{};
+    }
+    ModelPart* blockHolder(const LeafMapBlock& block, int copy, int part) {
+        return block.source == LeafSource::VoiceCommon ? nullptr : node(block.source, copy, part, 0);
+    }
+
+    // What registering the block would do first for each of its leaves.
+    void addUpdaters(SINT16 base, int copy, int part) {
+        const LeafMapBlock& block = row(base);
+        if (block.source == LeafSource::Inside) return;
+        ModelPart* const holder = blockHolder(block, copy, part);
+        for (std::size_t i = 0; i < block.parameterSum(); ++i) {
+            const TMemLeaf leaf = blockLeaf(block, holder, copy, part, i);
+            if (!leaf.isNull()) m_service.addLeafUpdater(leaf.node);
+        }
+    }
+
     // Every parameter of one copy of a block for one part.
     void registerBlock(SINT16 base, int copy = 0, int part = 0) {
         const LeafMapBlock& block = row(base);
@@ -686,9 +729,10 @@ private:
         const QString name = blockName(block, copy);
         const QString plain = QString::fromLatin1(block.name);
         const auto number = static_cast<SINT16>(block.block + copy);
+        ModelPart* const holder = blockHolder(block, copy, part);
         for (std::size_t i = 0; i < block.parameterSum(); ++i) {
             const SINT16 parameter = block.parameterNumber(i);
-            const TMemLeaf leaf = leafOf(block, copy, part, i);
+            const TMemLeaf leaf = blockLeaf(block, holder, copy, part, i);
             if (leaf.isNull()) {
                 qCWarning(lcLeafMaps) << "registerLeafMaps: the model has no leaf for" << name << "/"
                                       << names[i] << "part" << part << "; the address stays unassigned";

@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace ContSrv_tollan {
 
@@ -16,10 +18,25 @@ using Bytes = std::vector<UINT8>;
 // Largest file the tables hold; a write past it is refused.
 constexpr UINT64 MaxFileSize = 0x7FFFFF00u;
 
+// Paths are looked up as they come (no key is built for a look-up), by hash: most
+// callers hold hundreds of paths under one folder, whose shared prefix an ordered
+// table would compare again at every level.
+struct FilePathHash {
+    using is_transparent = void;
+    // Deliberately not noexcept: the standard library then keeps each key's hash in
+    // its node, and a look-up walking a bucket compares those instead of hashing the
+    // neighbours' keys again (which are cold after a large copy).
+    size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+};
+template <class T> using PathTable = std::unordered_map<std::string, T, FilePathHash, std::equal_to<>>;
+
 struct Tables {
     std::mutex mutex;
-    std::map<std::string, std::shared_ptr<Bytes>> virtualFiles;
-    std::map<std::string, std::pair<UINT8 const*, UINT32>> virtualFixedFiles;
+    PathTable<std::shared_ptr<Bytes>> virtualFiles;
+    PathTable<std::pair<UINT8 const*, UINT32>> virtualFixedFiles;
+    // Moves on with every call that may change which file a path names, so that
+    // what a look-up found stays usable until then.
+    UINT64 generation = 1;
 };
 
 Tables& tables() {
@@ -30,7 +47,22 @@ Tables& tables() {
 // Built when the library is loaded, so the first user finds them ready.
 [[maybe_unused]] Tables& tablesAtLoad = tables();
 
-std::string pathOf(char const* path) { return path ? std::string(path) : std::string(); }
+std::string_view pathOf(char const* path) { return path ? std::string_view(path) : std::string_view(); }
+
+// The file at `key`, ordinary or fixed; false when there is none. The caller holds
+// the tables' lock.
+bool findFileLocked(Tables& t, std::string_view key, File::Found& found) {
+    if (auto it = t.virtualFiles.find(key); it != t.virtualFiles.end()) {
+        found = File::Found{it->second.get(), nullptr, 0, t.generation};
+        return true;
+    }
+    if (auto it = t.virtualFixedFiles.find(key); it != t.virtualFixedFiles.end()) {
+        found = File::Found{nullptr, it->second.first, it->second.second, t.generation};
+        return true;
+    }
+    found = File::Found{};
+    return false;
+}
 
 } // namespace
 
@@ -41,56 +73,86 @@ File::File(char const* path, UINT32 mode, bool create) : openMode_(mode) {
 File::~File() = default;
 
 bool File::setFile(char const* path, UINT8 const* bytes, UINT32 length) {
-    std::string key = pathOf(path);
+    std::string_view key = pathOf(path);
     Tables& t = tables();
     std::lock_guard lock(t.mutex);
-    if (!t.virtualFiles.count(key))
-        t.virtualFiles.emplace(key, std::make_shared<Bytes>(bytes, bytes + (bytes ? length : 0)));
-    t.virtualFixedFiles.erase(key);
+    ++t.generation;
+    if (t.virtualFiles.find(key) == t.virtualFiles.end())
+        t.virtualFiles.emplace(std::string(key), std::make_shared<Bytes>(bytes, bytes + (bytes ? length : 0)));
+    if (auto it = t.virtualFixedFiles.find(key); it != t.virtualFixedFiles.end()) t.virtualFixedFiles.erase(it);
     return true;
 }
 
 bool File::setFixedFile(char const* path, UINT8 const* bytes, UINT32 length) {
-    std::string key = pathOf(path);
+    std::string_view key = pathOf(path);
     Tables& t = tables();
     std::lock_guard lock(t.mutex);
-    t.virtualFixedFiles.emplace(key, std::make_pair(bytes, bytes ? length : 0));
-    t.virtualFiles.erase(key);
+    ++t.generation;
+    if (t.virtualFixedFiles.find(key) == t.virtualFixedFiles.end())
+        t.virtualFixedFiles.emplace(std::string(key), std::make_pair(bytes, bytes ? length : 0));
+    if (auto it = t.virtualFiles.find(key); it != t.virtualFiles.end()) t.virtualFiles.erase(it);
     return true;
 }
 
 bool File::exists(char const* path) {
-    std::string key = pathOf(path);
-    Tables& t = tables();
-    std::lock_guard lock(t.mutex);
-    return t.virtualFiles.count(key) || t.virtualFixedFiles.count(key);
+    UINT32 size = 0;
+    return sizeOf(pathOf(path), size);
 }
 
 UINT32 File::filesize(char const* path) {
-    std::string key = pathOf(path);
+    UINT32 size = 0;
+    sizeOf(pathOf(path), size);
+    return size;
+}
+
+bool File::sizeOf(std::string_view path, UINT32& size, Found* found) {
     Tables& t = tables();
     std::lock_guard lock(t.mutex);
-    if (auto it = t.virtualFiles.find(key); it != t.virtualFiles.end()) return static_cast<UINT32>(it->second->size());
-    if (auto it = t.virtualFixedFiles.find(key); it != t.virtualFixedFiles.end()) return it->second.second;
-    return 0;
+    Found here;
+    bool const exists = findFileLocked(t, path, here);
+    size = exists ? (here.bytes ? static_cast<UINT32>(here.bytes->size()) : here.fixedLength) : 0;
+    if (found) *found = here;
+    return exists;
+}
+
+_ContSrvResult File::readFront(std::string_view path, UINT32 n, UINT8* (*place)(void*, UINT32), void* context,
+                               Found const* found) {
+    Tables& t = tables();
+    std::lock_guard lock(t.mutex);
+    Found here;
+    if (found && found->generation == t.generation)
+        here = *found;
+    else if (!findFileLocked(t, path, here))
+        return ContSrvResult_BadFile;
+    UINT8 const* bytes = here.bytes ? here.bytes->data() : here.fixedBytes;
+    UINT32 const length = here.bytes ? static_cast<UINT32>(here.bytes->size()) : here.fixedLength;
+    if (length < n) return ContSrvResult_BadFormat;
+    UINT8* to = place(context, n);
+    if (n) std::memcpy(to, bytes, n);
+    return ContSrvResult_Success;
 }
 
 bool File::remove(char const* path) {
-    std::string key = pathOf(path);
+    std::string_view key = pathOf(path);
     if (key.empty()) return false;
     Tables& t = tables();
     std::lock_guard lock(t.mutex);
+    ++t.generation;
     if (key.back() != '*') {
-        t.virtualFiles.erase(key);
-        t.virtualFixedFiles.erase(key);
+        if (auto it = t.virtualFiles.find(key); it != t.virtualFiles.end()) t.virtualFiles.erase(it);
+        if (auto it = t.virtualFixedFiles.find(key); it != t.virtualFixedFiles.end()) t.virtualFixedFiles.erase(it);
         return true;
     }
-    std::string prefix = key.substr(0, key.size() - 1);
+    std::string_view const prefix = key.substr(0, key.size() - 1);
     bool removed = false;
     auto sweep = [&](auto& table) {
-        for (auto it = table.lower_bound(prefix); it != table.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
-            it = table.erase(it);
-            removed = true;
+        for (auto it = table.begin(); it != table.end();) {
+            if (std::string_view(it->first).substr(0, prefix.size()) == prefix) {
+                it = table.erase(it);
+                removed = true;
+            } else {
+                ++it;
+            }
         }
     };
     sweep(t.virtualFiles);
@@ -99,9 +161,10 @@ bool File::remove(char const* path) {
 }
 
 bool File::rename(char const* from, char const* to) {
-    std::string src = pathOf(from), dst = pathOf(to);
+    std::string const src(pathOf(from)), dst(pathOf(to));
     Tables& t = tables();
     std::lock_guard lock(t.mutex);
+    ++t.generation;
     bool targetTaken = t.virtualFiles.count(dst) || t.virtualFixedFiles.count(dst);
     if (auto it = t.virtualFiles.find(src); it != t.virtualFiles.end()) {
         if (targetTaken) return false;
@@ -135,6 +198,7 @@ bool File::open(char const* path, UINT32 mode, bool /*create*/) {
     Tables& t = tables();
     {
         std::lock_guard lock(t.mutex);
+        if (mode == OpenMode_ReadWrite || mode == OpenMode_Write) ++t.generation;
         auto ordinary = t.virtualFiles.find(key);
         switch (mode) {
         case OpenMode_Read:

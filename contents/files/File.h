@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ContSrv_tollan {
@@ -24,6 +25,23 @@ public:
     static bool setFixedFile(char const* path, UINT8 const* bytes, UINT32 length);
     static bool exists(char const* path);
     static UINT32 filesize(char const* path);
+    // Where a look-up found a file. A later read of the same path may pass it to skip
+    // its own look-up; it is used only while no call has since added, removed or
+    // renamed a file (otherwise the path is looked up again).
+    struct Found {
+        std::vector<UINT8> const* bytes = nullptr; // an ordinary file
+        UINT8 const* fixedBytes = nullptr;          // or a fixed one
+        UINT32 fixedLength = 0;
+        UINT64 generation = 0; // 0: nothing was found
+    };
+    // Whether the file exists, and its size (0 when not), in one look-up.
+    static bool sizeOf(std::string_view path, UINT32& size, Found* found = nullptr);
+    // Copies the first n bytes of the file at `path` to place(context, n), in one
+    // look-up at most: ContSrvResult_BadFile when there is no such file,
+    // ContSrvResult_BadFormat when it is shorter than n; place is called only when the
+    // bytes are all there. `found`, if given, is what a look-up of this same path found.
+    static _ContSrvResult readFront(std::string_view path, UINT32 n, UINT8* (*place)(void*, UINT32), void* context,
+                                    Found const* found = nullptr);
     static bool remove(char const* path); // a trailing "*" removes every path with that prefix
     static bool rename(char const* from, char const* to);
 

@@ -19,6 +19,7 @@ constexpr UINT32 ChunkHeadSize = 12;  // identifier, size, count
 constexpr UINT32 RecordHeadSize = 8;  // identifier, size
 constexpr UINT32 ProjectEntryFixedBody = 21; // ids, sizes, offset, number, flag
 constexpr UINT32 TextFieldSize = 16;
+constexpr size_t EntryLookAhead = 2; // entries, in the data chunk's copy loop
 
 void putWord(UINT8* p, UINT32 v) {
     p[0] = UINT8(v >> 24);
@@ -436,28 +437,58 @@ _ContSrvResult ProjectFile::writeQTLBubeChunkInformation(ChunkMap const& map, UI
 _ContSrvResult ProjectFile::writeQTLBubeEntryChunk(_ContType type, EntryList const& entries) {
     UINT64 size = entryChunkSize64(entries);
     if (size > 0x7FFFFFFFu) return ContSrvResult_WriteRefused;
-    Data chunk(OpenMode_Write, static_cast<UINT32>(size));
-    chunk.write(reinterpret_cast<UINT8 const*>(getEntryChunkId(type)), 4);
-    chunk.write(static_cast<UINT32>(size - 8));
-    chunk.write(static_cast<UINT32>(entries.size()));
+    // Everything that can refuse the chunk is checked before a byte of it is written:
+    // each record's data offset must fit its field, and a name with an embedded NUL
+    // would not match its record's declared size.
+    auto holdsNul = [](std::string const& text) { return std::memchr(text.data(), 0, text.size()) != nullptr; };
     UINT64 dataOffset = ChunkHeadSize;
     for (auto const& e : entries) {
-        if (dataOffset > 0xFFFFFFFFu) return ContSrvResult_WriteRefused;
-        UINT16 owner[2] = {e.ownerUserId, e.ownerGroupId};
-        UINT32 words[4] = {e.dataSize, 0, static_cast<UINT32>(dataOffset), e.contentNumber};
-        chunk.write(reinterpret_cast<UINT8 const*>(EntryRecordId), 4);
-        chunk.write(static_cast<UINT32>(entryBodySize(e)));
-        chunk.write(owner, 2);
-        chunk.write(words, 4);
-        chunk.write(&e.favoriteFlag, 1);
-        chunk.write(e.contentName.c_str(), 0xFFFFFFFFu);
-        chunk.write(e.fileName.c_str(), 0xFFFFFFFFu);
-        for (auto const& r : e.relatedFiles) chunk.write(r.c_str(), 0xFFFFFFFFu);
+        if (dataOffset > 0xFFFFFFFFu || holdsNul(e.contentName) || holdsNul(e.fileName))
+            return ContSrvResult_WriteRefused;
+        for (auto const& r : e.relatedFiles)
+            if (holdsNul(r)) return ContSrvResult_WriteRefused;
         dataOffset += RecordHeadSize + UINT64(e.dataSize);
     }
-    // A name with an embedded NUL would not match its declared size.
-    if (chunk.getSize() != size || !writeAll(*data_, chunk.getPointer(), chunk.getSize()))
-        return ContSrvResult_WriteRefused;
+    UINT32 const n = static_cast<UINT32>(size);
+    auto fill = [&](UINT8* p) {
+        auto text = [&p](std::string const& t) {
+            std::memcpy(p, t.c_str(), t.size() + 1);
+            p += t.size() + 1;
+        };
+        std::memcpy(p, getEntryChunkId(type), 4);
+        putWord(p + 4, n - 8);
+        putWord(p + 8, static_cast<UINT32>(entries.size()));
+        p += ChunkHeadSize;
+        UINT64 offset = ChunkHeadSize;
+        for (auto const& e : entries) {
+            std::memcpy(p, EntryRecordId, 4);
+            putWord(p + 4, static_cast<UINT32>(entryBodySize(e)));
+            p[8] = UINT8(e.ownerUserId >> 8);
+            p[9] = UINT8(e.ownerUserId);
+            p[10] = UINT8(e.ownerGroupId >> 8);
+            p[11] = UINT8(e.ownerGroupId);
+            putWord(p + 12, e.dataSize);
+            putWord(p + 16, 0);
+            putWord(p + 20, static_cast<UINT32>(offset));
+            putWord(p + 24, e.contentNumber);
+            p[28] = e.favoriteFlag;
+            p += RecordHeadSize + ProjectEntryFixedBody;
+            text(e.contentName);
+            text(e.fileName);
+            for (auto const& r : e.relatedFiles) text(r);
+            offset += RecordHeadSize + UINT64(e.dataSize);
+        }
+    };
+    // Bytes already in the content and ours alone (a presized container) are filled in
+    // place; otherwise the chunk is built apart and appended.
+    if (data_->getOpenMode() != OpenMode_Read && !data_->isShared() && data_->getRestSize() >= n) {
+        fill(data_->convertToPointer(data_->tell()));
+        data_->seek(static_cast<SINT32>(n), 1);
+        return ContSrvResult_Success;
+    }
+    Data chunk(OpenMode_Write, n);
+    fill(chunk.convertToPointer(chunk.currentOffsetToFill(n)));
+    if (!writeAll(*data_, chunk.getPointer(), n)) return ContSrvResult_WriteRefused;
     return ContSrvResult_Success;
 }
 
@@ -471,10 +502,22 @@ _ContSrvResult ProjectFile::writeQTLBubeDataChunk(_ContType type, EntryList cons
     std::string const directory = workDirectory(type);
     std::string path = directory; // one buffer for every entry's path
     std::vector<UINT8> block(BlockSize);
-    for (auto const& e : entries) {
+    auto const savedIt = savedFiles_.find(type);
+    SavedFiles const* saved = savedIt != savedFiles_.end() ? &savedIt->second : nullptr;
+    for (size_t index = 0; index < entries.size(); ++index) {
+        EntryElement const& e = entries[index];
+        // What the coming entries will need lies scattered in memory: their names and
+        // where their files were found are loaded early, while this entry is copied.
+        if (index + EntryLookAhead < entries.size()) {
+            __builtin_prefetch(entries[index + EntryLookAhead].fileName.data());
+            if (saved && index + EntryLookAhead < saved->files.size())
+                __builtin_prefetch(saved->files[index + EntryLookAhead].found.bytes);
+        }
         if (cancelled()) return ContSrvResult_Success;
-        if (!writeAll(*data_, reinterpret_cast<UINT8 const*>(DataRecordId), 4) || !writeWordTo(*data_, e.dataSize))
-            return ContSrvResult_WriteRefused;
+        UINT8 head[RecordHeadSize];
+        std::memcpy(head, DataRecordId, 4);
+        putWord(head + 4, e.dataSize);
+        if (!writeAll(*data_, head, RecordHeadSize)) return ContSrvResult_WriteRefused;
         if (type == ContType_WaveImage) {
             if (waveImageSize(e.waveInfos) != e.dataSize) return ContSrvResult_WriteRefused;
             if (!writeWordTo(*data_, static_cast<UINT32>(e.waveInfos.size()))) return ContSrvResult_WriteRefused;
@@ -495,12 +538,19 @@ _ContSrvResult ProjectFile::writeQTLBubeDataChunk(_ContType type, EntryList cons
         } else if (e.dataSize > 0) {
             if (!isSafeFileName(e.fileName)) return ContSrvResult_BadFile;
             path.assign(directory).append(e.fileName);
-            File file(path.c_str(), OpenMode_Read, false);
-            if (!file.isOpen()) return ContSrvResult_BadFile;
-            // Both ends are in memory: the file's bytes go straight into the container.
-            if (file.getSize() < e.dataSize) return ContSrvResult_BadFormat;
-            UINT8* at = data_->convertToPointer(data_->currentOffset(e.dataSize));
-            if (file.fread(at, 1, e.dataSize) != e.dataSize) return file.getResult();
+            // Both ends are in memory: the file's bytes go straight into the container,
+            // in one look-up (a file gone or shortened since the entry was made fails).
+            auto place = [](void* data, UINT32 n) {
+                Data* d = static_cast<Data*>(data);
+                return d->convertToPointer(d->currentOffset(n));
+            };
+            File::Found const* found = nullptr;
+            if (saved && index < saved->files.size()) {
+                SavedFile const& f = saved->files[index];
+                if (std::string_view(saved->paths).substr(f.pathAt, f.pathLength) == path) found = &f.found;
+            }
+            _ContSrvResult r = File::readFront(path, e.dataSize, place, data_, found);
+            if (r != ContSrvResult_Success) return r;
         }
     }
     return ContSrvResult_Success;

@@ -2,6 +2,7 @@
 // The content container: a 64-byte header, a chunk directory, one entry chunk and
 // one data chunk per content type, read from and written into a data buffer.
 #include "contents/files/ContTypes.h"
+#include "contents/files/File.h"
 
 #include <map>
 #include <memory>
@@ -159,6 +160,21 @@ protected:
     bool userVoiceInPerformance_ = false;
     bool performanceOnly_ = false;
     UINT32 formatVersion_ = 2;
+
+private:
+    // Where saving found each entry's data file, so that writing the container can
+    // read it without a second look-up while the files stay as they were.
+    struct SavedFile {
+        UINT32 pathAt = 0;
+        UINT32 pathLength = 0;
+        File::Found found;
+    };
+    struct SavedFiles {
+        std::string paths;            // every saved path, one after another
+        std::vector<SavedFile> files; // by entry index
+    };
+    std::map<_ContType, SavedFiles> savedFiles_;
+    File::Found lastFound_; // of the last setEntryInfomation
 };
 
 } // namespace ContSrv_tollan

@@ -17,12 +17,17 @@ void ProjectFile::setProcessOwner(EntryElement& element) {
     element.ownerGroupId = groupId;
 }
 
+namespace {
+constexpr UINT32 NameLookAhead = 4; // entries
+} // namespace
+
 _ContSrvResult ProjectFile::saveContentData(_ContType type, std::vector<_ContentInfo> const& list) {
     if (openMode_ == OpenMode_Read) {
         result_ = ContSrvResult_Permission;
         return result_;
     }
     result_ = ContSrvResult_Success;
+    savedFiles_.erase(type);
     if (list.empty()) {
         chunkMap_.erase(type);
         return ContSrvResult_Success;
@@ -32,8 +37,13 @@ _ContSrvResult ProjectFile::saveContentData(_ContType type, std::vector<_Content
     info.modified = true;
     std::string const directory = workDirectory(type);
     std::string path = directory; // one buffer for every entry's path
+    info.entries.reserve(list.size());
+    SavedFiles& saved = savedFiles_[type];
+    saved.files.reserve(list.size());
     for (UINT32 i = 0; i < list.size(); ++i) {
         _ContentInfo const& c = list[i];
+        // The names lie scattered in memory: loading the coming ones early hides the wait.
+        if (i + NameLookAhead < list.size()) __builtin_prefetch(list[i + NameLookAhead].fileName.data());
         // The name becomes part of a path; anything but a plain name is left out.
         if (!isSafeFileName(c.fileName)) continue;
         EntryElement element;
@@ -43,10 +53,17 @@ _ContSrvResult ProjectFile::saveContentData(_ContType type, std::vector<_Content
         element.relatedFiles = c.relatedFiles;
         element.favoriteFlag = static_cast<UINT8>(c.favoriteFlag);
         path.assign(directory).append(c.fileName);
-        if (setEntryInfomation(type, path, element, i) == ContSrvResult_Success)
+        lastFound_ = File::Found{};
+        if (setEntryInfomation(type, path, element, i) == ContSrvResult_Success) {
             info.entries.push_back(std::move(element));
+            saved.files.push_back(SavedFile{static_cast<UINT32>(saved.paths.size()), static_cast<UINT32>(path.size()), lastFound_});
+            saved.paths.append(path);
+        }
     }
-    if (info.entries.empty()) chunkMap_.erase(type);
+    if (info.entries.empty()) {
+        chunkMap_.erase(type);
+        savedFiles_.erase(type);
+    }
     return ContSrvResult_Success;
 }
 
@@ -57,8 +74,7 @@ _ContSrvResult ProjectFile::setEntryInfomation(_ContType type, std::string const
         element.dataSize = getWaveImageDataChunkSize(index, element.waveInfos);
         return element.dataSize == 4 ? ContSrvResult_NoEntry : ContSrvResult_Success;
     }
-    // A file with bytes is there: one look-up; only an empty answer needs a second.
-    if (UINT32 size = File::filesize(path.c_str()); size > 0 || File::exists(path.c_str())) {
+    if (UINT32 size = 0; File::sizeOf(path, size, &lastFound_)) {
         setProcessOwner(element);
         element.dataSize = size;
         return ContSrvResult_Success;

@@ -218,4 +218,20 @@ private:
     void detachCompanion();
     HRESULT rawName(const TMemLeaf& leaf, bool indexUsed, int value, QByteArray& text) const;
     int highestChannel(short block) const;
+
+    // Registration without the lock (the caller holds it), and the tables the
+    // last registration reached; see ModelServiceRegistration.cpp.
+    void registerNamedAddress(const QString& blockName, const QString& parameterName, SINT16 block,
+                              SINT16 parameter);
+    Table2<TMemLeaf>& registeredLeafTable(SINT16 block);
+    QHash<UINT32, IMemAPI::TSingleBaseAddress>& registeredLeafAddresses(void* node);
+    // A node known to have its updater, and a block name known to be held.
+    void* m_registeredUpdaterNode = nullptr;
+    QString m_registeredBlockName;
+    SINT16 m_registeredNamesBlock = 0;
+    QHash<QString, SINT16>* m_registeredNames = nullptr;
+    SINT16 m_registeredLeafBlock = 0;
+    Table2<TMemLeaf>* m_registeredLeafTable = nullptr;
+    void* m_registeredAddressNode = nullptr;
+    QHash<UINT32, IMemAPI::TSingleBaseAddress>* m_registeredAddresses = nullptr;
 };

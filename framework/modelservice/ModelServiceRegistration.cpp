@@ -31,12 +31,14 @@ void ModelServiceIMemAPI_tollan::addAssistantMap(const QString& blockName, const
     addLeafUpdater(node);
     // The task thread reads these tables under the API mutex.
     ModelServiceApiLock lock(m_apiMutex.get());
-    m_leaves[block][parameter][channel] = TMemLeaf{node, index};
-    addNamedAddressMap(blockName, parameterName, block, parameter);
-    QHash<UINT32, IMemAPI::TSingleBaseAddress>& addresses = m_leafAddresses[node];
+    registeredLeafTable(block)[parameter][channel] = TMemLeaf{node, index};
+    registerNamedAddress(blockName, parameterName, block, parameter);
+    QHash<UINT32, IMemAPI::TSingleBaseAddress>& addresses = registeredLeafAddresses(node);
     // The first address of a leaf stays the one its notifications name.
-    if (!addresses.contains(index))
-        addresses.insert(index, IMemAPI::TSingleBaseAddress{block, channel, parameter});
+    const qsizetype known = addresses.size();
+    IMemAPI::TSingleBaseAddress& address = addresses[index];
+    if (addresses.size() != known)
+        address = IMemAPI::TSingleBaseAddress{block, channel, parameter};
 }
 
 void ModelServiceIMemAPI_tollan::addLeafUpdater(void* node) {
@@ -45,11 +47,17 @@ void ModelServiceIMemAPI_tollan::addLeafUpdater(void* node) {
     bool subscribeNode = false;
     {
         ModelServiceApiLock lock(m_apiMutex.get());
-        subscribeNode = m_assistant && !m_updaterNodeSet.contains(node);
+        // A block's leaves mostly share one node: it was seen by the last call.
+        if (node == m_registeredUpdaterNode)
+            return;
+        const bool known = m_updaterNodeSet.contains(node);
+        subscribeNode = m_assistant && !known;
         if (subscribeNode) {
             m_updaterNodes.append(node);
             m_updaterNodeSet.insert(node);
         }
+        if (known || subscribeNode)
+            m_registeredUpdaterNode = node;
     }
     // Subscribing talks to the model, whose updates take the API mutex: never
     // while holding it.
@@ -61,7 +69,7 @@ void ModelServiceIMemAPI_tollan::addInsideValMap(const QString& blockName, const
                                                  SINT16 block, SINT16 parameter, SINT16 channel, SINT32 minimum,
                                                  SINT32 maximum, SINT32 defaultValue) {
     ModelServiceApiLock lock(m_apiMutex.get());
-    addNamedAddressMap(blockName, parameterName, block, parameter);
+    registerNamedAddress(blockName, parameterName, block, parameter);
     m_insideMinimum[block][parameter][channel] = minimum;
     m_insideMaximum[block][parameter][channel] = maximum;
     m_insideDefault[block][parameter][channel] = defaultValue;
@@ -71,14 +79,50 @@ void ModelServiceIMemAPI_tollan::addInsideValMap(const QString& blockName, const
 void ModelServiceIMemAPI_tollan::addNamedAddressMap(const QString& blockName, const QString& parameterName,
                                                     SINT16 block, SINT16 parameter) {
     ModelServiceApiLock lock(m_apiMutex.get());
+    registerNamedAddress(blockName, parameterName, block, parameter);
+}
+
+// ---- Registration fast paths ---------------------------------------------------------
+// Start-up registers a block's parameters one after another: the block's tables
+// and its name are looked up once, not once per parameter. The cached tables
+// live inside the outer hashes, which only these functions grow and nothing
+// shrinks; a shared outer hash is never written through a cached pointer.
+
+void ModelServiceIMemAPI_tollan::registerNamedAddress(const QString& blockName, const QString& parameterName,
+                                                      SINT16 block, SINT16 parameter) {
     // An empty name could only ever be matched by a malformed text.
-    if (!blockName.isEmpty() && !m_blockNames.contains(blockName))
-        m_blockNames.insert(blockName, block);
+    if (!blockName.isEmpty() && blockName != m_registeredBlockName) {
+        if (!m_blockNames.contains(blockName))
+            m_blockNames.insert(blockName, block);
+        m_registeredBlockName = blockName;
+    }
     if (parameterName.isEmpty())
         return;
-    QHash<QString, SINT16>& names = m_parameterNames[block];
-    if (!names.contains(parameterName))
-        names.insert(parameterName, parameter);
+    if (!m_registeredNames || block != m_registeredNamesBlock || !m_parameterNames.isDetached()) {
+        m_registeredNames = &m_parameterNames[block];
+        m_registeredNamesBlock = block;
+    }
+    QHash<QString, SINT16>& names = *m_registeredNames;
+    const qsizetype known = names.size();
+    SINT16& number = names[parameterName];
+    if (names.size() != known)
+        number = parameter;
+}
+
+ModelServiceIMemAPI_tollan::Table2<TMemLeaf>& ModelServiceIMemAPI_tollan::registeredLeafTable(SINT16 block) {
+    if (!m_registeredLeafTable || block != m_registeredLeafBlock || !m_leaves.isDetached()) {
+        m_registeredLeafTable = &m_leaves[block];
+        m_registeredLeafBlock = block;
+    }
+    return *m_registeredLeafTable;
+}
+
+QHash<UINT32, IMemAPI::TSingleBaseAddress>& ModelServiceIMemAPI_tollan::registeredLeafAddresses(void* node) {
+    if (!m_registeredAddresses || node != m_registeredAddressNode || !m_leafAddresses.isDetached()) {
+        m_registeredAddresses = &m_leafAddresses[node];
+        m_registeredAddressNode = node;
+    }
+    return *m_registeredAddresses;
 }
 
 void ModelServiceIMemAPI_tollan::addParamNameMap(SINT16 block, SINT16 parameter, const char* name) {

@@ -6,6 +6,8 @@
 #include "services/model/ModelLeaf.h"
 #include "services/model/ModelParameters.h"
 
+#include <typeinfo>
+
 namespace CMA_tollan {
 
 template <class T, ParamSpecEntry<T> const* const* Table, UINT32 Variants, UINT32 N>
@@ -13,11 +15,23 @@ class ParamSpecTableInterface : public ModelSrv_tollan::ParameterSpecInterface<T
 public:
     using Block = ModelSrv_tollan::ModelParameters<T>;
     using TypeLeaf = ModelSrv_tollan::ModelLeafBase<UINT8>;
+    using VoiceTypeLeaf = ModelSrv_tollan::ModelLeafLimit<UINT8, 0, 1>;
 
     virtual void initTypeBase(TypeLeaf* leaf) { typeLeaf_ = leaf; }
     virtual UINT32 getTypeIndx() {
         if (!typeLeaf_) return 0;
         UINT8 type = 0;
+        // Every range look-up reads the type: a voice's own type leaf is read where
+        // it lies, which is what its get copies when the leaf has a root and memory.
+        if (&typeid(*typeLeaf_) == &typeid(VoiceTypeLeaf)) {
+            using Part = ModelSrv_tollan::ModelPart;
+            if (!typeLeaf_->Part::getRoot()) return 0;
+            void const* memory = typeLeaf_->Part::getMemory(ModelSrv_tollan::ModelPartIndex_All);
+            if (memory) {
+                type = *static_cast<UINT8 const*>(memory);
+                return type < Variants ? type : 0;
+            }
+        }
         if (typeLeaf_->get(type, false) != ModelSrv_tollan::ModelResult_Done) return 0;
         return type < Variants ? type : 0;
     }
@@ -73,6 +87,12 @@ public:
         return this->nameFromIndex(idx, category, format, this->indexFromValue(idx, value));
     }
     bool isEnableUpdate(UINT32 idx) override { return sum(idx) != 0; }
+    // What this class's minimum and maximum answer, from one look-up of the row.
+    void tableLimits(UINT32 idx, T& minimumOut, T& maximumOut) {
+        Entry const* e = entry(idx);
+        minimumOut = e ? e->minimum : T{};
+        maximumOut = e ? e->maximum : T{};
+    }
     UINT32 indexFromValue(UINT32 idx, T const& value) override {
         return static_cast<UINT32>(value) - static_cast<UINT32>(this->minimum(idx));
     }

@@ -37,15 +37,19 @@ char const* ListDrivenSpec::nameAt(char const* const* names, UINT32 namesSum, UI
     return names && index < namesSum ? names[index] : "";
 }
 
-bool ListDrivenSpec::clamp(ModelSrv_tollan::ParameterSpecInterface<UINT8>& spec, UINT32 idx, UINT8& value) {
-    if (value > spec.maximum(idx)) {
-        value = spec.maximum(idx);
+bool ListDrivenSpec::clampInto(UINT8 minimum, UINT8 maximum, UINT8& value) {
+    if (value > maximum) {
+        value = maximum;
         UDebug::dumpDummy("ParameterSpecInterface::correct:: over maximum value.\n");
-    } else if (value < spec.minimum(idx)) {
-        value = spec.minimum(idx);
+    } else if (value < minimum) {
+        value = minimum;
         UDebug::dumpDummy("ParameterSpecInterface::correct:: under minimum value.\n");
     }
     return true;
+}
+
+bool ListDrivenSpec::clamp(ModelSrv_tollan::ParameterSpecInterface<UINT8>& spec, UINT32 idx, UINT8& value) {
+    return clampInto(spec.minimum(idx), spec.maximum(idx), value);
 }
 
 UINT32 VoiceValueList::position(UINT8 value) const {

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
+#include <typeinfo>
 
 namespace CMA_tollan {
 
@@ -50,6 +52,8 @@ protected:
     static char const* nameAt(char const* const* names, UINT32 namesSum, UINT32 index);
     // Clamps into the spec's minimum..maximum as every spec does.
     static bool clamp(ModelSrv_tollan::ParameterSpecInterface<UINT8>& spec, UINT32 idx, UINT8& value);
+    // The same with the limits known.
+    static bool clampInto(UINT8 minimum, UINT8 maximum, UINT8& value);
 };
 
 // An 8-bit spec whose parameters take their values from Derived::valueList where
@@ -81,11 +85,26 @@ public:
     bool correct(Block&, UINT32 idx, UINT8& value) override {
         VoiceValueList list = self().valueList(idx);
         if (!list.empty() && !list.contains(value)) return false;
+        // The table's own limits: one look-up of the row instead of one per limit.
+        if constexpr (limitsFromTable) {
+            if (&typeid(*this) == &typeid(Derived)) {
+                UINT8 minimum = 0;
+                UINT8 maximum = 0;
+                this->tableLimits(idx, minimum, maximum);
+                return clampInto(minimum, maximum, value);
+            }
+        }
         return clamp(*this, idx, value);
     }
 
 private:
     Derived& self() { return static_cast<Derived&>(*this); }
+    // Derived takes minimum and maximum from the table as they are, and the table
+    // can give both at once.
+    static constexpr bool limitsFromTable =
+        std::is_same_v<decltype(&Derived::maximum), UINT8 (Table::*)(UINT32)> &&
+        std::is_same_v<decltype(&Derived::minimum), UINT8 (Table::*)(UINT32)> &&
+        requires(Table& table, UINT32 idx, UINT8& limit) { table.tableLimits(idx, limit, limit); };
 };
 
 class CommonParam8SpecInterface

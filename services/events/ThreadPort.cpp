@@ -145,9 +145,10 @@ EventResult ThreadPort::receive(SINT32 source, MemoryHolder& holder) {
         _ThreadPortInfo const peer = *found;
         ThreadPortManager* manager = manager_;
         SINT32 const self = id_;
-        MemoryHolder reply(EventPayloadSizeDefault);
-        EventResult r = port->receive(peer.name.c_str(), h.getEvent(e), &holder, &reply, h.getBehavior(e));
-        manager->sendEvent(self, source, peer.manager, EventType_Return, r, &reply, nullptr, EvtBehave_Void);
+        std::unique_ptr<MemoryHolder> reply = manager->takeReplyHolder();
+        EventResult r = port->receive(peer.name.c_str(), h.getEvent(e), &holder, reply.get(), h.getBehavior(e));
+        manager->sendEvent(self, source, peer.manager, EventType_Return, r, reply.get(), nullptr, EvtBehave_Void);
+        manager->keepReplyHolder(std::move(reply));
         return EvtResult_Done;
     }
     case EventType_Async: {

@@ -104,11 +104,27 @@ int ThreadPortManager::postSelect(fd_set& readSet) {
 
 EventResult ThreadPortManager::readEvent(int, MemoryHolder& holder) {
     std::unique_ptr<MemoryHolder> next;
+    std::unique_ptr<MemoryHolder> dropped; // freed after the lock is let go
+    bool taken = false;
     {
         std::lock_guard<std::mutex> lock(eventMutex_);
         if (!queue_.empty()) {
             next = std::move(queue_.front());
             queue_.pop_front();
+            queued_.store(static_cast<UINT32>(queue_.size()), std::memory_order_release);
+            // The holder's present storage is nobody else's: rather than free it when
+            // the holder takes over the event's, keep it for a later send's copy.
+            if (holder.getShareCount() == 1 && holder.getCapacity() <= SpareCapacityLimit) {
+                MemoryHolder previous(holder);
+                holder = *next; // takes over the queued storage
+                *next = previous;
+                taken = true;
+                if (spare_.size() >= SpareLimit) {
+                    dropped = std::move(spare_.front());
+                    spare_.erase(spare_.begin());
+                }
+                spare_.push_back(std::move(next));
+            }
         }
         // Queue empty (now or after taking the last event): drain the wake-up bytes,
         // so the next select waits instead of waking for events already taken.
@@ -127,10 +143,57 @@ EventResult ThreadPortManager::readEvent(int, MemoryHolder& holder) {
             }
         }
     }
-    if (!next) return EvtResult_NotHandled;
-    holder = *next; // takes over the queued storage
+    if (!taken) {
+        if (!next) return EvtResult_NotHandled;
+        holder = *next; // takes over the queued storage
+    }
     holder.rewind();
     return EvtResult_Done;
+}
+
+std::unique_ptr<MemoryHolder> ThreadPortManager::copyForQueue(MemoryHolder const* payload) {
+    UINT32 const size = payload ? payload->getSizeIncludeHeader() : EventHeaderSize;
+    std::unique_ptr<MemoryHolder> copy;
+    {
+        std::lock_guard<std::mutex> lock(eventMutex_);
+        // Latest first: its bytes are the likeliest still in the cache.
+        for (auto it = spare_.end(); it != spare_.begin();) {
+            --it;
+            if ((*it)->getCapacity() == size && (*it)->getExpandSize() == size) {
+                copy = std::move(*it);
+                spare_.erase(it);
+                break;
+            }
+        }
+    }
+    if (!copy) return payload ? payload->duplicate() : std::make_unique<MemoryHolder>(0);
+    // Unshared, so clearing keeps the storage; the copy then fills it to its end,
+    // as it fills a fresh copy.
+    copy->clear();
+    if (payload) {
+        copy->currentOffsetToFill(size - EventHeaderSize);
+        std::memcpy(copy->getHeaderPointer(), payload->getHeaderPointer(), size);
+        copy->rewind();
+    } else {
+        copy->setEndian(MemoryEndianDefault);
+    }
+    return copy;
+}
+
+std::unique_ptr<MemoryHolder> ThreadPortManager::takeReplyHolder() {
+    std::unique_ptr<MemoryHolder> reply = std::move(spareReply_);
+    if (!reply) return std::make_unique<MemoryHolder>(EventPayloadSizeDefault);
+    reply->clear();
+    std::memset(reply->getHeaderPointer(), 0, EventHeaderSize);
+    reply->setEndian(MemoryEndianDefault);
+    return reply;
+}
+
+void ThreadPortManager::keepReplyHolder(std::unique_ptr<MemoryHolder> reply) {
+    // One a handler shared or grew is no longer like a fresh one.
+    UINT32 const fresh = EventPayloadSizeDefault + EventHeaderSize;
+    if (reply && reply->getShareCount() == 1 && reply->getCapacity() == fresh && reply->getExpandSize() == fresh)
+        spareReply_ = std::move(reply);
 }
 
 ThreadPort* ThreadPortManager::findReceivePort(SINT32 id) const {
@@ -141,8 +204,7 @@ ThreadPort* ThreadPortManager::findReceivePort(SINT32 id) const {
 bool ThreadPortManager::canReadMultipleEvent() {
     // Once the queue is empty its wake-up bytes are drained already: another read
     // would only find the pipe empty.
-    std::lock_guard<std::mutex> lock(eventMutex_);
-    return !queue_.empty();
+    return queued_.load(std::memory_order_acquire) != 0;
 }
 
 EventResult ThreadPortManager::execEvent(MemoryHolder& holder) {
@@ -257,7 +319,7 @@ EventResult ThreadPortManager::sendEvent(SINT32 source, SINT32 targetPort, SINT3
     EventPortManager::SendScope sending(*owner_, sync);
 
     // The copy carries the header; the sender's holder stays as it was.
-    std::unique_ptr<MemoryHolder> copy = payload ? payload->duplicate() : std::make_unique<MemoryHolder>(0);
+    std::unique_ptr<MemoryHolder> copy = copyForQueue(payload);
     _event_header_t h;
     h.setEndian(0);
     h.setType(type);
@@ -300,7 +362,9 @@ EventResult ThreadPortManager::sendEvent(SINT32 source, SINT32 targetPort, SINT3
 UINT32 ThreadPortManager::pushEvent(std::unique_ptr<MemoryHolder> holder) {
     std::lock_guard<std::mutex> lock(eventMutex_);
     queue_.push_back(std::move(holder));
-    return static_cast<UINT32>(queue_.size());
+    UINT32 const n = static_cast<UINT32>(queue_.size());
+    queued_.store(n, std::memory_order_release);
+    return n;
 }
 
 UINT32 ThreadPortManager::getQueuedEventsSum() {

@@ -1,6 +1,6 @@
 #pragma once
 // Transport between event port managers of one process (each usually driven by
-// its own thread). A sender copies its event into a fresh holder, queues it on
+// its own thread). A sender copies its event into a holder of its own, queues it on
 // the target manager and writes one wake-up byte into that manager's pipe; the
 // target's select loop drains the queue in order.
 //
@@ -11,6 +11,7 @@
 #include "services/events/PortEntity.h"
 #include "services/events/PortEntityManager.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -27,6 +28,9 @@ class ThreadPortManager : public PortEntityManager {
 public:
     // Queue length beyond which a sender is slowed down.
     static constexpr UINT32 QueueLimit = 10000;
+    // Holders kept for reuse, and the largest storage kept.
+    static constexpr UINT32 SpareLimit = 8;
+    static constexpr UINT32 SpareCapacityLimit = 16 * 1024;
 
     explicit ThreadPortManager(EventPortManager* owner);
     ~ThreadPortManager() override;
@@ -89,7 +93,16 @@ public:
     static bool describeEntity(SINT32 id, std::string& name, SINT32& manager);
 
 private:
+    friend class ThreadPort;
+
     static std::mutex& portManagersMutex();
+    // The copy of a payload (null: empty) that sendEvent queues: a spare holder of
+    // exactly the storage a fresh copy would get, else a fresh copy.
+    std::unique_ptr<MemoryHolder> copyForQueue(MemoryHolder const* payload);
+    // The reply holder handed to a handler of a synchronous event: as a fresh
+    // EventPayloadSizeDefault holder. Given back after the answer is sent.
+    std::unique_ptr<MemoryHolder> takeReplyHolder();
+    void keepReplyHolder(std::unique_ptr<MemoryHolder> reply);
     // Under lockManager(): the live manager of that id, or null.
     static ThreadPortManager* findManagerLocked(SINT32 id);
     void writeWakeUp();
@@ -113,6 +126,14 @@ private:
     std::map<SINT32, ThreadPort*> receivePorts_; // this manager's thread only
     std::deque<std::unique_ptr<MemoryHolder>> queue_;
     std::mutex eventMutex_;
+    // queue_.size(), changed under eventMutex_ and read without it.
+    std::atomic<UINT32> queued_{0};
+    // Holders whose storage was this manager's alone when its thread let go of
+    // it (a received event's, replaced by the next one), for the copies of later
+    // sends: an event per hop then allocates nothing. Guarded by eventMutex_.
+    std::vector<std::unique_ptr<MemoryHolder>> spare_;
+    // Touched only while this manager's events are executed (under its owner's lock).
+    std::unique_ptr<MemoryHolder> spareReply_;
     std::shared_ptr<WakePipe> wakePipe_;
     int pipeRead_ = -1;
     int pipeWrite_ = -1;

@@ -188,6 +188,8 @@ bool modelPartListed(std::vector<UINT32> const& ids, UINT32 id) {
 
 UINT32 ModelPart::sendUpdate(void* value, UINT32 index, ModelRoot* root, UINT32 subscriberId) {
     if (!root || !subscribers_) return ModelResult_NotHandled;
+    // Nobody to tell: what sending to every subscriber answers for no subscriber.
+    if (subscriberId == SubscriberId_Void && subscribers_->empty()) return ModelResult_Done;
     bool local = modelPartListed(*subscribers_, SubscriberId_Server);
     if (subscriberId == SubscriberId_Void) {
         if (local) {

@@ -103,10 +103,10 @@ protected:
     // A press and a move from a band's handle.
     void drag(int band, QPoint by) {
         const QPoint at = handlePosition(curve, band);
-        sendMouse(curve, QEvent::MouseButtonPress, at);
-        sendMouse(curve, QEvent::MouseMove, at + by);
+        sendCurveMouse(curve, QEvent::MouseButtonPress, at);
+        sendCurveMouse(curve, QEvent::MouseMove, at + by);
     }
-    void release() { sendMouse(curve, QEvent::MouseButtonRelease, QPoint(0, 0)); }
+    void release() { sendCurveMouse(curve, QEvent::MouseButtonRelease, QPoint(0, 0)); }
 
     tollan_test::ServerUse server;
     ValueMemAPI memory;
@@ -193,14 +193,14 @@ TEST_F(BandEqCurveTest, ThreeBandResetOfTheMiddleBandIncludesTheQ) {
     setBand(1, 80, 100);
     memory.setStored(kBlock, kQParam, kChannel, 25);
     auto* c = make3();
-    sendMouse(c, QEvent::MouseMove, handlePosition(c, 1));
+    sendCurveMouse(c, QEvent::MouseMove, handlePosition(c, 1));
     ASSERT_EQ(c->currentBand(), 1);
     c->reset2defaults(0);
     EXPECT_EQ(memory.writes.size(), 3u);
     EXPECT_EQ(stored(kQParam), kZeroGain);
     EXPECT_EQ(stored(kGainParam[1]), kZeroGain);
     memory.writes.clear();
-    sendMouse(c, QEvent::MouseMove, handlePosition(c, 0));
+    sendCurveMouse(c, QEvent::MouseMove, handlePosition(c, 0));
     ASSERT_EQ(c->currentBand(), 0);
     c->reset2defaults(0);
     EXPECT_EQ(memory.writes.size(), 2u);
@@ -254,10 +254,12 @@ TEST_F(BandEqCurveTest, TwoBandTypeTable) {
         EXPECT_EQ(c->isDrawEqLine(), k.eqLine) << k.type;
         EXPECT_EQ(bands.bands[0].enabled, k.enabled0) << k.type;
         EXPECT_EQ(bands.bands[1].enabled, k.enabled1) << k.type;
-        if (k.enabled0)
+        if (k.enabled0) {
             EXPECT_EQ(bands.bands[0].type, k.type0) << k.type;
-        if (k.enabled1)
+        }
+        if (k.enabled1) {
             EXPECT_EQ(bands.bands[1].type, k.type1) << k.type;
+        }
         EXPECT_EQ(c->isDrawHandle(0), k.handle0) << k.type;
         EXPECT_EQ(c->isDrawHandle(1), k.handle1) << k.type;
         EXPECT_EQ(c->rectArray()[0].isEmpty(), !k.handle0) << k.type;
@@ -274,7 +276,7 @@ TEST_F(BandEqCurveTest, TwoBandPeakHasOneHandleAndItsQDragSetsTheResonance) {
     auto* c = make2();
     c->setTypeParameter(1);
     picture(c);
-    sendMouse(c, QEvent::MouseMove, handlePosition(c, 1));
+    sendCurveMouse(c, QEvent::MouseMove, handlePosition(c, 1));
     EXPECT_EQ(c->currentBand(), -1); // band 1 cannot be picked
     c->modifiers = Qt::AltModifier;
     drag(0, QPoint(0, -4));
@@ -299,7 +301,7 @@ TEST_F(BandEqCurveTest, TwoBandBoostLineAndNoAddresses) {
     c->setGainMin(-40);
     c->setGainMax(40);
     c->setPixmap(tollan_test::solidPixmap(300, 130, Qt::black));
-    sendMouse(c, QEvent::MouseMove, handlePosition(c, 0));
+    sendCurveMouse(c, QEvent::MouseMove, handlePosition(c, 0));
     ASSERT_EQ(c->currentBand(), 0);
     EXPECT_EQ(c->getAddressList().size(), 2);
     c->setTypeParameter(3);
@@ -349,13 +351,13 @@ TEST_F(BandEqCurveTest, TwoBandCustomRangeStopsBandZeroOnly) {
     EXPECT_EQ(c->getFreqMaxParameter(1), 200);
     drag(0, QPoint(2000, 0));
     EXPECT_EQ(stored(kFreqParam[0]), 182);
-    sendMouse(c, QEvent::MouseMove, QPoint(-2000, handlePosition(c, 0).y()));
+    sendCurveMouse(c, QEvent::MouseMove, QPoint(-2000, handlePosition(c, 0).y()));
     EXPECT_EQ(stored(kFreqParam[0]), 46);
     release();
     drag(1, QPoint(2000, 0));
     ASSERT_EQ(c->currentBand(), 1);
     EXPECT_EQ(stored(kFreqParam[1]), 200);
-    sendMouse(c, QEvent::MouseMove, QPoint(-2000, handlePosition(c, 1).y()));
+    sendCurveMouse(c, QEvent::MouseMove, QPoint(-2000, handlePosition(c, 1).y()));
     EXPECT_EQ(stored(kFreqParam[1]), 0);
     release();
 
@@ -367,7 +369,7 @@ TEST_F(BandEqCurveTest, TwoBandCustomRangeStopsBandZeroOnly) {
 TEST_F(BandEqCurveTest, TwoBandResetWritesTheSharedResonance) {
     setBand(1, 90, 100);
     auto* c = make2();
-    sendMouse(c, QEvent::MouseMove, handlePosition(c, 1));
+    sendCurveMouse(c, QEvent::MouseMove, handlePosition(c, 1));
     ASSERT_EQ(c->currentBand(), 1);
     c->reset2defaults(0);
     EXPECT_EQ(memory.writes.size(), 3u);

@@ -27,13 +27,13 @@ using tollan_test::ServerUse;
 using tollan_test::spriteSheet;
 using tollan_test::ValueMemAPI;
 
-constexpr short kBlock = 3;
-constexpr short kParameter = 7;
+constexpr short kButtonRowBlock = 3;
+constexpr short kButtonRowParameter = 7;
 constexpr short kSoloBlock = 4;
 constexpr short kSoloParameter = 9;
-const QColor kMagenta(255, 0, 255);
+const QColor kButtonRowMagenta(255, 0, 255);
 
-void mouse(QWidget& widget, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+void buttonRowMouse(QWidget& widget, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(at), QPointF(widget.mapToGlobal(at)), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &event);
 }
@@ -55,9 +55,9 @@ QPoint on(const CPluralButtons_tollan& row, int i) {
     return row.buttonRects().at(i).center() - NS_Widgets_tollan::kPositionCorrection;
 }
 
-void click(CPluralButtons_tollan& row, const QPoint& at) {
-    mouse(row, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    mouse(row, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+void buttonRowClick(CPluralButtons_tollan& row, const QPoint& at) {
+    buttonRowMouse(row, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    buttonRowMouse(row, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
 
 QList<bool> statesOn(std::initializer_list<int> on, int count = 8) {
@@ -102,10 +102,10 @@ TEST(ButtonRowLayoutTest, ColumnDragRunsDownwards) {
     column.setStartButtonPoint(QPoint(0, 8));
     column.setButtonInterval(12);
     EXPECT_EQ(column.buttonRects().at(15).top(), 8 + 27 * 15);
-    mouse(column, QEvent::MouseButtonPress, on(column, 1), Qt::LeftButton, Qt::LeftButton);
-    mouse(column, QEvent::MouseMove, on(column, 4), Qt::NoButton, Qt::LeftButton);
-    mouse(column, QEvent::MouseMove, QPoint(7, 2000), Qt::NoButton, Qt::LeftButton);
-    mouse(column, QEvent::MouseButtonRelease, QPoint(7, 2000), Qt::LeftButton, Qt::NoButton);
+    buttonRowMouse(column, QEvent::MouseButtonPress, on(column, 1), Qt::LeftButton, Qt::LeftButton);
+    buttonRowMouse(column, QEvent::MouseMove, on(column, 4), Qt::NoButton, Qt::LeftButton);
+    buttonRowMouse(column, QEvent::MouseMove, QPoint(7, 2000), Qt::NoButton, Qt::LeftButton);
+    buttonRowMouse(column, QEvent::MouseButtonRelease, QPoint(7, 2000), Qt::LeftButton, Qt::NoButton);
     QList<bool> expected(16, true);
     expected[0] = false;
     EXPECT_EQ(column.onOffStates(), expected);
@@ -144,14 +144,14 @@ protected:
 
 TEST_F(UnboundRowTest, ClickTogglesAndReports) {
     auto changed = tollan_test::record(&row, &CPluralButtons_tollan::onOffChanged);
-    click(row, on(row, 3));
+    buttonRowClick(row, on(row, 3));
     EXPECT_EQ(row.onOffStates(), statesOn({3}));
     EXPECT_EQ(changed->size(), 1);
-    click(row, on(row, 3));
+    buttonRowClick(row, on(row, 3));
     EXPECT_EQ(row.onOffStates(), statesOn({}));
     EXPECT_EQ(changed->size(), 2);
     // Between two buttons: nothing.
-    click(row, on(row, 3) + QPoint(13, 0));
+    buttonRowClick(row, on(row, 3) + QPoint(13, 0));
     EXPECT_EQ(row.onOffStates(), statesOn({}));
     EXPECT_EQ(changed->size(), 2);
 }
@@ -175,19 +175,19 @@ TEST_F(UnboundRowTest, DragPaintsTheFirstClicksStateWithoutGaps) {
         SCOPED_TRACE(c.name);
         CPluralButtons_tollan drawn;
         formRow(drawn);
-        mouse(drawn, QEvent::MouseButtonPress, on(drawn, c.pressOn), Qt::LeftButton, Qt::LeftButton);
-        mouse(drawn, QEvent::MouseMove, QPoint(c.dragX, on(drawn, 0).y()), Qt::NoButton, Qt::LeftButton);
-        mouse(drawn, QEvent::MouseButtonRelease, QPoint(c.dragX, 0), Qt::LeftButton, Qt::NoButton);
+        buttonRowMouse(drawn, QEvent::MouseButtonPress, on(drawn, c.pressOn), Qt::LeftButton, Qt::LeftButton);
+        buttonRowMouse(drawn, QEvent::MouseMove, QPoint(c.dragX, on(drawn, 0).y()), Qt::NoButton, Qt::LeftButton);
+        buttonRowMouse(drawn, QEvent::MouseButtonRelease, QPoint(c.dragX, 0), Qt::LeftButton, Qt::NoButton);
         EXPECT_EQ(drawn.onOffStates(), c.expected);
     }
     // A press that turns a button off paints off.
     row.setAllButtonOn(true);
-    mouse(row, QEvent::MouseButtonPress, on(row, 6), Qt::LeftButton, Qt::LeftButton);
-    mouse(row, QEvent::MouseMove, on(row, 3), Qt::NoButton, Qt::LeftButton);
-    mouse(row, QEvent::MouseButtonRelease, on(row, 3), Qt::LeftButton, Qt::NoButton);
+    buttonRowMouse(row, QEvent::MouseButtonPress, on(row, 6), Qt::LeftButton, Qt::LeftButton);
+    buttonRowMouse(row, QEvent::MouseMove, on(row, 3), Qt::NoButton, Qt::LeftButton);
+    buttonRowMouse(row, QEvent::MouseButtonRelease, on(row, 3), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(row.onOffStates(), statesOn({0, 1, 2, 7}));
     // After the release, moves paint nothing.
-    mouse(row, QEvent::MouseMove, on(row, 0), Qt::NoButton, Qt::NoButton);
+    buttonRowMouse(row, QEvent::MouseMove, on(row, 0), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(row.onOffStates(), statesOn({0, 1, 2, 7}));
 }
 
@@ -214,12 +214,12 @@ TEST_F(UnboundRowTest, SetOnOutsideTheRowDoesNothing) {
 
 TEST_F(UnboundRowTest, DrawsTheOnAndOffPictures) {
     row.setOn(true, 2);
-    const QImage image = renderWidget(row, kMagenta);
+    const QImage image = renderWidget(row, kButtonRowMagenta);
     for (int i = 0; i < 8; ++i) {
         const QPoint centre = row.buttonRects().at(i).center();
         EXPECT_EQ(pixel(image, centre.x(), centre.y()), cellColor(0, i == 2 ? 1 : 0)) << i;
     }
-    EXPECT_EQ(pixel(image, 24, 6), kMagenta); // between buttons 0 and 1
+    EXPECT_EQ(pixel(image, 24, 6), kButtonRowMagenta); // between buttons 0 and 1
 }
 
 // ---- Bound --------------------------------------------------------------------------
@@ -227,7 +227,7 @@ TEST_F(UnboundRowTest, DrawsTheOnAndOffPictures) {
 class BoundRowTest : public ::testing::Test {
 protected:
     BoundRowTest() {
-        memory.nameAddress(QStringLiteral("Row/Switch"), kBlock, kParameter);
+        memory.nameAddress(QStringLiteral("Row/Switch"), kButtonRowBlock, kButtonRowParameter);
         memory.nameAddress(QStringLiteral("Solo/Switch"), kSoloBlock, kSoloParameter);
         row = new CPluralButtons_tollan(&page);
         formRow(*row);
@@ -242,7 +242,7 @@ protected:
         drainEvents();
     }
     void bind() { memory.MAPI_assignServer(&page, 0); }
-    int stored(int button) const { return memory.stored(kBlock, kParameter, static_cast<short>(button)); }
+    int stored(int button) const { return memory.stored(kButtonRowBlock, kButtonRowParameter, static_cast<short>(button)); }
     QList<int> writtenValues() const {
         QList<int> values;
         for (const auto& write : memory.writes)
@@ -257,44 +257,44 @@ protected:
 };
 
 TEST_F(BoundRowTest, NonZeroIsOnAndWritesAreOneAndZero) {
-    memory.setStored(kBlock, kParameter, 0, 5);
+    memory.setStored(kButtonRowBlock, kButtonRowParameter, 0, 5);
     bind();
     ASSERT_EQ(row->notifiers().size(), 8);
     EXPECT_TRUE(row->isBound());
     EXPECT_EQ(row->onOffStates(), statesOn({0}));
-    click(*row, on(*row, 0));
+    buttonRowClick(*row, on(*row, 0));
     EXPECT_EQ(stored(0), 0);
-    click(*row, on(*row, 0));
+    buttonRowClick(*row, on(*row, 0));
     EXPECT_EQ(stored(0), 1);
 }
 
 TEST_F(BoundRowTest, ClickWritesAllAndAClickBetweenWritesAllUnchanged) {
-    memory.setStored(kBlock, kParameter, 4, 1);
+    memory.setStored(kButtonRowBlock, kButtonRowParameter, 4, 1);
     bind();
-    click(*row, on(*row, 1));
+    buttonRowClick(*row, on(*row, 1));
     ASSERT_EQ(memory.writes.size(), 8u);
     EXPECT_EQ(writtenValues(), (QList<int>{0, 1, 0, 0, 1, 0, 0, 0}));
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(memory.writes[i].channel, i);
     memory.writes.clear();
-    click(*row, on(*row, 1) + QPoint(13, 0));
+    buttonRowClick(*row, on(*row, 1) + QPoint(13, 0));
     EXPECT_EQ(writtenValues(), (QList<int>{0, 1, 0, 0, 1, 0, 0, 0}));
 }
 
 TEST_F(BoundRowTest, ModelChangesShowAndReport) {
     bind();
     auto changed = tollan_test::record(row, &CPluralButtons_tollan::onOffChanged);
-    ASSERT_TRUE(memory.change(kBlock, kParameter, 6, 1));
+    ASSERT_TRUE(memory.change(kButtonRowBlock, kButtonRowParameter, 6, 1));
     EXPECT_EQ(row->onOffStates(), statesOn({6}));
     EXPECT_GE(changed->size(), 1);
     EXPECT_TRUE(memory.writes.empty());
-    const QImage image = renderWidget(*row, kMagenta);
+    const QImage image = renderWidget(*row, kButtonRowMagenta);
     const QPoint centre = row->buttonRects().at(6).center();
     EXPECT_EQ(pixel(image, centre.x(), centre.y()), cellColor(0, 1));
 }
 
 TEST_F(BoundRowTest, CopyHoldsEveryButtonAndTheLinkedSoloSwitch) {
-    memory.setStored(kBlock, kParameter, 2, 1);
+    memory.setStored(kButtonRowBlock, kButtonRowParameter, 2, 1);
     memory.setStored(kSoloBlock, kSoloParameter, 0, 1);
     bind();
     QByteArray bytes;
@@ -312,8 +312,8 @@ TEST_F(BoundRowTest, CopyHoldsEveryButtonAndTheLinkedSoloSwitch) {
     }
     ASSERT_EQ(records.size(), 9);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(records[i].block, kBlock);
-        EXPECT_EQ(records[i].parameter, kParameter);
+        EXPECT_EQ(records[i].block, kButtonRowBlock);
+        EXPECT_EQ(records[i].parameter, kButtonRowParameter);
         EXPECT_EQ(records[i].channel, i);
         EXPECT_EQ(records[i].value, i == 2 ? 1 : 0);
     }
@@ -324,12 +324,12 @@ TEST_F(BoundRowTest, CopyHoldsEveryButtonAndTheLinkedSoloSwitch) {
 
 TEST_F(BoundRowTest, InformationNamesTheButtonUnderThePointer) {
     bind();
-    mouse(*row, QEvent::MouseMove, on(*row, 3), Qt::NoButton, Qt::NoButton);
+    buttonRowMouse(*row, QEvent::MouseMove, on(*row, 3), Qt::NoButton, Qt::NoButton);
     QList<IMemAPI::TSingleAddress*> list = row->getAddressList();
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.first()->channel, 3);
     EXPECT_GE(memory.informationShown, 1);
-    mouse(*row, QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::NoButton);
+    buttonRowMouse(*row, QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::NoButton);
     EXPECT_GE(memory.informationHidden, 1);
 }
 
@@ -340,14 +340,14 @@ TEST_F(BoundRowTest, RebindingReplacesTheNotifiersAndDestructionLeavesTheObserve
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(row->notifiers().size(), 2);
     bind();
-    click(*row, on(*row, 5));
+    buttonRowClick(*row, on(*row, 5));
     // Only the buttons with an address are written.
     EXPECT_EQ(memory.writes.size(), 2u);
     const int before = memory.unregistrations.load();
     delete row;
     row = nullptr;
     EXPECT_GT(memory.unregistrations.load(), before);
-    memory.change(kBlock, kParameter, 1, 1);
+    memory.change(kButtonRowBlock, kButtonRowParameter, 1, 1);
 }
 
 } // namespace

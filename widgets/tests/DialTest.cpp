@@ -34,9 +34,9 @@ using tollan_test::renderWidget;
 using tollan_test::ServerUse;
 using tollan_test::spriteSheet;
 
-constexpr short kBlock = 5;
+constexpr short kDialBlock = 5;
 constexpr short kParameter = 11;
-constexpr short kChannel = 2;
+constexpr short kDialChannel = 2;
 
 // The point at an angle (degrees clockwise from straight up) on a circle
 // around the centre of a 200 x 200 dial.
@@ -282,8 +282,8 @@ TEST_F(UnboundDialTest, DegenerateSettingsNeverFail) {
 class DialTest : public ::testing::Test {
 protected:
     DialTest() {
-        memory.nameAddress(QStringLiteral("Voice/Cutoff"), kBlock, kParameter);
-        memory.setStored(kBlock, kParameter, kChannel, 50);
+        memory.nameAddress(QStringLiteral("Voice/Cutoff"), kDialBlock, kParameter);
+        memory.setStored(kDialBlock, kParameter, kDialChannel, 50);
         dial = new CDial_tollan(&page);
         dial->setGeometry(10, 20, 200, 200);
         dial->setNamedAddress(QStringLiteral("02Voice/Cutoff"));
@@ -296,7 +296,7 @@ protected:
         dial->ensurePolished();
         memory.MAPI_assignServer(&page, 0);
     }
-    int stored() const { return memory.stored(kBlock, kParameter, kChannel); }
+    int stored() const { return memory.stored(kDialBlock, kParameter, kDialChannel); }
 
     ServerUse server;
     KnobMemAPI memory;
@@ -314,17 +314,17 @@ TEST_F(DialTest, FollowsTheModelWithoutEchoAndClampsToItsRange) {
     bind();
     EXPECT_EQ(dial->maximum(), 100);
     EXPECT_EQ(dial->value(), 50);
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 70));
+    ASSERT_TRUE(memory.change(kDialBlock, kParameter, kDialChannel, 70));
     EXPECT_EQ(dial->value(), 70);
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 500));
+    ASSERT_TRUE(memory.change(kDialBlock, kParameter, kDialChannel, 500));
     EXPECT_EQ(dial->value(), 100);
     EXPECT_EQ(dial->currentIndex(), 0);
     EXPECT_TRUE(memory.writes.empty());
     EXPECT_EQ(values, (QList<int>{50, 70, 500}));
     EXPECT_EQ(texts.last(), QStringLiteral("500 dB"));
-    EXPECT_EQ(memory.textPart, kChannel);
+    EXPECT_EQ(memory.textPart, kDialChannel);
     EXPECT_EQ(memory.textTable, 5);
-    EXPECT_EQ(memory.textBlock, kBlock);
+    EXPECT_EQ(memory.textBlock, kDialBlock);
     EXPECT_EQ(memory.textParameter, kParameter);
 }
 
@@ -383,7 +383,7 @@ TEST_F(DialTest, LinearModeMovesByPixelsAndHidesThePointer) {
     memory.knob = 2;
     for (const Case& c : cases) {
         memory.maximum = c.maximum;
-        memory.setStored(kBlock, kParameter, kChannel, 4);
+        memory.setStored(kDialBlock, kParameter, kDialChannel, 4);
         bind();
         const QPoint centre = dial->rect().center();
         press(*dial, centre);
@@ -397,7 +397,7 @@ TEST_F(DialTest, LinearModeMovesByPixelsAndHidesThePointer) {
     }
     // Far past the maximum and back: the accumulated movement is bounded.
     memory.maximum = 8;
-    memory.setStored(kBlock, kParameter, kChannel, 4);
+    memory.setStored(kDialBlock, kParameter, kDialChannel, 4);
     bind();
     const QPoint centre = dial->rect().center();
     press(*dial, centre);
@@ -413,10 +413,10 @@ TEST_F(DialTest, LinearModeMovesByPixelsAndHidesThePointer) {
 }
 
 TEST_F(DialTest, ResetAlternativeResetCopyAndPaste) {
-    memory.nameAddress(QStringLiteral("Voice/Pan"), kBlock, 12);
-    memory.nameAddress(QStringLiteral("Voice/Width"), kBlock, 13);
-    memory.setStored(kBlock, 12, kChannel, 3);
-    memory.setStored(kBlock, 13, kChannel, 4);
+    memory.nameAddress(QStringLiteral("Voice/Pan"), kDialBlock, 12);
+    memory.nameAddress(QStringLiteral("Voice/Width"), kDialBlock, 13);
+    memory.setStored(kDialBlock, 12, kDialChannel, 3);
+    memory.setStored(kDialBlock, 13, kDialChannel, 4);
     dial->setUndoNamedAddressList(QStringLiteral("02Voice/Pan;02Voice/Width"));
     EXPECT_EQ(dial->linkedParameters().notifiers().size(), 2);
     memory.defaultValue = 64;
@@ -424,7 +424,7 @@ TEST_F(DialTest, ResetAlternativeResetCopyAndPaste) {
     dial->reset2defaults(0);
     EXPECT_EQ(dial->value(), 64);
     EXPECT_EQ(stored(), 64);
-    memory.setStored(kBlock, kParameter, kChannel, 1);
+    memory.setStored(kDialBlock, kParameter, kDialChannel, 1);
     dial->process(nullptr, 0, 0);
     dial->reset2AltDefaults(0);
     EXPECT_EQ(stored(), 64);
@@ -438,9 +438,9 @@ TEST_F(DialTest, ResetAlternativeResetCopyAndPaste) {
     const int expected[][2] = {{kParameter, 64}, {12, 3}, {13, 4}};
     for (const auto& record : expected) {
         TParamInfoReader reader(&in);
-        EXPECT_EQ(reader.block, kBlock);
+        EXPECT_EQ(reader.block, kDialBlock);
         EXPECT_EQ(reader.parameter, record[0]);
-        EXPECT_EQ(reader.channel, kChannel);
+        EXPECT_EQ(reader.channel, kDialChannel);
         EXPECT_EQ(reader.value, record[1]);
     }
     EXPECT_TRUE(in.atEnd());
@@ -482,7 +482,7 @@ TEST_F(DialTest, ValueTipShowsTheTextBelowTheDial) {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(dial, &leave);
     EXPECT_TRUE(tip->isHidden());
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 9));
+    ASSERT_TRUE(memory.change(kDialBlock, kParameter, kDialChannel, 9));
     EXPECT_EQ(tip->text(), QStringLiteral("9 dB"));
 
     QPointer<CDialTip> guarded(tip);
@@ -512,7 +512,7 @@ TEST_F(DialTest, BurstFromAnotherThreadGivesOneReload) {
             dial->process(nullptr, 0, 0);
     });
     other.join();
-    memory.setStored(kBlock, kParameter, kChannel, 77);
+    memory.setStored(kDialBlock, kParameter, kDialChannel, 77);
     EXPECT_TRUE(processEventsUntil([&] { return dial->pendingDeliveries.load() == 0; }));
     drainEvents();
     EXPECT_EQ(memory.reads.load() - before, 1);
@@ -527,7 +527,7 @@ TEST_F(DialTest, DestroyedWhileBoundLeavesNoObserverBehind) {
     dial = nullptr;
     EXPECT_GT(memory.unregistrations.load(), before);
     // The change reaches no dead dial.
-    memory.change(kBlock, kParameter, kChannel, 3);
+    memory.change(kDialBlock, kParameter, kDialChannel, 3);
 }
 
 } // namespace

@@ -24,13 +24,13 @@ using tollan_test::drainEvents;
 using tollan_test::ServerUse;
 using tollan_test::ValueMemAPI;
 
-constexpr short kBlock = 6;
-constexpr short kChannel = 0;
+constexpr short kEqCurveBlock = 6;
+constexpr short kEqCurveChannel = 0;
 constexpr short kGainParameter = 10;
 constexpr short kFreqParameter = 30;
 constexpr short kQParameter = 50;
 constexpr int kDefault = 64;
-const QRect kGraph(10, 10, 255, 101); // H = 100, centre line 60
+const QRect kEqCurveGraph(10, 10, 255, 101); // H = 100, centre line 60
 const QColor kOff(0, 0, 200);
 const QColor kOn(200, 0, 0);
 const QColor kTotal(0, 180, 0);
@@ -76,7 +76,7 @@ public:
 private:
     CSimpleNotifier_tollan* makeNotifier(int parameter) {
         auto* notifier = new CSimpleNotifier_tollan(this, nullptr);
-        notifier->setMemAPIaddress(kBlock, static_cast<short>(parameter), kChannel);
+        notifier->setMemAPIaddress(kEqCurveBlock, static_cast<short>(parameter), kEqCurveChannel);
         return notifier;
     }
     QList<CSimpleNotifier_tollan*> m_gain, m_freq, m_q;
@@ -85,7 +85,7 @@ private:
 class EqCurveTest : public ::testing::Test {
 protected:
     EqCurveTest() {
-        memory.nameAddress(QStringLiteral("Eq/Curve"), kBlock, 0);
+        memory.nameAddress(QStringLiteral("Eq/Curve"), kEqCurveBlock, 0);
         memory.defaultValue = kDefault;
         memory.minimum = 0;
         memory.maximum = 127;
@@ -98,25 +98,25 @@ protected:
     }
 
     void setBand(int band, int gain, int freq, int q) {
-        memory.setStored(kBlock, kGainParameter + band, kChannel, gain);
-        memory.setStored(kBlock, kFreqParameter + band, kChannel, freq);
-        memory.setStored(kBlock, kQParameter + band, kChannel, q);
+        memory.setStored(kEqCurveBlock, kGainParameter + band, kEqCurveChannel, gain);
+        memory.setStored(kEqCurveBlock, kFreqParameter + band, kEqCurveChannel, freq);
+        memory.setStored(kEqCurveBlock, kQParameter + band, kEqCurveChannel, q);
     }
     TestEqCurve* make(int bands = 3, bool bound = true, double ratio = 1.0) {
         curve = new TestEqCurve(&page, bands);
         curve->setRatioValue(ratio);
         curve->resize(300, 130);
-        curve->setGraphArea(kGraph);
+        curve->setGraphArea(kEqCurveGraph);
         curve->setGainMin(-10);
         curve->setGainMax(10);
         if (bound) {
             curve->setNamedAddress(QStringLiteral("00Eq/Curve"));
-            memory.MAPI_assignServer(&page, kChannel);
+            memory.MAPI_assignServer(&page, kEqCurveChannel);
         }
         curve->ensurePolished();
         return curve;
     }
-    int stored(short parameter) const { return memory.stored(kBlock, parameter, kChannel); }
+    int stored(short parameter) const { return memory.stored(kEqCurveBlock, parameter, kEqCurveChannel); }
     size_t writesTo(short parameter) const {
         size_t count = 0;
         for (const auto& write : memory.writes)
@@ -431,10 +431,10 @@ TEST_F(EqCurveTest, CopyWritesOneRecordPerNotifierAndPasteNothing) {
 TEST_F(EqCurveTest, ModelChangesCoalesceIntoOneRebuild) {
     make();
     curve->setErasePixmapDirty(false);
-    memory.change(kBlock, kGainParameter + 1, kChannel, 70);
+    memory.change(kEqCurveBlock, kGainParameter + 1, kEqCurveChannel, 70);
     EXPECT_TRUE(curve->erasePixmapDirty());
     curve->setErasePixmapDirty(false);
-    memory.change(kBlock, kFreqParameter + 2, kChannel, 10);
+    memory.change(kEqCurveBlock, kFreqParameter + 2, kEqCurveChannel, 10);
     EXPECT_TRUE(curve->erasePixmapDirty());
 }
 
@@ -516,13 +516,13 @@ TEST_F(EqCurveTest, HandleImageTilesAndHitRectangles) {
     }
     curve = new TestEqCurve(&page, 3);
     curve->resize(300, 130);
-    curve->setGraphArea(kGraph);
+    curve->setGraphArea(kEqCurveGraph);
     curve->setGainMin(-10);
     curve->setGainMax(10);
     curve->setHandleImage(handles);
     curve->setnHandleImages(3);
     curve->setNamedAddress(QStringLiteral("00Eq/Curve"));
-    memory.MAPI_assignServer(&page, kChannel);
+    memory.MAPI_assignServer(&page, kEqCurveChannel);
     curve->ensurePolished();
     const QPoint at = handleOf(1);
     EXPECT_EQ(curve->rectArray()[1], QRect(at.x() - 4 - 2, at.y() - 2 - 2, 12, 8));
@@ -539,7 +539,7 @@ TEST_F(EqCurveTest, DestroyedWhileBoundUnregistersItsKeys) {
     delete curve;
     curve = nullptr;
     EXPECT_GE(memory.unregistrations - before, 9);
-    memory.change(kBlock, kGainParameter, kChannel, 3); // reaches no curve
+    memory.change(kEqCurveBlock, kGainParameter, kEqCurveChannel, 3); // reaches no curve
 }
 
 } // namespace

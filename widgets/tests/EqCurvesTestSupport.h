@@ -26,7 +26,7 @@ constexpr int kCentreRow = 60;
 const QColor kWhite(255, 255, 255);
 
 // Mouse event at a position as the curve sees it (after its correction).
-inline void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+inline void sendCurveMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
     const QPointF raw = at - QPoint(-1, -3);
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, raw, widget->mapToGlobal(raw), type == QEvent::MouseMove ? Qt::NoButton : button,

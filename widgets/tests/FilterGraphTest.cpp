@@ -34,8 +34,8 @@ namespace {
 
 using tollan_test::ValueMemAPI;
 
-constexpr short kBlock = 9;
-constexpr short kChannel = 0;
+constexpr short kFilterGraphBlock = 9;
+constexpr short kFilterGraphChannel = 0;
 constexpr short kResonanceParam = 40;
 constexpr short kCutoffParam = 41;
 constexpr short kDistanceParam = 42;
@@ -293,9 +293,9 @@ class FilterGraphTest : public ::testing::Test {
 protected:
     FilterGraphTest() {
         const QString block = QStringLiteral("kVoiceElementParam8/");
-        memory.nameAddress(block + QStringLiteral("kFilterResonance"), kBlock, kResonanceParam);
-        memory.nameAddress(block + QStringLiteral("kFilterCutoffFrequency"), kBlock, kCutoffParam);
-        memory.nameAddress(block + QStringLiteral("kDistance"), kBlock, kDistanceParam);
+        memory.nameAddress(block + QStringLiteral("kFilterResonance"), kFilterGraphBlock, kResonanceParam);
+        memory.nameAddress(block + QStringLiteral("kFilterCutoffFrequency"), kFilterGraphBlock, kCutoffParam);
+        memory.nameAddress(block + QStringLiteral("kDistance"), kFilterGraphBlock, kDistanceParam);
         memory.minimum = 0;
         memory.maximum = 255;
         memory.defaultValue = 0;
@@ -307,8 +307,8 @@ protected:
         delete graph;
         tollan_test::drainEvents();
     }
-    void set(short parameter, int value) { memory.setStored(kBlock, parameter, kChannel, value); }
-    int stored(short parameter) const { return memory.stored(kBlock, parameter, kChannel); }
+    void set(short parameter, int value) { memory.setStored(kFilterGraphBlock, parameter, kFilterGraphChannel, value); }
+    int stored(short parameter) const { return memory.stored(kFilterGraphBlock, parameter, kFilterGraphChannel); }
     CFilterEdit_tollan* make(int type, bool bound = true) {
         graph = new CFilterEdit_tollan(&page, "filter");
         graph->resize(kWidth, kHeight);
@@ -317,7 +317,7 @@ protected:
         graph->setLineColor(kLine);
         graph->setNamedAddress(kFilterAddress);
         if (bound)
-            memory.MAPI_assignServer(&page, kChannel);
+            memory.MAPI_assignServer(&page, kFilterGraphChannel);
         graph->setType(type);
         graph->ensurePolished();
         // The page's values, as the notifiers deliver them.
@@ -389,9 +389,9 @@ TEST_F(FilterGraphTest, NamedAddressBindsThreeNotifiersToTheirSlots) {
     EXPECT_EQ(graph->notifierList()[1]->parameter, kCutoffParam);
     EXPECT_EQ(graph->notifierList()[2]->parameter, kDistanceParam);
     EXPECT_EQ(graph->parameter, kResonanceParam);
-    memory.change(kBlock, kCutoffParam, kChannel, 300); // cutoff keeps 16 bits
-    memory.change(kBlock, kResonanceParam, kChannel, 90);
-    memory.change(kBlock, kDistanceParam, kChannel, 200);
+    memory.change(kFilterGraphBlock, kCutoffParam, kFilterGraphChannel, 300); // cutoff keeps 16 bits
+    memory.change(kFilterGraphBlock, kResonanceParam, kFilterGraphChannel, 90);
+    memory.change(kFilterGraphBlock, kDistanceParam, kFilterGraphChannel, 200);
     tollan_test::drainEvents();
     EXPECT_EQ(graph->cutoff(), 300);
     EXPECT_EQ(graph->resonance(), 90);

@@ -27,7 +27,7 @@ using tollan_test::renderWidget;
 using tollan_test::solidPixmap;
 using tollan_test::ValueMemAPI;
 
-const QColor kMagenta(255, 0, 255);
+const QColor kFramesMagenta(255, 0, 255);
 
 // Counts the rebuilds of its picture.
 class CountingFrame : public CBgFrame_tollan {
@@ -55,9 +55,9 @@ TEST(BgFrameTest, NullBackgroundPaintsOnlyTheFrame) {
     frame.setFrameStyle(QFrame::Box | QFrame::Plain);
     frame.setLineWidth(2);
     frame.resize(40, 30);
-    const QImage image = renderWidget(frame, kMagenta);
-    EXPECT_NE(pixel(image, 0, 0), kMagenta);   // the frame line
-    EXPECT_EQ(pixel(image, 20, 15), kMagenta); // nothing inside
+    const QImage image = renderWidget(frame, kFramesMagenta);
+    EXPECT_NE(pixel(image, 0, 0), kFramesMagenta);   // the frame line
+    EXPECT_EQ(pixel(image, 20, 15), kFramesMagenta); // nothing inside
 }
 
 TEST(BgFrameTest, BackgroundPixmapUnderTheFrame) {
@@ -66,7 +66,7 @@ TEST(BgFrameTest, BackgroundPixmapUnderTheFrame) {
     frame.resize(40, 30);
     frame.setBackgroundPixmap(solidPixmap(40, 30, QColor(0, 200, 0)));
     EXPECT_TRUE(frame.erasePixmapDirty());
-    const QImage image = renderWidget(frame, kMagenta);
+    const QImage image = renderWidget(frame, kFramesMagenta);
     EXPECT_EQ(pixel(image, 20, 15), QColor(0, 200, 0));
     EXPECT_FALSE(frame.erasePixmapDirty());
     EXPECT_EQ(frame.erasePixmap().size(), QSize(40, 30));

@@ -18,7 +18,7 @@ using tollan_test::rowsShowing;
 using tollan_test::shows;
 
 const QColor kGreen(0, 255, 0);
-const QColor kOrange(255, 128, 0);
+const QColor kGraphLinesOrange(255, 128, 0);
 
 // ---- Key follow ---------------------------------------------------------------------
 
@@ -69,18 +69,18 @@ TEST_F(KeyFollowTest, CentreMarkerRunsFromTheBottomToMidHeight) {
     graph.sensitivityParam(38);
     graph.centerNotePos(53);
     QImage image = renderTransparent(graph);
-    EXPECT_TRUE(shows(image, 53, 75, kOrange));
-    EXPECT_TRUE(shows(image, 53, 50, kOrange));
-    EXPECT_FALSE(shows(image, 53, 20, kOrange));
-    EXPECT_FALSE(shows(image, 60, 60, kOrange));
+    EXPECT_TRUE(shows(image, 53, 75, kGraphLinesOrange));
+    EXPECT_TRUE(shows(image, 53, 50, kGraphLinesOrange));
+    EXPECT_FALSE(shows(image, 53, 20, kGraphLinesOrange));
+    EXPECT_FALSE(shows(image, 60, 60, kGraphLinesOrange));
     graph.centerNotePos(80);
     image = renderTransparent(graph);
-    EXPECT_TRUE(shows(image, 80, 60, kOrange));
-    EXPECT_FALSE(shows(image, 53, 60, kOrange));
+    EXPECT_TRUE(shows(image, 80, 60, kGraphLinesOrange));
+    EXPECT_FALSE(shows(image, 53, 60, kGraphLinesOrange));
 
     graph.setIsDrawCenterline(false);
     image = renderTransparent(graph);
-    EXPECT_TRUE(rowsShowing(image, 80, kOrange).isEmpty());
+    EXPECT_TRUE(rowsShowing(image, 80, kGraphLinesOrange).isEmpty());
     EXPECT_TRUE(onlyNearRow(image, 80, 38, kGreen));
 }
 
@@ -168,15 +168,15 @@ TEST_F(VelocityTest, NeutralOffsetAndDepth64IsTheDiagonal) {
 
 TEST_F(VelocityTest, MarkerMovesOnlyWithTheNextRedraw) {
     QImage image = draw(10, 0);
-    EXPECT_FALSE(columnsShowing(image, 50, kOrange).isEmpty());
+    EXPECT_FALSE(columnsShowing(image, 50, kGraphLinesOrange).isEmpty());
     graph.offsetDrawLinePos(20);
     image = renderTransparent(graph);
-    EXPECT_FALSE(columnsShowing(image, 50, kOrange).isEmpty());
-    EXPECT_TRUE(columnsShowing(image, 20, kOrange).isEmpty());
+    EXPECT_FALSE(columnsShowing(image, 50, kGraphLinesOrange).isEmpty());
+    EXPECT_TRUE(columnsShowing(image, 20, kGraphLinesOrange).isEmpty());
     graph.depthValue(0);
     image = renderTransparent(graph);
-    EXPECT_EQ(columnsShowing(image, 20, kOrange).size(), 73);
-    EXPECT_TRUE(columnsShowing(image, 50, kOrange).isEmpty());
+    EXPECT_EQ(columnsShowing(image, 20, kGraphLinesOrange).size(), 73);
+    EXPECT_TRUE(columnsShowing(image, 50, kGraphLinesOrange).isEmpty());
 }
 
 TEST_F(VelocityTest, ExtremeValuesDrawWithoutFailing) {

@@ -27,9 +27,9 @@ using tollan_test::ServerUse;
 using tollan_test::spriteSheet;
 using tollan_test::cellColor;
 
-constexpr short kBlock = 4;
-constexpr short kParameter = 9;
-constexpr short kChannel = 2;
+constexpr short kLabelBlock = 4;
+constexpr short kLabelParameter = 9;
+constexpr short kLabelChannel = 2;
 
 // A memory that names values "v<value>" and remembers what it was asked.
 class LabelMemory : public tollan_test::ValueMemAPI {
@@ -56,10 +56,10 @@ public:
 class LabelDisplayTest : public ::testing::Test {
 protected:
     LabelDisplayTest() {
-        memory.nameAddress(QStringLiteral("Voice/Level"), kBlock, kParameter);
-        memory.nameAddress(QStringLiteral("Voice/Pan"), kBlock, 10);
-        memory.nameAddress(QStringLiteral("Voice/Send"), kBlock, 11);
-        memory.setStored(kBlock, kParameter, kChannel, 12);
+        memory.nameAddress(QStringLiteral("Voice/Level"), kLabelBlock, kLabelParameter);
+        memory.nameAddress(QStringLiteral("Voice/Pan"), kLabelBlock, 10);
+        memory.nameAddress(QStringLiteral("Voice/Send"), kLabelBlock, 11);
+        memory.setStored(kLabelBlock, kLabelParameter, kLabelChannel, 12);
         label = new CLabelDisplay_tollan(&page, "level");
         label->resize(50, 13);
     }
@@ -71,7 +71,7 @@ protected:
     void bind(bool editable) {
         label->setEditable(editable);
         label->setNamedAddress(QStringLiteral("02Voice/Level"));
-        memory.MAPI_assignServer(&page, kChannel);
+        memory.MAPI_assignServer(&page, kLabelChannel);
     }
     int writesTo(short parameter) const {
         int count = 0;
@@ -180,13 +180,13 @@ TEST_F(LabelDisplayTest, BoundLabelShowsTheDisplayStringAndWritesNothing) {
     EXPECT_EQ(label->displayText(), QStringLiteral("v12"));
     ASSERT_FALSE(memory.queries.empty());
     const LabelMemory::Query& query = memory.queries.back();
-    EXPECT_EQ(query.part, kChannel + 3);
+    EXPECT_EQ(query.part, kLabelChannel + 3);
     EXPECT_EQ(query.table, 5);
     EXPECT_EQ(query.value, 12);
     EXPECT_EQ(query.extra, 0);
-    EXPECT_EQ(query.block, kBlock);
-    EXPECT_EQ(query.parameter, kParameter);
-    memory.change(kBlock, kParameter, kChannel, 40);
+    EXPECT_EQ(query.block, kLabelBlock);
+    EXPECT_EQ(query.parameter, kLabelParameter);
+    memory.change(kLabelBlock, kLabelParameter, kLabelChannel, 40);
     EXPECT_EQ(label->displayText(), QStringLiteral("v40"));
     label->reset2defaults(0);
     EXPECT_TRUE(memory.writes.empty());
@@ -201,9 +201,9 @@ TEST_F(LabelDisplayTest, EditableReloadWritesBackWithoutChasingItsOwnEcho) {
     bind(true);
     ASSERT_EQ(memory.writes.size(), 1u); // the reload at binding writes back
     EXPECT_EQ(memory.writes[0].value, 12);
-    memory.change(kBlock, kParameter, kChannel, 12); // the echo of that write
+    memory.change(kLabelBlock, kLabelParameter, kLabelChannel, 12); // the echo of that write
     EXPECT_EQ(memory.writes.size(), 1u);
-    memory.change(kBlock, kParameter, kChannel, 30);
+    memory.change(kLabelBlock, kLabelParameter, kLabelChannel, 30);
     ASSERT_EQ(memory.writes.size(), 2u);
     EXPECT_EQ(memory.writes[1].value, 30);
     EXPECT_EQ(label->displayText(), QStringLiteral("v30"));
@@ -213,15 +213,15 @@ TEST_F(LabelDisplayTest, EditableResetAndAlternativeResetWriteTheDefault) {
     memory.defaultValue = 64;
     bind(true);
     label->reset2defaults(0);
-    EXPECT_EQ(memory.stored(kBlock, kParameter, kChannel), 64);
+    EXPECT_EQ(memory.stored(kLabelBlock, kLabelParameter, kLabelChannel), 64);
     EXPECT_EQ(label->displayText(), QStringLiteral("v64"));
-    memory.setStored(kBlock, kParameter, kChannel, 3);
+    memory.setStored(kLabelBlock, kLabelParameter, kLabelChannel, 3);
     label->reset2AltDefaults(0);
-    EXPECT_EQ(memory.stored(kBlock, kParameter, kChannel), 64);
+    EXPECT_EQ(memory.stored(kLabelBlock, kLabelParameter, kLabelChannel), 64);
     // A default outside the range is kept inside it.
     memory.defaultValue = 500;
     label->reset2defaults(0);
-    EXPECT_EQ(memory.stored(kBlock, kParameter, kChannel), 127);
+    EXPECT_EQ(memory.stored(kLabelBlock, kLabelParameter, kLabelChannel), 127);
 }
 
 TEST_F(LabelDisplayTest, PasteTakesARecordOnlyForIdenticalElements) {
@@ -229,7 +229,7 @@ TEST_F(LabelDisplayTest, PasteTakesARecordOnlyForIdenticalElements) {
     QByteArray bytes;
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
-        IMemAPI::TSingleBaseAddress other{kBlock, kChannel, kParameter};
+        IMemAPI::TSingleBaseAddress other{kLabelBlock, kLabelChannel, kLabelParameter};
         TParamInfoWriter(other, 99, &out, -1);
     }
     memory.identical = 0;
@@ -246,13 +246,13 @@ TEST_F(LabelDisplayTest, PasteTakesARecordOnlyForIdenticalElements) {
         QDataStream in(bytes);
         label->pasteParameters(in, 0);
     }
-    EXPECT_EQ(memory.stored(kBlock, kParameter, kChannel), 99);
+    EXPECT_EQ(memory.stored(kLabelBlock, kLabelParameter, kLabelChannel), 99);
     EXPECT_EQ(label->displayText(), QStringLiteral("v99"));
 }
 
 TEST_F(LabelDisplayTest, CopyWritesItsOwnRecordThenTheLinkedOnes) {
-    memory.setStored(kBlock, 10, kChannel, 5);
-    memory.setStored(kBlock, 11, kChannel, 6);
+    memory.setStored(kLabelBlock, 10, kLabelChannel, 5);
+    memory.setStored(kLabelBlock, 11, kLabelChannel, 6);
     label->setUndoNamedAddressList(QStringLiteral("02Voice/Pan;02Voice/Send;02Voice/Nothing"));
     bind(true);
     QByteArray bytes;
@@ -268,13 +268,13 @@ TEST_F(LabelDisplayTest, CopyWritesItsOwnRecordThenTheLinkedOnes) {
             break;
         records.push_back({record.parameter, record.value});
     }
-    const std::vector<std::pair<int, int>> expected{{kParameter, 12}, {10, 5}, {11, 6}};
+    const std::vector<std::pair<int, int>> expected{{kLabelParameter, 12}, {10, 5}, {11, 6}};
     EXPECT_EQ(records, expected);
 }
 
 TEST_F(LabelDisplayTest, ProcessFromAnotherThreadReloadsOnce) {
     bind(false);
-    memory.setStored(kBlock, kParameter, kChannel, 77);
+    memory.setStored(kLabelBlock, kLabelParameter, kLabelChannel, 77);
     std::thread worker([this] {
         for (int i = 0; i < 10; ++i)
             label->process(nullptr, 0, 0);
@@ -292,7 +292,7 @@ TEST_F(LabelDisplayTest, DestroyedWhileBoundUnregisters) {
     const int before = memory.unregistrations;
     delete label.data();
     EXPECT_EQ(memory.unregistrations - before, 1);
-    memory.change(kBlock, kParameter, kChannel, 1); // reaches no label
+    memory.change(kLabelBlock, kLabelParameter, kLabelChannel, 1); // reaches no label
 }
 
 // ---- Number entry ----------------------------------------------------------------
@@ -347,7 +347,7 @@ TEST_F(LabelDisplayTest, NumberEntryProposesTheNumberKeptInTheParametersRange) {
     EXPECT_FALSE(label->isEditing());
     EXPECT_FALSE(box->isVisible());
     // The label proposes; it does not write the number itself.
-    EXPECT_EQ(memory.stored(kBlock, kParameter, kChannel), 12);
+    EXPECT_EQ(memory.stored(kLabelBlock, kLabelParameter, kLabelChannel), 12);
 
     proposed.clear();
     doubleClick(*label);

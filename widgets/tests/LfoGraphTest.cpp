@@ -23,7 +23,7 @@ using tollan_test::processEventsUntil;
 using tollan_test::ServerUse;
 using Lfo = CCommonLFO_tollan;
 
-const QColor kOrange(204, 102, 0);
+const QColor kLfoOrange(204, 102, 0);
 constexpr int kCentre = 50; // graphHeight() / 2 for a height of 100
 
 int lfoRow(int value) {
@@ -442,13 +442,13 @@ TEST_F(LfoGraphTest, SquareEdgesAreVertical) {
     graph->changeWave(6);
     const QImage image = picture();
     // Index 127 -> 128 jumps from the top to the bottom in column 2 + 127.
-    const QList<int> rows = tollan_test::rowsShowing(image, 129, kOrange);
+    const QList<int> rows = tollan_test::rowsShowing(image, 129, kLfoOrange);
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_LE(rows.first(), lfoRow(256) + 1);
     EXPECT_GE(rows.last(), lfoRow(-256) - 1);
     EXPECT_EQ(rows.size(), rows.last() - rows.first() + 1); // unbroken
     // Elsewhere only the level line.
-    EXPECT_LE(tollan_test::rowsShowing(image, 60, kOrange).size(), 3);
+    EXPECT_LE(tollan_test::rowsShowing(image, 60, kLfoOrange).size(), 3);
 }
 
 TEST_F(LfoGraphTest, ARandomWaveShowsOneLevelPerCycle) {
@@ -462,7 +462,7 @@ TEST_F(LfoGraphTest, ARandomWaveShowsOneLevelPerCycle) {
         ASSERT_EQ(p.y(), lfoRow(table[static_cast<size_t>(cycle)])) << p.x();
     }
     const QImage image = picture();
-    const QList<int> rows = tollan_test::rowsShowing(image, 2 + 8, kOrange);
+    const QList<int> rows = tollan_test::rowsShowing(image, 2 + 8, kLfoOrange);
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_LE(rows.size(), 3);
     EXPECT_LE(std::abs(rows.first() - lfoRow(table[0])), 1);

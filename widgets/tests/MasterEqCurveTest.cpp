@@ -214,19 +214,19 @@ TEST_F(MasterEqCurveTest, QDragOnAnEndBandNeedsItsPeakShape) {
     make();
     curve->modifiers = Qt::AltModifier;
     const QPoint at = handlePosition(curve, 0);
-    sendMouse(curve, QEvent::MouseButtonPress, at);
+    sendCurveMouse(curve, QEvent::MouseButtonPress, at);
     ASSERT_EQ(curve->currentBand(), 0);
     EXPECT_EQ(curve->currentCursor().shape(), Qt::ArrowCursor);
-    sendMouse(curve, QEvent::MouseMove, at + QPoint(0, -6));
+    sendCurveMouse(curve, QEvent::MouseMove, at + QPoint(0, -6));
     EXPECT_TRUE(memory.writes.empty());
     EXPECT_EQ(curve->currentCursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(parameters(curve->getAddressList()), (QList<short>{kFreq, kGain}));
-    sendMouse(curve, QEvent::MouseButtonRelease, at);
+    sendCurveMouse(curve, QEvent::MouseButtonRelease, at);
 
     memory.setStored(kBlock, kShape, kChannel, 1);
-    sendMouse(curve, QEvent::MouseButtonPress, at);
+    sendCurveMouse(curve, QEvent::MouseButtonPress, at);
     ASSERT_EQ(curve->currentBand(), 0);
-    sendMouse(curve, QEvent::MouseMove, at + QPoint(0, -6));
+    sendCurveMouse(curve, QEvent::MouseMove, at + QPoint(0, -6));
     EXPECT_EQ(stored(kQ), 23);
     ASSERT_EQ(memory.writes.size(), 1u);
     EXPECT_EQ(memory.writes[0].parameter, kQ);
@@ -236,7 +236,7 @@ TEST_F(MasterEqCurveTest, QDragOnAnEndBandNeedsItsPeakShape) {
 TEST_F(MasterEqCurveTest, AddressListOfMiddleBandsAlwaysNamesTheQ) {
     make();
     EXPECT_TRUE(curve->getAddressList().isEmpty()); // nothing selected
-    sendMouse(curve, QEvent::MouseMove, handlePosition(curve, 2));
+    sendCurveMouse(curve, QEvent::MouseMove, handlePosition(curve, 2));
     ASSERT_EQ(curve->currentBand(), 2);
     EXPECT_EQ(parameters(curve->getAddressList()), (QList<short>{kFreq + 2, kGain + 2, kQ + 2}));
     EXPECT_TRUE(curve->isQCursor());
@@ -244,14 +244,14 @@ TEST_F(MasterEqCurveTest, AddressListOfMiddleBandsAlwaysNamesTheQ) {
     delete curve;
     curve = nullptr;
     make(kMasterAddress, false);
-    sendMouse(curve, QEvent::MouseMove, handlePosition(curve, 2));
+    sendCurveMouse(curve, QEvent::MouseMove, handlePosition(curve, 2));
     EXPECT_TRUE(curve->getAddressList().isEmpty());
 }
 
 TEST_F(MasterEqCurveTest, ResetOfTheSelectedBandWritesItsFourDefaults) {
     setBand(4, 90, 200, 30, 0);
     make();
-    sendMouse(curve, QEvent::MouseMove, handlePosition(curve, 4));
+    sendCurveMouse(curve, QEvent::MouseMove, handlePosition(curve, 4));
     ASSERT_EQ(curve->currentBand(), 4);
     curve->reset2defaults(0);
     ASSERT_EQ(memory.writes.size(), 4u);
@@ -260,7 +260,7 @@ TEST_F(MasterEqCurveTest, ResetOfTheSelectedBandWritesItsFourDefaults) {
 
     // A middle band has no shape to reset.
     memory.writes.clear();
-    sendMouse(curve, QEvent::MouseMove, handlePosition(curve, 2));
+    sendCurveMouse(curve, QEvent::MouseMove, handlePosition(curve, 2));
     ASSERT_EQ(curve->currentBand(), 2);
     curve->reset2defaults(0);
     EXPECT_EQ(memory.writes.size(), 3u);

@@ -27,14 +27,14 @@ using tollan_test::ServerUse;
 using tollan_test::spriteSheet;
 using tollan_test::ValueMemAPI;
 
-constexpr short kBlock = 3;
-constexpr short kParameter = 7;
-constexpr short kChannel = 1;
-const QSize kCell(20, 10);
+constexpr short kOnOffBlock = 3;
+constexpr short kOnOffParameter = 7;
+constexpr short kOnOffChannel = 1;
+const QSize kOnOffCell(20, 10);
 
 // A full click; the held look of a previous click is ended first (the
 // button ignores presses while it still shows it).
-void click(QWidget& widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(-1, -1)) {
+void onOffClick(QWidget& widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(-1, -1)) {
     QMetaObject::invokeMethod(&widget, "clickDelayDone", Qt::DirectConnection);
     if (at == QPoint(-1, -1))
         at = widget.rect().center();
@@ -47,11 +47,11 @@ void click(QWidget& widget, Qt::MouseButton button = Qt::LeftButton, QPoint at =
 
 TEST(OnOffButtonClickTest, PressesWhileTheHeldLookLastsAreIgnored) {
     COnOffButton_tollan button;
-    button.resize(kCell);
+    button.resize(kOnOffCell);
     button.setnSubImages(2);
-    button.setCombinedImage(spriteSheet(1, 2, kCell));
+    button.setCombinedImage(spriteSheet(1, 2, kOnOffCell));
     button.ensurePolished();
-    click(button);
+    onOffClick(button);
     EXPECT_TRUE(button.isChecked());
     EXPECT_TRUE(button.isClicked());
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 5), QPointF(10, 5), Qt::LeftButton, Qt::LeftButton,
@@ -78,12 +78,12 @@ class CachePage : public QWidget, public TCacheServer_tollan {};
 class OnOffButtonTest : public ::testing::Test {
 protected:
     OnOffButtonTest() {
-        memory.nameAddress(QStringLiteral("Voice/Switch"), kBlock, kParameter);
-        memory.setStored(kBlock, kParameter, kChannel, 0);
+        memory.nameAddress(QStringLiteral("Voice/Switch"), kOnOffBlock, kOnOffParameter);
+        memory.setStored(kOnOffBlock, kOnOffParameter, kOnOffChannel, 0);
         button = new COnOffButton_tollan(&page, "switch");
-        button->resize(kCell);
+        button->resize(kOnOffCell);
         button->setnSubImages(2);
-        button->setCombinedImage(spriteSheet(1, 2, kCell));
+        button->setCombinedImage(spriteSheet(1, 2, kOnOffCell));
     }
     ~OnOffButtonTest() override {
         delete page.findChild<COnOffButton_tollan*>();
@@ -128,7 +128,7 @@ TEST_F(OnOffButtonTest, SlicesOffAndOnPicturesAndShowsTheCheckedState) {
 
 TEST_F(OnOffButtonTest, TrackingAndDisabledRowsOfAFourRowSheet) {
     button->setnSubImages(4);
-    button->setCombinedImage(spriteSheet(1, 4, kCell));
+    button->setCombinedImage(spriteSheet(1, 4, kOnOffCell));
     button->ensurePolished();
     EXPECT_EQ(button->privateData().trackingImage.toImage().pixelColor(1, 1), cellColor(0, 2));
     EXPECT_EQ(button->privateData().disabledImage.toImage().pixelColor(1, 1), cellColor(0, 3));
@@ -152,7 +152,7 @@ TEST_F(OnOffButtonTest, TrackingAndDisabledRowsOfAFourRowSheet) {
 
 TEST_F(OnOffButtonTest, ColumnsAndOutOfRangeImageIds) {
     button->setnImageCategories(3);
-    button->setCombinedImage(spriteSheet(3, 2, kCell));
+    button->setCombinedImage(spriteSheet(3, 2, kOnOffCell));
     button->ensurePolished();
     EXPECT_FALSE(button->privateData().combinedImage.isNull());
     button->setCurrentImage(2);
@@ -199,28 +199,28 @@ TEST_F(OnOffButtonTest, DegenerateSheetsAndSizesNeverFail) {
     nothing.ensurePolished();
     EXPECT_TRUE(nothing.staticPixmap().isNull());
     renderWidget(nothing);
-    click(nothing);
+    onOffClick(nothing);
     EXPECT_TRUE(nothing.isChecked());
 }
 
 TEST_F(OnOffButtonTest, FollowsTheModelWithoutEchoAndWritesClicks) {
-    memory.setStored(kBlock, kParameter, kChannel, 1);
+    memory.setStored(kOnOffBlock, kOnOffParameter, kOnOffChannel, 1);
     bind();
     EXPECT_TRUE(button->connected);
-    EXPECT_EQ(button->channel, kChannel);
+    EXPECT_EQ(button->channel, kOnOffChannel);
     EXPECT_TRUE(button->isChecked());
     EXPECT_TRUE(memory.writes.empty());
 
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 0));
+    ASSERT_TRUE(memory.change(kOnOffBlock, kOnOffParameter, kOnOffChannel, 0));
     EXPECT_FALSE(button->isChecked());
     EXPECT_TRUE(memory.writes.empty()); // a reload is never written back
 
-    click(*button);
+    onOffClick(*button);
     EXPECT_TRUE(button->isChecked());
     ASSERT_EQ(memory.writes.size(), 1u);
     EXPECT_EQ(memory.writes[0].value, 1);
-    EXPECT_EQ(memory.writes[0].channel, kChannel);
-    click(*button);
+    EXPECT_EQ(memory.writes[0].channel, kOnOffChannel);
+    onOffClick(*button);
     ASSERT_EQ(memory.writes.size(), 2u);
     EXPECT_EQ(memory.writes[1].value, 0);
 }
@@ -242,7 +242,7 @@ TEST_F(OnOffButtonTest, ClipValueAndInvertedLogic) {
         button->setBoolClipValue(c.clip);
         button->setInvertedLogic(c.inverted);
         button->setHasOffState(c.hasOffState);
-        memory.setStored(kBlock, kParameter, kChannel, c.stored);
+        memory.setStored(kOnOffBlock, kOnOffParameter, kOnOffChannel, c.stored);
         bind();
         EXPECT_EQ(button->isChecked(), c.checked) << c.clip << c.inverted << c.stored;
     }
@@ -251,17 +251,17 @@ TEST_F(OnOffButtonTest, ClipValueAndInvertedLogic) {
 TEST_F(OnOffButtonTest, ClippedButtonCannotBeSwitchedOffByAClick) {
     button->setBoolClipValue(5);
     bind();
-    click(*button);
+    onOffClick(*button);
     ASSERT_EQ(memory.writes.size(), 1u);
     EXPECT_EQ(memory.writes[0].value, 4);
     EXPECT_TRUE(button->isChecked());
-    click(*button);
+    onOffClick(*button);
     EXPECT_TRUE(button->isChecked());
     EXPECT_EQ(memory.writes.size(), 1u);
 
     // With an off state it can; the off value is 0.
     button->setHasOffState(true);
-    click(*button);
+    onOffClick(*button);
     EXPECT_FALSE(button->isChecked());
     ASSERT_EQ(memory.writes.size(), 2u);
     EXPECT_EQ(memory.writes[1].value, 0);
@@ -281,7 +281,7 @@ TEST_F(OnOffButtonTest, PushTriggerSwitchesOnThePress) {
 TEST_F(OnOffButtonTest, UiDisabledAndPressesOutsideDoNothing) {
     bind();
     button->setDisabledUI(true);
-    click(*button);
+    onOffClick(*button);
     EXPECT_FALSE(button->isChecked());
     button->setDisabledUI(false);
     // A picture smaller than the widget: presses outside it miss.
@@ -289,7 +289,7 @@ TEST_F(OnOffButtonTest, UiDisabledAndPressesOutsideDoNothing) {
     button->reloadImage();
     button->updateErasePixmap();
     button->setnSubImages(2);
-    click(*button, Qt::LeftButton, QPoint(35, 35));
+    onOffClick(*button, Qt::LeftButton, QPoint(35, 35));
     EXPECT_FALSE(button->isChecked());
     EXPECT_TRUE(memory.writes.empty());
 }
@@ -310,9 +310,9 @@ TEST_F(OnOffButtonTest, ResetCopyPasteKinds) {
     {
         QDataStream in(bytes);
         TParamInfoReader record(&in);
-        EXPECT_EQ(record.block, kBlock);
-        EXPECT_EQ(record.parameter, kParameter);
-        EXPECT_EQ(record.channel, kChannel);
+        EXPECT_EQ(record.block, kOnOffBlock);
+        EXPECT_EQ(record.parameter, kOnOffParameter);
+        EXPECT_EQ(record.channel, kOnOffChannel);
         EXPECT_EQ(record.value, 1);
     }
 
@@ -331,7 +331,7 @@ TEST_F(OnOffButtonTest, ResetCopyPasteKinds) {
 
     // Not identical: the current value stays.
     memory.identical = 0;
-    memory.setStored(kBlock, kParameter, kChannel, 1);
+    memory.setStored(kOnOffBlock, kOnOffParameter, kOnOffChannel, 1);
     button->process(nullptr, 0, 0);
     const size_t before = memory.writes.size();
     {
@@ -364,7 +364,7 @@ TEST_F(OnOffButtonTest, UnresolvedAddressHidesUnlessAutoHideIsOff) {
     memory.MAPI_assignServer(&page, 0);
     EXPECT_FALSE(kept->isHidden());
     EXPECT_FALSE(unnamed->isHidden());
-    click(*kept);
+    onOffClick(*kept);
     EXPECT_TRUE(memory.writes.empty());
     delete kept;
     delete unnamed;
@@ -378,7 +378,7 @@ TEST_F(OnOffButtonTest, BurstFromAnotherThreadGivesOneReload) {
             button->process(nullptr, 0, 0);
     });
     other.join();
-    memory.setStored(kBlock, kParameter, kChannel, 1);
+    memory.setStored(kOnOffBlock, kOnOffParameter, kOnOffChannel, 1);
     EXPECT_TRUE(processEventsUntil([&] { return button->pendingDeliveries.load() == 0; }));
     drainEvents();
     EXPECT_EQ(memory.reads.load() - readsBefore, 1);
@@ -395,14 +395,14 @@ TEST_F(OnOffButtonTest, DestroyedWhileBoundLeavesNoObserverBehind) {
     button = nullptr;
     EXPECT_GT(memory.unregistrations.load(), unregistrationsBefore);
     // The change reaches the button that is left, and nothing else.
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 1));
+    ASSERT_TRUE(memory.change(kOnOffBlock, kOnOffParameter, kOnOffChannel, 1));
     EXPECT_TRUE(twin->isChecked());
     delete twin;
 }
 
 TEST_F(OnOffButtonTest, SelectionNotifierCarriesTheValueWithoutOwnAddress) {
-    memory.nameAddress(QStringLiteral("Voice/Select"), kBlock, 9);
-    memory.setStored(kBlock, 9, 0, 0);
+    memory.nameAddress(QStringLiteral("Voice/Select"), kOnOffBlock, 9);
+    memory.setStored(kOnOffBlock, 9, 0, 0);
     auto* notifier = new CSimpleNotifier_tollan(&page, "select");
     notifier->setNamedAddress(QStringLiteral("00Voice/Select"));
     button->setBoolClipValue(4); // on value 3
@@ -410,9 +410,9 @@ TEST_F(OnOffButtonTest, SelectionNotifierCarriesTheValueWithoutOwnAddress) {
     button->ensurePolished();
     memory.MAPI_assignServer(&page, 0);
     EXPECT_FALSE(button->isChecked());
-    click(*button);
-    EXPECT_EQ(memory.stored(kBlock, 9, 0), 3);
-    memory.setStored(kBlock, 9, 0, 1);
+    onOffClick(*button);
+    EXPECT_EQ(memory.stored(kOnOffBlock, 9, 0), 3);
+    memory.setStored(kOnOffBlock, 9, 0, 1);
     button->process(nullptr, 0, 0);
     EXPECT_FALSE(button->isChecked());
     button->setNonBoolValue(3);
@@ -438,11 +438,11 @@ TEST(OnOffButtonCacheTest, ButtonsOfOneNameShareOneRecordThatOutlivesThem) {
     auto* columns = new COnOffButton_tollan(&page, "lamp");
     auto* unnamed = new COnOffButton_tollan(&page);
     for (COnOffButton_tollan* b : {first, second, other, columns, unnamed}) {
-        b->resize(kCell);
+        b->resize(kOnOffCell);
         b->setnSubImages(2);
     }
-    first->setCombinedImage(spriteSheet(1, 2, kCell));
-    second->setCombinedImage(spriteSheet(2, 2, kCell).copy(kCell.width(), 0, kCell.width(), 2 * kCell.height()));
+    first->setCombinedImage(spriteSheet(1, 2, kOnOffCell));
+    second->setCombinedImage(spriteSheet(2, 2, kOnOffCell).copy(kOnOffCell.width(), 0, kOnOffCell.width(), 2 * kOnOffCell.height()));
     columns->setnImageCategories(2);
     for (COnOffButton_tollan* b : {first, second, other, columns, unnamed})
         b->ensurePolished();
@@ -463,7 +463,7 @@ TEST(OnOffButtonCacheTest, ButtonsOfOneNameShareOneRecordThatOutlivesThem) {
     delete first;
     delete second;
     auto* late = new COnOffButton_tollan(&page, "lamp");
-    late->resize(kCell);
+    late->resize(kOnOffCell);
     late->ensurePolished();
     EXPECT_EQ(late->privateData().useCount, 3);
     EXPECT_EQ(shown(*late), cellColor(0, 0));

@@ -29,10 +29,10 @@ using tollan_test::sendMouse;
 using tollan_test::ServerUse;
 using tollan_test::spriteSheet;
 
-constexpr short kBlock = 5;
-constexpr short kParameter = 11;
-constexpr short kChannel = 2;
-const QColor kMagenta(255, 0, 255);
+constexpr short kPixmapBlock = 5;
+constexpr short kPixmapParameter = 11;
+constexpr short kPixmapChannel = 2;
+const QColor kPixmapMagenta(255, 0, 255);
 
 // Keeps the pointer in a variable: the platform here moves no pointer.
 class HeldPointerSlider : public CPixmapSlider_tollan {
@@ -49,21 +49,21 @@ protected:
     }
 };
 
-void wheel(QWidget& widget, const QPoint& at, int delta) {
+void pixmapWheel(QWidget& widget, const QPoint& at, int delta) {
     QWheelEvent event(QPointF(at), QPointF(widget.mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&widget, &event);
 }
 
-void press(QWidget& widget, const QPoint& at) {
+void pixmapPress(QWidget& widget, const QPoint& at) {
     sendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
 }
 
-void drag(QWidget& widget, const QPoint& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+void pixmapDrag(QWidget& widget, const QPoint& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     sendMouse(widget, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
 }
 
-void release(QWidget& widget, const QPoint& at) {
+void pixmapRelease(QWidget& widget, const QPoint& at) {
     sendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
 
@@ -75,10 +75,10 @@ protected:
     }
     // Presses at the centre and moves up by each of the steps in turn.
     void dragUp(std::initializer_list<int> steps, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        press(slider, centre);
+        pixmapPress(slider, centre);
         for (int step : steps)
-            drag(slider, centre - QPoint(0, step), modifiers);
-        release(slider, centre);
+            pixmapDrag(slider, centre - QPoint(0, step), modifiers);
+        pixmapRelease(slider, centre);
     }
     HeldPointerSlider slider;
     QPoint centre;
@@ -124,34 +124,34 @@ TEST_F(UnboundPixmapSliderTest, SensitivityFollowsTheRange) {
 TEST_F(UnboundPixmapSliderTest, OvershootIsNotAccumulated) {
     slider.setRange(0, 7);
     slider.setValue(6);
-    press(slider, centre);
-    drag(slider, centre - QPoint(0, 80));
+    pixmapPress(slider, centre);
+    pixmapDrag(slider, centre - QPoint(0, 80));
     EXPECT_EQ(slider.value(), 7);
-    drag(slider, centre + QPoint(0, 8));
+    pixmapDrag(slider, centre + QPoint(0, 8));
     EXPECT_EQ(slider.value(), 6);
-    drag(slider, centre + QPoint(0, 200));
+    pixmapDrag(slider, centre + QPoint(0, 200));
     EXPECT_EQ(slider.value(), 0);
-    drag(slider, centre - QPoint(0, 8));
+    pixmapDrag(slider, centre - QPoint(0, 8));
     EXPECT_EQ(slider.value(), 1);
-    release(slider, centre);
+    pixmapRelease(slider, centre);
 }
 
 TEST_F(UnboundPixmapSliderTest, PointerIsHiddenHeldAtTheCentreAndReturnsToThePress) {
     slider.setRange(0, 127);
     const QPoint pressAt(3, 4);
-    press(slider, pressAt);
+    pixmapPress(slider, pressAt);
     EXPECT_TRUE(slider.isDragging());
     EXPECT_TRUE(slider.pointerHidden());
     EXPECT_EQ(slider.cursor().shape(), Qt::BlankCursor);
     EXPECT_EQ(slider.pointer, slider.mapToGlobal(centre));
-    drag(slider, centre - QPoint(0, 10));
+    pixmapDrag(slider, centre - QPoint(0, 10));
     EXPECT_EQ(slider.value(), 10);
     EXPECT_EQ(slider.pointer, slider.mapToGlobal(centre));
     // Already at the centre: not moved again.
     const int moves = slider.pointerMoves;
-    drag(slider, centre);
+    pixmapDrag(slider, centre);
     EXPECT_EQ(slider.pointerMoves, moves);
-    release(slider, centre);
+    pixmapRelease(slider, centre);
     EXPECT_FALSE(slider.isDragging());
     EXPECT_FALSE(slider.pointerHidden());
     EXPECT_NE(slider.cursor().shape(), Qt::BlankCursor);
@@ -160,14 +160,14 @@ TEST_F(UnboundPixmapSliderTest, PointerIsHiddenHeldAtTheCentreAndReturnsToThePre
 
 TEST_F(UnboundPixmapSliderTest, FocusLossShowsThePointerButKeepsTheDrag) {
     slider.setRange(0, 127);
-    press(slider, centre);
+    pixmapPress(slider, centre);
     QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
     QCoreApplication::sendEvent(&slider, &focusOut);
     EXPECT_NE(slider.cursor().shape(), Qt::BlankCursor);
     EXPECT_TRUE(slider.isDragging());
-    drag(slider, centre - QPoint(0, 3));
+    pixmapDrag(slider, centre - QPoint(0, 3));
     EXPECT_EQ(slider.value(), 3);
-    release(slider, centre);
+    pixmapRelease(slider, centre);
     EXPECT_EQ(slider.pointer, slider.mapToGlobal(centre));
 }
 
@@ -178,27 +178,27 @@ TEST_F(UnboundPixmapSliderTest, OnlyTheLeftButtonDrags) {
     sendMouse(slider, QEvent::MouseMove, centre - QPoint(0, 5), Qt::NoButton, Qt::RightButton);
     EXPECT_EQ(slider.value(), 0);
     // A move with the left button whose press was not seen starts the drag.
-    drag(slider, centre);
+    pixmapDrag(slider, centre);
     EXPECT_TRUE(slider.isDragging());
     EXPECT_EQ(slider.value(), 0);
-    drag(slider, centre - QPoint(0, 5));
+    pixmapDrag(slider, centre - QPoint(0, 5));
     EXPECT_EQ(slider.value(), 5);
-    release(slider, centre);
+    pixmapRelease(slider, centre);
 }
 
 TEST_F(UnboundPixmapSliderTest, WheelStepsOncePerEvent) {
     slider.setRange(0, 127);
     slider.setValue(10);
-    wheel(slider, QPoint(10, 10), 240);
+    pixmapWheel(slider, QPoint(10, 10), 240);
     EXPECT_EQ(slider.value(), 11);
-    wheel(slider, QPoint(10, 10), 30);
+    pixmapWheel(slider, QPoint(10, 10), 30);
     EXPECT_EQ(slider.value(), 12);
-    wheel(slider, QPoint(10, 10), -120);
+    pixmapWheel(slider, QPoint(10, 10), -120);
     EXPECT_EQ(slider.value(), 11);
-    wheel(slider, QPoint(0, 0), 240); // outside after the correction
+    pixmapWheel(slider, QPoint(0, 0), 240); // outside after the correction
     EXPECT_EQ(slider.value(), 11);
     slider.setInvertedControls(true);
-    wheel(slider, QPoint(10, 10), 120);
+    pixmapWheel(slider, QPoint(10, 10), 120);
     EXPECT_EQ(slider.value(), 10);
 }
 
@@ -209,18 +209,18 @@ TEST_F(UnboundPixmapSliderTest, ShowsTheFrameOfTheValueHeldInsideTheStrip) {
     for (int value = 10; value <= 14; ++value) {
         slider.setValue(value);
         EXPECT_EQ(slider.currentFrame(), value - 10);
-        EXPECT_EQ(pixel(renderWidget(slider, kMagenta), 5, 5), cellColor(0, value - 10));
+        EXPECT_EQ(pixel(renderWidget(slider, kPixmapMagenta), 5, 5), cellColor(0, value - 10));
     }
     // More values than frames: the last frame, never a row past the strip.
     slider.setRange(10, 30);
     slider.setValue(30);
     EXPECT_EQ(slider.currentFrame(), 4);
-    EXPECT_EQ(pixel(renderWidget(slider, kMagenta), 5, 5), cellColor(0, 4));
+    EXPECT_EQ(pixel(renderWidget(slider, kPixmapMagenta), 5, 5), cellColor(0, 4));
     slider.setnSubImages(0);
     EXPECT_EQ(slider.currentFrame(), -1);
-    EXPECT_EQ(pixel(renderWidget(slider, kMagenta), 5, 5), kMagenta);
+    EXPECT_EQ(pixel(renderWidget(slider, kPixmapMagenta), 5, 5), kPixmapMagenta);
     slider.setnSubImages(-3);
-    EXPECT_EQ(pixel(renderWidget(slider, kMagenta), 5, 5), kMagenta);
+    EXPECT_EQ(pixel(renderWidget(slider, kPixmapMagenta), 5, 5), kPixmapMagenta);
 }
 
 // ---- Bound --------------------------------------------------------------------------
@@ -228,8 +228,8 @@ TEST_F(UnboundPixmapSliderTest, ShowsTheFrameOfTheValueHeldInsideTheStrip) {
 class PixmapSliderTest : public ::testing::Test {
 protected:
     PixmapSliderTest() {
-        memory.nameAddress(QStringLiteral("Voice/Curve"), kBlock, kParameter);
-        memory.setStored(kBlock, kParameter, kChannel, 3);
+        memory.nameAddress(QStringLiteral("Voice/Curve"), kPixmapBlock, kPixmapParameter);
+        memory.setStored(kPixmapBlock, kPixmapParameter, kPixmapChannel, 3);
         memory.maximum = 4;
         slider = new HeldPointerSlider(&page);
         slider->setGeometry(10, 20, 20, 20);
@@ -241,7 +241,7 @@ protected:
         drainEvents();
     }
     void bind() { memory.MAPI_assignServer(&page, 0); }
-    int stored() const { return memory.stored(kBlock, kParameter, kChannel); }
+    int stored() const { return memory.stored(kPixmapBlock, kPixmapParameter, kPixmapChannel); }
 
     ServerUse server;
     KnobMemAPI memory;
@@ -256,19 +256,19 @@ TEST_F(PixmapSliderTest, LoadsRangeValueAndTextWithTheStandardArguments) {
     EXPECT_EQ(slider->value(), 3);
     ASSERT_EQ(texts->size(), 1);
     EXPECT_EQ(std::get<0>(texts->at(0)), QStringLiteral("3 dB"));
-    EXPECT_EQ(memory.textPart, kChannel);
+    EXPECT_EQ(memory.textPart, kPixmapChannel);
     EXPECT_EQ(memory.textTable, 7);
-    EXPECT_EQ(memory.textBlock, kBlock);
-    EXPECT_EQ(memory.textParameter, kParameter);
+    EXPECT_EQ(memory.textBlock, kPixmapBlock);
+    EXPECT_EQ(memory.textParameter, kPixmapParameter);
     EXPECT_TRUE(memory.writes.empty());
 }
 
 TEST_F(PixmapSliderTest, ModelChangesFollowWithoutEchoAndAnUnchangedValueStillRefreshes) {
     bind();
     auto values = tollan_test::record(slider, qOverload<int>(&QAbstractSlider::valueChanged));
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 1));
+    ASSERT_TRUE(memory.change(kPixmapBlock, kPixmapParameter, kPixmapChannel, 1));
     EXPECT_EQ(slider->value(), 1);
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 1));
+    ASSERT_TRUE(memory.change(kPixmapBlock, kPixmapParameter, kPixmapChannel, 1));
     EXPECT_EQ(values->size(), 2);
     EXPECT_TRUE(memory.writes.empty());
 }
@@ -276,13 +276,13 @@ TEST_F(PixmapSliderTest, ModelChangesFollowWithoutEchoAndAnUnchangedValueStillRe
 TEST_F(PixmapSliderTest, DragWritesTheNewValue) {
     bind();
     const QPoint centre = slider->rect().center();
-    press(*slider, centre);
-    drag(*slider, centre + QPoint(0, 16)); // 0.125 per pixel: two down
-    release(*slider, centre);
+    pixmapPress(*slider, centre);
+    pixmapDrag(*slider, centre + QPoint(0, 16)); // 0.125 per pixel: two down
+    pixmapRelease(*slider, centre);
     EXPECT_EQ(stored(), 1);
     ASSERT_EQ(memory.writes.size(), 1u);
     EXPECT_EQ(memory.writes.back().value, 1);
-    wheel(*slider, QPoint(10, 10), 120);
+    pixmapWheel(*slider, QPoint(10, 10), 120);
     EXPECT_EQ(stored(), 2);
 }
 
@@ -300,9 +300,9 @@ TEST_F(PixmapSliderTest, ResetCopyAndPaste) {
     }
     QDataStream in(bytes);
     TParamInfoReader record(&in);
-    EXPECT_EQ(record.block, kBlock);
-    EXPECT_EQ(record.parameter, kParameter);
-    EXPECT_EQ(record.channel, kChannel);
+    EXPECT_EQ(record.block, kPixmapBlock);
+    EXPECT_EQ(record.parameter, kPixmapParameter);
+    EXPECT_EQ(record.channel, kPixmapChannel);
     EXPECT_EQ(record.value, 2);
 
     QByteArray paste;
@@ -337,7 +337,7 @@ TEST_F(PixmapSliderTest, CallsFromAnotherThreadArePosted) {
     bind();
     std::thread other([&] { slider->process(nullptr, 0, 0); });
     other.join();
-    memory.setStored(kBlock, kParameter, kChannel, 0);
+    memory.setStored(kPixmapBlock, kPixmapParameter, kPixmapChannel, 0);
     EXPECT_EQ(slider->value(), 3);
     EXPECT_TRUE(processEventsUntil([&] { return slider->value() == 0; }));
     EXPECT_TRUE(memory.writes.empty());
@@ -349,7 +349,7 @@ TEST_F(PixmapSliderTest, DestroyedWhileBoundLeavesNoObserverBehind) {
     delete slider;
     slider = nullptr;
     EXPECT_GT(memory.unregistrations.load(), before);
-    memory.change(kBlock, kParameter, kChannel, 2);
+    memory.change(kPixmapBlock, kPixmapParameter, kPixmapChannel, 2);
 }
 
 } // namespace

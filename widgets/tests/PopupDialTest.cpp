@@ -26,15 +26,15 @@ using tollan_test::sendMouse;
 using tollan_test::ServerUse;
 using tollan_test::spriteSheet;
 
-constexpr short kBlock = 4;
-constexpr short kParameter = 9;
-constexpr short kChannel = 0;
+constexpr short kPopupDialBlock = 4;
+constexpr short kPopupDialParameter = 9;
+constexpr short kPopupDialChannel = 0;
 
 class PopupDialTest : public ::testing::Test {
 protected:
     PopupDialTest() {
-        memory.nameAddress(QStringLiteral("Voice/Reso"), kBlock, kParameter);
-        memory.setStored(kBlock, kParameter, kChannel, 30);
+        memory.nameAddress(QStringLiteral("Voice/Reso"), kPopupDialBlock, kPopupDialParameter);
+        memory.setStored(kPopupDialBlock, kPopupDialParameter, kPopupDialChannel, 30);
         host.resize(400, 300);
         container = new QWidget(&host);
         container->setGeometry(60, 20, 200, 200);
@@ -207,14 +207,14 @@ TEST_F(PopupDialTest, BoundEnlargedDialTakesOverTheParameterOnlyWhileOpen) {
     tick(200);
     EXPECT_TRUE(child->connected);
     EXPECT_EQ(child->memAPI, dial->memAPI);
-    EXPECT_EQ(child->block, kBlock);
-    EXPECT_EQ(child->parameter, kParameter);
-    EXPECT_EQ(child->channel, kChannel);
+    EXPECT_EQ(child->block, kPopupDialBlock);
+    EXPECT_EQ(child->parameter, kPopupDialParameter);
+    EXPECT_EQ(child->channel, kPopupDialChannel);
     EXPECT_FALSE(child->isUndoEnable());
     EXPECT_FALSE(dial->isSynced());
     child->setValue(99);
-    EXPECT_EQ(memory.stored(kBlock, kParameter, kChannel), 99);
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 12));
+    EXPECT_EQ(memory.stored(kPopupDialBlock, kPopupDialParameter, kPopupDialChannel), 99);
+    ASSERT_TRUE(memory.change(kPopupDialBlock, kPopupDialParameter, kPopupDialChannel, 12));
     EXPECT_EQ(child->value(), 12);
     EXPECT_EQ(dial->value(), 12);
 
@@ -244,7 +244,7 @@ TEST_F(PopupDialTest, LabelIsRewrittenAndTrimmed) {
     EXPECT_EQ(dial->labelText(), QStringLiteral("30"));
     open();
     EXPECT_EQ(dial->child()->labelText(), QStringLiteral("30"));
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 31));
+    ASSERT_TRUE(memory.change(kPopupDialBlock, kPopupDialParameter, kPopupDialChannel, 31));
     EXPECT_EQ(dial->child()->labelText(), QStringLiteral("31"));
 
     dial->setProperty("popupLabelRect", QRect(0, 0, 30, 20));

@@ -30,19 +30,19 @@ using tollan_test::ServerUse;
 using tollan_test::spriteSheet;
 using tollan_test::ValueMemAPI;
 
-constexpr short kBlock = 3;
-constexpr short kParameter = 7;
-constexpr short kChannel = 1;
-const QSize kCell(20, 10);
+constexpr short kRadioBlock = 3;
+constexpr short kRadioParameter = 7;
+constexpr short kRadioChannel = 1;
+const QSize kRadioCell(20, 10);
 // Inside the widget after the position correction of (-1, -3).
 const QPoint kInside(10, 6);
 
-void click(QWidget& widget, const QPoint& at = kInside) {
+void radioClick(QWidget& widget, const QPoint& at = kInside) {
     press(widget, at);
     release(widget, at);
 }
 
-QColor greyOf(const QColor& colour) {
+QColor radioGreyOf(const QColor& colour) {
     const int grey = std::max(50, (56 * colour.red() + 33 * colour.green() + 11 * colour.blue()) / 100);
     return QColor(grey, grey, grey);
 }
@@ -50,11 +50,11 @@ QColor greyOf(const QColor& colour) {
 class RadioButtonTest : public ::testing::Test {
 protected:
     RadioButtonTest() {
-        memory.nameAddress(QStringLiteral("Voice/Mode"), kBlock, kParameter);
-        memory.setStored(kBlock, kParameter, kChannel, 1);
+        memory.nameAddress(QStringLiteral("Voice/Mode"), kRadioBlock, kRadioParameter);
+        memory.setStored(kRadioBlock, kRadioParameter, kRadioChannel, 1);
         for (int i = 0; i < 3; ++i) {
             auto* button = new CRadioButton_tollan(&page, "mode");
-            button->resize(kCell);
+            button->resize(kRadioCell);
             button->setOnValue(i);
             button->setNamedAddress(QStringLiteral("01Voice/Mode"));
             buttons[i] = button;
@@ -98,12 +98,12 @@ TEST_F(RadioButtonTest, ConstructionDefaults) {
 TEST_F(RadioButtonTest, ModelValueChecksTheMatchingButtonWithoutWriting) {
     bind();
     EXPECT_EQ(checked(), (std::array<bool, 3>{false, true, false}));
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 2));
+    ASSERT_TRUE(memory.change(kRadioBlock, kRadioParameter, kRadioChannel, 2));
     EXPECT_EQ(checked(), (std::array<bool, 3>{false, false, true}));
     // A value that matches no button leaves them all unchecked.
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 7));
+    ASSERT_TRUE(memory.change(kRadioBlock, kRadioParameter, kRadioChannel, 7));
     EXPECT_EQ(checked(), (std::array<bool, 3>{false, false, false}));
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 0));
+    ASSERT_TRUE(memory.change(kRadioBlock, kRadioParameter, kRadioChannel, 0));
     EXPECT_EQ(checked(), (std::array<bool, 3>{true, false, false}));
     EXPECT_TRUE(memory.writes.empty());
 }
@@ -112,17 +112,17 @@ TEST_F(RadioButtonTest, ClickWritesTheOnValueAndUnchecksTheOthers) {
     bind();
     int emitted = -1;
     QObject::connect(buttons[2], &CRadioButton_tollan::valueChanged, [&](int value) { emitted = value; });
-    click(*buttons[2]);
+    radioClick(*buttons[2]);
     EXPECT_EQ(checked(), (std::array<bool, 3>{false, false, true}));
     ASSERT_EQ(memory.writes.size(), 1u);
     EXPECT_EQ(memory.writes[0].value, 2);
-    EXPECT_EQ(memory.writes[0].channel, kChannel);
+    EXPECT_EQ(memory.writes[0].channel, kRadioChannel);
     EXPECT_EQ(emitted, 2);
     // Without a picture for the held state no click delay runs.
     EXPECT_FALSE(buttons[2]->isPressed());
     EXPECT_FALSE(buttons[2]->clickDelayRunning());
     // A click on the checked button changes nothing.
-    click(*buttons[2]);
+    radioClick(*buttons[2]);
     EXPECT_EQ(memory.writes.size(), 1u);
 }
 
@@ -139,7 +139,7 @@ TEST_F(RadioButtonTest, PushTriggerWritesOnThePressWithoutClickDelay) {
     EXPECT_FALSE(buttons[0]->clickDelayRunning());
     EXPECT_EQ(memory.writes.size(), 1u);
     // Not left unclickable: the next press is taken.
-    memory.change(kBlock, kParameter, kChannel, 1);
+    memory.change(kRadioBlock, kRadioParameter, kRadioChannel, 1);
     press(*buttons[0], kInside);
     EXPECT_TRUE(buttons[0]->isPressed());
     EXPECT_EQ(memory.writes.size(), 2u);
@@ -173,11 +173,11 @@ TEST_F(RadioButtonTest, SpaceDoesNotToggle) {
 TEST_F(RadioButtonTest, ThreeRowImageShowsTheHeldRowForTheClickDelay) {
     CRadioButton_tollan* button = buttons[0];
     button->setnSubImages(3);
-    button->setCombinedImage(spriteSheet(1, 3, kCell));
+    button->setCombinedImage(spriteSheet(1, 3, kRadioCell));
     button->setClickDelay(20);
     bind();
     EXPECT_EQ(renderWidget(*button).pixelColor(10, 5), cellColor(0, 1)); // unchecked
-    click(*button);
+    radioClick(*button);
     EXPECT_TRUE(button->isChecked());
     EXPECT_TRUE(button->isPressed());
     EXPECT_EQ(renderWidget(*button).pixelColor(10, 5), cellColor(0, 2)); // held
@@ -189,7 +189,7 @@ TEST_F(RadioButtonTest, ThreeRowImageShowsTheHeldRowForTheClickDelay) {
 TEST_F(RadioButtonTest, TwoRowImageOrderAndThePointerWhileHeld) {
     CRadioButton_tollan* button = buttons[0];
     button->setnSubImages(2);
-    button->setCombinedImage(spriteSheet(1, 2, kCell));
+    button->setCombinedImage(spriteSheet(1, 2, kRadioCell));
     bind();
     EXPECT_EQ(renderWidget(*button).pixelColor(10, 5), cellColor(0, 0));
     press(*button, kInside);
@@ -217,14 +217,14 @@ TEST_F(RadioButtonTest, PlacementAndDisabledGrey) {
         CRadioButton_tollan button;
         button.resize(40, 30);
         button.setnSubImages(2);
-        button.setCombinedImage(spriteSheet(1, 2, kCell));
+        button.setCombinedImage(spriteSheet(1, 2, kRadioCell));
         button.setAlignment(c.alignment);
         button.ensurePolished();
         const QImage image = renderWidget(button);
         EXPECT_EQ(image.pixelColor(c.inside), cellColor(0, 0)) << int(c.alignment);
         EXPECT_EQ(image.pixelColor(c.outside), QColor(255, 0, 255)) << int(c.alignment);
         button.setEnabled(false);
-        EXPECT_EQ(renderWidget(button).pixelColor(c.inside), greyOf(cellColor(0, 0)));
+        EXPECT_EQ(renderWidget(button).pixelColor(c.inside), radioGreyOf(cellColor(0, 0)));
     }
 }
 
@@ -250,7 +250,7 @@ TEST_F(RadioButtonTest, SeparatePixmapsAndPostDrawHook) {
 TEST_F(RadioButtonTest, NullDrawRectangleTakesTheWidgetRectangleAtPolish) {
     CRadioButton_tollan* button = buttons[0];
     bind();
-    EXPECT_EQ(button->radioDrawWidgetRect(), QRect(QPoint(0, 0), kCell));
+    EXPECT_EQ(button->radioDrawWidgetRect(), QRect(QPoint(0, 0), kRadioCell));
     button->resize(40, 20);
     press(*button, QPoint(30, 15));
     EXPECT_FALSE(button->isPressed());
@@ -265,7 +265,7 @@ TEST_F(RadioButtonTest, ResetCopyAndPaste) {
     for (CRadioButton_tollan* button : buttons)
         button->reset2defaults(0);
     EXPECT_EQ(checked(), (std::array<bool, 3>{false, false, true}));
-    EXPECT_EQ(memory.stored(kBlock, kParameter, kChannel), 2);
+    EXPECT_EQ(memory.stored(kRadioBlock, kRadioParameter, kRadioChannel), 2);
 
     QByteArray bytes;
     {
@@ -275,9 +275,9 @@ TEST_F(RadioButtonTest, ResetCopyAndPaste) {
     {
         QDataStream in(bytes);
         TParamInfoReader record(&in);
-        EXPECT_EQ(record.block, kBlock);
-        EXPECT_EQ(record.parameter, kParameter);
-        EXPECT_EQ(record.channel, kChannel);
+        EXPECT_EQ(record.block, kRadioBlock);
+        EXPECT_EQ(record.parameter, kRadioParameter);
+        EXPECT_EQ(record.channel, kRadioChannel);
         EXPECT_EQ(record.value, 2);
     }
 
@@ -291,13 +291,13 @@ TEST_F(RadioButtonTest, ResetCopyAndPaste) {
         buttons[1]->pasteParameters(in, 0);
     }
     EXPECT_TRUE(buttons[1]->isChecked());
-    EXPECT_EQ(memory.stored(kBlock, kParameter, kChannel), 1);
+    EXPECT_EQ(memory.stored(kRadioBlock, kRadioParameter, kRadioChannel), 1);
     // A cut-short record keeps the current value.
     {
         QDataStream in(one.left(3));
         buttons[0]->pasteParameters(in, 0);
     }
-    EXPECT_EQ(memory.stored(kBlock, kParameter, kChannel), 1);
+    EXPECT_EQ(memory.stored(kRadioBlock, kRadioParameter, kRadioChannel), 1);
 }
 
 TEST_F(RadioButtonTest, FocusFromTheKeyboardRechecksTheButtonOfTheValue) {
@@ -314,9 +314,9 @@ TEST_F(RadioButtonTest, FocusFromTheKeyboardRechecksTheButtonOfTheValue) {
 }
 
 TEST_F(RadioButtonTest, UnboundButtonsStillCheckButWriteNothing) {
-    click(*buttons[0]);
+    radioClick(*buttons[0]);
     QMetaObject::invokeMethod(buttons[0], "clickDelayDone", Qt::DirectConnection);
-    click(*buttons[2]);
+    radioClick(*buttons[2]);
     EXPECT_EQ(checked(), (std::array<bool, 3>{false, false, true}));
     EXPECT_TRUE(memory.writes.empty());
 }
@@ -327,7 +327,7 @@ TEST_F(RadioButtonTest, DestroyedWhileBoundLeavesNoObserverBehind) {
     delete buttons[0];
     buttons[0] = nullptr;
     EXPECT_GT(memory.unregistrations.load(), before);
-    ASSERT_TRUE(memory.change(kBlock, kParameter, kChannel, 2));
+    ASSERT_TRUE(memory.change(kRadioBlock, kRadioParameter, kRadioChannel, 2));
     EXPECT_TRUE(buttons[2]->isChecked());
 }
 

@@ -30,7 +30,7 @@ using tollan_test::ServerUse;
 using tollan_test::shows;
 using tollan_test::ValueMemAPI;
 
-constexpr short kBlock = 6;
+constexpr short kStepBankBlock = 6;
 constexpr short kFirstParameter = 20;
 
 // Records every undo step with the snapshot the bank gives for it.
@@ -47,18 +47,18 @@ public:
     }
 };
 
-void mouse(QWidget& widget, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held,
+void stepBankMouse(QWidget& widget, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QMouseEvent event(type, QPointF(at), QPointF(widget.mapToGlobal(at)), button, held, modifiers);
     QCoreApplication::sendEvent(&widget, &event);
 }
 
-void key(QWidget& widget, QEvent::Type type, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+void stepBankKey(QWidget& widget, QEvent::Type type, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent event(type, code, modifiers);
     QCoreApplication::sendEvent(&widget, &event);
 }
 
-void wheel(QWidget& widget, const QPoint& at, int delta) {
+void stepBankWheel(QWidget& widget, const QPoint& at, int delta) {
     QWheelEvent event(QPointF(at), QPointF(widget.mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&widget, &event);
@@ -222,7 +222,7 @@ TEST_F(UnboundBankTest, MouseEditsByTable) {
         formBank(drawn);
         for (const Step& s : c.steps) {
             const bool pressOrMove = s.type != QEvent::MouseButtonRelease;
-            mouse(drawn, s.type, s.point, s.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+            stepBankMouse(drawn, s.type, s.point, s.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                   pressOrMove ? Qt::LeftButton : Qt::NoButton, s.modifiers);
         }
         QList<int> expected(16, 0);
@@ -233,11 +233,11 @@ TEST_F(UnboundBankTest, MouseEditsByTable) {
 }
 
 TEST_F(UnboundBankTest, ShiftReleaseEndsLineMode) {
-    mouse(bank, QEvent::MouseButtonPress, at(1, 10), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    stepBankMouse(bank, QEvent::MouseButtonPress, at(1, 10), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_TRUE(bank.isLineMode());
-    mouse(bank, QEvent::MouseButtonRelease, at(1, 10), Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    stepBankMouse(bank, QEvent::MouseButtonRelease, at(1, 10), Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
     EXPECT_TRUE(bank.isLineMode());
-    key(bank, QEvent::KeyRelease, Qt::Key_Shift);
+    stepBankKey(bank, QEvent::KeyRelease, Qt::Key_Shift);
     EXPECT_FALSE(bank.isLineMode());
 }
 
@@ -248,8 +248,8 @@ TEST_F(UnboundBankTest, StepAndSlopeChanges) {
     EXPECT_EQ(bank.sliderCount(), 4);
     EXPECT_EQ(bank.activeSliders(), 4);
     // Sliders past the count take no clicks.
-    mouse(bank, QEvent::MouseButtonPress, at(6, 40), Qt::LeftButton, Qt::LeftButton);
-    mouse(bank, QEvent::MouseButtonRelease, at(6, 40), Qt::LeftButton, Qt::NoButton);
+    stepBankMouse(bank, QEvent::MouseButtonPress, at(6, 40), Qt::LeftButton, Qt::LeftButton);
+    stepBankMouse(bank, QEvent::MouseButtonRelease, at(6, 40), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(bank.values().at(6), 0);
     for (int index : {7, -1}) {
         bank.sliderStepChange(index);
@@ -285,7 +285,7 @@ protected:
         QStringList names;
         for (int i = 0; i < 16; ++i) {
             const QString name = QStringLiteral("Lfo/Step%1").arg(i + 1);
-            memory.nameAddress(name, kBlock, static_cast<short>(kFirstParameter + i));
+            memory.nameAddress(name, kStepBankBlock, static_cast<short>(kFirstParameter + i));
             names << QStringLiteral("FF") + name;
         }
         bank = new CPluralSliders_tollan(&page);
@@ -300,7 +300,7 @@ protected:
         drainEvents();
     }
     int stored(int slider) const {
-        return memory.stored(kBlock, static_cast<short>(kFirstParameter + slider), 2);
+        return memory.stored(kStepBankBlock, static_cast<short>(kFirstParameter + slider), 2);
     }
     QList<int> storedAll() const {
         QList<int> values;
@@ -309,12 +309,12 @@ protected:
         return values;
     }
     void change(int slider, int value) {
-        ASSERT_TRUE(memory.change(kBlock, static_cast<short>(kFirstParameter + slider), 2, value));
+        ASSERT_TRUE(memory.change(kStepBankBlock, static_cast<short>(kFirstParameter + slider), 2, value));
     }
     // Makes slider the one keys act on, by clicking it at value.
     void focusSlider(int slider, int value) {
-        mouse(*bank, QEvent::MouseButtonPress, at(slider, value), Qt::LeftButton, Qt::LeftButton);
-        mouse(*bank, QEvent::MouseButtonRelease, at(slider, value), Qt::LeftButton, Qt::NoButton);
+        stepBankMouse(*bank, QEvent::MouseButtonPress, at(slider, value), Qt::LeftButton, Qt::LeftButton);
+        stepBankMouse(*bank, QEvent::MouseButtonRelease, at(slider, value), Qt::LeftButton, Qt::NoButton);
         memory.writes.clear();
     }
 
@@ -326,14 +326,14 @@ protected:
 
 TEST_F(BankTest, EveryWriteWritesAllSliders) {
     ASSERT_EQ(bank->notifiers().size(), 16);
-    mouse(*bank, QEvent::MouseButtonPress, at(4, 90), Qt::LeftButton, Qt::LeftButton);
+    stepBankMouse(*bank, QEvent::MouseButtonPress, at(4, 90), Qt::LeftButton, Qt::LeftButton);
     ASSERT_EQ(memory.writes.size(), 16u);
     EXPECT_EQ(stored(4), 90);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(memory.writes[i].parameter, kFirstParameter + i);
     memory.writes.clear();
     // Outside every reaction area: nothing changes, all are written still.
-    mouse(*bank, QEvent::MouseButtonPress, QPoint(470, 50), Qt::LeftButton, Qt::LeftButton);
+    stepBankMouse(*bank, QEvent::MouseButtonPress, QPoint(470, 50), Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(memory.writes.size(), 16u);
     EXPECT_EQ(stored(4), 90);
 }
@@ -364,20 +364,20 @@ TEST_F(BankTest, KeysAndWheel) {
         SCOPED_TRACE(c.name);
         focusSlider(3, c.start);
         ASSERT_EQ(bank->values().at(3), c.start);
-        key(*bank, QEvent::KeyPress, c.code);
+        stepBankKey(*bank, QEvent::KeyPress, c.code);
         EXPECT_EQ(bank->values().at(3), c.expected);
         EXPECT_EQ(memory.writes.size(), c.writes ? 16u : 0u);
         EXPECT_EQ(stored(3), c.writes ? c.expected : c.start);
     }
     focusSlider(3, 20);
-    wheel(*bank, QPoint(14 + 29 * 3, 60), 240);
+    stepBankWheel(*bank, QPoint(14 + 29 * 3, 60), 240);
     EXPECT_EQ(stored(3), 22);
-    wheel(*bank, QPoint(14 + 29 * 3, 60), 60); // less than a step
+    stepBankWheel(*bank, QPoint(14 + 29 * 3, 60), 60); // less than a step
     EXPECT_EQ(stored(3), 22);
-    wheel(*bank, QPoint(14 + 29 * 7, 60), -120);
+    stepBankWheel(*bank, QPoint(14 + 29 * 7, 60), -120);
     EXPECT_EQ(bank->values().at(7), 0);
     // The wheel moved the key target to slider 7.
-    key(*bank, QEvent::KeyPress, Qt::Key_End);
+    stepBankKey(*bank, QEvent::KeyPress, Qt::Key_End);
     EXPECT_EQ(stored(7), 127);
 }
 
@@ -493,7 +493,7 @@ TEST_F(BankTest, RandomPatternUsesTheBanksOwnSeedableGenerator) {
 }
 
 TEST_F(BankTest, InformationAndCopyNameTheSliders) {
-    mouse(*bank, QEvent::MouseMove, at(9, 10), Qt::NoButton, Qt::NoButton);
+    stepBankMouse(*bank, QEvent::MouseMove, at(9, 10), Qt::NoButton, Qt::NoButton);
     const QList<IMemAPI::TSingleAddress*> list = bank->getAddressList();
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.first()->parameter, kFirstParameter + 9);
@@ -515,7 +515,7 @@ TEST_F(BankTest, DestroyedWhileBoundLeavesNoObserverBehind) {
     delete bank;
     bank = nullptr;
     EXPECT_GE(memory.unregistrations.load() - before, 16);
-    memory.change(kBlock, kFirstParameter, 2, 1);
+    memory.change(kStepBankBlock, kFirstParameter, 2, 1);
 }
 
 // ---- Picture ------------------------------------------------------------------------
@@ -530,10 +530,10 @@ protected:
         for (int v : values)
             all[i++] = v;
         for (int s = 0; s < 16; ++s) {
-            mouse(bank, QEvent::MouseButtonPress, at(s, 0), Qt::LeftButton, Qt::LeftButton);
-            mouse(bank, QEvent::MouseButtonRelease, at(s, 0), Qt::LeftButton, Qt::NoButton);
+            stepBankMouse(bank, QEvent::MouseButtonPress, at(s, 0), Qt::LeftButton, Qt::LeftButton);
+            stepBankMouse(bank, QEvent::MouseButtonRelease, at(s, 0), Qt::LeftButton, Qt::NoButton);
             for (int k = 0; k < all[s]; ++k)
-                key(bank, QEvent::KeyPress, Qt::Key_Up);
+                stepBankKey(bank, QEvent::KeyPress, Qt::Key_Up);
         }
     }
     CPluralSliders_tollan bank;
@@ -597,12 +597,12 @@ TEST_F(BankPictureTest, SlopeStyleChoosesStepOrStraight) {
 TEST_F(BankPictureTest, ShiftLineIsDrawnWhileHeld) {
     const QColor grey = CPluralSliders_tollan::kShiftLineColor;
     bank.setIsDrawAuxiliaryLine(false);
-    mouse(bank, QEvent::MouseButtonPress, QPoint(101, 53), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
-    mouse(bank, QEvent::MouseMove, QPoint(101, 53), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
-    mouse(bank, QEvent::MouseMove, QPoint(301, 53), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    stepBankMouse(bank, QEvent::MouseButtonPress, QPoint(101, 53), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    stepBankMouse(bank, QEvent::MouseMove, QPoint(101, 53), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    stepBankMouse(bank, QEvent::MouseMove, QPoint(301, 53), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
     QImage image = renderTransparent(bank);
     EXPECT_TRUE(onlyNearRow(image, 200, 50, grey));
-    mouse(bank, QEvent::MouseButtonRelease, QPoint(301, 53), Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    stepBankMouse(bank, QEvent::MouseButtonRelease, QPoint(301, 53), Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
     image = renderTransparent(bank);
     EXPECT_TRUE(rowsShowing(image, 200, grey).isEmpty());
 }
@@ -610,20 +610,20 @@ TEST_F(BankPictureTest, ShiftLineIsDrawnWhileHeld) {
 TEST(BankValuesPictureTest, ValuesOutsideTheRangeAreDrawnAtTheEnds) {
     ServerUse server;
     ValueMemAPI memory;
-    memory.nameAddress(QStringLiteral("Lfo/Step"), kBlock, kFirstParameter);
+    memory.nameAddress(QStringLiteral("Lfo/Step"), kStepBankBlock, kFirstParameter);
     QWidget page;
     auto* bank = new CPluralSliders_tollan(&page);
     formBank(*bank);
     bank->setNamedAddress(QStringLiteral("00Lfo/Step;01Lfo/Step"));
     memory.MAPI_assignServer(&page, 0);
     bank->sliderStepChange(0); // two sliders
-    ASSERT_TRUE(memory.change(kBlock, kFirstParameter, 0, 300));
-    ASSERT_TRUE(memory.change(kBlock, kFirstParameter, 1, 300));
+    ASSERT_TRUE(memory.change(kStepBankBlock, kFirstParameter, 0, 300));
+    ASSERT_TRUE(memory.change(kStepBankBlock, kFirstParameter, 1, 300));
     bank->sliderUpdate();
     QImage image = renderTransparent(*bank);
     EXPECT_TRUE(onlyNearRow(image, 28, 3, CPluralSliders_tollan::kStepLineColor));
-    ASSERT_TRUE(memory.change(kBlock, kFirstParameter, 0, -300));
-    ASSERT_TRUE(memory.change(kBlock, kFirstParameter, 1, -300));
+    ASSERT_TRUE(memory.change(kStepBankBlock, kFirstParameter, 0, -300));
+    ASSERT_TRUE(memory.change(kStepBankBlock, kFirstParameter, 1, -300));
     bank->sliderUpdate();
     image = renderTransparent(*bank);
     EXPECT_TRUE(onlyNearRow(image, 28, 130, CPluralSliders_tollan::kStepLineColor));

@@ -27,7 +27,7 @@ constexpr short kPopBlock = 9;
 constexpr short kPopParameter = 30;
 constexpr short kPopChannel = 3;
 
-const QColor kWhite(255, 255, 255);
+const QColor kVPopupWhite(255, 255, 255);
 const QColor kEven(200, 0, 0);
 const QColor kOdd(0, 200, 0);
 const QColor kSelect(0, 0, 200);
@@ -46,7 +46,7 @@ void hover(QWidget& widget, const QPoint& at) {
     popMouse(widget, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
 }
 
-void click(QWidget& widget, const QPoint& at) {
+void vPopupClick(QWidget& widget, const QPoint& at) {
     popMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     popMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
@@ -245,7 +245,7 @@ TEST_F(VPopupTest, TheCurrentRowLiesOverTheSelectRectangle) {
 }
 
 TEST_F(VPopupTest, StripesStayWithTheirItemsAndTheCurrentRowIsSelected) {
-    control->setProperty("popupBackgroundColor", kWhite);
+    control->setProperty("popupBackgroundColor", kVPopupWhite);
     control->setProperty("evenLineColor", kEven);
     control->setProperty("oddLineColor", kOdd);
     control->setProperty("selectBackgroundColor", kSelect);
@@ -261,7 +261,7 @@ TEST_F(VPopupTest, StripesStayWithTheirItemsAndTheCurrentRowIsSelected) {
     EXPECT_EQ(image.pixelColor(rowProbe(window->rowRect(4))), kEven);
     EXPECT_EQ(image.pixelColor(rowProbe(window->rowRect(8))), kEven);
     // The spacer shows the background.
-    EXPECT_EQ(image.pixelColor(window->rowRect(8).bottomRight() + QPoint(-2, 1)), kWhite);
+    EXPECT_EQ(image.pixelColor(window->rowRect(8).bottomRight() + QPoint(-2, 1)), kVPopupWhite);
 
     // One item on: every item keeps its colour (item 5 moves to row 5).
     control->setValue(6);
@@ -282,7 +282,7 @@ TEST_F(VPopupTest, StripesStayWithTheirItemsAndTheCurrentRowIsSelected) {
 }
 
 TEST_F(VPopupTest, PartitionLinesBetweenCategories) {
-    control->setProperty("popupBackgroundColor", kWhite);
+    control->setProperty("popupBackgroundColor", kVPopupWhite);
     control->setProperty("partitionColor", kPartition);
     control->setProperty("categorySplit", QStringLiteral("/"));
     control->setLabels(QStringLiteral("A/a1;A/a2;B/b1;A/a3"));
@@ -293,9 +293,9 @@ TEST_F(VPopupTest, PartitionLinesBetweenCategories) {
     for (int row = 7; row <= 9; ++row) {
         const QRect area = window->rowRect(row);
         const QColor line = image.pixelColor(area.left() + 40, area.top() - 2);
-        EXPECT_EQ(line, row >= 8 ? kPartition : kWhite) << row;
-        EXPECT_EQ(image.pixelColor(area.left() + 40, area.top() - 1), kWhite) << row;
-        EXPECT_EQ(image.pixelColor(area.left() + 40, area.top() - 3), kWhite) << row;
+        EXPECT_EQ(line, row >= 8 ? kPartition : kVPopupWhite) << row;
+        EXPECT_EQ(image.pixelColor(area.left() + 40, area.top() - 1), kVPopupWhite) << row;
+        EXPECT_EQ(image.pixelColor(area.left() + 40, area.top() - 3), kVPopupWhite) << row;
     }
 }
 
@@ -308,7 +308,7 @@ TEST_F(VPopupTest, CategoryRowSelectsItsFirstItemAndKeepsTheListOpen) {
     ASSERT_NE(window, nullptr);
     const QPoint bRow = window->categoryRowRect(1).center();
     EXPECT_EQ(window->hitTest(bRow), -7);
-    click(*window, bRow);
+    vPopupClick(*window, bRow);
     EXPECT_EQ(control->value(), 2);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.last(), 2);
@@ -316,7 +316,7 @@ TEST_F(VPopupTest, CategoryRowSelectsItsFirstItemAndKeepsTheListOpen) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->currentIndex(), 2);
     // The second entry of A starts at item 3.
-    click(*window, window->categoryRowRect(2).center());
+    vPopupClick(*window, window->categoryRowRect(2).center());
     EXPECT_EQ(control->value(), 3);
     EXPECT_EQ(control->text(), QStringLiteral("a3"));
 }
@@ -328,7 +328,7 @@ TEST_F(VPopupTest, ItemRowClickSelectsAndCloses) {
     QObject::connect(control, &CVPopup_tollan::selected, [&](int v) { chosen.append(v); });
     Window* window = open();
     ASSERT_NE(window, nullptr);
-    click(*window, window->rowRect(window->above() + 2).center());
+    vPopupClick(*window, window->rowRect(window->above() + 2).center());
     EXPECT_EQ(control->value(), 5);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.last(), 5);
@@ -541,7 +541,7 @@ TEST_F(VPopupTest, ClosedControlPaintsItsSelectRectangle) {
 TEST_F(VPopupTest, PressOnTheControlOpensOnceAndAHideCloses) {
     control->setLabels(numberedLabels(10));
     control->setValue(2);
-    click(*control, QPoint(20, 8));
+    vPopupClick(*control, QPoint(20, 8));
     Window* window = control->listWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(control->isOpen());
@@ -551,14 +551,14 @@ TEST_F(VPopupTest, PressOnTheControlOpensOnceAndAHideCloses) {
     EXPECT_FALSE(window->openedFromSpin());
     // A second press while the list is shown does not lay it out again.
     window->setHoverTarget(-1);
-    click(*control, QPoint(20, 8));
+    vPopupClick(*control, QPoint(20, 8));
     EXPECT_EQ(window->hoverTarget(), -1);
     // Any hide of the window closes the list.
     window->hide();
     EXPECT_FALSE(control->isOpen());
     EXPECT_EQ(control->spin()->parentWidget(), control);
     // Pressed outside the select rectangle: nothing shows as hovered.
-    click(*control, QPoint(90, 8));
+    vPopupClick(*control, QPoint(90, 8));
     EXPECT_TRUE(control->isOpen());
     EXPECT_EQ(window->hoverTarget(), -1);
 }
@@ -613,7 +613,7 @@ TEST_F(VPopupTest, LongTextsAreShortenedToTheirRows) {
 }
 
 TEST_F(VPopupTest, ArrowImagesAndTheCategoryColumnPicture) {
-    control->setProperty("popupBackgroundColor", kWhite);
+    control->setProperty("popupBackgroundColor", kVPopupWhite);
     control->setProperty("evenLineColor", kEven);
     control->setProperty("oddLineColor", kOdd);
     control->setProperty("selectBackgroundColor", kSelect);
@@ -628,7 +628,7 @@ TEST_F(VPopupTest, ArrowImagesAndTheCategoryColumnPicture) {
     QImage image = renderWidget(*window);
     EXPECT_EQ(image.pixelColor(window->itemDownArea().center()), tollan_test::cellColor(0, 0));
     // The up arrow is not shown at the first item without loop.
-    EXPECT_EQ(image.pixelColor(window->itemUpArea().center()), kWhite);
+    EXPECT_EQ(image.pixelColor(window->itemUpArea().center()), kVPopupWhite);
     // Category rows: the current item's category selected, the others striped
     // by their number.
     EXPECT_EQ(image.pixelColor(rowProbe(window->categoryRowRect(0))), kSelect);

@@ -21,30 +21,30 @@ using MultiModel = CMA_tollan::MultiParameterModel;
 
 namespace {
 
-using Bytes = std::vector<UINT8>;
+using MultiBytes = std::vector<UINT8>;
 
-Bytes bytesOf(Data const& data) { return Bytes(data.getPointer(), data.getPointer() + data.getSize()); }
+MultiBytes multiBytesOf(Data const& data) { return MultiBytes(data.getPointer(), data.getPointer() + data.getSize()); }
 
-std::unique_ptr<Data> dataOf(Bytes const& bytes, UINT32 mode = ContSrv_tollan::OpenMode_ReadWrite) {
+std::unique_ptr<Data> multiDataOf(MultiBytes const& bytes, UINT32 mode = ContSrv_tollan::OpenMode_ReadWrite) {
     auto data = std::make_unique<Data>(mode, static_cast<UINT32>(bytes.size()));
     if (!bytes.empty()) std::memcpy(data->getPointer(), bytes.data(), bytes.size());
     return data;
 }
 
-Bytes be32(UINT32 v) {
+MultiBytes multiBe32(UINT32 v) {
     return {static_cast<UINT8>(v >> 24), static_cast<UINT8>(v >> 16), static_cast<UINT8>(v >> 8), static_cast<UINT8>(v)};
 }
 
-Bytes imageOf(ModelSrv_tollan::ModelPart& node) {
+MultiBytes multiImageOf(ModelSrv_tollan::ModelPart& node) {
     UINT32 size = 0;
     void* image = node.createMemoryImage(size, nullptr, ModelSrv_tollan::ModelPartIndex_All);
-    Bytes bytes;
+    MultiBytes bytes;
     if (image) bytes.assign(static_cast<UINT8*>(image), static_cast<UINT8*>(image) + size);
     ModelSrv_tollan::ModelPart::destroyMemoryImage(image);
     return bytes;
 }
 
-template <class T> T valueOf(CMA_tollan::ModelParams<T>& block, UINT32 index) {
+template <class T> T multiValueOf(CMA_tollan::ModelParams<T>& block, UINT32 index) {
     T v = 0;
     block.get(v, index, false);
     return v;
@@ -53,15 +53,15 @@ template <class T> T valueOf(CMA_tollan::ModelParams<T>& block, UINT32 index) {
 // Converted multi content, split by its counts; false when anything is missing
 // or left over.
 struct Converted {
-    std::vector<Bytes> head; // common, reverb, chorus, insertion, master EQ, master effect
+    std::vector<MultiBytes> head; // common, reverb, chorus, insertion, master EQ, master effect
     UINT32 partSum = 0;
-    std::vector<Bytes> parts;
-    std::vector<Bytes> audioParts;
-    Bytes arpeggioCommon;
-    std::vector<Bytes> arpeggioParts;
+    std::vector<MultiBytes> parts;
+    std::vector<MultiBytes> audioParts;
+    MultiBytes arpeggioCommon;
+    std::vector<MultiBytes> arpeggioParts;
 };
 
-bool readRecord(Bytes const& c, size_t& pos, Bytes& record) {
+bool readRecord(MultiBytes const& c, size_t& pos, MultiBytes& record) {
     if (c.size() - pos < 4) return false;
     UINT32 const size = (UINT32(c[pos]) << 24) | (UINT32(c[pos + 1]) << 16) | (UINT32(c[pos + 2]) << 8) | c[pos + 3];
     pos += 4;
@@ -71,9 +71,9 @@ bool readRecord(Bytes const& c, size_t& pos, Bytes& record) {
     return true;
 }
 
-bool split(Bytes const& c, Converted& out, UINT32 arpeggioParts) {
+bool split(MultiBytes const& c, Converted& out, UINT32 arpeggioParts) {
     size_t pos = 0;
-    Bytes r;
+    MultiBytes r;
     for (int i = 0; i < 6; ++i) {
         if (!readRecord(c, pos, r)) return false;
         out.head.push_back(r);
@@ -97,13 +97,13 @@ bool split(Bytes const& c, Converted& out, UINT32 arpeggioParts) {
     return pos == c.size();
 }
 
-struct Layout {
+struct MultiLayout {
     char const* name;
     UINT32 size, partSum, audioFirst;
     bool performance;
 };
-constexpr Layout perfLayout{"performance", 787, 4, 771, true};
-constexpr Layout multiLayout{"multi", 1483, 16, 1467, false};
+constexpr MultiLayout perfLayout{"performance", 787, 4, 771, true};
+constexpr MultiLayout multiLayout{"multi", 1483, 16, 1467, false};
 constexpr UINT32 PartFirst = 365;
 constexpr UINT32 PartSize = 58;
 
@@ -111,7 +111,7 @@ UINT32 partAt(UINT32 p) { return PartFirst + PartSize * p; }
 
 // Flags byte 31 of part p: bit 0 part switch, bit 1 arpeggio, bits 3 and 5 two of
 // the receive switches.
-UINT8 partFlags(Layout const& l, UINT32 p) {
+UINT8 partFlags(MultiLayout const& l, UINT32 p) {
     UINT8 const receive = 0x28;
     if (l.performance) {
         UINT8 const flags[4] = {0x03, 0x00, 0x02, 0x01};
@@ -122,8 +122,8 @@ UINT8 partFlags(Layout const& l, UINT32 p) {
     return static_cast<UINT8>(receive | (p % 2 ? 0x01 : 0x00) | (p == 1 || p == 6 ? 0x02 : 0x00));
 }
 
-Bytes source(Layout const& l) {
-    Bytes s(l.size, 0);
+MultiBytes source(MultiLayout const& l) {
+    MultiBytes s(l.size, 0);
     char const name[] = "Grand Pno";
     std::memcpy(s.data(), name, 9);
     s[12] = 2; // category (5, 11)
@@ -185,22 +185,22 @@ protected:
         ASSERT_TRUE(reader->isReady());
     }
 
-    ContSrv_tollan::_ContSrvResult convert(Layout const& l, Data const& in, Data& out) {
+    ContSrv_tollan::_ContSrvResult convert(MultiLayout const& l, Data const& in, Data& out) {
         return l.performance ? converter->convertPerformance(in, out) : converter->convertMulti(in, out);
     }
 
     // Converts and splits; the source buffer is kept for a look at what changed.
-    Converted convertSplit(Layout const& l, Bytes const& bytes) {
-        src = dataOf(bytes);
+    Converted convertSplit(MultiLayout const& l, MultiBytes const& bytes) {
+        src = multiDataOf(bytes);
         Data out(ContSrv_tollan::OpenMode_Write, 0);
         EXPECT_EQ(convert(l, *src, out), ContSrv_tollan::ContSrvResult_Success);
         Converted c;
-        EXPECT_TRUE(split(bytesOf(out), c, l.partSum));
-        converted = bytesOf(out);
+        EXPECT_TRUE(split(multiBytesOf(out), c, l.partSum));
+        converted = multiBytesOf(out);
         return c;
     }
 
-    template <class Node> void load(Node& node, Bytes const& record) {
+    template <class Node> void load(Node& node, MultiBytes const& record) {
         ASSERT_EQ(node.setMemoryImage(record.data(), static_cast<UINT32>(record.size()), true,
                                       ModelSrv_tollan::ModelPartIndex_All),
                   record.size());
@@ -210,7 +210,7 @@ protected:
     std::unique_ptr<ContentConverter> converter;
     std::unique_ptr<ContentConverter> reader;
     std::unique_ptr<Data> src;
-    Bytes converted;
+    MultiBytes converted;
 };
 
 struct Expect {
@@ -238,24 +238,24 @@ TEST_F(MultiConversion, PerformanceRecordByRecord) {
                              {27, 11}, {28, 1},  {29, 1},  {30, 0},  {31, 23}, {32, 88}, {33, 12}, {34, 13}, {35, 14},
                              {36, 15}, {37, 16}, {38, 86}, {39, 87}, {40, 2}};
     for (auto const& e : common)
-        EXPECT_EQ(valueOf(reader->multiModel().common.param8, e.index), e.value) << "common " << e.index;
+        EXPECT_EQ(multiValueOf(reader->multiModel().common.param8, e.index), e.value) << "common " << e.index;
 
     // The effect records are the images of the nodes the blocks went into.
-    EXPECT_EQ(c.head[1], imageOf(m.reverb));
-    EXPECT_EQ(c.head[2], imageOf(m.chorus));
-    EXPECT_EQ(c.head[3], imageOf(m.insertion));
-    EXPECT_EQ(c.head[4], imageOf(m.masterEq));
-    EXPECT_EQ(c.head[5], imageOf(m.masterEffect));
+    EXPECT_EQ(c.head[1], multiImageOf(m.reverb));
+    EXPECT_EQ(c.head[2], multiImageOf(m.chorus));
+    EXPECT_EQ(c.head[3], multiImageOf(m.insertion));
+    EXPECT_EQ(c.head[4], multiImageOf(m.masterEq));
+    EXPECT_EQ(c.head[5], multiImageOf(m.masterEffect));
     ContSrv_tollan::EffectConverter::ConvertionInfomation info;
     ASSERT_EQ(ContSrv_tollan::EffectConverter::getConvertionInfomation(info, 1, 16), ContSrv_tollan::ContSrvResult_Success);
-    Bytes const after = bytesOf(*src);
+    MultiBytes const after = multiBytesOf(*src);
     EXPECT_EQ(after[101], info.msb);
     EXPECT_EQ(after[102], info.lsb);
     EXPECT_EQ(after[137], 0x7E); // unknown: unchanged
-    EXPECT_EQ(valueOf(m.reverb.param8, 0), 99);
-    EXPECT_EQ(valueOf(m.chorus.param8, 2), 22);
-    EXPECT_EQ(valueOf(m.masterEq.param8, 17), 1);
-    EXPECT_EQ(valueOf(m.masterEffect.param8, 0), 1);
+    EXPECT_EQ(multiValueOf(m.reverb.param8, 0), 99);
+    EXPECT_EQ(multiValueOf(m.chorus.param8, 2), 22);
+    EXPECT_EQ(multiValueOf(m.masterEq.param8, 17), 1);
+    EXPECT_EQ(multiValueOf(m.masterEffect.param8, 0), 1);
 
     // Parts: receive channel = part number whatever the source said, switch from
     // the flags, insertion from the mask (parts 0 and 2).
@@ -265,11 +265,11 @@ TEST_F(MultiConversion, PerformanceRecordByRecord) {
         SCOPED_TRACE(p);
         auto& part = reader->multiModel().parts[0];
         load(part, c.parts[p]);
-        EXPECT_EQ(valueOf(part.voice, 0), 63);
-        EXPECT_EQ(valueOf(part.voice, 1), 0);
-        EXPECT_EQ(valueOf(part.voice, 2), 10 + p);
+        EXPECT_EQ(multiValueOf(part.voice, 0), 63);
+        EXPECT_EQ(multiValueOf(part.voice, 1), 0);
+        EXPECT_EQ(multiValueOf(part.voice, 2), 10 + p);
         Expect const eqs[] = {{0, 100}, {1, 40}, {2, 178}, {3, 70}, {4, 5}, {5, 228}, {6, 50}};
-        for (auto const& e : eqs) EXPECT_EQ(valueOf(part.eq.param8, e.index), e.value) << "eq " << e.index;
+        for (auto const& e : eqs) EXPECT_EQ(multiValueOf(part.eq.param8, e.index), e.value) << "eq " << e.index;
         Expect const values[] = {
             {0, partSwitch[p]}, {1, static_cast<UINT8>(p)}, {2, 0}, {3, 10}, {4, 120}, {5, 20}, {6, 100}, {7, 70},
             {8, 50}, {9, 30}, {10, 40}, {11, 90}, {12, 20}, {13, 67}, {14, 21}, {15, 22}, {16, 23}, {17, 60}, {18, 0},
@@ -278,7 +278,7 @@ TEST_F(MultiConversion, PerformanceRecordByRecord) {
             {41, 1}, {42, 0}, {43, 51}, {44, 52}, {45, 50}, {46, 53}, {47, 55}, {48, 56}, {49, 54}, {50, 57},
             {51, 58}, {52, 70}, {53, 71}, {54, insertion[p]}};
         static_assert(std::size(values) == CMA_tollan::multiPartParam8SpecSum);
-        for (auto const& e : values) EXPECT_EQ(valueOf(part.param8, e.index), e.value) << "part " << e.index;
+        for (auto const& e : values) EXPECT_EQ(multiValueOf(part.param8, e.index), e.value) << "part " << e.index;
         // The source's receive channel byte became the part number.
         EXPECT_EQ(after[partAt(p) + 3], p);
     }
@@ -287,19 +287,19 @@ TEST_F(MultiConversion, PerformanceRecordByRecord) {
     auto& audio = reader->multiModel().audioInputParts[0];
     load(audio, c.audioParts[0]);
     Expect const audio0[] = {{0, 1}, {1, 90}, {2, 30}, {3, 10}, {4, 11}, {5, 100}, {6, 0}, {7, 0}};
-    for (auto const& e : audio0) EXPECT_EQ(valueOf(audio.param8, e.index), e.value) << "audio 0 " << e.index;
+    for (auto const& e : audio0) EXPECT_EQ(multiValueOf(audio.param8, e.index), e.value) << "audio 0 " << e.index;
     load(audio, c.audioParts[1]);
     Expect const audio1[] = {{0, 2}, {1, 80}, {2, 40}, {3, 12}, {4, 13}, {5, 90}, {6, 0}, {7, 0}};
-    for (auto const& e : audio1) EXPECT_EQ(valueOf(audio.param8, e.index), e.value) << "audio 1 " << e.index;
+    for (auto const& e : audio1) EXPECT_EQ(multiValueOf(audio.param8, e.index), e.value) << "audio 1 " << e.index;
 
     // Arpeggio common: slot 3 selected, switch from byte 22, the tempo pair.
     auto& arpCommon = reader->arpeggioModel().common;
     load(arpCommon, c.arpeggioCommon);
-    EXPECT_EQ(valueOf(arpCommon.param8, 6), 2);
-    EXPECT_EQ(valueOf(arpCommon.param8, 0), 1);
-    EXPECT_EQ(valueOf(arpCommon.param8, 1), 0);
-    for (UINT32 i = 2; i <= 5; ++i) EXPECT_EQ(valueOf(arpCommon.param8, i), 128) << i;
-    EXPECT_EQ(valueOf(arpCommon.param16, 0), 128);
+    EXPECT_EQ(multiValueOf(arpCommon.param8, 6), 2);
+    EXPECT_EQ(multiValueOf(arpCommon.param8, 0), 1);
+    EXPECT_EQ(multiValueOf(arpCommon.param8, 1), 0);
+    for (UINT32 i = 2; i <= 5; ++i) EXPECT_EQ(multiValueOf(arpCommon.param8, i), 128) << i;
+    EXPECT_EQ(multiValueOf(arpCommon.param16, 0), 128);
     for (UINT32 i = 42; i < 52; ++i) EXPECT_EQ(after[i], source(perfLayout)[i]) << "slot byte " << i;
 
     // Arpeggio parts: with the flag, switched on with the MIDI out settings; without
@@ -311,13 +311,13 @@ TEST_F(MultiConversion, PerformanceRecordByRecord) {
         if (partFlags(perfLayout, p) & 0x02) {
             auto& part = reader->arpeggioModel().parts[p];
             load(part, c.arpeggioParts[p]);
-            EXPECT_EQ(valueOf(part.param8, 0), 1);
-            EXPECT_EQ(valueOf(part.param8, 1), 1);
-            EXPECT_EQ(valueOf(part.param8, 2), 5);
-            EXPECT_EQ(valueOf(part.param8, 3), 1); // loop, as a voice has it
-            EXPECT_NE(c.arpeggioParts[p], imageOf(initial.arpeggioModel().parts[p]));
+            EXPECT_EQ(multiValueOf(part.param8, 0), 1);
+            EXPECT_EQ(multiValueOf(part.param8, 1), 1);
+            EXPECT_EQ(multiValueOf(part.param8, 2), 5);
+            EXPECT_EQ(multiValueOf(part.param8, 3), 1); // loop, as a voice has it
+            EXPECT_NE(c.arpeggioParts[p], multiImageOf(initial.arpeggioModel().parts[p]));
         } else {
-            EXPECT_EQ(c.arpeggioParts[p], imageOf(initial.arpeggioModel().parts[p]));
+            EXPECT_EQ(c.arpeggioParts[p], multiImageOf(initial.arpeggioModel().parts[p]));
         }
     }
 }
@@ -334,20 +334,20 @@ TEST_F(MultiConversion, InsertionMaskBits) {
         {{0x00, 0x00, 0x00, 0x8F}, {1, 1, 1, 1}, 0}, // top bits are not part of the mask
     };
     for (auto const& k : cases) {
-        Bytes s = source(perfLayout);
+        MultiBytes s = source(perfLayout);
         std::memcpy(s.data() + 96, k.mask, 4);
         Converted const c = convertSplit(perfLayout, s);
         ASSERT_EQ(c.parts.size(), 4u);
         auto& part = reader->multiModel().parts[0];
         for (UINT32 p = 0; p < 4; ++p) {
             load(part, c.parts[p]);
-            EXPECT_EQ(valueOf(part.param8, 54), k.parts[p]) << "part " << p;
+            EXPECT_EQ(multiValueOf(part.param8, 54), k.parts[p]) << "part " << p;
         }
         auto& audio = reader->multiModel().audioInputParts[0];
         load(audio, c.audioParts[0]);
-        EXPECT_EQ(valueOf(audio.param8, 7), k.audio);
+        EXPECT_EQ(multiValueOf(audio.param8, 7), k.audio);
         load(audio, c.audioParts[1]);
-        EXPECT_EQ(valueOf(audio.param8, 7), 0);
+        EXPECT_EQ(multiValueOf(audio.param8, 7), 0);
     }
 }
 
@@ -357,7 +357,7 @@ TEST_F(MultiConversion, MultiRecordByRecord) {
     // Performance first: the multi must not inherit its name.
     convertSplit(perfLayout, source(perfLayout));
 
-    Bytes s = source(multiLayout);
+    MultiBytes s = source(multiLayout);
     s[21] = 9; // current arpeggio type in no slot: slot 1 takes it
     Converted const c = convertSplit(multiLayout, s);
     ASSERT_EQ(c.partSum, 16u);
@@ -374,35 +374,35 @@ TEST_F(MultiConversion, MultiRecordByRecord) {
                              {27, 64}, {28, 1},  {29, 1},  {30, 0},  {31, 23}, {32, 88}, {33, 12}, {34, 13}, {35, 14},
                              {36, 15}, {37, 16}, {38, 86}, {39, 87}, {40, 2}};
     for (auto const& e : common)
-        EXPECT_EQ(valueOf(reader->multiModel().common.param8, e.index), e.value) << "common " << e.index;
+        EXPECT_EQ(multiValueOf(reader->multiModel().common.param8, e.index), e.value) << "common " << e.index;
 
-    Bytes const after = bytesOf(*src);
+    MultiBytes const after = multiBytesOf(*src);
     auto& part = reader->multiModel().parts[0];
     for (UINT32 p = 0; p < 16; ++p) {
         SCOPED_TRACE(p);
         load(part, c.parts[p]);
-        EXPECT_EQ(valueOf(part.voice, 2), 10 + p);
-        EXPECT_EQ(valueOf(part.param8, 0), 1); // switched on whatever bit 0 says
+        EXPECT_EQ(multiValueOf(part.voice, 2), 10 + p);
+        EXPECT_EQ(multiValueOf(part.param8, 0), 1); // switched on whatever bit 0 says
         UINT8 const channel = static_cast<UINT8>((3 * p) % 17);
-        EXPECT_EQ(valueOf(part.param8, 1), channel < 16 ? channel : 127);
+        EXPECT_EQ(multiValueOf(part.param8, 1), channel < 16 ? channel : 127);
         EXPECT_EQ(after[partAt(p) + 3], channel); // not rewritten in a multi
-        EXPECT_EQ(valueOf(part.param8, 54), p == 0 || p == 2 ? 1 : 0);
-        EXPECT_EQ(valueOf(part.param8, 13), 67);
+        EXPECT_EQ(multiValueOf(part.param8, 54), p == 0 || p == 2 ? 1 : 0);
+        EXPECT_EQ(multiValueOf(part.param8, 13), 67);
     }
 
     auto& audio = reader->multiModel().audioInputParts[0];
     load(audio, c.audioParts[0]);
-    EXPECT_EQ(valueOf(audio.param8, 0), 1);
-    EXPECT_EQ(valueOf(audio.param8, 5), 100);
+    EXPECT_EQ(multiValueOf(audio.param8, 0), 1);
+    EXPECT_EQ(multiValueOf(audio.param8, 5), 100);
     load(audio, c.audioParts[1]);
-    EXPECT_EQ(valueOf(audio.param8, 0), 2);
-    EXPECT_EQ(valueOf(audio.param8, 5), 90);
+    EXPECT_EQ(multiValueOf(audio.param8, 0), 2);
+    EXPECT_EQ(multiValueOf(audio.param8, 5), 90);
 
     auto& arpCommon = reader->arpeggioModel().common;
     load(arpCommon, c.arpeggioCommon);
-    EXPECT_EQ(valueOf(arpCommon.param8, 6), 0);
-    EXPECT_EQ(valueOf(arpCommon.param8, 0), 1);
-    EXPECT_EQ(valueOf(arpCommon.param16, 0), 90); // fixed for a multi
+    EXPECT_EQ(multiValueOf(arpCommon.param8, 6), 0);
+    EXPECT_EQ(multiValueOf(arpCommon.param8, 0), 1);
+    EXPECT_EQ(multiValueOf(arpCommon.param16, 0), 90); // fixed for a multi
     EXPECT_EQ(after[42], 0);
     EXPECT_EQ(after[43], 9); // slot 1 now holds the current type
 
@@ -413,11 +413,11 @@ TEST_F(MultiConversion, MultiRecordByRecord) {
         if (p == 1 || p == 6) {
             auto& arp = reader->arpeggioModel().parts[p];
             load(arp, c.arpeggioParts[p]);
-            EXPECT_EQ(valueOf(arp.param8, 0), 1);
-            EXPECT_EQ(valueOf(arp.param8, 1), 1);
-            EXPECT_EQ(valueOf(arp.param8, 2), 5);
+            EXPECT_EQ(multiValueOf(arp.param8, 0), 1);
+            EXPECT_EQ(multiValueOf(arp.param8, 1), 1);
+            EXPECT_EQ(multiValueOf(arp.param8, 2), 5);
         } else {
-            EXPECT_EQ(c.arpeggioParts[p], imageOf(initial.arpeggioModel().parts[p]));
+            EXPECT_EQ(c.arpeggioParts[p], multiImageOf(initial.arpeggioModel().parts[p]));
         }
     }
 }
@@ -433,36 +433,36 @@ TEST_F(MultiConversion, PartReceiveChannelAndSwitch) {
         record.byte[31] = k.flags;
         auto& node = converter->multiModel().parts[0];
         converter->setModelMultiPart(node, &record, 0, k.partSwitch);
-        EXPECT_EQ(valueOf(node.param8, 1), k.expectedChannel) << +k.channel;
-        EXPECT_EQ(valueOf(node.param8, 0), k.partSwitch); // the argument, not the flags byte
+        EXPECT_EQ(multiValueOf(node.param8, 1), k.expectedChannel) << +k.channel;
+        EXPECT_EQ(multiValueOf(node.param8, 0), k.partSwitch); // the argument, not the flags byte
     }
 }
 
 // ---------------------------------------------------------------- refusals
 
 TEST_F(MultiConversion, ShortSourceIsRefusedWithNothingWritten) {
-    for (Layout const& l : {perfLayout, multiLayout}) {
+    for (MultiLayout const& l : {perfLayout, multiLayout}) {
         for (UINT32 size : {l.size - 1, 0u, 400u}) {
             SCOPED_TRACE(std::string(l.name) + " " + std::to_string(size));
-            Bytes bytes = source(l);
+            MultiBytes bytes = source(l);
             bytes.resize(size);
-            auto in = dataOf(bytes);
+            auto in = multiDataOf(bytes);
             Data out(ContSrv_tollan::OpenMode_Write, 0);
             EXPECT_EQ(convert(l, *in, out), ContSrv_tollan::ContSrvResult_ShortRead);
             EXPECT_EQ(out.getSize(), 0u);
-            EXPECT_EQ(bytesOf(*in), bytes);
+            EXPECT_EQ(multiBytesOf(*in), bytes);
         }
     }
 }
 
 TEST_F(MultiConversion, ReadOnlyDestinationIsRefusedWithSourceUntouched) {
-    for (Layout const& l : {perfLayout, multiLayout}) {
-        Bytes const bytes = source(l);
-        auto in = dataOf(bytes);
+    for (MultiLayout const& l : {perfLayout, multiLayout}) {
+        MultiBytes const bytes = source(l);
+        auto in = multiDataOf(bytes);
         Data out(ContSrv_tollan::OpenMode_Read, 0);
         EXPECT_EQ(convert(l, *in, out), ContSrv_tollan::ContSrvResult_WriteRefused) << l.name;
         EXPECT_EQ(out.getSize(), 0u);
-        EXPECT_EQ(bytesOf(*in), bytes);
+        EXPECT_EQ(multiBytesOf(*in), bytes);
     }
 }
 
@@ -475,62 +475,62 @@ TEST_F(MultiConversion, UserVoiceInConvertedMulti) {
     } const cases[] = {{63, 40, true}, {63, 0, false}, {63, 8, true},  {63, 9, true},
                        {63, 10, true}, {63, 7, false}, {63, 32, false}, {0, 40, false}};
     for (auto const& k : cases) {
-        Bytes s = source(multiLayout);
+        MultiBytes s = source(multiLayout);
         s[partAt(3)] = k.msb;
         s[partAt(3) + 1] = k.lsb;
         convertSplit(multiLayout, s);
-        auto content = dataOf(converted);
+        auto content = multiDataOf(converted);
         content->seek(100, 0); // wherever the position stands
         EXPECT_EQ(converter->isUserVoiceInPerformance(*content), k.user) << +k.msb << "/" << +k.lsb;
     }
     // A converted performance of preset banks has none.
     convertSplit(perfLayout, source(perfLayout));
-    auto content = dataOf(converted);
+    auto content = multiDataOf(converted);
     EXPECT_FALSE(converter->isUserVoiceInPerformance(*content));
 }
 
 TEST_F(MultiConversion, UserVoiceTestStopsAtTheEndOfTheData) {
-    Bytes s = source(multiLayout);
+    MultiBytes s = source(multiLayout);
     s[partAt(3) + 1] = 40;
     convertSplit(multiLayout, s);
-    Bytes const full = converted;
+    MultiBytes const full = converted;
     // Where the record of part 3 ends.
     size_t pos = 0;
-    Bytes r;
+    MultiBytes r;
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(readRecord(full, pos, r));
     pos += 4;
     for (int p = 0; p < 4; ++p) ASSERT_TRUE(readRecord(full, pos, r));
     size_t const part3End = pos;
 
     for (size_t size = 0; size < full.size(); size += (size < part3End + 8 && size + 8 > part3End) ? 1 : 29) {
-        auto cut = dataOf(Bytes(full.begin(), full.begin() + size));
+        auto cut = multiDataOf(MultiBytes(full.begin(), full.begin() + size));
         EXPECT_EQ(converter->isUserVoiceInPerformance(*cut), size >= part3End) << "size " << size;
     }
 
     struct Case {
         char const* name;
-        Bytes content;
+        MultiBytes content;
     };
-    Bytes sixEmpty;
+    MultiBytes sixEmpty;
     for (int i = 0; i < 6; ++i) {
-        Bytes const z = be32(0);
+        MultiBytes const z = multiBe32(0);
         sixEmpty.insert(sixEmpty.end(), z.begin(), z.end());
     }
-    auto join = [](std::initializer_list<Bytes> parts) {
-        Bytes b;
+    auto join = [](std::initializer_list<MultiBytes> parts) {
+        MultiBytes b;
         for (auto const& p : parts) b.insert(b.end(), p.begin(), p.end());
         return b;
     };
     Case const cases[] = {
-        {"a count beyond the records", join({sixEmpty, be32(0xFFFFFFFF)})},
-        {"a record size beyond the data", join({be32(0x7FFFFFF0), Bytes(16, 0)})},
-        {"a size above 2^31", join({be32(0xFFFFFFF0), Bytes(16, 0)})},
-        {"no parts", join({sixEmpty, be32(0)})},
-        {"a part record shorter than a part", join({sixEmpty, be32(1), be32(2), Bytes{63, 40}})},
+        {"a count beyond the records", join({sixEmpty, multiBe32(0xFFFFFFFF)})},
+        {"a record size beyond the data", join({multiBe32(0x7FFFFFF0), MultiBytes(16, 0)})},
+        {"a size above 2^31", join({multiBe32(0xFFFFFFF0), MultiBytes(16, 0)})},
+        {"no parts", join({sixEmpty, multiBe32(0)})},
+        {"a part record shorter than a part", join({sixEmpty, multiBe32(1), multiBe32(2), MultiBytes{63, 40}})},
         {"empty", {}},
     };
     for (auto const& k : cases) {
-        auto content = dataOf(k.content);
+        auto content = multiDataOf(k.content);
         EXPECT_FALSE(converter->isUserVoiceInPerformance(*content)) << k.name;
     }
 }

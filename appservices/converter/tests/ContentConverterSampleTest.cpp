@@ -20,7 +20,7 @@ void be16(std::vector<UINT8>& v, UINT16 x) {
     v.push_back(static_cast<UINT8>(x >> 8));
     v.push_back(static_cast<UINT8>(x));
 }
-void be32(std::vector<UINT8>& v, UINT32 x) {
+void sampleBe32(std::vector<UINT8>& v, UINT32 x) {
     be16(v, static_cast<UINT16>(x >> 16));
     be16(v, static_cast<UINT16>(x));
 }
@@ -28,7 +28,7 @@ void be32(std::vector<UINT8>& v, UINT32 x) {
 std::vector<UINT8> sampleVoiceSource(UINT16 wave, std::string const& text) {
     std::vector<UINT8> v;
     be16(v, wave);
-    be32(v, static_cast<UINT32>(text.size()) + 1);
+    sampleBe32(v, static_cast<UINT32>(text.size()) + 1);
     v.insert(v.end(), text.begin(), text.end());
     v.push_back(0);
     return v;
@@ -40,9 +40,9 @@ void nibbles(UINT8* at, UINT32 value) {
     for (UINT32 i = 0; i < 8; ++i) at[i] = static_cast<UINT8>((value >> (4 * (7 - i))) & 0xF);
 }
 
-struct Header {
+struct SampleHeader {
     std::array<UINT8, 64> b{};
-    Header() {
+    SampleHeader() {
         b[0] = 0;           // level
         b[1] = 60;          // centre note
         b[2] = 1, b[3] = 0; // fine tune 128
@@ -64,7 +64,7 @@ struct Header {
     }
 };
 
-std::vector<UINT8> waveformSource(UINT16 count, std::vector<Header> const& headers) {
+std::vector<UINT8> waveformSource(UINT16 count, std::vector<SampleHeader> const& headers) {
     std::vector<UINT8> v;
     be16(v, count);
     for (auto const& h : headers) v.insert(v.end(), h.b.begin(), h.b.end());
@@ -191,7 +191,7 @@ TEST(SampleRates, ConvertTuneToFs) {
 }
 
 TEST(WaveformKeybank, EveryFieldOfAMonoHeader) {
-    Header h;
+    SampleHeader h;
     Keybank k;
     std::memset(&k, 0xEE, sizeof k);
     EXPECT_FALSE(ContentConverter::setDetaToWaveformKeybank(k, h.b.data()));
@@ -214,7 +214,7 @@ TEST(WaveformKeybank, VolumeFromLevel) {
         UINT8 level, volume;
     } const cases[] = {{0, 127}, {63, 0}, {62, 3}, {1, 125}, {64, 255}};
     for (auto const& c : cases) {
-        Header h;
+        SampleHeader h;
         h.b[0] = c.level;
         Keybank k{};
         ContentConverter::setDetaToWaveformKeybank(k, h.b.data());
@@ -236,7 +236,7 @@ TEST(WaveformKeybank, TuneRule) {
         {64, 64, 0, 126, 64, 63}, // pair 126: h = -1
     };
     for (auto const& c : cases) {
-        Header h;
+        SampleHeader h;
         h.b[38] = c.rateCoarse, h.b[39] = c.rateFine, h.b[2] = c.hi, h.b[3] = c.lo;
         Keybank k{};
         ContentConverter::setDetaToWaveformKeybank(k, h.b.data());
@@ -246,7 +246,7 @@ TEST(WaveformKeybank, TuneRule) {
 }
 
 TEST(WaveformKeybank, NibbleWordsAddEachByteWhole) {
-    Header h;
+    SampleHeader h;
     for (UINT32 i = 0; i < 8; ++i) h.b[40 + i] = 0x11; // A: each byte 17
     for (UINT32 i = 0; i < 8; ++i) h.b[6 + i] = 0;
     Keybank k{};
@@ -258,9 +258,9 @@ TEST(WaveformKeybank, NibbleWordsAddEachByteWhole) {
 }
 
 TEST(WaveformKeybank, StereoHeaders) {
-    Header left;
+    SampleHeader left;
     left.b[59] = 1;
-    Header right;
+    SampleHeader right;
     nibbles(&right.b[22], 0x9000);
     Keybank k{};
     EXPECT_TRUE(ContentConverter::setDetaToWaveformKeybank(k, left.b.data()));
@@ -274,7 +274,7 @@ TEST(WaveformKeybank, StereoHeaders) {
 class WaveformConversion : public ConverterFixture {};
 
 TEST_F(WaveformConversion, StereoPairCountsTwiceAndGivesOneKeybank) {
-    Header left, right, mono;
+    SampleHeader left, right, mono;
     left.b[59] = 1;
     nibbles(&right.b[22], 0x9000);
     mono.b[33] = 70;
@@ -298,7 +298,7 @@ TEST_F(WaveformConversion, CountBeyondTheHeadersStopsAtTheLastWholeHeader) {
         std::vector<UINT8> bytes;
         UINT32 keybanks;
     };
-    Header mono, left;
+    SampleHeader mono, left;
     left.b[59] = 1;
     auto cut = waveformSource(2, {mono, mono});
     cut.resize(cut.size() - 1);
@@ -328,7 +328,7 @@ TEST_F(WaveformConversion, NoCountIsRefused) {
 }
 
 TEST_F(WaveformConversion, A257thKeybankIsRefusedAndTheConversionGoesOn) {
-    std::vector<Header> headers(258);
+    std::vector<SampleHeader> headers(258);
     auto source = dataOf(waveformSource(258, headers));
     WaveformData waveform;
     EXPECT_EQ(converter->convertWaveform(*source, waveform), ContSrv_tollan::ContSrvResult_Success);

@@ -21,11 +21,11 @@ using SystemModel = CMA_tollan::SystemParameterModel;
 
 namespace {
 
-using Bytes = std::vector<UINT8>;
+using SystemBytes = std::vector<UINT8>;
 
-Bytes bytesOf(Data const& data) { return Bytes(data.getPointer(), data.getPointer() + data.getSize()); }
+SystemBytes systemBytesOf(Data const& data) { return SystemBytes(data.getPointer(), data.getPointer() + data.getSize()); }
 
-std::unique_ptr<Data> sourceOf(Bytes const& bytes) {
+std::unique_ptr<Data> sourceOf(SystemBytes const& bytes) {
     auto data = std::make_unique<Data>(ContSrv_tollan::OpenMode_ReadWrite, static_cast<UINT32>(bytes.size()));
     if (!bytes.empty()) std::memcpy(data->getPointer(), bytes.data(), bytes.size());
     return data;
@@ -33,7 +33,7 @@ std::unique_ptr<Data> sourceOf(Bytes const& bytes) {
 
 // Splits converted content into its records (size, then the bytes); false when a
 // record runs past the end.
-bool splitRecords(Bytes const& content, std::vector<Bytes>& records) {
+bool splitRecords(SystemBytes const& content, std::vector<SystemBytes>& records) {
     size_t pos = 0;
     while (pos < content.size()) {
         if (content.size() - pos < 4) return false;
@@ -47,33 +47,33 @@ bool splitRecords(Bytes const& content, std::vector<Bytes>& records) {
     return true;
 }
 
-Bytes imageOf(ModelSrv_tollan::ModelPart& node) {
+SystemBytes systemImageOf(ModelSrv_tollan::ModelPart& node) {
     UINT32 size = 0;
     void* image = node.createMemoryImage(size, nullptr, ModelSrv_tollan::ModelPartIndex_All);
-    Bytes bytes;
+    SystemBytes bytes;
     if (image) bytes.assign(static_cast<UINT8*>(image), static_cast<UINT8*>(image) + size);
     ModelSrv_tollan::ModelPart::destroyMemoryImage(image);
     return bytes;
 }
 
-template <class T> T valueOf(CMA_tollan::ModelParams<T>& block, UINT32 index) {
+template <class T> T systemValueOf(CMA_tollan::ModelParams<T>& block, UINT32 index) {
     T v = 0;
     block.get(v, index, false);
     return v;
 }
 
-struct Layout {
+struct SystemLayout {
     char const* name;
     UINT32 size, setting, device, remote, masterEq, masterEffect, sequencer;
     bool kv;
 };
-constexpr Layout kvLayout{"kv", 1556, 96, 1222, 1555, 204, 224, 1241, true};
-constexpr Layout jqLayout{"jq", 545, 96, 243, 544, 156, 176, 262, false};
+constexpr SystemLayout kvLayout{"kv", 1556, 96, 1222, 1555, 204, 224, 1241, true};
+constexpr SystemLayout jqLayout{"jq", 545, 96, 243, 544, 156, 176, 262, false};
 
 // Every byte the conversion reads, with values inside their parameters' ranges
 // and away from the initial values; unread bytes hold a filler.
-Bytes systemSource(Layout const& l) {
-    Bytes s(l.size, 0x7E);
+SystemBytes systemSource(SystemLayout const& l) {
+    SystemBytes s(l.size, 0x7E);
     UINT8* b = s.data() + l.setting;
     b[0] = 100; // master volume
     b[1] = 70;  // note shift
@@ -109,12 +109,12 @@ protected:
         ASSERT_TRUE(converter->isReady());
     }
 
-    ContSrv_tollan::_ContSrvResult convert(Layout const& l, Data const& source, Data& out) {
+    ContSrv_tollan::_ContSrvResult convert(SystemLayout const& l, Data const& source, Data& out) {
         return l.kv ? converter->convertSystemForKv(source, out) : converter->convertSystemForJq(source, out);
     }
 
     SystemModel& model() { return converter->systemModel(); }
-    UINT8 system8(UINT32 index) { return valueOf(model().system.param8, index); }
+    UINT8 system8(UINT32 index) { return systemValueOf(model().system.param8, index); }
 
     std::unique_ptr<EvtSrv_tollan::EventPortManager> manager;
     std::unique_ptr<ContentConverter> converter;
@@ -123,41 +123,41 @@ protected:
 // ---------------------------------------------------------------- record by record
 
 TEST_F(SystemConversion, RecordsOfBothSiblingsInOrder) {
-    for (Layout const& l : {kvLayout, jqLayout}) {
+    for (SystemLayout const& l : {kvLayout, jqLayout}) {
         SCOPED_TRACE(l.name);
-        Bytes const bytes = systemSource(l);
+        SystemBytes const bytes = systemSource(l);
         auto source = sourceOf(bytes);
         Data out(ContSrv_tollan::OpenMode_Write, 0);
         ASSERT_EQ(convert(l, *source, out), ContSrv_tollan::ContSrvResult_Success);
 
-        std::vector<Bytes> records;
-        ASSERT_TRUE(splitRecords(bytesOf(out), records));
+        std::vector<SystemBytes> records;
+        ASSERT_TRUE(splitRecords(systemBytesOf(out), records));
         // system, audio-input part twice, master, 8 micro tunings, sequencer, 3 quick setups
         ASSERT_EQ(records.size(), 16u);
 
-        EXPECT_EQ(records[0], imageOf(model().system));
+        EXPECT_EQ(records[0], systemImageOf(model().system));
 
         // The audio-input part is written in its initial state.
         ContentConverter reference(manager.get(), CMA_tollan::SystemModelSpec{1, 1, 1, 3});
         reference.systemModel().initialize(true);
-        EXPECT_EQ(records[1], imageOf(reference.systemModel().audioInputParts[0]));
+        EXPECT_EQ(records[1], systemImageOf(reference.systemModel().audioInputParts[0]));
         EXPECT_EQ(records[2], records[1]);
 
-        EXPECT_EQ(records[3], imageOf(model().master));
+        EXPECT_EQ(records[3], systemImageOf(model().master));
 
-        Bytes const tuning = imageOf(reference.systemModel().microTunings[0]);
+        SystemBytes const tuning = systemImageOf(reference.systemModel().microTunings[0]);
         ASSERT_GT(tuning.size(), 13u);
         for (UINT32 i = 0; i < 8; ++i) {
             SCOPED_TRACE(i);
-            Bytes expected = tuning;
+            SystemBytes expected = tuning;
             expected[12] = static_cast<UINT8>('1' + i);
             EXPECT_EQ(records[4 + i], expected);
             EXPECT_EQ(std::string(reinterpret_cast<char const*>(records[4 + i].data())),
                       "Init Tuning " + std::to_string(i + 1));
         }
 
-        EXPECT_EQ(records[12], imageOf(model().sequencer));
-        for (UINT32 q = 0; q < 3; ++q) EXPECT_EQ(records[13 + q], imageOf(reference.systemModel().quickSetups[q]));
+        EXPECT_EQ(records[12], systemImageOf(model().sequencer));
+        for (UINT32 q = 0; q < 3; ++q) EXPECT_EQ(records[13 + q], systemImageOf(reference.systemModel().quickSetups[q]));
 
         // The records carry the converted values: load them into another model.
         ContentConverter reader(manager.get(), CMA_tollan::SystemModelSpec{1, 1, 1, 3});
@@ -175,28 +175,28 @@ TEST_F(SystemConversion, RecordsOfBothSiblingsInOrder) {
             {27, 91}, {28, 90}, {29, 89}, {30, 2},  {31, 1},  {32, 5},  {33, 30}, {34, 95}, {35, 20},
             {36, 21}, {37, 22}, {38, 45}, {39, 44}, {40, 86}, {41, 87}, {42, 0},  {44, 1},  {45, 0},
         };
-        for (auto const& e : expected) EXPECT_EQ(valueOf(rs.system.param8, e.index), e.value) << "index " << e.index;
-        EXPECT_EQ(valueOf(rs.system.param16, 0), 1023);
+        for (auto const& e : expected) EXPECT_EQ(systemValueOf(rs.system.param8, e.index), e.value) << "index " << e.index;
+        EXPECT_EQ(systemValueOf(rs.system.param16, 0), 1023);
         // Not written: the model's initial values.
         for (UINT32 index : {43u, 46u, 47u})
-            EXPECT_EQ(valueOf(rs.system.param8, index), CMA_tollan::systemParam8Spec[index].initial) << index;
+            EXPECT_EQ(systemValueOf(rs.system.param8, index), CMA_tollan::systemParam8Spec[index].initial) << index;
 
         ASSERT_EQ(rs.sequencer.setMemoryImage(records[12].data(), static_cast<UINT32>(records[12].size()), true,
                                               ModelSrv_tollan::ModelPartIndex_All),
                   records[12].size());
-        EXPECT_EQ(valueOf(rs.sequencer.param8, 0), 1);
+        EXPECT_EQ(systemValueOf(rs.sequencer.param8, 0), 1);
 
         // Master EQ as the source has it, the low frequency 6 kept under a peak
         // low shape; the master effect switch from its block.
         UINT8 const eq[18] = {60, 6, 10, 1, 62, 30, 11, 1, 66, 40, 12, 68, 50, 13, 70, 40, 14, 1};
-        for (UINT32 i = 0; i < 18; ++i) EXPECT_EQ(valueOf(model().master.eq.param8, i), eq[i]) << "eq " << i;
-        EXPECT_EQ(valueOf(model().master.effect.param8, 0), 0);
+        for (UINT32 i = 0; i < 18; ++i) EXPECT_EQ(systemValueOf(model().master.eq.param8, i), eq[i]) << "eq " << i;
+        EXPECT_EQ(systemValueOf(model().master.effect.param8, 0), 0);
 
         // The master effect block was converted in place before it was written.
         ContSrv_tollan::EffectConverter::ConvertionInfomation info;
         ASSERT_EQ(ContSrv_tollan::EffectConverter::getConvertionInfomation(info, 1, 16),
                   ContSrv_tollan::ContSrvResult_Success);
-        Bytes const after = bytesOf(*source);
+        SystemBytes const after = systemBytesOf(*source);
         EXPECT_EQ(after[l.masterEffect], info.msb);
         EXPECT_EQ(after[l.masterEffect + 1], info.lsb);
         // Nothing else of the source changes.
@@ -213,11 +213,11 @@ TEST_F(SystemConversion, AppendsAfterWhatTheDestinationHolds) {
     UINT8 const head[3] = {9, 8, 7};
     out.write(head, 3);
     ASSERT_EQ(converter->convertSystemForKv(*source, out), ContSrv_tollan::ContSrvResult_Success);
-    Bytes const all = bytesOf(out);
+    SystemBytes const all = systemBytesOf(out);
     ASSERT_GT(all.size(), 3u);
-    EXPECT_EQ(Bytes(all.begin(), all.begin() + 3), Bytes(head, head + 3));
-    std::vector<Bytes> records;
-    ASSERT_TRUE(splitRecords(Bytes(all.begin() + 3, all.end()), records));
+    EXPECT_EQ(SystemBytes(all.begin(), all.begin() + 3), SystemBytes(head, head + 3));
+    std::vector<SystemBytes> records;
+    ASSERT_TRUE(splitRecords(SystemBytes(all.begin() + 3, all.end()), records));
     EXPECT_EQ(records.size(), 16u);
 }
 
@@ -239,7 +239,7 @@ TEST_F(SystemConversion, MasterTune) {
         ContentConverter::nebla_kv_system_setting_param_t block{};
         std::memcpy(block.byte + 2, c.digits, 4);
         converter->setModelSystemSetting(model().system, &block);
-        EXPECT_EQ(valueOf(model().system.param16, 0), c.expected)
+        EXPECT_EQ(systemValueOf(model().system.param16, 0), c.expected)
             << +c.digits[0] << " " << +c.digits[1] << " " << +c.digits[2] << " " << +c.digits[3];
     }
 }
@@ -281,27 +281,27 @@ TEST_F(SystemConversion, RemoteAndDeviceBlocks) {
 // ---------------------------------------------------------------- refusals
 
 TEST_F(SystemConversion, ShortSourceIsRefusedWithNothingWritten) {
-    for (Layout const& l : {kvLayout, jqLayout}) {
+    for (SystemLayout const& l : {kvLayout, jqLayout}) {
         for (UINT32 size : {l.size - 1, 0u, l.remote - 100}) {
             SCOPED_TRACE(std::string(l.name) + " " + std::to_string(size));
-            Bytes bytes = systemSource(l);
+            SystemBytes bytes = systemSource(l);
             bytes.resize(size);
             auto source = sourceOf(bytes);
             Data out(ContSrv_tollan::OpenMode_Write, 0);
             EXPECT_EQ(convert(l, *source, out), ContSrv_tollan::ContSrvResult_ShortRead);
             EXPECT_EQ(out.getSize(), 0u);
-            EXPECT_EQ(bytesOf(*source), bytes); // not even the effect block was touched
+            EXPECT_EQ(systemBytesOf(*source), bytes); // not even the effect block was touched
         }
     }
 }
 
 TEST_F(SystemConversion, ReadOnlyDestinationIsRefusedWithSourceUntouched) {
-    Bytes const bytes = systemSource(kvLayout);
+    SystemBytes const bytes = systemSource(kvLayout);
     auto source = sourceOf(bytes);
     Data out(ContSrv_tollan::OpenMode_Read, 0);
     EXPECT_EQ(converter->convertSystemForKv(*source, out), ContSrv_tollan::ContSrvResult_WriteRefused);
     EXPECT_EQ(out.getSize(), 0u);
-    EXPECT_EQ(bytesOf(*source), bytes);
+    EXPECT_EQ(systemBytesOf(*source), bytes);
 }
 
 TEST_F(SystemConversion, ModelWithoutTheRecordNodesIsRefused) {
@@ -323,16 +323,16 @@ TEST_F(SystemConversion, ConvertsAgainFromTheInitialState) {
     auto first = sourceOf(systemSource(kvLayout));
     Data out1(ContSrv_tollan::OpenMode_Write, 0);
     ASSERT_EQ(converter->convertSystemForKv(*first, out1), ContSrv_tollan::ContSrvResult_Success);
-    Bytes zero(kvLayout.size, 0);
+    SystemBytes zero(kvLayout.size, 0);
     auto second = sourceOf(zero);
     Data out2(ContSrv_tollan::OpenMode_Write, 0);
     ASSERT_EQ(converter->convertSystemForKv(*second, out2), ContSrv_tollan::ContSrvResult_Success);
-    std::vector<Bytes> records;
-    ASSERT_TRUE(splitRecords(bytesOf(out2), records));
+    std::vector<SystemBytes> records;
+    ASSERT_TRUE(splitRecords(systemBytesOf(out2), records));
     ASSERT_EQ(records.size(), 16u);
     EXPECT_EQ(std::string(reinterpret_cast<char const*>(records[11].data())), "Init Tuning 8");
     EXPECT_EQ(system8(0), 0);
-    EXPECT_EQ(valueOf(model().system.param16, 0), 0);
+    EXPECT_EQ(systemValueOf(model().system.param16, 0), 0);
 }
 
 } // namespace

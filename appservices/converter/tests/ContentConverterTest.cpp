@@ -24,11 +24,11 @@ using ElementNode = CMA_tollan::VoiceParameterModel::ElementNode;
 
 UINT16 category(UINT8 main, UINT8 sub) { return static_cast<UINT16>(main | (sub << 8)); }
 
-std::vector<UINT8> bytesOf(Data const& data) {
+std::vector<UINT8> converterBytesOf(Data const& data) {
     return std::vector<UINT8>(data.getPointer(), data.getPointer() + data.getSize());
 }
 
-std::vector<UINT8> be32(UINT32 v) {
+std::vector<UINT8> converterBe32(UINT32 v) {
     return {static_cast<UINT8>(v >> 24), static_cast<UINT8>(v >> 16), static_cast<UINT8>(v >> 8),
             static_cast<UINT8>(v)};
 }
@@ -247,10 +247,10 @@ TEST_F(Converter, RecordIsBigEndianSizeAndNodeImage) {
     converter->serializeDataFromNodeWithSize(node, out);
 
     // 18 values, padded to 20 bytes.
-    std::vector<UINT8> expected = be32(20);
+    std::vector<UINT8> expected = converterBe32(20);
     std::vector<UINT8> const image = {60, 6, 7, 1, 64, 20, 10, 1, 70, 30, 12, 55, 44, 9, 76, 52, 8, 0, 0, 0};
     expected.insert(expected.end(), image.begin(), image.end());
-    EXPECT_EQ(bytesOf(out), expected);
+    EXPECT_EQ(converterBytesOf(out), expected);
 }
 
 TEST_F(Converter, RecordsFollowTheirCountAndEachOther) {
@@ -271,9 +271,9 @@ TEST_F(Converter, RecordsFollowTheirCountAndEachOther) {
 
     // Element node image: 136 8-bit values, then the 16-bit wave number padded to 4.
     constexpr UINT32 imageSize = 140;
-    std::vector<UINT8> const bytes = bytesOf(out);
+    std::vector<UINT8> const bytes = converterBytesOf(out);
     ASSERT_EQ(bytes.size(), 4 + 2 * (4 + imageSize));
-    EXPECT_EQ(std::vector<UINT8>(bytes.begin(), bytes.begin() + 4), be32(2));
+    EXPECT_EQ(std::vector<UINT8>(bytes.begin(), bytes.begin() + 4), converterBe32(2));
     struct Expect {
         UINT32 index;
         UINT8 first, second;
@@ -294,7 +294,7 @@ TEST_F(Converter, RecordsFollowTheirCountAndEachOther) {
     };
     for (UINT32 r = 0; r < 2; ++r) {
         UINT32 const at = 4 + r * (4 + imageSize);
-        EXPECT_EQ(std::vector<UINT8>(bytes.begin() + at, bytes.begin() + at + 4), be32(imageSize)) << r;
+        EXPECT_EQ(std::vector<UINT8>(bytes.begin() + at, bytes.begin() + at + 4), converterBe32(imageSize)) << r;
         UINT8 const* image = bytes.data() + at + 4;
         for (auto const& v : values) EXPECT_EQ(image[v.index], r == 0 ? v.first : v.second) << r << " " << v.index;
         UINT16 waveNumber = 0;
@@ -310,7 +310,7 @@ TEST(ConverterRecords, CountIntoAReadOnlyBufferFails) {
     EXPECT_EQ(ContentConverter::writeRecordCount(readOnly, 8), ContSrv_tollan::ContSrvResult_WriteRefused);
     Data out(ContSrv_tollan::OpenMode_Write, 0);
     EXPECT_EQ(ContentConverter::writeRecordCount(out, 0x01020304), ContSrv_tollan::ContSrvResult_Success);
-    EXPECT_EQ(bytesOf(out), be32(0x01020304));
+    EXPECT_EQ(converterBytesOf(out), converterBe32(0x01020304));
 }
 
 TEST_F(Converter, RecordIntoAReadOnlyBufferWritesNothing) {

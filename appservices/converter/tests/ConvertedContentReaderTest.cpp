@@ -14,7 +14,7 @@ using ContSrv_tollan::Data;
 
 namespace {
 
-void be32(std::vector<UINT8>& out, UINT32 v) {
+void readerBe32(std::vector<UINT8>& out, UINT32 v) {
     out.push_back(static_cast<UINT8>(v >> 24));
     out.push_back(static_cast<UINT8>(v >> 16));
     out.push_back(static_cast<UINT8>(v >> 8));
@@ -22,11 +22,11 @@ void be32(std::vector<UINT8>& out, UINT32 v) {
 }
 
 void record(std::vector<UINT8>& out, std::vector<UINT8> const& image) {
-    be32(out, static_cast<UINT32>(image.size()));
+    readerBe32(out, static_cast<UINT32>(image.size()));
     out.insert(out.end(), image.begin(), image.end());
 }
 
-std::unique_ptr<Data> dataOf(std::vector<UINT8> const& bytes) {
+std::unique_ptr<Data> readerDataOf(std::vector<UINT8> const& bytes) {
     auto data = std::make_unique<Data>(ContSrv_tollan::OpenMode_Write, static_cast<UINT32>(bytes.size()) + 4);
     if (!bytes.empty()) data->write(bytes.data(), static_cast<UINT32>(bytes.size()));
     data->rewind();
@@ -40,7 +40,7 @@ std::vector<UINT8> voiceBytes(UINT32 count, UINT32 elementsPresent) {
     record(v, {5, 6});
     record(v, {});
     record(v, {7});
-    be32(v, count);
+    readerBe32(v, count);
     for (UINT32 i = 0; i < elementsPresent; ++i) record(v, {static_cast<UINT8>(0x10 + i), 0, 0, 0});
     return v;
 }
@@ -48,10 +48,10 @@ std::vector<UINT8> voiceBytes(UINT32 count, UINT32 elementsPresent) {
 TEST(ConvertedReader, RecordsAndCountsInOrder) {
     std::vector<UINT8> bytes;
     record(bytes, {9, 8, 7});
-    be32(bytes, 2);
+    readerBe32(bytes, 2);
     record(bytes, {1});
     record(bytes, {});
-    auto data = dataOf(bytes);
+    auto data = readerDataOf(bytes);
     ConvertedContentReader reader(*data);
 
     ConvertedRecord r;
@@ -91,7 +91,7 @@ TEST(ConvertedReader, RefusalsLeaveThePositionAlone) {
         {"huge count", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, true, ContSrv_tollan::ContSrvResult_ShortRead},
     };
     for (auto const& c : cases) {
-        auto data = dataOf(c.bytes);
+        auto data = readerDataOf(c.bytes);
         ConvertedContentReader reader(*data);
         UINT32 const before = data->tell();
         ConvertedRecord r{77, 88};
@@ -107,10 +107,10 @@ TEST(ConvertedReader, RefusalsLeaveThePositionAlone) {
 TEST(ConvertedReader, CountAtItsBoundIsAccepted) {
     // Two records of nothing but their sizes: eight bytes after the count.
     std::vector<UINT8> bytes;
-    be32(bytes, 2);
-    be32(bytes, 0);
-    be32(bytes, 0);
-    auto data = dataOf(bytes);
+    readerBe32(bytes, 2);
+    readerBe32(bytes, 0);
+    readerBe32(bytes, 0);
+    auto data = readerDataOf(bytes);
     ConvertedContentReader reader(*data);
     UINT32 count = 0;
     EXPECT_EQ(reader.readCount(count), ContSrv_tollan::ContSrvResult_Success);
@@ -118,7 +118,7 @@ TEST(ConvertedReader, CountAtItsBoundIsAccepted) {
 }
 
 TEST(ConvertedReader, ImageOutsideTheDataIsNull) {
-    auto data = dataOf({1, 2, 3, 4});
+    auto data = readerDataOf({1, 2, 3, 4});
     ConvertedContentReader reader(*data);
     EXPECT_NE(reader.image({0, 4}), nullptr);
     EXPECT_EQ(reader.image({1, 4}), nullptr);
@@ -126,7 +126,7 @@ TEST(ConvertedReader, ImageOutsideTheDataIsNull) {
 }
 
 TEST(ConvertedReader, VoiceLayout) {
-    auto data = dataOf(voiceBytes(3, 3));
+    auto data = readerDataOf(voiceBytes(3, 3));
     data->seek(0, 2); // the walk starts at the data's start wherever the position is
     ConvertedVoiceLayout layout;
     ASSERT_EQ(readConvertedVoice(*data, layout), ContSrv_tollan::ContSrvResult_Success);
@@ -163,7 +163,7 @@ TEST(ConvertedReader, VoiceLayoutRefusals) {
         {"last element cut", cutElement, ContSrv_tollan::ContSrvResult_SeekFailed},
     };
     for (auto const& c : cases) {
-        auto data = dataOf(c.bytes);
+        auto data = readerDataOf(c.bytes);
         ConvertedVoiceLayout layout;
         EXPECT_EQ(readConvertedVoice(*data, layout), c.expected) << c.name;
         EXPECT_LE(layout.elements.size(), 2u) << c.name;
@@ -171,7 +171,7 @@ TEST(ConvertedReader, VoiceLayoutRefusals) {
 }
 
 TEST(ConvertedReader, NoElementsIsAVoice) {
-    auto data = dataOf(voiceBytes(0, 0));
+    auto data = readerDataOf(voiceBytes(0, 0));
     ConvertedVoiceLayout layout;
     EXPECT_EQ(readConvertedVoice(*data, layout), ContSrv_tollan::ContSrvResult_Success);
     EXPECT_TRUE(layout.elements.empty());

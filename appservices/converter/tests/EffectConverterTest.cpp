@@ -16,10 +16,10 @@ using ContSrv_tollan::EffectConverter;
 namespace {
 
 using Block = std::array<UINT8, 32>;
-using Values = std::array<int, 16>;
+using EffectValues = std::array<int, 16>;
 
 // The plain pair form (b0 * 128 + b1), valid for values below 16384.
-Block pairsOf(Values const& values) {
+Block effectPairsOf(EffectValues const& values) {
     Block block{};
     for (std::size_t i = 0; i < values.size(); ++i) {
         block[2 * i] = static_cast<UINT8>(values[i] / 128);
@@ -28,8 +28,8 @@ Block pairsOf(Values const& values) {
     return block;
 }
 
-Values valuesOf(Block const& block) {
-    Values values{};
+EffectValues valuesOf(Block const& block) {
+    EffectValues values{};
     for (std::size_t i = 0; i < values.size(); ++i) {
         values[i] = block[2 * i] * 128 + block[2 * i + 1];
     }
@@ -148,9 +148,9 @@ TEST_F(EffectParamTest, PercentThroughDelayMethod) {
         int in, out;
     };
     for (Case c : {Case{127, 100}, Case{64, 50}, Case{0, 0}, Case{1, 1}, Case{12, 9}}) {
-        Values values{};
+        EffectValues values{};
         values[5] = c.in; // parameter 6
-        Block block = pairsOf(values);
+        Block block = effectPairsOf(values);
         ASSERT_EQ(EffectConverter::convertParameters(block.data(), {}, 8), 1u);
         EXPECT_EQ(valuesOf(block)[0], c.out) << "Pct(" << c.in << ")";
     }
@@ -219,7 +219,7 @@ TEST_F(EffectParamTest, IndexHelpersRefuseOutOfRange) {
 }
 
 TEST_F(EffectParamTest, NothingInstalledAfterConversion) {
-    Block block = pairsOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    Block block = effectPairsOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     std::vector<unsigned short> const templates(16, 99);
     ASSERT_EQ(EffectConverter::convertParameters(block.data(), templates, 2), 1u);
 
@@ -236,13 +236,13 @@ TEST_F(EffectParamTest, NullBlockIsRefused) {
 
 // ------------------------------------------------------------------- methods
 
-Values const kSource = {50, 55, 58, 47, 70, 1, 60, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
+EffectValues const kSource = {50, 55, 58, 47, 70, 1, 60, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
 std::vector<unsigned short> const kTemplates = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008,
                                                 2009, 2010, 2011, 2012, 2013, 2014, 2015, 2016};
 
 struct MethodCase {
     UINT16 method;
-    Values expected;
+    EffectValues expected;
 };
 
 void PrintTo(MethodCase const& c, std::ostream* os) {
@@ -275,23 +275,23 @@ protected:
 
 TEST_P(EffectMethodTest, RewritesParametersAsTheMethodSays) {
     MethodCase const& c = GetParam();
-    Block block = pairsOf(kSource);
+    Block block = effectPairsOf(kSource);
     ASSERT_EQ(EffectConverter::convertParameters(block.data(), kTemplates, c.method), 1u);
-    EXPECT_EQ(block, pairsOf(c.expected));
+    EXPECT_EQ(block, effectPairsOf(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, EffectMethodTest, ::testing::ValuesIn(kMethodCases),
                          [](auto const& info) { return "Method" + std::to_string(info.param.method); });
 
 TEST_F(EffectParamTest, Method9SpreadsParameter1OverSixSevenEight) {
-    Values values{};
+    EffectValues values{};
     values[0] = 77;
     values[5] = 1;
     values[6] = 2;
     values[7] = 3;
-    Block block = pairsOf(values);
+    Block block = effectPairsOf(values);
     ASSERT_EQ(EffectConverter::convertParameters(block.data(), kTemplates, 9), 1u);
-    Values const out = valuesOf(block);
+    EffectValues const out = valuesOf(block);
     EXPECT_EQ(out[5], 77);
     EXPECT_EQ(out[6], 77);
     EXPECT_EQ(out[7], 77);
@@ -311,18 +311,18 @@ TEST_F(EffectParamTest, Method6WritesKeptValuesBackInCanonicalForm) {
 }
 
 TEST_F(EffectParamTest, ShortTemplateListLeavesMissingParametersUnchanged) {
-    Values const source = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    EffectValues const source = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
     // Exactly sized, so a read past the end is caught by the address sanitizer.
     std::vector<unsigned short> five = {101, 102, 103, 104, 105};
     five.shrink_to_fit();
-    Block block = pairsOf(source);
+    Block block = effectPairsOf(source);
     ASSERT_EQ(EffectConverter::convertParameters(block.data(), five, 1), 1u);
-    EXPECT_EQ(valuesOf(block), (Values{101, 102, 103, 104, 105, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(valuesOf(block), (EffectValues{101, 102, 103, 104, 105, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
 
-    block = pairsOf(source);
+    block = effectPairsOf(source);
     ASSERT_EQ(EffectConverter::convertParameters(block.data(), five, 4), 1u);
-    Values const band3 = valuesOf(block);
+    EffectValues const band3 = valuesOf(block);
     EXPECT_EQ(band3[2], 103);
     EXPECT_EQ(band3[8], 9);   // template 9 missing
     EXPECT_EQ(band3[13], 14); // template 14 missing
@@ -331,13 +331,13 @@ TEST_F(EffectParamTest, ShortTemplateListLeavesMissingParametersUnchanged) {
     std::vector<unsigned short> const none;
     for (UINT16 method = 0; method <= 10; ++method) {
         SCOPED_TRACE(method);
-        block = pairsOf(source);
+        block = effectPairsOf(source);
         ASSERT_EQ(EffectConverter::convertParameters(block.data(), none, method), 1u);
         if (method == 1) {
             EXPECT_EQ(valuesOf(block), source);
         }
         if (method == 2) {
-            EXPECT_EQ(valuesOf(block), (Values{1, 2, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+            EXPECT_EQ(valuesOf(block), (EffectValues{1, 2, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
         }
     }
 }
@@ -360,7 +360,7 @@ TEST_F(EffectParamTest, LongerTemplateListUsesTheFirstSixteen) {
 // ------------------------------------------------------------------ threads
 
 TEST_F(EffectParamTest, InstalledBlockBelongsToTheInstallingThread) {
-    Block mine = pairsOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    Block mine = effectPairsOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     std::vector<unsigned short> const templates(16, 77);
     setup_EffectParamConvtollan(mine.data(), &templates);
     Block const before = mine;
@@ -380,7 +380,7 @@ TEST_F(EffectParamTest, InstalledBlockBelongsToTheInstallingThread) {
 
 TEST(EffectConverterThreads, ConcurrentConversionsKeepTheirOwnBlocks) {
     struct Job {
-        Values source;
+        EffectValues source;
         std::vector<unsigned short> templates;
         UINT16 method;
         Block expected{};
@@ -393,7 +393,7 @@ TEST(EffectConverterThreads, ConcurrentConversionsKeepTheirOwnBlocks) {
                                Job{{9, 8, 7, 6, 5, 4, 3, 2, 1, 11, 22, 33, 44, 55, 66, 77}, otherTemplates, 9}};
     // The results of each conversion alone, on this thread.
     for (Job& job : jobs) {
-        job.expected = pairsOf(job.source);
+        job.expected = effectPairsOf(job.source);
         ASSERT_EQ(EffectConverter::convertParameters(job.expected.data(), job.templates, job.method), 1u);
     }
     ASSERT_NE(jobs[0].expected, jobs[1].expected);
@@ -405,7 +405,7 @@ TEST(EffectConverterThreads, ConcurrentConversionsKeepTheirOwnBlocks) {
         Job const& job = jobs[which];
         start.arrive_and_wait();
         for (int round = 0; round < kRounds; ++round) {
-            Block block = pairsOf(job.source);
+            Block block = effectPairsOf(job.source);
             if (EffectConverter::convertParameters(block.data(), job.templates, job.method) != 1u ||
                 block != job.expected) {
                 ++wrong[which];

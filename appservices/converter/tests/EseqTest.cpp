@@ -86,7 +86,7 @@ TEST(Eseq, EveryOpcodeTranslates) {
         Bytes const endDelta = smallVarLength(c.endTime);
         expected.insert(expected.end(), endDelta.begin(), endDelta.end());
         expected.insert(expected.end(), eot.begin(), eot.end());
-        EXPECT_EQ(bytesOf(*out), expected) << c.name;
+        EXPECT_EQ(seqBytesOf(*out), expected) << c.name;
         EXPECT_EQ(end, c.endTime) << c.name;
         EXPECT_TRUE(in->isEnd()) << c.name;
     }
@@ -97,7 +97,7 @@ TEST(Eseq, F1EndsTheStreamLikeF2AndLeavesTheRestUnread) {
     auto out = output();
     UINT32 end = 0;
     ASSERT_EQ(ContentConverter::convertEseq(*in, *out, &end), 1u);
-    EXPECT_EQ(bytesOf(*out), (Bytes{0x03, 0xFF, 0x2F, 0x00}));
+    EXPECT_EQ(seqBytesOf(*out), (Bytes{0x03, 0xFF, 0x2F, 0x00}));
     EXPECT_EQ(end, 3u);
     EXPECT_EQ(in->getRestSize(), 3u);
 }
@@ -107,7 +107,7 @@ TEST(Eseq, OnlyEndMark) {
     auto out = output();
     UINT32 end = 0xDEAD;
     ASSERT_EQ(ContentConverter::convertEseq(*in, *out, &end), 1u);
-    EXPECT_EQ(bytesOf(*out), (Bytes{0x00, 0xFF, 0x2F, 0x00}));
+    EXPECT_EQ(seqBytesOf(*out), (Bytes{0x00, 0xFF, 0x2F, 0x00}));
     EXPECT_EQ(end, 0u);
     auto again = input({0xF2});
     EXPECT_EQ(ContentConverter::convertEseq(*again, *out, nullptr), 1u);
@@ -118,7 +118,7 @@ TEST(Eseq, StepsAddUpAndDeltasCountFromTheLastEvent) {
     auto out = output();
     UINT32 end = 0;
     ASSERT_EQ(ContentConverter::convertEseq(*in, *out, &end), 1u);
-    EXPECT_EQ(bytesOf(*out), (Bytes{0x81, 0x0A, 0x91, 0x3C, 0x64, 0x00, 0x07, // 138
+    EXPECT_EQ(seqBytesOf(*out), (Bytes{0x81, 0x0A, 0x91, 0x3C, 0x64, 0x00, 0x07, // 138
                                     0x03, 0xD0, 0x40,                         // 141
                                     0x02, 0xFF, 0x2F, 0x00}));                // 143
     EXPECT_EQ(end, 143u);
@@ -138,7 +138,7 @@ TEST(Eseq, StreamWithoutEndMarkGives42AndNoEndOfTrack) {
     auto out = output();
     UINT32 end = 0xDEAD;
     EXPECT_EQ(ContentConverter::convertEseq(*in, *out, &end), 42u);
-    EXPECT_EQ(bytesOf(*out), (Bytes{0x05, 0xB0, 0x07, 0x64}));
+    EXPECT_EQ(seqBytesOf(*out), (Bytes{0x05, 0xB0, 0x07, 0x64}));
     EXPECT_EQ(end, 0xDEADu);
     auto empty = input({});
     EXPECT_EQ(ContentConverter::convertEseq(*empty, *out, &end), 42u);
@@ -161,7 +161,7 @@ TEST(Eseq, EveryCutOfAStreamIsRefused) {
         UINT32 end = 0xDEAD;
         EXPECT_EQ(ContentConverter::convertEseq(*in, *out, &end), 42u) << "cut at " << cut;
         EXPECT_EQ(end, 0xDEADu) << "cut at " << cut;
-        Bytes const written = bytesOf(*out);
+        Bytes const written = seqBytesOf(*out);
         EXPECT_TRUE(written.size() < 3 || !std::equal(eot.begin(), eot.end(), written.end() - 3))
             << "end of track written at cut " << cut;
     }
@@ -175,7 +175,7 @@ TEST(Eseq, LongestDeltaIsWrittenAndOneTickMoreIsRefused) {
         auto out = output();
         UINT32 end = 0;
         ASSERT_EQ(ContentConverter::convertEseq(*in, *out, &end), 1u);
-        EXPECT_EQ(bytesOf(*out), (Bytes{0xFF, 0xFF, 0xFF, 0x7F, 0xD0, 0x40, 0x00, 0xFF, 0x2F, 0x00}));
+        EXPECT_EQ(seqBytesOf(*out), (Bytes{0xFF, 0xFF, 0xFF, 0x7F, 0xD0, 0x40, 0x00, 0xFF, 0x2F, 0x00}));
         EXPECT_EQ(end, 0x0FFFFFFFu);
     }
     {

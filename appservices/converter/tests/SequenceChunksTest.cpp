@@ -15,8 +15,8 @@ using Arpeggio = ContentConverter::_arpeggio_info_t;
 using Pattern = ContentConverter::_pattern_info_t;
 using Song = ContentConverter::_song_info_t;
 
-Bytes const trackFixed{0x00, 0x00, 0x64, 0x00, 0x64, 0x00, 0x00, 0x64, 0x00, 0x64, 0x64};
-Bytes const arpeggioTrackFixed{0xFF, 0x00, 0xFF, 0x0F, 0xFF, 0x07, 0xFF, 0xFF, 0xFF, 0xFF,
+Bytes const chunksTrackFixed{0x00, 0x00, 0x64, 0x00, 0x64, 0x00, 0x00, 0x64, 0x00, 0x64, 0x64};
+Bytes const chunksArpeggioTrackFixed{0xFF, 0x00, 0xFF, 0x0F, 0xFF, 0x07, 0xFF, 0xFF, 0xFF, 0xFF,
                                0x00, 0x00, 0x03, 0x00, 0x00, 0x06, 0x00, 0x7F, 0x00};
 
 struct VarCase {
@@ -38,7 +38,7 @@ TEST(SequenceVarLength, EncodesEveryGroupCountUpTo28Bits) {
     for (VarCase const& c : cases) {
         auto out = output();
         EXPECT_EQ(ContSrv_tollan::writeVarLength(*out, c.value), 1u) << std::hex << c.value;
-        EXPECT_EQ(bytesOf(*out), c.bytes) << std::hex << c.value;
+        EXPECT_EQ(seqBytesOf(*out), c.bytes) << std::hex << c.value;
     }
 }
 
@@ -74,7 +74,7 @@ TEST(SequenceEvents, TempoEventFromTenthsOfBeats) {
         UINT32 last = 0;
         ASSERT_EQ(ContentConverter::writeTempoData(*out, c.tempo, 0, last), 1u);
         Bytes expected = Builder()({0x00, 0xFF, 0x51, 0x03}).add(c.micro);
-        EXPECT_EQ(bytesOf(*out), expected) << c.tempo;
+        EXPECT_EQ(seqBytesOf(*out), expected) << c.tempo;
     }
 }
 
@@ -97,7 +97,7 @@ TEST(SequenceEvents, MeterEventFromMeterByte) {
         UINT32 last = 0;
         ASSERT_EQ(ContentConverter::writeMeterData(*out, c.meter, 0, last), 1u);
         Bytes expected = Builder()({0x00, 0xFF, 0x58, 0x04}).add(c.data);
-        EXPECT_EQ(bytesOf(*out), expected) << std::hex << int(c.meter);
+        EXPECT_EQ(seqBytesOf(*out), expected) << std::hex << int(c.meter);
     }
 }
 
@@ -110,7 +110,7 @@ TEST(SequenceEvents, DeltaCountsFromTheLastEventAndMovesIt) {
     ASSERT_EQ(ContentConverter::writeEotData(*out, 0x0FFFFFFF + 138, last), 1u);
     Bytes expected = Builder()({0x81, 0x0A, 0xFF, 0x2F, 0x00})({0x00, 0xFF, 0x2F, 0x00})(
         {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00});
-    EXPECT_EQ(bytesOf(*out), expected);
+    EXPECT_EQ(seqBytesOf(*out), expected);
 }
 
 TEST(SequenceEvents, TimeBeforeTheLastEventOrDeltaAbove28BitsIsRefused) {
@@ -128,20 +128,20 @@ TEST(SequenceEvents, PhraseNameKeepsOnlyWhatItsLengthByteCounts) {
     auto out = output();
     UINT32 last = 0;
     ASSERT_EQ(ContentConverter::writePhraseName(*out, "A00:Arp", 0, last), 1u);
-    EXPECT_EQ(bytesOf(*out), (Builder()({0x00, 0xFF, 0x03, 0x07}).text("A00:Arp").v));
+    EXPECT_EQ(seqBytesOf(*out), (Builder()({0x00, 0xFF, 0x03, 0x07}).text("A00:Arp").v));
 
     std::string const longName(300, 'x');
     auto longOut = output();
     last = 0;
     ASSERT_EQ(ContentConverter::writePhraseName(*longOut, longName.c_str(), 0, last), 1u);
-    EXPECT_EQ(bytesOf(*longOut), (Builder()({0x00, 0xFF, 0x03, 44}).text(std::string(44, 'x')).v));
+    EXPECT_EQ(seqBytesOf(*longOut), (Builder()({0x00, 0xFF, 0x03, 44}).text(std::string(44, 'x')).v));
 }
 
 TEST(SequenceChunks, PHhdWritesItsSizeDirectly) {
     auto out = output();
     ASSERT_EQ(ContentConverter::writePHhdChunk(*out, "Tiny", 3), 1u);
     Bytes expected = Builder().text("PHhd").u32(10).u16(1).u16(3).u16(480).text("Tiny");
-    EXPECT_EQ(bytesOf(*out), expected);
+    EXPECT_EQ(seqBytesOf(*out), expected);
 }
 
 TEST(SequenceChunks, PHRaTRKaSNGa) {
@@ -153,9 +153,9 @@ TEST(SequenceChunks, PHRaTRKaSNGa) {
     ASSERT_EQ(ContentConverter::writeSNGaChunk(*out, song), 1u);
     Bytes expected = Builder()
                          .text("PHRa").u32(20).u32(0).u32(5).text("001:X").position(1920)
-                         .text("TRKa").u32(16)({1, 1, 1, 5}).add(trackFixed)({0})
+                         .text("TRKa").u32(16)({1, 1, 1, 5}).add(chunksTrackFixed)({0})
                          .text("SNGa").u32(11).u32(4).text("Song")({0, 0, 0});
-    EXPECT_EQ(bytesOf(*out), expected);
+    EXPECT_EQ(seqBytesOf(*out), expected);
 }
 
 TEST(SequenceChunks, PTNaListsEverySection) {
@@ -169,7 +169,7 @@ TEST(SequenceChunks, PTNaListsEverySection) {
     Bytes expected = Builder()
                          .text("PTNa").u32(4 + 3 + 3 + 1 + 28).u32(3).text("Pat")({0, 0, 0})({2})
                          .position(0).position(1920).position(3840).position(5760);
-    EXPECT_EQ(bytesOf(*out), expected);
+    EXPECT_EQ(seqBytesOf(*out), expected);
 
     pattern->loops.resize(256);
     EXPECT_EQ(ContentConverter::writePTNaChunk(*out, *pattern), 15u);
@@ -185,7 +185,7 @@ TEST(SequenceChunks, ARPaCarriesLengthAndMeter) {
     Bytes expected = Builder()
                          .text("ARPa").u32(34).u32(3).text("Arp")({0, 0, 0, 1})
                          .position(0).position(3840)({4, 2, 24, 8})({0xFF, 0xFF, 0xFF, 0x03})({0});
-    EXPECT_EQ(bytesOf(*out), expected);
+    EXPECT_EQ(seqBytesOf(*out), expected);
 }
 
 TEST(SequenceChunks, NTrkPatchesItsSizeAndReportsTheEndTime) {
@@ -196,14 +196,14 @@ TEST(SequenceChunks, NTrkPatchesItsSizeAndReportsTheEndTime) {
     EXPECT_EQ(end, 8u);
     Bytes events = Builder()({0x00, 0xFF, 0x03, 11}).text("005:Intro_A")({0x05, 0x91, 0x3C, 0x64, 0x00, 0x07})(
         {0x03, 0xFF, 0x2F, 0x00});
-    EXPECT_EQ(bytesOf(*out), (Builder().chunk("NTrk", events).v));
+    EXPECT_EQ(seqBytesOf(*out), (Builder().chunk("NTrk", events).v));
 }
 
 TEST(SequenceChunks, HalfWrittenChunkKeepsSizeZero) {
     auto in = input({0x85, 0xC7, 0x3C}); // cut inside the note
     auto out = output();
     EXPECT_EQ(ContentConverter::writeNTrkChunk(*in, *out, "P", nullptr), 42u);
-    Bytes const bytes = bytesOf(*out);
+    Bytes const bytes = seqBytesOf(*out);
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), (Builder().text("NTrk").u32(0).v));
 }
@@ -214,7 +214,7 @@ TEST(SequenceChunks, ChunksAppendAtTheEndWhateverTheCursor) {
     out->rewind();
     ASSERT_EQ(ContentConverter::writeTRKaChunk(*out, 0, 0), 1u);
     std::vector<Chunk> chunks;
-    ASSERT_TRUE(walkChunks(bytesOf(*out), chunks));
+    ASSERT_TRUE(walkChunks(seqBytesOf(*out), chunks));
     EXPECT_EQ(chunkIds(chunks), (std::vector<std::string>{"PHhd", "TRKa"}));
 }
 
@@ -227,7 +227,7 @@ TEST(SequenceChunks, ChunkSizeFixUp) {
     UINT8 const body[5] = {1, 2, 3, 4, 5};
     out->write(body, 5);
     ASSERT_EQ(ContentConverter::writeChunkSize(*out, 6), 1u);
-    EXPECT_EQ(bytesOf(*out), (Builder()({'a', 'b', 'c', 'd', 0, 0})({0, 0, 0, 5})({1, 2, 3, 4, 5}).v));
+    EXPECT_EQ(seqBytesOf(*out), (Builder()({'a', 'b', 'c', 'd', 0, 0})({0, 0, 0, 5})({1, 2, 3, 4, 5}).v));
     EXPECT_EQ(out->getPayloadOffset(), 15u); // back at the end
 
     EXPECT_EQ(ContentConverter::writeChunkSize(*out, 12), 15u); // the field would lie past the end
@@ -266,12 +266,12 @@ TEST(SequenceChunks, ATrkHeaderBlockAndStream) {
     auto in = input({0xF2});
     auto out = output();
     ASSERT_EQ(ContentConverter::writeATrkChunk(*in, *out, arp, 0), 1u);
-    Bytes header = Builder()({0x00, 0x10, 0x01, 0x80, 0x06}).add(arpeggioTrackFixed)({0x33, 0x02})(
+    Bytes header = Builder()({0x00, 0x10, 0x01, 0x80, 0x06}).add(chunksArpeggioTrackFixed)({0x33, 0x02})(
         {0x10, 0x11, 0x20, 0x21})({0x00});
     ASSERT_EQ(header.size(), 31u);
     Bytes events = Builder()({0x00, 0xFF, 0x03, 7}).text("A00:Arp")({0x00, 0xFF, 0x2F, 0x00});
     Bytes body = Builder().u32(31).add(header).add(events);
-    EXPECT_EQ(bytesOf(*out), (Builder().chunk("ATrk", body).v));
+    EXPECT_EQ(seqBytesOf(*out), (Builder().chunk("ATrk", body).v));
 }
 
 TEST(SequenceChunks, ATrkListStopsAt16AndFirstByteZeroWithoutH18) {
@@ -281,7 +281,7 @@ TEST(SequenceChunks, ATrkListStopsAt16AndFirstByteZeroWithoutH18) {
     auto in = input({0xF2});
     auto out = output();
     ASSERT_EQ(ContentConverter::writeATrkChunk(*in, *out, arp, 0), 1u);
-    Bytes const bytes = bytesOf(*out);
+    Bytes const bytes = seqBytesOf(*out);
     EXPECT_EQ(bytes[13], 0x00u) << "h[18] zero gives zero";
     EXPECT_EQ((bytes[8] << 24) | (bytes[9] << 16) | (bytes[10] << 8) | bytes[11], 27 + 32);
     EXPECT_EQ(bytes[37], 16u);
@@ -300,7 +300,7 @@ TEST(SequenceChunks, ATrkTrackModeTable) {
         auto out = output();
         ASSERT_EQ(ContentConverter::writeATrkChunk(*in, *out, arp, 3), 1u);
         UINT8 expected = mode < 27 ? table[mode] : 0; // unknown modes fall back to the first
-        EXPECT_EQ(bytesOf(*out)[16], expected) << mode;
+        EXPECT_EQ(seqBytesOf(*out)[16], expected) << mode;
     }
     Arpeggio arp = trackHeaderArpeggio();
     auto in = input({0xF2});
@@ -323,7 +323,7 @@ TEST(SequenceChunks, PatternCTrkCarriesTempoOnlyInSectionZero) {
         {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20})({0x00, 0xFF, 0x2F, 0x00});
     Bytes second = Builder()({0x00, 0xFF, 0x03, 5}).text("C01:P")({0x00, 0xFF, 0x58, 0x04, 0x06, 0x04, 0x06, 0x08})(
         {0x00, 0xFF, 0x2F, 0x00});
-    EXPECT_EQ(bytesOf(*out), (Builder().chunk("CTrk", first).chunk("CTrk", second).v));
+    EXPECT_EQ(seqBytesOf(*out), (Builder().chunk("CTrk", first).chunk("CTrk", second).v));
     EXPECT_EQ(ContentConverter::writeCTrkChunk(*out, *pattern, 16), 15u);
 }
 

@@ -13,15 +13,15 @@ using namespace seqtest;
 
 namespace {
 
-Bytes const trackFixed{0x00, 0x00, 0x64, 0x00, 0x64, 0x00, 0x00, 0x64, 0x00, 0x64, 0x64};
-Bytes const arpeggioTrackFixed{0xFF, 0x00, 0xFF, 0x0F, 0xFF, 0x07, 0xFF, 0xFF, 0xFF, 0xFF,
+Bytes const conversionTrackFixed{0x00, 0x00, 0x64, 0x00, 0x64, 0x00, 0x00, 0x64, 0x00, 0x64, 0x64};
+Bytes const conversionArpeggioTrackFixed{0xFF, 0x00, 0xFF, 0x0F, 0xFF, 0x07, 0xFF, 0xFF, 0xFF, 0xFF,
                                0x00, 0x00, 0x03, 0x00, 0x00, 0x06, 0x00, 0x7F, 0x00};
 Bytes const endOfTrack{0x00, 0xFF, 0x2F, 0x00};
 
 Bytes phraseNameEvent(std::string const& name) {
     return Builder()({0x00, 0xFF, 0x03, static_cast<UINT8>(name.size())}).text(name);
 }
-Bytes trka(UINT8 kind, UINT8 number) { return Builder()({kind, 1, 1, number}).add(trackFixed)({0}); }
+Bytes trka(UINT8 kind, UINT8 number) { return Builder()({kind, 1, 1, number}).add(conversionTrackFixed)({0}); }
 Bytes phra(std::string const& name, UINT32 position) {
     return Builder().u32(0).u32(static_cast<UINT32>(name.size())).text(name).position(position);
 }
@@ -47,10 +47,10 @@ template <class Convert> void expectEveryCutRefused(Bytes const& full, Convert c
 
 // ---------------------------------------------------------------- arpeggio
 
-using Header = std::array<UINT8, 53>;
+using ConversionHeader = std::array<UINT8, 53>;
 
-Header tinyArpeggioHeader() {
-    Header h{};
+ConversionHeader tinyArpeggioHeader() {
+    ConversionHeader h{};
     std::memcpy(&h[3], "Arp/1:  ", 8);
     h[11] = 0x1C; // 4/4
     h[12] = 1;    // two measures
@@ -63,7 +63,7 @@ Header tinyArpeggioHeader() {
     return h;
 }
 
-Bytes arpeggioInput(Header const& h, std::array<Bytes, 4> const& tracks) {
+Bytes arpeggioInput(ConversionHeader const& h, std::array<Bytes, 4> const& tracks) {
     Builder b;
     b.u32(53);
     b.add(Bytes(h.begin(), h.end()));
@@ -78,7 +78,7 @@ TEST(ArpeggioConversion, TinyArpeggioByteForByte) {
     auto out = output();
     ASSERT_EQ(ContentConverter::convertArpeggio(*in, *out), 1u);
 
-    Bytes atrkHeader = Builder()({0x00, 0x07, 0x01, 0x80, 0x06}).add(arpeggioTrackFixed)({0x33, 0x02})(
+    Bytes atrkHeader = Builder()({0x00, 0x07, 0x01, 0x80, 0x06}).add(conversionArpeggioTrackFixed)({0x33, 0x02})(
         {0x10, 0x11, 0x20, 0x21})({0x00});
     Bytes atrk = Builder().u32(31).add(atrkHeader).add(phraseNameEvent("A00:Arp_1_"))(
         {0x00, 0x91, 0x3C, 0x64, 0x00, 0x07}).add(endOfTrack);
@@ -90,7 +90,7 @@ TEST(ArpeggioConversion, TinyArpeggioByteForByte) {
                          .chunk("ARPa", arpa)
                          .chunk("TRKa", trka(3, 0))
                          .chunk("PHRa", phra("A00:Arp_1_", 0));
-    EXPECT_EQ(bytesOf(*out), expected);
+    EXPECT_EQ(seqBytesOf(*out), expected);
 }
 
 TEST(ArpeggioConversion, ReadsFromTheCurrentPosition) {
@@ -102,7 +102,7 @@ TEST(ArpeggioConversion, ReadsFromTheCurrentPosition) {
     auto plainIn = input(tinyArpeggio);
     auto plainOut = output();
     ASSERT_EQ(ContentConverter::convertArpeggio(*plainIn, *plainOut), 1u);
-    EXPECT_EQ(bytesOf(*out), bytesOf(*plainOut));
+    EXPECT_EQ(seqBytesOf(*out), seqBytesOf(*plainOut));
 }
 
 TEST(ArpeggioConversion, NoTracksGives35AndWritesNothing) {
@@ -131,12 +131,12 @@ TEST(ArpeggioConversion, TrackSizeBeyondTheDataGives43) {
 }
 
 TEST(ArpeggioConversion, NumberBytesAndTracksReadBehindEachEndMark) {
-    Header h = tinyArpeggioHeader();
+    ConversionHeader h = tinyArpeggioHeader();
     auto in = input(arpeggioInput(h, {Bytes{0xF2}, Bytes{0x84, 0xFD, 0x40, 0xF2}, Bytes{0xF2}, {}}));
     auto out = output();
     ASSERT_EQ(ContentConverter::convertArpeggio(*in, *out), 1u);
     std::vector<Chunk> chunks;
-    ASSERT_TRUE(walkChunks(bytesOf(*out), chunks));
+    ASSERT_TRUE(walkChunks(seqBytesOf(*out), chunks));
     ASSERT_EQ(chunkIds(chunks), (std::vector<std::string>{"PHhd", "ATrk", "ATrk", "ATrk", "ARPa", "TRKa", "PHRa",
                                                           "PHRa", "PHRa"}));
     EXPECT_EQ(chunks[0].body[3], 3u); // count
@@ -156,13 +156,13 @@ TEST(ArpeggioConversion, NumberBytesAndTracksReadBehindEachEndMark) {
 }
 
 TEST(ArpeggioConversion, WithoutNumberingFlagEveryTrackIsOneAnd80) {
-    Header h = tinyArpeggioHeader();
+    ConversionHeader h = tinyArpeggioHeader();
     h[17] = 0;
     auto in = input(arpeggioInput(h, {Bytes{0xF2}, {}, Bytes{0xF2}, {}}));
     auto out = output();
     ASSERT_EQ(ContentConverter::convertArpeggio(*in, *out), 1u);
     std::vector<Chunk> chunks;
-    ASSERT_TRUE(walkChunks(bytesOf(*out), chunks));
+    ASSERT_TRUE(walkChunks(seqBytesOf(*out), chunks));
     ASSERT_EQ(chunks[1].id, "ATrk");
     ASSERT_EQ(chunks[2].id, "ATrk");
     for (int i : {1, 2}) {
@@ -186,14 +186,14 @@ TEST(ArpeggioConversion, LengthAndMeterFromTheHeader) {
         {0xFC, 0, 7680, {16, 2, 24, 8}}, // top bit is not part of the numerator
     };
     for (Case const& c : cases) {
-        Header h = tinyArpeggioHeader();
+        ConversionHeader h = tinyArpeggioHeader();
         h[11] = c.meter;
         h[12] = c.measuresMinusOne;
         auto in = input(arpeggioInput(h, {Bytes{0xF2}, {}, {}, {}}));
         auto out = output();
         ASSERT_EQ(ContentConverter::convertArpeggio(*in, *out), 1u);
         std::vector<Chunk> chunks;
-        ASSERT_TRUE(walkChunks(bytesOf(*out), chunks));
+        ASSERT_TRUE(walkChunks(seqBytesOf(*out), chunks));
         ASSERT_EQ(chunks[2].id, "ARPa");
         Bytes const& arpa = chunks[2].body;
         Bytes expected = Builder().position(c.length)(std::initializer_list<UINT8>{c.bytes[0], c.bytes[1], c.bytes[2],
@@ -297,7 +297,7 @@ TEST(PatternConversion, TinyPatternByteForByte) {
         if (t == 0) expected.chunk("PHRa", phra("005:Intro_A", 0));
         if (t == 2) expected.chunk("PHRa", phra("005:Intro_A", 3840));
     }
-    EXPECT_EQ(bytesOf(*out), expected.v);
+    EXPECT_EQ(seqBytesOf(*out), expected.v);
 }
 
 TEST(PatternConversion, WithoutPhrasesStillWritesTheFrame) {
@@ -305,7 +305,7 @@ TEST(PatternConversion, WithoutPhrasesStillWritesTheFrame) {
     auto out = output();
     ASSERT_EQ(ContentConverter::convertPattern(*in, *out), 1u);
     std::vector<Chunk> chunks;
-    ASSERT_TRUE(walkChunks(bytesOf(*out), chunks));
+    ASSERT_TRUE(walkChunks(seqBytesOf(*out), chunks));
     std::vector<std::string> ids{"PHhd"};
     ids.insert(ids.end(), 16, "CTrk");
     ids.insert(ids.end(), {"PTNa", "TRKa"});
@@ -325,7 +325,7 @@ TEST(PatternConversion, SectionsWithLengthsAndMeters) {
     auto out = output();
     ASSERT_EQ(ContentConverter::convertPattern(*in, *out), 1u);
     std::vector<Chunk> chunks;
-    ASSERT_TRUE(walkChunks(bytesOf(*out), chunks));
+    ASSERT_TRUE(walkChunks(seqBytesOf(*out), chunks));
     ASSERT_EQ(chunks[17].id, "PTNa");
     Bytes expected = Builder().position(0).position(3840).position(5760).position(5760 + 2880).position(8640 + 720)
                          .position(8640 + 720 + 1920);
@@ -442,7 +442,7 @@ TEST(SongConversion, TinySongByteForByte) {
         if (t == 0) expected.chunk("PHRa", phra("000:", 0));
         if (t == 3) expected.chunk("PHRa", phra("003:", 0));
     }
-    EXPECT_EQ(bytesOf(*out), expected.v);
+    EXPECT_EQ(seqBytesOf(*out), expected.v);
 }
 
 TEST(SongConversion, BlankNameAndNoTempoOrMeterTrack) {
@@ -453,7 +453,7 @@ TEST(SongConversion, BlankNameAndNoTempoOrMeterTrack) {
     auto out = output();
     ASSERT_EQ(ContentConverter::convertSong(*in, *out), 1u);
     std::vector<Chunk> chunks;
-    ASSERT_TRUE(walkChunks(bytesOf(*out), chunks));
+    ASSERT_TRUE(walkChunks(seqBytesOf(*out), chunks));
     ASSERT_GE(chunks.size(), 2u);
     EXPECT_EQ(chunks[0].body, phhd("", 1));
     Bytes ctrk = Builder().add(phraseNameEvent("C00:"))({0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08})(

@@ -55,7 +55,7 @@ inline std::unique_ptr<Data> input(Bytes const& bytes) {
 
 inline std::unique_ptr<Data> output() { return std::make_unique<Data>(ContSrv_tollan::OpenMode_Write, 64); }
 
-inline Bytes bytesOf(Data const& data) { return Bytes(data.getPointer(), data.getPointer() + data.getSize()); }
+inline Bytes seqBytesOf(Data const& data) { return Bytes(data.getPointer(), data.getPointer() + data.getSize()); }
 
 struct Chunk {
     std::string id;

@@ -316,14 +316,14 @@ TEST_F(StationSharesTest, FileListElementsOfFamilyFiles) {
 
 // ---- sample files --------------------------------------------------------------------------------
 
-constexpr UINT32 Client = 2;
-constexpr UINT32 Job = 41;
+constexpr UINT32 SharesClient = 2;
+constexpr UINT32 SharesJob = 41;
 
 // A sample file whose header says what the test wants; its image is the whole file.
-class ScriptedWave : public GenericWaveFile {
+class SharesScriptedWave : public GenericWaveFile {
 public:
-    ScriptedWave(std::string const& path, UINT32 mode, UINT16 channels)
-        : GenericWaveFile(path.c_str(), mode, Job), channels_(channels) {}
+    SharesScriptedWave(std::string const& path, UINT32 mode, UINT16 channels)
+        : GenericWaveFile(path.c_str(), mode, SharesJob), channels_(channels) {}
     UINT32 getImageDataSize() const override { return getSize(); }
     _ContSrvResult seekImageDataTop() override { return fseek(0, 0) == 0 ? ContSrvResult_Success : getResult(); }
     UINT16 getSampleBlockCount() const override { return channels_; }
@@ -343,7 +343,7 @@ private:
     UINT16 channels_;
 };
 
-Bytes pattern(UINT32 n) {
+Bytes sharesPattern(UINT32 n) {
     Bytes b(n);
     for (UINT32 i = 0; i < n; ++i) b[i] = static_cast<UINT8>(i * 3 + 1);
     return b;
@@ -389,7 +389,7 @@ protected:
     std::vector<std::array<UINT32, 3>> loadEnds() {
         std::vector<std::array<UINT32, 3>> out;
         for (auto const& e : server->eventsOf(EvtTyp_ProgressLoad))
-            if (e.words.size() == 4 && e.words[0] == Job &&
+            if (e.words.size() == 4 && e.words[0] == SharesJob &&
                 (e.words[1] == ProgressValue_End || e.words[1] == ProgressValue_CancelEnd ||
                  e.words[1] == ProgressValue_ErrorEnd))
                 out.push_back({e.words[1], e.words[2], e.words[3]});
@@ -400,9 +400,9 @@ protected:
 TEST_F(SampleFilesTest, LoadIntoANewWaveform) {
     TestStation& station = make();
     station.useAreas = true;
-    Bytes image = pattern(5000);
-    ScriptedWave wave(sample("Kick.wav", image), OpenMode_Read, 1);
-    ASSERT_EQ(station.loadWaveImage(Client, wave, 5000, WaveId_Void, ContentNumber_Unused, 60, 0), 1u);
+    Bytes image = sharesPattern(5000);
+    SharesScriptedWave wave(sample("Kick.wav", image), OpenMode_Read, 1);
+    ASSERT_EQ(station.loadWaveImage(SharesClient, wave, 5000, WaveId_Void, ContentNumber_Unused, 60, 0), 1u);
     EXPECT_EQ(station.areas[5000], image);
     auto ends = loadEnds();
     ASSERT_EQ(ends.size(), 1u);
@@ -435,8 +435,8 @@ TEST_F(SampleFilesTest, LoadGoesInFrontOfTheKeybanksAndCoversEveryKeyForAll) {
     WaveformData::Keybank old{};
     old.noteLow = 1;
     UINT32 number = addWaveform(3, {old});
-    ScriptedWave wave(sample("pad.wav", pattern(400)), OpenMode_Read, 2);
-    ASSERT_EQ(station.loadWaveImage(Client, wave, 200, 201, number, ContentNumber_All, 0), 1u);
+    SharesScriptedWave wave(sample("pad.wav", sharesPattern(400)), OpenMode_Read, 2);
+    ASSERT_EQ(station.loadWaveImage(SharesClient, wave, 200, 201, number, ContentNumber_All, 0), 1u);
     auto keybanks = keybanksOf(number);
     ASSERT_EQ(keybanks.size(), 2u);
     EXPECT_EQ(keybanks[0].noteLow, 0);
@@ -455,8 +455,8 @@ TEST_F(SampleFilesTest, FullWaveformRefusesTheLoad) {
     TestStation& station = make();
     station.useAreas = true;
     UINT32 number = addWaveform(4, std::vector<WaveformData::Keybank>(256, WaveformData::Keybank{}));
-    ScriptedWave wave(sample("x.wav", pattern(100)), OpenMode_Read, 1);
-    EXPECT_EQ(station.loadWaveImage(Client, wave, 100, WaveId_Void, number, 60, 0), ContSrvResult_KeybankOverflow);
+    SharesScriptedWave wave(sample("x.wav", sharesPattern(100)), OpenMode_Read, 1);
+    EXPECT_EQ(station.loadWaveImage(SharesClient, wave, 100, WaveId_Void, number, 60, 0), ContSrvResult_KeybankOverflow);
     auto ends = loadEnds();
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0][0], ProgressValue_ErrorEnd);
@@ -469,8 +469,8 @@ TEST_F(SampleFilesTest, FullWaveformRefusesTheLoad) {
 TEST_F(SampleFilesTest, FailedOrCancelledLoadRemovesTheWaveformItMade) {
     TestStation& station = make();
     station.refuseAtOffset = 0;
-    ScriptedWave wave(sample("Bad\xC3\xA9.wav", pattern(100)), OpenMode_Read, 1);
-    EXPECT_EQ(station.loadWaveImage(Client, wave, 100, WaveId_Void, 6, 60, 0), ContSrvResult_IoError);
+    SharesScriptedWave wave(sample("Bad\xC3\xA9.wav", sharesPattern(100)), OpenMode_Read, 1);
+    EXPECT_EQ(station.loadWaveImage(SharesClient, wave, 100, WaveId_Void, 6, 60, 0), ContSrvResult_IoError);
     auto ends = loadEnds();
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0][0], ProgressValue_ErrorEnd);
@@ -480,9 +480,9 @@ TEST_F(SampleFilesTest, FailedOrCancelledLoadRemovesTheWaveformItMade) {
 
     station.refuseAtOffset = 0xFFFFFFFFu;
     station.events.clear();
-    station.cancel(Job);
-    ScriptedWave other(sample("ok.wav", pattern(100)), OpenMode_Read, 1);
-    EXPECT_EQ(station.loadWaveImage(Client, other, 100, WaveId_Void, 6, 60, 0), 1u);
+    station.cancel(SharesJob);
+    SharesScriptedWave other(sample("ok.wav", sharesPattern(100)), OpenMode_Read, 1);
+    EXPECT_EQ(station.loadWaveImage(SharesClient, other, 100, WaveId_Void, 6, 60, 0), 1u);
     ends = loadEnds();
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0][0], ProgressValue_CancelEnd);
@@ -492,8 +492,8 @@ TEST_F(SampleFilesTest, FailedOrCancelledLoadRemovesTheWaveformItMade) {
 
 TEST_F(SampleFilesTest, NamesOutsideAsciiGiveAnEmptyWaveformName) {
     TestStation& station = make();
-    ScriptedWave wave(sample("Caf\xC3\xA9.wav", pattern(100)), OpenMode_Read, 1);
-    ASSERT_EQ(station.loadWaveImage(Client, wave, 100, WaveId_Void, 7, 60, 0), 1u);
+    SharesScriptedWave wave(sample("Caf\xC3\xA9.wav", sharesPattern(100)), OpenMode_Read, 1);
+    ASSERT_EQ(station.loadWaveImage(SharesClient, wave, 100, WaveId_Void, 7, 60, 0), 1u);
     std::string name = "unset";
     ASSERT_EQ(station.getContentName(ContType_Waveform, 7, name, false), 1u);
     EXPECT_EQ(name, "");
@@ -502,7 +502,7 @@ TEST_F(SampleFilesTest, NamesOutsideAsciiGiveAnEmptyWaveformName) {
 TEST_F(SampleFilesTest, SaveAKeybankThroughTheWaveMemory) {
     TestStation& station = make();
     station.useAreas = true;
-    Bytes left = pattern(600), right = pattern(600);
+    Bytes left = sharesPattern(600), right = sharesPattern(600);
     for (auto& b : right) b ^= 0x5A;
     station.areas[70] = left;
     station.areas[71] = right;
@@ -525,22 +525,22 @@ TEST_F(SampleFilesTest, SaveAKeybankThroughTheWaveMemory) {
     std::string path = dir / "samples/out.wav";
     UINT32 progress = 0;
     {
-        WavFile file(path.c_str(), OpenMode_Write, Job);
-        ASSERT_EQ(station.saveWaveImage(Client, file, number, 1, progress), 1u);
+        WavFile file(path.c_str(), OpenMode_Write, SharesJob);
+        ASSERT_EQ(station.saveWaveImage(SharesClient, file, number, 1, progress), 1u);
     }
     EXPECT_EQ(progress, ProgressValue_End);
     auto saves = station.eventsOf(EvtTyp_ProgressSave);
     ASSERT_FALSE(saves.empty());
-    EXPECT_EQ(saves.back().words, (std::vector<UINT32>{Job, ProgressValue_End, 1}));
+    EXPECT_EQ(saves.back().words, (std::vector<UINT32>{SharesJob, ProgressValue_End, 1}));
 
-    WavFile back(path.c_str(), OpenMode_Read, Job);
+    WavFile back(path.c_str(), OpenMode_Read, SharesJob);
     EXPECT_EQ(back.getSampleBlockCount(), 2);
     EXPECT_EQ(back.getSampleRate(), 44100u);
     EXPECT_EQ(back.getCenterNote(), 62);
     EXPECT_EQ(back.getSampleLength(), 300u);
     station.areas.clear();
     station.pieces.clear();
-    ASSERT_EQ(station.loadWaveImage(Client, back, 80, 81, number, 10, 0), 1u);
+    ASSERT_EQ(station.loadWaveImage(SharesClient, back, 80, 81, number, 10, 0), 1u);
     EXPECT_EQ(station.areas[80], left);
     EXPECT_EQ(station.areas[81], right);
 }
@@ -548,25 +548,25 @@ TEST_F(SampleFilesTest, SaveAKeybankThroughTheWaveMemory) {
 TEST_F(SampleFilesTest, SaveRefusals) {
     TestStation& station = make();
     UINT32 progress = 0;
-    WavFile file((dir / "samples/a.wav").c_str(), OpenMode_Write, Job);
+    WavFile file((dir / "samples/a.wav").c_str(), OpenMode_Write, SharesJob);
     // No waveform: only the progress value tells.
-    EXPECT_NE(station.saveWaveImage(Client, file, 9, 0, progress), 1u);
+    EXPECT_NE(station.saveWaveImage(SharesClient, file, 9, 0, progress), 1u);
     EXPECT_EQ(progress, ProgressValue_ErrorEnd);
     EXPECT_TRUE(station.eventsOf(EvtTyp_ProgressSave).empty());
 
     // A keybank the waveform does not have.
     UINT32 number = addWaveform(3, {WaveformData::Keybank{}});
     progress = 0;
-    EXPECT_EQ(station.saveWaveImage(Client, file, number, 5, progress), ContSrvResult_UnusedRecord);
+    EXPECT_EQ(station.saveWaveImage(SharesClient, file, number, 5, progress), ContSrvResult_UnusedRecord);
     EXPECT_EQ(progress, ProgressValue_ErrorEnd);
     auto saves = station.eventsOf(EvtTyp_ProgressSave);
     ASSERT_EQ(saves.size(), 1u);
-    EXPECT_EQ(saves[0].words, (std::vector<UINT32>{Job, ProgressValue_ErrorEnd, ContSrvResult_UnusedRecord}));
+    EXPECT_EQ(saves[0].words, (std::vector<UINT32>{SharesJob, ProgressValue_ErrorEnd, ContSrvResult_UnusedRecord}));
 
     // A data file that cannot be read: no save without its record.
     File::remove(waveformPath(number).c_str());
     progress = 0;
-    EXPECT_NE(station.saveWaveImage(Client, file, number, 0, progress), 1u);
+    EXPECT_NE(station.saveWaveImage(SharesClient, file, number, 0, progress), 1u);
     EXPECT_EQ(progress, ProgressValue_ErrorEnd);
     EXPECT_EQ(station.eventsOf(EvtTyp_ProgressSave).size(), 2u);
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using namespace ContSrv_tollan;
@@ -317,4 +318,132 @@ TEST_F(FileTables, TablesAreSafeFromSeveralThreads) {
             EXPECT_LE(File::filesize(p.c_str()), 1u);
             EXPECT_LE(File::filesize((p + "r").c_str()), 1u);
         }
+}
+
+TEST_F(FileTables, SizeOfTellsAnEmptyFileFromNone) {
+    static UINT8 const factory[] = {5, 6, 7};
+    put(path("bytes"), {1, 2, 3, 4});
+    put(path("empty"), {});
+    File::setFixedFile(path("fixed").c_str(), factory, 3);
+    struct Row {
+        char const* name;
+        bool exists;
+        UINT32 size;
+    };
+    for (Row const& row : {Row{"bytes", true, 4}, Row{"empty", true, 0}, Row{"fixed", true, 3}, Row{"none", false, 0}}) {
+        UINT32 size = 99;
+        File::Found found;
+        EXPECT_EQ(File::sizeOf(path(row.name), size, &found), row.exists) << row.name;
+        EXPECT_EQ(size, row.size) << row.name;
+        EXPECT_EQ(found.generation != 0, row.exists) << row.name;
+        EXPECT_EQ(File::exists(path(row.name).c_str()), row.exists) << row.name;
+        EXPECT_EQ(File::filesize(path(row.name).c_str()), row.size) << row.name;
+    }
+}
+
+namespace {
+
+// readFront's destination: the bytes handed over, or nothing when it was never asked.
+struct FrontSink {
+    static UINT8* place(void* sink, UINT32 n) {
+        auto& s = *static_cast<FrontSink*>(sink);
+        ++s.calls;
+        s.bytes.assign(n, 0xCC);
+        return s.bytes.data();
+    }
+    std::vector<UINT8> bytes;
+    int calls = 0;
+};
+
+} // namespace
+
+// What a look-up found may stand in for a second one only while it still names the
+// same file: after any change, the read answers as a fresh look-up would.
+TEST_F(FileTables, ReadFrontAnswersForTheFileAsItIsNow) {
+    static UINT8 const factory[] = {7, 7, 7, 7, 7, 7};
+    struct Row {
+        char const* what;
+        bool fixed;                   // "f" is a factory file
+        std::function<void()> change; // after the look-up
+        _ContSrvResult result;
+        Bytes front; // the first 4 bytes read
+    };
+    auto p = [this](char const* name) { return path(name); };
+    Row const rows[] = {
+        {"unchanged", false, [] {}, 1, {1, 2, 3, 4}},
+        {"unchanged factory file", true, [] {}, 1, {7, 7, 7, 7}},
+        {"removed", false, [&] { File::remove(p("f").c_str()); }, 61, {}},
+        {"removed with its folder", true, [&] { File::remove((root + "*").c_str()); }, 61, {}},
+        {"renamed away", false, [&] { File::rename(p("f").c_str(), p("g").c_str()); }, 61, {}},
+        {"replaced by a shorter file", false,
+         [&] {
+             File::remove(p("f").c_str());
+             put(p("f"), {9, 9});
+         },
+         35, {}},
+        {"replaced by another renamed into its place", false,
+         [&] {
+             put(p("other"), {5, 4, 3, 2, 1});
+             File::remove(p("f").c_str());
+             File::rename(p("other").c_str(), p("f").c_str());
+         },
+         1, {5, 4, 3, 2}},
+        {"factory file replaced by an ordinary one", true, [&] { put(p("f"), {8, 8, 8, 8}); }, 1,
+         {8, 8, 8, 8}},
+        {"factory file edited into its own copy", true,
+         [&] {
+             File edit(p("f").c_str(), OpenMode_ReadWrite);
+             UINT8 one = 1;
+             edit.fwrite(&one, 1, 1);
+         },
+         1, {1, 7, 7, 7}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        File::remove((root + "*").c_str());
+        if (row.fixed)
+            File::setFixedFile(path("f").c_str(), factory, sizeof factory);
+        else
+            put(path("f"), {1, 2, 3, 4, 5, 6});
+        UINT32 size = 0;
+        File::Found found;
+        ASSERT_TRUE(File::sizeOf(path("f"), size, &found));
+        row.change();
+        FrontSink withHint, fresh;
+        EXPECT_EQ(File::readFront(path("f"), 4, &FrontSink::place, &withHint, &found), row.result);
+        EXPECT_EQ(File::readFront(path("f"), 4, &FrontSink::place, &fresh), row.result);
+        EXPECT_EQ(withHint.bytes, row.front);
+        EXPECT_EQ(fresh.bytes, row.front);
+        // Nothing is placed when the bytes are not all there.
+        EXPECT_EQ(withHint.calls, row.result == 1 ? 1 : 0);
+    }
+}
+
+// A file rewritten through a buffer opened before the look-up is the same file, so
+// nothing marks the change: the read still sees its length and bytes as they are now.
+TEST_F(FileTables, ReadFrontSeesAFileRewrittenInPlace) {
+    struct Row {
+        char const* what;
+        Bytes content;
+        _ContSrvResult result;
+        Bytes front;
+    };
+    for (Row const& row : {Row{"shorter", {9, 9}, 35, {}}, Row{"other bytes", {4, 3, 2, 1, 0}, 1, {4, 3, 2, 1}}}) {
+        SCOPED_TRACE(row.what);
+        put(path("f"), {1, 2, 3, 4, 5, 6});
+        DataFile rewrite(path("f").c_str(), OpenMode_ReadWrite);
+        auto data = rewrite.openData();
+        ASSERT_TRUE(data);
+        UINT32 size = 0;
+        File::Found found;
+        ASSERT_TRUE(File::sizeOf(path("f"), size, &found));
+        EXPECT_EQ(size, 6u);
+        data->clear();
+        data->write(row.content.data(), static_cast<UINT32>(row.content.size()));
+        ASSERT_EQ(rewrite.closeData(std::move(data)), 1u);
+        FrontSink sink;
+        EXPECT_EQ(File::readFront(path("f"), 4, &FrontSink::place, &sink, &found), row.result);
+        EXPECT_EQ(sink.bytes, row.front);
+        File::remove(path("f").c_str());
+    }
 }

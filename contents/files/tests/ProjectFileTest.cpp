@@ -345,6 +345,106 @@ TEST_F(ContainerFormat, DataFileThatChangedBeforeWritingFails) {
     }
 }
 
+// A data file rewritten through a buffer opened before saving is still the same
+// file: the container takes it as it is when written.
+TEST_F(ContainerFormat, DataFileRewrittenInPlaceAfterSavingIsWrittenAsItIsNow) {
+    struct Row {
+        char const* what;
+        Bytes content;
+        _ContSrvResult result;
+    };
+    std::string dir;
+    server.getWorkDirectory(dir, ContType_Voice);
+    for (Row const& row : {Row{"shorter", Bytes(5, 3), 35}, Row{"other bytes", Bytes(10, 3), 1}}) {
+        SCOPED_TRACE(row.what);
+        server.progress.clear();
+        dataFile(ContType_Voice, "v", Bytes(10, 1));
+        DataFile rewrite((dir + "v").c_str(), OpenMode_ReadWrite);
+        auto data = rewrite.openData();
+        ASSERT_TRUE(data);
+        Bytes c;
+        _ContSrvResult r = writeContainer(c, [&](PF& pf) {
+            pf.saveContentData(ContType_Voice, {info(1, "v", "v")});
+            data->clear();
+            data->write(row.content.data(), static_cast<UINT32>(row.content.size()));
+            ASSERT_EQ(rewrite.closeData(std::move(data)), 1u);
+        });
+        EXPECT_EQ(r, row.result);
+        EXPECT_EQ(server.progress.back().result, row.result);
+        if (row.result == 1) {
+            ASSERT_GE(c.size(), 10u);
+            EXPECT_EQ(Bytes(c.end() - 10, c.end()), row.content);
+        } else {
+            EXPECT_EQ(server.progress.back().value, ProgressValue_ErrorEnd);
+        }
+        File::remove((dir + "v").c_str());
+    }
+}
+
+// The entry chunk comes out the same however the buffer stood before, and one that
+// must be refused (a name with an embedded NUL cannot match its record's size)
+// leaves nothing of itself: in a fresh buffer, over more older bytes than the
+// container takes, over fewer, and in a buffer shared with another holder, which
+// keeps its own bytes.
+TEST_F(ContainerFormat, EntryChunkIsTheSameWhereverItIsWritten) {
+    dataFile(ContType_Voice, "a", Bytes(10, 1));
+    auto saveNamed = [&](std::string const& name) {
+        return [name](PF& pf) { pf.saveContentData(ContType_Voice, {info(1, name, "a", {"r"})}); };
+    };
+    std::string const nulName("A\0B", 3);
+    Bytes full, refused;
+    ASSERT_EQ(writeContainer(full, saveNamed("A-B")), 1u);
+    ASSERT_EQ(writeContainer(refused, saveNamed(nulName)), 44u);
+    EXPECT_EQ(server.progress.back().value, ProgressValue_ErrorEnd);
+    // The header and the directory alone, as in the complete container.
+    ASSERT_EQ(refused.size(), 80u);
+    EXPECT_TRUE(std::equal(refused.begin(), refused.end(), full.begin()));
+    // The record's owner: the running process's user and group.
+    EXPECT_EQ((full[92 + 8] << 8) | full[92 + 9], int(getuid() & 0xFFFF));
+    EXPECT_EQ((full[92 + 10] << 8) | full[92 + 11], int(getgid() & 0xFFFF));
+
+    struct Row {
+        char const* what;
+        UINT32 earlier; // bytes of 0xEE the buffer held, its cursor at their start
+        bool shared;
+    };
+    Row const rows[] = {
+        {"fresh", 0, false},
+        {"over more older bytes", 400, false},
+        {"over fewer older bytes", 100, false},
+        {"shared with another holder", 400, true},
+    };
+    for (Row const& row : rows) {
+        for (bool withNul : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (withNul ? ", refused" : ", complete"));
+            Data buffer(OpenMode_Write, 4096);
+            if (row.earlier) {
+                Bytes old(row.earlier, 0xEE);
+                buffer.write(old.data(), row.earlier);
+                buffer.rewind();
+            }
+            std::unique_ptr<Data> other = row.shared ? std::make_unique<Data>(buffer) : nullptr;
+            _ContSrvResult r = 0;
+            _ContSrvResult written;
+            {
+                PF pf(&buffer, OpenMode_Write, &server, 5, r);
+                saveNamed(withNul ? nulName : std::string("A-B"))(pf);
+                written = pf.flush();
+            }
+            Bytes const& expected = withNul ? refused : full;
+            EXPECT_EQ(written, withNul ? 44u : 1u);
+            ASSERT_EQ(buffer.getSize(), std::max<std::size_t>(expected.size(), row.earlier));
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.getPointer()));
+            for (std::size_t at = expected.size(); at < buffer.getSize(); ++at)
+                ASSERT_EQ(buffer.getPointer()[at], 0xEE) << at;
+            if (other) {
+                ASSERT_EQ(other->getSize(), row.earlier);
+                for (UINT32 at = 0; at < row.earlier; ++at) ASSERT_EQ(other->getPointer()[at], 0xEE) << at;
+            }
+        }
+    }
+}
+
 TEST_F(ContainerFormat, WriteThatStopsEarlyEndsWhereItStopped) {
     dataFile(ContType_Voice, "a", Bytes(10, 1));
     dataFile(ContType_Voice, "b", Bytes(10, 2));
@@ -444,7 +544,9 @@ TEST_F(ContainerFormat, StoppedWriteLeavesZerosPastItsEnd) {
         }
         EXPECT_EQ(written, row.result);
         ASSERT_LE(buffer.getSize(), full.size());
-        if (row.cancelAt == 0 && !row.removeB) EXPECT_EQ(buffer.getSize(), full.size());
+        if (row.cancelAt == 0 && !row.removeB) {
+            EXPECT_EQ(buffer.getSize(), full.size());
+        }
         EXPECT_TRUE(std::equal(buffer.getPointer(), buffer.getPointer() + buffer.getSize(), full.begin()));
         // What the whole container would have taken and was left unwritten.
         UINT32 nonZero = 0;
@@ -452,9 +554,11 @@ TEST_F(ContainerFormat, StoppedWriteLeavesZerosPastItsEnd) {
         for (UINT32 at = buffer.getSizeIncludeHeader(); at < reservedEnd; ++at)
             nonZero += *buffer.convertToPointer(at) != 0;
         EXPECT_EQ(nonZero, 0u);
-        if (!row.earlier)
-            for (UINT32 at = reservedEnd; at < buffer.getCapacity(); ++at)
+        if (!row.earlier) {
+            for (UINT32 at = reservedEnd; at < buffer.getCapacity(); ++at) {
                 ASSERT_EQ(*buffer.convertToPointer(at), 0) << at;
+            }
+        }
         // A later reservation reads zero too.
         UINT32 const more = buffer.getCapacity() + 100;
         buffer.seek(0, 2);

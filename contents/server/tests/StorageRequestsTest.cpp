@@ -220,7 +220,7 @@ protected:
     UINT32 clientIndex = 0;
 };
 
-bool isLink(std::string const& path) {
+bool requestsIsLink(std::string const& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
@@ -231,13 +231,13 @@ bool isLink(std::string const& path) {
 
 TEST_F(StorageSide, DeviceEventsBuildTheListAndTellEveryClient) {
     deviceEvent({"connect", "/dev/sda1", "/media/usb1", "vfat", "DATA"});
-    EXPECT_TRUE(isLink(storage() + "DATA_usb1"));
+    EXPECT_TRUE(requestsIsLink(storage() + "DATA_usb1"));
     deviceEvent({"connect", "/dev/sdb1", "/media/usb2", "vfat", ""});
     deviceEvent({"connect", "/dev/sdc1", "/media/usb3"});
     deviceEvent({"connect", "/dev/sr0", "/media/cd", "iso9660", "DISC"});
     deviceEvent({"connect", "/dev/sdd1", "/mnt/x", "vfat", "L"}); // refused: outside the mount root
     deviceEvent({"connect", "/dev/sde1"});                        // no mount point: nothing added
-    EXPECT_TRUE(isLink(storage() + "DISC_cd"));
+    EXPECT_TRUE(requestsIsLink(storage() + "DISC_cd"));
     EXPECT_FALSE(
         std::filesystem::exists(std::filesystem::symlink_status(storage() + "unknown device (usb3)")));
     EXPECT_EQ(deviceList(), (std::vector<std::string>{"DATA_usb1", "usb2", "unknown device (usb3)"}));
@@ -248,7 +248,7 @@ TEST_F(StorageSide, DeviceEventsBuildTheListAndTellEveryClient) {
         EXPECT_TRUE(t.bytes.empty());
 
     deviceEvent({"disconnect", "/dev/sda1"});
-    EXPECT_FALSE(isLink(storage() + "DATA_usb1"));
+    EXPECT_FALSE(requestsIsLink(storage() + "DATA_usb1"));
     deviceEvent({"disconnect", "/dev/none"});
     EXPECT_EQ(client->ofEvent(EvtTyp_ChangedStorageDevice).size(), 8u);
     EXPECT_EQ(deviceList(), (std::vector<std::string>{"usb2", "unknown device (usb3)"}));
@@ -332,12 +332,12 @@ TEST_F(StorageSide, FormatStepRelabelsAndTellsTheClient) {
     server->formatResult = 52;
     Server::FormatParameter failed(clientIndex, "/dev/sda1", "NEW");
     EXPECT_TRUE(server->requests->runJob(failed));
-    EXPECT_TRUE(isLink(storage() + "OLD_usb1"));
+    EXPECT_TRUE(requestsIsLink(storage() + "OLD_usb1"));
     server->formatResult = 1;
     Server::FormatParameter job(clientIndex, "/dev/sda1", "NEW");
     EXPECT_TRUE(server->requests->runJob(job));
-    EXPECT_FALSE(isLink(storage() + "OLD_usb1"));
-    EXPECT_TRUE(isLink(storage() + "NEW_usb1"));
+    EXPECT_FALSE(requestsIsLink(storage() + "OLD_usb1"));
+    EXPECT_TRUE(requestsIsLink(storage() + "NEW_usb1"));
     EXPECT_EQ(notified(EvtTyp_FinishStorageDeviceFormat), (std::vector<UINT32>{52, 1}));
     Server::Parameter plain(clientIndex);
     EXPECT_FALSE(server->requests->runJob(plain));
@@ -602,7 +602,7 @@ TEST_F(StorageSide, ListStepsSendTextsThenTheResult) {
 TEST_F(StorageSide, DestroyingTheServerRemovesTheDeviceLinks) {
     deviceEvent({"connect", "/dev/sda1", "/media/usb1", "vfat", "DATA"});
     deviceEvent({"connect", "/dev/sr0", "/media/cd", "iso9660", "DISC"});
-    ASSERT_TRUE(isLink(storage() + "DATA_usb1"));
+    ASSERT_TRUE(requestsIsLink(storage() + "DATA_usb1"));
     client.reset();
     server.reset();
     EXPECT_TRUE(std::filesystem::is_empty(storage()));

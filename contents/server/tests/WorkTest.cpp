@@ -39,7 +39,7 @@ namespace {
 using contenttest::makeManager;
 using contenttest::TempDir;
 
-void writeDiskFile(std::string const& path, std::size_t bytes) {
+void workWriteDiskFile(std::string const& path, std::size_t bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);
     out << std::string(bytes, 'x');
@@ -67,7 +67,7 @@ void writeConfiguration(std::string const& path, std::vector<PresetRecord> const
     file.setContentInfo(nullptr);
 }
 
-struct Request {
+struct WorkRequest {
     UINT32 event;
     std::vector<UINT32> words;
     std::vector<UINT8> bytes;
@@ -83,7 +83,7 @@ public:
 
     EvtSrv_tollan::EventResult receiveMain(char const* source, UINT32 event, MemoryHolder* payload,
                                            MemoryHolder* reply) override {
-        Request r{event, {}, {}, reply != nullptr};
+        WorkRequest r{event, {}, {}, reply != nullptr};
         if (payload) {
             r.bytes.assign(payload->getPointer(), payload->getPointer() + payload->getSize());
             for (std::size_t at = 0; at + 4 <= r.bytes.size(); at += 4) {
@@ -120,12 +120,12 @@ public:
         std::lock_guard lock(mutex_);
         scripts_[event] = std::move(words);
     }
-    std::vector<Request> requests() {
+    std::vector<WorkRequest> requests() {
         std::lock_guard lock(mutex_);
         return requests_;
     }
-    std::vector<Request> requestsOf(UINT32 event) {
-        std::vector<Request> out;
+    std::vector<WorkRequest> requestsOf(UINT32 event) {
+        std::vector<WorkRequest> out;
         for (auto& r : requests())
             if (r.event == event) out.push_back(r);
         return out;
@@ -140,7 +140,7 @@ public:
 private:
     std::mutex mutex_;
     std::map<UINT32, std::vector<UINT32>> scripts_;
-    std::vector<Request> requests_;
+    std::vector<WorkRequest> requests_;
 };
 
 struct Call {
@@ -1036,7 +1036,7 @@ TEST_F(WorkTest, RemovedVoiceLeavesTheMapOnlyWhenTheServerConfirms) {
 }
 
 TEST_F(WorkTest, RemovingTheDummyWaveformDeletesItsFileLocally) {
-    writeDiskFile(workDir + "waveform/0000-Waveform.wfm", 10);
+    workWriteDiskFile(workDir + "waveform/0000-Waveform.wfm", 10);
     EXPECT_EQ(work->removeContent(ContType_Waveform, 0), 1u);
     EXPECT_FALSE(std::filesystem::exists(workDir + "waveform/0000-Waveform.wfm"));
     EXPECT_EQ(work->removeContent(ContType_Waveform, 0), 55u);
@@ -1154,7 +1154,7 @@ TEST_F(WorkTest, ClosingADataFileChecksItsTypesCapacity) {
     EXPECT_TRUE(File::exists(arp.c_str()));
 
     // Over the arpeggio capacity (1024 KiB): the file just written is not kept.
-    writeDiskFile(workDir + "arpeggio/big.bin", 1100 * 1024);
+    workWriteDiskFile(workDir + "arpeggio/big.bin", 1100 * 1024);
     EXPECT_EQ(work->closeDataFile(open(arp), ContType_Void), 1u);
     EXPECT_TRUE(File::exists(arp.c_str()));
     EXPECT_EQ(work->closeDataFile(open(arp), ContType_Arpeggio), 29u);
@@ -1163,7 +1163,7 @@ TEST_F(WorkTest, ClosingADataFileChecksItsTypesCapacity) {
     // Songs and patterns share their capacity.
     std::string song = workDir + "song/001-Song.sng";
     EXPECT_EQ(work->closeDataFile(open(song), ContType_Song), 1u);
-    writeDiskFile(workDir + "pattern/big.bin", 1100 * 1024);
+    workWriteDiskFile(workDir + "pattern/big.bin", 1100 * 1024);
     EXPECT_EQ(work->closeDataFile(open(song), ContType_Song), 28u);
     EXPECT_FALSE(File::exists(song.c_str()));
     std::string pattern = workDir + "pattern/002-Pattern.ptn";
@@ -1171,8 +1171,8 @@ TEST_F(WorkTest, ClosingADataFileChecksItsTypesCapacity) {
 }
 
 TEST_F(WorkTest, ClosingAnOversizedContentNeverAnswersSuccess) {
-    writeDiskFile(workDir + "waveform/big.bin", 5200 * 1024);
-    writeDiskFile(workDir + "template/big.bin", 5200 * 1024);
+    workWriteDiskFile(workDir + "waveform/big.bin", 5200 * 1024);
+    workWriteDiskFile(workDir + "template/big.bin", 5200 * 1024);
     std::string wave = workDir + "waveform/0001-Waveform.wfm";
     std::string multi = workDir + "template/001-Template.mlt";
     EXPECT_EQ(work->closeDataFile(work->openDataFile(wave.c_str(), OpenMode_Write), ContType_Waveform), 32u);
@@ -1192,7 +1192,7 @@ TEST_F(WorkTest, WaveformFilesOfUserAndDummyWaveforms) {
     auto dummy = work->openWaveformFile(0, OpenMode_Write);
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->getPath(), workDir + "waveform/0000-Waveform.wfm");
-    writeDiskFile(workDir + "waveform/big.bin", 5200 * 1024);
+    workWriteDiskFile(workDir + "waveform/big.bin", 5200 * 1024);
     EXPECT_EQ(work->closeWaveformFile(std::move(dummy)), 32u);
     EXPECT_FALSE(File::exists((workDir + "waveform/0000-Waveform.wfm").c_str()));
     EXPECT_EQ(work->closeWaveformFile(nullptr), 15u);
@@ -1201,11 +1201,11 @@ TEST_F(WorkTest, WaveformFilesOfUserAndDummyWaveforms) {
 TEST_F(WorkTest, BackupsMoveTheDataFileAndBack) {
     std::string data = dir / "data/001-Song.sng";
     std::string backup = workDir + "backup/001-Song.sng";
-    writeDiskFile(data, 10);
+    workWriteDiskFile(data, 10);
     ASSERT_EQ(work->createBackupDataFile(data.c_str()), 1u);
     EXPECT_FALSE(std::filesystem::exists(data));
     EXPECT_TRUE(std::filesystem::exists(backup));
-    writeDiskFile(data, 20);
+    workWriteDiskFile(data, 20);
     ASSERT_EQ(work->restoreBackupDataFile(data.c_str()), 1u);
     EXPECT_EQ(std::filesystem::file_size(data), 10u);
     EXPECT_FALSE(std::filesystem::exists(backup));
@@ -1220,7 +1220,7 @@ TEST_F(WorkTest, WithoutABackupARestoreDeletesTheNewFile) {
     std::string data = dir / "data/002-Song.sng";
     EXPECT_EQ(work->createBackupDataFile(data.c_str()), 1u);
     EXPECT_FALSE(std::filesystem::exists(workDir + "backup/002-Song.sng"));
-    writeDiskFile(data, 10);
+    workWriteDiskFile(data, 10);
     EXPECT_EQ(work->restoreBackupDataFile(data.c_str()), 1u);
     EXPECT_FALSE(std::filesystem::exists(data));
     EXPECT_EQ(work->restoreBackupDataFile(data.c_str()), 55u);
@@ -1229,9 +1229,9 @@ TEST_F(WorkTest, WithoutABackupARestoreDeletesTheNewFile) {
 TEST_F(WorkTest, ABackupThatCannotBeExaminedIsAnsweredAndNothingDeleted) {
     // The backup folder is a file: the backup path cannot be examined (not absent).
     std::filesystem::remove_all(workDir + "backup");
-    writeDiskFile(workDir + "backup", 1);
+    workWriteDiskFile(workDir + "backup", 1);
     std::string data = dir / "data/003-Song.sng";
-    writeDiskFile(data, 10);
+    workWriteDiskFile(data, 10);
     EXPECT_EQ(work->restoreBackupDataFile(data.c_str()), ContSrvResult_NotDirectory);
     EXPECT_TRUE(std::filesystem::exists(data));
     // The data file itself cannot be examined: answered, not taken for absent.

@@ -25,14 +25,14 @@ using tollan_test::processEventsUntil;
 using tollan_test::ServerUse;
 using tollan_test::ValueMemAPI;
 
-constexpr short kBlock = 3;
-constexpr short kParameter = 10;
+constexpr short kDeliveryBlock = 3;
+constexpr short kDeliveryParameter = 10;
 
 class ObserverDeliveryTest : public ::testing::Test {
 protected:
     ObserverDeliveryTest() {
-        memory.nameAddress(QStringLiteral("Voice/Level"), kBlock, kParameter);
-        memory.setStored(kBlock, kParameter, 1, 100);
+        memory.nameAddress(QStringLiteral("Voice/Level"), kDeliveryBlock, kDeliveryParameter);
+        memory.setStored(kDeliveryBlock, kDeliveryParameter, 1, 100);
     }
     ~ObserverDeliveryTest() override { drainEvents(); }
 
@@ -45,7 +45,7 @@ protected:
     void changeElsewhere(int times, int firstValue) {
         std::thread other([&] {
             for (int i = 0; i < times; ++i)
-                memory.change(kBlock, kParameter, 1, firstValue + i);
+                memory.change(kDeliveryBlock, kDeliveryParameter, 1, firstValue + i);
         });
         other.join();
     }
@@ -114,14 +114,14 @@ TEST_F(ObserverDeliveryTest, SuspensionHoldsNotificationsBackUntilResumed) {
     CSimpleNotifier_tollan* notifier = bind(first);
     {
         TMemAPISuspender suspended(memory);
-        std::thread other([&] { EXPECT_FALSE(memory.change(kBlock, kParameter, 1, 55)); });
+        std::thread other([&] { EXPECT_FALSE(memory.change(kDeliveryBlock, kDeliveryParameter, 1, 55)); });
         other.join();
         EXPECT_EQ(notifier->pendingDeliveries.load(), 0);
         drainEvents();
         EXPECT_EQ(first.values, std::vector<int>{100});
     }
     // Announced again after the resume, the held change arrives.
-    std::thread other([&] { EXPECT_TRUE(memory.change(kBlock, kParameter, 1, 55)); });
+    std::thread other([&] { EXPECT_TRUE(memory.change(kDeliveryBlock, kDeliveryParameter, 1, 55)); });
     other.join();
     ASSERT_TRUE(processEventsUntil([&] { return first.values.size() == 2; }));
     EXPECT_EQ(first.values.back(), 55);

@@ -22,14 +22,14 @@ namespace {
 using tollan_test::NotifierReceiver;
 using tollan_test::ValueMemAPI;
 
-constexpr short kBlock = 216;
-constexpr short kParameter = 3;
+constexpr short kNotifierBlock = 216;
+constexpr short kNotifierParameter = 3;
 
 class SimpleNotifierTest : public ::testing::Test {
 protected:
     SimpleNotifierTest() {
-        memory.nameAddress(QStringLiteral("kEditorState/kOnline"), kBlock, kParameter);
-        memory.setStored(kBlock, kParameter, 0, 1);
+        memory.nameAddress(QStringLiteral("kEditorState/kOnline"), kNotifierBlock, kNotifierParameter);
+        memory.setStored(kNotifierBlock, kNotifierParameter, 0, 1);
     }
 
     CSimpleNotifier_tollan* bindOnline(const char* slot = SLOT(onValue(int))) {
@@ -45,8 +45,8 @@ TEST_F(SimpleNotifierTest, CreateBindsByNameAndReportsTheStoredValue) {
     ASSERT_NE(notifier, nullptr);
     EXPECT_EQ(notifier->parent(), &receiver);
     EXPECT_TRUE(notifier->connected);
-    EXPECT_EQ(notifier->block, kBlock);
-    EXPECT_EQ(notifier->parameter, kParameter);
+    EXPECT_EQ(notifier->block, kNotifierBlock);
+    EXPECT_EQ(notifier->parameter, kNotifierParameter);
     EXPECT_EQ(notifier->channel, 0);
     // The binding reloads the value once.
     EXPECT_EQ(receiver.values, std::vector<int>{1});
@@ -57,11 +57,11 @@ TEST_F(SimpleNotifierTest, CreateBindsByNameAndReportsTheStoredValue) {
 
 TEST_F(SimpleNotifierTest, ChangeThroughTheMemoryNotifiesTheReceiver) {
     bindOnline();
-    ASSERT_TRUE(memory.change(kBlock, kParameter, 0, 0));
+    ASSERT_TRUE(memory.change(kNotifierBlock, kNotifierParameter, 0, 0));
     EXPECT_EQ(receiver.values, (std::vector<int>{1, 0}));
     EXPECT_TRUE(memory.writes.empty());
     // Another address stays quiet.
-    memory.change(kBlock, kParameter + 1, 0, 5);
+    memory.change(kNotifierBlock, kNotifierParameter + 1, 0, 5);
     EXPECT_EQ(receiver.values.size(), 2u);
 }
 
@@ -70,7 +70,7 @@ TEST_F(SimpleNotifierTest, SlotNamingTheNotifierGetsTheObjectSignal) {
     EXPECT_TRUE(receiver.values.empty());
     ASSERT_EQ(receiver.objectValues, std::vector<int>{1});
     EXPECT_EQ(receiver.lastNotifier, notifier);
-    memory.change(kBlock, kParameter, 0, 9);
+    memory.change(kNotifierBlock, kNotifierParameter, 0, 9);
     EXPECT_EQ(receiver.objectValues, (std::vector<int>{1, 9}));
 }
 
@@ -106,7 +106,7 @@ TEST_F(SimpleNotifierTest, UserValueIsWrittenAndSameValueIsQuiet) {
     notifier->setValue(5);
     ASSERT_EQ(memory.writes.size(), 1u);
     EXPECT_EQ(memory.writes[0].value, 5);
-    EXPECT_EQ(memory.writes[0].block, kBlock);
+    EXPECT_EQ(memory.writes[0].block, kNotifierBlock);
     EXPECT_EQ(receiver.values, std::vector<int>{5});
 
     notifier->setValue(5);
@@ -142,12 +142,12 @@ TEST_F(SimpleNotifierTest, ResetTakesTheDefaultAndWritesIt) {
     EXPECT_EQ(memory.writes[0].value, 77);
     // The alternative default is not one a notifier knows: the value stays.
     notifier->reset2AltDefaults(0);
-    EXPECT_EQ(memory.stored(kBlock, kParameter, 0), 77);
+    EXPECT_EQ(memory.stored(kNotifierBlock, kNotifierParameter, 0), 77);
 }
 
 TEST_F(SimpleNotifierTest, CopyWritesARecordThatPastesBack) {
     CSimpleNotifier_tollan* notifier = bindOnline();
-    memory.setStored(kBlock, kParameter, 0, 12);
+    memory.setStored(kNotifierBlock, kNotifierParameter, 0, 12);
     QByteArray bytes;
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -155,15 +155,15 @@ TEST_F(SimpleNotifierTest, CopyWritesARecordThatPastesBack) {
     }
     QDataStream check(bytes);
     TParamInfoReader record(&check);
-    EXPECT_EQ(record.block, kBlock);
-    EXPECT_EQ(record.parameter, kParameter);
+    EXPECT_EQ(record.block, kNotifierBlock);
+    EXPECT_EQ(record.parameter, kNotifierParameter);
     EXPECT_EQ(record.channel, 0);
     EXPECT_EQ(record.value, 12);
 
-    memory.change(kBlock, kParameter, 0, 3);
+    memory.change(kNotifierBlock, kNotifierParameter, 0, 3);
     QDataStream in(bytes);
     notifier->pasteParameters(in, 0);
-    EXPECT_EQ(memory.stored(kBlock, kParameter, 0), 12);
+    EXPECT_EQ(memory.stored(kNotifierBlock, kNotifierParameter, 0), 12);
     EXPECT_EQ(notifier->getValue(), 12);
 }
 
@@ -173,7 +173,7 @@ TEST_F(SimpleNotifierTest, PasteKeepsTheValueForForeignOrBrokenRecords) {
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
         TParamInfo info;
-        info.block = kBlock;
+        info.block = kNotifierBlock;
         info.parameter = 40;
         info.value = 99;
         TParamInfoWriter(info, &out);
@@ -190,15 +190,15 @@ TEST_F(SimpleNotifierTest, PasteKeepsTheValueForForeignOrBrokenRecords) {
     };
     for (const Case& c : cases) {
         memory.identical = c.identical;
-        memory.change(kBlock, kParameter, 0, 4);
+        memory.change(kNotifierBlock, kNotifierParameter, 0, 4);
         QDataStream in(c.bytes);
         notifier->pasteParameters(in, 0);
-        EXPECT_EQ(memory.stored(kBlock, kParameter, 0), 4) << c.name;
+        EXPECT_EQ(memory.stored(kNotifierBlock, kNotifierParameter, 0), 4) << c.name;
     }
     memory.identical = 1;
     QDataStream in(bytes);
     notifier->pasteParameters(in, 0);
-    EXPECT_EQ(memory.stored(kBlock, kParameter, 0), 99);
+    EXPECT_EQ(memory.stored(kNotifierBlock, kNotifierParameter, 0), 99);
 }
 
 TEST_F(SimpleNotifierTest, PropertiesAndSlotsReachTheProxy) {
@@ -216,36 +216,36 @@ TEST_F(SimpleNotifierTest, PropertiesAndSlotsReachTheProxy) {
 TEST_F(SimpleNotifierTest, DestroyedNotifierLeavesItsObserver) {
     QPointer<CSimpleNotifier_tollan> notifier(bindOnline());
     UINT32 key = 0;
-    ASSERT_TRUE(IMemAPI::observerKey(kBlock, kParameter, 0, key));
+    ASSERT_TRUE(IMemAPI::observerKey(kNotifierBlock, kNotifierParameter, 0, key));
     const int before = memory.unregistrations;
     delete notifier.data();
     EXPECT_EQ(memory.unregistrations, before + 1);
-    EXPECT_TRUE(memory.change(kBlock, kParameter, 0, 8)) << "the observer stays for reuse";
+    EXPECT_TRUE(memory.change(kNotifierBlock, kNotifierParameter, 0, 8)) << "the observer stays for reuse";
 }
 
 // ---- Channel runs ------------------------------------------------------------------
 
 TEST_F(SimpleNotifierTest, RangeFollowsItsRunOfChannels) {
     auto* notifier = new CSimpleNotifierRange(&receiver, "range", 3);
-    const IMemAPI::TSingleAddress address{{kBlock, 2, kParameter}, 0, 1};
+    const IMemAPI::TSingleAddress address{{kNotifierBlock, 2, kNotifierParameter}, 0, 1};
     CSimpleNotifier_tollan::Create(memory, &receiver, &address, 2, SLOT(onValueObj(int, CSimpleNotifier*)), notifier);
     // Every notification signals, so each one that arrives is seen.
     notifier->setAlwaysUpdate(true);
     receiver.objectValues.clear();
     for (short channel : {2, 3, 4})
-        EXPECT_TRUE(memory.change(kBlock, kParameter, channel, 0)) << channel;
+        EXPECT_TRUE(memory.change(kNotifierBlock, kNotifierParameter, channel, 0)) << channel;
     EXPECT_EQ(receiver.objectValues.size(), 3u);
-    EXPECT_FALSE(memory.change(kBlock, kParameter, 5, 1)) << "outside the run: no observer";
-    EXPECT_FALSE(memory.change(kBlock, kParameter, 1, 1)) << "outside the run: no observer";
+    EXPECT_FALSE(memory.change(kNotifierBlock, kNotifierParameter, 5, 1)) << "outside the run: no observer";
+    EXPECT_FALSE(memory.change(kNotifierBlock, kNotifierParameter, 1, 1)) << "outside the run: no observer";
 
     // A new count moves the registration.
     const int before = memory.unregistrations;
     notifier->setChannelCount(1);
     EXPECT_EQ(memory.unregistrations, before + 3);
     EXPECT_TRUE(notifier->connected);
-    memory.change(kBlock, kParameter, 3, 1);
+    memory.change(kNotifierBlock, kNotifierParameter, 3, 1);
     EXPECT_EQ(receiver.objectValues.size(), 3u) << "channel 3 no longer followed";
-    memory.change(kBlock, kParameter, 2, 6);
+    memory.change(kNotifierBlock, kNotifierParameter, 2, 6);
     EXPECT_EQ(receiver.objectValues.size(), 4u);
     EXPECT_EQ(receiver.objectValues.back(), 6);
 
@@ -256,10 +256,10 @@ TEST_F(SimpleNotifierTest, RangeFollowsItsRunOfChannels) {
 TEST_F(SimpleNotifierTest, RangeBeyondTheKeyFieldStopsAtItsEdge) {
     CSimpleNotifierRange notifier(nullptr, nullptr, 0x7FFFFFFF);
     notifier.memAPI = &memory;
-    notifier.setMemAPIaddress(kBlock, kParameter, IMemAPI::kObserverKeyFieldLimit - 2);
+    notifier.setMemAPIaddress(kNotifierBlock, kNotifierParameter, IMemAPI::kObserverKeyFieldLimit - 2);
     notifier.connected = true;
     notifier.connectMemAPI();
-    EXPECT_TRUE(memory.change(kBlock, kParameter, IMemAPI::kObserverKeyFieldLimit - 1, 1));
+    EXPECT_TRUE(memory.change(kNotifierBlock, kNotifierParameter, IMemAPI::kObserverKeyFieldLimit - 1, 1));
     notifier.disconnectMemAPI();
     EXPECT_FALSE(notifier.connected);
     EXPECT_EQ(memory.unregistrations, 2);
@@ -287,7 +287,7 @@ TEST_F(SimpleNotifierTest, ValueRangeClipsAndSteps) {
 TEST_F(SimpleNotifierTest, ValueRangeTakesItsLimitsFromTheMemory) {
     memory.minimum = -10;
     memory.maximum = 10;
-    memory.setStored(kBlock, kParameter, 0, 50);
+    memory.setStored(kNotifierBlock, kNotifierParameter, 0, 50);
     auto* proxy = new CValueRangeProxy(&receiver, "range");
     CSimpleNotifier_tollan::Create(memory, &receiver, QStringLiteral("00kEditorState/kOnline"), 0,
                                    SLOT(onValue(int)), proxy);
@@ -297,10 +297,10 @@ TEST_F(SimpleNotifierTest, ValueRangeTakesItsLimitsFromTheMemory) {
 
     // Inactive: notifications are ignored.
     proxy->disableActiveMode();
-    memory.change(kBlock, kParameter, 0, 3);
+    memory.change(kNotifierBlock, kNotifierParameter, 0, 3);
     EXPECT_EQ(receiver.values.size(), 1u);
     proxy->enableActiveMode();
-    memory.change(kBlock, kParameter, 0, 3);
+    memory.change(kNotifierBlock, kNotifierParameter, 0, 3);
     EXPECT_EQ(receiver.values, (std::vector<int>{10, 3}));
 }
 

@@ -61,4 +61,68 @@ TEST_F(ModelServiceRegistrationTest, LeavesRegisteredWhileTheTaskRunsAreSeenWhol
     }
 }
 
+// The tables as a caller could copy them: a copy shares the data until one
+// side writes.
+struct RegistrationTablePeek : TestModelService {
+    static auto leaves(const ModelServiceIMemAPI_tollan& api) { return api.*(&RegistrationTablePeek::m_leaves); }
+    static auto names(const ModelServiceIMemAPI_tollan& api) {
+        return api.*(&RegistrationTablePeek::m_parameterNames);
+    }
+    static auto addresses(const ModelServiceIMemAPI_tollan& api) {
+        return api.*(&RegistrationTablePeek::m_leafAddresses);
+    }
+};
+
+// The block, node and names of the last registration are reached again: a copy
+// taken in between keeps what it had.
+TEST_F(ModelServiceRegistrationTest, ACopyOfTheTablesKeepsItsEntriesWhenTheSameBlockGrows) {
+    const auto leaves = RegistrationTablePeek::leaves(api);
+    const auto names = RegistrationTablePeek::names(api);
+    const auto addresses = RegistrationTablePeek::addresses(api);
+
+    // kPartB was the last name registered, kWords and model.tempo the last leaf.
+    api.addNamedAddressMap("kPartB", "kPan", kPartB, 1);
+    addAssistantMap(&api, "kWords", "kExtra", kWords, 5, 0, nodeOf(model.tempo), 3);
+
+    EXPECT_FALSE(leaves.value(kWords).contains(5));
+    EXPECT_FALSE(names.value(kWords).contains("kExtra"));
+    EXPECT_FALSE(names.value(kPartB).contains("kPan"));
+    EXPECT_FALSE(addresses.value(nodeOf(model.tempo)).contains(3));
+
+    const TMemLeaf leaf = api.leafFromAddress(kWords, 5, 0);
+    EXPECT_EQ(leaf.node, nodeOf(model.tempo));
+    EXPECT_EQ(leaf.index, 3u);
+    const IMemAPI::TSingleBaseAddress address = api.addressFromLeaf(TMemLeaf{nodeOf(model.tempo), 3});
+    EXPECT_EQ(address.block, kWords);
+    EXPECT_EQ(address.parameter, 5);
+    QString block = "kPartB";
+    QString parameter = "kPan";
+    SINT16 foundBlock = -1;
+    SINT16 foundParameter = -1;
+    EXPECT_TRUE(api.searchNamedAddress(block, parameter, 0, &foundBlock, &foundParameter));
+    EXPECT_EQ(foundBlock, kPartB);
+    EXPECT_EQ(foundParameter, 1);
+}
+
+// A name or address already held keeps its first registration, also when the
+// same block is registered again right after.
+TEST_F(ModelServiceRegistrationTest, FirstRegistrationOfANameAndOfALeafStays) {
+    addAssistantMap(&api, "kWords", "kWord", kWords, 7, 0, nodeOf(model.words), 0);
+    addAssistantMap(&api, "kOther", "kWord", short(kWords + 40), 8, 0, nodeOf(model.words), 0);
+
+    QString block = "kWords";
+    QString parameter = "kWord";
+    SINT16 foundBlock = -1;
+    SINT16 foundParameter = -1;
+    EXPECT_TRUE(api.searchNamedAddress(block, parameter, 0, &foundBlock, &foundParameter));
+    EXPECT_EQ(foundBlock, kWords);
+    EXPECT_EQ(foundParameter, 0);
+    const IMemAPI::TSingleBaseAddress address = api.addressFromLeaf(TMemLeaf{nodeOf(model.words), 0});
+    EXPECT_EQ(address.block, kWords);
+    EXPECT_EQ(address.parameter, 0);
+    // Both addresses reach the leaf.
+    EXPECT_EQ(api.leafFromAddress(kWords, 7, 0).node, nodeOf(model.words));
+    EXPECT_EQ(api.leafFromAddress(short(kWords + 40), 8, 0).node, nodeOf(model.words));
+}
+
 } // namespace

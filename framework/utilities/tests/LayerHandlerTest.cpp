@@ -68,13 +68,13 @@ public:
     const char* getLayerName(int*) override { return "Layer"; }
 };
 
-QStringList actionTexts(QMenu const& menu) {
+QStringList layerActionTexts(QMenu const& menu) {
     QStringList texts;
     for (QAction* action : menu.actions()) texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
     return texts;
 }
 
-QAction* actionNamed(QMenu const& menu, QString const& text) {
+QAction* layerActionNamed(QMenu const& menu, QString const& text) {
     for (QAction* action : menu.actions())
         if (action->text() == text) return action;
     return nullptr;
@@ -187,7 +187,7 @@ TEST(LayerHandlerTest, MenuListsLayersWithTheirShownState) {
     menu.addAction(QStringLiteral("Stale"));
 
     EXPECT_TRUE(window.handler->populateLayerMenu(&menu, &window));
-    EXPECT_EQ(actionTexts(menu), (QStringList{QStringLiteral("Show All"), QStringLiteral("Fold All"), QStringLiteral("--"),
+    EXPECT_EQ(layerActionTexts(menu), (QStringList{QStringLiteral("Show All"), QStringLiteral("Fold All"), QStringLiteral("--"),
                                               QStringLiteral("Show part-1"), QStringLiteral("Show Filter"),
                                               QStringLiteral("Show Amp-Env-2")}));
     QList<QAction*> const actions = menu.actions();
@@ -208,7 +208,7 @@ TEST(LayerHandlerTest, OwnerWithoutLayersGetsDisabledCommandsAndNoMenu) {
     FakeWindow window(QStringLiteral("Empty"));
     QMenu menu;
     EXPECT_FALSE(window.handler->populateLayerMenu(&menu, &window));
-    EXPECT_EQ(actionTexts(menu), (QStringList{QStringLiteral("Show All"), QStringLiteral("Fold All"), QStringLiteral("--")}));
+    EXPECT_EQ(layerActionTexts(menu), (QStringList{QStringLiteral("Show All"), QStringLiteral("Fold All"), QStringLiteral("--")}));
     EXPECT_FALSE(menu.actions()[0]->isEnabled());
     EXPECT_FALSE(menu.actions()[1]->isEnabled());
 
@@ -240,22 +240,22 @@ TEST(LayerHandlerTest, CommandsChangeTheMask) {
     QMenu menu;
 
     ASSERT_TRUE(window.handler->populateLayerMenu(&menu, &window));
-    actionNamed(menu, QStringLiteral("Fold All"))->trigger();
+    layerActionNamed(menu, QStringLiteral("Fold All"))->trigger();
     EXPECT_EQ(window.getLayerMask(), 0u);
 
     ASSERT_TRUE(window.handler->populateLayerMenu(&menu, &window));
     for (QAction* action : menu.actions().mid(3)) EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
-    actionNamed(menu, QStringLiteral("Show Filter"))->trigger();
+    layerActionNamed(menu, QStringLiteral("Show Filter"))->trigger();
     EXPECT_EQ(window.getLayerMask(), 0b010u);
 
     ASSERT_TRUE(window.handler->populateLayerMenu(&menu, &window));
-    EXPECT_TRUE(actionNamed(menu, QStringLiteral("Show Filter"))->isChecked());
-    EXPECT_FALSE(actionNamed(menu, QStringLiteral("Show Amp"))->isChecked());
-    actionNamed(menu, QStringLiteral("Show Filter"))->trigger();  // toggles back
+    EXPECT_TRUE(layerActionNamed(menu, QStringLiteral("Show Filter"))->isChecked());
+    EXPECT_FALSE(layerActionNamed(menu, QStringLiteral("Show Amp"))->isChecked());
+    layerActionNamed(menu, QStringLiteral("Show Filter"))->trigger();  // toggles back
     EXPECT_EQ(window.getLayerMask(), 0u);
 
     ASSERT_TRUE(window.handler->populateLayerMenu(&menu, &window));
-    actionNamed(menu, QStringLiteral("Show All"))->trigger();
+    layerActionNamed(menu, QStringLiteral("Show All"))->trigger();
     EXPECT_EQ(window.getLayerMask(), 0xFFFFFFFFu);
 }
 
@@ -287,7 +287,7 @@ TEST(LayerHandlerTest, MenuOfAnotherWindowCommandsThatWindow) {
     other.addLayer("Osc", true);
     QMenu menu;
     ASSERT_TRUE(other.handler->populateLayerMenu(&menu, &window));
-    actionNamed(menu, QStringLiteral("Fold All"))->trigger();
+    layerActionNamed(menu, QStringLiteral("Fold All"))->trigger();
     EXPECT_EQ(window.getLayerMask(), 0u);
     EXPECT_EQ(other.getLayerMask(), 1u);
 }
@@ -298,8 +298,8 @@ TEST(LayerHandlerTest, ExecuteRunsTheMenuOnTheOwnerWithTheFirstItemCurrent) {
     window.addLayer("Filter", true);
     QStringList shown;
     PopupWatcher watcher([&shown](QMenu* menu) {
-        shown = actionTexts(*menu);
-        actionNamed(*menu, QStringLiteral("Fold All"))->trigger();
+        shown = layerActionTexts(*menu);
+        layerActionNamed(*menu, QStringLiteral("Fold All"))->trigger();
     });
     EXPECT_TRUE(window.handler->executeLayerMenu(&window, QPoint(40, 40)));
     EXPECT_TRUE(watcher.seen);
@@ -321,7 +321,7 @@ TEST(LayerHandlerTest, RightClickInsideALayerOwnerOpensTheMenuAndIsConsumed) {
     auto* knob = new QWidget(layer);
     knob->installEventFilter(window.handler);
 
-    PopupWatcher watcher([](QMenu* menu) { actionNamed(*menu, QStringLiteral("Show Osc"))->trigger(); });
+    PopupWatcher watcher([](QMenu* menu) { layerActionNamed(*menu, QStringLiteral("Show Osc"))->trigger(); });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(30, 30));
     EXPECT_TRUE(QCoreApplication::sendEvent(knob, &event));
     EXPECT_TRUE(watcher.seen);

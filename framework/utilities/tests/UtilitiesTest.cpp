@@ -34,7 +34,7 @@ namespace U = NS_Utilities_tollan;
 
 namespace {
 
-void processEventsWhile(const std::function<bool()>& condition, int passes = 200)
+void utilitiesProcessEventsWhile(const std::function<bool()>& condition, int passes = 200)
 {
     for (int i = 0; i < passes && condition(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -92,7 +92,7 @@ TEST(UtilitiesThreadTest, CancelPopupWidgetsClosesTheActivePopup)
     QMenu menu;
     menu.addAction(QStringLiteral("one"));
     menu.popup(QPoint(10, 10));
-    processEventsWhile([&] { return QApplication::activePopupWidget() != &menu; }, 20);
+    utilitiesProcessEventsWhile([&] { return QApplication::activePopupWidget() != &menu; }, 20);
     ASSERT_EQ(QApplication::activePopupWidget(), &menu);
 
     bool fromOtherThread = true;
@@ -164,7 +164,7 @@ TEST(UtilitiesThreadTest, FlushScreenPaintsPendingDrawingOfThatWindow)
     PaintCounter window;
     window.resize(50, 40);
     window.show();
-    processEventsWhile([&] { return window.paints == 0; });
+    utilitiesProcessEventsWhile([&] { return window.paints == 0; });
     ASSERT_GT(window.paints, 0);
     const WId id = window.internalWinId();
     ASSERT_NE(id, WId(0));

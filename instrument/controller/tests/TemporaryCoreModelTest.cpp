@@ -35,7 +35,7 @@ UINT8 get8(ModelParams<UINT8>& block, UINT32 index) {
 }
 
 constexpr UINT32 numberOfElement = VoiceTypeChangeUpdater::Index_NumberOfElement;
-constexpr UINT32 insertionSwitch = MultiParameterModel::PartNode::ExceptionalParam8::Index_InsertionSwitch;
+constexpr UINT32 temporaryInsertionSwitch = MultiParameterModel::PartNode::ExceptionalParam8::Index_InsertionSwitch;
 
 class Temporary : public ::testing::Test {
 protected:
@@ -104,7 +104,7 @@ TEST_F(Temporary, ModelsAreBuiltOnceWithTheSpecAndServeLocallyUnpublished) {
     EXPECT_EQ(model.system()->getQuickSetupSum(), 4u);
     EXPECT_EQ(model.voice()->getElementSum(), 8u);
     // Nothing is initialised: a model holds what it was built with.
-    EXPECT_EQ(get8(model.multi()->parts[0].param8, insertionSwitch), 0u);
+    EXPECT_EQ(get8(model.multi()->parts[0].param8, temporaryInsertionSwitch), 0u);
 }
 
 TEST_F(Temporary, AVoiceTypeChangeSetsTheElementCountAndNothingElse) {
@@ -151,8 +151,8 @@ TEST_F(Temporary, InsertionUnitsComeFromTheSwitchesAtTheFirstCall) {
     // Ten parts on (the model's own limit of eight is lifted for the set-up).
     for (UINT32 p = 0; p < 10; ++p) {
         multi.setInsCount(0);
-        multi.parts[p].param8.set(UINT8(1), insertionSwitch, false);
-        ASSERT_EQ(get8(multi.parts[p].param8, insertionSwitch), 1u) << p;
+        multi.parts[p].param8.set(UINT8(1), temporaryInsertionSwitch, false);
+        ASSERT_EQ(get8(multi.parts[p].param8, temporaryInsertionSwitch), 1u) << p;
     }
     InsertionUnitManagementTool* tool = model.insUnitTool();
     ASSERT_NE(tool, nullptr);
@@ -161,7 +161,7 @@ TEST_F(Temporary, InsertionUnitsComeFromTheSwitchesAtTheFirstCall) {
     EXPECT_EQ(tool->seekPart(8), 9u);
     EXPECT_EQ(tool->table().size(), 9u);
     // Later switch changes do not rebuild it.
-    multi.parts[0].param8.set(UINT8(0), insertionSwitch, false);
+    multi.parts[0].param8.set(UINT8(0), temporaryInsertionSwitch, false);
     EXPECT_EQ(model.insUnitTool(), tool);
     EXPECT_EQ(tool->seekPart(0), 0u);
 }

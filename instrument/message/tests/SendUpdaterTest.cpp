@@ -16,16 +16,16 @@ using cma_message_test::EditLogged;
 using cma_message_test::SendSide;
 using cma_message_test::SentKind;
 
-constexpr UINT32 Voice = StmcSrv_tollan::StateTyp_GeneralVoice;
+constexpr UINT32 SendVoice = StmcSrv_tollan::StateTyp_GeneralVoice;
 
-using SystemParam8Spec =
+using SendSystemParam8Spec =
     SystemParam8ExSpecinterfaceTable<UINT8, 48, &sysExSystemParam8Table, &sysExSpecSystemParam8Table>;
-using MultiNameSpec = CommonNameSysExSpecIFaceTableForPerfMode<20, &sysExMultiNameTable>;
-using Reverb16Spec =
+using SendMultiNameSpec = CommonNameSysExSpecIFaceTableForPerfMode<20, &sysExMultiNameTable>;
+using SendReverb16Spec =
     EffectParamsSysExSpecIFaceTableForAllMode<UINT16, 21, &sysExMultiReverbParam16Table,
                                               &sysExNormalVoiceReverbParam16Table, &sysExDrumVoiceReverbParam16Table,
                                               &sysExSpecMultiReverbParam16Table>;
-using ArpPart8Spec =
+using SendArpPart8Spec =
     PartParamsSysExSpecIFaceTableForAllMode<UINT8, 36, &sysExMultiArpPartParam8Table,
                                             &sysExNormalVoiceArpPartParam8Table, &sysExDrumVoiceArpPartParam8Table,
                                             &sysExSpecArpPartParam8Table>;
@@ -72,7 +72,7 @@ public:
 
 struct SystemFixture {
     SendSide side;
-    SystemParam8Spec spec;
+    SendSystemParam8Spec spec;
     ModelParams<UINT8>& block = side.core.system()->system.param8;
 };
 
@@ -230,7 +230,7 @@ public:
 
 TEST(StringUpdaterToSendMIDIMeassage, NameGoesOutOneMessagePerPositionPaddedWithZero) {
     SendSide side;
-    MultiNameSpec spec;
+    SendMultiNameSpec spec;
     NameUpdater updater(spec, &side.assistant, &side.sysEx);
     auto& leaf = side.core.multi()->common.name;
     updater.update(&leaf, "AB", ModelSrv_tollan::ModelPartIndex_All);
@@ -253,7 +253,7 @@ TEST(StringUpdaterToSendMIDIMeassage, NameGoesOutOneMessagePerPositionPaddedWith
     for (int variant = 0; variant < 3; ++variant) {
         SendSide other;
         NameUpdater u(spec, &other.assistant, &other.sysEx);
-        if (variant == 0) other.setMode(Voice);
+        if (variant == 0) other.setMode(SendVoice);
         if (variant == 1) other.action.on(ActionStatus_Execut_SendTgiBulk);
         if (variant == 2) other.setDeviceSetting(17);
         u.update(&other.core.multi()->common.name, "AB", 0);
@@ -280,7 +280,7 @@ public:
 
 struct EffectFixture {
     SendSide side;
-    Reverb16Spec spec;
+    SendReverb16Spec spec;
     ModelParams<UINT16>& block = side.core.multi()->reverb.param16;
     EffectFixture() { spec.initAssistant(&side.assistant); }
 };
@@ -373,7 +373,7 @@ TEST(EffectUpdaterToSendMeassage, TypeChangeAlsoSendsTheSysExOfTheTemplateNumber
 TEST(ArpeggioUpdaterToSendMIDIMeassage, EditFlagMarksTheMultiOrTheFirstPartsVoice) {
     for (UINT32 mode : {StmcSrv_tollan::StateTyp_GeneralMulti, StmcSrv_tollan::StateTyp_GeneralVoice}) {
         SendSide side(mode);
-        ArpPart8Spec spec;
+        SendArpPart8Spec spec;
         spec.initAssistant(&side.assistant);
         auto* additional = side.core.additional();
         ArpeggioUpdaterToSendMIDIMeassage<UINT8> updater(spec, &side.assistant, &side.sysEx, &additional->multi,

@@ -25,11 +25,11 @@ using Model = AdditionalParameterModel;
 
 // Monitor type 3 has no name.
 template <class T>
-void expectEveryValueNamed(ModelSrv_tollan::ParameterSpecInterface<T>& spec, char const* what) {
+void additionalExpectEveryValueNamed(ModelSrv_tollan::ParameterSpecInterface<T>& spec, char const* what) {
     cma_test::expectEveryValueNamed(spec, what, cma_test::MissingNames::Skip);
 }
 
-std::vector<std::string> childNames(ModelSrv_tollan::ModelNode& node) {
+std::vector<std::string> additionalChildNames(ModelSrv_tollan::ModelNode& node) {
     return cma_test::childNames(node, "<null>");
 }
 
@@ -48,21 +48,21 @@ protected:
 };
 
 TEST_F(AdditionalModel, TwelveChildrenAndTheirArrays) {
-    EXPECT_EQ(childNames(*model),
+    EXPECT_EQ(additionalChildNames(*model),
               (std::vector<std::string>{"voice", "multi", "demo", "audition", "utility", "system", "qrt",
                                         "efSwitch", "asgnSw", "dialogResult", "tempo", "favorite"}));
-    EXPECT_EQ(childNames(model->voice), (std::vector<std::string>{"param8", "parts"}));
+    EXPECT_EQ(additionalChildNames(model->voice), (std::vector<std::string>{"param8", "parts"}));
     EXPECT_EQ(model->voice.parts.getChildSum(), 16u);
-    EXPECT_EQ(childNames(model->voice.parts[15]), (std::vector<std::string>{"param8", "elements"}));
+    EXPECT_EQ(additionalChildNames(model->voice.parts[15]), (std::vector<std::string>{"param8", "elements"}));
     EXPECT_EQ(model->voice.parts[15].elements.getChildSum(), 8u);
-    EXPECT_EQ(childNames(model->multi), (std::vector<std::string>{"param8", "parts"}));
+    EXPECT_EQ(additionalChildNames(model->multi), (std::vector<std::string>{"param8", "parts"}));
     EXPECT_EQ(model->multi.parts.getChildSum(), 16u);
-    EXPECT_EQ(childNames(model->qrt), (std::vector<std::string>{"param8", "monitor"}));
+    EXPECT_EQ(additionalChildNames(model->qrt), (std::vector<std::string>{"param8", "monitor"}));
     EXPECT_EQ(model->qrt.monitor.getChildSum(), 2u);
-    EXPECT_EQ(childNames(model->asgnSw), (std::vector<std::string>{"parts"}));
+    EXPECT_EQ(additionalChildNames(model->asgnSw), (std::vector<std::string>{"parts"}));
     EXPECT_EQ(model->asgnSw.parts.getChildSum(), 16u);
-    EXPECT_EQ(childNames(model->tempo), (std::vector<std::string>{"param8", "param16"}));
-    EXPECT_EQ(childNames(model->voice.parts[0].elements[7]), (std::vector<std::string>{"param8"}));
+    EXPECT_EQ(additionalChildNames(model->tempo), (std::vector<std::string>{"param8", "param16"}));
+    EXPECT_EQ(additionalChildNames(model->voice.parts[0].elements[7]), (std::vector<std::string>{"param8"}));
     EXPECT_EQ(model->voice.parts[0].elements[7].getName(), nullptr);
 
     struct Count {
@@ -278,22 +278,22 @@ TEST_F(AdditionalModel, ValueNamesAndIndices) {
 }
 
 TEST_F(AdditionalModel, EveryNamedValueHasAName) {
-    expectEveryValueNamed(model->voice.spec, "voice");
-    expectEveryValueNamed(model->voice.parts[0].spec, "voice part");
-    expectEveryValueNamed(model->voice.parts[0].elements[0].spec, "element");
-    expectEveryValueNamed(model->multi.spec, "multi");
-    expectEveryValueNamed(model->multi.parts[0].spec, "multi part");
-    expectEveryValueNamed(model->demo.spec, "demo");
-    expectEveryValueNamed(model->audition.spec, "audition");
-    expectEveryValueNamed(model->utility.spec, "utility");
-    expectEveryValueNamed(model->system.spec, "system");
-    expectEveryValueNamed(model->qrt.spec, "qrt");
-    expectEveryValueNamed(model->qrt.monitor[0].spec, "monitor");
-    expectEveryValueNamed(model->efSwitch.spec, "efSwitch");
-    expectEveryValueNamed(model->asgnSw.parts[0].spec, "asgnSw");
-    expectEveryValueNamed(model->dialogResult.spec, "dialog");
-    expectEveryValueNamed(model->tempo.spec8, "tempo");
-    expectEveryValueNamed(model->favorite.spec, "favorite");
+    additionalExpectEveryValueNamed(model->voice.spec, "voice");
+    additionalExpectEveryValueNamed(model->voice.parts[0].spec, "voice part");
+    additionalExpectEveryValueNamed(model->voice.parts[0].elements[0].spec, "element");
+    additionalExpectEveryValueNamed(model->multi.spec, "multi");
+    additionalExpectEveryValueNamed(model->multi.parts[0].spec, "multi part");
+    additionalExpectEveryValueNamed(model->demo.spec, "demo");
+    additionalExpectEveryValueNamed(model->audition.spec, "audition");
+    additionalExpectEveryValueNamed(model->utility.spec, "utility");
+    additionalExpectEveryValueNamed(model->system.spec, "system");
+    additionalExpectEveryValueNamed(model->qrt.spec, "qrt");
+    additionalExpectEveryValueNamed(model->qrt.monitor[0].spec, "monitor");
+    additionalExpectEveryValueNamed(model->efSwitch.spec, "efSwitch");
+    additionalExpectEveryValueNamed(model->asgnSw.parts[0].spec, "asgnSw");
+    additionalExpectEveryValueNamed(model->dialogResult.spec, "dialog");
+    additionalExpectEveryValueNamed(model->tempo.spec8, "tempo");
+    additionalExpectEveryValueNamed(model->favorite.spec, "favorite");
 }
 
 TEST_F(AdditionalModel, NamedAddresses) {

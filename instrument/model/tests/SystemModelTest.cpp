@@ -22,9 +22,9 @@ using ModelSrv_tollan::StringFormat_WithUnit;
 namespace {
 
 constexpr SystemModelSpec EditorSpec{0, 2, 8, 3};
-constexpr UINT32 ReceiveChannel = 4;
+constexpr UINT32 SystemReceiveChannel = 4;
 constexpr UINT32 TransmitChannel = 5;
-constexpr UINT32 OutputSelect = 6;
+constexpr UINT32 SystemOutputSelect = 6;
 
 using cma_test::childNames;
 using cma_test::expectEveryValueNamed;
@@ -163,25 +163,25 @@ TEST_F(SystemModel, InitializeWritesInTreeOrder) {
 
 TEST_F(SystemModel, ChannelsComeFromTheirValueTables) {
     auto& spec = model->system.spec8;
-    EXPECT_EQ(spec.sum(ReceiveChannel), 18u);
+    EXPECT_EQ(spec.sum(SystemReceiveChannel), 18u);
     EXPECT_EQ(spec.sum(TransmitChannel), 17u);
     EXPECT_EQ(spec.sum(0), 128u);
     for (UINT32 i = 0; i < 17; ++i)
-        EXPECT_EQ(spec.valueFromIndex(ReceiveChannel, i), i);
-    EXPECT_EQ(spec.valueFromIndex(ReceiveChannel, 17), 127);
+        EXPECT_EQ(spec.valueFromIndex(SystemReceiveChannel, i), i);
+    EXPECT_EQ(spec.valueFromIndex(SystemReceiveChannel, 17), 127);
     EXPECT_EQ(spec.valueFromIndex(TransmitChannel, 16), 127);
     EXPECT_EQ(spec.valueFromIndex(TransmitChannel, 15), 15);
-    EXPECT_EQ(spec.indexFromValue(ReceiveChannel, 127), 17u);
+    EXPECT_EQ(spec.indexFromValue(SystemReceiveChannel, 127), 17u);
     EXPECT_EQ(spec.indexFromValue(TransmitChannel, 16), 17u); // not in the table: its length
-    EXPECT_STREQ(spec.nameFromValue(ReceiveChannel, 255, StringFormat_Void, 16), "omni");
-    EXPECT_STREQ(spec.nameFromValue(ReceiveChannel, 255, StringFormat_Void, 127), "off");
-    EXPECT_STREQ(spec.nameFromValue(ReceiveChannel, 255, StringFormat_Void, 0), "1");
+    EXPECT_STREQ(spec.nameFromValue(SystemReceiveChannel, 255, StringFormat_Void, 16), "omni");
+    EXPECT_STREQ(spec.nameFromValue(SystemReceiveChannel, 255, StringFormat_Void, 127), "off");
+    EXPECT_STREQ(spec.nameFromValue(SystemReceiveChannel, 255, StringFormat_Void, 0), "1");
     EXPECT_STREQ(spec.nameFromValue(TransmitChannel, 255, StringFormat_Void, 127), "off");
     EXPECT_STREQ(spec.nameFromValue(TransmitChannel, 255, StringFormat_Void, 15), "16");
     // A position beyond the list has no name rather than a read past it.
-    EXPECT_STREQ(spec.nameFromIndex(ReceiveChannel, 255, StringFormat_Void, 100), "");
+    EXPECT_STREQ(spec.nameFromIndex(SystemReceiveChannel, 255, StringFormat_Void, 100), "");
     UINT32 index = 0;
-    EXPECT_TRUE(spec.indexFromName(ReceiveChannel, 255, StringFormat_Void, "omni", &index));
+    EXPECT_TRUE(spec.indexFromName(SystemReceiveChannel, 255, StringFormat_Void, "omni", &index));
     EXPECT_EQ(index, 16u);
 }
 
@@ -193,8 +193,8 @@ TEST_F(SystemModel, ChannelsStepAndCorrectByTable) {
         UINT8 from;
         bool up;
         UINT8 to;
-    } const steps[] = {{ReceiveChannel, 16, true, 127},   {ReceiveChannel, 127, false, 16},
-                       {ReceiveChannel, 127, true, 127},  {ReceiveChannel, 0, false, 0},
+    } const steps[] = {{SystemReceiveChannel, 16, true, 127},   {SystemReceiveChannel, 127, false, 16},
+                       {SystemReceiveChannel, 127, true, 127},  {SystemReceiveChannel, 0, false, 0},
                        {TransmitChannel, 15, true, 127},  {TransmitChannel, 127, false, 15},
                        {TransmitChannel, 127, true, 127}, {0, 127, true, 127}};
     for (auto const& s : steps) {
@@ -217,7 +217,7 @@ TEST_F(SystemModel, ChannelsStepAndCorrectByTable) {
     v = 127;
     EXPECT_TRUE(spec.correct(block, TransmitChannel, v));
     v = 17;
-    EXPECT_FALSE(spec.correct(block, ReceiveChannel, v));
+    EXPECT_FALSE(spec.correct(block, SystemReceiveChannel, v));
     v = 200; // an ordinary parameter is clamped
     EXPECT_TRUE(spec.correct(block, 0, v));
     EXPECT_EQ(v, 127);
@@ -226,30 +226,30 @@ TEST_F(SystemModel, ChannelsStepAndCorrectByTable) {
     block.set(3, TransmitChannel, false);
     EXPECT_EQ(block.set(16, TransmitChannel, false), ModelResult_Done);
     EXPECT_EQ(value(block, TransmitChannel), 3);
-    block.set(100, ReceiveChannel, false);
-    EXPECT_EQ(value(block, ReceiveChannel), 0);
+    block.set(100, SystemReceiveChannel, false);
+    EXPECT_EQ(value(block, SystemReceiveChannel), 0);
 }
 
 TEST_F(SystemModel, OutputSelectFollowsTheInputPart) {
     auto& ad = model->audioInputParts[0].spec;
     auto& vnet = model->audioInputParts[1].spec;
-    EXPECT_EQ(ad.sum(OutputSelect), 26u);
-    EXPECT_EQ(ad.maximum(OutputSelect), 112);
-    EXPECT_EQ(vnet.sum(OutputSelect), 25u);
-    EXPECT_EQ(vnet.maximum(OutputSelect), 79);
+    EXPECT_EQ(ad.sum(SystemOutputSelect), 26u);
+    EXPECT_EQ(ad.maximum(SystemOutputSelect), 112);
+    EXPECT_EQ(vnet.sum(SystemOutputSelect), 25u);
+    EXPECT_EQ(vnet.maximum(SystemOutputSelect), 79);
     EXPECT_EQ(ad.sum(1), 128u);
-    EXPECT_STREQ(ad.nameFromValue(OutputSelect, 255, StringFormat_Void, 112), "ins L");
-    EXPECT_STREQ(ad.nameFromValue(OutputSelect, 255, StringFormat_Void, 64), "asL");
-    EXPECT_STREQ(vnet.nameFromValue(OutputSelect, 255, StringFormat_Void, 64), "asL");
-    EXPECT_STREQ(vnet.nameFromValue(OutputSelect, 255, StringFormat_Void, 8), "asL&R");
-    EXPECT_STREQ(vnet.nameFromValue(OutputSelect, 255, StringFormat_Void, 9), "m1&2");
+    EXPECT_STREQ(ad.nameFromValue(SystemOutputSelect, 255, StringFormat_Void, 112), "ins L");
+    EXPECT_STREQ(ad.nameFromValue(SystemOutputSelect, 255, StringFormat_Void, 64), "asL");
+    EXPECT_STREQ(vnet.nameFromValue(SystemOutputSelect, 255, StringFormat_Void, 64), "asL");
+    EXPECT_STREQ(vnet.nameFromValue(SystemOutputSelect, 255, StringFormat_Void, 8), "asL&R");
+    EXPECT_STREQ(vnet.nameFromValue(SystemOutputSelect, 255, StringFormat_Void, 9), "m1&2");
 
     model->initialize(false);
     auto& block1 = model->audioInputParts[1].param8;
-    std::vector<UINT8> seen{value(block1, OutputSelect)};
+    std::vector<UINT8> seen{value(block1, SystemOutputSelect)};
     for (int i = 0; i < 30; ++i) {
-        block1.inc(OutputSelect);
-        seen.push_back(value(block1, OutputSelect));
+        block1.inc(SystemOutputSelect);
+        seen.push_back(value(block1, SystemOutputSelect));
     }
     std::vector<UINT8> expected{0};
     for (UINT8 v = 8; v <= 15; ++v)
@@ -259,17 +259,17 @@ TEST_F(SystemModel, OutputSelectFollowsTheInputPart) {
     while (expected.size() < seen.size())
         expected.push_back(79);
     EXPECT_EQ(seen, expected);
-    block1.set(112, OutputSelect, false);
-    EXPECT_EQ(value(block1, OutputSelect), 79);
+    block1.set(112, SystemOutputSelect, false);
+    EXPECT_EQ(value(block1, SystemOutputSelect), 79);
 
     auto& block0 = model->audioInputParts[0].param8;
-    block0.set(79, OutputSelect, false);
-    block0.inc(OutputSelect);
-    EXPECT_EQ(value(block0, OutputSelect), 112);
-    block0.dec(OutputSelect);
-    EXPECT_EQ(value(block0, OutputSelect), 79);
-    block0.set(100, OutputSelect, false); // not in the table
-    EXPECT_EQ(value(block0, OutputSelect), 79);
+    block0.set(79, SystemOutputSelect, false);
+    block0.inc(SystemOutputSelect);
+    EXPECT_EQ(value(block0, SystemOutputSelect), 112);
+    block0.dec(SystemOutputSelect);
+    EXPECT_EQ(value(block0, SystemOutputSelect), 79);
+    block0.set(100, SystemOutputSelect, false); // not in the table
+    EXPECT_EQ(value(block0, SystemOutputSelect), 79);
 }
 
 TEST_F(SystemModel, PanAndMasterNoteShiftNames) {
@@ -379,8 +379,8 @@ TEST_F(SystemModel, MasterEqLowFrequencyOfAPeakingLowBand) {
 TEST_F(SystemModel, MemoryImageRoundTripsIntoAnotherServedModel) {
     model->initialize(false);
     model->system.param8.set(100, 0, false);
-    model->system.param8.set(127, ReceiveChannel, false);
-    model->audioInputParts[1].param8.set(70, OutputSelect, false);
+    model->system.param8.set(127, SystemReceiveChannel, false);
+    model->audioInputParts[1].param8.set(70, SystemOutputSelect, false);
     char name[21] = "Stretched";
     model->microTunings[2].name.setToServer(name, ModelPartIndex_All, model.get(), false);
     model->quickSetups[2].param8.set(2, 1, false);
@@ -394,7 +394,7 @@ TEST_F(SystemModel, MemoryImageRoundTripsIntoAnotherServedModel) {
     std::vector<UINT8> copied = image(copy);
     EXPECT_EQ(copied, original);
     UINT8 v = 0;
-    copy.system.param8.get(v, ReceiveChannel, false);
+    copy.system.param8.get(v, SystemReceiveChannel, false);
     EXPECT_EQ(v, 127);
     copy.stop();
 }

@@ -23,14 +23,14 @@ struct Variant {
     int minimum, maximum, center, initial;
     char const* list;
 };
-struct Row {
+struct VoiceSpecRow {
     UINT32 index;
     Variant normal;
     Variant drum;
 };
 
 // Rows as the instrument documents them: index, normal variant, drum variant.
-constexpr Row commonRows[] = {
+constexpr VoiceSpecRow voiceSpecCommonRows[] = {
     {0, {true, "Voice Category 1(Main)", 0, 16, 0, 16, ""}, {true, "Voice Category 1(Main)", 0, 16, 0, 12, ""}},
     {1, {true, "Voice Category 1(Sub)", 0, 5, 0, 0, ""}, {true, "Voice Category 1(Sub)", 0, 5, 0, 0, ""}},
     {2, {true, "Voice Category 2(Main)", 0, 16, 0, 16, ""}, {true, "Voice Category 2(Main)", 0, 16, 0, 12, ""}},
@@ -125,7 +125,7 @@ constexpr Row commonRows[] = {
     {91, {true, "User LFO Step Value16", 0, 127, 0, 64, "Value64Strings"}, {false, "--", 0, 0, 0, 0, ""}},
     {92, {true, "LFO Random Speed Depth", 0, 127, 0, 0, ""}, {false, "--", 0, 0, 0, 0, ""}},
 };
-constexpr Row elementRows[] = {
+constexpr VoiceSpecRow elementRows[] = {
     {0, {true, "Element Switch", 0, 1, 0, 0, "OffOnSwitchStrings"}, {true, "Key Switch", 0, 1, 1, 1, "OffOnSwitchStrings"}},
     {1, {true, "Wave Select", 0, 1, 0, 0, "WaveSelectStrings"}, {true, "Wave Type", 0, 1, 0, 0, "WaveSelectStrings"}},
     {2, {true, "Element Group Number", 0, 7, 0, 0, "ValuePlus1Strings"}, {false, "--", 0, 0, 0, 0, ""}},
@@ -263,10 +263,10 @@ constexpr Row elementRows[] = {
     {134, {true, "LFO Set2 Depth Offset", 0, 127, 0, 127, ""}, {false, "--", 0, 0, 0, 0, ""}},
     {135, {true, "LFO Set3 Depth Offset", 0, 127, 0, 127, ""}, {false, "--", 0, 0, 0, 0, ""}},
 };
-static_assert(sizeof(commonRows) / sizeof(commonRows[0]) == voiceCommonParam8SpecSum);
+static_assert(sizeof(voiceSpecCommonRows) / sizeof(voiceSpecCommonRows[0]) == voiceCommonParam8SpecSum);
 static_assert(sizeof(elementRows) / sizeof(elementRows[0]) == voiceElementParam8SpecSum);
 
-char const* const* listNamed(std::string const& name) {
+char const* const* voiceSpecListNamed(std::string const& name) {
     static const std::map<std::string, char const* const*> lists = {
         {"KnobFunctionSelectStrings", KnobFunctionSelectStrings.data()},
         {"PanValueStrings", PanValueStrings.data()},
@@ -332,11 +332,11 @@ void expectRow(ParamSpecEntry8 const& e, Variant const& v, UINT32 index, char co
     EXPECT_EQ(e.center, v.center);
     EXPECT_EQ(e.initial, v.initial);
     EXPECT_EQ(e.sum, count);
-    EXPECT_EQ(e.valueStrings, listNamed(v.list));
+    EXPECT_EQ(e.valueStrings, voiceSpecListNamed(v.list));
 }
 
 TEST(VoiceSpecTables, CommonRowsInBothVariants) {
-    for (Row const& r : commonRows) {
+    for (VoiceSpecRow const& r : voiceSpecCommonRows) {
         UINT32 n = static_cast<UINT32>(r.normal.maximum - r.normal.minimum + 1);
         if (r.index == 60) n = 25; // its table count, not the range
         expectRow(voiceCommonParam8SpecTable[0][r.index], r.normal, r.index, "normal", n);
@@ -346,7 +346,7 @@ TEST(VoiceSpecTables, CommonRowsInBothVariants) {
 }
 
 TEST(VoiceSpecTables, ElementRowsInBothVariants) {
-    for (Row const& r : elementRows) {
+    for (VoiceSpecRow const& r : elementRows) {
         expectRow(voiceElementParam8SpecTable[0][r.index], r.normal, r.index, "normal",
                   static_cast<UINT32>(r.normal.maximum - r.normal.minimum + 1));
         expectRow(voiceElementParam8SpecTable[1][r.index], r.drum, r.index, "drum",
@@ -498,7 +498,7 @@ protected:
 TEST_F(VoiceSpecRules, EnableUpdateFollowsTheVoiceType) {
     for (UINT8 type : {UINT8(0), UINT8(1)}) {
         setType(type);
-        for (Row const& r : commonRows) {
+        for (VoiceSpecRow const& r : voiceSpecCommonRows) {
             Variant const& v = type ? r.drum : r.normal;
             EXPECT_EQ(common().isEnableUpdate(r.index), v.used) << "common " << r.index << " type " << int(type);
             if (v.used && r.index != 1 && r.index != 3 && !CommonParam8SpecInterface::isSource(r.index) &&
@@ -508,7 +508,7 @@ TEST_F(VoiceSpecRules, EnableUpdateFollowsTheVoiceType) {
                 EXPECT_EQ(common().initial(r.index), v.initial) << r.index;
             }
         }
-        for (Row const& r : elementRows) {
+        for (VoiceSpecRow const& r : elementRows) {
             Variant const& v = type ? r.drum : r.normal;
             // The filter type answers its list's count in both variants.
             bool expected = r.index == 83 ? true : v.used;
@@ -704,3 +704,61 @@ TEST_F(VoiceSpecRules, AuditionIgnoresTheVoiceType) {
 }
 
 } // namespace
+
+TEST_F(VoiceSpecRules, StoredElementValuesClampIntoTheRangeOfTheVoiceType) {
+    auto& block = element0();
+    // Not the parameters whose values come from lists or follow other parameters.
+    auto ruled = [](UINT32 index) {
+        return index == ElementParam8SpecInterface::Index_OutputSelect ||
+               index == ElementParam8SpecInterface::Index_FilterType || (index >= 50 && index <= 53) ||
+               (index >= 108 && index <= 111) || index == 118 || index == 120;
+    };
+    int checked = 0;
+    for (UINT8 type : {UINT8(1), UINT8(0)}) {
+        setType(type);
+        for (VoiceSpecRow const& r : elementRows) {
+            Variant const& v = type ? r.drum : r.normal;
+            if (!v.used || ruled(r.index)) continue;
+            block.set(255, r.index, true);
+            EXPECT_EQ(stored(block, r.index), v.maximum) << "element " << r.index << " type " << int(type);
+            block.set(0, r.index, true);
+            EXPECT_EQ(stored(block, r.index), v.minimum) << "element " << r.index << " type " << int(type);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+namespace {
+
+// An element spec with a limit of its own: stores must clamp to it, not to the table.
+class NarrowElementSpec : public ElementParam8SpecInterface {
+public:
+    UINT8 maximum(UINT32 idx) override { return idx == 1 ? 10 : ElementParam8SpecInterface::maximum(idx); }
+};
+
+class NarrowElementNode : public ModelSrv_tollan::ModelNode {
+public:
+    NarrowElementNode(ModelSrv_tollan::ModelPart* parent, char const* name)
+        : ModelNode(parent, name), param8(this, "param8", &spec) {}
+    NarrowElementSpec spec;
+    ModelParams<UINT8> param8;
+};
+
+} // namespace
+
+TEST(VoiceSpecDerived, ADerivedElementSpecsOwnLimitStillClamps) {
+    auto manager = cma_test::makeManager();
+    cma_test::LocalModel<NarrowElementNode> model(manager.get(), "narrow");
+    ASSERT_EQ(model.started, ModelSrv_tollan::ModelResult_Done);
+    auto& block = model.node.param8;
+    ASSERT_EQ(block.set(200, 1, true), ModelSrv_tollan::ModelResult_Done);
+    UINT8 v = 0;
+    block.get(v, 1, false);
+    EXPECT_EQ(v, 10);
+    // Its other parameters keep the table's limits.
+    ASSERT_EQ(elementRows[2].index, 2u);
+    block.set(255, 2, true);
+    block.get(v, 2, false);
+    EXPECT_EQ(v, elementRows[2].normal.maximum);
+}

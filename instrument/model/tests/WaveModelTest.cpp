@@ -18,7 +18,7 @@ using ModelSrv_tollan::ModelResult_Done;
 
 namespace {
 
-std::vector<std::string> childNames(ModelSrv_tollan::ModelNode& node) {
+std::vector<std::string> waveChildNames(ModelSrv_tollan::ModelNode& node) {
     return cma_test::childNames(node, "<null>");
 }
 
@@ -31,15 +31,15 @@ using Keybank = WaveParameterModel::PartNode::ElementNode::KeybankNode;
 
 TEST_F(WaveModel, EditorRecordTreeAndImage) {
     build({1, 1, 1});
-    EXPECT_EQ(childNames(*model),
+    EXPECT_EQ(waveChildNames(*model),
               (std::vector<std::string>{"parts", "currentPart", "currentElement", "currentKeybank"}));
     EXPECT_EQ(model->getPartSum(), 1u);
     EXPECT_EQ(model->getKeybankSum(), 1u);
     auto* element = model->element(0, 0);
     ASSERT_NE(element, nullptr);
-    EXPECT_EQ(childNames(*element), (std::vector<std::string>{"common", "keybanks"}));
+    EXPECT_EQ(waveChildNames(*element), (std::vector<std::string>{"common", "keybanks"}));
     Keybank& keybank = element->keybanks[0];
-    EXPECT_EQ(childNames(keybank), (std::vector<std::string>{"param8", "param16", "param32"}));
+    EXPECT_EQ(waveChildNames(keybank), (std::vector<std::string>{"param8", "param16", "param32"}));
     EXPECT_EQ(keybank.getName(), nullptr);
     EXPECT_STREQ(element->getName(), "");
     EXPECT_STREQ(model->parts.nodeAt(0)->getName(), "");
@@ -97,12 +97,12 @@ TEST_F(WaveModel, TwoPartsThreeElementsNoKeybanks) {
     ModelSrv_tollan::ModelPart& part = *model;
     EXPECT_EQ(part.getElementSum(), 3u); // through the virtual operation
     for (UINT32 p = 0; p < 2; ++p) {
-        EXPECT_EQ(childNames(*model->parts.nodeAt(p)), (std::vector<std::string>{"elements"}));
+        EXPECT_EQ(waveChildNames(*model->parts.nodeAt(p)), (std::vector<std::string>{"elements"}));
         EXPECT_EQ(model->parts.nodeAt(p)->elements.getNodeSum(), 3u);
         for (UINT32 e = 0; e < 3; ++e) {
             auto* element = model->element(p, e);
             ASSERT_NE(element, nullptr);
-            EXPECT_EQ(childNames(*element), (std::vector<std::string>{"common", "keybanks"}));
+            EXPECT_EQ(waveChildNames(*element), (std::vector<std::string>{"common", "keybanks"}));
             EXPECT_EQ(element->keybanks.getChildSum(), 0u);
             std::vector<std::string> names;
             EXPECT_EQ(element->keybanks.getChildNames(names), ModelResult_Done);

@@ -147,7 +147,9 @@ TEST(MemoryHolderGrowth, FilledReservationKeepsZerosPastItsEnd) {
         std::memset(h.convertToPointer(at), 0x99, c.fill);
         // Grown bytes past the filled ones are zero; earlier bytes wait for the
         // reservation that takes them.
-        if (!c.earlier) EXPECT_TRUE(allZero(h, at + c.fill, h.getCapacity() - (at + c.fill)));
+        if (!c.earlier) {
+            EXPECT_TRUE(allZero(h, at + c.fill, h.getCapacity() - (at + c.fill)));
+        }
         // The capacity steps are those of a plain reservation.
         MemoryHolder plain(c.size);
         plain.currentOffset(c.fill);

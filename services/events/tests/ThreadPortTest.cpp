@@ -435,3 +435,127 @@ TEST(ThreadPort, SynchronousEventFromAPortThatIsNoPeerIsIgnored) {
     }); }));
     EXPECT_EQ(0u, receivedCount(server, "srv"));
 }
+
+// Queued copies reuse the storage of events already taken: each must still look
+// like a fresh copy (storage exactly its content, unshared), and storage another
+// holder still shares is never reused.
+TEST(ThreadPort, QueuedCopiesLookFreshAndNeverReuseSharedStorage) {
+    auto owner = threadManager();
+    auto* t = dynamic_cast<ThreadPortManager*>(owner->getPortEntityManager(0));
+    ASSERT_NE(nullptr, t);
+    // Sizes repeat, so later events get storage earlier ones let go of.
+    std::vector<std::vector<UINT32>> const payloads = {
+        {1, 2}, {3, 4}, {5, 6, 7, 8, 9}, {}, {10, 11}, {12, 13, 14, 15, 16}, {}, {17, 18}, {19, 20}};
+    MemoryHolder holder(EventPayloadSizeDefault);
+    std::optional<MemoryHolder> kept;
+    for (UINT32 i = 0; i < payloads.size(); ++i) {
+        MemoryHolder w(EventPayloadSizeDefault);
+        for (UINT32 v : payloads[i]) Convertor::encode(w, v);
+        MemoryHolder* payload = payloads[i].empty() && i % 2 ? nullptr : &w;
+        ASSERT_EQ(1u, t->sendEvent(3, 4, t->getManagerId(), EventType_Async, 100 + i, payload, nullptr,
+                                   EvtBehave_Void));
+        // The sender's holder is not written.
+        EXPECT_EQ(payloads[i].size() * 4, w.getSize());
+        EXPECT_EQ(MemoryEndianDefault, w.getEndian());
+
+        ASSERT_EQ(1u, t->readEvent(0, holder)) << "event " << i;
+        UINT32 const size = static_cast<UINT32>(payloads[i].size() * 4);
+        EXPECT_EQ(size, holder.getSize()) << "event " << i;
+        EXPECT_EQ(size + EventHeaderSize, holder.getCapacity()) << "event " << i;
+        EXPECT_EQ(size + EventHeaderSize, holder.getExpandSize()) << "event " << i;
+        EXPECT_EQ(1u, holder.getShareCount()) << "event " << i;
+        _event_header_t const h = _event_header_t::load(holder.getHeaderPointer());
+        EXPECT_EQ(0u, h.getEndian());
+        EXPECT_EQ(EventType_Async, h.getType(0));
+        EXPECT_EQ(100 + i, h.getEvent(0));
+        EXPECT_EQ(3, h.getFrom(0));
+        EXPECT_EQ(4, h.getTo(0));
+        EXPECT_EQ(size, h.getSize(0));
+        EXPECT_EQ(payloads[i], readWords(holder)) << "event " << i;
+        // Keep a share of the second event: its storage must stay as it is.
+        if (i == 1) kept.emplace(holder);
+    }
+    ASSERT_TRUE(kept.has_value());
+    kept->rewind();
+    EXPECT_EQ((std::vector<UINT32>{3, 4}), readWords(*kept));
+    EXPECT_EQ(_event_header_t::load(kept->getHeaderPointer()).getEvent(0), 101u);
+}
+
+namespace {
+
+// Answers event n with n words n, n+1, ...; records how each reply holder looked
+// when it came in. Event 3 writes past the default storage, event 4 keeps a share
+// of its reply.
+class ReplyProbePort : public EventPort {
+public:
+    using EventPort::EventPort;
+    struct Seen {
+        UINT32 size, capacity, expand, shares;
+        bool headerClear;
+    };
+    EventResult receiveMain(char const*, UINT32 event, MemoryHolder*, MemoryHolder* reply) override {
+        if (!reply) return EvtResult_Done;
+        bool clear = reply->getEndian() == MemoryEndianDefault;
+        for (UINT32 i = 1; i < EventHeaderSize; ++i) clear = clear && reply->getHeaderPointer()[i] == 0;
+        seen.push_back({reply->getSize(), reply->getCapacity(), reply->getExpandSize(), reply->getShareCount(), clear});
+        UINT32 const count = event == 3 ? 400 : event;
+        for (UINT32 i = 0; i < count; ++i) Convertor::encode(*reply, event + i);
+        if (event == 4) kept.emplace(*reply);
+        return EvtResult_Done;
+    }
+    std::vector<Seen> seen;
+    std::optional<MemoryHolder> kept;
+};
+
+} // namespace
+
+// The reply holder a synchronous handler gets is as a fresh one every time, even
+// after a handler grew or kept the one before.
+TEST(ThreadPort, EverySynchronousHandlerGetsAFreshReplyHolder) {
+    Pair p;
+    std::unique_ptr<ReplyProbePort> probe;
+    ASSERT_EQ(1u, p.server.call([&](ManagerThread& m) {
+        probe = std::make_unique<ReplyProbePort>(&m.manager());
+        return probe->makePublic("probe-srv");
+    }));
+    struct Drop {
+        Pair& p;
+        std::unique_ptr<ReplyProbePort>& probe;
+        ~Drop() {
+            p.client.call([](ManagerThread& m) {
+                m.removePort("cli");
+                return 0;
+            });
+            p.server.call([this](ManagerThread&) {
+                probe.reset();
+                return 0;
+            });
+        }
+    } drop{p, probe};
+    ASSERT_EQ(1u, p.client.call([](ManagerThread& m) { return m.addPort("cli").connect("probe-srv", "cli"); }));
+
+    std::vector<UINT32> const events = {2, 2, 3, 2, 4, 2, 5, 1, 2};
+    for (UINT32 event : events) {
+        auto answer = askServer(p.client, "cli", event, {});
+        ASSERT_EQ(1u, answer.first) << "event " << event;
+        UINT32 const count = event == 3 ? 400 : event;
+        std::vector<UINT32> expected;
+        for (UINT32 i = 0; i < count; ++i) expected.push_back(event + i);
+        EXPECT_EQ(expected, answer.second) << "event " << event;
+    }
+    auto seen = p.server.call([&](ManagerThread&) { return probe->seen; });
+    ASSERT_EQ(events.size(), seen.size());
+    for (UINT32 i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(0u, seen[i].size) << "event " << i;
+        EXPECT_EQ(EventPayloadSizeDefault + EventHeaderSize, seen[i].capacity) << "event " << i;
+        EXPECT_EQ(EventPayloadSizeDefault + EventHeaderSize, seen[i].expand) << "event " << i;
+        EXPECT_EQ(1u, seen[i].shares) << "event " << i;
+        EXPECT_TRUE(seen[i].headerClear) << "event " << i;
+    }
+    // The reply the handler kept still holds what it wrote.
+    auto kept = p.server.call([&](ManagerThread&) {
+        probe->kept->rewind();
+        return readWords(*probe->kept);
+    });
+    EXPECT_EQ((std::vector<UINT32>{4, 5, 6, 7}), kept);
+}

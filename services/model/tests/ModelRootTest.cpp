@@ -11,7 +11,7 @@ using namespace modeltest;
 
 namespace {
 
-constexpr char ServerName[] = "Model_Test";
+constexpr char RootServerName[] = "Model_Test";
 
 class ModelRootTest : public ::testing::Test {
 protected:
@@ -47,12 +47,12 @@ TEST_F(ModelRootTest, ModeTransitions) {
     EXPECT_EQ(root.getMemoryPool(), nullptr);
     EXPECT_EQ(root.stop(), 15u);
 
-    EXPECT_EQ(root.startAsServer(ServerName), 1u);
+    EXPECT_EQ(root.startAsServer(RootServerName), 1u);
     EXPECT_EQ(root.getMode(), 1u);
     ASSERT_NE(root.getMemoryPool(), nullptr);
     EXPECT_NE(root.getMemoryPool()->getShmKey(), -1);
     // Another start stops first.
-    EXPECT_EQ(root.startAsServer(ServerName), 1u);
+    EXPECT_EQ(root.startAsServer(RootServerName), 1u);
     EXPECT_EQ(root.getMode(), 1u);
     EXPECT_EQ(root.stop(), 1u);
 
@@ -99,6 +99,21 @@ TEST_F(ModelRootTest, SubscribeOnServingRootAddsServerOnce) {
     EXPECT_EQ(root.level.unsubscribeToServer(&root), 15u);
 }
 
+TEST_F(ModelRootTest, SendUpdateAfterEverySubscriberLeftIsDoneButNeverWithoutAList) {
+    SmallModel root(manager.get());
+    ASSERT_EQ(root.start(), 1u);
+    UINT8 v = 9;
+    // A part nobody ever subscribed to has no list: not handled.
+    EXPECT_EQ(root.word.sendUpdate(&v, ModelPartIndex_All, &root, SubscriberId_Void), 15u);
+    ASSERT_EQ(root.level.subscribeToServer(&root, false, nullptr, ModelPartIndex_All), 1u);
+    ASSERT_EQ(root.level.unsubscribeToServer(&root), 1u);
+    ASSERT_EQ(root.level.getSubscriberSum(), 0u);
+    // An emptied list: sent to all of nobody, which is done.
+    EXPECT_EQ(root.level.sendUpdate(&v, ModelPartIndex_All, &root, SubscriberId_Void), 1u);
+    EXPECT_EQ(root.level.sendUpdate(&v, ModelPartIndex_All, &root, SubscriberId_Server), 1u);
+    EXPECT_EQ(root.level.sendUpdate(&v, ModelPartIndex_All, nullptr, SubscriberId_Void), 15u);
+}
+
 TEST_F(ModelRootTest, SendUpdateToOnlyLocalSubscriberCallsUpdateOnce) {
     SmallModel root(manager.get());
     ASSERT_EQ(root.start(), 1u);
@@ -115,11 +130,11 @@ TEST_F(ModelRootTest, SendUpdateToOnlyLocalSubscriberCallsUpdateOnce) {
 
 TEST_F(ModelRootTest, ValueWrittenThroughClientReachesServerItsUpdatersAndEverySubscriber) {
     SmallModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName), 1u);
+    ASSERT_EQ(server.startAsServer(RootServerName), 1u);
     SmallModel client1(manager.get());
     SmallModel client2(manager.get());
-    ASSERT_EQ(client1.startAsClient(ServerName), 1u);
-    ASSERT_EQ(client2.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client1.startAsClient(RootServerName), 1u);
+    ASSERT_EQ(client2.startAsClient(RootServerName), 1u);
     EXPECT_EQ(client1.getMode(), 2u);
     EXPECT_EQ(client1.getConnectionKind(), EvtSrv_tollan::PortEntityKind_Direct);
 
@@ -174,11 +189,11 @@ TEST_F(ModelRootTest, ValueWrittenThroughClientReachesServerItsUpdatersAndEveryS
 
 TEST_F(ModelRootTest, DisconnectionRemapsPortsAndIdsAreNotReused) {
     SmallModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName), 1u);
+    ASSERT_EQ(server.startAsServer(RootServerName), 1u);
     auto client0 = std::make_unique<SmallModel>(manager.get());
     SmallModel client1(manager.get());
-    ASSERT_EQ(client0->startAsClient(ServerName), 1u);
-    ASSERT_EQ(client1.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client0->startAsClient(RootServerName), 1u);
+    ASSERT_EQ(client1.startAsClient(RootServerName), 1u);
     ASSERT_NE(server.getPortInfo(0), nullptr);
     ASSERT_NE(server.getPortInfo(1), nullptr);
     EXPECT_EQ(server.getPortInfo(0)->index, 0u);
@@ -192,7 +207,7 @@ TEST_F(ModelRootTest, DisconnectionRemapsPortsAndIdsAreNotReused) {
     EXPECT_EQ(server.getPortInfo(1)->index, 0u);
 
     SmallModel client2(manager.get());
-    ASSERT_EQ(client2.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client2.startAsClient(RootServerName), 1u);
     EXPECT_EQ(server.getNextSubscriberId(), 3u);
     ASSERT_NE(server.getPortInfo(2), nullptr);
     EXPECT_EQ(server.getPortInfo(2)->index, 1u);
@@ -206,9 +221,9 @@ TEST_F(ModelRootTest, DisconnectionRemapsPortsAndIdsAreNotReused) {
 
 TEST_F(ModelRootTest, SubscriberWhosePortIsGoneCountsAsTwoOthersStillReceive) {
     SmallModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName), 1u);
+    ASSERT_EQ(server.startAsServer(RootServerName), 1u);
     SmallModel client(manager.get());
-    ASSERT_EQ(client.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client.startAsClient(RootServerName), 1u);
     RecordingUpdater<UINT8> u;
     client.level.subscribe(&u);
     server.level.addSubscriber(41); // a subscriber id without port
@@ -223,9 +238,9 @@ TEST_F(ModelRootTest, SubscriberWhosePortIsGoneCountsAsTwoOthersStillReceive) {
 
 TEST_F(ModelRootTest, SendingSwitchedOffGivesFifteen) {
     SmallModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName), 1u);
+    ASSERT_EQ(server.startAsServer(RootServerName), 1u);
     SmallModel client(manager.get());
-    ASSERT_EQ(client.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client.startAsClient(RootServerName), 1u);
     client.enableSendEventToServer(false);
     EXPECT_EQ(client.level.set(3), 15u);
     client.enableSendEventToServer(true);
@@ -273,9 +288,9 @@ TEST_F(ModelRootTest, ProxyOfAPortThatIsNoModelIsNull) {
 
 TEST_F(ModelRootTest, MemoryImageOfNodeBelowRootThroughClient) {
     NestedModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName), 1u);
+    ASSERT_EQ(server.startAsServer(RootServerName), 1u);
     NestedModel client(manager.get());
-    ASSERT_EQ(client.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client.startAsClient(RootServerName), 1u);
     ASSERT_EQ(client.deep.set(0x01020304), 1u);
     UINT32 size = 0;
     void* image = client.inner.createMemoryImage(size, nullptr, ModelPartIndex_All);
@@ -320,12 +335,12 @@ TEST_F(ModelRootTest, MemoryImageOfNodeBelowRootThroughClient) {
 
 TEST_F(ModelRootTest, SubscribeWithValueAnswersOnlyWhenDifferentAndOnlyToThatClient) {
     SmallModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName), 1u);
+    ASSERT_EQ(server.startAsServer(RootServerName), 1u);
     server.level.set(5);
     RawPort raw(manager.get());
-    ASSERT_EQ(raw.connect(ServerName), 1u);
+    ASSERT_EQ(raw.connect(RootServerName), 1u);
     RawPort other(manager.get());
-    ASSERT_EQ(other.connect(ServerName), 1u);
+    ASSERT_EQ(other.connect(RootServerName), 1u);
     MemoryHolder plain = words({0, 0xFFFFFFFFu, 0});
     ASSERT_EQ(other.sendServerPort(3, &plain), 1u);
     // raw subscribes with the same value: no update.
@@ -356,10 +371,10 @@ public:
 
 TEST_F(ModelRootTest, ClientWithoutImageReadsThroughTheServer) {
     SmallModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName), 1u);
+    ASSERT_EQ(server.startAsServer(RootServerName), 1u);
     server.level.set(61);
     RemoteClient client(manager.get());
-    ASSERT_EQ(client.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client.startAsClient(RootServerName), 1u);
     EXPECT_EQ(client.getConnectionKind(), EvtSrv_tollan::PortEntityKind_Socket);
     EXPECT_EQ(client.getMemoryPool(), nullptr);
     EXPECT_EQ(client.level.getMemory(ModelPartIndex_All), nullptr);
@@ -380,9 +395,9 @@ TEST_F(ModelRootTest, ClientWithoutImageReadsThroughTheServer) {
 
 TEST_F(ModelRootTest, StoreToAHeldServerIsDeliveredWhenTheHoldEnds) {
     SmallModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName), 1u);
+    ASSERT_EQ(server.startAsServer(RootServerName), 1u);
     SmallModel client(manager.get());
-    ASSERT_EQ(client.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client.startAsClient(RootServerName), 1u);
     RecordingUpdater<UINT8> u;
     client.level.subscribe(&u);
     {

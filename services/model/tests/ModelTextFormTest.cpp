@@ -16,7 +16,7 @@ using namespace modeltest;
 
 namespace {
 
-struct ParamRow {
+struct TextFormParamRow {
     char const* name;
     UINT32 minimum;
     UINT32 maximum;
@@ -30,20 +30,20 @@ constexpr char const* shiftNames[] = {"-1", "+0", "+1"};                        
 constexpr char const* airNames[] = {"on", "on air", " on"};                        // one name begins another
 constexpr char const* chanNames[] = {"1", "2", "", "omni"};                         // an empty name
 
-constexpr ParamRow paramRows[] = {
+constexpr TextFormParamRow textFormParamRows[] = {
     {"Swing", 0, 5, swingNames}, {"Level", 0, 127, nullptr}, {"Hold", 0, 4, holdNames},
     {"Step", 0, 3, stepNames},   {"Shift", 2, 4, shiftNames}, {"Air", 0, 2, airNames},
     {"Chan", 0, 3, chanNames},   {"Late", 0, 5, swingNames},
 };
-constexpr UINT32 ParamCount = 8;
-static_assert(sizeof(paramRows) / sizeof(paramRows[0]) == ParamCount);
+constexpr UINT32 TextFormParamCount = 8;
+static_assert(sizeof(textFormParamRows) / sizeof(textFormParamRows[0]) == TextFormParamCount);
 
-// Parameter rows read from paramRows; no types, every change notified.
+// Parameter rows read from textFormParamRows; no types, every change notified.
 template <class T> class RowSpec : public ParameterSpecInterface<T> {
 public:
     void init(ModelParameters<T>*) override {}
     bool changeType(T&, UINT32, ModelParameters<T>*) override { return false; }
-    UINT32 changeTypeParameterSum() override { return ParamCount; }
+    UINT32 changeTypeParameterSum() override { return TextFormParamCount; }
     bool isChangeTypeTriggerParameter(UINT32) override { return false; }
     void enableInitAtChangeType(bool) override {}
     UINT32 currentType() override { return 0; }
@@ -52,7 +52,7 @@ public:
     UINT32 currentInitial() override { return 0; }
     UINT32 initialSum() override { return 1; }
     char const* initialName(UINT32, UINT8) override { return "Plain"; }
-    UINT32 parameterSum() override { return ParamCount; }
+    UINT32 parameterSum() override { return TextFormParamCount; }
     char const* parameterName(UINT32 index, UINT8) override { return row(index).name; }
     UINT32 sum(UINT32 index) override { return row(index).maximum - row(index).minimum + 1; }
     T initial(UINT32 index) override { return static_cast<T>(row(index).minimum); }
@@ -70,7 +70,7 @@ public:
     bool isEnableUpdate(UINT32) override { return true; }
 
 private:
-    static ParamRow const& row(UINT32 index) { return paramRows[index < ParamCount ? index : 0]; }
+    static TextFormParamRow const& row(UINT32 index) { return textFormParamRows[index < TextFormParamCount ? index : 0]; }
 };
 
 // Like the wave model's parts and elements: nodes and leaves named "", found by id.
@@ -114,7 +114,7 @@ using Positions = std::vector<UINT32>;
 
 template <class T> void setPositions(ModelParameters<T>& block, Positions const& positions) {
     auto* spec = block.getSpecification();
-    for (UINT32 i = 0; i < ParamCount; ++i) {
+    for (UINT32 i = 0; i < TextFormParamCount; ++i) {
         UINT32 p = positions[i % positions.size()] % spec->sum(i);
         ASSERT_EQ(block.set(spec->valueFromIndex(i, p), i), 1u);
     }
@@ -198,12 +198,12 @@ TEST_F(ModelTextFormTest, SingleBlockAndSingleValueRoundTrip) {
         std::istringstream block(textOf(source.groove));
         ASSERT_EQ(target.groove.load(block, false, ModelPartIndex_All), 1u) << block.str();
         EXPECT_EQ(imageOf(target.groove), imageOf(source.groove)) << block.str();
-        for (UINT32 i = 0; i < ParamCount; ++i) {
+        for (UINT32 i = 0; i < TextFormParamCount; ++i) {
             std::string const one = textOf(source.groove, i);
             for (std::string const& text : {one, one.substr(0, one.size() - 1)}) {
                 SCOPED_TRACE(text);
                 std::istringstream in(text);
-                ASSERT_EQ(target.groove.set(static_cast<UINT8>(paramRows[i].minimum + 1), i), 1u);
+                ASSERT_EQ(target.groove.set(static_cast<UINT8>(textFormParamRows[i].minimum + 1), i), 1u);
                 ASSERT_EQ(target.groove.load(in, false, i), 1u);
                 UINT8 got = 0, want = 0;
                 target.groove.get(got, i);

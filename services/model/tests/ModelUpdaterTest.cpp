@@ -6,7 +6,7 @@ using namespace modeltest;
 
 namespace {
 
-constexpr char ServerName[] = "Model_Updaters";
+constexpr char UpdaterServerName[] = "Model_Updaters";
 
 class ModelUpdaterTest : public ::testing::Test {
 protected:
@@ -206,9 +206,9 @@ TEST_F(ModelUpdaterTest, NestedSetsFromAnUpdaterAndFromACorrection) {
 TEST(ModelUpdaterRemote, NestedSetFromAClientUpdaterDuringAnUpdate) {
     auto manager = makeManager();
     SmallModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName), 1u);
+    ASSERT_EQ(server.startAsServer(UpdaterServerName), 1u);
     SmallModel client(manager.get());
-    ASSERT_EQ(client.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client.startAsClient(UpdaterServerName), 1u);
     // The client's updater answers every level with a word, through its own root,
     // while the server is still sending the update.
     RecordingUpdater<UINT8> onLevel;
@@ -231,9 +231,9 @@ TEST(ModelUpdaterRemote, NestedSetFromAClientUpdaterDuringAnUpdate) {
 TEST(ModelUpdaterRemote, CorrectionOnTheServerLeavesClientsWithTheCorrectedValue) {
     auto manager = makeManager();
     SmallModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName), 1u);
+    ASSERT_EQ(server.startAsServer(UpdaterServerName), 1u);
     SmallModel client(manager.get());
-    ASSERT_EQ(client.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client.startAsClient(UpdaterServerName), 1u);
     RecordingUpdater<UINT8> correction;
     correction.onUpdate = [&](ModelPart*, UINT8 const& v, UINT32) {
         if (v > 100) server.level.set(100);
@@ -255,10 +255,10 @@ TEST(ModelUpdaterRemote, CorrectionOnTheServerLeavesClientsWithTheCorrectedValue
 TEST(ModelUpdaterRemote, ClientSubscriptionWithValue) {
     auto manager = makeManager();
     SmallModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName), 1u);
+    ASSERT_EQ(server.startAsServer(UpdaterServerName), 1u);
     server.level.set(5);
     SmallModel client(manager.get());
-    ASSERT_EQ(client.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client.startAsClient(UpdaterServerName), 1u);
     RecordingUpdater<UINT8> u;
     EXPECT_EQ(client.level.subscribe(&u, true), 1u);
     // The current value, from the shared image, before subscribe returned; the

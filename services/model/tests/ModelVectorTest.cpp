@@ -43,7 +43,7 @@ UINT8 valueOf(ItemVector& list, UINT32 id) {
     return v;
 }
 
-constexpr char ServerName[] = "Model_List";
+constexpr char VectorServerName[] = "Model_List";
 
 class ModelVectorTest : public ::testing::Test {
 protected:
@@ -99,7 +99,7 @@ TEST_F(ModelVectorTest, LocalChildrenComeAndGo) {
 
 TEST_F(ModelVectorTest, LateClientGetsOneIncreasePerChildAndSharesTheBlocks) {
     ListModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName, true), 1u);
+    ASSERT_EQ(server.startAsServer(VectorServerName, true), 1u);
     server.list.increaseChild();
     server.list.increaseChild();
     server.list[1]->set(42);
@@ -107,7 +107,7 @@ TEST_F(ModelVectorTest, LateClientGetsOneIncreasePerChildAndSharesTheBlocks) {
     ListModel client(manager.get());
     VectorRecorder rec;
     client.list.subscribe(&rec);
-    ASSERT_EQ(client.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client.startAsClient(VectorServerName), 1u);
     EXPECT_EQ(rec.increases, (std::vector<UINT32>{0, 1}));
     EXPECT_EQ(ids(client.list), (std::vector<UINT32>{0, 1}));
     EXPECT_EQ(valueOf(client.list, 1), 42);
@@ -122,12 +122,12 @@ TEST_F(ModelVectorTest, LateClientGetsOneIncreasePerChildAndSharesTheBlocks) {
 
 TEST_F(ModelVectorTest, ChildrenAreMirroredOnEveryClient) {
     ListModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName, true), 1u);
+    ASSERT_EQ(server.startAsServer(VectorServerName, true), 1u);
     server.list.increaseChild();
     server.list.increaseChild();
     ListModel a(manager.get()), b(manager.get());
-    ASSERT_EQ(a.startAsClient(ServerName), 1u);
-    ASSERT_EQ(b.startAsClient(ServerName), 1u);
+    ASSERT_EQ(a.startAsClient(VectorServerName), 1u);
+    ASSERT_EQ(b.startAsClient(VectorServerName), 1u);
     VectorRecorder recA, recB;
     a.list.subscribe(&recA);
     b.list.subscribe(&recB);
@@ -160,10 +160,10 @@ TEST_F(ModelVectorTest, ChildrenAreMirroredOnEveryClient) {
 
 TEST_F(ModelVectorTest, HolderDataNamesExactlyTheChildren) {
     ListModel server(manager.get());
-    ASSERT_EQ(server.startAsServer(ServerName, true), 1u);
+    ASSERT_EQ(server.startAsServer(VectorServerName, true), 1u);
     for (int i = 0; i < 3; ++i) server.list.increaseChild();
     ListModel client(manager.get());
-    ASSERT_EQ(client.startAsClient(ServerName), 1u);
+    ASSERT_EQ(client.startAsClient(VectorServerName), 1u);
 
     MemoryHolder h = words({0, 5, 7, 9, ModelPartIndex_Void});
     h.rewind();

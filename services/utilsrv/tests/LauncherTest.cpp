@@ -34,7 +34,7 @@ using namespace ApplicationTestSupport;
 namespace {
 
 char const* const libraryFolder = TOLLAN_UTILSRV_TEST_LIBRARY_DIR;
-std::string const demoPath = std::string(TOLLAN_UTILSRV_TEST_LIBRARY_DIR) + "/demo.so";
+std::string const launcherDemoPath = std::string(TOLLAN_UTILSRV_TEST_LIBRARY_DIR) + "/demo.so";
 
 using Lines = std::vector<std::string>;
 
@@ -93,7 +93,7 @@ LauncherStaticAppInvoker* staticInvoker(char** argv) {
 // Access to the demo library's journal through a loader of our own.
 class DemoJournal {
 public:
-    DemoJournal() : loader_(demoPath.c_str()) {
+    DemoJournal() : loader_(launcherDemoPath.c_str()) {
         copy_ = reinterpret_cast<void (*)(Lines*)>(loader_.function("demo_journal_copy"));
         auto clear = reinterpret_cast<void (*)()>(loader_.function("demo_journal_clear"));
         if (clear) clear();
@@ -324,7 +324,7 @@ TEST_F(LauncherTest, AnEarlyExitLoopIsNotLost) {
 }
 
 TEST_F(LauncherTest, StarterInstallsAndRemovesPortFinders) {
-    PortFinderLoader loader(demoPath.c_str());
+    PortFinderLoader loader(launcherDemoPath.c_str());
     DemoJournal demo;
     ASSERT_TRUE(demo.ready());
     LauncherApplicationManager m1, m2;
