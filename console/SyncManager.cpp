@@ -4,6 +4,7 @@
 
 #include "console/IdentityRequest.h"
 #include "console/MidiReceive.h"
+#include "console/TimerThread.h"
 #include "console/VornAssistant.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
@@ -469,7 +470,12 @@ void CDataSyncManager::onSyncFinished(int) {}
 // ---- CSyncParamSender ------------------------------------------------------------------------------
 
 CSyncParamSender::CSyncParamSender(VornIMemAPI_tollan* memApi, VornQObject_tollan* companion)
-    : m_memApi(memApi), m_companion(companion) {}
+    : m_memApi(memApi), m_companion(companion), m_resendTimer(std::make_unique<CTimerThread_tollan>(kResendMs)) {
+    // Runs on the timer's thread, like the companion's bulk time-out.
+    connect(m_resendTimer.get(), &CTimerThread_tollan::timeOut, this, [this] { resendAwaited(); },
+            Qt::DirectConnection);
+    m_resendTimer->start(QThread::InheritPriority);
+}
 
 CSyncParamSender::~CSyncParamSender() = default;
 
@@ -494,7 +500,9 @@ void CSyncParamSender::stop() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pending.clear();
         m_listSize.store(0);
+        m_awaitedRequest.clear();
     }
+    m_resendTimer->stopTimer();
     if (CMidiReceive* dispatcher = m_memApi ? m_memApi->midiReceive() : nullptr)
         disconnect(dispatcher, &CMidiReceive::parameterChangeReceive, this, &CSyncParamSender::parameterChangeReceived);
 }
@@ -523,7 +531,30 @@ bool CSyncParamSender::writeChangeRequest(const VornEditorMidi::Address& address
     request.setDeviceNumber(m_deviceNumber.load());
     request.insertData(UINT8(value & 0x7F));
     if (m_companion) m_companion->startBulkTimer();
-    return m_memApi->MAPI_writeMIDI(request.message(), request.length()) >= 0;
+    return writeAwaitedRequest(request.message(), request.length());
+}
+
+bool CSyncParamSender::writeAwaitedRequest(const UINT8* message, int length) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_awaitedRequest = QByteArray(reinterpret_cast<const char*>(message), length);
+        m_resends.store(0);
+    }
+    m_resendTimer->startTimer();
+    return m_memApi->MAPI_writeMIDI(message, length) >= 0;
+}
+
+bool CSyncParamSender::resendAwaited() {
+    QByteArray request;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_listSize.load() == 0 || m_awaitedRequest.isEmpty() || m_resends.load() >= kMaxResends) return false;
+        request = m_awaitedRequest;
+        m_resends.fetch_add(1);
+    }
+    qCWarning(lcSyncManager) << "no answer to" << request.toHex(' ') << ": asked again";
+    m_resendTimer->startTimer();
+    return m_memApi && m_memApi->MAPI_writeMIDI(request.constData(), int(request.size())) >= 0;
 }
 
 bool CSyncParamSender::sendNext() {
@@ -560,7 +591,7 @@ bool CSyncParamSender::sendNext() {
             continue;
         }
         if (m_companion) m_companion->startBulkTimer();
-        return m_memApi->MAPI_writeMIDI(request.message(), request.length()) >= 0;
+        return writeAwaitedRequest(request.message(), request.length());
     }
 }
 
@@ -572,7 +603,9 @@ void CSyncParamSender::parameterChangeReceived(VornEditorMidi::Address address, 
         bool const awaited = address == m_awaited || (m_awaited == kModeAddress && address == kModeReplyAddress);
         if (!awaited) return;
         more = !m_pending.isEmpty();
+        m_awaitedRequest.clear();
     }
+    m_resendTimer->stopTimer();
     if (m_companion) m_companion->stopBulkTimer();
     bool const mode = address == kModeAddress || address == kModeReplyAddress;
     if (!mode || value == 0 || value == 5) {

@@ -12,6 +12,7 @@
 #include "console/EditorMidiMessages.h"
 #include "console/VornBulkError.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QMetaType>
@@ -26,6 +27,7 @@ class IPrefsQuery;
 class VornIMemAPI_tollan;
 class VornQObject_tollan;
 class CSyncParamSender;
+class CTimerThread_tollan;
 
 class ISyncManager {
 public:
@@ -212,8 +214,10 @@ public:
 
 // Sends or fetches a list of single parameters, one at a time, each waiting for
 // the instrument's answer (the receive dispatcher's parameterChangeReceive, on the
-// main-stage receive thread). The companion's bulk timer ends a wait that gets no
-// answer.
+// main-stage receive thread). A request or answer lost on the way (a busy MIDI
+// link drops messages) is asked again after kResendMs, up to kMaxResends times;
+// the companion's bulk timer, armed by the first request, ends a wait that still
+// gets no answer.
 class CSyncParamSender : public QObject {
     Q_OBJECT
 public:
@@ -222,6 +226,8 @@ public:
     static constexpr VornEditorMidi::Address kModeAddress{0x0A, 0x00, 0x01};
     static constexpr VornEditorMidi::Address kModeReplyAddress{0x70, 0x06, 0x00};
     static constexpr VornEditorMidi::Address kPartVoiceAddress{0x65, 0x00, 0x02};
+    static constexpr int kResendMs = 1000;
+    static constexpr int kMaxResends = 3;
 
     CSyncParamSender(VornIMemAPI_tollan* memApi, VornQObject_tollan* companion);
     ~CSyncParamSender() override;
@@ -233,10 +239,15 @@ public:
     void reportProgress();
     // Ends the list: a late answer sends nothing more.
     void stop();
+    // The resend timer's work (any thread): the request of the awaited answer
+    // goes out again, unless the answer came or the resends are used up.
+    bool resendAwaited();
 
     QList<Pair> pending() const;
     VornEditorMidi::Address awaited() const;
     int listSize() const { return m_listSize.load(); }
+    int resendCount() const { return m_resends.load(); }
+    CTimerThread_tollan* resendTimer() const { return m_resendTimer.get(); }
 
 signals:
     void progress(int percent);
@@ -249,6 +260,8 @@ private:
     // The parameter-change request that sets the instrument's parameter to the editor's value.
     bool writeChangeRequest(const VornEditorMidi::Address& address);
     int readParameter(short block, short parameter, short part) const;
+    // Writes a request whose answer is awaited, kept for resending.
+    bool writeAwaitedRequest(const UINT8* message, int length);
 
     VornIMemAPI_tollan* m_memApi;
     VornQObject_tollan* m_companion;
@@ -258,6 +271,11 @@ private:
     VornEditorMidi::Address m_awaited;
     std::atomic<int> m_listSize{0};
     std::atomic<int> m_deviceNumber{0};
+    // The request of the awaited answer, under the mutex.
+    QByteArray m_awaitedRequest;
+    std::atomic<int> m_resends{0};
+    // Last: its thread ends before the rest goes.
+    std::unique_ptr<CTimerThread_tollan> m_resendTimer;
 };
 
 Q_DECLARE_METATYPE(CSyncManager::SyncFeature)

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -378,6 +379,74 @@ TEST_F(SyncManagerTest, ABulkErrorEndsTheRunOnceWithTheError) {
     // Nothing of the ended run reaches the next one.
     companion->emitBulkProgress(100);
     EXPECT_EQ(log.events(), QStringList{"error 2"});
+}
+
+TEST_F(SyncManagerTest, ALostAnswerIsAskedForAgainAndTheListGoesOnWithoutWaitingForTheTimeOut) {
+    SyncEventLog log(autoSync.get());
+    ASSERT_TRUE(autoSync->start());
+    emit identity->emitMachineVersion(0);
+    answer(kSyncTestMode, 5);
+    CSyncParamSender* sender = autoSync->paramSender();
+    ASSERT_EQ(sender->awaited(), (Address{0x70, 0x02, 0x00}));
+    answer({0x70, 0x02, 0x00}, 0);
+    Bytes const lost = syncParameterRequest({0x00, 0x00, 0x27});
+    ASSERT_EQ(object().written().back(), lost);
+
+    // The answer never comes: the resend timer asks again, the same bytes.
+    EXPECT_TRUE(sender->resendAwaited());
+    std::vector<Bytes> written = object().written();
+    EXPECT_EQ(std::count(written.begin(), written.end(), lost), 2);
+    EXPECT_EQ(sender->resendCount(), 1);
+
+    answer({0x00, 0x00, 0x27}, 0);
+    EXPECT_EQ(object().written().back(), syncParameterRequest({0x00, 0x00, 0x01}));
+    EXPECT_EQ(sender->resendCount(), 0) << "each request has its own resends";
+    // A second answer to the resent request is no answer to the next one.
+    answer({0x00, 0x00, 0x27}, 0);
+    EXPECT_EQ(sender->awaited(), (Address{0x00, 0x00, 0x01}));
+    EXPECT_EQ(log.count("error"), 0);
+}
+
+TEST_F(SyncManagerTest, ResendsAreBoundedAndTheTimeOutThenEndsTheRunWithItsError) {
+    SyncEventLog log(autoSync.get());
+    ASSERT_TRUE(autoSync->start());
+    emit identity->emitMachineVersion(0);
+    answer(kSyncTestMode, 5);
+    CSyncParamSender* sender = autoSync->paramSender();
+    Bytes const lost = syncParameterRequest(sender->awaited());
+    for (int i = 0; i < CSyncParamSender::kMaxResends; ++i) EXPECT_TRUE(sender->resendAwaited()) << i;
+    EXPECT_FALSE(sender->resendAwaited());
+    std::vector<Bytes> written = object().written();
+    EXPECT_EQ(std::count(written.begin(), written.end(), lost), 1 + CSyncParamSender::kMaxResends);
+
+    // The companion's bulk time-out, armed by the first request, ends the run.
+    companion->bulkTimeOut();
+    EXPECT_EQ(log.count("error"), 1);
+    EXPECT_EQ(log.last(), "error 1");
+    EXPECT_FALSE(autoSync->isRunning());
+    EXPECT_TRUE(object().isSyncReady());
+    std::size_t const after = object().written().size();
+    EXPECT_FALSE(sender->resendAwaited()) << "an ended run asks nothing";
+    EXPECT_EQ(object().written().size(), after);
+}
+
+TEST_F(SyncManagerTest, TheResendTimerAsksAgainByItself) {
+    Vorn_Timing::setTimeScale(0.01);
+    ASSERT_TRUE(autoSync->start());
+    emit identity->emitMachineVersion(0);
+    Bytes const lost = syncParameterRequest(kSyncTestMode);
+    auto sentTimes = [&] {
+        std::vector<Bytes> const written = object().written();
+        return std::count(written.begin(), written.end(), lost);
+    };
+    bool const resent = waitUntil([&] { return sentTimes() >= 2; });
+    Vorn_Timing::setTimeScale(1.0);
+    EXPECT_TRUE(resent);
+    // Answered: no more resends, the list goes on.
+    answer(kSyncTestMode, 5);
+    EXPECT_EQ(autoSync->currentFeature(), 1);
+    EXPECT_EQ(autoSync->paramSender()->awaited(), (Address{0x70, 0x02, 0x00}));
+    EXPECT_EQ(autoSync->paramSender()->resendCount(), 0);
 }
 
 TEST_F(SyncManagerTest, AnErrorFromAnotherThreadArrivesOnTheUserInterfaceThread) {

@@ -25,6 +25,19 @@ bool hostJackReceived(const std::string& line, const std::string& bytesPrefix) {
     return bytesAt != std::string::npos && line.compare(bytesAt + 1, bytesPrefix.size(), bytesPrefix) == 0;
 }
 
+// What the instrument logged, apart from the heart-beat, for a failure's message.
+std::string loggedLines(const SimProgram& sim, std::size_t count) {
+    const std::vector<std::string> lines = sim.lines();
+    std::string text;
+    std::size_t shown = 0;
+    for (const std::string& line : lines) {
+        if (line.find("70 00 06") != std::string::npos) continue; // the heart-beat
+        text += line + "\n";
+        if (++shown == count) break;
+    }
+    return text;
+}
+
 TEST(HostEditorJackTest, TheEditorFindsPollsIdentifiesAndSynchronisesTheInstrumentAndEndsOnSigterm) {
     std::string error;
     std::unique_ptr<JackServer> jack = JackServer::start(error);
@@ -57,7 +70,8 @@ TEST(HostEditorJackTest, TheEditorFindsPollsIdentifiesAndSynchronisesTheInstrume
                                      Expected{"a bulk request of the synchronisation", "F0 43 20 7F 03"}}) {
         EXPECT_TRUE(sim->waitForLine(
             [&](const std::string& line) { return hostJackReceived(line, expected.bytes); }, deadline))
-            << expected.what << "\n" << editor->errors().substr(0, 4000);
+            << expected.what << "\n" << editor->errors().substr(0, 4000) << "\nthe instrument's log:\n"
+            << loggedLines(*sim, 80);
     }
 
     ::kill(editor->pid(), SIGTERM);
