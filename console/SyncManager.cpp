@@ -474,7 +474,6 @@ CSyncParamSender::CSyncParamSender(VornIMemAPI_tollan* memApi, VornQObject_tolla
     // Runs on the timer's thread, like the companion's bulk time-out.
     connect(m_resendTimer.get(), &CTimerThread_tollan::timeOut, this, [this] { resendAwaited(); },
             Qt::DirectConnection);
-    m_resendTimer->start(QThread::InheritPriority);
 }
 
 CSyncParamSender::~CSyncParamSender() = default;
@@ -508,6 +507,9 @@ void CSyncParamSender::stop() {
 }
 
 bool CSyncParamSender::startSending() {
+    // The resend timer's thread runs from the first list on: an editor core that
+    // never synchronises starts none.
+    if (!m_resendTimer->isRunning()) m_resendTimer->start(QThread::InheritPriority);
     if (CMidiReceive* dispatcher = m_memApi ? m_memApi->midiReceive() : nullptr)
         connect(dispatcher, &CMidiReceive::parameterChangeReceive, this, &CSyncParamSender::parameterChangeReceived,
                 Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));

@@ -14,15 +14,20 @@
 
 #include <QApplication>
 
+#include <type_traits>
+
 namespace tollan_fuzz {
 
+// Core: the editor object, or a subclass of it a target records calls with.
+template <class Core = VornIMemAPI_tollan>
 struct EditorUnderFuzz {
     QApplication* app = nullptr;
     CAppServertollan* server = nullptr;
-    VornIMemAPI_tollan* object = nullptr;
+    Core* object = nullptr;
 };
 
-inline EditorUnderFuzz startEditor() {
+template <class Core = VornIMemAPI_tollan>
+EditorUnderFuzz<Core> startEditor() {
     formatQtMessagesIntoNothing();
     formatLogsIntoNothing();
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -32,10 +37,13 @@ inline EditorUnderFuzz startEditor() {
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    EditorUnderFuzz e;
+    EditorUnderFuzz<Core> e;
     e.app = new QApplication(argc, argv);
     e.server = CAppServertollan::Instance();
-    e.object = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
+    if constexpr (std::is_same_v<Core, VornIMemAPI_tollan>)
+        e.object = new Core(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
+    else
+        e.object = new Core;
     if (auto* companion = qobject_cast<VornQObject_tollan*>(e.object->MAPI_qself())) companion->stopThreads();
     return e;
 }

@@ -101,7 +101,7 @@ void editorProjectFuzzCheckSaved(VornIMemAPI_tollan& object, VornAssistant_tolla
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     EditorProjectFuzzEditor& e = editorProjectFuzzEditor();
-    tollan_fuzz::EditorUnderFuzz const started = tollan_fuzz::startEditor();
+    tollan_fuzz::EditorUnderFuzz<> const started = tollan_fuzz::startEditor();
     e.app = started.app;
     e.server = started.server;
     e.object = started.object;

@@ -91,7 +91,7 @@ void midiReceiveFuzzDrain(VornIMemAPI_tollan& object) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MidiReceiveFuzzEditor& e = editor();
-    tollan_fuzz::EditorUnderFuzz const started = tollan_fuzz::startEditor();
+    tollan_fuzz::EditorUnderFuzz<> const started = tollan_fuzz::startEditor();
     e.app = started.app;
     e.server = started.server;
     e.object = started.object;

@@ -68,22 +68,8 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    tollan_fuzz::formatQtMessagesIntoNothing();
-    tollan_fuzz::formatLogsIntoNothing();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("EVTSRV_STOP_THREAD", "1");
-    qputenv("EVTSRV_STOP_FIFO", "1");
-    qputenv("EVTSRV_STOP_SOCKET", "1");
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    CAppServertollan::Instance();
-
     PartClipFuzzWindow& w = partClipFuzzWindow();
-    w.core = new PartClipFuzzCore;
-    if (auto* companion = qobject_cast<VornQObject_tollan*>(w.core->MAPI_qself()))
-        companion->stopThreads();
+    w.core = tollan_fuzz::startEditor<PartClipFuzzCore>().object;
     w.window = new MainEditorIEditorExtensions_tollan(false, nullptr, nullptr, nullptr, nullptr, Qt::WindowFlags());
     // Attaching selects part 0 of the multi: the part context.
     w.window->attachMemAPI(w.core);

@@ -171,7 +171,7 @@ void undoBlocksFuzzBlock(VornIMemAPI_tollan& object, const UndoBlocksFuzzBlock& 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     UndoBlocksFuzzEditor& e = undoBlocksFuzzEditor();
     // Offline, so nothing is sent.
-    tollan_fuzz::EditorUnderFuzz const started = tollan_fuzz::startEditor();
+    tollan_fuzz::EditorUnderFuzz<> const started = tollan_fuzz::startEditor();
     e.app = started.app;
     e.server = started.server;
     e.object = started.object;

@@ -21,7 +21,7 @@ namespace {
 using tollan_fuzz::check;
 
 struct ViewStateFuzzWindow {
-    tollan_fuzz::EditorUnderFuzz editor;
+    tollan_fuzz::EditorUnderFuzz<> editor;
     MainEditorIEditorExtensions_tollan* window = nullptr;
 };
 

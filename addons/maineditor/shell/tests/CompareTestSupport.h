@@ -146,18 +146,12 @@ public:
 
 // The real core with recorded ports and its threads stopped, the container with
 // the attached main window in it.
-class WindowInContainer {
+class WindowInContainer : public maineditor_test::BasicEditorCore<LoggingCore> {
 public:
     using Window = MainEditorIEditorExtensions_tollan;
 
-    WindowInContainer() : core(new LoggingCore)
+    WindowInContainer()
     {
-        if (core->companion())
-            core->companion()->stopThreads();
-        prefs.values[0] = 0;
-        prefs.values[521] = 0;
-        core->MAPI_associate(&channelPort, &prefs, 0, nullptr);
-        core->MAPI_associate(&editorPort, &prefs, 1, nullptr);
         container.resize(400, 300);
         services.container = &container;
         window = new Window(false, nullptr, &services, &container, "ignored", Qt::WindowFlags());
@@ -168,25 +162,10 @@ public:
     {
         core->MAPI_abortBulk();
         delete window;
-        core->Release();
     }
     WindowInContainer(const WindowInContainer&) = delete;
     WindowInContainer& operator=(const WindowInContainer&) = delete;
 
-    int read(short block, short parameter, short part) const
-    {
-        return core->MAPI_getIndParam(block, parameter, part, false, nullptr);
-    }
-    HRESULT write(short block, short parameter, short part, int value)
-    {
-        return core->MAPI_setIndParam(block, parameter, part, value, core->MAPI_dirtyAllFlags(nullptr),
-                                      IMemAPI::EPostAction_Default);
-    }
-
-    CScriptedPrefs prefs;
-    maineditor_test::RecordingPort channelPort;
-    maineditor_test::RecordingPort editorPort;
-    LoggingCore* core;
     ContainerServices services;
     QWidget container;
     Window* window = nullptr;
