@@ -15,42 +15,30 @@
 
 namespace {
 
-// How one driver or program names the instrument's ports. Null: not used.
+// How one driver or program names the instrument's ports. Null: not used. The
+// port names themselves are read by portKey and portKeyText below, each kind's
+// format in its comment there.
 struct TNamingRow {
-    const char* inputPattern;  // a port of this kind, whole name (read by portKey)
-    const char* outputPattern;
-    const char* keyRemoved;    // removed from a port name to make its key
-    const char* deviceRemoved; // removed from a key to make the device name
-    const char* editorSuffix;  // appended to the device name: the editor port
-    const char* midiSuffix;    // ... the MIDI port
-    const char* portNumber;    // first capture: the device number of a port name (ditto)
-    const char* setPattern;    // a complete set's name, whole name
-    const char* setNumber;     // first capture: the device number of a set name
-    bool equalNumbersByName;   // equal numbers: string comparison, else no opinion
+    const char* editorSuffix; // appended to the device name: the editor port
+    const char* midiSuffix;   // ... the MIDI port
+    const char* setPattern;   // a complete set's name, whole name
+    const char* setNumber;    // first capture: the device number of a set name
+    bool equalNumbersByName;  // equal numbers: string comparison, else no opinion
 };
 
 enum TNaming { kMac, kMacTamrel, kWDM, kWinLegacy, kVNET, kFW, kNamingCount };
 
 constexpr TNamingRow kNamingRows[] = {
-    {"^VELKOR NEBLA-T QE( [0-9]+)? Port[1-4]$", "^VELKOR NEBLA-T QE( [0-9]+)? Port[1-4]$", "^VELKOR ",
-     " Port[1-4]$", " Port4", " Port1", " ([0-9]+) Port[1-4]$", "^NEBLA-T QE( [0-9]+)?$", " ([0-9]+)$", true},
-    {"^VELKOR NEBLA-T QE( [0-9]+)? VELKOR NEBLA-T QE( [0-9]+)? Port[1-4]$",
-     "^VELKOR NEBLA-T QE( [0-9]+)? VELKOR NEBLA-T QE( [0-9]+)? Port[1-4]$",
-     "^VELKOR NEBLA-T QE( [0-9]+)? VELKOR ", " Port[1-4]$", " Port4", " Port1", " ([0-9]+) Port[1-4]$",
-     "^NEBLA-T QE( [0-9]+)?$", " ([0-9]+)$", true},
-    {"^([0-9]+- )?Velkor NEBLA-T QE-[1-4]$", "^([0-9]+- )?Velkor NEBLA-T QE-[1-4]$", "Velkor ", "-[1-4]$", "-4",
-     "-1", "^([0-9]+)- ", "^([0-9]+- )?NEBLA-T QE$", "^([0-9]+)- ", true},
-    {"^VELKOR USB IN [0-9]+-[1-4]$", "^VELKOR USB OUT [0-9]+-[1-4]$", "( IN)?( OUT)?", "-[1-4]$", "-4", "-1",
-     " ([0-9])+-[1-4]$", "^VELKOR USB [0-9]+$", " ([0-9]+)$", true},
-    {"^NEBLA-TOLLAN( [0-9]+)?$", "^NEBLA-TOLLAN( [0-9]+)?$", nullptr, nullptr, nullptr, nullptr, " ([0-9]+)$",
-     nullptr, nullptr, false},
-    {"^NEBLA-TOLLAN(\\([0-9]+\\))? Main$", "^NEBLA-TOLLAN(\\([0-9]+\\))? Main$", nullptr, nullptr, nullptr,
-     nullptr, "\\(([0-9]+)\\)? Main$", nullptr, nullptr, false},
+    {" Port4", " Port1", "^NEBLA-T QE( [0-9]+)?$", " ([0-9]+)$", true},
+    {" Port4", " Port1", "^NEBLA-T QE( [0-9]+)?$", " ([0-9]+)$", true},
+    {"-4", "-1", "^([0-9]+- )?NEBLA-T QE$", "^([0-9]+)- ", true},
+    {"-4", "-1", "^VELKOR USB [0-9]+$", " ([0-9]+)$", true},
+    {nullptr, nullptr, nullptr, nullptr, false},
+    {nullptr, nullptr, nullptr, nullptr, false},
 };
 static_assert(std::size(kNamingRows) == kNamingCount);
 
-// The row's set expressions, compiled once (portKey and portKeyText read the
-// port names as the port expressions describe them). The whole-name pattern
+// The row's set expressions, compiled once. The whole-name pattern
 // is anchored again so that "$" cannot match before a trailing line break.
 struct TCompiledNaming {
     QRegularExpression set, setNumber;
@@ -246,9 +234,9 @@ TNamingKey portKey(TNaming kind, bool output, QStringView name)
     return key;
 }
 
-// The key of a port name of this kind (keyRemoved taken out) and its device
-// name (deviceRemoved taken out of the key), read as the port expressions
-// describe the name: each removed part occurs once, at a known place.
+// The key of a port name of this kind (the maker's prefix taken out) and its
+// device name (the port suffix taken out of the key), read as portKey accepts
+// the name: each removed part occurs once, at a known place.
 void portKeyText(TNaming kind, bool output, const QString& name, QString& key, QString& device)
 {
     qsizetype prefix = 0;
