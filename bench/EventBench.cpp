@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 using namespace EvtSrv_tollan;
 
@@ -74,6 +75,87 @@ void eventBenchReportRatio(benchmark::State& state, double subject, Setup& s, Me
     state.counters["ratio"] = baseline > 0 ? subject / baseline : 0.0;
 }
 
+// The floor of a send: the same hops written plainly, without the event server.
+// An out-of-line send walks the sender's connections (re-reading the list after
+// each handler, which may change it), skips what is not a connected in-process
+// peer, rewinds the payload and calls the receiving port's virtual receive; that
+// checks for a hold and a monitor around the port's virtual handler (a handler
+// may attach a monitor), and the send then looks at the result for a hold and a
+// refusal. The handler is the subject's own. The receiver has external linkage
+// and is reached through a pointer, as the event server's ports are, so that the
+// compiler cannot prove its receive is the one that runs.
+} // namespace
+
+namespace event_bench_floor {
+class FloorReceiver {
+public:
+    explicit FloorReceiver(EventPort* port) : port_(port) {}
+    virtual ~FloorReceiver() = default;
+    virtual EventResult receive(char const* source, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
+                                UINT32) {
+        if (held_ || monitored_) return EvtResult_NotHandled;
+        EventResult const result = port_->receiveMain(source, event, payload, reply);
+        if (monitored_) benchmark::DoNotOptimize(result);
+        return result;
+    }
+    bool held_ = false;
+    bool monitored_ = false;
+
+private:
+    EventPort* port_;
+};
+} // namespace event_bench_floor
+
+namespace {
+using event_bench_floor::FloorReceiver;
+
+struct FloorLink {
+    FloorReceiver* target;
+    char const* peerName;
+    bool inProcess;
+};
+
+struct FloorSender {
+    std::vector<FloorLink*> links;
+    char const* name = "bench-client";
+};
+
+[[gnu::noipa]] EventResult floorSend(FloorSender& sender, UINT32 event, MemoryHolder* payload,
+                                        MemoryHolder* reply, UINT32 behavior) {
+    EventResult result = EvtResult_NotHandled;
+    for (std::size_t i = 0; i < sender.links.size(); ++i) {
+        FloorLink* link = sender.links[i];
+        if (!link->inProcess || !link->target || !*link->peerName) continue;
+        payload->rewind();
+        result = link->target->receive(sender.name, event, payload, reply, behavior);
+        if (reply) reply->rewind();
+        if (result == EvtResult_Stacked && !reply) result = EvtResult_Done;
+        if (result == EvtResult_Retry) return result;
+    }
+    return result;
+}
+
+// The floor for the same iterations, in seconds.
+double eventBenchFloorLoop(Setup& s, MemoryHolder* payload, MemoryHolder* reply, benchmark::IterationCount n) {
+    FloorReceiver receiver(&s.server);
+    FloorLink link{&receiver, "bench-server", true};
+    FloorSender sender;
+    sender.links.push_back(&link);
+    double const t0 = tollan_bench::LoopClock::threadSeconds();
+    for (benchmark::IterationCount i = 0; i < n; ++i) {
+        if (reply) reply->clear();
+        benchmark::DoNotOptimize(floorSend(sender, 7, payload, reply, 0));
+    }
+    return tollan_bench::LoopClock::threadSeconds() - t0;
+}
+
+// Sets "ratio_floor": subject / the floor for as many iterations.
+void eventBenchReportFloor(benchmark::State& state, double subject, Setup& s, MemoryHolder* payload,
+                           MemoryHolder* reply) {
+    double const floor = eventBenchFloorLoop(s, payload, reply, state.iterations());
+    state.counters["ratio_floor"] = floor > 0 ? subject / floor : 0.0;
+}
+
 } // namespace
 
 static void BM_PlainVirtualCall(benchmark::State& state) {
@@ -112,6 +194,7 @@ static void BM_DirectSendAsync(benchmark::State& state) {
     double const subject = eventBenchNow() - t0;
     if (s.server.sum == 0) state.SkipWithError("the handler never ran");
     eventBenchReportRatio(state, subject, s, &payload, nullptr);
+    eventBenchReportFloor(state, subject, s, &payload, nullptr);
 }
 BENCHMARK(BM_DirectSendAsync);
 
@@ -128,6 +211,7 @@ static void BM_DirectSendSync(benchmark::State& state) {
     double const subject = eventBenchNow() - t0;
     if (s.server.sum == 0) state.SkipWithError("the handler never ran");
     eventBenchReportRatio(state, subject, s, &payload, &reply);
+    eventBenchReportFloor(state, subject, s, &payload, &reply);
 }
 BENCHMARK(BM_DirectSendSync);
 

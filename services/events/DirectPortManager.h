@@ -99,7 +99,7 @@ public:
 
     DirectPort* getConnectedPort() const { return connected_; }
     // What the event port's isClientEntity asks, without the virtual call.
-    bool isConnectedClient() const { return connected_ && *connected_->getPortName(); }
+    bool isConnectedClient() const { return connected_ && connected_->hasPortName(); }
 
 private:
     // Inline: the sender's whole hop to the target's receive is one call.

@@ -435,12 +435,31 @@ inline EventResult EventPort::sendServerEntities(UINT32 event, MemoryHolder* pay
 }
 
 EventResult EventPort::sendServerPort(UINT32 event, MemoryHolder* payload, MemoryHolder* reply, UINT32 behavior) {
-    if (payload && !debugPorts_) {
-        EventResult const result = sendServerEntities(event, payload, reply, behavior);
-        if (debugPorts_) [[unlikely]]
-            reportResult(EvtTyp_Debug_SendConnectedPortResult, reply, result);
-        return result;
+    if (debugPorts_) [[unlikely]]
+        return sendServerPortReported(event, payload, reply, behavior);
+    // Without a payload the handler gets the thread's empty view; when that is in use
+    // (a send from inside such a handler) the out-of-line path copies the empty holder.
+    EventPortEmptyViews* views = nullptr;
+    if (!payload) [[unlikely]] {
+        views = eventPortEmptyViews();
+        if (!views || views->busy) return sendServerPortReported(event, payload, reply, behavior);
+        views->busy = true;
+        payload = &views->view;
     }
+    EventResult const result = sendServerEntities(event, payload, reply, behavior);
+    if (views) [[unlikely]] {
+        views->view.restore();
+        views->busy = false;
+    }
+    if (debugPorts_) [[unlikely]]
+        reportResult(EvtTyp_Debug_SendConnectedPortResult, reply, result);
+    return result;
+}
+
+// With monitors attached, or without a payload while the thread's empty view is in
+// use. Out of line, so that the common send keeps a small frame.
+[[gnu::noinline]] EventResult EventPort::sendServerPortReported(UINT32 event, MemoryHolder* payload,
+                                                                MemoryHolder* reply, UINT32 behavior) {
     PayloadOrEmpty body(payload);
     if (debugPorts_) {
         sendDebugPort(EvtTyp_Debug_SendConnectedPort, body.get());

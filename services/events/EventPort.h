@@ -118,6 +118,7 @@ private:
                              UINT32 behavior);
     void reportResult(UINT32 event, MemoryHolder* reply, EventResult result);
     EventResult sendServerEntities(UINT32 event, MemoryHolder* payload, MemoryHolder* reply, UINT32 behavior);
+    EventResult sendServerPortReported(UINT32 event, MemoryHolder* payload, MemoryHolder* reply, UINT32 behavior);
     EventResult sendServerEntity(PortEntity* entity, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,
                                  UINT32 behavior);
     EventResult retryServerEntity(PortEntity* entity, UINT32 event, MemoryHolder* payload, MemoryHolder* reply,

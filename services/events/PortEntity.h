@@ -20,6 +20,8 @@ public:
 
     EventPort* getEventPort() const { return port_; }
     char const* getPortName() const { return name_.c_str(); }
+    // The name's length is read from the entity itself, one load fewer than its first character.
+    bool hasPortName() const { return !name_.empty(); }
     // True for the in-process transport's entities, whose sends the event port
     // dispatches without the virtual hops.
     bool isInProcess() const { return inProcess_; }
