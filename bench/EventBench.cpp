@@ -1,7 +1,9 @@
 // An event sent through the direct transport to a port's handler, against a plain
 // virtual call of the same handler in the same run. Each send benchmark also times
 // its baseline (the same handler work as one virtual call) for as many iterations
-// right after its own loop and reports send / baseline as the counter "ratio".
+// right after its own loop and reports send / baseline as the counter "ratio";
+// the sends with a payload also report "ratio_floor" against the same hops
+// written plainly (floorSend below).
 // Times are the thread's CPU time: the machines are shared, and wall time there
 // counts other programs' turns.
 #include "BenchRatio.h"
