@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr float kDefaultStepWidth = 0.01f;
 constexpr SINT32 kMaxTextLength = kValueTextSize - 1;
 
 void storeText(ZText256& target, const char* source) {

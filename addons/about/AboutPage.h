@@ -1,0 +1,64 @@
+#pragma once
+// The About page: the editor's name and version over a background picture,
+// with a close button. While shown it blocks the shell's other pages (their
+// keys and actions) and locks the menu bar.
+#include "IGenericEditorPlugin.h"
+#include "addons/about/ui_about.h"
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+
+class IClientServices;
+class QAction;
+class VornIMemAPI_tollan;
+
+class about : public QFrame, public Ui::about {
+    Q_OBJECT
+
+public:
+    explicit about(QWidget* parent = nullptr);
+    ~about() override;
+};
+
+class aboutIEditorExtensions : public about, public IEditorExtensions_tollan {
+    Q_OBJECT
+
+public:
+    // Shown on the version line as it stands, never translated.
+    static constexpr char kVersionText[] = "NEBLA-TOLLAN Editor Ver.1.3.0";
+
+    aboutIEditorExtensions(QWidget* parent, IClientServices* services);
+    ~aboutIEditorExtensions() override;
+
+    HRESULT savePrivateData(QVariant& data) override;
+    HRESULT loadPrivateData(const QVariant& data) override;
+    HRESULT attachMemAPI(IMemAPI* memory) override;
+    HRESULT extensionCall(int code) override;
+    HRESULT pageStatus(IGenericEditorPluginInterface** addOn) override;
+
+    // Eats the key events of the pages it blocks.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    bool isBlocking() const { return shown; }
+    VornIMemAPI_tollan* memoryAPI() const { return memAPI; }
+    int disabledActionCount() const { return int(disabledActions.size()); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* mainWidget() const;
+    // The other add-on pages directly below the main widget.
+    QList<QWidget*> otherPages(QWidget* main) const;
+    // Gives back what the show took: filters (when the main widget is known),
+    // actions and the menu-bar lock.
+    void unblock(QWidget* main);
+
+    IClientServices* clientServices = nullptr;
+    VornIMemAPI_tollan* memAPI = nullptr;
+    bool shown = false;
+    QList<QPointer<QAction>> disabledActions;
+    bool menuBarLocked = false;
+};

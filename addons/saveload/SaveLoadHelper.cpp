@@ -1,0 +1,104 @@
+#include "addons/saveload/SaveLoadHelper.h"
+
+#include "IClientServices.h"
+#include "IPrefsQuery.h"
+#include "console/VornIMemAPI.h"
+#include "framework/utilities/ComSupport.h"
+#include "framework/utilities/DocumentFramework.h"
+#include "framework/utilities/Utilities.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QSettings>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+SaveLoadHelper::SaveLoadHelper(IMemAPI* memory, QWidget* parentWidget, int actionNumber)
+    : QObject(nullptr)
+    , memAPI(dynamic_cast<VornIMemAPI_tollan*>(memory))
+    , parent(parentWidget)
+    , action(actionNumber)
+{
+    if (memAPI && NS_Utilities_tollan::mainThreadRunning()) {
+        memAPI->MAPI_lock(true);
+        lockHeld = true;
+        QTimer::singleShot(kDelayMs, this, &SaveLoadHelper::performAction);
+    } else {
+        // Not the editor core's memory, or not the user-interface thread: no action.
+        deleteLater();
+    }
+}
+
+SaveLoadHelper::~SaveLoadHelper()
+{
+    // Gone before its action started (the event loop ended first): the lock
+    // must not stay taken.
+    if (lockHeld && memAPI)
+        memAPI->MAPI_lock(false);
+}
+
+void SaveLoadHelper::performAction()
+{
+    auto* documents = dynamic_cast<NS_Utilities_tollan::TDocuSaveLoad*>(memAPI->MAPI_qself());
+    memAPI->MAPI_lock(false);
+    lockHeld = false;
+    if (!documents) {
+        deleteLater();
+        return;
+    }
+    memAPI->MAPI_cancelCompare();
+    memAPI->MAPI_cancelLibrary();
+    IPrefsQuery* prefs = memAPI->MAPI_prefs();
+    if (!prefs) {
+        deleteLater();
+        return;
+    }
+    documents->DSL_setWorkingDirectry(prefs->value(kWorkingFolderPreference).toString());
+
+    QWidget* documentParent = parent.data();
+    switch (action) {
+    case ActionNew:
+        documents->DSL_newSession();
+        break;
+    case ActionOpen: {
+        HRESULT code = documents->DSL_load(documentParent, 0);
+        if (code == S_OK) {
+            // Every loaded document is offered to the instrument.
+            memAPI->MAPI_preventOpenSyncDialog(false);
+            code = memAPI->MAPI_openSyncDialog(false, false);
+        }
+        IClientServices* services = memAPI->MAPI_cs();
+        if (services)
+            services->reopenEditors(true);
+        if (UINT32(code) > 1 && !NS_Utilities_tollan::aborted(code)) {
+            QString text;
+            memAPI->MAPI_translateErrorCode(code, &text);
+            QWidget* main = nullptr;
+            if (!services || services->mainWidget(&main) != S_OK)
+                main = nullptr;
+            QMessageBox::warning(main ? main->parentWidget() : nullptr, QString(),
+                                 QCoreApplication::translate("SaveLoadHelper",
+                                                             "Load operation not complete due to an error.\n\n%1")
+                                     .arg(text, 0, QLatin1Char(' ')),
+                                 QMessageBox::Ok);
+        }
+        break;
+    }
+    case ActionSave:
+        documents->DSL_save(documentParent, 0);
+        break;
+    case ActionSaveAs:
+        documents->DSL_saveAs(documentParent, 0);
+        break;
+    default:
+        break;
+    }
+
+    prefs->setValue(kWorkingFolderPreference, QVariant(documents->DSL_getWorkingDirectry()));
+    QSettings settings(QSettings::UserScope, QString::fromLatin1(kSettingsOrganisation),
+                       QString::fromLatin1(kSettingsApplication));
+    prefs->saveToSettings(settings);
+    deleteLater();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// One document command on its way: made by the add-on when the command is
+// accepted, it holds the memory API's lock until its action starts 50 ms
+// later, runs New, Open, Save or Save As through the editor core's document
+// framework, stores the working folder and the preferences, and deletes
+// itself.
+#include <QObject>
+#include <QPointer>
+
+class IMemAPI;
+class QWidget;
+class VornIMemAPI_tollan;
+
+class SaveLoadHelper : public QObject {
+    Q_OBJECT
+
+public:
+    enum Action { ActionNew = 1, ActionOpen = 2, ActionSave = 3, ActionSaveAs = 4 };
+
+    // How long after the command the action starts.
+    static constexpr int kDelayMs = 50;
+    // The preference that holds the documents' working folder.
+    static constexpr int kWorkingFolderPreference = 537;
+    // Where the editor keeps its settings; the shell opens the same store.
+    static constexpr char kSettingsOrganisation[] = "neblatollan.org";
+    static constexpr char kSettingsApplication[] = "NeblaTollanEditor";
+
+    SaveLoadHelper(IMemAPI* memory, QWidget* parentWidget, int action);
+    ~SaveLoadHelper() override;
+
+    SaveLoadHelper(const SaveLoadHelper&) = delete;
+    SaveLoadHelper& operator=(const SaveLoadHelper&) = delete;
+
+public slots:
+    void performAction();
+
+private:
+    VornIMemAPI_tollan* memAPI = nullptr;
+    QPointer<QWidget> parent;
+    int action = 0;
+    // The memory API's lock taken at the command and not yet given back.
+    bool lockHeld = false;
+};
