@@ -4,8 +4,8 @@
 #include "platform/corefoundation/CFUUID.h"
 
 // The add-on's class id, {B7E68A91-1308-F840-A182-1B9DA8F14BD8}.
-inline constexpr Z_GUID kAboutAddOnClassId(0xB7E68A91, 0x1308, 0xF840, 0xA1, 0x82, 0x1B, 0x9D, 0xA8, 0xF1, 0x4B,
-                                           0xD8);
+inline constexpr Z_GUID kAboutAddOnClassId(0xB7E68A91, 0x1308, 0xF840, 0xA1, 0x82, 0x1B, 0x9D, 0xA8, 0xF1,
+                                           0x4B, 0xD8);
 
 class aboutAddOn : public IGenericEditorPluginInterface {
 public:

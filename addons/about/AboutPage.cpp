@@ -20,9 +20,7 @@ constexpr char kAboutPlugInText[] = "NEBLA-TOLLAN Editor add-on framework. All r
 
 } // namespace
 
-about::about(QWidget* parent)
-    : QFrame(parent)
-{
+about::about(QWidget* parent) : QFrame(parent) {
     // Closing the page destroys it.
     setAttribute(Qt::WA_DeleteOnClose);
     setupUi(this);
@@ -31,9 +29,7 @@ about::about(QWidget* parent)
 about::~about() = default;
 
 aboutIEditorExtensions::aboutIEditorExtensions(QWidget* parent, IClientServices* services)
-    : about(parent)
-    , clientServices(services)
-{
+    : about(parent), clientServices(services) {
     NS_Utilities_tollan::adjustFont(this);
     labelVersion->setText(QString::fromLatin1(kVersionText));
     labelCopyright->setText(QString::fromLatin1(kAboutCopyrightText));
@@ -44,8 +40,7 @@ aboutIEditorExtensions::aboutIEditorExtensions(QWidget* parent, IClientServices*
     connect(escape, &QAction::triggered, this, &QWidget::close);
 }
 
-aboutIEditorExtensions::~aboutIEditorExtensions()
-{
+aboutIEditorExtensions::~aboutIEditorExtensions() {
     // Destroyed while still shown (its window went without hiding it first):
     // give back what the show took, so no action stays disabled and the menu
     // bar is not left locked. The filters go with this object by themselves.
@@ -55,88 +50,70 @@ aboutIEditorExtensions::~aboutIEditorExtensions()
     }
 }
 
-HRESULT aboutIEditorExtensions::savePrivateData(QVariant&)
-{
+HRESULT aboutIEditorExtensions::savePrivateData(QVariant&) {
     return S_OK;
 }
 
-HRESULT aboutIEditorExtensions::loadPrivateData(const QVariant&)
-{
+HRESULT aboutIEditorExtensions::loadPrivateData(const QVariant&) {
     return S_OK;
 }
 
-HRESULT aboutIEditorExtensions::attachMemAPI(IMemAPI* memory)
-{
+HRESULT aboutIEditorExtensions::attachMemAPI(IMemAPI* memory) {
     setFixedSize(size());
-    if (layout())
-        layout()->setSizeConstraint(QLayout::SetFixedSize);
+    if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
     memAPI = dynamic_cast<VornIMemAPI_tollan*>(memory);
     return S_OK;
 }
 
-HRESULT aboutIEditorExtensions::extensionCall(int)
-{
+HRESULT aboutIEditorExtensions::extensionCall(int) {
     return E_NOTIMPL;
 }
 
-HRESULT aboutIEditorExtensions::pageStatus(IGenericEditorPluginInterface** addOn)
-{
-    if (addOn)
-        *addOn = nullptr;
+HRESULT aboutIEditorExtensions::pageStatus(IGenericEditorPluginInterface** addOn) {
+    if (addOn) *addOn = nullptr;
     return E_FAIL;
 }
 
-bool aboutIEditorExtensions::eventFilter(QObject*, QEvent* event)
-{
+bool aboutIEditorExtensions::eventFilter(QObject*, QEvent* event) {
     return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
 }
 
-QWidget* aboutIEditorExtensions::mainWidget() const
-{
+QWidget* aboutIEditorExtensions::mainWidget() const {
     QWidget* main = nullptr;
-    if (!clientServices || clientServices->mainWidget(&main) != S_OK)
-        return nullptr;
+    if (!clientServices || clientServices->mainWidget(&main) != S_OK) return nullptr;
     return main;
 }
 
-QList<QWidget*> aboutIEditorExtensions::otherPages(QWidget* main) const
-{
+QList<QWidget*> aboutIEditorExtensions::otherPages(QWidget* main) const {
     QList<QWidget*> pages;
     for (QObject* child : main->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && widget != this && dynamic_cast<IEditorExtensions_tollan*>(widget))
-            pages << widget;
+        if (widget && widget != this && dynamic_cast<IEditorExtensions_tollan*>(widget)) pages << widget;
     }
     return pages;
 }
 
-void aboutIEditorExtensions::unblock(QWidget* main)
-{
+void aboutIEditorExtensions::unblock(QWidget* main) {
     if (main) {
         for (QWidget* page : otherPages(main))
             page->removeEventFilter(this);
     }
     // An action destroyed meanwhile has left a null entry behind.
     for (const QPointer<QAction>& action : disabledActions) {
-        if (action)
-            action->setEnabled(true);
+        if (action) action->setEnabled(true);
     }
     disabledActions.clear();
     // Only a lock this page took is released: the lock is counted.
-    if (menuBarLocked && memAPI)
-        memAPI->MAPI_lockMenuBar(false);
+    if (menuBarLocked && memAPI) memAPI->MAPI_lockMenuBar(false);
     menuBarLocked = false;
 }
 
-void aboutIEditorExtensions::showEvent(QShowEvent* event)
-{
+void aboutIEditorExtensions::showEvent(QShowEvent* event) {
     about::showEvent(event);
-    if (shown)
-        return;
+    if (shown) return;
     shown = true;
     QWidget* main = mainWidget();
-    if (!main)
-        return;
+    if (!main) return;
     activateWindow();
     setFocus(Qt::OtherFocusReason);
     for (QWidget* page : otherPages(main)) {
@@ -154,15 +131,12 @@ void aboutIEditorExtensions::showEvent(QShowEvent* event)
     }
 }
 
-void aboutIEditorExtensions::hideEvent(QHideEvent* event)
-{
+void aboutIEditorExtensions::hideEvent(QHideEvent* event) {
     about::hideEvent(event);
-    if (!shown)
-        return;
+    if (!shown) return;
     shown = false;
     QWidget* main = mainWidget();
     unblock(main);
-    if (main && QApplication::focusWidget())
-        main->setFocus(Qt::OtherFocusReason);
+    if (main && QApplication::focusWidget()) main->setFocus(Qt::OtherFocusReason);
     close();
 }

@@ -19,19 +19,16 @@
 
 QT_BEGIN_NAMESPACE
 
-class Ui_about
-{
+class Ui_about {
 public:
-    CBgFrame_tollan *aboutBackground;
-    COnOffButton_tollan *closeButton;
-    CExpress *labelVersion;
-    CExpress *labelCopyright;
-    CExpress *labelPlugInInfo;
+    CBgFrame_tollan* aboutBackground;
+    COnOffButton_tollan* closeButton;
+    CExpress* labelVersion;
+    CExpress* labelCopyright;
+    CExpress* labelPlugInInfo;
 
-    void setupUi(QFrame *about)
-    {
-        if (about->objectName().isEmpty())
-            about->setObjectName(QString::fromUtf8("about"));
+    void setupUi(QFrame* about) {
+        if (about->objectName().isEmpty()) about->setObjectName(QString::fromUtf8("about"));
         about->resize(QSize(1014, 655).expandedTo(about->minimumSizeHint()));
         QFont font;
         font.setFamily(QString::fromUtf8("NEBLA QE font 8"));
@@ -60,7 +57,8 @@ public:
         closeButton->setObjectName(QString::fromUtf8("closeButton"));
         closeButton->setGeometry(QRect(77, 60, 21, 21));
         closeButton->setCheckable(false);
-        closeButton->setProperty("combinedImage", QVariant(QPixmap(QString::fromUtf8(":/img/nbqe_nsw_close.png"))));
+        closeButton->setProperty("combinedImage",
+                                 QVariant(QPixmap(QString::fromUtf8(":/img/nbqe_nsw_close.png"))));
         closeButton->setProperty("nSubImages", QVariant(2));
         labelVersion = new CExpress(aboutBackground);
         labelVersion->setObjectName(QString::fromUtf8("labelVersion"));
@@ -85,7 +83,7 @@ public:
 };
 
 namespace Ui {
-    class about: public Ui_about {};
+class about : public Ui_about {};
 } // namespace Ui
 
 QT_END_NAMESPACE

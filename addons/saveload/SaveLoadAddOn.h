@@ -6,8 +6,8 @@
 #include "platform/corefoundation/CFUUID.h"
 
 // The add-on's class id, {8B1E2D9D-F8FB-344B-8E98-DB7F619DFAEF}.
-inline constexpr Z_GUID kSaveLoadAddOnClassId(0x8B1E2D9D, 0xF8FB, 0x344B, 0x8E, 0x98, 0xDB, 0x7F, 0x61, 0x9D, 0xFA,
-                                              0xEF);
+inline constexpr Z_GUID kSaveLoadAddOnClassId(0x8B1E2D9D, 0xF8FB, 0x344B, 0x8E, 0x98, 0xDB, 0x7F, 0x61, 0x9D,
+                                              0xFA, 0xEF);
 
 class SaveLoadAddOn : public IGenericEditorPluginInterface {
 public:

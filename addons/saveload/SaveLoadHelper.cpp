@@ -16,11 +16,8 @@
 #include <QWidget>
 
 SaveLoadHelper::SaveLoadHelper(IMemAPI* memory, QWidget* parentWidget, int actionNumber)
-    : QObject(nullptr)
-    , memAPI(dynamic_cast<VornIMemAPI_tollan*>(memory))
-    , parent(parentWidget)
-    , action(actionNumber)
-{
+    : QObject(nullptr), memAPI(dynamic_cast<VornIMemAPI_tollan*>(memory)), parent(parentWidget),
+      action(actionNumber) {
     if (memAPI && NS_Utilities_tollan::mainThreadRunning()) {
         memAPI->MAPI_lock(true);
         lockHeld = true;
@@ -31,16 +28,13 @@ SaveLoadHelper::SaveLoadHelper(IMemAPI* memory, QWidget* parentWidget, int actio
     }
 }
 
-SaveLoadHelper::~SaveLoadHelper()
-{
+SaveLoadHelper::~SaveLoadHelper() {
     // Gone before its action started (the event loop ended first): the lock
     // must not stay taken.
-    if (lockHeld && memAPI)
-        memAPI->MAPI_lock(false);
+    if (lockHeld && memAPI) memAPI->MAPI_lock(false);
 }
 
-void SaveLoadHelper::performAction()
-{
+void SaveLoadHelper::performAction() {
     auto* documents = dynamic_cast<NS_Utilities_tollan::TDocuSaveLoad*>(memAPI->MAPI_qself());
     memAPI->MAPI_lock(false);
     lockHeld = false;
@@ -70,17 +64,15 @@ void SaveLoadHelper::performAction()
             code = memAPI->MAPI_openSyncDialog(false, false);
         }
         IClientServices* services = memAPI->MAPI_cs();
-        if (services)
-            services->reopenEditors(true);
+        if (services) services->reopenEditors(true);
         if (UINT32(code) > 1 && !NS_Utilities_tollan::aborted(code)) {
             QString text;
             memAPI->MAPI_translateErrorCode(code, &text);
             QWidget* main = nullptr;
-            if (!services || services->mainWidget(&main) != S_OK)
-                main = nullptr;
+            if (!services || services->mainWidget(&main) != S_OK) main = nullptr;
             QMessageBox::warning(main ? main->parentWidget() : nullptr, QString(),
-                                 QCoreApplication::translate("SaveLoadHelper",
-                                                             "Load operation not complete due to an error.\n\n%1")
+                                 QCoreApplication::translate(
+                                     "SaveLoadHelper", "Load operation not complete due to an error.\n\n%1")
                                      .arg(text, 0, QLatin1Char(' ')),
                                  QMessageBox::Ok);
         }

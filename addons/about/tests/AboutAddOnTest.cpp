@@ -24,13 +24,11 @@ struct AddOnReleaser {
 };
 using AddOnHandle = std::unique_ptr<IGenericEditorPluginInterface, AddOnReleaser>;
 
-AddOnHandle makeAddOn()
-{
+AddOnHandle makeAddOn() {
     return AddOnHandle(vorn_factory());
 }
 
-TEST(AboutAddOn, HasOneCommand)
-{
+TEST(AboutAddOn, HasOneCommand) {
     AddOnHandle addOn = makeAddOn();
     int result = -1;
     EXPECT_EQ(addOn->commandCount(&result), 1);
@@ -39,8 +37,7 @@ TEST(AboutAddOn, HasOneCommand)
     EXPECT_EQ(addOn->detachEditor(), S_OK);
 }
 
-TEST(AboutAddOn, HelpRecordCarriesTheClassIdAndPlace)
-{
+TEST(AboutAddOn, HelpRecordCarriesTheClassIdAndPlace) {
     AddOnHandle addOn = makeAddOn();
     int result = -1;
     AddOnMenuEntry* entry = addOn->menuEntry(1, &result);
@@ -63,8 +60,7 @@ TEST(AboutAddOn, HelpRecordCarriesTheClassIdAndPlace)
     EXPECT_EQ(addOn->freeMenuEntry(entry), S_OK);
 }
 
-TEST(AboutAddOn, OtherCommandNumbersGiveNoRecordAndNoPage)
-{
+TEST(AboutAddOn, OtherCommandNumbersGiveNoRecordAndNoPage) {
     AddOnHandle addOn = makeAddOn();
     for (int index : {0, 2, -1}) {
         SCOPED_TRACE(index);
@@ -78,8 +74,7 @@ TEST(AboutAddOn, OtherCommandNumbersGiveNoRecordAndNoPage)
     EXPECT_EQ(addOn->freeMenuEntry(nullptr), E_FAIL);
 }
 
-TEST(AboutAddOn, AnswersOnlyItsTwoInterfaces)
-{
+TEST(AboutAddOn, AnswersOnlyItsTwoInterfaces) {
     AddOnHandle addOn = makeAddOn();
     void* out = nullptr;
     ASSERT_EQ(addOn->QueryInterface(kIGenericEditorPluginInterfaceBytes, &out), S_OK);
@@ -94,8 +89,7 @@ TEST(AboutAddOn, AnswersOnlyItsTwoInterfaces)
 
 class AboutCommand : public about_test::HostFixture {};
 
-TEST_F(AboutCommand, MakesANewPageBelowTheMainWidgetsParentEachTime)
-{
+TEST_F(AboutCommand, MakesANewPageBelowTheMainWidgetsParentEachTime) {
     AddOnHandle addOn = makeAddOn();
     ASSERT_EQ(addOn->attachEditor(nullptr, &services), S_OK);
     int result = -1;
@@ -111,12 +105,12 @@ TEST_F(AboutCommand, MakesANewPageBelowTheMainWidgetsParentEachTime)
     result = -1;
     IEditorExtensions_tollan* extensions = addOn->editorExtensionsOf(page.get(), &result);
     EXPECT_EQ(result, S_OK);
-    EXPECT_EQ(extensions, static_cast<IEditorExtensions_tollan*>(dynamic_cast<aboutIEditorExtensions*>(page.get())));
+    EXPECT_EQ(extensions,
+              static_cast<IEditorExtensions_tollan*>(dynamic_cast<aboutIEditorExtensions*>(page.get())));
     EXPECT_NE(extensions, nullptr);
 }
 
-TEST_F(AboutCommand, WithoutServicesOrMainWidgetThePageHasNoParent)
-{
+TEST_F(AboutCommand, WithoutServicesOrMainWidgetThePageHasNoParent) {
     AddOnHandle addOn = makeAddOn();
     std::unique_ptr<QWidget> lone(addOn->performCommand(1, nullptr));
     ASSERT_NE(lone, nullptr);
@@ -131,8 +125,7 @@ TEST_F(AboutCommand, WithoutServicesOrMainWidgetThePageHasNoParent)
     EXPECT_EQ(refused->parentWidget(), nullptr);
 }
 
-TEST(AboutAddOn, EditorExtensionsOfAnythingElseIsNull)
-{
+TEST(AboutAddOn, EditorExtensionsOfAnythingElseIsNull) {
     AddOnHandle addOn = makeAddOn();
     int result = -1;
     EXPECT_EQ(addOn->editorExtensionsOf(nullptr, &result), nullptr);

@@ -18,25 +18,22 @@
 
 namespace {
 
-QStringList exportedSymbols()
-{
+QStringList exportedSymbols() {
     const QString nm = QStandardPaths::findExecutable(QStringLiteral("nm"));
-    if (nm.isEmpty())
-        return {};
+    if (nm.isEmpty()) return {};
     QProcess process;
-    process.start(nm, {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(TOLLAN_ABOUT_ADDON)});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
+    process.start(
+        nm, {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(TOLLAN_ABOUT_ADDON)});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
     QStringList symbols;
-    for (const QString& line : QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (!line.isEmpty())
-            symbols << line.section(QLatin1Char(' '), -1);
+    for (const QString& line :
+         QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (!line.isEmpty()) symbols << line.section(QLatin1Char(' '), -1);
     }
     return symbols;
 }
 
-TEST(AboutModule, FactoryIsFoundByNameAndIsTheOnlyExportOfOurs)
-{
+TEST(AboutModule, FactoryIsFoundByNameAndIsTheOnlyExportOfOurs) {
     void* handle = dlopen(TOLLAN_ABOUT_ADDON, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     auto factory = reinterpret_cast<VornFactoryFunction>(dlsym(handle, kVornFactorySymbol));
@@ -49,13 +46,12 @@ TEST(AboutModule, FactoryIsFoundByNameAndIsTheOnlyExportOfOurs)
     dlclose(handle);
 
     const QStringList exported = exportedSymbols();
-    if (exported.isEmpty())
-        GTEST_SKIP() << "nm is not installed";
+    if (exported.isEmpty()) GTEST_SKIP() << "nm is not installed";
     QStringList ours;
     for (const QString& symbol : exported) {
-        if (symbol.contains(QLatin1String("tollan"), Qt::CaseInsensitive)
-            || symbol.contains(QLatin1String("about"), Qt::CaseInsensitive)
-            || symbol.contains(QLatin1String("vorn"), Qt::CaseInsensitive))
+        if (symbol.contains(QLatin1String("tollan"), Qt::CaseInsensitive) ||
+            symbol.contains(QLatin1String("about"), Qt::CaseInsensitive) ||
+            symbol.contains(QLatin1String("vorn"), Qt::CaseInsensitive))
             ours << symbol;
     }
     EXPECT_EQ(ours, QStringList{QStringLiteral("vorn_factory")});
@@ -63,8 +59,7 @@ TEST(AboutModule, FactoryIsFoundByNameAndIsTheOnlyExportOfOurs)
 
 class ShellLoadsAbout : public uiserver_test::ServerFixtureBase {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(QFile::copy(QStringLiteral(TOLLAN_ABOUT_ADDON),
                                 folder.path() + QStringLiteral("/libtollan_about_addon.so")));
@@ -73,11 +68,9 @@ protected:
         NS_AddOns_tollan::buildAddOnMenus(&list, &memory, server.get());
     }
 
-    QMenu* menuTitled(const QString& title) const
-    {
+    QMenu* menuTitled(const QString& title) const {
         for (QAction* action : menuBar->actions()) {
-            if (action->text() == title)
-                return action->menu();
+            if (action->text() == title) return action->menu();
         }
         return nullptr;
     }
@@ -85,18 +78,17 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(ShellLoadsAbout, HelpMenuHoldsAboutUnderTheAddOnsClassId)
-{
+TEST_F(ShellLoadsAbout, HelpMenuHoldsAboutUnderTheAddOnsClassId) {
     QMenu* help = menuTitled(QStringLiteral("&Help"));
     ASSERT_NE(help, nullptr);
     ASSERT_EQ(help->actions().size(), 1);
     EXPECT_EQ(help->actions().at(0)->text(), QStringLiteral("&About"));
     EXPECT_TRUE(help->actions().at(0)->shortcut().isEmpty());
-    EXPECT_EQ(list.at(0)->classId, QUuid::fromString(QStringLiteral("{B7E68A91-1308-F840-A182-1B9DA8F14BD8}")));
+    EXPECT_EQ(list.at(0)->classId,
+              QUuid::fromString(QStringLiteral("{B7E68A91-1308-F840-A182-1B9DA8F14BD8}")));
 }
 
-TEST_F(ShellLoadsAbout, MenuCommandOpensAFixedBlockingPageInsideTheMainWidget)
-{
+TEST_F(ShellLoadsAbout, MenuCommandOpensAFixedBlockingPageInsideTheMainWidget) {
     auto* other = new about_test::OtherPage(main);
     auto* action = new QAction(QStringLiteral("other"), other);
     other->addAction(action);

@@ -22,27 +22,22 @@ struct CoreReleaser {
 };
 using CoreHandle = std::unique_ptr<VornIMemAPI_tollan, CoreReleaser>;
 
-CoreHandle makeCore()
-{
+CoreHandle makeCore() {
     return CoreHandle(new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false));
 }
 
-void runDeferredDeletes()
-{
+void runDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QAction* escapeActionOf(QWidget* page)
-{
+QAction* escapeActionOf(QWidget* page) {
     for (QAction* action : page->actions()) {
-        if (action->shortcut() == QKeySequence(Qt::Key_Escape))
-            return action;
+        if (action->shortcut() == QKeySequence(Qt::Key_Escape)) return action;
     }
     return nullptr;
 }
 
-TEST(AboutForm, LaysOutTheBackgroundButtonAndLines)
-{
+TEST(AboutForm, LaysOutTheBackgroundButtonAndLines) {
     aboutIEditorExtensions page(nullptr, nullptr);
     EXPECT_EQ(page.objectName(), QStringLiteral("about"));
     EXPECT_EQ(page.size(), QSize(1014, 655));
@@ -69,7 +64,8 @@ TEST(AboutForm, LaysOutTheBackgroundButtonAndLines)
     const Line lines[] = {
         {page.labelVersion, "labelVersion", QRect(150, 341, 714, 11), Qt::AlignLeft | Qt::AlignVCenter},
         {page.labelCopyright, "labelCopyright", QRect(150, 353, 714, 11), Qt::AlignLeft | Qt::AlignVCenter},
-        {page.labelPlugInInfo, "labelPlugInInfo", QRect(150, 543, 570, 11), Qt::AlignRight | Qt::AlignVCenter},
+        {page.labelPlugInInfo, "labelPlugInInfo", QRect(150, 543, 570, 11),
+         Qt::AlignRight | Qt::AlignVCenter},
     };
     for (const Line& line : lines) {
         SCOPED_TRACE(line.name);
@@ -84,8 +80,7 @@ TEST(AboutForm, LaysOutTheBackgroundButtonAndLines)
     EXPECT_EQ(page.labelVersion->text(), QStringLiteral("NEBLA-TOLLAN Editor Ver.1.3.0"));
 }
 
-TEST(AboutForm, FormFontsBecomePixelFonts)
-{
+TEST(AboutForm, FormFontsBecomePixelFonts) {
     aboutIEditorExtensions page(nullptr, nullptr);
     EXPECT_EQ(page.font().family(), QStringLiteral("NEBLA QE font 8"));
     EXPECT_EQ(page.font().pixelSize(), 8);
@@ -93,8 +88,7 @@ TEST(AboutForm, FormFontsBecomePixelFonts)
     EXPECT_EQ(page.aboutBackground->font().pixelSize(), 7);
 }
 
-TEST(AboutPage, PageOperationsAnswerAsAFixedInformationPage)
-{
+TEST(AboutPage, PageOperationsAnswerAsAFixedInformationPage) {
     aboutIEditorExtensions page(nullptr, nullptr);
     QVariant data(5);
     EXPECT_EQ(page.savePrivateData(data), S_OK);
@@ -107,8 +101,7 @@ TEST(AboutPage, PageOperationsAnswerAsAFixedInformationPage)
     EXPECT_EQ(owner, nullptr);
 }
 
-TEST(AboutPage, AttachFixesTheSizeAndKeepsOnlyTheEditorCore)
-{
+TEST(AboutPage, AttachFixesTheSizeAndKeepsOnlyTheEditorCore) {
     aboutIEditorExtensions page(nullptr, nullptr);
     maineditor_test::FakeMemory other;
     EXPECT_EQ(page.attachMemAPI(&other), S_OK);
@@ -121,8 +114,7 @@ TEST(AboutPage, AttachFixesTheSizeAndKeepsOnlyTheEditorCore)
     EXPECT_EQ(page.memoryAPI(), core.get());
 }
 
-TEST(AboutPage, EscapeAndTheCloseButtonCloseAndDestroyThePage)
-{
+TEST(AboutPage, EscapeAndTheCloseButtonCloseAndDestroyThePage) {
     for (bool byEscape : {true, false}) {
         SCOPED_TRACE(byEscape ? "Escape" : "close button");
         QPointer<aboutIEditorExtensions> page = new aboutIEditorExtensions(nullptr, nullptr);
@@ -143,8 +135,7 @@ TEST(AboutPage, EscapeAndTheCloseButtonCloseAndDestroyThePage)
 class AboutBlocking : public about_test::HostFixture {
 protected:
     // Made as the add-on makes it and placed as the shell places it.
-    aboutIEditorExtensions* makePage(IMemAPI* memory)
-    {
+    aboutIEditorExtensions* makePage(IMemAPI* memory) {
         auto* page = new aboutIEditorExtensions(window.get(), &services);
         page->attachMemAPI(memory);
         page->setParent(main);
@@ -152,8 +143,7 @@ protected:
     }
 };
 
-TEST_F(AboutBlocking, ShownPageTakesKeysActionsAndMenuBarAndHidingGivesThemBack)
-{
+TEST_F(AboutBlocking, ShownPageTakesKeysActionsAndMenuBarAndHidingGivesThemBack) {
     CoreHandle core = makeCore();
     QPointer<aboutIEditorExtensions> page = makePage(core.get());
     page->show();
@@ -180,8 +170,7 @@ TEST_F(AboutBlocking, ShownPageTakesKeysActionsAndMenuBarAndHidingGivesThemBack)
     EXPECT_TRUE(page.isNull());
 }
 
-TEST_F(AboutBlocking, TwoPagesEachBlockAndTheSecondDoesNotRememberWhatTheFirstTook)
-{
+TEST_F(AboutBlocking, TwoPagesEachBlockAndTheSecondDoesNotRememberWhatTheFirstTook) {
     CoreHandle core = makeCore();
     QPointer<aboutIEditorExtensions> firstAbout = makePage(core.get());
     firstAbout->show();
@@ -212,8 +201,7 @@ TEST_F(AboutBlocking, TwoPagesEachBlockAndTheSecondDoesNotRememberWhatTheFirstTo
     EXPECT_TRUE(secondAbout.isNull());
 }
 
-TEST_F(AboutBlocking, ActionDestroyedWhileShownIsSkippedOnHide)
-{
+TEST_F(AboutBlocking, ActionDestroyedWhileShownIsSkippedOnHide) {
     CoreHandle core = makeCore();
     QPointer<aboutIEditorExtensions> page = makePage(core.get());
     page->show();
@@ -225,8 +213,7 @@ TEST_F(AboutBlocking, ActionDestroyedWhileShownIsSkippedOnHide)
     runDeferredDeletes();
 }
 
-TEST_F(AboutBlocking, WithoutMainWidgetNothingIsBlockedAndHidingOnlyCloses)
-{
+TEST_F(AboutBlocking, WithoutMainWidgetNothingIsBlockedAndHidingOnlyCloses) {
     CoreHandle core = makeCore();
     services.refuse = true;
     QPointer<aboutIEditorExtensions> page = makePage(core.get());
@@ -241,8 +228,7 @@ TEST_F(AboutBlocking, WithoutMainWidgetNothingIsBlockedAndHidingOnlyCloses)
     EXPECT_TRUE(enabledAction->isEnabled());
 }
 
-TEST_F(AboutBlocking, WithoutTheEditorCoreOnlyTheMenuBarLockIsSkipped)
-{
+TEST_F(AboutBlocking, WithoutTheEditorCoreOnlyTheMenuBarLockIsSkipped) {
     maineditor_test::FakeMemory other;
     QPointer<aboutIEditorExtensions> page = makePage(&other);
     page->show();
@@ -254,8 +240,7 @@ TEST_F(AboutBlocking, WithoutTheEditorCoreOnlyTheMenuBarLockIsSkipped)
     runDeferredDeletes();
 }
 
-TEST_F(AboutBlocking, ShowAndHideAreIdempotent)
-{
+TEST_F(AboutBlocking, ShowAndHideAreIdempotent) {
     CoreHandle core = makeCore();
     core->MAPI_lockMenuBar(true); // someone else's lock
     QPointer<aboutIEditorExtensions> page = makePage(core.get());
@@ -271,8 +256,7 @@ TEST_F(AboutBlocking, ShowAndHideAreIdempotent)
     runDeferredDeletes();
 }
 
-TEST_F(AboutBlocking, DestroyedWhileShownGivesBackActionsAndLock)
-{
+TEST_F(AboutBlocking, DestroyedWhileShownGivesBackActionsAndLock) {
     CoreHandle core = makeCore();
     aboutIEditorExtensions* page = makePage(core.get());
     page->show();

@@ -23,10 +23,8 @@ public:
     QWidget* main = nullptr;
     bool refuse = false;
 
-    HRESULT mainWidget(QWidget** out) override
-    {
-        if (!out)
-            return E_FAIL;
+    HRESULT mainWidget(QWidget** out) override {
+        if (!out) return E_FAIL;
         *out = refuse ? nullptr : main;
         return refuse ? E_FAIL : S_OK;
     }
@@ -40,16 +38,13 @@ public:
     HRESULT savePrivateData(QVariant&) override { return S_OK; }
     HRESULT loadPrivateData(const QVariant&) override { return S_OK; }
     HRESULT attachMemAPI(IMemAPI*) override { return S_OK; }
-    HRESULT pageStatus(IGenericEditorPluginInterface** addOn) override
-    {
-        if (addOn)
-            *addOn = nullptr;
+    HRESULT pageStatus(IGenericEditorPluginInterface** addOn) override {
+        if (addOn) *addOn = nullptr;
         return E_FAIL;
     }
 
     // Delivers a key press and its release as the application would.
-    void typeKey(Qt::Key key)
-    {
+    void typeKey(Qt::Key key) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(this, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -68,8 +63,7 @@ protected:
 // About page; the first page has an enabled and a disabled action.
 class HostFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         window = std::make_unique<QWidget>();
         window->resize(1100, 720);
         main = new QWidget(window.get());

@@ -9,7 +9,9 @@
 
 namespace {
 
-double radiansOf(double degrees) { return degrees * std::numbers::pi / 180.0; }
+double radiansOf(double degrees) {
+    return degrees * std::numbers::pi / 180.0;
+}
 
 // An angle difference brought into -180..179.
 SINT32 wrapDelta(SINT32 delta) {
@@ -28,8 +30,7 @@ SINT32 wrapDelta(SINT32 delta) {
 
 ZDial_tollan::ZDial_tollan(ZGuiEditor* editor, const ZRect& rect, SINT32 tag)
     : ZControl(editor, rect, tag),
-      m_mapper(45, 315, kArcClockwise, ZPoint{0, 0}),
-      m_arcCentre{rect.width() / 2, rect.height() / 2} {}
+      m_mapper(45, 315, kArcClockwise, ZPoint{0, 0}), m_arcCentre{rect.width() / 2, rect.height() / 2} {}
 
 ZDial_tollan::~ZDial_tollan() = default;
 
@@ -42,26 +43,54 @@ ZDial_tollan* ZDial_tollan::create(ZGuiEditor* editor, const ZRect& rect, SINT32
     return dial;
 }
 
-void ZDial_tollan::setDragMode(SINT32 mode) { m_dragMode = mode; }
-SINT32 ZDial_tollan::getDragMode() const { return m_dragMode; }
-void ZDial_tollan::setArcDirection(SINT32 flags) { m_arcFlags = flags; }
-SINT32 ZDial_tollan::getArcDirection() const { return m_arcFlags; }
+void ZDial_tollan::setDragMode(SINT32 mode) {
+    m_dragMode = mode;
+}
+SINT32 ZDial_tollan::getDragMode() const {
+    return m_dragMode;
+}
+void ZDial_tollan::setArcDirection(SINT32 flags) {
+    m_arcFlags = flags;
+}
+SINT32 ZDial_tollan::getArcDirection() const {
+    return m_arcFlags;
+}
 
 void ZDial_tollan::setArcAngles(SINT32 start, SINT32 end) {
     m_arcStart = start;
     m_arcEnd = end;
 }
 
-SINT32 ZDial_tollan::getArcStart() const { return m_arcStart; }
-SINT32 ZDial_tollan::getArcEnd() const { return m_arcEnd; }
-void ZDial_tollan::setArcCentre(const ZPoint& centre) { m_arcCentre = centre; }
-void ZDial_tollan::setArcCentre(SINT32 x, SINT32 y) { setArcCentre(ZPoint{x, y}); }
-ZPoint ZDial_tollan::getArcCentre() const { return m_arcCentre; }
-void ZDial_tollan::setPointerGrab(bool enabled) { m_pointerGrab = enabled; }
-bool ZDial_tollan::isPointerGrab() const { return m_pointerGrab; }
-void ZDial_tollan::setPointerTolerance(SINT32 degrees) { m_pointerTolerance = std::clamp(degrees, 0, 90); }
-SINT32 ZDial_tollan::getPointerTolerance() const { return m_pointerTolerance; }
-void ZDial_tollan::setSpeedFactor(float factor) { m_speedFactor = factor; }
+SINT32 ZDial_tollan::getArcStart() const {
+    return m_arcStart;
+}
+SINT32 ZDial_tollan::getArcEnd() const {
+    return m_arcEnd;
+}
+void ZDial_tollan::setArcCentre(const ZPoint& centre) {
+    m_arcCentre = centre;
+}
+void ZDial_tollan::setArcCentre(SINT32 x, SINT32 y) {
+    setArcCentre(ZPoint{x, y});
+}
+ZPoint ZDial_tollan::getArcCentre() const {
+    return m_arcCentre;
+}
+void ZDial_tollan::setPointerGrab(bool enabled) {
+    m_pointerGrab = enabled;
+}
+bool ZDial_tollan::isPointerGrab() const {
+    return m_pointerGrab;
+}
+void ZDial_tollan::setPointerTolerance(SINT32 degrees) {
+    m_pointerTolerance = std::clamp(degrees, 0, 90);
+}
+SINT32 ZDial_tollan::getPointerTolerance() const {
+    return m_pointerTolerance;
+}
+void ZDial_tollan::setSpeedFactor(float factor) {
+    m_speedFactor = factor;
+}
 
 float fineStepScaleForRange(float range) {
     if (range <= 8.0f) {
@@ -76,7 +105,9 @@ float fineStepScaleForRange(float range) {
     return 1.0f; // also for a range that is not a number
 }
 
-float ZDial_tollan::fineStepScale() { return fineStepScaleForRange(getDisplayMaximum() - getDisplayMinimum()); }
+float ZDial_tollan::fineStepScale() {
+    return fineStepScaleForRange(getDisplayMaximum() - getDisplayMinimum());
+}
 
 float ZDial_tollan::valueFromDrag(const ZPoint& point) {
     return m_dragMode == kDialDragLinear ? valueFromLinearDrag(point) : valueFromCircularDrag(point);
@@ -104,7 +135,8 @@ float ZDial_tollan::valueFromCircularDrag(const ZPoint& point) {
         return getValue();
     }
     const float f = m_fineActive ? m_fineFactor : 1.0f;
-    return clampNormalised(m_startValue + static_cast<float>(m_accumulatedAngle) / static_cast<float>(span) * f);
+    return clampNormalised(m_startValue +
+                           static_cast<float>(m_accumulatedAngle) / static_cast<float>(span) * f);
 }
 
 float ZDial_tollan::valueFromLinearDrag(const ZPoint& point) {
@@ -145,7 +177,8 @@ SINT32 ZDial_tollan::overshoot(const ZPoint& point) const {
     return 0;
 }
 
-SINT32 ZDial_tollan::hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
+SINT32 ZDial_tollan::hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                             UINT32 time) {
     if (ZControl::hitPart(event, point, buttons, modifiers, time) == 0) {
         return kDialPartNone;
     }
@@ -164,7 +197,8 @@ SINT32 ZDial_tollan::hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons,
     return kDialPartDial;
 }
 
-bool ZDial_tollan::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
+bool ZDial_tollan::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                             UINT32 time) {
     const SINT32 part = hitPart(event, point, buttons, modifiers, time);
     if (part == kDialPartOutsideSector) {
         return false;
@@ -216,7 +250,8 @@ bool ZDial_tollan::mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons
             // The new base already stands for this angle: take out the step
             // the drag below adds for this movement, so the value lands under
             // the mouse instead of that step beyond it.
-            m_accumulatedAngle = overshoot(point) - wrapDelta(m_mapper.relativeAngleOfPoint(point) - m_lastAngle);
+            m_accumulatedAngle =
+                overshoot(point) - wrapDelta(m_mapper.relativeAngleOfPoint(point) - m_lastAngle);
         } else {
             m_startValue = getValue();
             m_accumulatedAngle = 0;
@@ -256,9 +291,10 @@ ZDrawDial::ZDrawDial(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZDial_
 ZDrawDial::~ZDrawDial() = default;
 
 ZDrawDial* ZDrawDial::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, ZBitmap* background,
-                             const ZPoint& backSource, SINT32 innerRadius, SINT32 outerRadius, SINT32 lightAngle,
-                             const ZColour& lit, const ZColour& shaded, SINT32 lineWidth, SINT32 lineStyle,
-                             SINT32 flags, SINT32 arcStart, SINT32 arcEnd, SINT32 centreX, SINT32 centreY) {
+                             const ZPoint& backSource, SINT32 innerRadius, SINT32 outerRadius,
+                             SINT32 lightAngle, const ZColour& lit, const ZColour& shaded, SINT32 lineWidth,
+                             SINT32 lineStyle, SINT32 flags, SINT32 arcStart, SINT32 arcEnd, SINT32 centreX,
+                             SINT32 centreY) {
     auto* dial = new ZDrawDial(editor, rect, tag);
     dial->setArcDirection(flags);
     dial->setArcAngles(arcStart, arcEnd);
@@ -276,7 +312,9 @@ void ZDrawDial::setPointerRadii(SINT32 inner, SINT32 outer) {
     m_outerRadius = outer;
 }
 
-void ZDrawDial::setLightAngle(SINT32 degrees) { m_lightAngle = degrees; }
+void ZDrawDial::setLightAngle(SINT32 degrees) {
+    m_lightAngle = degrees;
+}
 
 void ZDrawDial::setEnabledColours(const ZColour& lit, const ZColour& shaded) {
     m_lit = lit;
@@ -320,7 +358,8 @@ ZColour ZDrawDial::pointerColour(const ZColour& lit, const ZColour& shaded) cons
     auto channel = [t](UINT8 l, UINT8 s) {
         return static_cast<UINT8>(static_cast<SINT32>((static_cast<double>(l) - s) * t + s));
     };
-    return ZColour{channel(lit.red, shaded.red), channel(lit.green, shaded.green), channel(lit.blue, shaded.blue)};
+    return ZColour{channel(lit.red, shaded.red), channel(lit.green, shaded.green),
+                   channel(lit.blue, shaded.blue)};
 }
 
 void ZDrawDial::drawPointer(ZCanvas& canvas, UINT32 time, bool enabled) {
@@ -359,9 +398,9 @@ ZAnimDial::ZAnimDial(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZDial_
 
 ZAnimDial::~ZAnimDial() = default;
 
-ZAnimDial* ZAnimDial::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, ZBitmap* strip, SINT32 frameCount,
-                             SINT32 frameHeight, const ZPoint& stripSource, SINT32 flags, SINT32 arcStart,
-                             SINT32 arcEnd, SINT32 centreX, SINT32 centreY) {
+ZAnimDial* ZAnimDial::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, ZBitmap* strip,
+                             SINT32 frameCount, SINT32 frameHeight, const ZPoint& stripSource, SINT32 flags,
+                             SINT32 arcStart, SINT32 arcEnd, SINT32 centreX, SINT32 centreY) {
     auto* dial = new ZAnimDial(editor, rect, tag);
     dial->setArcDirection(flags);
     dial->setArcAngles(arcStart, arcEnd);
@@ -386,6 +425,7 @@ void ZAnimDial::drawDisabled(ZCanvas& canvas, UINT32 time) {
     getDrawRect(rect);
     drawDisabledBack(canvas, time, rect);
     // The frame follows the strip the disabled look draws with.
-    const auto frame = static_cast<SINT32>(static_cast<float>(m_disabledStrip.frameCount - 1) * getValue() + 0.5f);
+    const auto frame =
+        static_cast<SINT32>(static_cast<float>(m_disabledStrip.frameCount - 1) * getValue() + 0.5f);
     drawDisabledStripFrame(canvas, time, rect, frame);
 }

@@ -31,13 +31,16 @@ public:
     ~ZDial_tollan() override;
 
     // The caller hands the new control to the panel editor, which owns it.
-    static ZDial_tollan* create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, SINT32 flags, SINT32 arcStart,
-                                SINT32 arcEnd, SINT32 centreX, SINT32 centreY);
+    static ZDial_tollan* create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, SINT32 flags,
+                                SINT32 arcStart, SINT32 arcEnd, SINT32 centreX, SINT32 centreY);
 
-    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
-    bool mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
+    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                   UINT32 time) override;
+    bool mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                    UINT32 time) override;
     bool mouseUp(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
-    SINT32 hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
+    SINT32 hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                   UINT32 time) override;
 
     virtual void setDragMode(SINT32 mode);
     virtual SINT32 getDragMode() const;
@@ -99,9 +102,10 @@ public:
     ~ZDrawDial() override;
 
     static ZDrawDial* create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, ZBitmap* background,
-                             const ZPoint& backSource, SINT32 innerRadius, SINT32 outerRadius, SINT32 lightAngle,
-                             const ZColour& lit, const ZColour& shaded, SINT32 lineWidth, SINT32 lineStyle,
-                             SINT32 flags, SINT32 arcStart, SINT32 arcEnd, SINT32 centreX, SINT32 centreY);
+                             const ZPoint& backSource, SINT32 innerRadius, SINT32 outerRadius,
+                             SINT32 lightAngle, const ZColour& lit, const ZColour& shaded, SINT32 lineWidth,
+                             SINT32 lineStyle, SINT32 flags, SINT32 arcStart, SINT32 arcEnd, SINT32 centreX,
+                             SINT32 centreY);
 
     void drawEnabled(ZCanvas& canvas, UINT32 time) override;
     void drawDisabled(ZCanvas& canvas, UINT32 time) override;
@@ -137,9 +141,9 @@ public:
     ZAnimDial(ZGuiEditor* editor, const ZRect& rect, SINT32 tag);
     ~ZAnimDial() override;
 
-    static ZAnimDial* create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, ZBitmap* strip, SINT32 frameCount,
-                             SINT32 frameHeight, const ZPoint& stripSource, SINT32 flags, SINT32 arcStart,
-                             SINT32 arcEnd, SINT32 centreX, SINT32 centreY);
+    static ZAnimDial* create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, ZBitmap* strip,
+                             SINT32 frameCount, SINT32 frameHeight, const ZPoint& stripSource, SINT32 flags,
+                             SINT32 arcStart, SINT32 arcEnd, SINT32 centreX, SINT32 centreY);
 
     void drawEnabled(ZCanvas& canvas, UINT32 time) override;
     void drawDisabled(ZCanvas& canvas, UINT32 time) override;

@@ -157,18 +157,40 @@ void ZDrawBack::setDisabledBackColour(const ZColour& colour) {
     m_disabledBack.kind = 2;
 }
 
-void ZDrawBack::setBackRecord(const ZBackRecord& record) { m_back = record; }
-void ZDrawBack::setDisabledBackRecord(const ZBackRecord& record) { m_disabledBack = record; }
-void ZDrawBack::getBackRecord(ZBackRecord& out) const { out = m_back; }
-void ZDrawBack::getDisabledBackRecord(ZBackRecord& out) const { out = m_disabledBack; }
-void ZDrawBack::useNoBack() { m_back.kind = 0; }
-void ZDrawBack::useBackBitmap() { m_back.kind = 1; }
-void ZDrawBack::useBackColour() { m_back.kind = 2; }
-void ZDrawBack::useNoDisabledBack() { m_disabledBack.kind = 0; }
-void ZDrawBack::useDisabledBackBitmap() { m_disabledBack.kind = 1; }
-void ZDrawBack::useDisabledBackColour() { m_disabledBack.kind = 2; }
+void ZDrawBack::setBackRecord(const ZBackRecord& record) {
+    m_back = record;
+}
+void ZDrawBack::setDisabledBackRecord(const ZBackRecord& record) {
+    m_disabledBack = record;
+}
+void ZDrawBack::getBackRecord(ZBackRecord& out) const {
+    out = m_back;
+}
+void ZDrawBack::getDisabledBackRecord(ZBackRecord& out) const {
+    out = m_disabledBack;
+}
+void ZDrawBack::useNoBack() {
+    m_back.kind = 0;
+}
+void ZDrawBack::useBackBitmap() {
+    m_back.kind = 1;
+}
+void ZDrawBack::useBackColour() {
+    m_back.kind = 2;
+}
+void ZDrawBack::useNoDisabledBack() {
+    m_disabledBack.kind = 0;
+}
+void ZDrawBack::useDisabledBackBitmap() {
+    m_disabledBack.kind = 1;
+}
+void ZDrawBack::useDisabledBackColour() {
+    m_disabledBack.kind = 2;
+}
 
-void ZDrawBack::drawBack(ZCanvas& canvas, UINT32, const ZRect& rect) { paintBack(m_back, canvas, rect); }
+void ZDrawBack::drawBack(ZCanvas& canvas, UINT32, const ZRect& rect) {
+    paintBack(m_back, canvas, rect);
+}
 
 void ZDrawBack::drawDisabledBack(ZCanvas& canvas, UINT32, const ZRect& rect) {
     paintBack(m_disabledBack, canvas, rect);
@@ -192,14 +214,30 @@ void ZDrawLine::setDisabledLine(const ZColour& colour, SINT32 width, SINT32 styl
     m_disabledLine.kind = 1;
 }
 
-void ZDrawLine::setLineRecord(const ZLineRecord& record) { m_line = record; }
-void ZDrawLine::setDisabledLineRecord(const ZLineRecord& record) { m_disabledLine = record; }
-void ZDrawLine::getLineRecord(ZLineRecord& out) const { out = m_line; }
-void ZDrawLine::getDisabledLineRecord(ZLineRecord& out) const { out = m_disabledLine; }
-void ZDrawLine::hideLine() { m_line.kind = 0; }
-void ZDrawLine::showLine() { m_line.kind = 1; }
-void ZDrawLine::hideDisabledLine() { m_disabledLine.kind = 0; }
-void ZDrawLine::showDisabledLine() { m_disabledLine.kind = 1; }
+void ZDrawLine::setLineRecord(const ZLineRecord& record) {
+    m_line = record;
+}
+void ZDrawLine::setDisabledLineRecord(const ZLineRecord& record) {
+    m_disabledLine = record;
+}
+void ZDrawLine::getLineRecord(ZLineRecord& out) const {
+    out = m_line;
+}
+void ZDrawLine::getDisabledLineRecord(ZLineRecord& out) const {
+    out = m_disabledLine;
+}
+void ZDrawLine::hideLine() {
+    m_line.kind = 0;
+}
+void ZDrawLine::showLine() {
+    m_line.kind = 1;
+}
+void ZDrawLine::hideDisabledLine() {
+    m_disabledLine.kind = 0;
+}
+void ZDrawLine::showDisabledLine() {
+    m_disabledLine.kind = 1;
+}
 
 void ZDrawLine::drawLine(ZCanvas& canvas, UINT32, const ZPoint& from, const ZPoint& to) {
     paintLine(m_line, canvas, from, to);
@@ -229,14 +267,30 @@ void ZDrawText::setDisabledTextStyle(const ZColour& colour, SINT32 alignment, SI
     m_disabledTextStyle.kind = 1;
 }
 
-void ZDrawText::setTextStyleRecord(const ZTextStyleRecord& record) { m_textStyle = record; }
-void ZDrawText::setDisabledTextStyleRecord(const ZTextStyleRecord& record) { m_disabledTextStyle = record; }
-void ZDrawText::getTextStyleRecord(ZTextStyleRecord& out) const { out = m_textStyle; }
-void ZDrawText::getDisabledTextStyleRecord(ZTextStyleRecord& out) const { out = m_disabledTextStyle; }
-void ZDrawText::hideTextStyle() { m_textStyle.kind = 0; }
-void ZDrawText::showTextStyle() { m_textStyle.kind = 1; }
-void ZDrawText::hideDisabledTextStyle() { m_disabledTextStyle.kind = 0; }
-void ZDrawText::showDisabledTextStyle() { m_disabledTextStyle.kind = 1; }
+void ZDrawText::setTextStyleRecord(const ZTextStyleRecord& record) {
+    m_textStyle = record;
+}
+void ZDrawText::setDisabledTextStyleRecord(const ZTextStyleRecord& record) {
+    m_disabledTextStyle = record;
+}
+void ZDrawText::getTextStyleRecord(ZTextStyleRecord& out) const {
+    out = m_textStyle;
+}
+void ZDrawText::getDisabledTextStyleRecord(ZTextStyleRecord& out) const {
+    out = m_disabledTextStyle;
+}
+void ZDrawText::hideTextStyle() {
+    m_textStyle.kind = 0;
+}
+void ZDrawText::showTextStyle() {
+    m_textStyle.kind = 1;
+}
+void ZDrawText::hideDisabledTextStyle() {
+    m_disabledTextStyle.kind = 0;
+}
+void ZDrawText::showDisabledTextStyle() {
+    m_disabledTextStyle.kind = 1;
+}
 
 void ZDrawText::drawStyledText(ZCanvas& canvas, UINT32, const ZRect& rect, const char* text) {
     paintText(m_textStyle, canvas, rect, text);
@@ -262,16 +316,34 @@ void ZDrawKnob::setDisabledKnob(ZBitmap* bitmap, const ZPoint& source) {
     m_disabledKnob.kind = 1;
 }
 
-void ZDrawKnob::setKnobRecord(const ZKnobRecord& record) { m_knob = record; }
-void ZDrawKnob::setDisabledKnobRecord(const ZKnobRecord& record) { m_disabledKnob = record; }
-void ZDrawKnob::getKnobRecord(ZKnobRecord& out) const { out = m_knob; }
-void ZDrawKnob::getDisabledKnobRecord(ZKnobRecord& out) const { out = m_disabledKnob; }
-void ZDrawKnob::hideKnob() { m_knob.kind = 0; }
-void ZDrawKnob::showKnob() { m_knob.kind = 1; }
-void ZDrawKnob::hideDisabledKnob() { m_disabledKnob.kind = 0; }
-void ZDrawKnob::showDisabledKnob() { m_disabledKnob.kind = 1; }
+void ZDrawKnob::setKnobRecord(const ZKnobRecord& record) {
+    m_knob = record;
+}
+void ZDrawKnob::setDisabledKnobRecord(const ZKnobRecord& record) {
+    m_disabledKnob = record;
+}
+void ZDrawKnob::getKnobRecord(ZKnobRecord& out) const {
+    out = m_knob;
+}
+void ZDrawKnob::getDisabledKnobRecord(ZKnobRecord& out) const {
+    out = m_disabledKnob;
+}
+void ZDrawKnob::hideKnob() {
+    m_knob.kind = 0;
+}
+void ZDrawKnob::showKnob() {
+    m_knob.kind = 1;
+}
+void ZDrawKnob::hideDisabledKnob() {
+    m_disabledKnob.kind = 0;
+}
+void ZDrawKnob::showDisabledKnob() {
+    m_disabledKnob.kind = 1;
+}
 
-void ZDrawKnob::drawKnob(ZCanvas& canvas, UINT32, const ZRect& rect) { paintKnob(m_knob, canvas, rect); }
+void ZDrawKnob::drawKnob(ZCanvas& canvas, UINT32, const ZRect& rect) {
+    paintKnob(m_knob, canvas, rect);
+}
 
 void ZDrawKnob::drawDisabledKnob(ZCanvas& canvas, UINT32, const ZRect& rect) {
     paintKnob(m_disabledKnob, canvas, rect);
@@ -314,12 +386,24 @@ void ZDrawFont::setDisabledBitmapFontRecord(const ZBitmapFontRecord& record) {
     m_disabledFont.charSet[255] = 0;
 }
 
-void ZDrawFont::getBitmapFontRecord(ZBitmapFontRecord& out) const { out = m_font; }
-void ZDrawFont::getDisabledBitmapFontRecord(ZBitmapFontRecord& out) const { out = m_disabledFont; }
-void ZDrawFont::hideBitmapFont() { m_font.kind = 0; }
-void ZDrawFont::showBitmapFont() { m_font.kind = 1; }
-void ZDrawFont::hideDisabledBitmapFont() { m_disabledFont.kind = 0; }
-void ZDrawFont::showDisabledBitmapFont() { m_disabledFont.kind = 1; }
+void ZDrawFont::getBitmapFontRecord(ZBitmapFontRecord& out) const {
+    out = m_font;
+}
+void ZDrawFont::getDisabledBitmapFontRecord(ZBitmapFontRecord& out) const {
+    out = m_disabledFont;
+}
+void ZDrawFont::hideBitmapFont() {
+    m_font.kind = 0;
+}
+void ZDrawFont::showBitmapFont() {
+    m_font.kind = 1;
+}
+void ZDrawFont::hideDisabledBitmapFont() {
+    m_disabledFont.kind = 0;
+}
+void ZDrawFont::showDisabledBitmapFont() {
+    m_disabledFont.kind = 1;
+}
 
 void ZDrawFont::drawBitmapFontText(ZCanvas& canvas, UINT32, const ZRect& rect, const char* text) {
     paintFont(m_font, canvas, rect, text);
@@ -341,7 +425,8 @@ void ZDrawAnim::setStrip(ZBitmap* bitmap, SINT32 frameCount, SINT32 frameHeight,
     m_strip.kind = 1;
 }
 
-void ZDrawAnim::setDisabledStrip(ZBitmap* bitmap, SINT32 frameCount, SINT32 frameHeight, const ZPoint& source) {
+void ZDrawAnim::setDisabledStrip(ZBitmap* bitmap, SINT32 frameCount, SINT32 frameHeight,
+                                 const ZPoint& source) {
     m_disabledStrip.bitmap = bitmap;
     m_disabledStrip.frameCount = frameCount;
     m_disabledStrip.frameHeight = frameHeight;
@@ -349,14 +434,30 @@ void ZDrawAnim::setDisabledStrip(ZBitmap* bitmap, SINT32 frameCount, SINT32 fram
     m_disabledStrip.kind = 1;
 }
 
-void ZDrawAnim::setStripRecord(const ZStripRecord& record) { m_strip = record; }
-void ZDrawAnim::setDisabledStripRecord(const ZStripRecord& record) { m_disabledStrip = record; }
-void ZDrawAnim::getStripRecord(ZStripRecord& out) const { out = m_strip; }
-void ZDrawAnim::getDisabledStripRecord(ZStripRecord& out) const { out = m_disabledStrip; }
-void ZDrawAnim::hideStrip() { m_strip.kind = 0; }
-void ZDrawAnim::showStrip() { m_strip.kind = 1; }
-void ZDrawAnim::hideDisabledStrip() { m_disabledStrip.kind = 0; }
-void ZDrawAnim::showDisabledStrip() { m_disabledStrip.kind = 1; }
+void ZDrawAnim::setStripRecord(const ZStripRecord& record) {
+    m_strip = record;
+}
+void ZDrawAnim::setDisabledStripRecord(const ZStripRecord& record) {
+    m_disabledStrip = record;
+}
+void ZDrawAnim::getStripRecord(ZStripRecord& out) const {
+    out = m_strip;
+}
+void ZDrawAnim::getDisabledStripRecord(ZStripRecord& out) const {
+    out = m_disabledStrip;
+}
+void ZDrawAnim::hideStrip() {
+    m_strip.kind = 0;
+}
+void ZDrawAnim::showStrip() {
+    m_strip.kind = 1;
+}
+void ZDrawAnim::hideDisabledStrip() {
+    m_disabledStrip.kind = 0;
+}
+void ZDrawAnim::showDisabledStrip() {
+    m_disabledStrip.kind = 1;
+}
 
 void ZDrawAnim::drawStripFrame(ZCanvas& canvas, UINT32, const ZRect& rect, SINT32 frame) {
     paintStrip(m_strip, canvas, rect, frame);
@@ -387,14 +488,30 @@ void ZDrawPile::setDisabledPile(ZBitmap* bitmapA, const ZPoint& sourceA, ZBitmap
     m_disabledPile.kind = 1;
 }
 
-void ZDrawPile::setPileRecord(const ZPileRecord& record) { m_pile = record; }
-void ZDrawPile::setDisabledPileRecord(const ZPileRecord& record) { m_disabledPile = record; }
-void ZDrawPile::getPileRecord(ZPileRecord& out) const { out = m_pile; }
-void ZDrawPile::getDisabledPileRecord(ZPileRecord& out) const { out = m_disabledPile; }
-void ZDrawPile::hidePile() { m_pile.kind = 0; }
-void ZDrawPile::showPile() { m_pile.kind = 1; }
-void ZDrawPile::hideDisabledPile() { m_disabledPile.kind = 0; }
-void ZDrawPile::showDisabledPile() { m_disabledPile.kind = 1; }
+void ZDrawPile::setPileRecord(const ZPileRecord& record) {
+    m_pile = record;
+}
+void ZDrawPile::setDisabledPileRecord(const ZPileRecord& record) {
+    m_disabledPile = record;
+}
+void ZDrawPile::getPileRecord(ZPileRecord& out) const {
+    out = m_pile;
+}
+void ZDrawPile::getDisabledPileRecord(ZPileRecord& out) const {
+    out = m_disabledPile;
+}
+void ZDrawPile::hidePile() {
+    m_pile.kind = 0;
+}
+void ZDrawPile::showPile() {
+    m_pile.kind = 1;
+}
+void ZDrawPile::hideDisabledPile() {
+    m_disabledPile.kind = 0;
+}
+void ZDrawPile::showDisabledPile() {
+    m_disabledPile.kind = 1;
+}
 
 void ZDrawPile::drawPile(ZCanvas& canvas, UINT32, const ZRect& rect, UINT8 flags, SINT32 split) {
     paintPile(m_pile, canvas, rect, flags, split);

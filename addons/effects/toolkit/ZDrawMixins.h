@@ -19,7 +19,7 @@ enum : UINT8 {
 };
 
 struct ZBackRecord {
-    SINT32 kind = 0;  // 0 none, 1 bitmap, 2 colour
+    SINT32 kind = 0; // 0 none, 1 bitmap, 2 colour
     ZBitmap* bitmap = nullptr;
     ZPoint source{0, 0};
     ZColour colour{0, 0, 0};
@@ -49,19 +49,19 @@ struct ZKnobRecord {
 struct ZBitmapFontRecord {
     SINT32 kind = 0;
     ZBitmap* bitmap = nullptr;
-    char charSet[256] = {};  // at most 255 characters and a terminator
+    char charSet[256] = {}; // at most 255 characters and a terminator
     SINT32 glyphWidth = 0;
     SINT32 glyphHeight = 0;
     SINT32 alignment = 0;
-    ZPoint source{0, 0};  // first glyph
+    ZPoint source{0, 0}; // first glyph
 };
 
 struct ZStripRecord {
     SINT32 kind = 0;
     ZBitmap* bitmap = nullptr;
     SINT32 frameCount = 0;
-    SINT32 frameHeight = 0;  // 0: the height of the rectangle drawn into
-    ZPoint source{0, 0};     // frame 0
+    SINT32 frameHeight = 0; // 0: the height of the rectangle drawn into
+    ZPoint source{0, 0};    // frame 0
 };
 
 struct ZPileRecord {
@@ -173,8 +173,8 @@ public:
     ZDrawFont() = default;
     virtual ~ZDrawFont();
 
-    virtual void setBitmapFont(ZBitmap* bitmap, const char* charSet, SINT32 glyphWidth,
-                               SINT32 glyphHeight, SINT32 alignment, const ZPoint& source);
+    virtual void setBitmapFont(ZBitmap* bitmap, const char* charSet, SINT32 glyphWidth, SINT32 glyphHeight,
+                               SINT32 alignment, const ZPoint& source);
     virtual void setDisabledBitmapFont(ZBitmap* bitmap, const char* charSet, SINT32 glyphWidth,
                                        SINT32 glyphHeight, SINT32 alignment, const ZPoint& source);
     virtual void setBitmapFontRecord(const ZBitmapFontRecord& record);
@@ -186,7 +186,8 @@ public:
     virtual void hideDisabledBitmapFont();
     virtual void showDisabledBitmapFont();
     virtual void drawBitmapFontText(ZCanvas& canvas, UINT32 time, const ZRect& rect, const char* text);
-    virtual void drawDisabledBitmapFontText(ZCanvas& canvas, UINT32 time, const ZRect& rect, const char* text);
+    virtual void drawDisabledBitmapFontText(ZCanvas& canvas, UINT32 time, const ZRect& rect,
+                                            const char* text);
 
 protected:
     ZBitmapFontRecord m_font;
@@ -199,7 +200,8 @@ public:
     virtual ~ZDrawAnim();
 
     virtual void setStrip(ZBitmap* bitmap, SINT32 frameCount, SINT32 frameHeight, const ZPoint& source);
-    virtual void setDisabledStrip(ZBitmap* bitmap, SINT32 frameCount, SINT32 frameHeight, const ZPoint& source);
+    virtual void setDisabledStrip(ZBitmap* bitmap, SINT32 frameCount, SINT32 frameHeight,
+                                  const ZPoint& source);
     virtual void setStripRecord(const ZStripRecord& record);
     virtual void setDisabledStripRecord(const ZStripRecord& record);
     virtual void getStripRecord(ZStripRecord& out) const;

@@ -39,8 +39,7 @@ void drawPaneAlone(ZPane& pane, ZCanvas& canvas, UINT32 time) {
     pane.draw(canvas, time);
 }
 
-template <typename T>
-T* readPointer(void* argument) {
+template <typename T> T* readPointer(void* argument) {
     return static_cast<T*>(argument);
 }
 
@@ -68,22 +67,19 @@ ZEditorWrapper* ZGuiEditor::getWrapper() {
 }
 
 void ZGuiEditor::setPosition(const ZPoint& point) {
-    if (m_open && m_mainView)
-        m_mainView->moveTo(point);
+    if (m_open && m_mainView) m_mainView->moveTo(point);
 }
 
 void ZGuiEditor::setSize(SINT32 width, SINT32 height) {
     m_width = width;
     m_height = height;
-    if (!m_open || !m_mainView)
-        return;
+    if (!m_open || !m_mainView) return;
     ZRect rect;
     m_mainView->getRect(rect);
     rect.right = rect.left + width;
     rect.bottom = rect.top + height;
     m_mainView->setRect(rect);
-    if (m_wrapper)
-        m_wrapper->sizeChanged(width, height);
+    if (m_wrapper) m_wrapper->sizeChanged(width, height);
 }
 
 void ZGuiEditor::getSize(SINT32& width, SINT32& height) {
@@ -92,8 +88,7 @@ void ZGuiEditor::getSize(SINT32& width, SINT32& height) {
 }
 
 void ZGuiEditor::open(const ZPoint& point) {
-    if (m_open)
-        return;
+    if (m_open) return;
 
     void* storage = nullptr;
     getEffectProperty(2, &storage);
@@ -115,8 +110,7 @@ void ZGuiEditor::open(const ZPoint& point) {
     m_height = rect.height();
 
     m_valuesNow.clear();
-    if (m_storage)
-        m_storage->copyValues(m_valuesNow);
+    if (m_storage) m_storage->copyValues(m_valuesNow);
     m_valuesSeen = m_valuesNow;
     if (m_storage) {
         const SINT32 count = m_storage->parameterCount();
@@ -142,8 +136,7 @@ void ZGuiEditor::open(const ZPoint& point) {
 }
 
 void ZGuiEditor::close() {
-    if (!m_open)
-        return;
+    if (!m_open) return;
     m_open = false;
     destroyContents();
 
@@ -180,13 +173,11 @@ bool ZGuiEditor::notify(SINT32 code, void* argument) {
         midiEventsChanged(argument);
         return true;
     case kEditorNotifySampleRate:
-        if (!argument)
-            return false;
+        if (!argument) return false;
         setSampleRate(*readPointer<double>(argument));
         return true;
     case kEditorNotifyBlockSize:
-        if (!argument)
-            return false;
+        if (!argument) return false;
         setBlockSize(*readPointer<SINT32>(argument));
         return true;
     case kEditorNotifyEvent7:
@@ -196,18 +187,15 @@ bool ZGuiEditor::notify(SINT32 code, void* argument) {
         effectEvent8();
         return true;
     case kEditorNotifyProperty9:
-        if (!argument)
-            return false;
+        if (!argument) return false;
         property9Changed(*readPointer<UINT8>(argument) != 0);
         return true;
     case kEditorNotifyProperty10:
-        if (!argument)
-            return false;
+        if (!argument) return false;
         property10Changed(*readPointer<SINT32>(argument));
         return true;
     case kEditorNotifyUpdateParameter:
-        if (!argument)
-            return false;
+        if (!argument) return false;
         updateParameter(*readPointer<SINT32>(argument));
         return true;
     default:
@@ -216,8 +204,7 @@ bool ZGuiEditor::notify(SINT32 code, void* argument) {
 }
 
 bool ZGuiEditor::query(SINT32 code, void* out) {
-    if (code != kEditorQuerySelf || !out)
-        return false;
+    if (code != kEditorQuerySelf || !out) return false;
     *static_cast<ZGuiEditor**>(out) = this;
     return true;
 }
@@ -231,8 +218,7 @@ bool ZGuiEditor::getEffectProperty(SINT32 code, void* out) {
 }
 
 void ZGuiEditor::hostRequest(SINT32 code, void* data) {
-    if (m_wrapper)
-        m_wrapper->hostRequest(code, data);
+    if (m_wrapper) m_wrapper->hostRequest(code, data);
 }
 
 void ZGuiEditor::idle(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
@@ -257,11 +243,9 @@ void ZGuiEditor::idle(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32
     } else {
         ZPane* p = m_mainView ? m_mainView->findPane(event, point, buttons, modifiers, time) : nullptr;
         if (p != m_hoverPane) {
-            if (m_hoverPane)
-                m_hoverPane->handleMouseExit(event, point, buttons, modifiers, time);
+            if (m_hoverPane) m_hoverPane->handleMouseExit(event, point, buttons, modifiers, time);
             m_hoverPane = p;
-            if (p)
-                p->handleMouseEnter(event, point, buttons, modifiers, time);
+            if (p) p->handleMouseEnter(event, point, buttons, modifiers, time);
         }
     }
 
@@ -269,14 +253,12 @@ void ZGuiEditor::idle(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32
 
     // Index walk: an idle handler may add panes.
     for (SINT32 i = 0; i < m_panes.count(); ++i) {
-        if (ZPane* pane = m_panes.atChecked(i))
-            pane->handleIdle(event, point, buttons, modifiers, time);
+        if (ZPane* pane = m_panes.atChecked(i)) pane->handleIdle(event, point, buttons, modifiers, time);
     }
 }
 
 void ZGuiEditor::draw(ZCanvas& canvas, UINT32 time, const ZRect& update) {
-    if (!m_mainView || !isDirty())
-        return;
+    if (!m_mainView || !isDirty()) return;
     ZCanvasStateSt state(canvas);
     if (m_popupPane)
         drawPaneAlone(*m_popupPane, canvas, time);
@@ -285,8 +267,7 @@ void ZGuiEditor::draw(ZCanvas& canvas, UINT32 time, const ZRect& update) {
 }
 
 void ZGuiEditor::drawAll(ZCanvas& canvas, UINT32 time) {
-    if (!m_mainView)
-        return;
+    if (!m_mainView) return;
     ZCanvasStateSt state(canvas);
     m_mainView->draw(canvas, time);
     if (m_popupPane) {
@@ -295,13 +276,14 @@ void ZGuiEditor::drawAll(ZCanvas& canvas, UINT32 time) {
     }
 }
 
-ZPane* ZGuiEditor::findPane(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
+ZPane* ZGuiEditor::findPane(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                            UINT32 time) {
     return m_mainView ? m_mainView->findPane(event, point, buttons, modifiers, time) : nullptr;
 }
 
-bool ZGuiEditor::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
-    if (m_busy)
-        return false;
+bool ZGuiEditor::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                           UINT32 time) {
+    if (m_busy) return false;
     BusyGuard guard(m_busy);
 
     if (m_trackingPane) {
@@ -327,20 +309,17 @@ bool ZGuiEditor::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, S
     return m_trackingPane != nullptr;
 }
 
-bool ZGuiEditor::mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
-    if (m_busy)
-        return false;
+bool ZGuiEditor::mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                            UINT32 time) {
+    if (m_busy) return false;
     BusyGuard guard(m_busy);
-    if (!m_trackingPane)
-        return false;
-    if (!m_trackingPane->handleMouseMoved(event, point, buttons, modifiers, time))
-        m_trackingPane = nullptr;
+    if (!m_trackingPane) return false;
+    if (!m_trackingPane->handleMouseMoved(event, point, buttons, modifiers, time)) m_trackingPane = nullptr;
     return m_trackingPane != nullptr;
 }
 
 bool ZGuiEditor::mouseUp(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
-    if (m_busy)
-        return false;
+    if (m_busy) return false;
     BusyGuard guard(m_busy);
     if (m_trackingPane) {
         ZPane* tracked = m_trackingPane;
@@ -351,8 +330,7 @@ bool ZGuiEditor::mouseUp(ZEvent& event, const ZPoint& point, SINT32 buttons, SIN
 }
 
 bool ZGuiEditor::mouseWheel(ZEvent& event, const ZPoint& point, SINT32 delta, UINT32 time) {
-    if (m_popupPane && m_popupPane->handleMouseWheel(event, point, delta, time))
-        return true;
+    if (m_popupPane && m_popupPane->handleMouseWheel(event, point, delta, time)) return true;
     if (m_hoverPane && m_hoverPane->handleMouseWheel(event, point, delta, time)) {
         m_keyTarget = m_hoverPane;
         return true;
@@ -361,26 +339,20 @@ bool ZGuiEditor::mouseWheel(ZEvent& event, const ZPoint& point, SINT32 delta, UI
 }
 
 bool ZGuiEditor::keyDown(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode, UINT32 time) {
-    if (m_popupPane && m_popupPane->handleKeyDown(event, character, modifiers, keyCode, time))
-        return true;
-    if (m_keyTarget && m_keyTarget->handleKeyDown(event, character, modifiers, keyCode, time))
-        return true;
+    if (m_popupPane && m_popupPane->handleKeyDown(event, character, modifiers, keyCode, time)) return true;
+    if (m_keyTarget && m_keyTarget->handleKeyDown(event, character, modifiers, keyCode, time)) return true;
     return unhandledKeyDown(event, character, modifiers, keyCode, time);
 }
 
 bool ZGuiEditor::keyRepeat(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode, UINT32 time) {
-    if (m_popupPane && m_popupPane->handleKeyRepeat(event, character, modifiers, keyCode, time))
-        return true;
-    if (m_keyTarget && m_keyTarget->handleKeyRepeat(event, character, modifiers, keyCode, time))
-        return true;
+    if (m_popupPane && m_popupPane->handleKeyRepeat(event, character, modifiers, keyCode, time)) return true;
+    if (m_keyTarget && m_keyTarget->handleKeyRepeat(event, character, modifiers, keyCode, time)) return true;
     return unhandledKeyRepeat(event, character, modifiers, keyCode, time);
 }
 
 bool ZGuiEditor::keyUp(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode, UINT32 time) {
-    if (m_popupPane && m_popupPane->handleKeyUp(event, character, modifiers, keyCode, time))
-        return true;
-    if (m_keyTarget && m_keyTarget->handleKeyUp(event, character, modifiers, keyCode, time))
-        return true;
+    if (m_popupPane && m_popupPane->handleKeyUp(event, character, modifiers, keyCode, time)) return true;
+    if (m_keyTarget && m_keyTarget->handleKeyUp(event, character, modifiers, keyCode, time)) return true;
     return unhandledKeyUp(event, character, modifiers, keyCode, time);
 }
 
@@ -404,8 +376,7 @@ void ZGuiEditor::closePopupWithHook2(SINT32 code, void* data) {
 
 void ZGuiEditor::setParameter(SINT32 index, float value) {
     for (SINT32 i = 0; i < m_parameterControls.count(); ++i) {
-        if (ZControl* control = m_parameterControls.atChecked(i))
-            control->setValueForTag(index, value);
+        if (ZControl* control = m_parameterControls.atChecked(i)) control->setValueForTag(index, value);
     }
     if (index >= 0 && index < static_cast<SINT32>(m_valuesSeen.size()))
         m_valuesSeen[static_cast<std::size_t>(index)] = value;
@@ -413,17 +384,14 @@ void ZGuiEditor::setParameter(SINT32 index, float value) {
 }
 
 void ZGuiEditor::setDirty(bool dirty) {
-    if (m_mainView)
-        m_mainView->setDirty(dirty);
+    if (m_mainView) m_mainView->setDirty(dirty);
 }
 
 bool ZGuiEditor::isDirty() {
-    if (m_mainView && m_mainView->isVisible() && m_mainView->isDirty())
-        return true;
+    if (m_mainView && m_mainView->isVisible() && m_mainView->isDirty()) return true;
     for (SINT32 i = 0; i < m_panes.count(); ++i) {
         ZPane* pane = m_panes.atChecked(i);
-        if (pane && pane->isVisible() && pane->isDirty())
-            return true;
+        if (pane && pane->isVisible() && pane->isDirty()) return true;
     }
     return false;
 }
@@ -450,43 +418,37 @@ ZPane* ZGuiEditor::getKeyTarget() {
 
 void ZGuiEditor::setValueForTag(SINT32 tag, float value) {
     for (SINT32 i = 0; i < m_parameterControls.count(); ++i) {
-        if (ZControl* control = m_parameterControls.atChecked(i))
-            control->setValueForTag(tag, value);
+        if (ZControl* control = m_parameterControls.atChecked(i)) control->setValueForTag(tag, value);
     }
 }
 
 void ZGuiEditor::showForTag(SINT32 tag) {
     for (SINT32 i = 0; i < m_parameterControls.count(); ++i) {
-        if (ZControl* control = m_parameterControls.atChecked(i))
-            control->showForTag(tag);
+        if (ZControl* control = m_parameterControls.atChecked(i)) control->showForTag(tag);
     }
 }
 
 void ZGuiEditor::hideForTag(SINT32 tag) {
     for (SINT32 i = 0; i < m_parameterControls.count(); ++i) {
-        if (ZControl* control = m_parameterControls.atChecked(i))
-            control->hideForTag(tag);
+        if (ZControl* control = m_parameterControls.atChecked(i)) control->hideForTag(tag);
     }
 }
 
 void ZGuiEditor::setDirtyForTag(SINT32 tag, bool dirty) {
     for (SINT32 i = 0; i < m_parameterControls.count(); ++i) {
-        if (ZControl* control = m_parameterControls.atChecked(i))
-            control->setDirtyForTag(tag, dirty);
+        if (ZControl* control = m_parameterControls.atChecked(i)) control->setDirtyForTag(tag, dirty);
     }
 }
 
 void ZGuiEditor::setEnabledForTag(SINT32 tag, bool enabled) {
     for (SINT32 i = 0; i < m_parameterControls.count(); ++i) {
-        if (ZControl* control = m_parameterControls.atChecked(i))
-            control->setEnabledForTag(tag, enabled);
+        if (ZControl* control = m_parameterControls.atChecked(i)) control->setEnabledForTag(tag, enabled);
     }
 }
 
 void ZGuiEditor::setActiveForTag(SINT32 tag, bool active) {
     for (SINT32 i = 0; i < m_parameterControls.count(); ++i) {
-        if (ZControl* control = m_parameterControls.atChecked(i))
-            control->setActiveForTag(tag, active);
+        if (ZControl* control = m_parameterControls.atChecked(i)) control->setActiveForTag(tag, active);
     }
 }
 
@@ -533,8 +495,7 @@ void ZGuiEditor::popupClosedHook2(SINT32, void*) {}
 void ZGuiEditor::changeParameter(SINT32 index, float value) {
     if (m_storage && index >= 0 && index < m_storage->parameterCount()) {
         value = std::clamp(value, 0.0f, 1.0f);
-        if (m_wrapper)
-            m_wrapper->changeParameter(index, value);
+        if (m_wrapper) m_wrapper->changeParameter(index, value);
     }
     setParameter(index, value);
 }
@@ -544,8 +505,7 @@ void ZGuiEditor::addParameterControl(ZControl* control) {
 }
 
 void ZGuiEditor::addParameterControlToView(ZView* view, ZControl* control) {
-    if (!control)
-        return;
+    if (!control) return;
     attachPane(view, control);
     control->setStorage(m_storage);
     control->addListener(this);
@@ -574,8 +534,7 @@ void ZGuiEditor::addControl(ZControl* control) {
 }
 
 void ZGuiEditor::addControlToView(ZView* view, ZControl* control) {
-    if (!control)
-        return;
+    if (!control) return;
     attachPane(view, control);
     control->setActive(false);
     m_displayControls.add(control);
@@ -587,17 +546,14 @@ void ZGuiEditor::removeControl(ZControl* control, bool destroy) {
 }
 
 void ZGuiEditor::attachPane(ZView* view, ZPane* pane) {
-    if (!pane)
-        return;
+    if (!pane) return;
     // Without a view the pane is still taken into ownership, so it is never lost.
-    if (view)
-        view->addChild(pane);
+    if (view) view->addChild(pane);
     m_panes.add(pane);
 }
 
 void ZGuiEditor::detachPane(ZPane* pane, bool destroy) {
-    if (!pane || !m_panes.contains(pane))
-        return;
+    if (!pane || !m_panes.contains(pane)) return;
     if (destroy) {
         // Nothing may keep a pointer to a destroyed pane.
         forgetPane(pane);
@@ -605,26 +561,20 @@ void ZGuiEditor::detachPane(ZPane* pane, bool destroy) {
             m_parameterControls.remove(control, false);
             m_displayControls.remove(control, false);
         }
-        if (pane == m_mainView)
-            m_mainView = nullptr;
+        if (pane == m_mainView) m_mainView = nullptr;
     }
     m_panes.remove(pane, destroy);
 }
 
 void ZGuiEditor::forgetPane(ZPane* pane) {
-    if (m_popupPane == pane)
-        m_popupPane = nullptr;
-    if (m_trackingPane == pane)
-        m_trackingPane = nullptr;
-    if (m_hoverPane == pane)
-        m_hoverPane = nullptr;
-    if (m_keyTarget == pane)
-        m_keyTarget = nullptr;
+    if (m_popupPane == pane) m_popupPane = nullptr;
+    if (m_trackingPane == pane) m_trackingPane = nullptr;
+    if (m_hoverPane == pane) m_hoverPane = nullptr;
+    if (m_keyTarget == pane) m_keyTarget = nullptr;
 }
 
 ZBitmap* ZGuiEditor::getBitmap(SINT32 id) {
-    if (ZBitmap* cached = m_bitmaps.findById(id))
-        return cached;
+    if (ZBitmap* cached = m_bitmaps.findById(id)) return cached;
     std::unique_ptr<ZBitmapImp> imp(m_wrapper ? m_wrapper->createBitmapImp(id) : nullptr);
     auto* bitmap = new ZBitmap(std::move(imp), id);
     m_bitmaps.add(bitmap);
@@ -632,12 +582,10 @@ ZBitmap* ZGuiEditor::getBitmap(SINT32 id) {
 }
 
 void ZGuiEditor::syncParameters() {
-    if (m_parameterControls.count() == 0 || !m_storage)
-        return;
+    if (m_parameterControls.count() == 0 || !m_storage) return;
     m_valuesNow.clear();
     m_storage->copyValues(m_valuesNow);
-    if (m_valuesNow == m_valuesSeen)
-        return;
+    if (m_valuesNow == m_valuesSeen) return;
     for (std::size_t i = 0; i < m_valuesNow.size(); ++i) {
         if (i >= m_valuesSeen.size() || m_valuesNow[i] != m_valuesSeen[i])
             setParameter(static_cast<SINT32>(i), m_valuesNow[i]);
@@ -646,14 +594,12 @@ void ZGuiEditor::syncParameters() {
 }
 
 void ZGuiEditor::updateMeters() {
-    if (!m_meterSource || m_displayControls.count() == 0)
-        return;
+    if (!m_meterSource || m_displayControls.count() == 0) return;
     const SINT32 channels = m_meterSource->channelCount();
     for (SINT32 c = 0; c < channels; ++c) {
         const float level = m_meterSource->getCurrent(c);
         for (SINT32 i = 0; i < m_displayControls.count(); ++i) {
-            if (ZControl* control = m_displayControls.atChecked(i))
-                control->setValueForTag(c, level);
+            if (ZControl* control = m_displayControls.atChecked(i)) control->setValueForTag(c, level);
         }
     }
 }
@@ -663,8 +609,7 @@ void ZGuiEditor::pluginCoreChanged(void*) {}
 void ZGuiEditor::setStorage(ZParameterStorageBase* storage) {
     m_storage = storage;
     for (SINT32 i = 0; i < m_parameterControls.count(); ++i) {
-        if (ZControl* control = m_parameterControls.atChecked(i))
-            control->setStorage(storage);
+        if (ZControl* control = m_parameterControls.atChecked(i)) control->setStorage(storage);
     }
 }
 
@@ -688,8 +633,7 @@ void ZGuiEditor::property10Changed(SINT32) {}
 
 void ZGuiEditor::updateParameter(SINT32 index) {
     for (SINT32 i = 0; i < m_parameterControls.count(); ++i) {
-        if (ZControl* control = m_parameterControls.atChecked(i))
-            control->updateFromStorage(index);
+        if (ZControl* control = m_parameterControls.atChecked(i)) control->updateFromStorage(index);
     }
     if (m_storage && index >= 0 && index < m_storage->parameterCount())
         setParameter(index, m_storage->getValue(index));

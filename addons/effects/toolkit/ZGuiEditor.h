@@ -64,9 +64,11 @@ public:
     virtual void idle(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time);
     virtual void draw(ZCanvas& canvas, UINT32 time, const ZRect& update);
     virtual void drawAll(ZCanvas& canvas, UINT32 time);
-    virtual ZPane* findPane(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time);
+    virtual ZPane* findPane(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                            UINT32 time);
     virtual bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time);
-    virtual bool mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time);
+    virtual bool mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                            UINT32 time);
     virtual bool mouseUp(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time);
     virtual bool mouseWheel(ZEvent& event, const ZPoint& point, SINT32 delta, UINT32 time);
     virtual bool keyDown(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode, UINT32 time);
@@ -96,9 +98,12 @@ public:
     virtual void destroyContents();
     virtual void idleHook(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time);
     virtual bool unhandledWheel(ZEvent& event, const ZPoint& point, SINT32 delta, UINT32 time);
-    virtual bool unhandledKeyDown(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode, UINT32 time);
-    virtual bool unhandledKeyRepeat(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode, UINT32 time);
-    virtual bool unhandledKeyUp(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode, UINT32 time);
+    virtual bool unhandledKeyDown(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode,
+                                  UINT32 time);
+    virtual bool unhandledKeyRepeat(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode,
+                                    UINT32 time);
+    virtual bool unhandledKeyUp(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode,
+                                UINT32 time);
     virtual void popupClosedHook1(SINT32 code, void* data);
     virtual void popupClosedHook2(SINT32 code, void* data);
 

@@ -19,11 +19,8 @@ ZLevelMeter::ZLevelMeter() : ZLevelMeter(kDefaultCutoff, kDefaultSampleRate) {}
 ZLevelMeter::ZLevelMeter(double sampleRate) : ZLevelMeter(kDefaultCutoff, sampleRate) {}
 
 ZLevelMeter::ZLevelMeter(double cutoff, double sampleRate)
-    : m_sampleRate(sampleRate),
-      m_cutoff(cutoff),
-      m_filterA(std::make_unique<ZBiquadCascade>()),
-      m_filterB(std::make_unique<ZBiquadCascade>()),
-      m_filterC(std::make_unique<ZBiquadCascade>()) {
+    : m_sampleRate(sampleRate), m_cutoff(cutoff), m_filterA(std::make_unique<ZBiquadCascade>()),
+      m_filterB(std::make_unique<ZBiquadCascade>()), m_filterC(std::make_unique<ZBiquadCascade>()) {
     designOnePoleFilters();
     designRectifierFilter();
 }
@@ -79,8 +76,7 @@ void ZLevelMeter::presetFilters() {
 // Full-wave: a negative excursion counts as much as a positive one.
 void ZLevelMeter::takePeak(double sample) {
     const double candidate = std::fabs(sample);
-    if (candidate > m_peak)
-        m_peak = candidate;
+    if (candidate > m_peak) m_peak = candidate;
 }
 
 void ZLevelMeter::finishBlock(SINT32 length) {
@@ -97,15 +93,13 @@ void ZLevelMeter::finishBlock(SINT32 length) {
 void ZLevelMeter::process(double sample) {
     m_sum += std::sqrt(m_filterA->process(m_filterB->process(sample * sample)));
     takePeak(sample);
-    if (--m_countdown == 0)
-        finishBlock(m_blockLength);
+    if (--m_countdown == 0) finishBlock(m_blockLength);
 }
 
 void ZLevelMeter::processRectified(double sample) {
     m_sum += m_filterC->process(std::fabs(sample));
     takePeak(sample);
-    if (--m_countdown == 0)
-        finishBlock(m_blockLength);
+    if (--m_countdown == 0) finishBlock(m_blockLength);
 }
 
 void ZLevelMeter::processCountedWith(double sample, SINT32 remaining, bool rectified) {

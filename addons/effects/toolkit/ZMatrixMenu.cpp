@@ -14,8 +14,7 @@ constexpr SINT32 kMaxItemText = 255;
 
 void copyItemText(std::array<char, 256>& target, const char* text) {
     target.fill('\0');
-    if (!text)
-        return;
+    if (!text) return;
     for (SINT32 i = 0; i < kMaxItemText && text[i] != '\0'; ++i)
         target[static_cast<std::size_t>(i)] = text[i];
 }
@@ -45,8 +44,7 @@ bool ZMatrixMenuImp::insertItem(SINT32 index, const char* text) {
 }
 
 bool ZMatrixMenuImp::removeItem(SINT32 index) {
-    if (!validIndex(index))
-        return false;
+    if (!validIndex(index)) return false;
     m_items.erase(m_items.begin() + index);
     return true;
 }
@@ -57,8 +55,7 @@ bool ZMatrixMenuImp::removeAllItems() {
 }
 
 void ZMatrixMenuImp::reserveItems(SINT32 count) {
-    if (count > 0)
-        m_items.reserve(static_cast<std::size_t>(count));
+    if (count > 0) m_items.reserve(static_cast<std::size_t>(count));
 }
 
 SINT32 ZMatrixMenuImp::getItemCount() {
@@ -98,15 +95,13 @@ bool ZMatrixMenuImp::getSelectedItemText(char* text, SINT32 length) {
 }
 
 bool ZMatrixMenuImp::setItemText(SINT32 index, const char* text) {
-    if (!validIndex(index))
-        return false;
+    if (!validIndex(index)) return false;
     copyItemText(m_items[static_cast<std::size_t>(index)].text, text);
     return true;
 }
 
 bool ZMatrixMenuImp::getItemText(SINT32 index, char* text, SINT32 length) {
-    if (!validIndex(index) || !text || length < 0)
-        return false;
+    if (!validIndex(index) || !text || length < 0) return false;
     const auto& source = m_items[static_cast<std::size_t>(index)].text;
     SINT32 i = 0;
     for (; i < length && i < kMaxItemText && source[static_cast<std::size_t>(i)] != '\0'; ++i)
@@ -117,8 +112,7 @@ bool ZMatrixMenuImp::getItemText(SINT32 index, char* text, SINT32 length) {
 }
 
 void ZMatrixMenuImp::setItemChecked(SINT32 index, bool checked) {
-    if (validIndex(index))
-        m_items[static_cast<std::size_t>(index)].checked = checked;
+    if (validIndex(index)) m_items[static_cast<std::size_t>(index)].checked = checked;
 }
 
 void ZMatrixMenuImp::setAllItemsChecked(bool checked) {
@@ -136,8 +130,7 @@ bool ZMatrixMenuImp::isItemChecked(SINT32 index) {
 }
 
 void ZMatrixMenuImp::setItemEnabled(SINT32 index, bool enabled) {
-    if (validIndex(index))
-        m_items[static_cast<std::size_t>(index)].enabled = enabled;
+    if (validIndex(index)) m_items[static_cast<std::size_t>(index)].enabled = enabled;
 }
 
 void ZMatrixMenuImp::setAllItemsEnabled(bool enabled) {
@@ -191,8 +184,7 @@ bool ZMatrixMenuImp::validIndex(SINT32 index) const {
 ZMatrixMenu::ZMatrixMenu(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZControl(editor, rect, tag) {
     ZEditorWrapper* wrapper = editor ? editor->getWrapper() : nullptr;
     m_imp.reset(wrapper ? wrapper->createMatrixMenuImp() : nullptr);
-    if (m_imp)
-        m_imp->attach(this);
+    if (m_imp) m_imp->attach(this);
 }
 
 ZMatrixMenu::~ZMatrixMenu() = default;
@@ -210,8 +202,7 @@ void ZMatrixMenu::updateFromStorage(SINT32 index) {
     if (storage && (index == -1 || index == getTag()) && hasValidTag()) {
         const SINT32 count = storage->valueNameCount(getTag());
         removeAllItems();
-        if (m_imp)
-            m_imp->reserveItems(count);
+        if (m_imp) m_imp->reserveItems(count);
         for (SINT32 k = 0; k < count; ++k) {
             char name[256] = {};
             storage->getValueName(getTag(), k, name, 255);
@@ -228,14 +219,14 @@ void ZMatrixMenu::setValue(float value) {
     checkOnlyItem(k);
 }
 
-bool ZMatrixMenu::popupPress(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
+bool ZMatrixMenu::popupPress(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                             UINT32 time) {
     return m_imp ? m_imp->popup(event, point, buttons, modifiers, time) : false;
 }
 
 bool ZMatrixMenu::popupEnd(bool accept) {
     const bool result = m_imp ? m_imp->endPopup(accept) : false;
-    if (accept)
-        notifyValue(getTag(), normalizedFromStep(getSelectedIndex(), getStepWidth()));
+    if (accept) notifyValue(getTag(), normalizedFromStep(getSelectedIndex(), getStepWidth()));
     return result;
 }
 
@@ -260,8 +251,7 @@ SINT32 ZMatrixMenu::getItemCount() {
 }
 
 void ZMatrixMenu::setSelectedIndex(SINT32 index) {
-    if (m_imp)
-        m_imp->setSelectedIndex(index);
+    if (m_imp) m_imp->setSelectedIndex(index);
 }
 
 SINT32 ZMatrixMenu::getSelectedIndex() {
@@ -269,8 +259,7 @@ SINT32 ZMatrixMenu::getSelectedIndex() {
 }
 
 void ZMatrixMenu::setLayoutHint(SINT32 hint) {
-    if (m_imp)
-        m_imp->setLayoutHint(hint);
+    if (m_imp) m_imp->setLayoutHint(hint);
 }
 
 SINT32 ZMatrixMenu::getLayoutHint() {
@@ -278,8 +267,7 @@ SINT32 ZMatrixMenu::getLayoutHint() {
 }
 
 void ZMatrixMenu::setPopupAlignment(SINT32 alignment) {
-    if (m_imp)
-        m_imp->setPopupAlignment(alignment);
+    if (m_imp) m_imp->setPopupAlignment(alignment);
 }
 
 SINT32 ZMatrixMenu::getPopupAlignment() {
@@ -303,18 +291,15 @@ bool ZMatrixMenu::getItemText(SINT32 index, char* text, SINT32 length) {
 }
 
 void ZMatrixMenu::setItemChecked(SINT32 index, bool checked) {
-    if (m_imp)
-        m_imp->setItemChecked(index, checked);
+    if (m_imp) m_imp->setItemChecked(index, checked);
 }
 
 void ZMatrixMenu::setAllItemsChecked(bool checked) {
-    if (m_imp)
-        m_imp->setAllItemsChecked(checked);
+    if (m_imp) m_imp->setAllItemsChecked(checked);
 }
 
 void ZMatrixMenu::checkOnlyItem(SINT32 index) {
-    if (m_imp)
-        m_imp->checkOnlyItem(index);
+    if (m_imp) m_imp->checkOnlyItem(index);
 }
 
 bool ZMatrixMenu::isItemChecked(SINT32 index) {
@@ -322,13 +307,11 @@ bool ZMatrixMenu::isItemChecked(SINT32 index) {
 }
 
 void ZMatrixMenu::setItemEnabled(SINT32 index, bool enabled) {
-    if (m_imp)
-        m_imp->setItemEnabled(index, enabled);
+    if (m_imp) m_imp->setItemEnabled(index, enabled);
 }
 
 void ZMatrixMenu::setAllItemsEnabled(bool enabled) {
-    if (m_imp)
-        m_imp->setAllItemsEnabled(enabled);
+    if (m_imp) m_imp->setAllItemsEnabled(enabled);
 }
 
 bool ZMatrixMenu::isItemEnabled(SINT32 index) {
@@ -341,8 +324,9 @@ ZDrawMatrixMenu::ZDrawMatrixMenu(ZGuiEditor* editor, const ZRect& rect, SINT32 t
     : ZMatrixMenu(editor, rect, tag) {}
 
 ZDrawMatrixMenu* ZDrawMatrixMenu::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag,
-                                         const ZColour& textColour, const ZColour& backColour, SINT32 alignment,
-                                         SINT32 font1, SINT32 font2, SINT32 layoutHint, SINT32 popupAlignment) {
+                                         const ZColour& textColour, const ZColour& backColour,
+                                         SINT32 alignment, SINT32 font1, SINT32 font2, SINT32 layoutHint,
+                                         SINT32 popupAlignment) {
     auto* menu = new ZDrawMatrixMenu(editor, rect, tag);
     menu->setLayoutHint(layoutHint);
     menu->setPopupAlignment(popupAlignment);
@@ -352,8 +336,7 @@ ZDrawMatrixMenu* ZDrawMatrixMenu::create(ZGuiEditor* editor, const ZRect& rect, 
 }
 
 void ZDrawMatrixMenu::displayText(char* text, SINT32 length) {
-    if (!text || length < 0)
-        return;
+    if (!text || length < 0) return;
     text[0] = '\0';
     if (hasValidTag())
         formatValue(getValue(), text, length);

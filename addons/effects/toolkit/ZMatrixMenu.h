@@ -100,7 +100,8 @@ public:
 
     void updateFromStorage(SINT32 index) override;
     void setValue(float value) override;
-    bool popupPress(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
+    bool popupPress(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                    UINT32 time) override;
     bool popupEnd(bool accept) override;
 
     virtual bool addItem(const char* text);
@@ -136,9 +137,9 @@ class ZDrawMatrixMenu : public ZMatrixMenu, public ZDrawBack, public ZDrawText {
 public:
     ZDrawMatrixMenu(ZGuiEditor* editor, const ZRect& rect, SINT32 tag);
 
-    static ZDrawMatrixMenu* create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, const ZColour& textColour,
-                                   const ZColour& backColour, SINT32 alignment, SINT32 font1, SINT32 font2,
-                                   SINT32 layoutHint, SINT32 popupAlignment);
+    static ZDrawMatrixMenu* create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag,
+                                   const ZColour& textColour, const ZColour& backColour, SINT32 alignment,
+                                   SINT32 font1, SINT32 font2, SINT32 layoutHint, SINT32 popupAlignment);
 
     // The value's text for a parameter tag, otherwise the selected item's text;
     // text must hold length + 1 bytes.

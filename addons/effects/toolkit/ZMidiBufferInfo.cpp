@@ -17,8 +17,7 @@ bool validNumber(SINT32 number) {
 void removeHeld(KVP_MidiNote_Data& state, SINT32 note) {
     auto& held = state.held;
     const auto found = std::find(held.begin(), held.end(), static_cast<UINT8>(note));
-    if (found == held.end())
-        return;
+    if (found == held.end()) return;
     std::copy(found + 1, held.end(), found);
     held.back() = kMidiFreeHeldPlace;
     state.count = std::max(0, state.count - 1);

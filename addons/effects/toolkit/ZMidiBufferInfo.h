@@ -20,7 +20,7 @@ constexpr std::array<UINT8, kMidiNoteCount> kvpFreeHeldList() {
 
 // Note state. Default construction is the initial state: nothing held.
 struct KVP_MidiNote_Data {
-    std::array<SINT8, kMidiNoteCount> velocities{}; // 0 = not held
+    std::array<SINT8, kMidiNoteCount> velocities{};             // 0 = not held
     std::array<UINT8, kMidiNoteCount> held = kvpFreeHeldList(); // note-on order, free places 255
     SINT32 count = 0;
 
@@ -34,8 +34,7 @@ struct KVP_MidiControlChange_Data {
     bool operator==(const KVP_MidiControlChange_Data&) const = default;
 };
 
-template <typename S, SINT32 N>
-class ZTemplateMidiBufferInfo {
+template <typename S, SINT32 N> class ZTemplateMidiBufferInfo {
 public:
     struct Entry {
         S state{};
@@ -77,10 +76,8 @@ public:
             lastPassed = index;
             index = next(index);
         }
-        if (lastPassed < 0)
-            return m_startState;
-        if (index == m_endIndex)
-            return m_endState;
+        if (lastPassed < 0) return m_startState;
+        if (index == m_endIndex) return m_endState;
         return m_entries[lastPassed].state;
     }
 
@@ -89,8 +86,7 @@ public:
     // Time of the block's first event after `time`; -1 when none.
     virtual SINT32 nextEventTime(SINT32 time) const {
         for (SINT32 index = m_startIndex; index != m_endIndex; index = next(index)) {
-            if (m_entries[index].time > time)
-                return m_entries[index].time;
+            if (m_entries[index].time > time) return m_entries[index].time;
         }
         return -1;
     }
@@ -98,8 +94,7 @@ public:
     virtual void beginBlock() {
         m_endIndex = m_writeIndex;
         m_startState = m_endState;
-        if (m_endIndex != m_startIndex)
-            m_endState = m_entries[(m_endIndex - 1 + N) % N].state;
+        if (m_endIndex != m_startIndex) m_endState = m_entries[(m_endIndex - 1 + N) % N].state;
     }
 
     virtual void endBlock() { m_startIndex = m_endIndex; }

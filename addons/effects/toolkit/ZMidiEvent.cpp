@@ -11,8 +11,7 @@ constexpr UINT8 kAllNotesOffController = 123;
 SINT32 sortedHeld(const KVP_MidiNote_Data& state, char out[]) {
     SINT32 written = 0;
     for (SINT32 note = 0; note < kMidiNoteCount && written < state.count; ++note) {
-        if (state.velocities[note] != 0)
-            out[written++] = static_cast<char>(note);
+        if (state.velocities[note] != 0) out[written++] = static_cast<char>(note);
     }
     return written;
 }
@@ -142,8 +141,7 @@ void ZOldMidiEvent_tollan::setSelectedController(SINT16 cc) {
 
 UINT8 ZOldMidiEvent_tollan::selectedControllerAt(SINT32 time) const {
     // A selection outside 0..127 (a parameter value passed straight through) reads 0.
-    if (m_selectedController < 0 || m_selectedController >= kMidiNoteCount)
-        return 0;
+    if (m_selectedController < 0 || m_selectedController >= kMidiNoteCount) return 0;
     return controllerValueAt(static_cast<char>(m_selectedController), time);
 }
 

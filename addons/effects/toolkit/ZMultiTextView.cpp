@@ -41,8 +41,7 @@ void ZMultiTextView::idle(ZEvent&, const ZPoint&, SINT32, SINT32, UINT32 time) {
     if (candidate != m_shownTag) {
         for (SINT32 i = 0; i < getChildCount(); ++i) {
             ZPane* child = childAt(i);
-            if (!child)
-                continue;
+            if (!child) continue;
             if (candidate != kNoTag && child->getTag() == candidate)
                 child->show();
             else
@@ -58,8 +57,7 @@ void ZMultiTextView::idle(ZEvent&, const ZPoint&, SINT32, SINT32, UINT32 time) {
 bool ZMultiTextView::holdsTag(SINT32 tag) {
     for (SINT32 i = 0; i < getChildCount(); ++i) {
         ZPane* child = childAt(i);
-        if (child && child->getTag() == tag)
-            return true;
+        if (child && child->getTag() == tag) return true;
     }
     return false;
 }

@@ -13,8 +13,7 @@ constexpr SINT32 kOldEditorBackgroundTag = -2;
 
 // Keeps the pane's top-left corner and gives it the size.
 void oldEditorResize(ZPane* pane, SINT32 width, SINT32 height) {
-    if (!pane)
-        return;
+    if (!pane) return;
     ZRect rect;
     pane->getRect(rect);
     rect.right = rect.left + width;
@@ -57,8 +56,7 @@ void ZOldGuiEditor::close() {
 }
 
 bool ZOldGuiEditor::notify(SINT32 code, void* argument) {
-    if (ZGuiEditor::notify(code, argument))
-        return true;
+    if (ZGuiEditor::notify(code, argument)) return true;
     notifyCustom(code - kEffectNotifyCustomBase, argument);
     return false;
 }
@@ -101,8 +99,7 @@ void ZOldGuiEditor::createAlternate(SINT32 bitmapId) {
 }
 
 bool ZOldGuiEditor::setPairBitmap(ZView* view, ZBitmapPicture* picture, SINT32 bitmapId, bool disabled) {
-    if (!view || !picture)
-        return false;
+    if (!view || !picture) return false;
     ZBitmap* bitmap = getBitmap(bitmapId);
     picture->setRect(backgroundRect(bitmap));
     if (disabled)
@@ -114,38 +111,30 @@ bool ZOldGuiEditor::setPairBitmap(ZView* view, ZBitmapPicture* picture, SINT32 b
 }
 
 void ZOldGuiEditor::setBackgroundBitmap(SINT32 bitmapId) {
-    if (!setPairBitmap(m_backgroundView, m_backgroundPicture, bitmapId, false))
-        createBackground(bitmapId);
+    if (!setPairBitmap(m_backgroundView, m_backgroundPicture, bitmapId, false)) createBackground(bitmapId);
 }
 
 void ZOldGuiEditor::setBackgroundDisabledBitmap(SINT32 bitmapId) {
-    if (!setPairBitmap(m_backgroundView, m_backgroundPicture, bitmapId, true))
-        createBackground(bitmapId);
+    if (!setPairBitmap(m_backgroundView, m_backgroundPicture, bitmapId, true)) createBackground(bitmapId);
 }
 
 void ZOldGuiEditor::setAlternateBitmap(SINT32 bitmapId) {
-    if (!setPairBitmap(m_alternateView, m_alternatePicture, bitmapId, false))
-        createAlternate(bitmapId);
+    if (!setPairBitmap(m_alternateView, m_alternatePicture, bitmapId, false)) createAlternate(bitmapId);
 }
 
 void ZOldGuiEditor::setAlternateDisabledBitmap(SINT32 bitmapId) {
-    if (!setPairBitmap(m_alternateView, m_alternatePicture, bitmapId, true))
-        createAlternate(bitmapId);
+    if (!setPairBitmap(m_alternateView, m_alternatePicture, bitmapId, true)) createAlternate(bitmapId);
 }
 
 void ZOldGuiEditor::showBackground() {
-    if (m_backgroundView)
-        m_backgroundView->show();
-    if (m_alternateView)
-        m_alternateView->hide();
+    if (m_backgroundView) m_backgroundView->show();
+    if (m_alternateView) m_alternateView->hide();
     setDirty(true);
 }
 
 void ZOldGuiEditor::showAlternate() {
-    if (m_backgroundView)
-        m_backgroundView->hide();
-    if (m_alternateView)
-        m_alternateView->show();
+    if (m_backgroundView) m_backgroundView->hide();
+    if (m_alternateView) m_alternateView->show();
     setDirty(true);
 }
 
@@ -162,8 +151,7 @@ ZPane* ZOldGuiEditor::addPaneToBackground(ZPane* pane) {
 }
 
 ZControl* ZOldGuiEditor::addDisplayControlToBackground(ZControl* control, SINT32 tag) {
-    if (control)
-        control->setTag(tag);
+    if (control) control->setTag(tag);
     addControlToView(m_backgroundView, control);
     return control;
 }
@@ -179,8 +167,7 @@ ZPane* ZOldGuiEditor::addPaneToAlternate(ZPane* pane) {
 }
 
 ZControl* ZOldGuiEditor::addDisplayControlToAlternate(ZControl* control, SINT32 tag) {
-    if (control)
-        control->setTag(tag);
+    if (control) control->setTag(tag);
     addControlToView(m_alternateView, control);
     return control;
 }
@@ -214,8 +201,7 @@ ZPane* ZOldHoverGuiEditor::addPaneToBackground(ZPane* pane) {
 }
 
 ZControl* ZOldHoverGuiEditor::addDisplayControlToBackground(ZControl* control, SINT32 tag) {
-    if (control)
-        control->setTag(tag);
+    if (control) control->setTag(tag);
     addControlToView(oldEditorBaseView(getBackgroundView()), control);
     return control;
 }
@@ -231,8 +217,7 @@ ZPane* ZOldHoverGuiEditor::addPaneToAlternate(ZPane* pane) {
 }
 
 ZControl* ZOldHoverGuiEditor::addDisplayControlToAlternate(ZControl* control, SINT32 tag) {
-    if (control)
-        control->setTag(tag);
+    if (control) control->setTag(tag);
     addControlToView(oldEditorBaseView(getAlternateView()), control);
     return control;
 }

@@ -7,7 +7,8 @@ ZPicture::ZPicture(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZControl
     setActive(false);
 }
 
-ZBitmapPicture::ZBitmapPicture(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZPicture(editor, rect, tag) {}
+ZBitmapPicture::ZBitmapPicture(ZGuiEditor* editor, const ZRect& rect, SINT32 tag)
+    : ZPicture(editor, rect, tag) {}
 
 ZBitmapPicture* ZBitmapPicture::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, ZBitmap* background,
                                        const ZPoint& source) {

@@ -17,7 +17,9 @@ void ZPositionAreas::addAll(const ZRect* areas, SINT32 count) {
     }
 }
 
-SINT32 ZPositionAreas::count() const { return static_cast<SINT32>(m_areas.size()); }
+SINT32 ZPositionAreas::count() const {
+    return static_cast<SINT32>(m_areas.size());
+}
 
 SINT32 ZPositionAreas::find(const ZPoint& relative) const {
     for (const ZPositionArea& a : m_areas) {

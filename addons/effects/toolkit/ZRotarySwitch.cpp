@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-ZRotarySwitch::ZRotarySwitch(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZDial_tollan(editor, rect, tag) {
+ZRotarySwitch::ZRotarySwitch(ZGuiEditor* editor, const ZRect& rect, SINT32 tag)
+    : ZDial_tollan(editor, rect, tag) {
     m_speedFactor = 0.05f;
 }
 
@@ -21,9 +22,15 @@ ZRotarySwitch* ZRotarySwitch::create(ZGuiEditor* editor, const ZRect& rect, SINT
     return control;
 }
 
-void ZRotarySwitch::addPosition(const ZRect& area, SINT32 id) { m_positions.add(area, id); }
-void ZRotarySwitch::addPositions(const ZRect* areas, SINT32 count) { m_positions.addAll(areas, count); }
-SINT32 ZRotarySwitch::getPositionCount() const { return m_positions.count(); }
+void ZRotarySwitch::addPosition(const ZRect& area, SINT32 id) {
+    m_positions.add(area, id);
+}
+void ZRotarySwitch::addPositions(const ZRect* areas, SINT32 count) {
+    m_positions.addAll(areas, count);
+}
+SINT32 ZRotarySwitch::getPositionCount() const {
+    return m_positions.count();
+}
 
 SINT32 ZRotarySwitch::positionAtPoint(const ZPoint& point) const {
     ZPoint topLeft;
@@ -54,7 +61,8 @@ float ZRotarySwitch::valueFromDrag(const ZPoint& point) {
     return normalizedFromStep(step, w);
 }
 
-SINT32 ZRotarySwitch::hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
+SINT32 ZRotarySwitch::hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                              UINT32 time) {
     if (positionAtPoint(point) >= 0) {
         return kDialPartPosition;
     }
@@ -93,7 +101,8 @@ SINT32 ZRotarySwitch::hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons
     return kDialPartDial;
 }
 
-bool ZRotarySwitch::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
+bool ZRotarySwitch::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                              UINT32 time) {
     const SINT32 id = positionAtPoint(point);
     if (id >= 0) {
         notifyValue(getTag(), normalizedFromStep(id, getStepWidth()));
@@ -108,10 +117,11 @@ ZAnimRotarySwitch::ZAnimRotarySwitch(ZGuiEditor* editor, const ZRect& rect, SINT
 
 ZAnimRotarySwitch::~ZAnimRotarySwitch() = default;
 
-ZAnimRotarySwitch* ZAnimRotarySwitch::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, ZBitmap* strip,
-                                             SINT32 frameCount, SINT32 frameHeight, const ZPoint& stripSource,
-                                             SINT32 flags, SINT32 arcStart, SINT32 arcEnd, SINT32 centreX,
-                                             SINT32 centreY, const ZRect* positions, SINT32 positionCount) {
+ZAnimRotarySwitch* ZAnimRotarySwitch::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag,
+                                             ZBitmap* strip, SINT32 frameCount, SINT32 frameHeight,
+                                             const ZPoint& stripSource, SINT32 flags, SINT32 arcStart,
+                                             SINT32 arcEnd, SINT32 centreX, SINT32 centreY,
+                                             const ZRect* positions, SINT32 positionCount) {
     auto* control = new ZAnimRotarySwitch(editor, rect, tag);
     control->setArcDirection(flags);
     control->setArcAngles(arcStart, arcEnd);

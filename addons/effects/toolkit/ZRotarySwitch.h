@@ -9,12 +9,14 @@ public:
     ZRotarySwitch(ZGuiEditor* editor, const ZRect& rect, SINT32 tag);
     ~ZRotarySwitch() override;
 
-    static ZRotarySwitch* create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, SINT32 flags, SINT32 arcStart,
-                                 SINT32 arcEnd, SINT32 centreX, SINT32 centreY, const ZRect* positions,
-                                 SINT32 positionCount);
+    static ZRotarySwitch* create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, SINT32 flags,
+                                 SINT32 arcStart, SINT32 arcEnd, SINT32 centreX, SINT32 centreY,
+                                 const ZRect* positions, SINT32 positionCount);
 
-    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
-    SINT32 hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
+    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                   UINT32 time) override;
+    SINT32 hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                   UINT32 time) override;
     float valueFromDrag(const ZPoint& point) override;
     void loadAngleMapper(SINT32 mode, bool turned, ZVectorToDegree& mapper) override;
 
@@ -35,9 +37,9 @@ public:
     ~ZAnimRotarySwitch() override;
 
     static ZAnimRotarySwitch* create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, ZBitmap* strip,
-                                     SINT32 frameCount, SINT32 frameHeight, const ZPoint& stripSource, SINT32 flags,
-                                     SINT32 arcStart, SINT32 arcEnd, SINT32 centreX, SINT32 centreY,
-                                     const ZRect* positions, SINT32 positionCount);
+                                     SINT32 frameCount, SINT32 frameHeight, const ZPoint& stripSource,
+                                     SINT32 flags, SINT32 arcStart, SINT32 arcEnd, SINT32 centreX,
+                                     SINT32 centreY, const ZRect* positions, SINT32 positionCount);
 
     void drawEnabled(ZCanvas& canvas, UINT32 time) override;
     void drawDisabled(ZCanvas& canvas, UINT32 time) override;

@@ -2,7 +2,8 @@
 
 #include "addons/effects/toolkit/ZCanvas.h"
 
-ZSlideSwitch::ZSlideSwitch(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZSlider_tollan(editor, rect, tag) {
+ZSlideSwitch::ZSlideSwitch(ZGuiEditor* editor, const ZRect& rect, SINT32 tag)
+    : ZSlider_tollan(editor, rect, tag) {
     m_dragMode = kSliderDragJump;
 }
 
@@ -16,10 +17,14 @@ ZSlideSwitch* ZSlideSwitch::create(ZGuiEditor* editor, const ZRect& rect, const 
     return control;
 }
 
-void ZSlideSwitch::setDragMode(SINT32) { m_dragMode = kSliderDragJump; }
+void ZSlideSwitch::setDragMode(SINT32) {
+    m_dragMode = kSliderDragJump;
+}
 
 // A switch's positions spread over the whole track.
-SINT32 ZSlideSwitch::getTravel() const { return getTrackLength(); }
+SINT32 ZSlideSwitch::getTravel() const {
+    return getTrackLength();
+}
 
 float ZSlideSwitch::valueFromDrag(const ZPoint& point, UINT32) {
     const float w = getStepWidth();
@@ -30,9 +35,15 @@ float ZSlideSwitch::valueFromDrag(const ZPoint& point, UINT32) {
     return normalizedFromStep(step, w);
 }
 
-void ZSlideSwitch::addPosition(const ZRect& area, SINT32 id) { m_positions.add(area, id); }
-void ZSlideSwitch::addPositions(const ZRect* areas, SINT32 count) { m_positions.addAll(areas, count); }
-SINT32 ZSlideSwitch::getPositionCount() const { return m_positions.count(); }
+void ZSlideSwitch::addPosition(const ZRect& area, SINT32 id) {
+    m_positions.add(area, id);
+}
+void ZSlideSwitch::addPositions(const ZRect* areas, SINT32 count) {
+    m_positions.addAll(areas, count);
+}
+SINT32 ZSlideSwitch::getPositionCount() const {
+    return m_positions.count();
+}
 
 SINT32 ZSlideSwitch::positionAtPoint(const ZPoint& point) const {
     ZPoint topLeft;
@@ -40,14 +51,16 @@ SINT32 ZSlideSwitch::positionAtPoint(const ZPoint& point) const {
     return m_positions.find(ZPoint{point.x - topLeft.x, point.y - topLeft.y});
 }
 
-SINT32 ZSlideSwitch::hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
+SINT32 ZSlideSwitch::hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                             UINT32 time) {
     if (positionAtPoint(point) >= 0) {
         return kSliderPartPosition;
     }
     return ZSlider_tollan::hitPart(event, point, buttons, modifiers, time);
 }
 
-bool ZSlideSwitch::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
+bool ZSlideSwitch::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                             UINT32 time) {
     const SINT32 id = positionAtPoint(point);
     if (id >= 0) {
         notifyValue(getTag(), normalizedFromStep(id, getStepWidth()));
@@ -62,8 +75,8 @@ ZAnimSlideSwitch::ZAnimSlideSwitch(ZGuiEditor* editor, const ZRect& rect, SINT32
 
 ZAnimSlideSwitch::~ZAnimSlideSwitch() = default;
 
-ZAnimSlideSwitch* ZAnimSlideSwitch::create(ZGuiEditor* editor, const ZRect& rect, const ZRect& knobRect, SINT32 tag,
-                                           ZBitmap* strip, SINT32 frameCount, SINT32 frameHeight,
+ZAnimSlideSwitch* ZAnimSlideSwitch::create(ZGuiEditor* editor, const ZRect& rect, const ZRect& knobRect,
+                                           SINT32 tag, ZBitmap* strip, SINT32 frameCount, SINT32 frameHeight,
                                            const ZPoint& stripSource, SINT32 orientation) {
     auto* control = new ZAnimSlideSwitch(editor, rect, tag);
     control->setKnobRect(knobRect);

@@ -12,8 +12,10 @@ public:
     static ZSlideSwitch* create(ZGuiEditor* editor, const ZRect& rect, const ZRect& knobRect, SINT32 tag,
                                 SINT32 orientation);
 
-    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
-    SINT32 hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
+    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                   UINT32 time) override;
+    SINT32 hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                   UINT32 time) override;
     // Stays 1 whatever is asked.
     void setDragMode(SINT32 mode) override;
     SINT32 getTravel() const override;

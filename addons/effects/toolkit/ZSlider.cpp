@@ -13,7 +13,8 @@ constexpr float kPageRepeat = 30.0f;
 
 } // namespace
 
-ZSlider_tollan::ZSlider_tollan(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZControl(editor, rect, tag) {
+ZSlider_tollan::ZSlider_tollan(ZGuiEditor* editor, const ZRect& rect, SINT32 tag)
+    : ZControl(editor, rect, tag) {
     const bool vertical = rect.width() < rect.height();
     m_orientation = vertical ? kSliderDefaultVertical : kSliderDefaultHorizontal;
     const SINT32 thickness = vertical ? rect.width() : rect.height();
@@ -22,21 +23,33 @@ ZSlider_tollan::ZSlider_tollan(ZGuiEditor* editor, const ZRect& rect, SINT32 tag
 
 ZSlider_tollan::~ZSlider_tollan() = default;
 
-ZSlider_tollan* ZSlider_tollan::create(ZGuiEditor* editor, const ZRect& rect, const ZRect& knobRect, SINT32 tag,
-                                       SINT32 orientation) {
+ZSlider_tollan* ZSlider_tollan::create(ZGuiEditor* editor, const ZRect& rect, const ZRect& knobRect,
+                                       SINT32 tag, SINT32 orientation) {
     auto* slider = new ZSlider_tollan(editor, rect, tag);
     slider->setKnobRect(knobRect);
     slider->setOrientation(orientation);
     return slider;
 }
 
-void ZSlider_tollan::setDragMode(SINT32 mode) { m_dragMode = mode; }
-SINT32 ZSlider_tollan::getDragMode() const { return m_dragMode; }
-void ZSlider_tollan::setOrientation(SINT32 flags) { m_orientation = flags; }
-SINT32 ZSlider_tollan::getOrientation() const { return m_orientation; }
-void ZSlider_tollan::setKnobRect(const ZRect& knob) { m_knobRect = knob; }
+void ZSlider_tollan::setDragMode(SINT32 mode) {
+    m_dragMode = mode;
+}
+SINT32 ZSlider_tollan::getDragMode() const {
+    return m_dragMode;
+}
+void ZSlider_tollan::setOrientation(SINT32 flags) {
+    m_orientation = flags;
+}
+SINT32 ZSlider_tollan::getOrientation() const {
+    return m_orientation;
+}
+void ZSlider_tollan::setKnobRect(const ZRect& knob) {
+    m_knobRect = knob;
+}
 
-SINT32 ZSlider_tollan::axisOf(const ZPoint& point) const { return isHorizontal() ? point.x : point.y; }
+SINT32 ZSlider_tollan::axisOf(const ZPoint& point) const {
+    return isHorizontal() ? point.x : point.y;
+}
 
 SINT32 ZSlider_tollan::axisOrigin() const {
     ZPoint topLeft;
@@ -54,13 +67,15 @@ SINT32 ZSlider_tollan::getKnobLength() const {
     return isHorizontal() ? m_knobRect.width() : m_knobRect.height();
 }
 
-SINT32 ZSlider_tollan::getTravel() const { return getTrackLength() - getKnobLength(); }
+SINT32 ZSlider_tollan::getTravel() const {
+    return getTrackLength() - getKnobLength();
+}
 
 void ZSlider_tollan::getKnobRect(ZRect& out) const {
     const SINT32 travel = getTravel();
     const float t = isReversed() ? 1.0f - getValue() : getValue();
-    const SINT32 pos = std::clamp(static_cast<SINT32>(t * static_cast<float>(travel) + 0.5f), 0,
-                                  std::max(travel, 0));
+    const SINT32 pos =
+        std::clamp(static_cast<SINT32>(t * static_cast<float>(travel) + 0.5f), 0, std::max(travel, 0));
     ZRect rect;
     getRect(rect);
     const SINT32 dx = isHorizontal() ? rect.left + pos : rect.left;
@@ -136,8 +151,8 @@ float ZSlider_tollan::valueFromPaging(const ZPoint& point, UINT32 time) {
         return current;
     }
     const float f = m_fineActive ? m_fineFactor : 1.0f;
-    m_nextPageTime = m_nextPageTime == 0 ? time + kFirstPageDelay
-                                         : time + static_cast<UINT32>(kPageRepeat / f);
+    m_nextPageTime =
+        m_nextPageTime == 0 ? time + kFirstPageDelay : time + static_cast<UINT32>(kPageRepeat / f);
     return result;
 }
 
@@ -255,7 +270,8 @@ bool ZSlider_tollan::mouseUp(ZEvent& event, const ZPoint&, SINT32, SINT32, UINT3
 
 // ---- ZKnobSlider ----
 
-ZKnobSlider::ZKnobSlider(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZSlider_tollan(editor, rect, tag) {}
+ZKnobSlider::ZKnobSlider(ZGuiEditor* editor, const ZRect& rect, SINT32 tag)
+    : ZSlider_tollan(editor, rect, tag) {}
 
 ZKnobSlider::~ZKnobSlider() = default;
 
@@ -290,13 +306,14 @@ void ZKnobSlider::drawDisabled(ZCanvas& canvas, UINT32 time) {
 
 // ---- ZAnimSlider ----
 
-ZAnimSlider::ZAnimSlider(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZSlider_tollan(editor, rect, tag) {}
+ZAnimSlider::ZAnimSlider(ZGuiEditor* editor, const ZRect& rect, SINT32 tag)
+    : ZSlider_tollan(editor, rect, tag) {}
 
 ZAnimSlider::~ZAnimSlider() = default;
 
 ZAnimSlider* ZAnimSlider::create(ZGuiEditor* editor, const ZRect& rect, const ZRect& knobRect, SINT32 tag,
-                                 ZBitmap* strip, SINT32 frameCount, SINT32 frameHeight, const ZPoint& stripSource,
-                                 SINT32 orientation) {
+                                 ZBitmap* strip, SINT32 frameCount, SINT32 frameHeight,
+                                 const ZPoint& stripSource, SINT32 orientation) {
     auto* slider = new ZAnimSlider(editor, rect, tag);
     slider->setKnobRect(knobRect);
     slider->setOrientation(orientation);

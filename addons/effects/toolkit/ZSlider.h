@@ -9,10 +9,10 @@ class ZBitmap;
 class ZGuiEditor;
 
 // Drag modes of sliders.
-inline constexpr SINT32 kSliderDragHidden = 0;  // hidden-cursor relative drag
-inline constexpr SINT32 kSliderDragJump = 1;    // jump to the mouse, then drag
-inline constexpr SINT32 kSliderDragKnob = 2;    // only the knob can be dragged
-inline constexpr SINT32 kSliderDragPage = 3;    // page towards the click
+inline constexpr SINT32 kSliderDragHidden = 0; // hidden-cursor relative drag
+inline constexpr SINT32 kSliderDragJump = 1;   // jump to the mouse, then drag
+inline constexpr SINT32 kSliderDragKnob = 2;   // only the knob can be dragged
+inline constexpr SINT32 kSliderDragPage = 3;   // page towards the click
 
 // Orientation bits: horizontal (else vertical), reversed (the value grows
 // towards the top or the left). Bits 2 and 4 ride along in the defaults.
@@ -42,10 +42,13 @@ public:
     static ZSlider_tollan* create(ZGuiEditor* editor, const ZRect& rect, const ZRect& knobRect, SINT32 tag,
                                   SINT32 orientation);
 
-    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
-    bool mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
+    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                   UINT32 time) override;
+    bool mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                    UINT32 time) override;
     bool mouseUp(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
-    SINT32 hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
+    SINT32 hitPart(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                   UINT32 time) override;
 
     virtual void setDragMode(SINT32 mode);
     virtual SINT32 getDragMode() const;
@@ -110,8 +113,8 @@ public:
     ~ZAnimSlider() override;
 
     static ZAnimSlider* create(ZGuiEditor* editor, const ZRect& rect, const ZRect& knobRect, SINT32 tag,
-                               ZBitmap* strip, SINT32 frameCount, SINT32 frameHeight, const ZPoint& stripSource,
-                               SINT32 orientation);
+                               ZBitmap* strip, SINT32 frameCount, SINT32 frameHeight,
+                               const ZPoint& stripSource, SINT32 orientation);
 
     void drawEnabled(ZCanvas& canvas, UINT32 time) override;
     void drawDisabled(ZCanvas& canvas, UINT32 time) override;

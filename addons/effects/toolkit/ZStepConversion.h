@@ -10,7 +10,9 @@
 constexpr float kDefaultStepWidth = 0.01f;
 
 // A value brought into 0..1.
-inline float clampNormalised(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float clampNormalised(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 // The middle of step k's slot of width w, clamped to 0..1.
 float normalizedFromStep(SINT32 step, float width);

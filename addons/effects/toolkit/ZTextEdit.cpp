@@ -43,18 +43,38 @@ ZTextEdit* ZTextEdit::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, 
     return control;
 }
 
-bool ZTextEdit::isEditing() const { return m_imp && m_imp->isEditing(); }
+bool ZTextEdit::isEditing() const {
+    return m_imp && m_imp->isEditing();
+}
 
-void ZTextEdit::setEditFlags(SINT32 flags) { m_editFlags = flags; }
-SINT32 ZTextEdit::getEditFlags() const { return m_editFlags; }
-void ZTextEdit::setText(const char* text) { copyText(m_text, text, 255); }
-void ZTextEdit::getText(char* text, SINT32 length) const { copyText(text, m_text, length); }
-void ZTextEdit::updateText() { formatValue(getValue(), m_text, 255); }
-void ZTextEdit::setAnalyzer(ZTextAnalyzer* analyzer) { m_analyzer.reset(analyzer); }
-void ZTextEdit::setTextCallback(ZTextCallback callback) { m_textCallback = callback; }
-void ZTextEdit::setSpeedFactor(float factor) { m_speedFactor = factor; }
+void ZTextEdit::setEditFlags(SINT32 flags) {
+    m_editFlags = flags;
+}
+SINT32 ZTextEdit::getEditFlags() const {
+    return m_editFlags;
+}
+void ZTextEdit::setText(const char* text) {
+    copyText(m_text, text, 255);
+}
+void ZTextEdit::getText(char* text, SINT32 length) const {
+    copyText(text, m_text, length);
+}
+void ZTextEdit::updateText() {
+    formatValue(getValue(), m_text, 255);
+}
+void ZTextEdit::setAnalyzer(ZTextAnalyzer* analyzer) {
+    m_analyzer.reset(analyzer);
+}
+void ZTextEdit::setTextCallback(ZTextCallback callback) {
+    m_textCallback = callback;
+}
+void ZTextEdit::setSpeedFactor(float factor) {
+    m_speedFactor = factor;
+}
 
-float ZTextEdit::fineStepScale() { return fineStepScaleForRange(getDisplayMaximum() - getDisplayMinimum()); }
+float ZTextEdit::fineStepScale() {
+    return fineStepScaleForRange(getDisplayMaximum() - getDisplayMinimum());
+}
 
 float ZTextEdit::valueFromDrag(const ZPoint& point) {
     if (point.y == m_lastPoint.y) {
@@ -87,7 +107,9 @@ float ZTextEdit::textToValue(const char* text) {
     return analyzer.toValue(text);
 }
 
-void ZTextEdit::valueToText(float value, char* text, SINT32 length) { plainValueToText(toPlain(value), text, length); }
+void ZTextEdit::valueToText(float value, char* text, SINT32 length) {
+    plainValueToText(toPlain(value), text, length);
+}
 
 void ZTextEdit::plainValueToText(float plain, char* text, SINT32 length) {
     if (m_textCallback) {
@@ -115,7 +137,9 @@ void ZTextEdit::draw(ZCanvas& canvas, UINT32 time) {
     ZControl::draw(canvas, time);
 }
 
-bool ZTextEdit::isActive() const { return m_editFlags != 0 && ZControl::isActive(); }
+bool ZTextEdit::isActive() const {
+    return m_editFlags != 0 && ZControl::isActive();
+}
 
 bool ZTextEdit::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
     if (isEditing()) {
@@ -137,7 +161,8 @@ bool ZTextEdit::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SI
     return mouseMoved(event, point, buttons, modifiers, time);
 }
 
-bool ZTextEdit::mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
+bool ZTextEdit::mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                           UINT32 time) {
     if (isEditing()) {
         return m_imp->editMouseMoved(event, point, buttons, modifiers, time);
     }
@@ -196,7 +221,8 @@ bool ZTextEdit::keyUp(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 
     return ZControl::keyUp(event, character, modifiers, keyCode, time);
 }
 
-bool ZTextEdit::popupPress(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
+bool ZTextEdit::popupPress(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                           UINT32 time) {
     if (!m_imp || !(m_editFlags & kEditInPlace) || !(buttons & kButtonDoubleClick)) {
         return false;
     }
@@ -238,12 +264,14 @@ void ZTextEdit::idle(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 
 
 // ---- ZDrawTextEdit ----
 
-ZDrawTextEdit::ZDrawTextEdit(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZTextEdit(editor, rect, tag) {}
+ZDrawTextEdit::ZDrawTextEdit(ZGuiEditor* editor, const ZRect& rect, SINT32 tag)
+    : ZTextEdit(editor, rect, tag) {}
 
 ZDrawTextEdit::~ZDrawTextEdit() = default;
 
-ZDrawTextEdit* ZDrawTextEdit::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, const ZColour& textColour,
-                                     SINT32 alignment, SINT32 font1, SINT32 font2, SINT32 editFlags) {
+ZDrawTextEdit* ZDrawTextEdit::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag,
+                                     const ZColour& textColour, SINT32 alignment, SINT32 font1, SINT32 font2,
+                                     SINT32 editFlags) {
     auto* control = new ZDrawTextEdit(editor, rect, tag);
     control->setTextStyle(textColour, alignment, font1, font2);
     control->setEditFlags(editFlags);
@@ -266,20 +294,23 @@ void ZDrawTextEdit::drawDisabled(ZCanvas& canvas, UINT32 time) {
 
 // ---- ZFontTextEdit ----
 
-ZFontTextEdit::ZFontTextEdit(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZTextEdit(editor, rect, tag) {}
+ZFontTextEdit::ZFontTextEdit(ZGuiEditor* editor, const ZRect& rect, SINT32 tag)
+    : ZTextEdit(editor, rect, tag) {}
 
 ZFontTextEdit::~ZFontTextEdit() = default;
 
 ZFontTextEdit* ZFontTextEdit::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, ZBitmap* font,
-                                     const char* charSet, SINT32 glyphWidth, SINT32 glyphHeight, SINT32 alignment,
-                                     const ZPoint& source, SINT32 editFlags) {
+                                     const char* charSet, SINT32 glyphWidth, SINT32 glyphHeight,
+                                     SINT32 alignment, const ZPoint& source, SINT32 editFlags) {
     auto* control = new ZFontTextEdit(editor, rect, tag);
     control->setBitmapFont(font, charSet, glyphWidth, glyphHeight, alignment, source);
     control->setEditFlags(editFlags);
     return control;
 }
 
-void ZFontTextEdit::setTextRect(const ZRect& relative) { m_textRect = relative; }
+void ZFontTextEdit::setTextRect(const ZRect& relative) {
+    m_textRect = relative;
+}
 
 void ZFontTextEdit::getTextRect(ZRect& out) const {
     if (m_textRect.isZero()) {

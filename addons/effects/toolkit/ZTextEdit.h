@@ -13,8 +13,8 @@ class ZTextAnalyzer;
 class ZTextEditImp;
 
 // Edit flags.
-inline constexpr SINT32 kEditInPlace = 1;  // double-click edits, keys go to the editor
-inline constexpr SINT32 kEditDrag = 2;     // vertical dragging changes the value
+inline constexpr SINT32 kEditInPlace = 1; // double-click edits, keys go to the editor
+inline constexpr SINT32 kEditDrag = 2;    // vertical dragging changes the value
 
 // Formats a plain value into a 256-byte text.
 using ZTextCallback = void (*)(float plain, char* text);
@@ -30,13 +30,16 @@ public:
 
     void draw(ZCanvas& canvas, UINT32 time) override;
     bool isActive() const override;
-    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
-    bool mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
+    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                   UINT32 time) override;
+    bool mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                    UINT32 time) override;
     bool mouseUp(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
     bool keyDown(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode, UINT32 time) override;
     bool keyRepeat(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode, UINT32 time) override;
     bool keyUp(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode, UINT32 time) override;
-    bool popupPress(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
+    bool popupPress(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                    UINT32 time) override;
     bool popupEnd(bool accept) override;
     void idle(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
 

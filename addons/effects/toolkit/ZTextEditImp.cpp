@@ -2,4 +2,6 @@
 
 ZTextEditImp::~ZTextEditImp() = default;
 
-void ZTextEditImp::attach(ZTextEdit* control) { m_control = control; }
+void ZTextEditImp::attach(ZTextEdit* control) {
+    m_control = control;
+}

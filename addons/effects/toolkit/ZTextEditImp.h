@@ -20,7 +20,8 @@ public:
     virtual void setEditText(const char* text) = 0;
     // text holds length + 1 bytes.
     virtual void getEditText(char* text, SINT32 length) = 0;
-    virtual bool beginEdit(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) = 0;
+    virtual bool beginEdit(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                           UINT32 time) = 0;
     virtual bool endEdit(bool accept) = 0;
     virtual bool isEditing() const = 0;
     virtual void drawEnabled(ZCanvas& canvas, UINT32 time) = 0;
@@ -31,11 +32,14 @@ public:
                                 UINT32 time) = 0;
     virtual bool editMouseUp(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
                              UINT32 time) = 0;
-    virtual bool editKeyDown(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode, UINT32 time) = 0;
+    virtual bool editKeyDown(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode,
+                             UINT32 time) = 0;
     virtual bool editKeyRepeat(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode,
                                UINT32 time) = 0;
-    virtual bool editKeyUp(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode, UINT32 time) = 0;
-    virtual void editIdle(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) = 0;
+    virtual bool editKeyUp(ZEvent& event, SINT32 character, SINT32 modifiers, SINT32 keyCode,
+                           UINT32 time) = 0;
+    virtual void editIdle(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                          UINT32 time) = 0;
 
     ZTextEdit* getControl() const { return m_control; }
 

@@ -12,7 +12,8 @@ constexpr std::array<ZToggleFrames, 2> kPresetFrames{{{0, -1, 1}, {0, 1, 2}}};
 
 } // namespace
 
-ZToggleSwitch::ZToggleSwitch(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZControl(editor, rect, tag) {
+ZToggleSwitch::ZToggleSwitch(ZGuiEditor* editor, const ZRect& rect, SINT32 tag)
+    : ZControl(editor, rect, tag) {
     const bool vertical = rect.width() < rect.height();
     m_orientation = vertical ? kSliderDefaultVertical : kSliderDefaultHorizontal;
     const SINT32 length = vertical ? rect.height() : rect.width();
@@ -32,15 +33,21 @@ ZToggleSwitch* ZToggleSwitch::create(ZGuiEditor* editor, const ZRect& rect, SINT
     return control;
 }
 
-void ZToggleSwitch::setOrientation(SINT32 flags) { m_orientation = flags; }
-SINT32 ZToggleSwitch::getOrientation() const { return m_orientation; }
+void ZToggleSwitch::setOrientation(SINT32 flags) {
+    m_orientation = flags;
+}
+SINT32 ZToggleSwitch::getOrientation() const {
+    return m_orientation;
+}
 
 void ZToggleSwitch::setToggleZone(SINT32 low, SINT32 high) {
     m_zoneLow = low;
     m_zoneHigh = high;
 }
 
-SINT32 ZToggleSwitch::axisOf(const ZPoint& point) const { return isHorizontal() ? point.x : point.y; }
+SINT32 ZToggleSwitch::axisOf(const ZPoint& point) const {
+    return isHorizontal() ? point.x : point.y;
+}
 
 SINT32 ZToggleSwitch::axisOrigin() const {
     ZPoint topLeft;
@@ -67,17 +74,20 @@ SINT32 ZToggleSwitch::stateFromPoint(const ZPoint& point) {
     return getStepIndex();
 }
 
-bool ZToggleSwitch::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
+bool ZToggleSwitch::mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                              UINT32 time) {
     // Start the gesture at the end opposite the current state, so the first
     // movement to either end acts.
     ZRect rect;
     getRect(rect);
     const SINT32 lowEndState = isReversed() ? 1 : 0;
-    m_lastPoint = getStepIndex() != lowEndState ? ZPoint{rect.right, rect.bottom} : ZPoint{rect.left, rect.top};
+    m_lastPoint =
+        getStepIndex() != lowEndState ? ZPoint{rect.right, rect.bottom} : ZPoint{rect.left, rect.top};
     return mouseMoved(event, point, buttons, modifiers, time);
 }
 
-bool ZToggleSwitch::mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) {
+bool ZToggleSwitch::mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                               UINT32 time) {
     if (!(buttons & kButtonLeft)) {
         return mouseUp(event, point, buttons, modifiers, time);
     }
@@ -103,9 +113,10 @@ ZAnimToggleSwitch::ZAnimToggleSwitch(ZGuiEditor* editor, const ZRect& rect, SINT
 
 ZAnimToggleSwitch::~ZAnimToggleSwitch() = default;
 
-ZAnimToggleSwitch* ZAnimToggleSwitch::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, ZBitmap* strip,
-                                             SINT32 frameCount, SINT32 frameHeight, const ZPoint& stripSource,
-                                             SINT32 preset, SINT32 orientation, SINT32 zoneLow, SINT32 zoneHigh) {
+ZAnimToggleSwitch* ZAnimToggleSwitch::create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag,
+                                             ZBitmap* strip, SINT32 frameCount, SINT32 frameHeight,
+                                             const ZPoint& stripSource, SINT32 preset, SINT32 orientation,
+                                             SINT32 zoneLow, SINT32 zoneHigh) {
     auto* control = new ZAnimToggleSwitch(editor, rect, tag);
     control->setOrientation(orientation);
     if (zoneLow != zoneHigh) {
@@ -122,7 +133,9 @@ void ZAnimToggleSwitch::usePresetFrames(SINT32 preset) {
     }
 }
 
-void ZAnimToggleSwitch::setFrames(SINT32 off, SINT32 pressed, SINT32 on) { m_frames = ZToggleFrames{off, pressed, on}; }
+void ZAnimToggleSwitch::setFrames(SINT32 off, SINT32 pressed, SINT32 on) {
+    m_frames = ZToggleFrames{off, pressed, on};
+}
 
 void ZAnimToggleSwitch::useDisabledPresetFrames(SINT32 preset) {
     if (preset >= 0 && preset < static_cast<SINT32>(kPresetFrames.size())) {

@@ -17,8 +17,10 @@ public:
     static ZToggleSwitch* create(ZGuiEditor* editor, const ZRect& rect, SINT32 tag, SINT32 orientation,
                                  SINT32 zoneLow, SINT32 zoneHigh);
 
-    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
-    bool mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
+    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                   UINT32 time) override;
+    bool mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                    UINT32 time) override;
     bool mouseUp(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
 
     virtual void setOrientation(SINT32 flags);
@@ -60,8 +62,10 @@ public:
                                      SINT32 frameCount, SINT32 frameHeight, const ZPoint& stripSource,
                                      SINT32 preset, SINT32 orientation, SINT32 zoneLow, SINT32 zoneHigh);
 
-    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
-    bool mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
+    bool mouseDown(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                   UINT32 time) override;
+    bool mouseMoved(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers,
+                    UINT32 time) override;
     bool mouseUp(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time) override;
     void drawEnabled(ZCanvas& canvas, UINT32 time) override;
     void drawDisabled(ZCanvas& canvas, UINT32 time) override;

@@ -13,18 +13,30 @@ SINT32 ZVectorToDegree::normalise(SINT32 angle) {
     return angle < 0 ? angle + 360 : angle;
 }
 
-void ZVectorToDegree::setDirectionFlags(SINT32 flags) { m_flags = flags; }
-SINT32 ZVectorToDegree::getDirectionFlags() const { return m_flags; }
-void ZVectorToDegree::setCentre(const ZPoint& centre) { m_centre = centre; }
-ZPoint ZVectorToDegree::getCentre() const { return m_centre; }
+void ZVectorToDegree::setDirectionFlags(SINT32 flags) {
+    m_flags = flags;
+}
+SINT32 ZVectorToDegree::getDirectionFlags() const {
+    return m_flags;
+}
+void ZVectorToDegree::setCentre(const ZPoint& centre) {
+    m_centre = centre;
+}
+ZPoint ZVectorToDegree::getCentre() const {
+    return m_centre;
+}
 
 void ZVectorToDegree::setAngleRange(SINT32 start, SINT32 end) {
     m_start = start;
     m_end = end;
 }
 
-SINT32 ZVectorToDegree::getStartAngle() const { return m_start; }
-SINT32 ZVectorToDegree::getEndAngle() const { return m_end; }
+SINT32 ZVectorToDegree::getStartAngle() const {
+    return m_start;
+}
+SINT32 ZVectorToDegree::getEndAngle() const {
+    return m_end;
+}
 
 SINT32 ZVectorToDegree::getReferenceAngle() const {
     const SINT32 middle = (m_start + m_end) / 2;
@@ -39,8 +51,8 @@ SINT32 ZVectorToDegree::getReferenceAngle() const {
 }
 
 SINT32 ZVectorToDegree::angleOfPoint(const ZPoint& point) const {
-    const double radians = std::atan2(static_cast<double>(m_centre.y - point.y),
-                                      static_cast<double>(point.x - m_centre.x));
+    const double radians =
+        std::atan2(static_cast<double>(m_centre.y - point.y), static_cast<double>(point.x - m_centre.x));
     const auto degrees = static_cast<SINT32>(radians * 360.0 / (2.0 * std::numbers::pi));
     return normalise(270 - degrees);
 }
@@ -59,8 +71,12 @@ SINT32 ZVectorToDegree::toAbsoluteAngle(SINT32 relative) const {
     return normalise(relative + getReferenceAngle());
 }
 
-SINT32 ZVectorToDegree::getRelativeStart() const { return toRelativeAngle(m_start); }
-SINT32 ZVectorToDegree::getRelativeEnd() const { return toRelativeAngle(m_end); }
+SINT32 ZVectorToDegree::getRelativeStart() const {
+    return toRelativeAngle(m_start);
+}
+SINT32 ZVectorToDegree::getRelativeEnd() const {
+    return toRelativeAngle(m_end);
+}
 
 SINT32 ZVectorToDegree::relativeAngleOfPoint(const ZPoint& point) const {
     return toRelativeAngle(angleOfPoint(point));

@@ -21,18 +21,12 @@ QRectF vornCanvasQRectF(const ZRect& rect) {
 
 Qt::Alignment vornCanvasAlignment(SINT32 flags) {
     Qt::Alignment alignment;
-    if (flags & kAlignLeft)
-        alignment |= Qt::AlignLeft;
-    if (flags & kAlignHCentre)
-        alignment |= Qt::AlignHCenter;
-    if (flags & kAlignRight)
-        alignment |= Qt::AlignRight;
-    if (flags & kAlignTop)
-        alignment |= Qt::AlignTop;
-    if (flags & kAlignVCentre)
-        alignment |= Qt::AlignVCenter;
-    if (flags & kAlignBottom)
-        alignment |= Qt::AlignBottom;
+    if (flags & kAlignLeft) alignment |= Qt::AlignLeft;
+    if (flags & kAlignHCentre) alignment |= Qt::AlignHCenter;
+    if (flags & kAlignRight) alignment |= Qt::AlignRight;
+    if (flags & kAlignTop) alignment |= Qt::AlignTop;
+    if (flags & kAlignVCentre) alignment |= Qt::AlignVCenter;
+    if (flags & kAlignBottom) alignment |= Qt::AlignBottom;
     return alignment;
 }
 
@@ -50,8 +44,7 @@ ZVornCanvasImp::ZVornCanvasImp(const ZRect& rect) {
 }
 
 ZVornCanvasImp::~ZVornCanvasImp() {
-    if (m_painter.isActive())
-        m_painter.end();
+    if (m_painter.isActive()) m_painter.end();
 }
 
 std::unique_ptr<ZCanvasImp> ZVornCanvasImp::createOffscreen(const ZRect& size) {
@@ -59,8 +52,7 @@ std::unique_ptr<ZCanvasImp> ZVornCanvasImp::createOffscreen(const ZRect& size) {
 }
 
 void ZVornCanvasImp::saveState() {
-    if (!m_painter.isActive())
-        return;
+    if (!m_painter.isActive()) return;
     m_painter.save();
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, false);
@@ -87,25 +79,21 @@ void ZVornCanvasImp::saveState() {
 }
 
 void ZVornCanvasImp::restoreState() {
-    if (m_painter.isActive())
-        m_painter.restore();
+    if (m_painter.isActive()) m_painter.restore();
 }
 
 void ZVornCanvasImp::setClipRect(const ZRect& rect) {
-    if (!m_painter.isActive())
-        return;
+    if (!m_painter.isActive()) return;
     m_painter.setClipping(true);
     m_painter.setClipRect(vornCanvasQRectF(rect), Qt::ReplaceClip);
 }
 
 void ZVornCanvasImp::clearClip() {
-    if (m_painter.isActive())
-        m_painter.setClipping(false);
+    if (m_painter.isActive()) m_painter.setClipping(false);
 }
 
 void ZVornCanvasImp::setColour(const ZColour& colour) {
-    if (!m_painter.isActive())
-        return;
+    if (!m_painter.isActive()) return;
     const QColor qcolour(colour.red, colour.green, colour.blue, 255);
     QPen pen = m_painter.pen();
     pen.setColor(qcolour);
@@ -136,8 +124,7 @@ void ZVornCanvasImp::lineTo(const ZPoint& point) {
 void ZVornCanvasImp::frameRect(const ZRect&) {}
 
 void ZVornCanvasImp::fillRect(const ZRect& rect) {
-    if (!m_painter.isActive())
-        return;
+    if (!m_painter.isActive()) return;
     QBrush brush = m_painter.brush();
     brush.setStyle(Qt::SolidPattern);
     m_painter.setBrush(brush);
@@ -160,15 +147,13 @@ SINT32 ZVornCanvasImp::backendQuery2(SINT32, void*) {
 }
 
 void ZVornCanvasImp::drawText(const char* text, const ZRect& rect, SINT32 alignment) {
-    if (!text || !m_painter.isActive())
-        return;
+    if (!text || !m_painter.isActive()) return;
     const QTextOption option(vornCanvasAlignment(alignment));
     m_painter.drawText(vornCanvasQRectF(rect), QString::fromUtf8(text), option);
 }
 
 void ZVornCanvasImp::drawPixmapArea(const QPixmap& pixmap, const ZRect& rect, const ZPoint& point) {
-    if (!m_painter.isActive() || pixmap.isNull())
-        return;
+    if (!m_painter.isActive() || pixmap.isNull()) return;
     const SINT32 width = rect.right - rect.left;
     const SINT32 height = rect.bottom - rect.top;
     const QRect source(point.x, point.y, width, height);

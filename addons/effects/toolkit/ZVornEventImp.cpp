@@ -25,8 +25,7 @@ SINT32 ZVornEventImp::getModifiers() const {
 }
 
 UINT32 ZVornEventImp::getElapsedTime() const {
-    if (!m_clock || !m_clock->isValid())
-        return 0;
+    if (!m_clock || !m_clock->isValid()) return 0;
     return static_cast<UINT32>(m_clock->elapsed());
 }
 
@@ -39,18 +38,15 @@ void ZVornEventImp::resetCursor() {}
 void ZVornEventImp::setCursor(const ZCursor&) {}
 
 void ZVornEventImp::showCursor() {
-    if (m_widget)
-        m_widget->unsetCursor();
+    if (m_widget) m_widget->unsetCursor();
 }
 
 void ZVornEventImp::hideCursor() {
-    if (m_widget)
-        m_widget->setCursor(QCursor(Qt::BlankCursor));
+    if (m_widget) m_widget->setCursor(QCursor(Qt::BlankCursor));
 }
 
 void ZVornEventImp::setMousePosition(const ZPoint& point) {
-    if (m_widget)
-        QCursor::setPos(m_widget->mapToGlobal(QPoint(point.x, point.y)));
+    if (m_widget) QCursor::setPos(m_widget->mapToGlobal(QPoint(point.x, point.y)));
 }
 
 void ZVornEventImp::getMousePosition(ZPoint& out) const {

@@ -8,8 +8,7 @@ void ZVornTextEditImp::setEditText(const char*) {}
 
 void ZVornTextEditImp::getEditText(char* text, SINT32 length) {
     // Nothing is ever edited; a caller that reads anyway gets an empty text.
-    if (text && length >= 0)
-        text[0] = 0;
+    if (text && length >= 0) text[0] = 0;
 }
 
 bool ZVornTextEditImp::beginEdit(ZEvent&, const ZPoint&, SINT32, SINT32, UINT32) {

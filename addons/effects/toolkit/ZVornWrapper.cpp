@@ -32,8 +32,7 @@ void ZVornWrapper::rangeChanged(SINT32) {
 }
 
 void ZVornWrapper::getHostInfo(void* record) {
-    if (!record)
-        return;
+    if (!record) return;
     auto* info = static_cast<ZHostTimeInfo*>(record);
     *info = ZHostTimeInfo{};
     info->flags = 2;
@@ -44,12 +43,10 @@ void ZVornWrapper::extensionA() {}
 void ZVornWrapper::extensionB() {}
 
 void ZVornWrapper::setEffect(ZEffect* effect) {
-    if (effect == m_effect)
-        return;
+    if (effect == m_effect) return;
     if (ZEffect* old = m_effect) {
         // Closing the model deletes its storage; do not keep pointing at it.
-        if (m_storage && m_storage == old->storage())
-            m_storage = nullptr;
+        if (m_storage && m_storage == old->storage()) m_storage = nullptr;
         old->close();
         // Closing may already have replaced the model through this wrapper.
         if (m_effect == old) {
@@ -65,8 +62,7 @@ void ZVornWrapper::setStorage(ZParameterStorageBase* storage) {
 }
 
 void ZVornWrapper::setEditor(ZGuiEditor* editor) {
-    if (editor == m_editor)
-        return;
+    if (editor == m_editor) return;
     if (ZGuiEditor* old = m_editor) {
         old->close();
         if (m_editor == old) {
@@ -87,19 +83,16 @@ bool ZVornWrapper::getEffectProperty(SINT32 id, void* out) {
 }
 
 void ZVornWrapper::changeParameter(SINT32 index, float value) {
-    if (!m_storage)
-        return;
+    if (!m_storage) return;
     auto* vornStorage = dynamic_cast<ZVornParameterStorage*>(m_storage);
     const SINT32 hostIndex = vornStorage ? vornStorage->hostIndexForEffect(index) : -1;
     if (static_cast<UINT32>(hostIndex) < static_cast<UINT32>(ZVornParameterStorage::kHostParameterCount)) {
         // The instrument answers with a parameter notification, which then sets the model.
         const float plain = m_storage->toPlain(index, value);
-        if (m_page)
-            m_page->sendParameter(hostIndex, static_cast<SINT32>(plain));
+        if (m_page) m_page->sendParameter(hostIndex, static_cast<SINT32>(plain));
         return;
     }
-    if (m_effect)
-        m_effect->setParameter(index, value);
+    if (m_effect) m_effect->setParameter(index, value);
 }
 
 void ZVornWrapper::sizeChanged(SINT32, SINT32) {}
@@ -109,8 +102,7 @@ void ZVornWrapper::hostRequest(SINT32, void*) {}
 ZBitmapImp* ZVornWrapper::createBitmapImp(SINT32 id) {
     auto* vornStorage = dynamic_cast<ZVornParameterStorage*>(m_storage);
     const char* path = vornStorage ? vornStorage->imagePath(id) : nullptr;
-    if (!path)
-        return nullptr;
+    if (!path) return nullptr;
     return new ZVornBitmapImp(id, QString::fromUtf8(path));
 }
 

@@ -15,14 +15,12 @@ const ZVuChannel* ZVuBuffer::channel(SINT32 index) const {
 }
 
 void ZVuBuffer::push(SINT32 channel, float value, SINT32 delay) {
-    if (validChannel(channel))
-        m_channels[channel].push(value, delay);
+    if (validChannel(channel)) m_channels[channel].push(value, delay);
 }
 
 float ZVuBuffer::getCurrent(SINT32 channel) const {
     float value = 0.0f;
-    if (validChannel(channel))
-        m_channels[channel].getCurrent(value);
+    if (validChannel(channel)) m_channels[channel].getCurrent(value);
     return value;
 }
 
@@ -44,8 +42,7 @@ void ZVuBuffer::consumeAll() {
 }
 
 void ZVuBuffer::reset(SINT32 channel, float value) {
-    if (validChannel(channel))
-        m_channels[channel].reset(value);
+    if (validChannel(channel)) m_channels[channel].reset(value);
 }
 
 void ZVuBuffer::resetAll(float value) {

@@ -9,8 +9,7 @@
 
 constexpr SINT32 kVuBufferEntries = 256;
 
-template <typename T, SINT32 N>
-class ZTemplateVuBufferInfo {
+template <typename T, SINT32 N> class ZTemplateVuBufferInfo {
 public:
     struct Entry {
         T value{};
@@ -38,8 +37,7 @@ public:
     virtual void valueAt(T& out, SINT32 time) const {
         out = m_current;
         for (SINT32 index = m_readIndex; index != m_writeIndex; index = next(index)) {
-            if (m_entries[index].due <= time)
-                out = m_entries[index].value;
+            if (m_entries[index].due <= time) out = m_entries[index].value;
         }
     }
 

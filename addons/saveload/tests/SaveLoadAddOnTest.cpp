@@ -36,8 +36,7 @@ constexpr RecordRow kRecords[] = {
     {4, "&File[/]Save &As...", "", 400},
 };
 
-TEST(SaveLoadAddOn, HasFourCommands)
-{
+TEST(SaveLoadAddOn, HasFourCommands) {
     AddOnHandle addOn(vorn_factory());
     int result = -1;
     EXPECT_EQ(addOn->commandCount(&result), 4);
@@ -46,8 +45,7 @@ TEST(SaveLoadAddOn, HasFourCommands)
     EXPECT_EQ(addOn->detachEditor(), S_OK);
 }
 
-TEST(SaveLoadAddOn, RecordsPlaceTheCommandsInTheFileMenu)
-{
+TEST(SaveLoadAddOn, RecordsPlaceTheCommandsInTheFileMenu) {
     AddOnHandle addOn(vorn_factory());
     // {8B1E2D9D-F8FB-344B-8E98-DB7F619DFAEF} in UUID byte order.
     const std::array<UINT8, 16> classId{0x8B, 0x1E, 0x2D, 0x9D, 0xF8, 0xFB, 0x34, 0x4B,
@@ -78,8 +76,7 @@ TEST(SaveLoadAddOn, RecordsPlaceTheCommandsInTheFileMenu)
     }
 }
 
-TEST(SaveLoadAddOn, OutOfRangeRecordsAreRefused)
-{
+TEST(SaveLoadAddOn, OutOfRangeRecordsAreRefused) {
     AddOnHandle addOn(vorn_factory());
     for (int index : {0, 5, -3}) {
         SCOPED_TRACE(index);
@@ -90,8 +87,7 @@ TEST(SaveLoadAddOn, OutOfRangeRecordsAreRefused)
     EXPECT_EQ(addOn->freeMenuEntry(nullptr), E_FAIL);
 }
 
-TEST(SaveLoadAddOn, AnswersOnlyItsTwoInterfaces)
-{
+TEST(SaveLoadAddOn, AnswersOnlyItsTwoInterfaces) {
     AddOnHandle addOn(vorn_factory());
     void* out = nullptr;
     ASSERT_EQ(addOn->QueryInterface(kIGenericEditorPluginInterfaceBytes, &out), S_OK);
@@ -102,8 +98,7 @@ TEST(SaveLoadAddOn, AnswersOnlyItsTwoInterfaces)
     EXPECT_EQ(out, nullptr);
 }
 
-TEST(SaveLoadAddOn, MakesNoPagesOfItsOwn)
-{
+TEST(SaveLoadAddOn, MakesNoPagesOfItsOwn) {
     AddOnHandle addOn(vorn_factory());
     int result = -1;
     EXPECT_EQ(addOn->editorExtensionsOf(nullptr, &result), nullptr);
@@ -113,8 +108,7 @@ TEST(SaveLoadAddOn, MakesNoPagesOfItsOwn)
 }
 
 // Commands that are refused before anything is made: no lock is taken.
-TEST(SaveLoadAddOn, CommandsWithoutTheirPrerequisitesAreRefused)
-{
+TEST(SaveLoadAddOn, CommandsWithoutTheirPrerequisitesAreRefused) {
     saveload_test::Journal journal;
     saveload_test::DocumentCompanion documents(&journal);
     saveload_test::HostServices services(&journal);
@@ -141,8 +135,7 @@ TEST(SaveLoadAddOn, CommandsWithoutTheirPrerequisitesAreRefused)
         SCOPED_TRACE(c.name);
         AddOnHandle addOn(vorn_factory());
         memory.companion = c.companion;
-        if (c.attach)
-            addOn->attachEditor(&memory, c.withServices ? &services : nullptr);
+        if (c.attach) addOn->attachEditor(&memory, c.withServices ? &services : nullptr);
         int result = S_OK;
         EXPECT_EQ(addOn->performCommand(c.command, &result), nullptr);
         EXPECT_EQ(result, E_FAIL);

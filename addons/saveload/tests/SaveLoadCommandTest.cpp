@@ -12,8 +12,8 @@
 
 #include <QDir>
 #include <QStringList>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -25,15 +25,13 @@ namespace {
 
 using saveload_test::Journal;
 
-int countOf(const Journal& journal, const std::string& name)
-{
+int countOf(const Journal& journal, const std::string& name) {
     return int(std::count(journal.begin(), journal.end(), name));
 }
 
 class SaveLoadCommand : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(settingsFolder.isValid());
         ASSERT_TRUE(documentsFolder.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
@@ -43,24 +41,21 @@ protected:
         services.main = main;
         core = new saveload_test::RecordingCore(&journal);
         // Only what the test causes reaches the journal.
-        if (core->companion())
-            core->companion()->stopThreads();
+        if (core->companion()) core->companion()->stopThreads();
         core->companionObject = &documents;
         core->prefs = &prefs;
         core->services = &services;
         addOn = vorn_factory();
         ASSERT_EQ(addOn->attachEditor(core, &services), S_OK);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         addOn->Release();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         core->Release();
     }
 
     // Runs a command and waits for its settings write (the action's last step).
-    void runCommand(int command)
-    {
+    void runCommand(int command) {
         const int before = countOf(journal, "writeSettings");
         int result = -1;
         EXPECT_EQ(addOn->performCommand(command, &result), nullptr);
@@ -68,8 +63,7 @@ protected:
         ASSERT_TRUE(saveload_test::waitUntil([&] { return countOf(journal, "writeSettings") > before; }));
     }
 
-    QString errorText(HRESULT code)
-    {
+    QString errorText(HRESULT code) {
         QString text;
         core->MAPI_translateErrorCode(code, &text);
         return text;
@@ -87,20 +81,19 @@ protected:
     IGenericEditorPluginInterface* addOn = nullptr;
 };
 
-TEST_F(SaveLoadCommand, LockIsHeldFromAcceptanceUntilTheActionStarts)
-{
+TEST_F(SaveLoadCommand, LockIsHeldFromAcceptanceUntilTheActionStarts) {
     int result = -1;
     EXPECT_EQ(addOn->performCommand(3, &result), nullptr);
     EXPECT_EQ(result, S_OK);
     EXPECT_EQ(journal, Journal{"lock"});
     EXPECT_EQ(core->depth, 1);
     ASSERT_TRUE(saveload_test::waitUntil([&] { return countOf(journal, "writeSettings") == 1; }));
-    EXPECT_EQ(journal, (Journal{"lock", "unlock", "cancelCompare", "cancelLibrary", "save", "writeSettings"}));
+    EXPECT_EQ(journal,
+              (Journal{"lock", "unlock", "cancelCompare", "cancelLibrary", "save", "writeSettings"}));
     EXPECT_EQ(core->depth, 0);
 }
 
-TEST_F(SaveLoadCommand, EachCommandDrivesItsDocumentOperationWithTheMainWidgetsParent)
-{
+TEST_F(SaveLoadCommand, EachCommandDrivesItsDocumentOperationWithTheMainWidgetsParent) {
     struct Row {
         int command;
         const char* operation;
@@ -125,28 +118,26 @@ TEST_F(SaveLoadCommand, EachCommandDrivesItsDocumentOperationWithTheMainWidgetsP
     }
 }
 
-TEST_F(SaveLoadCommand, WorkingFolderGoesFromThePreferenceToTheDocumentsAndBack)
-{
+TEST_F(SaveLoadCommand, WorkingFolderGoesFromThePreferenceToTheDocumentsAndBack) {
     const QString folder = documentsFolder.path();
     prefs.values[537] = folder + QStringLiteral("/song.nbq");
     runCommand(3);
     EXPECT_EQ(prefs.values.value(537).toString(), folder + QStringLiteral("/"));
     EXPECT_EQ(prefs.values.value(537).typeId(), QMetaType::QString);
 
-    QSettings store(QSettings::UserScope, QStringLiteral("neblatollan.org"), QStringLiteral("NeblaTollanEditor"));
+    QSettings store(QSettings::UserScope, QStringLiteral("neblatollan.org"),
+                    QStringLiteral("NeblaTollanEditor"));
     EXPECT_EQ(store.value(QStringLiteral("/preferences/enum537")).toString(), folder + QStringLiteral("/"));
 }
 
-TEST_F(SaveLoadCommand, SettingsGoToTheShellsStore)
-{
+TEST_F(SaveLoadCommand, SettingsGoToTheShellsStore) {
     runCommand(1);
     EXPECT_EQ(prefs.organisation, QLatin1String(NS_ShellInit_tollan::kSettingsOrganisation));
     EXPECT_EQ(prefs.application, QLatin1String(NS_ShellInit_tollan::kSettingsApplication));
     EXPECT_EQ(prefs.scope, QSettings::UserScope);
 }
 
-TEST_F(SaveLoadCommand, OpenCancelledShowsNothingButStillWritesThePreferences)
-{
+TEST_F(SaveLoadCommand, OpenCancelledShowsNothingButStillWritesThePreferences) {
     prefs.values[537] = documentsFolder.path() + QStringLiteral("/");
     documents.answer = E_ABORT;
     saveload_test::MessageBoxWatcher boxes;
@@ -157,8 +148,7 @@ TEST_F(SaveLoadCommand, OpenCancelledShowsNothingButStillWritesThePreferences)
     EXPECT_EQ(prefs.values.value(537).toString(), documentsFolder.path() + QStringLiteral("/"));
 }
 
-TEST_F(SaveLoadCommand, SuccessfulLoadOffersTheSynchronisationAndWarnsOnlyOnItsErrors)
-{
+TEST_F(SaveLoadCommand, SuccessfulLoadOffersTheSynchronisationAndWarnsOnlyOnItsErrors) {
     struct Row {
         const char* name;
         HRESULT syncAnswer;
@@ -183,8 +173,8 @@ TEST_F(SaveLoadCommand, SuccessfulLoadOffersTheSynchronisationAndWarnsOnlyOnItsE
         if (row.warned) {
             const auto& box = boxes.shown.front();
             EXPECT_TRUE(box.title.isEmpty());
-            EXPECT_EQ(box.text,
-                      QStringLiteral("Load operation not complete due to an error.\n\n") + errorText(row.syncAnswer));
+            EXPECT_EQ(box.text, QStringLiteral("Load operation not complete due to an error.\n\n") +
+                                    errorText(row.syncAnswer));
             EXPECT_EQ(box.icon, QMessageBox::Warning);
             EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
             EXPECT_EQ(box.parent, window.get());
@@ -192,8 +182,7 @@ TEST_F(SaveLoadCommand, SuccessfulLoadOffersTheSynchronisationAndWarnsOnlyOnItsE
     }
 }
 
-TEST_F(SaveLoadCommand, LoadCodeOfOneNeitherSynchronisesNorWarns)
-{
+TEST_F(SaveLoadCommand, LoadCodeOfOneNeitherSynchronisesNorWarns) {
     documents.answer = 1;
     saveload_test::MessageBoxWatcher boxes;
     runCommand(2);
@@ -202,8 +191,7 @@ TEST_F(SaveLoadCommand, LoadCodeOfOneNeitherSynchronisesNorWarns)
     EXPECT_EQ(countOf(journal, "prevent 0"), 0);
 }
 
-TEST_F(SaveLoadCommand, RefusedLoadIsReportedWithItsCode)
-{
+TEST_F(SaveLoadCommand, RefusedLoadIsReportedWithItsCode) {
     documents.answer = E_FAIL; // for example a document of another kind
     saveload_test::MessageBoxWatcher boxes;
     runCommand(2);
@@ -213,8 +201,7 @@ TEST_F(SaveLoadCommand, RefusedLoadIsReportedWithItsCode)
               QStringLiteral("Load operation not complete due to an error.\n\n") + errorText(E_FAIL));
 }
 
-TEST_F(SaveLoadCommand, ParentDestroyedWithinTheDelayGivesANullParent)
-{
+TEST_F(SaveLoadCommand, ParentDestroyedWithinTheDelayGivesANullParent) {
     int result = -1;
     addOn->performCommand(4, &result);
     ASSERT_EQ(result, S_OK);
@@ -224,19 +211,18 @@ TEST_F(SaveLoadCommand, ParentDestroyedWithinTheDelayGivesANullParent)
     EXPECT_EQ(documents.parents.front(), nullptr);
 }
 
-TEST_F(SaveLoadCommand, TwoQuickCommandsEachTakeAndReleaseTheLockAndRunInOrder)
-{
+TEST_F(SaveLoadCommand, TwoQuickCommandsEachTakeAndReleaseTheLockAndRunInOrder) {
     addOn->performCommand(3, nullptr);
     addOn->performCommand(4, nullptr);
     EXPECT_EQ(core->depth, 2);
     ASSERT_TRUE(saveload_test::waitUntil([&] { return countOf(journal, "writeSettings") == 2; }));
-    EXPECT_EQ(journal, (Journal{"lock", "lock", "unlock", "cancelCompare", "cancelLibrary", "save", "writeSettings",
-                                "unlock", "cancelCompare", "cancelLibrary", "saveAs", "writeSettings"}));
+    EXPECT_EQ(journal,
+              (Journal{"lock", "lock", "unlock", "cancelCompare", "cancelLibrary", "save", "writeSettings",
+                       "unlock", "cancelCompare", "cancelLibrary", "saveAs", "writeSettings"}));
     EXPECT_EQ(core->depth, 0);
 }
 
-TEST_F(SaveLoadCommand, WithoutPreferenceStoreOnlyCompareAndLibraryAreClosed)
-{
+TEST_F(SaveLoadCommand, WithoutPreferenceStoreOnlyCompareAndLibraryAreClosed) {
     core->prefs = nullptr;
     addOn->performCommand(2, nullptr);
     ASSERT_TRUE(saveload_test::waitUntil([&] { return countOf(journal, "cancelLibrary") == 1; }));
@@ -245,8 +231,7 @@ TEST_F(SaveLoadCommand, WithoutPreferenceStoreOnlyCompareAndLibraryAreClosed)
     EXPECT_EQ(core->depth, 0);
 }
 
-TEST_F(SaveLoadCommand, CompanionGoneBeforeTheActionOnlyReleasesTheLock)
-{
+TEST_F(SaveLoadCommand, CompanionGoneBeforeTheActionOnlyReleasesTheLock) {
     addOn->performCommand(1, nullptr);
     core->companionGone = true;
     ASSERT_TRUE(saveload_test::waitUntil([&] { return countOf(journal, "unlock") == 1; }));
@@ -255,8 +240,7 @@ TEST_F(SaveLoadCommand, CompanionGoneBeforeTheActionOnlyReleasesTheLock)
     EXPECT_EQ(core->depth, 0);
 }
 
-TEST_F(SaveLoadCommand, HelperOverAnotherMemoryDeletesItselfWithoutActing)
-{
+TEST_F(SaveLoadCommand, HelperOverAnotherMemoryDeletesItselfWithoutActing) {
     maineditor_test::FakeMemory other;
     other.companion = &documents;
     QPointer<SaveLoadHelper> helper = new SaveLoadHelper(&other, window.get(), 3);
@@ -265,8 +249,7 @@ TEST_F(SaveLoadCommand, HelperOverAnotherMemoryDeletesItselfWithoutActing)
     EXPECT_TRUE(journal.empty());
 }
 
-TEST_F(SaveLoadCommand, HelperDestroyedBeforeItsActionGivesTheLockBack)
-{
+TEST_F(SaveLoadCommand, HelperDestroyedBeforeItsActionGivesTheLockBack) {
     auto* helper = new SaveLoadHelper(core, window.get(), 3);
     EXPECT_EQ(core->depth, 1);
     delete helper;
@@ -278,8 +261,7 @@ TEST_F(SaveLoadCommand, HelperDestroyedBeforeItsActionGivesTheLockBack)
 
 namespace {
 
-TEST_F(SaveLoadCommand, HelperOffTheUserInterfaceThreadDeletesItselfWithoutActing)
-{
+TEST_F(SaveLoadCommand, HelperOffTheUserInterfaceThreadDeletesItselfWithoutActing) {
     QThread thread;
     thread.start();
     auto* context = new QObject;
@@ -303,8 +285,12 @@ TEST_F(SaveLoadCommand, HelperOffTheUserInterfaceThreadDeletesItselfWithoutActin
 // File dialogs that answer as scripted and confirm everything else.
 class ScriptedDialogs : public NS_Utilities_tollan::TDocuDialogs {
 public:
-    QString openFileName(const QString&, const QString&, const QString&, QString*) override { return openAnswer; }
-    QString saveFileName(const QString&, const QString&, const QString&, QString*) override { return saveAnswer; }
+    QString openFileName(const QString&, const QString&, const QString&, QString*) override {
+        return openAnswer;
+    }
+    QString saveFileName(const QString&, const QString&, const QString&, QString*) override {
+        return saveAnswer;
+    }
     Answer askSaveChanges(QWidget*, const QString&, const QString&) override { return No; }
     Answer askOverwrite(QWidget*, const QString&, const QString&) override { return Yes; }
     void critical(QWidget*, const QString&, const QString& text) override { messages << text; }
@@ -315,8 +301,7 @@ public:
     QStringList messages;
 };
 
-TEST_F(SaveLoadCommand, SaveAsThenOpenThroughTheEditorCoresDocuments)
-{
+TEST_F(SaveLoadCommand, SaveAsThenOpenThroughTheEditorCoresDocuments) {
     VornQObject_tollan* editorDocuments = core->companion();
     ASSERT_NE(editorDocuments, nullptr);
     ScriptedDialogs dialogs;

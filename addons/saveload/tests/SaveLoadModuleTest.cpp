@@ -18,25 +18,22 @@
 
 namespace {
 
-QStringList exportedSymbols()
-{
+QStringList exportedSymbols() {
     const QString nm = QStandardPaths::findExecutable(QStringLiteral("nm"));
-    if (nm.isEmpty())
-        return {};
+    if (nm.isEmpty()) return {};
     QProcess process;
-    process.start(nm, {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(TOLLAN_SAVELOAD_ADDON)});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
+    process.start(
+        nm, {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(TOLLAN_SAVELOAD_ADDON)});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
     QStringList symbols;
-    for (const QString& line : QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (!line.isEmpty())
-            symbols << line.section(QLatin1Char(' '), -1);
+    for (const QString& line :
+         QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (!line.isEmpty()) symbols << line.section(QLatin1Char(' '), -1);
     }
     return symbols;
 }
 
-TEST(SaveLoadModule, FactoryIsFoundByNameAndIsTheOnlyExportOfOurs)
-{
+TEST(SaveLoadModule, FactoryIsFoundByNameAndIsTheOnlyExportOfOurs) {
     void* handle = dlopen(TOLLAN_SAVELOAD_ADDON, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     auto factory = reinterpret_cast<VornFactoryFunction>(dlsym(handle, kVornFactorySymbol));
@@ -49,13 +46,12 @@ TEST(SaveLoadModule, FactoryIsFoundByNameAndIsTheOnlyExportOfOurs)
     dlclose(handle);
 
     const QStringList exported = exportedSymbols();
-    if (exported.isEmpty())
-        GTEST_SKIP() << "nm is not installed";
+    if (exported.isEmpty()) GTEST_SKIP() << "nm is not installed";
     QStringList ours;
     for (const QString& symbol : exported) {
-        if (symbol.contains(QLatin1String("tollan"), Qt::CaseInsensitive)
-            || symbol.contains(QLatin1String("saveload"), Qt::CaseInsensitive)
-            || symbol.contains(QLatin1String("vorn"), Qt::CaseInsensitive))
+        if (symbol.contains(QLatin1String("tollan"), Qt::CaseInsensitive) ||
+            symbol.contains(QLatin1String("saveload"), Qt::CaseInsensitive) ||
+            symbol.contains(QLatin1String("vorn"), Qt::CaseInsensitive))
             ours << symbol;
     }
     EXPECT_EQ(ours, QStringList{QStringLiteral("vorn_factory")});
@@ -64,8 +60,7 @@ TEST(SaveLoadModule, FactoryIsFoundByNameAndIsTheOnlyExportOfOurs)
 // Counts every lock call, so a test sees whether the shell took one.
 class CountingMemory : public uiserver_test::ServerMemory {
 public:
-    HRESULT MAPI_lock(bool lock) const override
-    {
+    HRESULT MAPI_lock(bool lock) const override {
         ++lockCalls;
         return ServerMemory::MAPI_lock(lock);
     }
@@ -74,8 +69,7 @@ public:
 
 class ShellLoadsSaveLoad : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(QFile::copy(QStringLiteral(TOLLAN_SAVELOAD_ADDON),
                                 folder.path() + QStringLiteral("/libtollan_saveload_addon.so")));
@@ -92,18 +86,15 @@ protected:
         server->setMainWidget(menuBar, main);
         NS_AddOns_tollan::buildAddOnMenus(&list, &memory, server.get());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         server.reset();
         window.reset();
         list.clear();
     }
 
-    QMenu* fileMenu() const
-    {
+    QMenu* fileMenu() const {
         for (QAction* action : menuBar->actions()) {
-            if (action->text() == QStringLiteral("&File"))
-                return action->menu();
+            if (action->text() == QStringLiteral("&File")) return action->menu();
         }
         return nullptr;
     }
@@ -121,8 +112,7 @@ protected:
     std::unique_ptr<CUserInterfaceServer_tollan> server;
 };
 
-TEST_F(ShellLoadsSaveLoad, FileMenuHoldsTheFourCommandsInOrder)
-{
+TEST_F(ShellLoadsSaveLoad, FileMenuHoldsTheFourCommandsInOrder) {
     QMenu* file = fileMenu();
     ASSERT_NE(file, nullptr);
     QStringList texts;
@@ -133,11 +123,11 @@ TEST_F(ShellLoadsSaveLoad, FileMenuHoldsTheFourCommandsInOrder)
     EXPECT_EQ(file->actions().at(1)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(file->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_TRUE(file->actions().at(3)->shortcut().isEmpty());
-    EXPECT_EQ(list.at(0)->classId, QUuid::fromString(QStringLiteral("{8B1E2D9D-F8FB-344B-8E98-DB7F619DFAEF}")));
+    EXPECT_EQ(list.at(0)->classId,
+              QUuid::fromString(QStringLiteral("{8B1E2D9D-F8FB-344B-8E98-DB7F619DFAEF}")));
 }
 
-TEST_F(ShellLoadsSaveLoad, ShellTakesNoLockAroundTheCommands)
-{
+TEST_F(ShellLoadsSaveLoad, ShellTakesNoLockAroundTheCommands) {
     QMenu* file = fileMenu();
     ASSERT_NE(file, nullptr);
     const int before = memory.lockCalls;

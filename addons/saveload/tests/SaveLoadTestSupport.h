@@ -32,12 +32,10 @@ namespace saveload_test {
 using Journal = std::vector<std::string>;
 
 // Runs the event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QEventLoop loop;
         QTimer::singleShot(2, &loop, &QEventLoop::quit);
         loop.exec();
@@ -51,8 +49,7 @@ public:
     explicit DocumentCompanion(Journal* sharedJournal) : journal(sharedJournal) {}
 
     QString DSL_moduleName() const override { return QStringLiteral("test"); }
-    HRESULT DSL_newSession() override
-    {
+    HRESULT DSL_newSession() override {
         journal->push_back("new");
         return answer;
     }
@@ -73,13 +70,11 @@ public:
     std::function<void()> during;
 
 private:
-    HRESULT record(const char* name, QWidget* parent, int flagWord)
-    {
+    HRESULT record(const char* name, QWidget* parent, int flagWord) {
         journal->push_back(name);
         parents.push_back(parent);
         flags.push_back(flagWord);
-        if (during)
-            during();
+        if (during) during();
         return answer;
     }
 };
@@ -88,13 +83,9 @@ private:
 class RecordingCore : public VornIMemAPI_tollan {
 public:
     explicit RecordingCore(Journal* sharedJournal)
-        : VornIMemAPI_tollan(nullptr, kIUnknownInterfaceBytes, false)
-        , journal(sharedJournal)
-    {
-    }
+        : VornIMemAPI_tollan(nullptr, kIUnknownInterfaceBytes, false), journal(sharedJournal) {}
 
-    HRESULT MAPI_lock(bool lock) const override
-    {
+    HRESULT MAPI_lock(bool lock) const override {
         journal->push_back(lock ? "lock" : "unlock");
         depth += lock ? 1 : -1;
         return VornIMemAPI_tollan::MAPI_lock(lock);
@@ -102,22 +93,18 @@ public:
     QObject* MAPI_qself() const override { return companionGone ? nullptr : companionObject; }
     IPrefsQuery* MAPI_prefs() const override { return prefs; }
     IClientServices* MAPI_cs() const override { return services; }
-    HRESULT MAPI_cancelCompare() override
-    {
+    HRESULT MAPI_cancelCompare() override {
         journal->push_back("cancelCompare");
         return S_OK;
     }
-    HRESULT MAPI_cancelLibrary() override
-    {
+    HRESULT MAPI_cancelLibrary() override {
         journal->push_back("cancelLibrary");
         return S_OK;
     }
-    void MAPI_preventOpenSyncDialog(bool prevent) override
-    {
+    void MAPI_preventOpenSyncDialog(bool prevent) override {
         journal->push_back(prevent ? "prevent 1" : "prevent 0");
     }
-    HRESULT MAPI_openSyncDialog(bool automatic, bool ignoreState) override
-    {
+    HRESULT MAPI_openSyncDialog(bool automatic, bool ignoreState) override {
         journal->push_back(std::string("openSync ") + (automatic ? "1" : "0") + (ignoreState ? " 1" : " 0"));
         return syncAnswer;
     }
@@ -136,8 +123,7 @@ class RecordingPrefs : public CScriptedPrefs {
 public:
     explicit RecordingPrefs(Journal* sharedJournal) : journal(sharedJournal) {}
 
-    int saveToSettings(QSettings& settings) override
-    {
+    int saveToSettings(QSettings& settings) override {
         journal->push_back("writeSettings");
         organisation = settings.organizationName();
         application = settings.applicationName();
@@ -156,15 +142,12 @@ class HostServices : public maineditor_test::FakeServices {
 public:
     explicit HostServices(Journal* sharedJournal) : journal(sharedJournal) {}
 
-    HRESULT mainWidget(QWidget** out) override
-    {
-        if (!out)
-            return E_FAIL;
+    HRESULT mainWidget(QWidget** out) override {
+        if (!out) return E_FAIL;
         *out = main.data();
         return S_OK;
     }
-    HRESULT reopenEditors(bool fromSavedState) override
-    {
+    HRESULT reopenEditors(bool fromSavedState) override {
         journal->push_back(fromSavedState ? "reopen 1" : "reopen 0");
         return S_OK;
     }
@@ -184,14 +167,12 @@ public:
         QWidget* parent;
     };
 
-    MessageBoxWatcher()
-    {
+    MessageBoxWatcher() {
         connect(&timer, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            shown.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                             box->parentWidget()});
+            if (!box || !box->isVisible()) return;
+            shown.push_back(
+                {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget()});
             if (QAbstractButton* ok = box->button(QMessageBox::Ok))
                 ok->click();
             else

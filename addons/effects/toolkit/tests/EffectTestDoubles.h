@@ -33,13 +33,17 @@ public:
     bool notifyEditor(SINT32 code, void* data) override {
         std::string entry = "notify " + std::to_string(code);
         switch (code) {
-        case 1: case 2: case 3: case 4:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
             entry += std::string(" ") + setOrNull(data);
             break;
         case 5:
             entry += " " + number(*static_cast<const double*>(data));
             break;
-        case 6: case 12:
+        case 6:
+        case 12:
             entry += " " + std::to_string(*static_cast<const SINT32*>(data));
             break;
         case 9:
@@ -92,8 +96,7 @@ public:
     }
     void process(float** inputs, float** outputs, SINT32 sampleCount) override {
         m_log.push_back("core process " + std::to_string(sampleCount));
-        if (onProcess)
-            onProcess(inputs, outputs, sampleCount);
+        if (onProcess) onProcess(inputs, outputs, sampleCount);
     }
     void setParameter(SINT32 index, float plain) override {
         m_log.push_back("core param " + std::to_string(index) + " " + number(plain));
@@ -127,7 +130,9 @@ public:
 
     void onOpen() override { m_log.push_back("hook open"); }
     void onClose() override { m_log.push_back("hook close"); }
-    void onProgramChanged(SINT32 program) override { m_log.push_back("hook program " + std::to_string(program)); }
+    void onProgramChanged(SINT32 program) override {
+        m_log.push_back("hook program " + std::to_string(program));
+    }
     void onAllParametersSet() override { m_log.push_back("hook all"); }
 
 private:

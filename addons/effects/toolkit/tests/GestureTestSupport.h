@@ -24,7 +24,9 @@ public:
 };
 
 // Plain values spread linearly over the display range.
-inline float linearToPlain(float v, float minimum, float maximum) { return minimum + v * (maximum - minimum); }
+inline float linearToPlain(float v, float minimum, float maximum) {
+    return minimum + v * (maximum - minimum);
+}
 inline float linearToNormalised(float p, float minimum, float maximum) {
     return (p - minimum) / (maximum - minimum);
 }
@@ -50,8 +52,8 @@ struct CanvasRig {
     ZOnscreenCanvas canvas{&imp};
 
     ZBitmap* bitmap(SINT32 id, SINT32 width = 100, SINT32 height = 100) {
-        bitmaps.push_back(std::make_unique<ZBitmap>(
-            std::make_unique<toolkit_test::FakeBitmapImp>(id, width, height), id));
+        bitmaps.push_back(
+            std::make_unique<ZBitmap>(std::make_unique<toolkit_test::FakeBitmapImp>(id, width, height), id));
         return bitmaps.back().get();
     }
     // The log entries that start with the given word ("bitmap", "fillRect", ...).

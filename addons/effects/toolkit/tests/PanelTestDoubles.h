@@ -6,14 +6,14 @@
 #include "addons/effects/toolkit/ZEditorWrapper.h"
 #include "addons/effects/toolkit/ZGuiEditor.h"
 #include "addons/effects/toolkit/ZMatrixMenu.h"
-#include "addons/effects/toolkit/ZParameterStorage.h"
 #include "addons/effects/toolkit/ZPane.h"
+#include "addons/effects/toolkit/ZParameterStorage.h"
 #include "addons/effects/toolkit/ZVuBuffer.h"
 #include "addons/effects/toolkit/tests/ToolkitTestDoubles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,8 +43,7 @@ public:
     }
     bool endPopup(bool accept) override {
         put(std::string("endPopup ") + (accept ? "accept" : "cancel"));
-        if (accept)
-            setSelectedIndex(choice);
+        if (accept) setSelectedIndex(choice);
         return ends;
     }
 
@@ -54,8 +53,7 @@ public:
 
 private:
     void put(const std::string& entry) {
-        if (m_log)
-            m_log->push_back(entry);
+        if (m_log) m_log->push_back(entry);
     }
     Log* m_log;
 };
@@ -72,8 +70,7 @@ public:
     }
     bool getEffectProperty(SINT32 id, void* out) override {
         m_log.push_back("property " + std::to_string(id));
-        if (!out)
-            return false;
+        if (!out) return false;
         switch (id) {
         case 2:
             *static_cast<void**>(out) = storage;
@@ -103,8 +100,7 @@ public:
         return new toolkit_test::FakeBitmapImp(id, 20, 200);
     }
     ZMatrixMenuImp* createMatrixMenuImp() override {
-        if (!makeMenus)
-            return nullptr;
+        if (!makeMenus) return nullptr;
         lastMenuImp = new FakeMatrixMenuImp(&m_log);
         return lastMenuImp;
     }
@@ -132,8 +128,7 @@ public:
 
     bool mouseDown(ZEvent&, const ZPoint& p, SINT32 buttons, SINT32, UINT32) override {
         put("down " + toolkit_test::text(p) + " b" + std::to_string(buttons));
-        if (onDown)
-            onDown();
+        if (onDown) onDown();
         return acceptDown;
     }
     bool mouseMoved(ZEvent&, const ZPoint& p, SINT32, SINT32, UINT32) override {
@@ -186,8 +181,7 @@ public:
         : ZControl(editor, rect, tag), m_log(log) {}
 
     void setValueForTag(SINT32 tag, float value) override {
-        if (tag == getTag())
-            m_log.push_back("control " + std::to_string(getTag()) + " = " + number(value));
+        if (tag == getTag()) m_log.push_back("control " + std::to_string(getTag()) + " = " + number(value));
         ZControl::setValueForTag(tag, value);
     }
     bool mouseDown(ZEvent&, const ZPoint&, SINT32 buttons, SINT32, UINT32) override {
@@ -196,7 +190,9 @@ public:
         return acceptDown;
     }
     bool mouseMoved(ZEvent&, const ZPoint&, SINT32, SINT32, UINT32) override { return true; }
-    void drawEnabled(ZCanvas&, UINT32) override { m_log.push_back("control " + std::to_string(getTag()) + " draw"); }
+    void drawEnabled(ZCanvas&, UINT32) override {
+        m_log.push_back("control " + std::to_string(getTag()) + " draw");
+    }
 
     bool acceptDown = true;
     SINT32 lastButtons = -1;
@@ -213,8 +209,7 @@ public:
 
     void createContents() override {
         ++createCount;
-        if (build)
-            build(*this);
+        if (build) build(*this);
     }
     void destroyContents() override { ++destroyCount; }
     bool unhandledWheel(ZEvent&, const ZPoint&, SINT32, UINT32) override {

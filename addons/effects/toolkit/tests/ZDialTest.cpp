@@ -45,8 +45,8 @@ TEST(ZVectorToDegree, RelativeAnglesStartInTheMiddleOfTheGap) {
     } cases[] = {
         {30, 330, kArcClockwise, 0, 30, 330},
         {225, 315, kArcClockwise, 90, 135, 225},
-        {300, 60, kArcClockwise, 180, 120, 240},       // the arc crosses straight down
-        {330, 30, kArcCounterClockwise, 0, 30, 330},   // the same arc the other way round
+        {300, 60, kArcClockwise, 180, 120, 240},     // the arc crosses straight down
+        {330, 30, kArcCounterClockwise, 0, 30, 330}, // the same arc the other way round
     };
     for (const Case& c : cases) {
         const ZVectorToDegree mapper(c.start, c.end, c.flags, ZPoint{});
@@ -259,8 +259,8 @@ TEST_F(ZDialTest, ReleaseIsNeverHandledAndAMoveWithoutTheButtonIsARelease) {
 
 TEST(ZAnimDial, FrameFollowsTheValueRounded) {
     CanvasRig canvasRig;
-    std::unique_ptr<ZAnimDial> dial(ZAnimDial::create(nullptr, ZRect{10, 10, 32, 32}, 0, canvasRig.bitmap(3), 31, 22,
-                                                      ZPoint{0, 0}, kArcClockwise, 30, 330, 11, 11));
+    std::unique_ptr<ZAnimDial> dial(ZAnimDial::create(nullptr, ZRect{10, 10, 32, 32}, 0, canvasRig.bitmap(3),
+                                                      31, 22, ZPoint{0, 0}, kArcClockwise, 30, 330, 11, 11));
     struct Case {
         float value;
         const char* expected;
@@ -279,10 +279,9 @@ TEST(ZAnimDial, FrameFollowsTheValueRounded) {
 
 TEST(ZDrawDial, PointerPointsStraightUpAtHalfAndIsLitFromItsLightAngle) {
     CanvasRig canvasRig;
-    std::unique_ptr<ZDrawDial> dial(ZDrawDial::create(nullptr, ZRect{0, 0, 60, 60}, 0, canvasRig.bitmap(8),
-                                                      ZPoint{60, 0}, 10, 20, 135, ZColour{200, 200, 200},
-                                                      ZColour{100, 100, 100}, 2, 0, kArcClockwise, 30, 330, 30,
-                                                      30));
+    std::unique_ptr<ZDrawDial> dial(ZDrawDial::create(
+        nullptr, ZRect{0, 0, 60, 60}, 0, canvasRig.bitmap(8), ZPoint{60, 0}, 10, 20, 135,
+        ZColour{200, 200, 200}, ZColour{100, 100, 100}, 2, 0, kArcClockwise, 30, 330, 30, 30));
     dial->setValue(0.5f);
     dial->drawEnabled(canvasRig.canvas, 0);
     // cos 315 degrees: t = 0.854, so 100 * t + 100.
@@ -309,8 +308,8 @@ class ZRotarySwitchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const ZRect areas[] = {{-20, 30, -5, 40}, {-20, 0, -5, 10}, {40, 0, 60, 10}, {40, 30, 60, 40}};
-        control.reset(ZAnimRotarySwitch::create(nullptr, ZRect{100, 100, 137, 137}, 2, canvasRig.bitmap(6), 4, 37,
-                                                ZPoint{0, 0}, kArcClockwise, 225, 315, 18, 15, areas, 4));
+        control.reset(ZAnimRotarySwitch::create(nullptr, ZRect{100, 100, 137, 137}, 2, canvasRig.bitmap(6), 4,
+                                                37, ZPoint{0, 0}, kArcClockwise, 225, 315, 18, 15, areas, 4));
         control->setStepWidth(0.25f);
         control->addListener(&log);
     }
@@ -372,9 +371,9 @@ TEST(ZRotarySwitch, PositionIdsAndSpeedFactor) {
     EXPECT_EQ(control.getPositionCount(), 0);
     control.addPosition(ZRect{0, 0, 10, 10}, -1);
     control.addPosition(ZRect{0, 0, 20, 20}, 7);
-    EXPECT_EQ(control.positionAtPoint(ZPoint{5, 5}), 0);   // the first area wins
+    EXPECT_EQ(control.positionAtPoint(ZPoint{5, 5}), 0); // the first area wins
     EXPECT_EQ(control.positionAtPoint(ZPoint{15, 15}), 7);
-    EXPECT_EQ(control.positionAtPoint(ZPoint{20, 5}), -1);  // right edge is outside
+    EXPECT_EQ(control.positionAtPoint(ZPoint{20, 5}), -1); // right edge is outside
 }
 
 } // namespace

@@ -86,7 +86,8 @@ TEST(ZDrawMixins, StyledTextUsesColourFontAndAlignment) {
     ZDrawText text;
     text.setDisabledTextStyle(ZColour{5, 5, 5}, kAlignHCentre | kAlignVCentre, 3, 4);
     text.drawDisabledStyledText(rig.canvas, 0, ZRect{0, 0, 40, 10}, "12.5");
-    EXPECT_EQ(rig.log, (Lines{"screen: colour 5,5,5", "screen: font 3,4", "screen: text '12.5' (0,0,40,10) 18"}));
+    EXPECT_EQ(rig.log,
+              (Lines{"screen: colour 5,5,5", "screen: font 3,4", "screen: text '12.5' (0,0,40,10) 18"}));
 }
 
 TEST(ZDrawMixins, HiddenKnobComesBackUnchangedWhenShown) {
@@ -131,11 +132,9 @@ TEST(ZDrawMixins, StripFramesAreClampedAndStackedVertically) {
         SINT32 frame;
         const char* expected;
     } cases[] = {
-        {-1, "bitmap 4 (0,0,22,22) (5,100)"},  // below the strip: frame 0
-        {0, "bitmap 4 (0,0,22,22) (5,100)"},
-        {15, "bitmap 4 (0,0,22,22) (5,430)"},
-        {30, "bitmap 4 (0,0,22,22) (5,760)"},
-        {40, "bitmap 4 (0,0,22,22) (5,760)"},  // past the end: frame 30
+        {-1, "bitmap 4 (0,0,22,22) (5,100)"}, // below the strip: frame 0
+        {0, "bitmap 4 (0,0,22,22) (5,100)"},  {15, "bitmap 4 (0,0,22,22) (5,430)"},
+        {30, "bitmap 4 (0,0,22,22) (5,760)"}, {40, "bitmap 4 (0,0,22,22) (5,760)"}, // past the end: frame 30
     };
     for (const Case& c : cases) {
         rig.log.clear();
@@ -168,9 +167,9 @@ TEST(ZDrawMixins, BitmapFontAlignmentTable) {
         const char* first;
     } cases[] = {
         {kAlignLeft | kAlignTop, "bitmap 9 (10,5,16,13) (0,0)"},
-        {0, "bitmap 9 (38,27,44,35) (0,0)"},                     // right and bottom by default
+        {0, "bitmap 9 (38,27,44,35) (0,0)"}, // right and bottom by default
         {kAlignRight | kAlignBottom, "bitmap 9 (38,27,44,35) (0,0)"},
-        {kAlignHCentre | kAlignTop, "bitmap 9 (24,5,30,13) (0,0)"}, // (10 + 50 - 12) / 2
+        {kAlignHCentre | kAlignTop, "bitmap 9 (24,5,30,13) (0,0)"},   // (10 + 50 - 12) / 2
         {kAlignLeft | kAlignVCentre, "bitmap 9 (10,16,16,24) (0,0)"}, // (5 + 35 - 8) / 2
     };
     for (const Case& c : cases) {
@@ -205,13 +204,18 @@ TEST(ZDrawMixins, PileSplitsBetweenItsTwoBitmaps) {
         SINT32 split;
         Lines expected;
     } cases[] = {
-        {"vertical from start", 0, 10,
-         {"bitmap 1 (0,10,20,50) (100,210)", "bitmap 2 (0,0,20,10) (300,400)"}},
-        {"vertical from end", kZPileFromEnd, 10,
+        {"vertical from start", 0, 10, {"bitmap 1 (0,10,20,50) (100,210)", "bitmap 2 (0,0,20,10) (300,400)"}},
+        {"vertical from end",
+         kZPileFromEnd,
+         10,
          {"bitmap 1 (0,0,20,40) (100,200)", "bitmap 2 (0,40,20,50) (300,440)"}},
-        {"horizontal from start", kZPileHorizontal, 5,
+        {"horizontal from start",
+         kZPileHorizontal,
+         5,
          {"bitmap 1 (5,0,20,50) (105,200)", "bitmap 2 (0,0,5,50) (300,400)"}},
-        {"horizontal from end", kZPileHorizontal | kZPileFromEnd, 5,
+        {"horizontal from end",
+         kZPileHorizontal | kZPileFromEnd,
+         5,
          {"bitmap 1 (0,0,15,50) (100,200)", "bitmap 2 (15,0,20,50) (315,400)"}},
         // Split 0: all of A over the rectangle, an empty area of B.
         {"split zero", 0, 0, {"bitmap 1 (0,0,20,50) (100,200)", "bitmap 2 (0,0,20,0) (300,400)"}},

@@ -41,7 +41,8 @@ protected:
 
     ZParameterStorageBase* attachStorage() {
         auto* storage = new ZParameterStorageBase;
-        effect->attachStorage(storage, kModelParameters, kModelPrograms, kModelProgramCount, kModelParameterCount);
+        effect->attachStorage(storage, kModelParameters, kModelPrograms, kModelProgramCount,
+                              kModelParameterCount);
         return storage;
     }
 
@@ -55,8 +56,7 @@ protected:
         return core;
     }
 
-    template <typename T>
-    T property(SINT32 id) {
+    template <typename T> T property(SINT32 id) {
         T value{};
         EXPECT_TRUE(effect->getProperty(id, &value)) << id;
         return value;
@@ -115,22 +115,13 @@ TEST_F(ZEffectTest, BuildingAsThePageDoesHandsTheCoreEverySettingInOrder) {
     RecordingCore* core = buildAsThePageDoes();
     const Log expected = {
         "notify 2 set", // attachStorage, then program 0 sets every parameter in order
-        "hook all",
-        "hook program 0",
+        "hook all",       "hook program 0",
         "notify 3 set", // createVuBuffer, no core yet
         "notify 4 set", // createMidiEvent
         "notify 1 set", // attachPluginCore
-        "core vu set",
-        "core midi set",
-        "core channels 1 1",
-        "core rate 44100",
-        "core block 1024",
+        "core vu set",    "core midi set",   "core channels 1 1", "core rate 44100", "core block 1024",
         "core suspend", // inactive
-        "core program 0",
-        "core param 0 25",
-        "core param 1 1",
-        "core param 2 1",
-        "core param 3 64",
+        "core program 0", "core param 0 25", "core param 1 1",    "core param 2 1",  "core param 3 64",
     };
     EXPECT_EQ(log, expected);
     EXPECT_EQ(property<void*>(1), static_cast<void*>(core));
@@ -166,7 +157,8 @@ TEST_F(ZEffectTest, AttachingTheInstalledStorageAgainChangesNothing) {
     ZParameterStorageBase* storage = attachStorage();
     effect->setProgram(1);
     log.clear();
-    effect->attachStorage(storage, kModelParameters, kModelPrograms, kModelProgramCount, kModelParameterCount);
+    effect->attachStorage(storage, kModelParameters, kModelPrograms, kModelProgramCount,
+                          kModelParameterCount);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(storage->currentProgram(), 1);
     EXPECT_FLOAT_EQ(effect->getParameter(0), 0.5f);
@@ -225,7 +217,8 @@ TEST_F(ZEffectTest, AFullPassInIndexOrderFiresTheAllParametersHookOnce) {
         Log caseLog;
         RecordingWrapper caseWrapper(caseLog);
         HookedEffect model(&caseWrapper, caseLog);
-        model.attachStorage(new ZParameterStorageBase, kModelParameters, kModelPrograms, kModelProgramCount, kModelParameterCount);
+        model.attachStorage(new ZParameterStorageBase, kModelParameters, kModelPrograms, kModelProgramCount,
+                            kModelParameterCount);
         caseLog.clear();
         for (SINT32 index : c.indices)
             model.setParameter(index, 0.5f);
@@ -260,8 +253,8 @@ TEST_F(ZEffectTest, SetProgramLoadsTheProgramAndHandsEveryValueToTheCore) {
     buildAsThePageDoes();
     log.clear();
     effect->setProgram(1);
-    const Log expected = {"core program 1", "core param 0 50", "core param 1 2", "core param 2 0",
-                          "core param 3 127", "hook all", "hook program 1"};
+    const Log expected = {"core program 1",   "core param 0 50", "core param 1 2", "core param 2 0",
+                          "core param 3 127", "hook all",        "hook program 1"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(effect->storage()->currentProgram(), 1);
     EXPECT_FLOAT_EQ(effect->programValues()[0], 0.5f);
@@ -273,8 +266,8 @@ TEST_F(ZEffectTest, AnOutOfRangeProgramStillReachesTheCoreAndReloadsTheCurrentOn
     effect->setParameter(0, 0.9f); // edits the live list of program 0
     log.clear();
     effect->setProgram(5);
-    const Log expected = {"core program 5", "core param 0 90", "core param 1 1", "core param 2 1",
-                          "core param 3 64", "hook all", "hook program 5"};
+    const Log expected = {"core program 5",  "core param 0 90", "core param 1 1", "core param 2 1",
+                          "core param 3 64", "hook all",        "hook program 5"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(effect->storage()->currentProgram(), 0);
     EXPECT_FLOAT_EQ(effect->programValues()[0], 0.9f);
@@ -290,7 +283,7 @@ TEST_F(ZEffectTest, SetProgramWithoutStorageTellsTheCoreAndRunsTheHook) {
 
 TEST_F(ZEffectTest, AttachingACoreWithoutStorageHandsOverTheSettingsOnly) {
     effect->attachPluginCore(new RecordingCore(effect.get(), log));
-    const Log expected = {"notify 1 set",       "core vu null",    "core midi null", "core channels 1 1",
+    const Log expected = {"notify 1 set",    "core vu null",    "core midi null", "core channels 1 1",
                           "core rate 44100", "core block 1024", "core suspend"};
     EXPECT_EQ(log, expected);
 }
@@ -371,8 +364,8 @@ TEST_F(ZEffectTest, CloseReleasesCoreStorageLevelBufferAndMidiEventInOrder) {
     buildAsThePageDoes();
     log.clear();
     effect->close();
-    const Log expected = {"hook close", "core deleted", "notify 1 null", "notify 2 null", "notify 3 null",
-                          "notify 4 null"};
+    const Log expected = {"hook close",    "core deleted",  "notify 1 null",
+                          "notify 2 null", "notify 3 null", "notify 4 null"};
     EXPECT_EQ(log, expected);
     for (SINT32 id : {1, 2, 3, 4})
         EXPECT_EQ(property<void*>(id), nullptr) << id;

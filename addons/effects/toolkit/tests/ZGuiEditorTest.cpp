@@ -51,9 +51,7 @@ protected:
         log.clear();
     }
 
-    void idleAt(const ZPoint& point, UINT32 time) {
-        panel.idle(input.event, point, 0, 0, time);
-    }
+    void idleAt(const ZPoint& point, UINT32 time) { panel.idle(input.event, point, 0, 0, time); }
 
     bool pressAt(const ZPoint& point, UINT32 time, SINT32 buttons = kButtonLeft) {
         return panel.mouseDown(input.event, point, buttons, 0, time);
@@ -92,7 +90,8 @@ TEST_F(ZGuiEditorTest, OpenReadsTheEffectBuildsAndSizesThePanel) {
     Log properties;
     std::copy_if(log.begin(), log.end(), std::back_inserter(properties),
                  [](const std::string& e) { return e.rfind("property", 0) == 0; });
-    EXPECT_EQ(properties, (Log{"property 2", "property 3", "property 5", "property 6", "property 9", "property 10"}));
+    EXPECT_EQ(properties,
+              (Log{"property 2", "property 3", "property 5", "property 6", "property 9", "property 10"}));
     EXPECT_EQ(panel.sampleRate, 48000.0);
     EXPECT_EQ(panel.blockSize, 256);
     // Properties the effect does not answer keep the panel's defaults.
@@ -149,10 +148,10 @@ TEST_F(ZGuiEditorTest, NotifyAnswersItsCodesAndRefusesNullValues) {
         bool expected;
     };
     const Row rows[] = {
-        {1, nullptr, true},   {4, nullptr, true},   {5, &rate, true},    {5, nullptr, false},
-        {6, &block, true},    {6, nullptr, false},  {7, nullptr, true},  {8, nullptr, true},
-        {9, &flag, true},     {9, nullptr, false},  {10, &integer, true}, {10, nullptr, false},
-        {12, nullptr, false}, {11, &integer, false}, {0, nullptr, false}, {13, nullptr, false},
+        {1, nullptr, true},   {4, nullptr, true},    {5, &rate, true},     {5, nullptr, false},
+        {6, &block, true},    {6, nullptr, false},   {7, nullptr, true},   {8, nullptr, true},
+        {9, &flag, true},     {9, nullptr, false},   {10, &integer, true}, {10, nullptr, false},
+        {12, nullptr, false}, {11, &integer, false}, {0, nullptr, false},  {13, nullptr, false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(panel.notify(row.code, row.argument), row.expected) << "code " << row.code;

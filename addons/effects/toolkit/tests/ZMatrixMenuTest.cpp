@@ -269,17 +269,17 @@ TEST_F(ZMatrixMenuTest, WithoutBackEndTheListIsEmpty) {
 }
 
 TEST_F(ZMatrixMenuTest, DrawMenuShowsTheValueTextOrTheSelectedItem) {
-    std::unique_ptr<ZDrawMatrixMenu> named(ZDrawMatrixMenu::create(
-        &panel, ZRect{0, 0, 40, 12}, 0, ZColour{255, 255, 255}, ZColour{10, 20, 30}, kAlignHCentre | kAlignVCentre,
-        0, 0, 0, 4));
+    std::unique_ptr<ZDrawMatrixMenu> named(
+        ZDrawMatrixMenu::create(&panel, ZRect{0, 0, 40, 12}, 0, ZColour{255, 255, 255}, ZColour{10, 20, 30},
+                                kAlignHCentre | kAlignVCentre, 0, 0, 0, 4));
     named->setStorage(&storage);
     char text[256] = {};
     named->displayText(text, 255);
     EXPECT_STREQ(text, "Mid");
 
     // A tag outside the storage shows the selected item.
-    std::unique_ptr<ZDrawMatrixMenu> plain(ZDrawMatrixMenu::create(&panel, ZRect{0, 20, 40, 32}, 7,
-                                                                  ZColour{0, 0, 0}, ZColour{0, 0, 0}, 1, 0, 0, 0, 4));
+    std::unique_ptr<ZDrawMatrixMenu> plain(ZDrawMatrixMenu::create(
+        &panel, ZRect{0, 20, 40, 32}, 7, ZColour{0, 0, 0}, ZColour{0, 0, 0}, 1, 0, 0, 0, 4));
     plain->setStorage(&storage);
     plain->addItem("first");
     plain->addItem("second");

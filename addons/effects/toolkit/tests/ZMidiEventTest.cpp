@@ -55,7 +55,8 @@ TEST(ZMidiEventTest, NoteOffAndZeroVelocityNoteOnBothReleaseTheNote) {
         char status;
         char velocity;
     };
-    const Case cases[] = {{"note off", kNoteOff, 64}, {"note on velocity 0", kNoteOn, 0},
+    const Case cases[] = {{"note off", kNoteOff, 64},
+                          {"note on velocity 0", kNoteOn, 0},
                           {"note off on channel 5", static_cast<char>(0x85), 0}};
     for (const Case& c : cases) {
         ZMidiEvent event;
@@ -193,8 +194,8 @@ TEST(ZMidiEventTest, PitchBendCombinesTheSevenBitHalves) {
         char lsb, msb;
         SINT32 value;
     };
-    const Case cases[] = {{0x00, 0x40, 8192}, {0x7F, 0x7F, 16383}, {0x00, 0x00, 0}, {0x01, 0x00, 1},
-                          {0x00, 0x01, 128}};
+    const Case cases[] = {
+        {0x00, 0x40, 8192}, {0x7F, 0x7F, 16383}, {0x00, 0x00, 0}, {0x01, 0x00, 1}, {0x00, 0x01, 128}};
     for (const Case& c : cases) {
         ZMidiEvent event;
         event.receive(kBend, c.lsb, c.msb, 0);

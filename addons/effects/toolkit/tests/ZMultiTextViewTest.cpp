@@ -38,8 +38,7 @@ protected:
     std::string visible() {
         std::string out;
         for (SINT32 tag : {3, 5}) {
-            if (panes[tag]->isVisible())
-                out += (out.empty() ? "" : ",") + std::to_string(tag);
+            if (panes[tag]->isVisible()) out += (out.empty() ? "" : ",") + std::to_string(tag);
         }
         return out.empty() ? "none" : out;
     }

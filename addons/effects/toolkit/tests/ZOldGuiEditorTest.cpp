@@ -38,16 +38,14 @@ public:
     }
 };
 
-template <class Base>
-class OldEditorPanel : public Base {
+template <class Base> class OldEditorPanel : public Base {
 public:
     explicit OldEditorPanel(ZEditorWrapper* wrapper) : Base(wrapper) {}
     ~OldEditorPanel() override { this->close(); }
 
     void createContents() override {
         ++createCount;
-        if (build)
-            build(*this);
+        if (build) build(*this);
     }
     void notifyCustom(SINT32 code, void* argument) override { custom.emplace_back(code, argument); }
 

@@ -49,8 +49,13 @@ TEST_F(ZPictureTest, MeterFrameIsProportionalToTheLevel) {
         SINT32 frame;
     };
     const Row rows[] = {
-        {0.0f, 0},   {0.5f, 8},   {0.95f, 15}, {1.0f, 15},
-        {-0.2f, 0},  {3.0f, 15},  {std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.0f, 0},
+        {0.5f, 8},
+        {0.95f, 15},
+        {1.0f, 15},
+        {-0.2f, 0},
+        {3.0f, 15},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const Row& row : rows) {
         surface.clear();
@@ -109,7 +114,8 @@ TEST_F(ZPictureTest, PicturesAndMetersNeverTakeAPress) {
     panel.build = [&](TestPanel& p) {
         p.addParameterControl(ZBitmapPicture::create(&p, ZRect{0, 0, 20, 20}, 0, &back, ZPoint{0, 0}));
         p.addParameterControl(ZAnimPicture::create(&p, ZRect{20, 0, 40, 20}, 1, &strip, 4, 40, ZPoint{0, 0}));
-        p.addParameterControl(ZAnimVuMeter::create(&p, ZRect{40, 0, 60, 20}, 2, &strip, 16, 10, ZPoint{0, 0}));
+        p.addParameterControl(
+            ZAnimVuMeter::create(&p, ZRect{40, 0, 60, 20}, 2, &strip, 16, 10, ZPoint{0, 0}));
     };
     panel.open(ZPoint{0, 0});
     for (float value : {0.0f, 1.0f}) {
@@ -153,7 +159,8 @@ TEST_F(ZPictureTest, PanelPaintsTheMetersFrameIntoItsSurface) {
     ZVuBuffer meters(1, 0.0f);
     wrapper.meters = &meters;
     panel.build = [&](TestPanel& p) {
-        p.addControl(ZAnimVuMeter::create(&p, ZRect{30, 20, 42, 30}, 0, &colouredStrip, 16, 10, ZPoint{0, 0}));
+        p.addControl(
+            ZAnimVuMeter::create(&p, ZRect{30, 20, 42, 30}, 0, &colouredStrip, 16, 10, ZPoint{0, 0}));
     };
     panel.open(ZPoint{0, 0});
     toolkit_test::ImageCanvasImp surfaceImp(60, 40);

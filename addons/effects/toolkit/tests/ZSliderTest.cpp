@@ -1,5 +1,5 @@
-#include "addons/effects/toolkit/ZSlideSwitch.h"
 #include "addons/effects/toolkit/ZSlider.h"
+#include "addons/effects/toolkit/ZSlideSwitch.h"
 #include "addons/effects/toolkit/ZToggleSwitch.h"
 
 #include "addons/effects/toolkit/tests/GestureTestSupport.h"
@@ -19,8 +19,7 @@ using Lines = std::vector<std::string>;
 
 // Drives a control the way the panel editor does: every broadcast value is
 // written back before the next event.
-template <class Control>
-struct Driver {
+template <class Control> struct Driver {
     Control& control;
     ValueLog& log;
     EventRig& rig;
@@ -86,14 +85,15 @@ TEST(ZKnobSlider, PaintsTheKnobOverTheBackgroundWhereTheValueSaysIntoAnImage) {
     ZOnscreenCanvas canvas(&imp);
     ZBitmap track(std::make_unique<toolkit_test::FakeBitmapImp>(1, 100, 10, Qt::blue), 1);
     ZBitmap knob(std::make_unique<toolkit_test::FakeBitmapImp>(2, 10, 10, Qt::red), 2);
-    std::unique_ptr<ZKnobSlider> slider(ZKnobSlider::create(nullptr, ZRect{10, 5, 110, 15}, ZRect{0, 0, 10, 10}, 0,
-                                                            &track, ZPoint{0, 0}, &knob, ZPoint{0, 0}, 5));
+    std::unique_ptr<ZKnobSlider> slider(ZKnobSlider::create(nullptr, ZRect{10, 5, 110, 15},
+                                                            ZRect{0, 0, 10, 10}, 0, &track, ZPoint{0, 0},
+                                                            &knob, ZPoint{0, 0}, 5));
     slider->setValue(1.0f);
     slider->draw(canvas, 0);
-    EXPECT_EQ(QColor(imp.pixel(105, 10)), QColor(Qt::red));  // the knob at the right end
-    EXPECT_EQ(QColor(imp.pixel(15, 10)), QColor(Qt::blue));  // track elsewhere
-    EXPECT_EQ(qAlpha(imp.pixel(5, 10)), 0);                  // nothing outside the control
-    slider->setEnabled(false);                               // the disabled look was never set
+    EXPECT_EQ(QColor(imp.pixel(105, 10)), QColor(Qt::red)); // the knob at the right end
+    EXPECT_EQ(QColor(imp.pixel(15, 10)), QColor(Qt::blue)); // track elsewhere
+    EXPECT_EQ(qAlpha(imp.pixel(5, 10)), 0);                 // nothing outside the control
+    slider->setEnabled(false);                              // the disabled look was never set
     toolkit_test::ImageCanvasImp blank(120, 20);
     ZOnscreenCanvas blankCanvas(&blank);
     slider->draw(blankCanvas, 0);

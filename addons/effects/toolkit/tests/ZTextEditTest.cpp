@@ -1,5 +1,5 @@
-#include "addons/effects/toolkit/ZTextAnalyzer.h"
 #include "addons/effects/toolkit/ZTextEdit.h"
+#include "addons/effects/toolkit/ZTextAnalyzer.h"
 #include "addons/effects/toolkit/ZTextEditImp.h"
 
 #include "addons/effects/toolkit/ZEditorWrapper.h"
@@ -28,19 +28,13 @@ TEST(ZTextAnalyzerReal, ChecksAndConvertsNumbersWithScaleSuffixes) {
         const char* cleaned;
         float value;
     } cases[] = {
-        {"1.5k", true, "1.5k", 1500.0f},
-        {"2 m", true, "2m", 0.002f},
-        {"-3", true, "-3", -3.0f},
-        {"+4.25", true, "+4.25", 4.25f},
-        {"2M", true, "2M", 2000000.0f},
-        {"5n", true, "5n", 0.000005f}, // a millionth, not a billionth
-        {"1..2", true, "1..2", 1.0f},  // the conversion stops at the second point
-        {".5", true, ".5", 0.5f},
-        {"k", false, "k", 0.0f},
-        {"1k5", false, "1k5", 0.0f},
-        {"1e3", false, "1e3", 0.0f},
-        {"", false, "", 0.0f},
-        {"   ", false, "", 0.0f},
+        {"1.5k", true, "1.5k", 1500.0f}, {"2 m", true, "2m", 0.002f},
+        {"-3", true, "-3", -3.0f},       {"+4.25", true, "+4.25", 4.25f},
+        {"2M", true, "2M", 2000000.0f},  {"5n", true, "5n", 0.000005f}, // a millionth, not a billionth
+        {"1..2", true, "1..2", 1.0f}, // the conversion stops at the second point
+        {".5", true, ".5", 0.5f},        {"k", false, "k", 0.0f},
+        {"1k5", false, "1k5", 0.0f},     {"1e3", false, "1e3", 0.0f},
+        {"", false, "", 0.0f},           {"   ", false, "", 0.0f},
         {"12x", false, "12x", 0.0f},
     };
     ZTextAnalyzerReal analyzer;
@@ -62,10 +56,10 @@ TEST(ZTextAnalyzerMidi, AcceptsNoteNamesInAnyCaseAndUpperCasesNumbers) {
         const char* cleaned;
         float value;
     } cases[] = {
-        {"c#3", true, "C#3", 61.0f},  {"G8", true, "G8", 127.0f},       {"C-2", true, "C-2", 0.0f},
-        {"c 3", true, "C3", 60.0f},   {"a#-1", true, "A#-1", 22.0f},    {"2m", true, "2M", 2000000.0f},
-        {"64", true, "64", 64.0f},    {"1k", false, "1K", 0.0f},        {"H3", false, "H3", 0.0f},
-        {"G#8", false, "G#8", 0.0f},  // past note 127
+        {"c#3", true, "C#3", 61.0f}, {"G8", true, "G8", 127.0f},    {"C-2", true, "C-2", 0.0f},
+        {"c 3", true, "C3", 60.0f},  {"a#-1", true, "A#-1", 22.0f}, {"2m", true, "2M", 2000000.0f},
+        {"64", true, "64", 64.0f},   {"1k", false, "1K", 0.0f},     {"H3", false, "H3", 0.0f},
+        {"G#8", false, "G#8", 0.0f}, // past note 127
     };
     ZTextAnalyzerMidi analyzer;
     for (const Case& c : cases) {
@@ -101,9 +95,7 @@ class FakeTextEditImp : public ZTextEditImp {
 public:
     explicit FakeTextEditImp(std::vector<std::string>& log) : m_log(log) {}
 
-    void setEditText(const char* text) override {
-        m_log.push_back(std::string("setEditText ") + text);
-    }
+    void setEditText(const char* text) override { m_log.push_back(std::string("setEditText ") + text); }
     void getEditText(char* text, SINT32 length) override {
         std::strncpy(text, typed.c_str(), static_cast<std::size_t>(length));
         text[length] = 0;
@@ -122,7 +114,9 @@ public:
     void drawEnabled(ZCanvas&, UINT32) override { m_log.push_back("drawEnabled"); }
     void drawDisabled(ZCanvas&, UINT32) override { m_log.push_back("drawDisabled"); }
     bool editMouseDown(ZEvent&, const ZPoint&, SINT32, SINT32, UINT32) override { return note("mouseDown"); }
-    bool editMouseMoved(ZEvent&, const ZPoint&, SINT32, SINT32, UINT32) override { return note("mouseMoved"); }
+    bool editMouseMoved(ZEvent&, const ZPoint&, SINT32, SINT32, UINT32) override {
+        return note("mouseMoved");
+    }
     bool editMouseUp(ZEvent&, const ZPoint&, SINT32, SINT32, UINT32) override { return note("mouseUp"); }
     bool editKeyDown(ZEvent&, SINT32, SINT32, SINT32 code, UINT32) override {
         return note("keyDown " + std::to_string(code));
@@ -166,7 +160,9 @@ private:
     std::vector<std::string>& m_log;
 };
 
-void wholeNumber(float plain, char* text) { std::snprintf(text, 256, "%.0f", static_cast<double>(plain)); }
+void wholeNumber(float plain, char* text) {
+    std::snprintf(text, 256, "%.0f", static_cast<double>(plain));
+}
 
 class ZTextEditTest : public ::testing::Test {
 protected:
@@ -305,9 +301,8 @@ TEST_F(ZTextEditTest, NoteAnalyserTurnsNamesIntoNoteNumbers) {
 
 TEST_F(ZTextEditTest, TextCallbackFormatsTheEditText) {
     auto field = make(kEditInPlace | kEditDrag);
-    field->setTextCallback([](float plain, char* text) {
-        std::snprintf(text, 256, "note %.0f", static_cast<double>(plain));
-    });
+    field->setTextCallback(
+        [](float plain, char* text) { std::snprintf(text, 256, "note %.0f", static_cast<double>(plain)); });
     field->setValue(1.0f);
     doubleClick(*field);
     EXPECT_EQ(log.front(), "setEditText note 127");
@@ -325,9 +320,8 @@ TEST_F(ZTextEditTest, IdleReachesTheBackEndFirst) {
 TEST_F(ZTextEditTest, DrawingRefreshesTheTextUnlessTheBackEndIsEditing) {
     CanvasRig canvasRig;
     wrapper.canEdit = true;
-    std::unique_ptr<ZDrawTextEdit> field(ZDrawTextEdit::create(&editor, ZRect{10, 10, 50, 22}, 3,
-                                                               ZColour{1, 2, 3}, kAlignRight, 0, 0,
-                                                               kEditInPlace | kEditDrag));
+    std::unique_ptr<ZDrawTextEdit> field(ZDrawTextEdit::create(
+        &editor, ZRect{10, 10, 50, 22}, 3, ZColour{1, 2, 3}, kAlignRight, 0, 0, kEditInPlace | kEditDrag));
     gesture_test::setDisplayRange(*field, 0.0f, 127.0f);
     field->setFormatter(wholeNumber);
     field->setValue(1.0f);
@@ -347,9 +341,9 @@ TEST_F(ZTextEditTest, DrawingRefreshesTheTextUnlessTheBackEndIsEditing) {
 
 TEST_F(ZTextEditTest, FontFieldDrawsGlyphsInItsTextRectangle) {
     CanvasRig canvasRig;
-    std::unique_ptr<ZFontTextEdit> field(ZFontTextEdit::create(&editor, ZRect{10, 10, 50, 22}, 3,
-                                                               canvasRig.bitmap(4), "0123456789", 5, 7,
-                                                               kAlignLeft | kAlignTop, ZPoint{0, 0}, kEditDrag));
+    std::unique_ptr<ZFontTextEdit> field(
+        ZFontTextEdit::create(&editor, ZRect{10, 10, 50, 22}, 3, canvasRig.bitmap(4), "0123456789", 5, 7,
+                              kAlignLeft | kAlignTop, ZPoint{0, 0}, kEditDrag));
     gesture_test::setDisplayRange(*field, 0.0f, 127.0f);
     field->setFormatter(wholeNumber);
     field->setValue(0.0f);

@@ -1,24 +1,24 @@
 // The Qt back-ends: painting into pixmaps, images loaded from files, input
 // state and cursor control over a real widget, and the two back-ends that
 // decline (in-place text editing and pop-up lists).
+#include "addons/effects/toolkit/ZCanvas.h"
+#include "addons/effects/toolkit/ZEvent.h"
 #include "addons/effects/toolkit/ZVornBitmapImp.h"
 #include "addons/effects/toolkit/ZVornCanvasImp.h"
 #include "addons/effects/toolkit/ZVornEventImp.h"
 #include "addons/effects/toolkit/ZVornMatrixMenuImp.h"
 #include "addons/effects/toolkit/ZVornTextEditImp.h"
-#include "addons/effects/toolkit/ZCanvas.h"
-#include "addons/effects/toolkit/ZEvent.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QApplication>
 #include <QWidget>
 
 #include <cstring>
@@ -43,8 +43,7 @@ QRect vornInkBox(const QImage& image) {
     QRect box;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (!vornIsClear(image.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
+            if (!vornIsClear(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
     return box;
 }
 

@@ -31,8 +31,8 @@ namespace {
 using VornWrapperLog = std::vector<std::string>;
 
 // Like the wah: effect 0..7 on page parameters 0..7, 8 on 10, 9 nowhere.
-const ZIndexPair kVornWrapperIndexMap[] = {{0, 0}, {1, 1}, {2, 2},  {3, 3},  {4, 4},
-                                           {5, 5}, {6, 6}, {7, 7}, {8, 10}, {9, -1}, {-2, 0}};
+const ZIndexPair kVornWrapperIndexMap[] = {{0, 0}, {1, 1}, {2, 2},  {3, 3},  {4, 4}, {5, 5},
+                                           {6, 6}, {7, 7}, {8, 10}, {9, -1}, {-2, 0}};
 
 class VornRecordingPage : public ZVornWrapperPage {
 public:
