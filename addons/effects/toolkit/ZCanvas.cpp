@@ -19,27 +19,19 @@ void ZCanvas::getOrigin(ZPoint& out) const {
 }
 
 void ZCanvas::pointToLocal(ZPoint& point) const {
-    point.x -= m_origin.x;
-    point.y -= m_origin.y;
+    offsetBy(point, -m_origin.x, -m_origin.y);
 }
 
 void ZCanvas::pointToGlobal(ZPoint& point) const {
-    point.x += m_origin.x;
-    point.y += m_origin.y;
+    offsetBy(point, m_origin.x, m_origin.y);
 }
 
 void ZCanvas::rectToLocal(ZRect& rect) const {
-    rect.left -= m_origin.x;
-    rect.right -= m_origin.x;
-    rect.top -= m_origin.y;
-    rect.bottom -= m_origin.y;
+    offsetBy(rect, -m_origin.x, -m_origin.y);
 }
 
 void ZCanvas::rectToGlobal(ZRect& rect) const {
-    rect.left += m_origin.x;
-    rect.right += m_origin.x;
-    rect.top += m_origin.y;
-    rect.bottom += m_origin.y;
+    offsetBy(rect, m_origin.x, m_origin.y);
 }
 
 void ZCanvas::setKeyColour(const ZColour& colour) {

@@ -21,27 +21,19 @@ void ZEvent::getOrigin(ZPoint& out) const {
 }
 
 void ZEvent::pointToLocal(ZPoint& point) const {
-    point.x -= m_origin.x;
-    point.y -= m_origin.y;
+    offsetBy(point, -m_origin.x, -m_origin.y);
 }
 
 void ZEvent::pointToGlobal(ZPoint& point) const {
-    point.x += m_origin.x;
-    point.y += m_origin.y;
+    offsetBy(point, m_origin.x, m_origin.y);
 }
 
 void ZEvent::rectToLocal(ZRect& rect) const {
-    rect.left -= m_origin.x;
-    rect.right -= m_origin.x;
-    rect.top -= m_origin.y;
-    rect.bottom -= m_origin.y;
+    offsetBy(rect, -m_origin.x, -m_origin.y);
 }
 
 void ZEvent::rectToGlobal(ZRect& rect) const {
-    rect.left += m_origin.x;
-    rect.right += m_origin.x;
-    rect.top += m_origin.y;
-    rect.bottom += m_origin.y;
+    offsetBy(rect, m_origin.x, m_origin.y);
 }
 
 void ZEvent::getEventPosition(ZPoint& out) const {

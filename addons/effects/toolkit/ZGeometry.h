@@ -34,5 +34,17 @@ struct ZColour {
     friend bool operator==(const ZColour&, const ZColour&) = default;
 };
 
+// Moves a point or a rectangle by (dx, dy): the origin shifts of canvases and events.
+inline void offsetBy(ZPoint& point, SINT32 dx, SINT32 dy) {
+    point.x += dx;
+    point.y += dy;
+}
+inline void offsetBy(ZRect& rect, SINT32 dx, SINT32 dy) {
+    rect.left += dx;
+    rect.right += dx;
+    rect.top += dy;
+    rect.bottom += dy;
+}
+
 // Pixels of this colour are left out when a keyed source is copied.
 inline constexpr ZColour kDefaultKeyColour{255, 0, 255};
