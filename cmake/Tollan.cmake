@@ -101,3 +101,50 @@ function(tollan_add_tests name dir)
       "${environment};GTEST_TOTAL_SHARDS=${TOLLAN_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
+
+# One add-on: its sources as an object library that the module and the tests both
+# link, the MODULE in the bundle's plug-in folder exporting only vorn_factory, and
+# the tests, which also load the built module (its path is TOLLAN_<SHORT>_ADDON).
+#   tollan_addon(<short> MODULE <module> DIRS <dir>... LINKS <library>...
+#                [IMAGES <manifest>] [TESTS <program>] [TEST_LINKS <library>...])
+# The objects are tollan_<short>_objects, the images <short>_images, the test
+# program <short>_tests unless named, built from the first directory's tests.
+function(tollan_addon short)
+  cmake_parse_arguments(arg "" "MODULE;IMAGES;TESTS" "DIRS;LINKS;TEST_LINKS" ${ARGN})
+  if(NOT arg_MODULE OR NOT arg_DIRS)
+    message(FATAL_ERROR "tollan_addon(${short}): MODULE and DIRS are required")
+  endif()
+  set(objects tollan_${short}_objects)
+  tollan_collect_sources(sources ${arg_DIRS})
+  tollan_require_targets(${objects} ${arg_LINKS})
+  add_library(${objects} OBJECT ${sources})
+  target_include_directories(${objects} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+  target_link_libraries(${objects} PUBLIC ${arg_LINKS})
+  # Only vorn_factory leaves the module; everything else stays inside it.
+  target_compile_options(${objects} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
+  if(arg_IMAGES)
+    tollan_generate_images(${objects} ${arg_IMAGES} ${short}_images)
+  endif()
+  tollan_unity(${objects})
+
+  add_library(${arg_MODULE} MODULE)
+  target_link_libraries(${arg_MODULE} PRIVATE ${objects})
+  set_target_properties(${arg_MODULE} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${TOLLAN_BUNDLE_PLUGINS})
+
+  set(tests ${short}_tests)
+  if(arg_TESTS)
+    set(tests ${arg_TESTS})
+  endif()
+  list(GET arg_DIRS 0 test_dir)
+  tollan_add_tests(${tests} ${test_dir} ${objects} ${arg_TEST_LINKS})
+  if(TARGET ${tests})
+    string(TOUPPER ${short} upper)
+    add_dependencies(${tests} ${arg_MODULE})
+    target_compile_definitions(${tests} PRIVATE TOLLAN_${upper}_ADDON="$<TARGET_FILE:${arg_MODULE}>")
+  endif()
+
+  # The program a user runs comes with every add-on.
+  if(TARGET tollan-editor)
+    add_dependencies(tollan-editor ${arg_MODULE})
+  endif()
+endfunction()

@@ -3,77 +3,38 @@
 // opened through the shell.
 #include "AboutTestSupport.h"
 
+#include "addons/maineditor/shell/tests/AddOnModuleTestSupport.h"
 #include "host/shell/tests/UIServerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QFile>
 #include <QMenu>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
 
 namespace {
 
-QStringList exportedSymbols() {
-    const QString nm = QStandardPaths::findExecutable(QStringLiteral("nm"));
-    if (nm.isEmpty()) return {};
-    QProcess process;
-    process.start(
-        nm, {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(TOLLAN_ABOUT_ADDON)});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-    QStringList symbols;
-    for (const QString& line :
-         QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (!line.isEmpty()) symbols << line.section(QLatin1Char(' '), -1);
-    }
-    return symbols;
-}
-
 TEST(AboutModule, FactoryIsFoundByNameAndIsTheOnlyExportOfOurs) {
-    void* handle = dlopen(TOLLAN_ABOUT_ADDON, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    auto factory = reinterpret_cast<VornFactoryFunction>(dlsym(handle, kVornFactorySymbol));
-    ASSERT_NE(factory, nullptr);
-    IGenericEditorPluginInterface* addOn = factory();
-    ASSERT_NE(addOn, nullptr);
-    EXPECT_EQ(addOn->commandCount(nullptr), 1);
-    EXPECT_EQ(addOn->Release(), 0u);
-    EXPECT_EQ(dlsym(handle, "_ZN10aboutAddOn7ReleaseEv"), nullptr);
-    dlclose(handle);
-
-    const QStringList exported = exportedSymbols();
-    if (exported.isEmpty()) GTEST_SKIP() << "nm is not installed";
-    QStringList ours;
-    for (const QString& symbol : exported) {
-        if (symbol.contains(QLatin1String("tollan"), Qt::CaseInsensitive) ||
-            symbol.contains(QLatin1String("about"), Qt::CaseInsensitive) ||
-            symbol.contains(QLatin1String("vorn"), Qt::CaseInsensitive))
-            ours << symbol;
+    {
+        module_test::LoadedModule module(TOLLAN_ABOUT_ADDON);
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        ASSERT_NO_FATAL_FAILURE(module_test::expectFactoryMakesAddOn(module.handle, 1));
+        EXPECT_EQ(dlsym(module.handle, "_ZN10aboutAddOn14performCommandEiPi"), nullptr);
     }
-    EXPECT_EQ(ours, QStringList{QStringLiteral("vorn_factory")});
+    module_test::expectFactoryIsTheOnlyExportOfOurs(TOLLAN_ABOUT_ADDON, "about");
 }
 
 class ShellLoadsAbout : public uiserver_test::ServerFixtureBase {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TOLLAN_ABOUT_ADDON),
-                                folder.path() + QStringLiteral("/libtollan_about_addon.so")));
-        ASSERT_EQ(NS_AddOns_tollan::loadAddOns(list, folder.path(), 1), 1);
+        ASSERT_NO_FATAL_FAILURE(module_test::loadFromOwnFolder(list, folder, TOLLAN_ABOUT_ADDON));
         makeServer();
         NS_AddOns_tollan::buildAddOnMenus(&list, &memory, server.get());
     }
 
-    QMenu* menuTitled(const QString& title) const {
-        for (QAction* action : menuBar->actions()) {
-            if (action->text() == title) return action->menu();
-        }
-        return nullptr;
-    }
+    QMenu* menuTitled(const QString& title) const { return module_test::menuTitled(menuBar, title); }
 
     QTemporaryDir folder;
 };

@@ -1,21 +1,16 @@
 #include "addons/maineditor/shell/MainEditorAddOn.h"
 
-#include "AddOnMenuEntryDelete.h"
 #include "IClientServices.h"
 #include "IMemAPI.h"
-#include "ShellInterfaces.h"
 #include "addons/maineditor/shell/FontSubstitution.h"
 #include "addons/maineditor/shell/MainEditorConstants.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
-#include "framework/utilities/ComSupport.h"
 #include "framework/utilities/DocumentFramework.h"
 
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QString>
 #include <QWidget>
-
-#include <cstring>
 
 namespace {
 
@@ -52,134 +47,42 @@ QString mainEditorAddOnTr(const char* text)
     return QCoreApplication::translate("mainEditorAddOn", text);
 }
 
-bool mainEditorAddOnSameId(const CFUUIDBytes& first, const CFUUIDBytes& second)
-{
-    return std::memcmp(&first, &second, sizeof(CFUUIDBytes)) == 0;
-}
-
 } // namespace
 
 mainEditorAddOn_tollan::mainEditorAddOn_tollan(IUnknown* outerObject, CFUUIDBytes factoryId, bool registerInstance)
-    : outer(outerObject)
+    : AddOnObject_tollan(outerObject, factoryId, registerInstance,
+                         AddOnIdentity_tollan{kMainEditorAddOnClassId, "NEBLA-TOLLAN Editor", kCommandCount})
 {
-    // The stand-in's plug-in table has no instance registry: the id is only kept.
-    CFUUIDRef factory = CFUUIDCreateFromUUIDBytes(nullptr, factoryId);
-    if (registerInstance)
-        factoryInstance = factory;
-    else if (factory)
-        CFRelease(factory);
-}
-
-mainEditorAddOn_tollan::~mainEditorAddOn_tollan() = default;
-
-HRESULT mainEditorAddOn_tollan::QueryInterface(CFUUIDBytes interfaceId, void** out)
-{
-    if (outer)
-        return outer->QueryInterface(interfaceId, out);
-    if (!out)
-        return E_INVALIDARG;
-    if (!mainEditorAddOnSameId(interfaceId, kIUnknownBytes)
-        && !mainEditorAddOnSameId(interfaceId, kIGenericEditorPluginInterfaceBytes)) {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    *out = static_cast<IGenericEditorPluginInterface*>(this);
-    return S_OK;
-}
-
-ULONG mainEditorAddOn_tollan::AddRef()
-{
-    if (outer)
-        return outer->AddRef();
-    return ULONG(InterlockedExchangeAdd(&referenceCount, 1) + 1);
-}
-
-ULONG mainEditorAddOn_tollan::Release()
-{
-    if (outer)
-        return outer->Release();
-    const SINT32 count = InterlockedExchangeAdd(&referenceCount, -1) - 1;
-    if (count == 0) {
-        CFUUIDRef instance = factoryInstance;
-        delete this;
-        if (instance)
-            CFRelease(instance);
-    }
-    return ULONG(count);
 }
 
 HRESULT mainEditorAddOn_tollan::attachEditor(IMemAPI* memory, IClientServices* services)
 {
-    memAPI = memory;
-    hostServices = services;
     mainWindow = nullptr;
-    return S_OK;
+    return AddOnObject_tollan::attachEditor(memory, services);
 }
 
-HRESULT mainEditorAddOn_tollan::detachEditor()
+void mainEditorAddOn_tollan::describeCommand(int index, AddOnMenuEntry& entry)
 {
-    return S_OK;
-}
-
-HRESULT mainEditorAddOn_tollan::optionalCall5(int)
-{
-    return S_OK;
-}
-
-int mainEditorAddOn_tollan::commandCount(int* result)
-{
-    if (result)
-        *result = S_OK;
-    return kCommandCount;
-}
-
-AddOnMenuEntry* mainEditorAddOn_tollan::menuEntry(int index, int* result)
-{
-    if (index < 1 || index > kCommandCount) {
-        if (result)
-            *result = E_FAIL;
-        return nullptr;
-    }
-    auto* entry = new AddOnMenuEntry;
-    initialiseAddOnMenuEntry(*entry);
-    entry->classId = guidToUuidBytes(kMainEditorAddOnClassId);
-    entry->title = new QString(QStringLiteral("NEBLA-TOLLAN Editor"));
     const MainEditorCommandRow& row = kMainEditorCommands[index - 1];
     if (!row.menu) {
-        entry->flags |= NS_AddOnFlags_tollan::kPageCommand | NS_AddOnFlags_tollan::kKeepOnClose;
-    } else {
-        entry->shortcut = new QKeySequence(QString::fromLatin1(row.shortcut));
-        entry->menuPath = new QString(mainEditorAddOnTr(row.menu) + QStringLiteral("[/]") + mainEditorAddOnTr(row.item));
-        entry->menuOrder = row.menuOrder;
-        entry->itemOrder = row.itemOrder;
-        entry->flags |= NS_AddOnFlags_tollan::kPlainAction;
-        if (row.separatorBefore)
-            entry->flags |= NS_AddOnFlags_tollan::kSeparatorBefore;
+        entry.flags |= NS_AddOnFlags_tollan::kPageCommand | NS_AddOnFlags_tollan::kKeepOnClose;
+        return;
     }
-    if (result)
-        *result = S_OK;
-    return entry;
-}
-
-HRESULT mainEditorAddOn_tollan::freeMenuEntry(AddOnMenuEntry* entry)
-{
-    if (!entry)
-        return E_FAIL;
-    deleteAddOnMenuEntry(entry);
-    return S_OK;
+    entry.shortcut = new QKeySequence(QString::fromLatin1(row.shortcut));
+    entry.menuPath = new QString(mainEditorAddOnTr(row.menu) + QStringLiteral("[/]") + mainEditorAddOnTr(row.item));
+    entry.menuOrder = row.menuOrder;
+    entry.itemOrder = row.itemOrder;
+    entry.flags |= NS_AddOnFlags_tollan::kPlainAction;
+    if (row.separatorBefore)
+        entry.flags |= NS_AddOnFlags_tollan::kSeparatorBefore;
 }
 
 QWidget* mainEditorAddOn_tollan::performCommand(int index, int* result)
 {
-    auto answer = [result](HRESULT code) {
-        if (result)
-            *result = code;
-    };
     QObject* companion = memAPI ? memAPI->MAPI_qself() : nullptr;
     const bool editorCore = dynamic_cast<NS_Utilities_tollan::TDocuSaveLoad*>(companion) != nullptr;
-    if (!editorCore || !hostServices || index < 1 || index > kCommandCount) {
-        answer(E_FAIL);
+    if (!editorCore || !hostServices || !isCommand(index)) {
+        answer(result, E_FAIL);
         return nullptr;
     }
     switch (index) {
@@ -187,12 +90,12 @@ QWidget* mainEditorAddOn_tollan::performCommand(int index, int* result)
         NS_MainEditor_tollan::installFontSubstitutions();
         MainEditorIEditorExtensions_tollan* window = NS_MainEditor_tollan::createMainEditorWindow(this, hostServices);
         mainWindow = window;
-        answer(S_OK);
+        answer(result, S_OK);
         return window;
     }
     case 2:
     case 3:
-        answer(memAPI->MAPI_performUndoRedo(index == 2));
+        answer(result, memAPI->MAPI_performUndoRedo(index == 2));
         return nullptr;
     case 4:
     case 5:
@@ -209,19 +112,12 @@ QWidget* mainEditorAddOn_tollan::performCommand(int index, int* result)
             else
                 window->doVoiceCompare();
         }
-        answer(S_OK);
+        answer(result, S_OK);
         return nullptr;
     default:
-        answer(hostServices->showHelp(kNamePrefix + kProductWord));
+        answer(result, hostServices->showHelp(kNamePrefix + kProductWord));
         return nullptr;
     }
-}
-
-IEditorExtensions_tollan* mainEditorAddOn_tollan::editorExtensionsOf(QWidget* page, int* result)
-{
-    if (result)
-        *result = S_OK;
-    return dynamic_cast<IEditorExtensions_tollan*>(page);
 }
 
 MainEditorIEditorExtensions_tollan* mainEditorAddOn_tollan::currentMainWindow() const

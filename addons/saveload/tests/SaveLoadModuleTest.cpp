@@ -3,58 +3,27 @@
 // the shell runs without taking the memory API's lock itself.
 #include "SaveLoadTestSupport.h"
 
+#include "addons/maineditor/shell/tests/AddOnModuleTestSupport.h"
 #include "host/shell/tests/UIServerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QFile>
 #include <QMenu>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
 
 namespace {
 
-QStringList exportedSymbols() {
-    const QString nm = QStandardPaths::findExecutable(QStringLiteral("nm"));
-    if (nm.isEmpty()) return {};
-    QProcess process;
-    process.start(
-        nm, {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(TOLLAN_SAVELOAD_ADDON)});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-    QStringList symbols;
-    for (const QString& line :
-         QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (!line.isEmpty()) symbols << line.section(QLatin1Char(' '), -1);
-    }
-    return symbols;
-}
-
 TEST(SaveLoadModule, FactoryIsFoundByNameAndIsTheOnlyExportOfOurs) {
-    void* handle = dlopen(TOLLAN_SAVELOAD_ADDON, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    auto factory = reinterpret_cast<VornFactoryFunction>(dlsym(handle, kVornFactorySymbol));
-    ASSERT_NE(factory, nullptr);
-    IGenericEditorPluginInterface* addOn = factory();
-    ASSERT_NE(addOn, nullptr);
-    EXPECT_EQ(addOn->commandCount(nullptr), 4);
-    EXPECT_EQ(addOn->Release(), 0u);
-    EXPECT_EQ(dlsym(handle, "_ZN13SaveLoadAddOn7ReleaseEv"), nullptr);
-    dlclose(handle);
-
-    const QStringList exported = exportedSymbols();
-    if (exported.isEmpty()) GTEST_SKIP() << "nm is not installed";
-    QStringList ours;
-    for (const QString& symbol : exported) {
-        if (symbol.contains(QLatin1String("tollan"), Qt::CaseInsensitive) ||
-            symbol.contains(QLatin1String("saveload"), Qt::CaseInsensitive) ||
-            symbol.contains(QLatin1String("vorn"), Qt::CaseInsensitive))
-            ours << symbol;
+    {
+        module_test::LoadedModule module(TOLLAN_SAVELOAD_ADDON);
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        ASSERT_NO_FATAL_FAILURE(module_test::expectFactoryMakesAddOn(module.handle, 4));
+        EXPECT_EQ(dlsym(module.handle, "_ZN13SaveLoadAddOn14performCommandEiPi"), nullptr);
     }
-    EXPECT_EQ(ours, QStringList{QStringLiteral("vorn_factory")});
+    module_test::expectFactoryIsTheOnlyExportOfOurs(TOLLAN_SAVELOAD_ADDON, "saveload");
 }
 
 // Counts every lock call, so a test sees whether the shell took one.
@@ -70,10 +39,7 @@ public:
 class ShellLoadsSaveLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TOLLAN_SAVELOAD_ADDON),
-                                folder.path() + QStringLiteral("/libtollan_saveload_addon.so")));
-        ASSERT_EQ(NS_AddOns_tollan::loadAddOns(list, folder.path(), 1), 1);
+        ASSERT_NO_FATAL_FAILURE(module_test::loadFromOwnFolder(list, folder, TOLLAN_SAVELOAD_ADDON));
         memory.setCompanion(&documents);
         owner.memory = &memory;
         owner.list = &list;
@@ -92,12 +58,7 @@ protected:
         list.clear();
     }
 
-    QMenu* fileMenu() const {
-        for (QAction* action : menuBar->actions()) {
-            if (action->text() == QStringLiteral("&File")) return action->menu();
-        }
-        return nullptr;
-    }
+    QMenu* fileMenu() const { return module_test::menuTitled(menuBar, QStringLiteral("&File")); }
 
     QTemporaryDir folder;
     saveload_test::Journal journal;
