@@ -1,5 +1,5 @@
 #pragma once
-// A JACK server of a test's own: jackd --no-realtime -n <unique name> -d dummy,
+// A JACK server of a test's own: jackd -S --no-realtime -n <unique name> -d dummy,
 // started with an argument vector, waited for with a deadline (until jack_lsp
 // reaches it), and stopped by its process id. While it lives, this process and
 // every child it starts find it through JACK_DEFAULT_SERVER; no server is ever
@@ -53,7 +53,9 @@ public:
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        server->m_pid = spawnProgram({"jackd", "--no-realtime", "-n", server->m_name, "-d", driver}, &actions,
+        // Synchronous mode: each period waits for every client, so a client that is late
+        // on a busy machine still gets that period's MIDI; in the default mode it is lost.
+        server->m_pid = spawnProgram({"jackd", "-S", "--no-realtime", "-n", server->m_name, "-d", driver}, &actions,
                                      error, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (server->m_pid == 0) return nullptr;
