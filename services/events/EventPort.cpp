@@ -86,25 +86,31 @@ EventPortEmptyViews* eventPortEmptyViews() {
     return slot.gone ? nullptr : eventPortEmptyViewsCreate(slot);
 }
 
+// The thread's empty view while it is free (marked lent), else null.
+EventPortEmptyViews* lendEmptyView() {
+    EventPortEmptyViews* views = eventPortEmptyViews();
+    if (!views || views->busy) return nullptr;
+    views->busy = true;
+    return views;
+}
+
+// Back to a fresh view, free for the next send.
+void giveBackEmptyView(EventPortEmptyViews* views) {
+    views->view.restore();
+    views->busy = false;
+}
+
 class PayloadOrEmpty {
 public:
     explicit PayloadOrEmpty(MemoryHolder* payload) : payload_(payload) {
         if (payload_) return;
-        EventPortEmptyViews* views = eventPortEmptyViews();
-        if (views && !views->busy) {
-            views->busy = true;
-            views_ = views;
-            payload_ = &views->view;
-        } else {
-            payload_ = &empty_.emplace(EventPort::emptyMem);
-        }
+        views_ = lendEmptyView();
+        payload_ = views_ ? &views_->view : &empty_.emplace(EventPort::emptyMem);
     }
     PayloadOrEmpty(PayloadOrEmpty const&) = delete;
     PayloadOrEmpty& operator=(PayloadOrEmpty const&) = delete;
     ~PayloadOrEmpty() {
-        if (!views_) return;
-        views_->view.restore();
-        views_->busy = false;
+        if (views_) giveBackEmptyView(views_);
     }
     MemoryHolder* get() const { return payload_; }
 
@@ -441,16 +447,13 @@ EventResult EventPort::sendServerPort(UINT32 event, MemoryHolder* payload, Memor
     // (a send from inside such a handler) the out-of-line path copies the empty holder.
     EventPortEmptyViews* views = nullptr;
     if (!payload) [[unlikely]] {
-        views = eventPortEmptyViews();
-        if (!views || views->busy) return sendServerPortReported(event, payload, reply, behavior);
-        views->busy = true;
+        views = lendEmptyView();
+        if (!views) return sendServerPortReported(event, payload, reply, behavior);
         payload = &views->view;
     }
     EventResult const result = sendServerEntities(event, payload, reply, behavior);
-    if (views) [[unlikely]] {
-        views->view.restore();
-        views->busy = false;
-    }
+    if (views) [[unlikely]]
+        giveBackEmptyView(views);
     if (debugPorts_) [[unlikely]]
         reportResult(EvtTyp_Debug_SendConnectedPortResult, reply, result);
     return result;
