@@ -285,3 +285,20 @@ bool ZControl::stepAndNotify(SINT32 steps) {
     notifyValue(getTag(), next);
     return true;
 }
+
+void ZControl::followDrag(ZEvent& event, bool cursorShown, const ZPoint& pressPoint, const ZPoint& point,
+                          ZPoint& lastPoint) {
+    if (cursorShown) {
+        lastPoint = point;
+        return;
+    }
+    event.setMousePosition(pressPoint);
+    event.getMousePosition(lastPoint);
+}
+
+void ZControl::endDrag(ZEvent& event, bool& cursorShown, const ZPoint& pressPoint) {
+    if (cursorShown) return;
+    event.setMousePosition(pressPoint);
+    event.showCursor();
+    cursorShown = true;
+}

@@ -64,6 +64,12 @@ public:
     ZParameterStorageBase* getStorage() const;
 
 protected:
+    // Drags with the pointer hidden hold it at the press point, so it never reaches
+    // the screen's edge; the last point is then where the pointer was put back.
+    static void followDrag(ZEvent& event, bool cursorShown, const ZPoint& pressPoint, const ZPoint& point,
+                           ZPoint& lastPoint);
+    // At the release: a hidden pointer comes back where the drag began.
+    static void endDrag(ZEvent& event, bool& cursorShown, const ZPoint& pressPoint);
     // A valid parameter index of the storage; false without a storage.
     bool hasValidTag() const;
     // Broadcasts the value a step of the wheel or the keys would give, clamped

@@ -250,21 +250,12 @@ bool ZSlider_tollan::mouseMoved(ZEvent& event, const ZPoint& point, SINT32 butto
     if (value != getValue()) {
         notifyValue(getTag(), value);
     }
-    if (m_cursorShown) {
-        m_lastPoint = point;
-    } else {
-        event.setMousePosition(m_pressPoint);
-        event.getMousePosition(m_lastPoint);
-    }
+    followDrag(event, m_cursorShown, m_pressPoint, point, m_lastPoint);
     return true;
 }
 
 bool ZSlider_tollan::mouseUp(ZEvent& event, const ZPoint&, SINT32, SINT32, UINT32) {
-    if (!m_cursorShown) {
-        event.setMousePosition(m_pressPoint);
-        event.showCursor();
-        m_cursorShown = true;
-    }
+    endDrag(event, m_cursorShown, m_pressPoint);
     return false;
 }
 
