@@ -22,6 +22,7 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# pngcheck checks the PNG files the image generator draws.
 # jackd2 carries MIDI between the editor and the simulated instrument in the
 # end-to-end tests; libjack-jackd2-dev replaces libjack-dev where that is
 # installed (they conflict), and RtMidi works with either.
@@ -30,6 +31,7 @@ install_missing \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins \
   fonts-dejavu-core \
+  pngcheck \
   sox python3-mido python3-scipy \
   librtmidi-dev \
   jackd2 libjack-jackd2-dev

@@ -17,6 +17,21 @@ struct ImageGenRun {
     QString qrc;
 };
 
+// Debian's pngcheck over a drawn file: its exit code and what it said.
+struct PngCheck {
+    int exitCode = -1;
+    QString output;
+};
+
+PngCheck runPngCheck(const QString& file)
+{
+    QProcess process;
+    process.start(QStringLiteral("pngcheck"), {QStringLiteral("-v"), file});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
 ImageGenRun runImageGen(const QTemporaryDir& dir, const QByteArray& manifest)
 {
     QFile file(dir.filePath(QStringLiteral("manifest.json")));
@@ -61,6 +76,34 @@ TEST(ImageGen, FramesStackAndCategoriesStandSideBySideEachMarked)
     EXPECT_TRUE(run.qrc.contains(QStringLiteral("<qresource prefix=\"/img\">")));
     EXPECT_TRUE(run.qrc.contains(QStringLiteral("<file alias=\"grid/cells.png\">grid/cells.png</file>")));
     EXPECT_TRUE(run.qrc.contains(QStringLiteral("<file alias=\"one.png\">one.png</file>")));
+}
+
+// The files are PNG as an independent reader sees them, chunk by chunk.
+TEST(ImageGen, DrawnFilesPassPngcheck)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ImageGenRun run = runImageGen(dir, R"({"images": [
+        {"path": "strip.png", "size": [31, 3751], "frames": 121, "style": "lamp"},
+        {"path": "spin.png", "size": [34, 51], "frames": 3, "categories": 2, "style": "switch", "labels": ["+"]},
+        {"path": "panel.png", "size": [99, 173], "style": "panel", "labels": ["LIST"]},
+        {"path": "plate.png", "size": [320, 48], "style": "text", "labels": ["Please wait"]}]})");
+    ASSERT_EQ(run.exitCode, 0);
+    for (const char* name : {"strip.png", "spin.png", "panel.png", "plate.png"}) {
+        SCOPED_TRACE(name);
+        const PngCheck check = runPngCheck(dir.filePath(QStringLiteral("out/") + QLatin1String(name)));
+        EXPECT_EQ(check.exitCode, 0) << qPrintable(check.output);
+        EXPECT_TRUE(check.output.contains(QStringLiteral("No errors detected"))) << qPrintable(check.output);
+    }
+    // A file cut short is caught, so the check above can fail.
+    QFile whole(dir.filePath(QStringLiteral("out/spin.png")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(dir.filePath(QStringLiteral("cut.png")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() - 20));
+    cut.close();
+    EXPECT_NE(runPngCheck(cut.fileName()).exitCode, 0);
 }
 
 TEST(ImageGen, ManifestsThatDoNotFitAreRefused)

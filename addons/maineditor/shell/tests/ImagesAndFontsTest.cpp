@@ -15,63 +15,78 @@
 
 namespace {
 
-struct ImageCase {
-    const char* path;
-    int width;
-    int height;
-    int frames;
-    int categories;
-};
-
-const ImageCase kMainEditorImages[] = {
-    {"editor/nbqe_led_editflag_f_l.png", 9, 9, 1, 1},
-    {"editor/nbqe_led_editflag_g_l.png", 9, 9, 1, 1},
-    {"editor/nbqe_led_editflag_m_l.png", 9, 9, 1, 1},
-    {"editor/nbqe_led_editflag_v_l.png", 9, 9, 1, 1},
-    {"common/nbqe_txt_paralocked.png", 320, 48, 1, 1},
-    {"common/nbqe_txt_job.png", 320, 48, 1, 1},
-    {"common/nbqe_txt_please_wait.png", 320, 48, 1, 1},
-    {"sync/nbqe_nsw_on_offline.png", 76, 60, 4, 1},
-    {"sync/nbqe_bak_mode_sync.png", 104, 15, 1, 1},
-    {"common/nbqe_nsw_2_s.png", 9, 18, 2, 1},
-    {"lower/nbqe_bak_key.png", 1014, 109, 1, 1},
-    {"lower/nbqe_led_key.png", 6, 12, 2, 1},
-    {"common/nbqe_knb_s_center.png", 23, 2783, 121, 1},
-    {"common/nbqe_knb_s_left.png", 23, 2783, 121, 1},
-    {"common/nbqe_knb_pop_up.png", 95, 11495, 121, 1},
-    {"lower/nbqe_nsw_assign_sel_1.png", 48, 22, 2, 1},
-    {"lower/nbqe_nsw_assign_sel_2.png", 48, 22, 2, 1},
-    {"lower/nbqe_nsw_assign_sel_3.png", 48, 22, 2, 1},
-    {"lower/nbqe_nsw_assign_sel_4.png", 48, 22, 2, 1},
-    {"common/nbqe_nsw_1_l.png", 28, 22, 2, 1},
-    {"common/nbqe_nsw_1_s.png", 21, 18, 2, 1},
-    {"lower/nbqe_nsw_quickset_1.png", 96, 22, 2, 2},
-    {"lower/nbqe_nsw_quickset_2.png", 96, 22, 2, 2},
-    {"lower/nbqe_nsw_quickset_3.png", 96, 22, 2, 2},
-    {"lower/nbqe_nsw_quickset_plain.png", 96, 22, 2, 2},
-    {"lower/nbqe_nsw_vnet_audio_1.png", 96, 22, 2, 2},
-    {"lower/nbqe_nsw_vnet_audio_2.png", 96, 22, 2, 2},
-    {"lower/nbqe_nsw_vnet_audio_3.png", 96, 22, 2, 2},
-    {"lower/nbqe_nsw_midi.png", 17, 32, 2, 1},
-    {"lower/nbqe_bak_layer.png", 148, 11, 1, 1},
-    {"lower/nbqe_bak_phr_select_s.png", 92, 11, 1, 1},
-};
-
-TEST(MainEditorImages, EachImageIsCompiledInWithItsSizeAndFrameMarks)
+QJsonArray mainEditorManifestImages()
 {
-    for (const ImageCase& c : kMainEditorImages) {
-        SCOPED_TRACE(c.path);
-        const QImage image(QStringLiteral(":/img/") + QString::fromLatin1(c.path));
+    QFile manifest(QStringLiteral(TOLLAN_MAINEDITOR_MANIFEST));
+    if (!manifest.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(manifest.readAll()).object().value(QStringLiteral("images")).toArray();
+}
+
+// Every row of the manifest, as the add-on loads it: from ":/img/", at its size,
+// with the mark of each frame and column in its top-left pixel.
+TEST(MainEditorImages, EachManifestImageIsCompiledInWithItsSizeAndFrameMarks)
+{
+    const QJsonArray images = mainEditorManifestImages();
+    ASSERT_FALSE(images.isEmpty());
+    for (const QJsonValue& value : images) {
+        const QJsonObject row = value.toObject();
+        const QString path = row.value(QStringLiteral("path")).toString();
+        SCOPED_TRACE(qPrintable(path));
+        const QJsonArray size = row.value(QStringLiteral("size")).toArray();
+        ASSERT_EQ(size.size(), 2);
+        const int width = size.at(0).toInt();
+        const int height = size.at(1).toInt();
+        const int frames = row.value(QStringLiteral("frames")).toInt(1);
+        const int categories = row.value(QStringLiteral("categories")).toInt(1);
+        ASSERT_GT(frames, 0);
+        ASSERT_GT(categories, 0);
+        EXPECT_FALSE(row.value(QStringLiteral("sizeFrom")).toString().isEmpty());
+        const QImage image(QStringLiteral(":/img/") + path);
         ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.size(), QSize(c.width, c.height));
-        const int cellWidth = c.width / c.categories;
-        const int cellHeight = c.height / c.frames;
-        for (int column = 0; column < c.categories; ++column) {
-            for (int frame = 0; frame < c.frames; ++frame) {
+        EXPECT_EQ(image.size(), QSize(width, height));
+        const int cellWidth = width / categories;
+        const int cellHeight = height / frames;
+        for (int column = 0; column < categories; ++column) {
+            for (int frame = 0; frame < frames; ++frame) {
                 const QColor mark = image.pixelColor(column * cellWidth, frame * cellHeight);
                 EXPECT_EQ(mark, QColor(frame, column, 165, 255)) << "frame " << frame << " column " << column;
             }
         }
+    }
+}
+
+// The shared controls' pictures the page forms use are all there, at the sizes
+// the controls draw them.
+TEST(MainEditorImages, SharedControlPicturesHaveTheirControlsSizes)
+{
+    struct Case {
+        const char* path;
+        QSize size;
+        int frames;
+    };
+    const Case cases[] = {
+        {"common/nbqe_knb_l_left.png", {31, 3751}, 121},
+        {"common/nbqe_knb_l_center.png", {31, 3751}, 121},
+        {"common/nbqe_knb_l_indicator_off.png", {31, 3751}, 121},
+        {"common/nbqe_knb_s_left.png", {23, 2783}, 121},
+        {"common/nbqe_knb_pop_up.png", {95, 11495}, 121},
+        {"common/nbqe_nsw_incdec.png", {34, 51}, 3},
+        {"common/nbqe_nsw_1_l.png", {28, 22}, 2},
+        {"common/nbqe_skb_s.png", {7, 11}, 1},
+        {"common/nbqe_fkb_s.png", {11, 7}, 1},
+        {"common/nbqe_pdm_m.png", {99, 173}, 1},
+        {"common/nbqe_pdm_arw_up_m.png", {77, 32}, 2},
+        {"editor/nbqe_cur_crs_scale.png", {21, 336}, 16},
+        {"editor/nbqe_cur_l_r.png", {21, 27}, 3},
+        {"editor/nbqe_cur_up_dow.png", {9, 63}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QImage image(QStringLiteral(":/img/") + QString::fromLatin1(c.path));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), c.size);
+        EXPECT_EQ(image.pixelColor(0, (c.frames - 1) * (c.size.height() / c.frames)), QColor(c.frames - 1, 0, 165, 255));
     }
 }
 
@@ -111,20 +126,6 @@ TEST(MainEditorImages, KeyboardBackgroundDrawsTheKeysWhereTheKeyboardHitsThem)
             EXPECT_GT(qGray(background.pixel(lower.center() + origin)), 200);
             EXPECT_GT(qGray(background.pixel(upper.center() + origin)), 200);
         }
-    }
-}
-
-TEST(MainEditorImages, ManifestListsExactlyTheImagesCompiledIn)
-{
-    QFile manifest(QStringLiteral(TOLLAN_MAINEDITOR_MANIFEST));
-    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
-    const QJsonArray images = QJsonDocument::fromJson(manifest.readAll()).object().value(QStringLiteral("images")).toArray();
-    ASSERT_EQ(images.size(), int(std::size(kMainEditorImages)));
-    for (const QJsonValue& value : images) {
-        const QString path = value.toObject().value(QStringLiteral("path")).toString();
-        SCOPED_TRACE(qPrintable(path));
-        EXPECT_TRUE(QFile::exists(QStringLiteral(":/img/") + path));
-        EXPECT_FALSE(value.toObject().value(QStringLiteral("sizeFrom")).toString().isEmpty());
     }
 }
 
