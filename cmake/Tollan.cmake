@@ -106,11 +106,13 @@ endfunction()
 # link, the MODULE in the bundle's plug-in folder exporting only vorn_factory, and
 # the tests, which also load the built module (its path is TOLLAN_<SHORT>_ADDON).
 #   tollan_addon(<short> MODULE <module> DIRS <dir>... LINKS <library>...
-#                [IMAGES <manifest>] [TESTS <program>] [TEST_LINKS <library>...])
+#                [IMAGES <manifest>] [FORMS <folder>] [TESTS <program>] [TEST_LINKS <library>...])
 # The objects are tollan_<short>_objects, the images <short>_images, the test
 # program <short>_tests unless named, built from the first directory's tests.
+# FORMS generates the folder's form descriptions into ui_<Form>.h headers on the
+# objects' include path; their images must be in the IMAGES manifest.
 function(tollan_addon short)
-  cmake_parse_arguments(arg "" "MODULE;IMAGES;TESTS" "DIRS;LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(arg "" "MODULE;IMAGES;FORMS;TESTS" "DIRS;LINKS;TEST_LINKS" ${ARGN})
   if(NOT arg_MODULE OR NOT arg_DIRS)
     message(FATAL_ERROR "tollan_addon(${short}): MODULE and DIRS are required")
   endif()
@@ -124,6 +126,12 @@ function(tollan_addon short)
   target_compile_options(${objects} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
   if(arg_IMAGES)
     tollan_generate_images(${objects} ${arg_IMAGES} ${short}_images)
+  endif()
+  if(arg_FORMS)
+    if(NOT arg_IMAGES)
+      message(FATAL_ERROR "tollan_addon(${short}): FORMS needs the IMAGES manifest its forms' images come from")
+    endif()
+    tollan_generate_forms(${objects} ${arg_FORMS} ${arg_IMAGES})
   endif()
   tollan_unity(${objects})
 

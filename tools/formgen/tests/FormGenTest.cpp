@@ -1,0 +1,278 @@
+// The form generator as a build step runs it: a description in, a form header
+// out, or a refusal naming the file and the row. A fixture form is also built
+// into this program and set up on a real page.
+#include "ui_FormFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+namespace {
+
+struct FormGenRun {
+    int exitCode = -1;
+    QString errors;
+    QByteArray header;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+FormGenRun runFormGen(const QString& description, const QString& styles)
+{
+    QTemporaryDir out;
+    if (!out.isValid())
+        return {};
+    const QString header = out.filePath(QStringLiteral("ui_Form.h"));
+    QProcess process;
+    process.start(QStringLiteral(TOLLAN_FORMGEN_PROGRAM),
+                  {description, QStringLiteral(TOLLAN_FORMGEN_CLASSES), styles, QStringLiteral(TOLLAN_FORMGEN_MANIFEST),
+                   header});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    FormGenRun run;
+    run.exitCode = process.exitCode();
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    run.header = readAll(header);
+    return run;
+}
+
+TEST(FormGen, FiveRowFixtureGivesTheGoldenHeader)
+{
+    const QString fixtures = QStringLiteral(TOLLAN_FORMGEN_FIXTURES "/golden/");
+    const FormGenRun run = runFormGen(fixtures + QStringLiteral("Fixture.json"), fixtures + QStringLiteral("styles.json"));
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.errors);
+    const QByteArray golden = readAll(fixtures + QStringLiteral("ui_Fixture.h"));
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(run.header.toStdString(), golden.toStdString());
+}
+
+// One description with a single fault each, refused with the file and the row.
+TEST(FormGen, DescriptionsThatDoNotFitAreRefusedWithFileAndRow)
+{
+    struct Case {
+        const char* name;
+        const char* rows;
+        const char* message; // expected in the refusal
+    };
+    const Case cases[] = {
+        {"duplicate name",
+         R"j([{"name": "a", "class": "QFrame", "geometry": [0, 0, 1, 1]},
+             {"name": "a", "class": "QFrame", "geometry": [0, 0, 1, 1]}])j",
+         "row 2 (a): duplicate name a"},
+        {"parent made later",
+         R"j([{"name": "a", "class": "QFrame", "parent": "b", "geometry": [0, 0, 1, 1]},
+             {"name": "b", "class": "QFrame", "geometry": [0, 0, 1, 1]}])j",
+         "row 1 (a): parent b is not made before this row"},
+        {"parent not a widget",
+         R"j([{"name": "a", "class": "CExpress", "geometry": [0, 0, 1, 1]},
+             {"name": "b", "class": "QFrame", "parent": "a", "geometry": [0, 0, 1, 1]}])j",
+         "row 2 (b): parent a is not a widget"},
+        {"unknown class", R"j([{"name": "a", "class": "CNoSuchWidget", "geometry": [0, 0, 1, 1]}])j",
+         "row 1 (a): unknown class CNoSuchWidget"},
+        {"unknown preset", R"j([{"name": "a", "class": "CPopupDial_tollan", "preset": "nope", "geometry": [0, 0, 1, 1]}])j",
+         "row 1 (a): unknown preset nope"},
+        {"preset of another class",
+         R"j([{"name": "a", "class": "CTextSlider_tollan", "preset": "dial", "geometry": [0, 0, 1, 1]}])j",
+         "row 1 (a): preset dial is for CPopupDial_tollan"},
+        {"unknown property",
+         R"j([{"name": "a", "class": "CPopupDial_tollan", "geometry": [0, 0, 1, 1], "settings": [["noSuchThing", 1]]}])j",
+         "row 1 (a): unknown property noSuchThing"},
+        {"unknown text property",
+         R"j([{"name": "a", "class": "QFrame", "geometry": [0, 0, 1, 1], "texts": [["namedAddress", "x"]]}])j",
+         "row 1 (a): unknown property namedAddress"},
+        {"image not in the manifest",
+         R"j([{"name": "a", "class": "CPopupDial_tollan", "geometry": [0, 0, 1, 1],
+              "settings": [["combinedImage", ":/img/common/nbqe_no_such.png"]]}])j",
+         "row 1 (a): combinedImage: image \":/img/common/nbqe_no_such.png\" is no path of the add-on's manifest"},
+        {"image outside the resources",
+         R"j([{"name": "a", "class": "CPopupDial_tollan", "geometry": [0, 0, 1, 1],
+              "settings": [["combinedImage", "/tmp/knob.png"]]}])j",
+         "is no path of the add-on's manifest"},
+        {"envelope type after the address",
+         R"j([{"name": "a", "class": "CEnvelopeEdit_tollan", "geometry": [0, 0, 1, 1],
+              "texts": [["namedAddress", "FCkVoiceElementParam8/kAegAttackTime"], ["envelopeType", 1]]}])j",
+         "row 1 (a): envelopeType is set after the address"},
+        {"undo list after the address",
+         R"j([{"name": "a", "class": "CVPopup_tollan", "geometry": [0, 0, 1, 1],
+              "texts": [["namedAddress", "x"], ["undoNamedAddressList", "x"]]}])j",
+         "row 1 (a): undoNamedAddressList is set after the address"},
+        {"address in setupUi",
+         R"j([{"name": "a", "class": "CVPopup_tollan", "geometry": [0, 0, 1, 1], "settings": [["namedAddress", "x"]]}])j",
+         "row 1 (a): the address is a text"},
+        {"row inside a repeat names its expansion",
+         R"j([{"repeat": "k", "range": [1, 3], "rows": [
+              {"name": "a${k}", "class": "QFrame", "geometry": [0, 0, 1, 1]},
+              {"name": "b", "class": "QFrame", "geometry": [0, 0, 1, 1]}]}])j",
+         "row 4 (b): duplicate name b (row 2)"},
+        {"unknown variable", R"j([{"name": "a${N}", "class": "QFrame", "geometry": [0, 0, 1, 1]}])j",
+         "row 1 (a${N}): unknown variable N"},
+        {"division by zero",
+         R"j([{"repeat": "k", "range": [0, 0], "rows": [{"name": "a", "class": "QFrame", "geometry": ["1 / k", 0, 1, 1]}]}])j",
+         "row 1 (a): geometry needs 4 integers"},
+        {"wrong value type",
+         R"j([{"name": "a", "class": "CPopupDial_tollan", "geometry": [0, 0, 1, 1], "settings": [["tableId", "five"]]}])j",
+         "row 1 (a): tableId needs an integer"},
+        {"geometry missing", R"j([{"name": "a", "class": "QFrame"}])j", "row 1 (a): geometry is [left, top, width, height]"},
+        {"connection to no row",
+         R"j([{"name": "a", "class": "QFrame", "geometry": [0, 0, 1, 1]}],
+             "connections": [{"sender": "a", "signal": "clicked()", "receiver": "z", "slot": "close()"}])j",
+         "connection: z is no row of the form"},
+    };
+    const QString styles = QStringLiteral(TOLLAN_FORMGEN_FIXTURES "/golden/styles.json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Form.json"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(R"({"form": "Form", "size": [515, 540], "rows": )") + c.rows + "}");
+        file.close();
+        const FormGenRun run = runFormGen(path, styles);
+        EXPECT_EQ(run.exitCode, 1) << qPrintable(run.errors);
+        EXPECT_TRUE(run.header.isEmpty()); // nothing is written for a refused form
+        EXPECT_TRUE(run.errors.contains(path + QStringLiteral(": "))) << qPrintable(run.errors);
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.message))) << qPrintable(run.errors);
+    }
+}
+
+// The page a form is set up on: the page bases are picture frames.
+class FixturePage : public CBgFrame_tollan, public Ui::FormFixture {
+public:
+    FixturePage() { setupUi(this); }
+};
+
+// Records what retranslateUi hands to the translator, and hands it back unchanged.
+class RecordingTranslator : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        seen.append({QString::fromUtf8(context), QString::fromUtf8(source)});
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+    mutable QList<QPair<QString, QString>> seen;
+};
+
+class FormFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "formgen_tests";
+            static char* argv[] = {name, nullptr};
+            static QApplication app(argc, argv);
+        }
+    }
+};
+
+TEST_F(FormFixture, NoPropertySetByNameIsADynamicOne)
+{
+    FixturePage page;
+    QList<QObject*> objects = page.findChildren<QObject*>();
+    objects.prepend(&page);
+    for (QObject* object : objects) {
+        SCOPED_TRACE(qPrintable(object->objectName()));
+        EXPECT_TRUE(object->dynamicPropertyNames().isEmpty())
+            << qPrintable(QString::fromLatin1(object->dynamicPropertyNames().join(", ")));
+    }
+    // Every property the header sets by name hits a declared property of its object.
+    const QString header = QString::fromUtf8(readAll(QStringLiteral(TOLLAN_FORMGEN_HEADER)));
+    QHash<QString, QString> runtimeName;
+    static const QRegularExpression named(QStringLiteral(R"re((\w+)->setObjectName\("(\w+)"\);)re"));
+    for (auto it = named.globalMatch(header); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        runtimeName.insert(m.captured(1), m.captured(2)); // the last name given wins
+    }
+    static const QRegularExpression byName(QStringLiteral(R"re((\w+)->setProperty\("(\w+)")re"));
+    int hits = 0;
+    for (auto it = byName.globalMatch(header); it.hasNext(); ++hits) {
+        const QRegularExpressionMatch m = it.next();
+        SCOPED_TRACE(qPrintable(m.captured(0)));
+        QObject* object = page.findChild<QObject*>(runtimeName.value(m.captured(1)));
+        ASSERT_NE(object, nullptr);
+        EXPECT_GE(object->metaObject()->indexOfProperty(qPrintable(m.captured(2))), 0);
+    }
+    EXPECT_GE(hits, 10); // knobs, selectors, switches and the curve set theirs by name
+}
+
+TEST_F(FormFixture, SetupBuildsRowsInOrderWithFormulaRowsAndTheRenamedObject)
+{
+    FixturePage page;
+    EXPECT_EQ(page.objectName(), QStringLiteral("FormFixture"));
+    EXPECT_EQ(page.size(), QSize(515, 540));
+    EXPECT_EQ(page.focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(page.font().pointSize(), 6);
+    // The member keeps its name, the object takes the one it keeps at run time.
+    EXPECT_EQ(page.c3BandEqCurve->objectName(), QStringLiteral("band3Equalizer"));
+    EXPECT_EQ(page.c3BandEqCurve->property("nHandleImages").toInt(), 3);
+    // Formula rows: members carry the index, geometry follows the expressions.
+    EXPECT_EQ(page.controllerSetDepth3->geometry(), QRect(10, 62, 23, 23));
+    EXPECT_EQ(page.textControllerSetDepth2->geometry(), QRect(35, 32, 34, 10));
+    EXPECT_EQ(page.textControllerSetDepth2->parentWidget(), page.controlSetFrame);
+    EXPECT_EQ(page.insertionSw16->geometry(), QRect(135, 150, 28, 11));
+    EXPECT_EQ(page.insertionSw16->property("namedAddress").toString(), QStringLiteral("0FkMultiPartParam8/kInsertionSwitch"));
+    EXPECT_EQ(page.controllerSetDepth2->property("namedAddress").toString(),
+              QStringLiteral("FEkVoiceCommonParam8/kControllerSet2Depth"));
+    EXPECT_EQ(page.textControllerSetDepth1->property("formatLabel").toString(), QStringLiteral("%.0f"));
+    // Presets: a selector variant's settings over the shared ones, a trim label in UTF-8.
+    EXPECT_EQ(page.category1->property("selectRect").toRect(), QRect(0, 3, 107, 11));
+    EXPECT_EQ(page.category1->property("trimLabel").toString(), QString(QChar(0xFB02)));
+    EXPECT_EQ(page.partMode->property("popupGeometry").toRect(), QRect(-2, -30, 59, 77));
+    EXPECT_EQ(page.controllerSetDepth1->property("nSubImages").toInt(), 121);
+    EXPECT_EQ(page.controllerSetDepth1->font().family(), QStringLiteral("NEBLA QE font 7 Bold"));
+    // Widgets are children of their parents in creation order; the text elements are not widgets.
+    const QList<QWidget*> frameChildren = page.controlSetFrame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(frameChildren.size(), 8);
+    EXPECT_EQ(frameChildren.at(0), page.controllerSetDepth1);
+    EXPECT_EQ(frameChildren.at(1), page.textControllerSetDepth1);
+    EXPECT_EQ(frameChildren.at(7), page.insertionSw16);
+    EXPECT_EQ(page.labelName->parent(), &page);
+    EXPECT_EQ(page.labelName->text(), QStringLiteral("Name"));
+}
+
+TEST_F(FormFixture, RetranslateHandsEveryStringToTheTranslatorInRowOrder)
+{
+    FixturePage page;
+    RecordingTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    translator.seen.clear(); // installing asks for the application's own strings
+    page.retranslateUi(&page);
+    QCoreApplication::removeTranslator(&translator);
+    QStringList sources;
+    for (const auto& [context, source] : translator.seen) {
+        EXPECT_EQ(context.toStdString(), "FormFixture") << qPrintable(source);
+        sources << source;
+    }
+    const QStringList expected = {
+        QStringLiteral("Name"),
+        QStringLiteral("FCkVoiceElementParam8/kAegInitialLevel;FCkVoiceElementParam8/kHalfDamperSwitch"),
+        QStringLiteral("FEkMultiPartEqParam8/kEqLowFrequency;FEkMultiPartEqParam8/kEqLowGain"),
+        QString(QChar(0xFB02)),
+        QStringLiteral("FEkVoiceCommonParam8/kVoiceCategory1Main"),
+        QStringLiteral("FEkMultiPartParam8/kPartMode"), // undo list before the address
+        QStringLiteral("FEkMultiPartParam8/kPartMode"),
+        QStringLiteral("FEkMultiPartParam8/kVoiceToArpTypeSwitch"),
+        QStringLiteral("FEkMultiPartParam8/kPitchBendRangeLower"),
+        QStringLiteral("FEkMultiPartParam8/kPitchBendRangeUpper"),
+        QStringLiteral("FEkMultiPartParam8/kPitchBendRangeUpper"),
+    };
+    ASSERT_GE(sources.size(), expected.size());
+    EXPECT_EQ(sources.mid(0, expected.size()).join(u'|').toStdString(), expected.join(u'|').toStdString());
+    EXPECT_EQ(sources.size(), expected.size() + 3 * 3 + 2);
+}
+
+} // namespace
