@@ -3,13 +3,16 @@
 // into this program and set up on a real page.
 #include "ui_FormFixture.h"
 
+#include "framework/utilities/tests/QtTestEnvironment.h"
+
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -166,18 +169,7 @@ public:
     mutable QList<QPair<QString, QString>> seen;
 };
 
-class FormFixture : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "formgen_tests";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
-    }
-};
+class FormFixture : public ::testing::Test {};
 
 TEST_F(FormFixture, NoPropertySetByNameIsADynamicOne)
 {
@@ -207,6 +199,22 @@ TEST_F(FormFixture, NoPropertySetByNameIsADynamicOne)
         EXPECT_GE(object->metaObject()->indexOfProperty(qPrintable(m.captured(2))), 0);
     }
     EXPECT_GE(hits, 10); // knobs, selectors, switches and the curve set theirs by name
+}
+
+// Every picture the form names is one the add-on compiles in.
+TEST_F(FormFixture, EveryPictureTheFormNamesLoads)
+{
+    const QString header = QString::fromUtf8(readAll(QStringLiteral(TOLLAN_FORMGEN_HEADER)));
+    static const QRegularExpression picture(QStringLiteral(R"re(QPixmap\(QString::fromUtf8\("(:/img/[^"]+)"\)\))re"));
+    int pictures = 0;
+    for (auto it = picture.globalMatch(header); it.hasNext(); ++pictures) {
+        const QString path = it.next().captured(1);
+        EXPECT_FALSE(QPixmap(path).isNull()) << qPrintable(path);
+    }
+    EXPECT_GE(pictures, 10);
+    FixturePage page;
+    EXPECT_FALSE(page.backgroundPixmap().isNull());
+    EXPECT_EQ(page.category1->property("popupBackgroundPixmap").value<QPixmap>().size(), QSize(129, 173));
 }
 
 TEST_F(FormFixture, SetupBuildsRowsInOrderWithFormulaRowsAndTheRenamedObject)
