@@ -418,6 +418,26 @@ bool FormGen::readRow(const QJsonObject& object, const QHash<QString, int>& vari
     if (!identifier.match(row.name).hasMatch() || row.name == QLatin1String("page")
         || row.name == m_form)
         return failRow(row, QStringLiteral("a row needs a name that is an identifier"));
+    // The name becomes a member: no C++ keyword, and none of setupUi's own fonts.
+    static const QSet<QString> kReserved = {
+        QStringLiteral("alignas"), QStringLiteral("auto"), QStringLiteral("bool"), QStringLiteral("break"),
+        QStringLiteral("case"), QStringLiteral("char"), QStringLiteral("class"), QStringLiteral("const"),
+        QStringLiteral("continue"), QStringLiteral("default"), QStringLiteral("delete"), QStringLiteral("do"),
+        QStringLiteral("double"), QStringLiteral("else"), QStringLiteral("enum"), QStringLiteral("explicit"),
+        QStringLiteral("extern"), QStringLiteral("false"), QStringLiteral("float"), QStringLiteral("for"),
+        QStringLiteral("friend"), QStringLiteral("goto"), QStringLiteral("if"), QStringLiteral("inline"),
+        QStringLiteral("int"), QStringLiteral("long"), QStringLiteral("namespace"), QStringLiteral("new"),
+        QStringLiteral("nullptr"), QStringLiteral("operator"), QStringLiteral("private"), QStringLiteral("protected"),
+        QStringLiteral("public"), QStringLiteral("return"), QStringLiteral("short"), QStringLiteral("signed"),
+        QStringLiteral("sizeof"), QStringLiteral("static"), QStringLiteral("struct"), QStringLiteral("switch"),
+        QStringLiteral("template"), QStringLiteral("this"), QStringLiteral("throw"), QStringLiteral("true"),
+        QStringLiteral("try"), QStringLiteral("typedef"), QStringLiteral("typename"), QStringLiteral("union"),
+        QStringLiteral("unsigned"), QStringLiteral("using"), QStringLiteral("virtual"), QStringLiteral("void"),
+        QStringLiteral("volatile"), QStringLiteral("while"), QStringLiteral("signals"), QStringLiteral("slots"),
+        QStringLiteral("emit")};
+    static const QRegularExpression fontLocal(QStringLiteral("^font[0-9]+$"));
+    if (kReserved.contains(row.name) || fontLocal.match(row.name).hasMatch())
+        return failRow(row, QStringLiteral("%1 cannot be a member's name").arg(row.name));
     if (m_rowByName.contains(row.name))
         return failRow(row, QStringLiteral("duplicate name %1 (row %2)").arg(row.name).arg(m_rowByName.value(row.name)));
     if (!classes.contains(row.className))
