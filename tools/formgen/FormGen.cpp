@@ -5,6 +5,23 @@
 // A description that does not fit (duplicate name, unknown class, preset or
 // property, a parent not made yet, an image the manifest lacks, an address set
 // before what must precede it) is refused with its file and row; nothing is written.
+//
+// A description <Form>.json:
+//   "form": "<Form>", "size": [w, h], "font": {"family", "pointSize", "weight" (old 0-99 scale), "italic"},
+//   "focusPolicy": <Qt value>, "background": ":/img/..." (the page is then a CBgFrame_tollan),
+//   "rows": rows in creation order, each
+//     {"name", "class", "parent" (a row made before, default the page), "geometry": [l, t, w, h],
+//      "objectName" (the name the object keeps when it differs from the member's), "preset" (from the
+//      presets file), "settings": [[property, value], ...] (setupUi, in order),
+//      "texts": [[property, value], ...] (retranslateUi, in order; strings are translated)}
+//     or a repeat {"repeat": "N", "range": [first, last], "rows": [...]}, whose rows may write "${expr}",
+//     "${expr:2}" (two digits) or "${expr:2X}" (two hexadecimal digits) in any text and integer
+//     expressions such as "25 + 31 * (N - 1)" where a number is wanted;
+//   "connections": [{"sender", "signal", "receiver", "slot"}] (a row's name or "page", signatures as
+//     SIGNAL and SLOT take them).
+// Values by the class table's type: int, bool, double, string, image (":/img/" + a manifest path),
+// color [r, g, b(, a)], rect [l, t, w, h], point [x, y], size [w, h], font (as the form's),
+// enum:<Type> or flags:<Type> (a Qt value, or an enumerator's name for enums).
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
