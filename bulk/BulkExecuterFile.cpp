@@ -398,8 +398,7 @@ BDAErr BulkExecuterFileDump::writeFileDump(FileDumpBuffer& buffer, UINT32& mixin
         cs::File::remove(temporary.c_str());
         return result;
     }
-    cs::File::remove(path.c_str());
-    if (!cs::File::rename(temporary.c_str(), path.c_str())) {
+    if (!cs::File::replace(temporary.c_str(), path.c_str())) {
         UDEBUG_LOCATION();
         UDebug::dumpError("error : the written content could not replace [%s] !\n", path.c_str());
         cs::File::remove(temporary.c_str());
