@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -22,6 +23,8 @@ namespace cs = ContSrv_tollan;
 constexpr UINT32 fileDumpGroupSource = 7; // source bytes per packed group
 constexpr UINT32 fileDumpGroupPacked = 8; // packed bytes of a full group
 constexpr UINT32 fileDumpMultiCount = 128;
+// Beside the content file it will replace; never a content file's own name.
+constexpr char fileDumpTemporarySuffix[] = ".new";
 
 // Bank indexes of the voice addresses.
 constexpr UINT8 fileDumpBankUser = 8;
@@ -163,12 +166,39 @@ BDAErr BulkExecuterFileDump::setBulkDumpMessage(UINT8* data, UINT32 size) {
 }
 
 BDAErr BulkExecuterFileDump::receiveStoreBlock() {
-    BDAErr result = BDAErrChecker::SUCCESS_RECEIVED_FILEDUMP_STORE_TO_FLASH;
-    if (currentAddress().getMidAddress() == AddressMidStoreClearMixing) {
+    BDAErr const result = BDAErrChecker::SUCCESS_RECEIVED_FILEDUMP_STORE_TO_FLASH;
+    if (currentAddress().getMidAddress() != AddressMidStoreClearMixing) return result | writeFileDumps();
+    // The multis' mixing voices are replaced by the collected ones: the new ones
+    // are written first and the old ones go only once every write succeeded, so
+    // a failed store keeps what was there.
+    UINT32 replaced = 0;
+    if (contWork_) {
         for (UINT32 multi = 0; multi < fileDumpMultiCount; ++multi) {
-            cs::_ContSrvResult const r =
-                contWork_ ? contWork_->removeMixingVoice(cs::ContType_Multi, multi, cs::ContentNumber_All)
-                          : cs::ContSrvResult_NotAvailable;
+            UINT32 count = 0;
+            UINT32 capacity = 0;
+            if (contWork_->getMixingVoiceSum(cs::ContType_Multi, multi, count, capacity) == cs::ContSrvResult_Success)
+                replaced += count;
+        }
+    }
+    std::set<UINT32> written;
+    BDAErr const stored = writeFileDumps(replaced, &written);
+    if (BDAErrChecker::isError(stored)) {
+        UDEBUG_LOCATION();
+        UDebug::dumpError("error: the mixing voices are kept: the new contents were not all stored !\n");
+        return result | stored;
+    }
+    return result | stored | removeReplacedMixingVoices(written);
+}
+
+BDAErr BulkExecuterFileDump::removeReplacedMixingVoices(std::set<UINT32> const& written) {
+    if (!contWork_) return BDAErrChecker::ERROR_ALL;
+    BDAErr result = BDAErrChecker::SUCCESS;
+    UINT32 const parts = cs::Interface::getMixingVoiceCapacity(cs::ContType_Multi);
+    for (UINT32 multi = 0; multi < fileDumpMultiCount; ++multi) {
+        for (UINT32 part = 0; part < parts; ++part) {
+            UINT32 const voice = contWork_->getMixingVoiceNumber(cs::ContType_Multi, multi, part);
+            if (voice == cs::ContentNumber_Void || written.count(voice)) continue;
+            cs::_ContSrvResult const r = contWork_->removeMixingVoice(cs::ContType_Multi, multi, part);
             if (r != cs::ContSrvResult_Success && r != cs::ContSrvResult_OutOfRange) {
                 UDEBUG_LOCATION();
                 UDebug::dumpError("error: failed to remove mixing voices ! [ ContSrvResult = %d ]\n",
@@ -177,7 +207,7 @@ BDAErr BulkExecuterFileDump::receiveStoreBlock() {
             }
         }
     }
-    return result | writeFileDumps();
+    return result;
 }
 
 BDAErr BulkExecuterFileDump::receiveFileDump(UINT8 const* data, UINT32 size) {
@@ -250,7 +280,9 @@ BDAErr BulkExecuterFileDump::receiveFileDump(UINT8 const* data, UINT32 size) {
 
 // ---- storing ---------------------------------------------------------------------------------
 
-BDAErr BulkExecuterFileDump::writeFileDumps() {
+BDAErr BulkExecuterFileDump::writeFileDumps() { return writeFileDumps(0, nullptr); }
+
+BDAErr BulkExecuterFileDump::writeFileDumps(UINT32 replacedMixingVoices, std::set<UINT32>* written) {
     UINT32 sum = 0;
     UINT32 max = 0;
     cs::_ContSrvResult const got = contWork_ ? contWork_->getMixingVoiceSumSync(sum, max) : cs::ContSrvResult_NotAvailable;
@@ -261,6 +293,9 @@ BDAErr BulkExecuterFileDump::writeFileDumps() {
         deleteAllBuffers();
         return BDAErrChecker::ERROR_ALL;
     }
+    // Mixing voices about to be replaced leave room; each one written counts anew.
+    sum = sum > replacedMixingVoices ? sum - replacedMixingVoices : 0;
+    replacingMixingVoices_ = written != nullptr;
     BDAErr result = BDAErrChecker::SUCCESS;
     auto overWriteConfig = [this, &result](cs::_ContType type) {
         cs::_ContSrvResult const r = contWork_->requestOverWriteConfig(type);
@@ -275,13 +310,17 @@ BDAErr BulkExecuterFileDump::writeFileDumps() {
     cs::_ContType previous = cs::ContType_Void;
     for (std::size_t i = 0; i < buffers_.size(); ++i) {
         FileDumpBuffer& buffer = *buffers_[i];
-        result |= writeFileDump(buffer, sum, max);
+        BDAErr const one = writeFileDump(buffer, sum, max);
+        result |= one;
+        if (written && !BDAErrChecker::isError(one) && buffer.getContentsType() == cs::ContType_Voice)
+            written->insert(buffer.getContentsNumber());
         if (i != 0 && buffer.getContentsType() != previous) overWriteConfig(previous);
         previous = buffer.getContentsType();
     }
     overWriteConfig(previous);
     contWork_->sync();
     deleteAllBuffers();
+    replacingMixingVoices_ = false;
     return result;
 }
 
@@ -304,11 +343,13 @@ BDAErr BulkExecuterFileDump::writeFileDump(FileDumpBuffer& buffer, UINT32& mixin
     cs::_ContType const type = buffer.getContentsType();
     UINT32 const number = buffer.getContentsNumber();
     bool const mixing = isMixingVoice(type, number);
+    // A multi's mixing voice that replaces the old ones was already taken out of the sum.
+    bool const replacing = replacingMixingVoices_ && mixing && number >= fileDumpMixingMultiFirst;
 
     if (layout.dataSize == 0) {
         cs::_ContSrvResult const r = contWork_->removeContent(type, number);
         if (r == cs::ContSrvResult_Success) {
-            if (mixing && mixingVoiceSum != 0) --mixingVoiceSum;
+            if (mixing && !replacing && mixingVoiceSum != 0) --mixingVoiceSum;
             return BDAErrChecker::SUCCESS;
         }
         if (r == cs::ContSrvResult_OutOfRange) return BDAErrChecker::SUCCESS;
@@ -326,7 +367,7 @@ BDAErr BulkExecuterFileDump::writeFileDump(FileDumpBuffer& buffer, UINT32& mixin
         return BDAErrChecker::ERROR_ALL;
     }
 
-    // Unpacked before the file is opened: opening for writing empties it.
+    // Unpacked first: a payload that does not unpack changes nothing.
     std::vector<UINT8> content;
     UINT8 const* packedData = bytes.data() + FileDumpLengthBytes + layout.nameSize;
     if (!fileDumpDecode(packedData, layout.dataSize, &content)) {
@@ -337,7 +378,7 @@ BDAErr BulkExecuterFileDump::writeFileDump(FileDumpBuffer& buffer, UINT32& mixin
 
     if (mixing) {
         std::string name;
-        if (contWork_->getContentName(type, number, name) == cs::ContSrvResult_UnusedRecord) {
+        if (replacing || contWork_->getContentName(type, number, name) == cs::ContSrvResult_UnusedRecord) {
             // A new one counts; one that already exists is rewritten without counting.
             if (mixingVoiceSum >= mixingVoiceMax) {
                 UDEBUG_LOCATION();
@@ -349,6 +390,42 @@ BDAErr BulkExecuterFileDump::writeFileDump(FileDumpBuffer& buffer, UINT32& mixin
         }
     }
 
+    // The new content goes to a file of its own and replaces the stored one
+    // only once it is complete: a failed write keeps the previous content.
+    std::string const temporary = path + fileDumpTemporarySuffix;
+    BDAErr result = writeContentFile(temporary, content);
+    if (BDAErrChecker::isError(result)) {
+        cs::File::remove(temporary.c_str());
+        return result;
+    }
+    if (!cs::File::replace(temporary.c_str(), path.c_str())) {
+        UDEBUG_LOCATION();
+        UDebug::dumpError("error : the written content could not replace [%s] !\n", path.c_str());
+        cs::File::remove(temporary.c_str());
+        return BDAErrChecker::ERROR_ALL;
+    }
+
+    if (layout.nameSize != 0) {
+        std::vector<UINT8> nameBytes;
+        if (!fileDumpDecode(bytes.data() + 2, layout.nameSize, &nameBytes)) {
+            UDEBUG_LOCATION();
+            UDebug::dumpError("Decode Error !!!\n");
+            result |= BDAErrChecker::ERROR_ALL;
+        } else {
+            // The name ends at its first NUL, or after its last byte.
+            std::string const name(nameBytes.begin(), std::find(nameBytes.begin(), nameBytes.end(), UINT8{0}));
+            cs::_ContSrvResult const r = contWork_->setContentName(type, number, name.c_str(), false);
+            if (r != cs::ContSrvResult_Success && r != cs::ContSrvResult_OutOfRange) {
+                UDEBUG_LOCATION();
+                UDebug::dumpError("error : contentsWork->setContentName() ! ret = [%d]\n", static_cast<int>(r));
+                result |= BDAErrChecker::ERROR_ALL;
+            }
+        }
+    }
+    return result;
+}
+
+BDAErr BulkExecuterFileDump::writeContentFile(std::string const& path, std::vector<UINT8> const& content) {
     std::unique_ptr<cs::DataFile> file = contWork_->openDataFile(path.c_str(), cs::OpenMode_Write);
     if (!file) {
         UDEBUG_LOCATION();
@@ -367,25 +444,7 @@ BDAErr BulkExecuterFileDump::writeFileDump(FileDumpBuffer& buffer, UINT32& mixin
     }
 
     BDAErr result = BDAErrChecker::SUCCESS;
-    if (layout.nameSize != 0) {
-        std::vector<UINT8> nameBytes;
-        if (!fileDumpDecode(bytes.data() + 2, layout.nameSize, &nameBytes)) {
-            UDEBUG_LOCATION();
-            UDebug::dumpError("Decode Error !!!\n");
-            result |= BDAErrChecker::ERROR_ALL;
-        } else {
-            // The name ends at its first NUL, or after its last byte.
-            std::string const name(nameBytes.begin(), std::find(nameBytes.begin(), nameBytes.end(), UINT8{0}));
-            cs::_ContSrvResult const r = contWork_->setContentName(type, number, name.c_str(), false);
-            if (r != cs::ContSrvResult_Success && r != cs::ContSrvResult_OutOfRange) {
-                UDEBUG_LOCATION();
-                UDebug::dumpError("error : contentsWork->setContentName() ! ret = [%d]\n", static_cast<int>(r));
-                result |= BDAErrChecker::ERROR_ALL;
-            }
-        }
-    }
-
-    UINT32 const written = holder->write(content.data(), static_cast<UINT32>(content.size()));
+    UINT32 const written = writeContentData(*holder, content.data(), static_cast<UINT32>(content.size()));
     if (written < content.size()) {
         UDEBUG_LOCATION();
         UDebug::dumpError("error : contentsData->write() ! [ res size = %d ] \n", static_cast<int>(written));
@@ -407,6 +466,10 @@ BDAErr BulkExecuterFileDump::writeFileDump(FileDumpBuffer& buffer, UINT32& mixin
         result |= BDAErrChecker::ERROR_ALL;
     }
     return result;
+}
+
+UINT32 BulkExecuterFileDump::writeContentData(ContSrv_tollan::Data& data, UINT8 const* bytes, UINT32 size) {
+    return data.write(bytes, size);
 }
 
 // ---- answering a request ---------------------------------------------------------------------

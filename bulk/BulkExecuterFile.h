@@ -7,11 +7,14 @@
 #include "contents/files/ContTypes.h"
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace ContSrv_tollan {
+class Data;
 class Work;
-}
+} // namespace ContSrv_tollan
 
 namespace BDA_tollan {
 
@@ -114,13 +117,27 @@ public:
     // The collected buffers, in order of first arrival.
     FileDumpBufferList const& buffers() const { return buffers_; }
 
+protected:
+    // Writes a content's bytes into its data holder and answers how many went in.
+    virtual UINT32 writeContentData(ContSrv_tollan::Data& data, UINT8 const* bytes, UINT32 size);
+
 private:
     BDAErr receiveStoreBlock();
+    // Stores every collected buffer as writeFileDumps() does; with `written`, the
+    // multis' mixing voices are being replaced: `replacedMixingVoices` of them
+    // leave the sum, and the voices stored are collected there.
+    BDAErr writeFileDumps(UINT32 replacedMixingVoices, std::set<UINT32>* written);
+    // Removes every multi's mixing voice that is not among those just written.
+    BDAErr removeReplacedMixingVoices(std::set<UINT32> const& written);
+    // Writes the content to the data file at `path`, complete or with an error.
+    BDAErr writeContentFile(std::string const& path, std::vector<UINT8> const& content);
     BDAErr receiveFileDump(UINT8 const* data, UINT32 size);
     void deleteAllBuffers();
 
     ContSrv_tollan::Work* contWork_;
     FileDumpBufferList buffers_;
+    // Set while a store replaces the multis' mixing voices.
+    bool replacingMixingVoices_ = false;
 };
 
 } // namespace BDA_tollan

@@ -9,8 +9,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 
 #include <chrono>
+
+Q_LOGGING_CATEGORY(lcSynchronousBulkSender, "tollan.console.bulksender")
 
 namespace {
 constexpr short kSenderBlockEditorState = 216;
@@ -120,6 +123,7 @@ void CSynchronousBulkSender::run() {
         return;
     }
     m_running.store(true);
+    bool allPrepared = true;
     for (;;) {
         Request request;
         {
@@ -127,15 +131,32 @@ void CSynchronousBulkSender::run() {
             if (m_queue.isEmpty()) break;
             request = m_queue.takeFirst();
         }
-        m_memApi->MAPI_prepareBulk(request.first, int(request.second));
+        if (m_memApi->MAPI_prepareBulk(request.first, int(request.second)) != S_OK) {
+            qCWarning(lcSynchronousBulkSender) << "voice" << request.second << "of bank" << int(request.first)
+                                                << "cannot be prepared: nothing is sent";
+            allPrepared = false;
+        }
+    }
+    // A voice left out would read as stored: the whole transfer fails instead.
+    if (!allPrepared) {
+        endHere(false);
+        return;
     }
     // A transfer that fails to start, or that is over at once, gets no later
     // end report: it ends here.
     HRESULT const sent = m_memApi->MAPI_sendNextBulk();
     if (sent < 0)
-        bulkEnded(false);
+        endHere(false);
     else if (sent != S_OK)
-        bulkEnded(true);
+        endHere(true);
+}
+
+void CSynchronousBulkSender::endHere(bool result) {
+    bulkEnded(result);
+    // The companion's end report ends the pages' wait state; the sender it
+    // reaches has already ended.
+    if (auto* companion = qobject_cast<VornQObject_tollan*>(m_memApi->MAPI_qself()))
+        companion->emitBulkEnd(result);
 }
 
 void CSynchronousBulkSender::bulkEnded(bool result) {

@@ -57,6 +57,8 @@ private:
     bool takeSyncFlag();
     void clearQueue();
     void emitWaitBulk(bool on);
+    // Ends, on the sender's thread, a transfer that gets no later end report.
+    void endHere(bool result);
 
     std::atomic<bool> m_finished{false};
     VornIMemAPI_tollan* m_memApi;

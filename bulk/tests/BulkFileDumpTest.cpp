@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -636,7 +637,7 @@ TEST_F(BulkFileDump, TheNameEndsAtItsLastByteOrItsFirstNul) {
 
 // ---- store blocks and mixing voices -----------------------------------------------------------------
 
-TEST_F(BulkFileDump, StoreBlock1101RemovesEveryMultisMixingVoicesFirst) {
+TEST_F(BulkFileDump, StoreBlock1101ReplacesEveryMultisMixingVoicesByTheCollectedOnes) {
     for (UINT8 multi : {UINT8{0}, UINT8{64}, UINT8{127}})
         ASSERT_TRUE(a->put(cs::ContType_Voice, mixingVoiceNumber(multi, 3), "Mix", contentBytes(8, multi)));
     ASSERT_TRUE(a->put(cs::ContType_Voice, mixingVoiceNumber(5, 0), "Mix", contentBytes(8, 5)));
@@ -648,7 +649,7 @@ TEST_F(BulkFileDump, StoreBlock1101RemovesEveryMultisMixingVoicesFirst) {
     EXPECT_EQ(a->name(cs::ContType_Voice, mixingVoiceNumber(127, 3)), "Mix");
     EXPECT_TRUE(a->server->requests(cs::EvtTyp_RemoveContent).empty());
 
-    // 11 01 00: the collected mixing voice of multi 5 is stored after the clearing.
+    // 11 01 00: the collected mixing voice of multi 5 is stored, then the others go.
     Bytes const fresh = contentBytes(40, 7);
     ASSERT_EQ(receive(*e, mixingVoice(5, 0), fileDumpPayload("Fresh", fresh)), dumpReceived);
     EXPECT_EQ(receive(*e, storeClearingAt, {}), dumpStored);
@@ -659,7 +660,83 @@ TEST_F(BulkFileDump, StoreBlock1101RemovesEveryMultisMixingVoicesFirst) {
     EXPECT_EQ(a->name(cs::ContType_Voice, mixingVoiceNumber(5, 0)), "Fresh");
     EXPECT_EQ(a->bytes(cs::ContType_Voice, mixingVoiceNumber(5, 0)), fresh);
     EXPECT_EQ(a->name(cs::ContType_Voice, userVoiceNumber(0, 1)), "User");
-    EXPECT_EQ(a->server->requests(cs::EvtTyp_RemoveContent).size(), 4u);
+    // The one written over is not removed.
+    EXPECT_EQ(a->server->requests(cs::EvtTyp_RemoveContent).size(), 3u);
+}
+
+// A data holder that takes fewer bytes than it is given, for the content
+// numbers chosen: a write that fails half-way.
+class ShortWriteFD : public FD {
+public:
+    using FD::FD;
+    std::set<UINT32> shortFor;
+    UINT32 current = 0;
+
+protected:
+    UINT32 writeContentData(cs::Data& data, UINT8 const* bytes, UINT32 size) override {
+        UINT32 const taken = shortFor.count(current) ? size / 2 : size;
+        return FD::writeContentData(data, bytes, taken);
+    }
+
+public:
+    BDAErr writeFileDump(FileDumpBuffer& buffer, UINT32& sum, UINT32 max) override {
+        current = buffer.getContentsNumber();
+        return FD::writeFileDump(buffer, sum, max);
+    }
+};
+
+TEST_F(BulkFileDump, AShortWriteKeepsTheStoredContentAndItsName) {
+    Bytes const before = contentBytes(64, 11);
+    ASSERT_TRUE(a->put(cs::ContType_Voice, userVoiceNumber(0, 7), "Kept", before));
+    ShortWriteFD e(&jobs, &tools, &temporary, &property, 0, a->work.get(), FileDumpBufferList{});
+    e.shortFor = {userVoiceNumber(0, 7)};
+    Bytes const other = contentBytes(30, 12);
+    ASSERT_EQ(receive(e, userVoice(0, 7), fileDumpPayload("Lost", contentBytes(200, 13))), dumpReceived);
+    ASSERT_EQ(receive(e, userVoice(0, 8), fileDumpPayload("Other", other)), dumpReceived);
+    tollan_test::LogCapture log;
+    EXPECT_EQ(receive(e, storeAt, {}), dumpStored | BDAErrChecker::ERROR_ALL);
+    EXPECT_TRUE(log.contains("error : contentsData->write() ! [ res size = 100 ] \n")) << log.text();
+    EXPECT_EQ(a->bytes(cs::ContType_Voice, userVoiceNumber(0, 7)), before);
+    EXPECT_EQ(a->name(cs::ContType_Voice, userVoiceNumber(0, 7)), "Kept");
+    // Nothing of the attempt is left beside it; the next content is still stored.
+    std::string path;
+    ASSERT_EQ(a->work->getDataFilePath(cs::ContType_Voice, userVoiceNumber(0, 7), path), 1);
+    EXPECT_FALSE(cs::File::exists((path + ".new").c_str()));
+    EXPECT_EQ(a->bytes(cs::ContType_Voice, userVoiceNumber(0, 8)), other);
+    EXPECT_EQ(a->name(cs::ContType_Voice, userVoiceNumber(0, 8)), "Other");
+}
+
+TEST_F(BulkFileDump, AFailedWriteOfAReplacingStoreKeepsTheOldMixingVoices) {
+    ASSERT_TRUE(a->put(cs::ContType_Voice, mixingVoiceNumber(2, 3), "Old", contentBytes(8, 2)));
+    ASSERT_TRUE(a->put(cs::ContType_Voice, mixingVoiceNumber(9, 0), "Old too", contentBytes(8, 9)));
+    ShortWriteFD e(&jobs, &tools, &temporary, &property, 0, a->work.get(), FileDumpBufferList{});
+    e.shortFor = {mixingVoiceNumber(4, 1)};
+    Bytes const fresh = contentBytes(20, 4);
+    ASSERT_EQ(receive(e, mixingVoice(4, 0), fileDumpPayload("Fresh", fresh)), dumpReceived);
+    ASSERT_EQ(receive(e, mixingVoice(4, 1), fileDumpPayload("Broken", contentBytes(20, 5))), dumpReceived);
+    EXPECT_EQ(receive(e, storeClearingAt, {}), dumpStored | BDAErrChecker::ERROR_ALL);
+    EXPECT_TRUE(a->server->requests(cs::EvtTyp_RemoveContent).empty());
+    EXPECT_EQ(a->name(cs::ContType_Voice, mixingVoiceNumber(2, 3)), "Old");
+    EXPECT_EQ(a->bytes(cs::ContType_Voice, mixingVoiceNumber(9, 0)), contentBytes(8, 9));
+    EXPECT_EQ(a->bytes(cs::ContType_Voice, mixingVoiceNumber(4, 0)), fresh);
+    EXPECT_EQ(a->bytes(cs::ContType_Voice, mixingVoiceNumber(4, 1)), std::nullopt);
+}
+
+// The old mixing voices make no room before they go: a replacing store of as
+// many new ones as the memory holds is taken whole.
+TEST_F(BulkFileDump, AReplacingStoreCountsOnlyTheNewMixingVoices) {
+    for (UINT8 part = 0; part < 3; ++part)
+        ASSERT_TRUE(a->put(cs::ContType_Voice, mixingVoiceNumber(1, part), "Old", contentBytes(8, part)));
+    // The server counts the three old ones among 256 stored.
+    a->server->script(cs::EvtTyp_GetSequencerVoiceSum, {1, 0, 256});
+    auto e = make(a->work.get());
+    for (UINT8 part = 0; part < 3; ++part)
+        ASSERT_EQ(receive(*e, mixingVoice(7, part), fileDumpPayload("New", contentBytes(9, part))), dumpReceived);
+    EXPECT_EQ(receive(*e, storeClearingAt, {}), dumpStored);
+    for (UINT8 part = 0; part < 3; ++part) {
+        EXPECT_EQ(a->name(cs::ContType_Voice, mixingVoiceNumber(7, part)), "New") << int(part);
+        EXPECT_EQ(a->name(cs::ContType_Voice, mixingVoiceNumber(1, part)), "<27>") << int(part);
+    }
 }
 
 TEST_F(BulkFileDump, TheMixingVoiceLimitRefusesNewOnesOnly) {

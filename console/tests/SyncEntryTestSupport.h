@@ -110,7 +110,7 @@ public:
     }
     HRESULT MAPI_prepareBulk(VoiceBank::Bank bank, int number) override {
         record("prepareBulk(" + std::to_string(int(bank)) + "," + std::to_string(number) + ")");
-        return S_OK;
+        return number == m_failingPrepare.load() ? E_FAIL : S_OK;
     }
     HRESULT MAPI_sendNextBulk() override {
         record("sendNextBulk");
@@ -147,6 +147,8 @@ public:
         m_onSend = std::move(action);
     }
     void setSendResult(HRESULT result) { m_sendResult.store(result); }
+    // The voice number whose preparation fails; -1: none.
+    void setFailingPrepare(int number) { m_failingPrepare.store(number); }
     void setServices(IClientServices* services) { m_services.store(services); }
     void setWithPrefs(bool with) { m_withPrefs.store(with); }
     void setAutoSync(CAutoSyncManager* manager) { m_autoSyncOverride.store(manager); }
@@ -166,6 +168,7 @@ private:
     mutable std::vector<std::string> m_calls;
     std::function<void()> m_onSend;
     std::atomic<HRESULT> m_sendResult{S_OK};
+    std::atomic<int> m_failingPrepare{-1};
     std::atomic<IClientServices*> m_services{nullptr};
     std::atomic<bool> m_withPrefs{true};
     std::atomic<CAutoSyncManager*> m_autoSyncOverride{nullptr};
@@ -200,6 +203,7 @@ protected:
         object().setAutoSync(autoSync.get());
         object().setWithPrefs(true);
         object().setSendResult(S_OK);
+        object().setFailingPrepare(-1);
         for (int key : {0, 512, 513, 514, 515, 538, 539})
             object().prefs().setValue(key, 0);
         object().setOnline(false);

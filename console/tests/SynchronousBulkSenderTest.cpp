@@ -163,6 +163,55 @@ TEST_F(SynchronousBulkSenderTest, ATransferThatCannotStartEndsUnsuccessfully) {
     EXPECT_TRUE(object().isSyncReady());
 }
 
+// Transfers that end on the sender's thread without a later end report: a voice
+// that cannot be prepared fails the whole transfer before anything is sent, and
+// every such end reaches the pages through the companion's end report.
+struct SenderEndCase {
+    const char* name;
+    int failingVoice;  // -1: every voice prepares
+    HRESULT sendResult;
+    bool sent;
+    bool complete;
+};
+
+class SynchronousBulkSenderEndTest : public SynchronousBulkSenderTest,
+                                     public ::testing::WithParamInterface<SenderEndCase> {};
+
+TEST_P(SynchronousBulkSenderEndTest, EndsWithItsResultAndEndsThePagesWait) {
+    const SenderEndCase& c = GetParam();
+    object().setOnline(true);
+    object().setFailingPrepare(c.failingVoice);
+    object().setSendResult(c.sendResult);
+    SignalRecord<bool> ends(object().companion(), &VornQObject_tollan::bulkEnd);
+    CSynchronousBulkSender own(&object());
+    for (int voice : {10, 11, 12})
+        own.addRequest(VoiceBank::Bank(3), voice);
+    own.start();
+    EXPECT_TRUE(own.isFinished());
+    ASSERT_TRUE(own.wait(5000));
+    Strings const steps = bulkSteps();
+    EXPECT_EQ(std::find(steps.begin(), steps.end(), "sendNextBulk") != steps.end(), c.sent);
+    EXPECT_EQ(std::count_if(steps.begin(), steps.end(),
+                            [](const std::string& step) { return step.rfind("prepareBulk", 0) == 0; }),
+              3);
+    EXPECT_EQ(object().read(216, 3, 0), c.complete ? 2 : 0);
+    EXPECT_TRUE(object().isSyncReady());
+    EXPECT_FALSE(own.isRunningTransfer());
+    ASSERT_TRUE(companion_test::waitUntil([&] { return ends.count() > 0; }));
+    EXPECT_EQ(ends.count(), 1);
+    EXPECT_EQ(std::get<0>(ends.at(0)), c.complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, SynchronousBulkSenderEndTest,
+                         ::testing::Values(SenderEndCase{"FirstVoiceUnprepared", 10, S_OK, false, false},
+                                           SenderEndCase{"MiddleVoiceUnprepared", 11, S_OK, false, false},
+                                           SenderEndCase{"LastVoiceUnprepared", 12, 1, false, false},
+                                           SenderEndCase{"SendFails", -1, E_FAIL, true, false},
+                                           SenderEndCase{"OverAtOnce", -1, 1, true, true}),
+                         [](const ::testing::TestParamInfo<SenderEndCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A request made on the user-interface thread while a synchronisation holds the
 // flag waits with the event loop running, so the synchronisation can end.
 TEST_F(SynchronousBulkSenderTest, RequestWaitsForTheFlagWithTheEventLoopRunning) {

@@ -160,6 +160,22 @@ bool File::remove(char const* path) {
     return removed;
 }
 
+bool File::replace(char const* from, char const* to) {
+    std::string const src(pathOf(from)), dst(pathOf(to));
+    if (src.empty() || dst.empty()) return false;
+    Tables& t = tables();
+    std::lock_guard lock(t.mutex);
+    auto it = t.virtualFiles.find(src);
+    if (it == t.virtualFiles.end()) return false;
+    ++t.generation;
+    if (src == dst) return true;
+    auto bytes = it->second;
+    t.virtualFiles.erase(it);
+    if (auto fixed = t.virtualFixedFiles.find(dst); fixed != t.virtualFixedFiles.end()) t.virtualFixedFiles.erase(fixed);
+    t.virtualFiles.insert_or_assign(dst, std::move(bytes));
+    return true;
+}
+
 bool File::rename(char const* from, char const* to) {
     std::string const src(pathOf(from)), dst(pathOf(to));
     Tables& t = tables();

@@ -44,6 +44,10 @@ public:
                                     Found const* found = nullptr);
     static bool remove(char const* path); // a trailing "*" removes every path with that prefix
     static bool rename(char const* from, char const* to);
+    // Moves the ordinary file `from` onto `to` in one step, replacing what was
+    // there; a reader never finds `to` missing. False when `from` is no
+    // ordinary file.
+    static bool replace(char const* from, char const* to);
 
     bool open(char const* path, UINT32 mode, bool create);
     UINT32 fread(void* buffer, UINT32 size, UINT32 count);

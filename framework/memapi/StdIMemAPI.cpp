@@ -471,7 +471,9 @@ HRESULT StdIMemAPI::initialize() {
 }
 
 HRESULT StdIMemAPI::terminate() {
-    m_apiMutex.reset();
+    // The companion's children (notifiers, proxies) unregister their
+    // observers as they go, which takes the interface mutex: it goes last.
     deleteCompanion();
+    m_apiMutex.reset();
     return S_OK;
 }

@@ -144,12 +144,26 @@ IMemAPI* EditorIPrefsQuery::memoryInterface() const
     return m_owner != nullptr ? m_owner->prefsMemoryInterface() : nullptr;
 }
 
+IMemAPI* EditorIPrefsQuery::memoryHolding(SINT16 channel) const
+{
+    IMemAPI* memory = memoryInterface();
+    if (memory == nullptr)
+        return nullptr;
+    SINT32 result = E_FAIL;
+    memory->MAPI_getIndParam(kMemoryPrefBlock, kMemoryPrefParameter, channel, false, &result);
+    return result == S_OK ? memory : nullptr;
+}
+
 QVariant EditorIPrefsQuery::value(int key)
 {
     if (const TMemoryPref* pref = memoryPref(key)) {
-        if (IMemAPI* memory = memoryInterface())
-            return QVariant(int(memory->MAPI_getIndParam(kMemoryPrefBlock, kMemoryPrefParameter, pref->channel,
-                                                         false, nullptr)));
+        if (IMemAPI* memory = memoryInterface()) {
+            SINT32 result = E_FAIL;
+            const int stored = memory->MAPI_getIndParam(kMemoryPrefBlock, kMemoryPrefParameter, pref->channel,
+                                                        false, &result);
+            if (result == S_OK)
+                return QVariant(stored);
+        }
     }
     // A stored invalid value counts as unset, so the default still answers.
     const QMap<int, QVariant>& store = active();
@@ -171,7 +185,7 @@ QUuid EditorIPrefsQuery::portPreference(bool output)
 int EditorIPrefsQuery::setValue(int key, const QVariant& value)
 {
     if (const TMemoryPref* pref = memoryPref(key)) {
-        if (IMemAPI* memory = memoryInterface())
+        if (IMemAPI* memory = memoryHolding(pref->channel))
             return memory->MAPI_setIndParam(kMemoryPrefBlock, kMemoryPrefParameter, pref->channel, value.toInt(),
                                             memory->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
     }

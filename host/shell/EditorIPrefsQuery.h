@@ -129,6 +129,9 @@ public:
 private:
     QMap<int, QVariant>& active() { return m_stores[m_secondActive ? 1 : 0]; }
     IMemAPI* memoryInterface() const;
+    // The memory interface when it holds the channel's address at block 140,
+    // else null: a memory without it keeps the key as an ordinary preference.
+    IMemAPI* memoryHolding(SINT16 channel) const;
     // Validates an integer read from outside: its default (or fallback) when
     // the value is not an integer or lies outside the key's range.
     int acceptInteger(int key, const QVariant& read, int fallback, bool* accepted) const;

@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPalette>
 #include <QPixmapCache>
@@ -632,6 +633,8 @@ HRESULT MainEditorIEditorExtensions_tollan::loadPrivateData(const QVariant& data
 
 // ---- MIDI send suspension ----------------------------------------------------------------
 
+Q_LOGGING_CATEGORY(lcSendSuspender, "tollan.maineditor.sendsuspender")
+
 MidiSendSuspender::MidiSendSuspender(MainEditorIEditorExtensions_tollan* window, bool showWait)
     : m_window(window), m_memAPI(window ? dynamic_cast<VornIMemAPI_tollan*>(window->memAPI()) : nullptr)
 {
@@ -653,8 +656,19 @@ MidiSendSuspender::~MidiSendSuspender()
         m_memAPI->MAPI_parameterChangeSend(windowResendAddress(14));
         m_memAPI->MAPI_parameterChangeSend(windowResendAddress(13));
         m_memAPI->MAPI_abortBulk();
-        m_memAPI->MAPI_prepareBulk(Bulk::BulkType(kWindowResendBulkType));
-        m_memAPI->MAPI_sendNextBulk();
+        const bool prepared = m_memAPI->MAPI_prepareBulk(Bulk::BulkType(kWindowResendBulkType)) == S_OK;
+        const HRESULT sent = prepared ? m_memAPI->MAPI_sendNextBulk() : E_FAIL;
+        // Only a transfer under way ends with a bulk end; any other answer
+        // ends the wait here.
+        if (sent != S_OK) {
+            if (sent < 0) {
+                qCWarning(lcSendSuspender) << "the edit buffer could not be sent after the change:"
+                                           << (prepared ? "the transfer did not start" : "nothing to prepare");
+                m_memAPI->MAPI_abortBulk();
+            }
+            if (m_window)
+                m_window->waitBulk(false);
+        }
     } else if (m_window) {
         m_window->waitBulk(false);
     }

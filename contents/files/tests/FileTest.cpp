@@ -77,6 +77,36 @@ TEST_F(FileTables, RenameRefusesAnExistingTarget) {
     EXPECT_FALSE(File::rename(path("absent").c_str(), path("z").c_str()));
 }
 
+TEST_F(FileTables, ReplaceMovesAnOrdinaryFileOntoAnyTarget) {
+    static UINT8 const fixed[] = {5};
+    put(path("new"), {1, 2});
+    put(path("old"), {9});
+    // A reader of the old content keeps it.
+    File reader(path("old").c_str(), OpenMode_Read);
+    ASSERT_TRUE(reader.isOpen());
+    EXPECT_TRUE(File::replace(path("new").c_str(), path("old").c_str()));
+    EXPECT_FALSE(File::exists(path("new").c_str()));
+    EXPECT_EQ(contentOf(path("old")), (Bytes{1, 2}));
+    UINT8 kept = 0;
+    EXPECT_EQ(reader.fread(&kept, 1, 1), 1u);
+    EXPECT_EQ(kept, 9);
+    // Onto a fixed file and onto nothing.
+    File::setFixedFile(path("c").c_str(), fixed, 1);
+    put(path("d"), {3});
+    EXPECT_TRUE(File::replace(path("d").c_str(), path("c").c_str()));
+    File c(path("c").c_str(), OpenMode_Read);
+    EXPECT_FALSE(c.isFixed());
+    EXPECT_EQ(contentOf(path("c")), (Bytes{3}));
+    put(path("e"), {4});
+    EXPECT_TRUE(File::replace(path("e").c_str(), path("f").c_str()));
+    EXPECT_EQ(contentOf(path("f")), (Bytes{4}));
+    // Only an ordinary file moves; the target stays as it was otherwise.
+    File::setFixedFile(path("g").c_str(), fixed, 1);
+    EXPECT_FALSE(File::replace(path("g").c_str(), path("f").c_str()));
+    EXPECT_FALSE(File::replace(path("absent").c_str(), path("f").c_str()));
+    EXPECT_EQ(contentOf(path("f")), (Bytes{4}));
+}
+
 TEST_F(FileTables, OpenByMode) {
     File missing(path("none").c_str(), OpenMode_Read);
     EXPECT_FALSE(missing.isOpen());

@@ -487,6 +487,32 @@ TEST_F(StdIMemAPITest, BlinkTimerIsMadeOnceAsChildOfTheCompanion) {
     EXPECT_EQ(api.MAPI_qself(), nullptr);
 }
 
+// A child of the companion that unregisters itself on deletion, as the
+// notifiers do: terminate must still let it take the interface mutex.
+class LockingChild : public QObject {
+public:
+    LockingChild(const IMemAPI& api, QObject* parent, HRESULT& answer) : QObject(parent), m_api(api), m_answer(answer) {}
+    ~LockingChild() override {
+        TMemAPILocker hold(m_api);
+        m_answer = hold.locked() ? S_OK : E_FAIL;
+    }
+
+private:
+    const IMemAPI& m_api;
+    HRESULT& m_answer;
+};
+
+TEST_F(StdIMemAPITest, CompanionChildrenGoWhileTheMutexStillExists) {
+    auto* companion = new QObject();
+    memory.setCompanion(companion);
+    HRESULT answer = 0x7777;
+    QPointer<QObject> child(new LockingChild(api, companion, answer));
+    api.terminate();
+    EXPECT_TRUE(child.isNull());
+    EXPECT_EQ(answer, S_OK) << "the child found no interface mutex";
+    EXPECT_EQ(api.MAPI_lock(true), E_FAIL) << "the mutex is gone after terminate";
+}
+
 TEST(StdIMemAPIBlink, TimerWithoutCompanionGoesWithTerminate) {
     TestMemAPI memory;
     memory.initialize();

@@ -35,11 +35,13 @@ public:
         unsigned int flags;
         IMemAPI::EPostAction action;
     };
-    int MAPI_getIndParam(short block, short parameter, short channel, bool useDefault, SINT32*) const override
+    int MAPI_getIndParam(short block, short parameter, short channel, bool useDefault,
+                         SINT32* result) const override
     {
-        if (block != 140 || parameter != 0 || useDefault)
-            return -1;
-        return 1000 + channel;
+        const bool held = holdsPrefs && block == 140 && parameter == 0 && !useDefault;
+        if (result)
+            *result = held ? S_OK : E_FAIL;
+        return held ? 1000 + channel : 0;
     }
     HRESULT MAPI_setIndParam(short block, short parameter, short channel, int value, unsigned int flags,
                              IMemAPI::EPostAction action) override
@@ -51,6 +53,8 @@ public:
 
     std::vector<SetCall> sets;
     HRESULT setAnswer = 0x1234;
+    // An instrument whose memory has no block 140 at parameter 0.
+    bool holdsPrefs = true;
 };
 
 // A host object that answers its preference interface.
@@ -475,6 +479,24 @@ TEST_F(EditorIPrefsSettingsTest, MemoryKeysAreReadFromAndWrittenToTheMemory)
     EXPECT_EQ(memory.sets[0].value, 1011); // the memory's own value as the default
     EXPECT_EQ(memory.sets[1].channel, 9);
     EXPECT_EQ(memory.sets[1].value, 5);
+}
+
+TEST_F(EditorIPrefsSettingsTest, MemoryWithoutTheAddressesKeepsTheKeysAsOrdinaryPreferences)
+{
+    PrefsMemory memory;
+    memory.holdsPrefs = false;
+    Owner owner;
+    owner.memory = &memory;
+    EditorIPrefsQuery prefs(&owner);
+    auto settings = open();
+    settings->setValue(EditorIPrefsQuery::settingsKey(6), 5);
+    ASSERT_EQ(prefs.loadFromSettings(*settings), 0);
+    EXPECT_TRUE(memory.sets.empty()) << "a write to an address the memory lacks";
+    EXPECT_EQ(prefs.value(6), QVariant(5));
+    EXPECT_EQ(prefs.value(5), QVariant(0));
+    EXPECT_EQ(prefs.setValue(13, 7), 0);
+    EXPECT_TRUE(memory.sets.empty());
+    EXPECT_EQ(prefs.value(13), QVariant(7));
 }
 
 TEST(EditorIPrefsQuery, HostPreferencesAskTheHostObject)
