@@ -1,6 +1,7 @@
 #pragma once
 // The program's dark look for menus and menu bars. Qt 6 has no Plastique
 // style, so everything this style does not draw itself is left to "Fusion".
+#include <QPalette>
 #include <QProxyStyle>
 
 class QImage;
@@ -22,6 +23,11 @@ public:
     // Fusion gives menus no frame width, so the white menu frame would never be asked for.
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+
+    // The colours a menu item is drawn in: window for its background, text,
+    // highlight and highlighted text; the disabled group for a disabled item.
+    static const QPalette& menuPalette();
+    QPalette standardPalette() const override;
 
     // The shortcut as a menu shows it: "Backspace" reads "Del (BS)".
     static QString shortcutDisplayText(const QString& shortcut);
