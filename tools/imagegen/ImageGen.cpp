@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -105,15 +106,35 @@ QString imageGenLabel(const ImageGenEntry& entry, int frame)
     return entry.labels.at(qMin(frame, int(entry.labels.size()) - 1));
 }
 
+// The largest legible font for a label that fits its cell: bold before
+// regular, the normal width before the condensed one, from three quarters of
+// the cell's height down to 7 pixels. Smaller, the digits 2 and 3 of these
+// fonts can no longer be told apart.
+QFont imageGenLabelFont(const QRect& cell, const QString& text)
+{
+    constexpr int kSmallestLabelPixels = 7;
+    const int largest = qBound(kSmallestLabelPixels, cell.height() * 3 / 4, 20);
+    const int room = cell.width() - 4; // inside the border, a pixel clear of it
+    QFont font;
+    for (int pixels = largest; pixels >= kSmallestLabelPixels; --pixels) {
+        for (const char* family : {"DejaVu Sans", "DejaVu Sans Condensed"}) {
+            for (bool bold : {true, false}) {
+                font = QFont(QString::fromLatin1(family));
+                font.setPixelSize(pixels);
+                font.setBold(bold);
+                if (QFontMetrics(font).horizontalAdvance(text) <= room)
+                    return font;
+            }
+        }
+    }
+    return font;
+}
+
 void imageGenText(QPainter& painter, const QRect& cell, const QString& text, const QColor& colour)
 {
     if (text.isEmpty())
         return;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(qBound(6, cell.height() * 3 / 5, 20));
-    font.setBold(true);
-    font.setStyleStrategy(QFont::NoAntialias);
-    painter.setFont(font);
+    painter.setFont(imageGenLabelFont(cell, text));
     painter.setPen(colour);
     painter.drawText(cell, Qt::AlignCenter, text);
 }
