@@ -100,6 +100,19 @@ QPalette makeMenuPalette() {
     return palette;
 }
 
+// Menu-bar items: window text in the active group, the disabled group for a
+// disabled item, and the fill of a selected item as highlight.
+QPalette makeMenuBarPalette() {
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        bool const disabled = group == QPalette::Disabled;
+        palette.setColor(group, QPalette::WindowText, QColor(disabled ? kDisabledMenuBarText : kHighlightText));
+        palette.setColor(group, QPalette::Highlight, QColor(kMenuBarSelected));
+        palette.setColor(group, QPalette::HighlightedText, QColor(kHighlightText));
+    }
+    return palette;
+}
+
 int itemTextFlags(QStyle const* style, QStyleOption const* option, QWidget const* widget, Qt::Alignment alignment) {
     int flags = int(alignment) | Qt::TextSingleLine | Qt::TextDontClip | Qt::TextShowMnemonic;
     if (!style->styleHint(QStyle::SH_UnderlineShortcut, option, widget)) flags |= Qt::TextHideMnemonic;
@@ -136,6 +149,11 @@ CMenuStyle::~CMenuStyle() = default;
 
 const QPalette& CMenuStyle::menuPalette() {
     static QPalette const palette = makeMenuPalette();
+    return palette;
+}
+
+const QPalette& CMenuStyle::menuBarPalette() {
+    static QPalette const palette = makeMenuBarPalette();
     return palette;
 }
 
@@ -211,14 +229,21 @@ void CMenuStyle::drawControl(ControlElement element, const QStyleOption* option,
 void CMenuStyle::drawMenuBarItem(const QStyleOptionMenuItem* item, QPainter* painter, const QWidget* widget) const {
     bool const enabled = item->state & State_Enabled;
     bool const selected = item->state & State_Selected;
-    if (enabled && selected) painter->fillRect(item->rect, QColor(kMenuBarSelected));
+    QPalette const& palette = menuBarPalette();
+    // The bar's own picture lies under an item too: Qt 6's menu bar leaves the
+    // items' places unpainted, which showed the window behind the bar there.
+    if (enabled && selected)
+        painter->fillRect(item->rect, palette.color(QPalette::Active, QPalette::Highlight));
+    else
+        painter->fillRect(item->rect, item->palette.window());
 
     int const iconExtent = proxy()->pixelMetric(PM_SmallIconSize, item, widget);
     QPixmap const pixmap = item->icon.pixmap(QSize(iconExtent, iconExtent), painter->device()->devicePixelRatio(),
                                              enabled ? QIcon::Normal : QIcon::Disabled);
     int const flags = itemTextFlags(proxy(), item, widget, Qt::AlignCenter);
     if (pixmap.isNull()) {
-        painter->setPen(QColor(enabled ? kHighlightText : kDisabledMenuBarText));
+        painter->setPen(enabled ? palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::WindowText)
+                                : palette.color(QPalette::Disabled, QPalette::WindowText));
         painter->drawText(item->rect, flags, withoutAmpersands(item->text));
     } else {
         proxy()->drawItemPixmap(painter, item->rect, flags, pixmap);

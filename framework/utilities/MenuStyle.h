@@ -28,6 +28,10 @@ public:
     // highlight and highlighted text; the disabled group for a disabled item.
     static const QPalette& menuPalette();
     QPalette standardPalette() const override;
+    // The colours of menu-bar items: window text (the disabled group for a
+    // disabled item), and highlight with highlighted text for a selected one.
+    // The bar's own background is the image the menu bar is given.
+    static const QPalette& menuBarPalette();
 
     // The shortcut as a menu shows it: "Backspace" reads "Del (BS)".
     static QString shortcutDisplayText(const QString& shortcut);

@@ -1,5 +1,6 @@
 #include "framework/utilities/MenuStyle.h"
 
+#include "ContrastRatio.h"
 #include "QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <QStyleOptionMenuItem>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 
@@ -32,6 +32,7 @@ constexpr QRgb kWhite = qRgb(255, 255, 255);
 constexpr QRgb kBlack = qRgb(0, 0, 0);
 constexpr QRgb kDisabledText = qRgb(128, 128, 128);
 constexpr QRgb kDisabledMenuBarText = qRgb(0, 40, 57);
+constexpr QRgb kBarBackground = qRgb(100, 122, 140);
 
 constexpr int kItemWidth = 200;
 constexpr int kItemHeight = 22;
@@ -326,14 +327,16 @@ TEST_F(MenuStyleTest, MenuBarItemColours) {
     using S = QStyle;
     Case const cases[] = {
         {"enabled selected", S::State_Enabled | S::State_Selected, kBlack, kWhite},
-        {"enabled", S::State_Enabled, kSentinel, kWhite},
-        {"disabled", S::State_None, kSentinel, kDisabledMenuBarText},
-        {"disabled selected", S::State_Selected, kSentinel, kDisabledMenuBarText},
+        {"enabled", S::State_Enabled, kBarBackground, kWhite},
+        {"disabled", S::State_None, kBarBackground, kDisabledMenuBarText},
+        {"disabled selected", S::State_Selected, kBarBackground, kDisabledMenuBarText},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         QStyleOptionMenuItem option = menuItem(QStringLiteral("&File"), c.state);
         option.rect = QRect(0, 0, 60, 20);
+        // The bar's background, which lies under every item that is not selected.
+        option.palette.setBrush(QPalette::Window, QColor(kBarBackground));
         QImage const image = render(style, QStyle::CE_MenuBarItem, option);
         EXPECT_RGB(image.pixel(0, 0), c.fill);
         EXPECT_RGB(image.pixel(59, 19), c.fill);
@@ -409,19 +412,10 @@ TEST_F(MenuStyleTest, RenderedMenuUsesTheDarkLook) {
     EXPECT_EQ(countPixels(image, storeRect, kText), 0);
 }
 
-// Relative luminance and contrast ratio as the accessibility guidelines define them.
-double luminance(QColor const& colour) {
-    auto channel = [](double value) {
-        value /= 255.0;
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
-}
+using tollan_test::contrastRatio;
 
 double contrast(QColor const& a, QColor const& b) {
-    double const la = luminance(a);
-    double const lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return contrastRatio(a, b);
 }
 
 TEST(MenuStyleContrast, TheFormulaMatchesKnownPairs) {
@@ -453,6 +447,19 @@ TEST(MenuStyleContrast, EveryItemTextOfThePaletteStandsOutFromItsBackground) {
     EXPECT_NE(palette.color(QPalette::Disabled, QPalette::Text), palette.color(QPalette::Active, QPalette::Text));
     CMenuStyle style;
     EXPECT_EQ(style.standardPalette(), palette);
+}
+
+// The menu bar's items against a bar of the editor's mid-tone: white when
+// enabled, dark blue when disabled, both readable.
+TEST(MenuStyleContrast, MenuBarItemColoursComeFromTheMenuBarPalette) {
+    CMenuStyle style;
+    QPalette const& palette = CMenuStyle::menuBarPalette();
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::WindowText).rgb(), kWhite);
+    EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::WindowText).rgb(), kDisabledMenuBarText);
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::Highlight).rgb(), kBlack);
+    EXPECT_GE(contrast(palette.color(QPalette::Active, QPalette::HighlightedText),
+                       palette.color(QPalette::Active, QPalette::Highlight)),
+              3.0);
 }
 
 // What a disabled item really shows: its darkest and lightest pixels inside

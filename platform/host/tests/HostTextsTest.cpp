@@ -1,6 +1,8 @@
 // Every text the program's main window and its menus draw can be drawn with
 // the font it is drawn in: no character falls back to a missing glyph.
 #include "host/shell/CompIPropertyPage.h"
+#include "framework/utilities/MenuStyle.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 #include "platform/host/HostApplication.h"
 #include "widgets/Express.h"
 #include "widgets/LabelDisplay.h"
@@ -16,12 +18,14 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QImage>
 #include <QMetaProperty>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +172,43 @@ TEST_F(HostTextsTest, EveryCharacterOfTheMainWindowAndItsMenusIsInItsFont) {
         EXPECT_TRUE(missing.isEmpty()) << qPrintable(each.where) << ": \"" << qPrintable(each.text) << "\" in "
                                        << qPrintable(QFontInfo(each.font).family()) << " lacks \""
                                        << qPrintable(missing) << "\"";
+    }
+    application->close();
+}
+
+// The editor window's menu bar shows its picture behind the items, and both
+// item colours of the menu look stand out from it.
+TEST_F(HostTextsTest, TheMenuBarItemsAreReadableOnTheBar) {
+    QString error;
+    application = HostApplication::create({}, &error);
+    ASSERT_TRUE(application) << error.toStdString();
+    application->setMessageHook([](const QString&, const QString&) {});
+    ASSERT_TRUE(application->showEditor());
+    auto* page = dynamic_cast<CompIPropertyPage_tollan*>(application->page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->pageWindow(), nullptr);
+    QMenuBar* bar = nullptr;
+    for (QMenuBar* each : page->pageWindow()->findChildren<QMenuBar*>())
+        if (each->isVisible() && !each->actions().isEmpty()) bar = each;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->size(), QSize(1014, 24));
+
+    const QImage image = bar->grab().toImage();
+    // Right of the last item, half-way down: the bar itself.
+    int itemsEnd = 0;
+    for (QAction* action : bar->actions()) itemsEnd = std::max(itemsEnd, bar->actionGeometry(action).right());
+    ASSERT_LT(itemsEnd + 20, image.width());
+    const QColor background = image.pixelColor(itemsEnd + 20, image.height() / 2);
+    // The same picture under the items, beside their texts.
+    for (QAction* action : bar->actions()) {
+        const QRect item = bar->actionGeometry(action);
+        EXPECT_EQ(image.pixelColor(item.left() + 1, image.height() / 2), background) << qPrintable(action->text());
+    }
+    const QPalette& palette = CMenuStyle::menuBarPalette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled}) {
+        SCOPED_TRACE(group == QPalette::Active ? "enabled" : "disabled");
+        EXPECT_GE(tollan_test::contrastRatio(palette.color(group, QPalette::WindowText), background), 3.0)
+            << "bar " << background.red() << ", " << background.green() << ", " << background.blue();
     }
     application->close();
 }

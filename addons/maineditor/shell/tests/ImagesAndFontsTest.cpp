@@ -34,6 +34,7 @@ const ImageCase kMainEditorImages[] = {
     {"editor/nbqe_led_editflag_g_l.png", 9, 9, 1, 1},
     {"editor/nbqe_led_editflag_m_l.png", 9, 9, 1, 1},
     {"editor/nbqe_led_editflag_v_l.png", 9, 9, 1, 1},
+    {"common/nbqe_bak_menu_bar.png", 1014, 24, 1, 1},
     {"common/nbqe_txt_paralocked.png", 320, 48, 1, 1},
     {"common/nbqe_txt_job.png", 320, 48, 1, 1},
     {"common/nbqe_txt_please_wait.png", 320, 48, 1, 1},
