@@ -82,6 +82,7 @@ TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
         {"no path", R"({"images": [{"size": [10, 10]}]})"},
         {"path leaving the folder", R"({"images": [{"path": "../a.png", "size": [10, 10]}]})"},
         {"bad colour", R"({"images": [{"path": "a.png", "size": [10, 10], "colour": "nocolour"}]})"},
+        {"bad off colour", R"({"images": [{"path": "a.png", "size": [10, 10], "offColour": "nocolour"}]})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
