@@ -22,7 +22,12 @@ constexpr QRgb kSelectedHighlight = qRgb(3, 148, 208);
 constexpr QRgb kDisabledHighlight = qRgb(102, 102, 102);
 constexpr QRgb kItemText = qRgb(153, 153, 153);
 constexpr QRgb kHighlightText = qRgb(255, 255, 255);
-constexpr QRgb kDisabledText = qRgb(0, 0, 0);
+constexpr QRgb kMenuBarSelected = qRgb(0, 0, 0);
+// Black stays readable on the grey highlight of a disabled item (3.7:1), not on
+// the item background (1.7:1): there a disabled text is a mid grey (3.2:1),
+// still darker than an enabled one.
+constexpr QRgb kDisabledText = qRgb(128, 128, 128);
+constexpr QRgb kDisabledHighlightText = qRgb(0, 0, 0);
 constexpr QRgb kDisabledMenuBarText = qRgb(0, 40, 57);
 
 constexpr int kMinMenuBarContentsHeight = 12;
@@ -81,30 +86,52 @@ QImage paintCheckBox(CheckBoxBitmap const& bitmap) {
     return image;
 }
 
+QPalette makeMenuPalette() {
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        bool const disabled = group == QPalette::Disabled;
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setColor(group, role, QColor(kItemBackground));
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, role, QColor(disabled ? kDisabledText : kItemText));
+        palette.setColor(group, QPalette::Highlight, QColor(disabled ? kDisabledHighlight : kSelectedHighlight));
+        palette.setColor(group, QPalette::HighlightedText, QColor(disabled ? kDisabledHighlightText : kHighlightText));
+    }
+    return palette;
+}
+
+// Menu-bar items: window text in the active group, the disabled group for a
+// disabled item, and the fill of a selected item as highlight.
+QPalette makeMenuBarPalette() {
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        bool const disabled = group == QPalette::Disabled;
+        palette.setColor(group, QPalette::WindowText, QColor(disabled ? kDisabledMenuBarText : kHighlightText));
+        palette.setColor(group, QPalette::Highlight, QColor(kMenuBarSelected));
+        palette.setColor(group, QPalette::HighlightedText, QColor(kHighlightText));
+    }
+    return palette;
+}
+
 int itemTextFlags(QStyle const* style, QStyleOption const* option, QWidget const* widget, Qt::Alignment alignment) {
     int flags = int(alignment) | Qt::TextSingleLine | Qt::TextDontClip | Qt::TextShowMnemonic;
     if (!style->styleHint(QStyle::SH_UnderlineShortcut, option, widget)) flags |= Qt::TextHideMnemonic;
     return flags;
 }
 
-// Text antialiasing is off while an item is drawn; the raster engine only
-// honours that through the font.
-QFont aliased(QFont font) {
-    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
-    return font;
-}
-
 QString withoutAmpersands(QString text) {
     return text.remove(QLatin1Char('&'));
 }
 
-// Saves the painter and switches text antialiasing off for one item.
+// Saves the painter and switches text antialiasing off for one item. The
+// raster engine keeps smoothing outline fonts all the same, and must: the
+// stand-ins for the bitmap fonts lose strokes when drawn aliased at 7 to 10
+// pixels ("Save" read "Sa e"), so the font's own smoothing is left as it is.
 class ItemPainterGuard {
 public:
     explicit ItemPainterGuard(QPainter* painter) : painter_(painter) {
         painter_->save();
         painter_->setRenderHint(QPainter::TextAntialiasing, false);
-        painter_->setFont(aliased(painter_->font()));
     }
     ~ItemPainterGuard() { painter_->restore(); }
     ItemPainterGuard(ItemPainterGuard const&) = delete;
@@ -119,6 +146,20 @@ private:
 CMenuStyle::CMenuStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
 
 CMenuStyle::~CMenuStyle() = default;
+
+const QPalette& CMenuStyle::menuPalette() {
+    static QPalette const palette = makeMenuPalette();
+    return palette;
+}
+
+const QPalette& CMenuStyle::menuBarPalette() {
+    static QPalette const palette = makeMenuBarPalette();
+    return palette;
+}
+
+QPalette CMenuStyle::standardPalette() const {
+    return menuPalette();
+}
 
 QString CMenuStyle::shortcutDisplayText(const QString& shortcut) {
     static QString const backspace = QStringLiteral("Backspace");
@@ -188,14 +229,21 @@ void CMenuStyle::drawControl(ControlElement element, const QStyleOption* option,
 void CMenuStyle::drawMenuBarItem(const QStyleOptionMenuItem* item, QPainter* painter, const QWidget* widget) const {
     bool const enabled = item->state & State_Enabled;
     bool const selected = item->state & State_Selected;
-    if (enabled && selected) painter->fillRect(item->rect, QColor(kDisabledText));
+    QPalette const& palette = menuBarPalette();
+    // The bar's own picture lies under an item too: Qt 6's menu bar leaves the
+    // items' places unpainted, which showed the window behind the bar there.
+    if (enabled && selected)
+        painter->fillRect(item->rect, palette.color(QPalette::Active, QPalette::Highlight));
+    else
+        painter->fillRect(item->rect, item->palette.window());
 
     int const iconExtent = proxy()->pixelMetric(PM_SmallIconSize, item, widget);
     QPixmap const pixmap = item->icon.pixmap(QSize(iconExtent, iconExtent), painter->device()->devicePixelRatio(),
                                              enabled ? QIcon::Normal : QIcon::Disabled);
     int const flags = itemTextFlags(proxy(), item, widget, Qt::AlignCenter);
     if (pixmap.isNull()) {
-        painter->setPen(QColor(enabled ? kHighlightText : kDisabledMenuBarText));
+        painter->setPen(enabled ? palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::WindowText)
+                                : palette.color(QPalette::Disabled, QPalette::WindowText));
         painter->drawText(item->rect, flags, withoutAmpersands(item->text));
     } else {
         proxy()->drawItemPixmap(painter, item->rect, flags, pixmap);
@@ -211,13 +259,15 @@ void CMenuStyle::drawMenuItem(const QStyleOptionMenuItem* item, QPainter* painte
     bool const checked = item->checked;
     bool const reverse = item->direction == Qt::RightToLeft;
 
-    painter->fillRect(rect, QColor(kItemBackground));
+    QPalette const& palette = menuPalette();
+    QPalette::ColorGroup const group = enabled ? QPalette::Active : QPalette::Disabled;
+    painter->fillRect(rect, palette.color(group, QPalette::Window));
 
     if (item->menuItemType == QStyleOptionMenuItem::Separator) {
         int reserved = 0;
         if (!item->text.isEmpty()) {
             QString const text = withoutAmpersands(item->text);
-            painter->setFont(aliased(item->font));
+            painter->setFont(item->font);
             proxy()->drawItemText(painter, rect.adjusted(kSideMargin, 0, -kSideMargin, 0),
                                   int(QStyle::visualAlignment(item->direction, Qt::AlignLeft | Qt::AlignVCenter)),
                                   item->palette, enabled, text, QPalette::Text);
@@ -231,14 +281,11 @@ void CMenuStyle::drawMenuItem(const QStyleOptionMenuItem* item, QPainter* painte
     }
 
     QRect const highlight = rect.adjusted(1, 1, -2, -1);
-    if (enabled) {
-        if (pressed)
-            painter->fillRect(highlight, QColor(kPressedHighlight));
-        else if (selected)
-            painter->fillRect(highlight, QColor(kSelectedHighlight));
-    } else if (pressed || selected) {
-        painter->fillRect(highlight, QColor(kDisabledHighlight));
-    }
+    bool const highlighted = pressed || selected;
+    if (enabled && pressed)
+        painter->fillRect(highlight, QColor(kPressedHighlight));
+    else if (highlighted)
+        painter->fillRect(highlight, palette.color(group, QPalette::Highlight));
 
     int const checkColumn = qMax(item->maxIconWidth, kMinCheckColumn);
     QRect const checkRect = visualRect(item->direction, rect, QRect(rect.left(), rect.top(), checkColumn, rect.height()));
@@ -260,8 +307,7 @@ void CMenuStyle::drawMenuItem(const QStyleOptionMenuItem* item, QPainter* painte
         painter->drawPixmap(pixmapRect.topLeft(), pixmap);
     }
 
-    QColor const textColour(enabled ? ((pressed || selected) ? kHighlightText : kItemText) : kDisabledText);
-    painter->setPen(textColour);
+    painter->setPen(palette.color(group, highlighted ? QPalette::HighlightedText : QPalette::Text));
 
     int const tabWidth = item->reservedShortcutWidth;
     int const textLeft = rect.left() + checkColumn + kSideMargin;
@@ -276,14 +322,14 @@ void CMenuStyle::drawMenuItem(const QStyleOptionMenuItem* item, QPainter* painte
     int const tab = text.indexOf(QLatin1Char('\t'));
     if (tab >= 0) {
         QRect const shortcutRect = visualRect(item->direction, rect, QRect(textRect.topRight(), rect.bottomRight()));
-        painter->setFont(aliased(item->font));
+        painter->setFont(item->font);
         painter->drawText(shortcutRect, visualFlags, shortcutDisplayText(withoutAmpersands(text.mid(tab + 1))));
         text = text.left(tab);
     }
 
     QFont font = item->font;
     if (item->menuItemType == QStyleOptionMenuItem::DefaultItem) font.setBold(true);
-    painter->setFont(aliased(font));
+    painter->setFont(font);
     painter->drawText(visualTextRect, visualFlags, withoutAmpersands(text));
 
     if (item->menuItemType == QStyleOptionMenuItem::SubMenu) {

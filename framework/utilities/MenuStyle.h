@@ -1,6 +1,7 @@
 #pragma once
 // The program's dark look for menus and menu bars. Qt 6 has no Plastique
 // style, so everything this style does not draw itself is left to "Fusion".
+#include <QPalette>
 #include <QProxyStyle>
 
 class QImage;
@@ -22,6 +23,15 @@ public:
     // Fusion gives menus no frame width, so the white menu frame would never be asked for.
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+
+    // The colours a menu item is drawn in: window for its background, text,
+    // highlight and highlighted text; the disabled group for a disabled item.
+    static const QPalette& menuPalette();
+    QPalette standardPalette() const override;
+    // The colours of menu-bar items: window text (the disabled group for a
+    // disabled item), and highlight with highlighted text for a selected one.
+    // The bar's own background is the image the menu bar is given.
+    static const QPalette& menuBarPalette();
 
     // The shortcut as a menu shows it: "Backspace" reads "Del (BS)".
     static QString shortcutDisplayText(const QString& shortcut);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -33,6 +34,7 @@ struct ImageGenEntry {
     int categories = 1;
     QString style;
     QColor colour;
+    QColor offColour{48, 52, 58}; // a switch's unlit frames
     QStringList labels;
     QList<int> litFrames; // switch frames drawn lit; empty: every second frame
     // "keys": a keyboard drawn into a panel background, as the keyboard widget lays it out.
@@ -63,6 +65,8 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
     entry.categories = object.value(QStringLiteral("categories")).toInt(1);
     entry.style = object.value(QStringLiteral("style")).toString(QStringLiteral("panel"));
     entry.colour = QColor(object.value(QStringLiteral("colour")).toString(QStringLiteral("#808890")));
+    if (object.contains(QStringLiteral("offColour")))
+        entry.offColour = QColor(object.value(QStringLiteral("offColour")).toString());
     for (const QJsonValue& label : object.value(QStringLiteral("labels")).toArray())
         entry.labels << label.toString();
     for (const QJsonValue& frame : object.value(QStringLiteral("litFrames")).toArray())
@@ -91,6 +95,7 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
     }
     if (entry.width <= 0 || entry.height <= 0 || entry.frames <= 0 || entry.categories <= 0
         || entry.width % entry.categories != 0 || entry.height % entry.frames != 0 || !entry.colour.isValid()
+        || !entry.offColour.isValid()
         || entry.path.contains(QStringLiteral(".."))) {
         imageGenFail(QStringLiteral("%1: size, frames, categories or colour do not fit").arg(entry.path));
         return false;
@@ -105,15 +110,35 @@ QString imageGenLabel(const ImageGenEntry& entry, int frame)
     return entry.labels.at(qMin(frame, int(entry.labels.size()) - 1));
 }
 
+// The largest legible font for a label that fits its cell: bold before
+// regular, the normal width before the condensed one, from three quarters of
+// the cell's height down to 7 pixels. Smaller, the digits 2 and 3 of these
+// fonts can no longer be told apart.
+QFont imageGenLabelFont(const QRect& cell, const QString& text)
+{
+    constexpr int kSmallestLabelPixels = 7;
+    const int largest = qBound(kSmallestLabelPixels, cell.height() * 3 / 4, 20);
+    const int room = cell.width() - 4; // inside the border, a pixel clear of it
+    QFont font;
+    for (int pixels = largest; pixels >= kSmallestLabelPixels; --pixels) {
+        for (const char* family : {"DejaVu Sans", "DejaVu Sans Condensed"}) {
+            for (bool bold : {true, false}) {
+                font = QFont(QString::fromLatin1(family));
+                font.setPixelSize(pixels);
+                font.setBold(bold);
+                if (QFontMetrics(font).horizontalAdvance(text) <= room)
+                    return font;
+            }
+        }
+    }
+    return font;
+}
+
 void imageGenText(QPainter& painter, const QRect& cell, const QString& text, const QColor& colour)
 {
     if (text.isEmpty())
         return;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(qBound(6, cell.height() * 3 / 5, 20));
-    font.setBold(true);
-    font.setStyleStrategy(QFont::NoAntialias);
-    painter.setFont(font);
+    painter.setFont(imageGenLabelFont(cell, text));
     painter.setPen(colour);
     painter.drawText(cell, Qt::AlignCenter, text);
 }
@@ -180,7 +205,7 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
         // Frames of a button: dark when off, the colour when lit.
         const bool on = entry.litFrames.isEmpty() ? frame % 2 == 1 || entry.frames == 1
                                                   : entry.litFrames.contains(frame);
-        painter.fillRect(cell, on ? entry.colour : QColor(48, 52, 58));
+        painter.fillRect(cell, on ? entry.colour : entry.offColour);
         painter.setPen(QColor(16, 16, 16));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(cell.adjusted(0, 0, -1, -1));

@@ -9,9 +9,13 @@ struct EditorFontRow {
     const char* substitute;
 };
 
+// The condensed face comes with Debian's fonts-dejavu-extra, the others with
+// fonts-dejavu-core. The canvas draws "7 Mono" aliased at 7 pixels, where the
+// monospaced face's digits run into one another; DejaVu Sans's digits are of
+// one width too and keep a clear column between them.
 constexpr EditorFontRow kEditorFonts[] = {
     {"NEBLA QE font 7 Bold", "DejaVu Sans"},
-    {"NEBLA QE font 7 Mono", "DejaVu Sans Mono"},
+    {"NEBLA QE font 7 Mono", "DejaVu Sans"},
     {"NEBLA QE font 7 Reg", "DejaVu Sans"},
     {"NEBLA QE font 8", "DejaVu Sans"},
     {"NEBLA QE font 10", "DejaVu Sans"},

@@ -383,8 +383,10 @@ QPixmap Keyboard::quickSetupImage(int number, const QString& name) const {
     QPixmap plain(QStringLiteral(":/img/lower/nbqe_nsw_quickset_plain.png"));
     if (plain.isNull()) return numbered;
     QImage canvas = plain.toImage().convertToFormat(QImage::Format_ARGB32);
-    QFont textFont = font();
-    textFont.setStyleStrategy(QFont::NoAntialias);
+    // Text antialiasing stays off on the painter; the outline font that stands
+    // in for the panel's bitmap font keeps its own smoothing, without which its
+    // 8-pixel letters lose strokes.
+    const QFont textFont = font();
     const QString cut = NS_Utilities_tollan::trimText(&canvas, textFont, name, cutWidth,
                                                       QString(QChar(kKeyboardPanelTrimMark)), Qt::AlignRight);
     const int w = canvas.width();

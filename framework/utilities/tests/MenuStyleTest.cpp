@@ -1,5 +1,6 @@
 #include "framework/utilities/MenuStyle.h"
 
+#include "ContrastRatio.h"
 #include "QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 #include <QStyleFactory>
 #include <QStyleOptionFrame>
 #include <QStyleOptionMenuItem>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -27,15 +30,19 @@ constexpr QRgb kDisabledHighlight = qRgb(102, 102, 102);
 constexpr QRgb kText = qRgb(153, 153, 153);
 constexpr QRgb kWhite = qRgb(255, 255, 255);
 constexpr QRgb kBlack = qRgb(0, 0, 0);
+constexpr QRgb kDisabledText = qRgb(128, 128, 128);
 constexpr QRgb kDisabledMenuBarText = qRgb(0, 40, 57);
+constexpr QRgb kBarBackground = qRgb(100, 122, 140);
 
 constexpr int kItemWidth = 200;
 constexpr int kItemHeight = 22;
 constexpr int kShortcutWidth = 60;
 
+// Aliased, so every text pixel has exactly the colour it is drawn in.
 QFont testFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
@@ -183,7 +190,7 @@ TEST_F(MenuStyleTest, HighlightAndTextColourFollowTheItemState) {
         {"enabled selected", S::State_Enabled | S::State_Selected, kSelected, kWhite},
         {"enabled pressed", S::State_Enabled | S::State_Sunken, kPressed, kWhite},
         {"enabled selected pressed", S::State_Enabled | S::State_Selected | S::State_Sunken, kPressed, kWhite},
-        {"disabled", S::State_None, kBackground, kBlack},
+        {"disabled", S::State_None, kBackground, kDisabledText},
         {"disabled selected", S::State_Selected, kDisabledHighlight, kBlack},
         {"disabled pressed", S::State_Sunken, kDisabledHighlight, kBlack},
     };
@@ -320,14 +327,16 @@ TEST_F(MenuStyleTest, MenuBarItemColours) {
     using S = QStyle;
     Case const cases[] = {
         {"enabled selected", S::State_Enabled | S::State_Selected, kBlack, kWhite},
-        {"enabled", S::State_Enabled, kSentinel, kWhite},
-        {"disabled", S::State_None, kSentinel, kDisabledMenuBarText},
-        {"disabled selected", S::State_Selected, kSentinel, kDisabledMenuBarText},
+        {"enabled", S::State_Enabled, kBarBackground, kWhite},
+        {"disabled", S::State_None, kBarBackground, kDisabledMenuBarText},
+        {"disabled selected", S::State_Selected, kBarBackground, kDisabledMenuBarText},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         QStyleOptionMenuItem option = menuItem(QStringLiteral("&File"), c.state);
         option.rect = QRect(0, 0, 60, 20);
+        // The bar's background, which lies under every item that is not selected.
+        option.palette.setBrush(QPalette::Window, QColor(kBarBackground));
         QImage const image = render(style, QStyle::CE_MenuBarItem, option);
         EXPECT_RGB(image.pixel(0, 0), c.fill);
         EXPECT_RGB(image.pixel(59, 19), c.fill);
@@ -399,8 +408,117 @@ TEST_F(MenuStyleTest, RenderedMenuUsesTheDarkLook) {
     EXPECT_RGB(image.pixel(gridRect.left() + 9, gridRect.center().y() - 4), qRgb(0x03, 0x94, 0xd0));
     EXPECT_GT(countPixels(image, gridRect, kText), 10);
 
-    EXPECT_GT(countPixels(image, storeRect, kBlack), 10);
+    EXPECT_GT(countPixels(image, storeRect, kDisabledText), 10);
     EXPECT_EQ(countPixels(image, storeRect, kText), 0);
+}
+
+using tollan_test::contrastRatio;
+
+double contrast(QColor const& a, QColor const& b) {
+    return contrastRatio(a, b);
+}
+
+TEST(MenuStyleContrast, TheFormulaMatchesKnownPairs) {
+    EXPECT_NEAR(contrast(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(contrast(QColor(kBlack), QColor(kBackground)), 1.66, 0.01);
+    EXPECT_NEAR(contrast(QColor(kText), QColor(kBackground)), 4.43, 0.01);
+}
+
+// Every text colour of the palette against the background it is drawn on.
+TEST(MenuStyleContrast, EveryItemTextOfThePaletteStandsOutFromItsBackground) {
+    QPalette const& palette = CMenuStyle::menuPalette();
+    struct Case {
+        const char* name;
+        QPalette::ColorGroup group;
+        QPalette::ColorRole text;
+        QPalette::ColorRole background;
+    };
+    Case const cases[] = {
+        {"enabled", QPalette::Active, QPalette::Text, QPalette::Window},
+        {"enabled selected", QPalette::Active, QPalette::HighlightedText, QPalette::Highlight},
+        {"disabled", QPalette::Disabled, QPalette::Text, QPalette::Window},
+        {"disabled selected", QPalette::Disabled, QPalette::HighlightedText, QPalette::Highlight},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GE(contrast(palette.color(c.group, c.text), palette.color(c.group, c.background)), 3.0);
+    }
+    // A disabled item still looks unlike an enabled one.
+    EXPECT_NE(palette.color(QPalette::Disabled, QPalette::Text), palette.color(QPalette::Active, QPalette::Text));
+    CMenuStyle style;
+    EXPECT_EQ(style.standardPalette(), palette);
+}
+
+// The menu bar's items against a bar of the editor's mid-tone: white when
+// enabled, dark blue when disabled, both readable.
+TEST(MenuStyleContrast, MenuBarItemColoursComeFromTheMenuBarPalette) {
+    CMenuStyle style;
+    QPalette const& palette = CMenuStyle::menuBarPalette();
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::WindowText).rgb(), kWhite);
+    EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::WindowText).rgb(), kDisabledMenuBarText);
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::Highlight).rgb(), kBlack);
+    EXPECT_GE(contrast(palette.color(QPalette::Active, QPalette::HighlightedText),
+                       palette.color(QPalette::Active, QPalette::Highlight)),
+              3.0);
+}
+
+// What a disabled item really shows: its darkest and lightest pixels inside
+// the text area are the background and the text, and they stand apart.
+TEST(MenuStyleContrast, DrawnDisabledItemsAreReadable) {
+    CMenuStyle style;
+    QPalette const& palette = CMenuStyle::menuPalette();
+    struct Case {
+        const char* name;
+        QStyle::State state;
+        QPalette::ColorRole text;
+        QPalette::ColorRole background;
+    };
+    Case const cases[] = {
+        {"disabled", QStyle::State_None, QPalette::Text, QPalette::Window},
+        {"disabled selected", QStyle::State_Selected, QPalette::HighlightedText, QPalette::Highlight},
+        {"disabled pressed", QStyle::State_Sunken, QPalette::HighlightedText, QPalette::Highlight},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage const image = render(style, QStyle::CE_MenuItem, menuItem(QStringLiteral("Save"), c.state));
+        QColor const background = palette.color(QPalette::Disabled, c.background);
+        QColor const text = palette.color(QPalette::Disabled, c.text);
+        EXPECT_RGB(image.pixel(kItemWidth / 2, kItemHeight / 2), background.rgb());
+        EXPECT_GT(countPixels(image, QRect(25, 2, 60, kItemHeight - 4), text.rgb()), 10);
+        EXPECT_GE(contrast(QColor(image.pixel(kItemWidth / 2, kItemHeight / 2)), text), 3.0);
+    }
+}
+
+// The menus' 8-pixel stand-in font loses strokes when drawn aliased ("Save"
+// read "Sa e"): the style draws item texts as smoothly as the item's font
+// asks, and aliased only when the font itself says so.
+TEST(MenuStyleLegibility, ItemTextIsDrawnAsSmoothlyAsItsFontAsks) {
+    CMenuStyle style;
+    struct Case {
+        const char* name;
+        QFont::StyleStrategy strategy;
+        bool smoothed;
+    };
+    Case const cases[] = {
+        {"menu font", QFont::PreferQuality, true},
+        {"aliased font", QFont::NoAntialias, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(8);
+        font.setStyleStrategy(c.strategy);
+        QStyleOptionMenuItem option = menuItem(QStringLiteral("Save\tCtrl+S"), QStyle::State_Enabled);
+        option.font = font;
+        option.fontMetrics = QFontMetrics(font);
+        QImage const image = render(style, QStyle::CE_MenuItem, option);
+        QSet<QRgb> shades;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) shades.insert(image.pixel(x, y));
+        // Background and text, and with smoothing the shades between them.
+        EXPECT_TRUE(shades.contains(kBackground));
+        EXPECT_EQ(shades.size() > 2, c.smoothed) << shades.size() << " shades";
+    }
 }
 
 }  // namespace

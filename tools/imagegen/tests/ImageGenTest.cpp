@@ -10,6 +10,10 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 struct ImageGenRun {
@@ -121,6 +125,7 @@ TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
         {"no path", R"({"images": [{"size": [10, 10]}]})"},
         {"path leaving the folder", R"({"images": [{"path": "../a.png", "size": [10, 10]}]})"},
         {"bad colour", R"({"images": [{"path": "a.png", "size": [10, 10], "colour": "nocolour"}]})"},
+        {"bad off colour", R"({"images": [{"path": "a.png", "size": [10, 10], "offColour": "nocolour"}]})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +134,109 @@ TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
         const ImageGenRun run = runImageGen(dir, QByteArray(c.manifest));
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.qrc.isEmpty()); // no resource list from a refused manifest
+    }
+}
+
+// How far apart two cells look: the summed difference of their grey levels,
+// in pixels of full ink (the difference between the cell's lightest and
+// darkest grey), so a dark label on a lit button counts as a light one on an
+// unlit button.
+double imageGenCellDistance(const QImage& a, const QImage& b, const QRect& cell)
+{
+    int lightest = 0;
+    int darkest = 255;
+    double sum = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const int grey = qGray(a.pixel(x, y));
+            lightest = std::max(lightest, grey);
+            darkest = std::min(darkest, grey);
+            sum += std::abs(grey - qGray(b.pixel(x, y)));
+        }
+    }
+    return lightest > darkest ? sum / (lightest - darkest) : 0.0;
+}
+
+// Labels of the panels' small buttons that differ in one digit only: each
+// digit must look unlike every other, off and lit, or "TONE2" reads "TONE3".
+TEST(ImageGen, LabelsThatDifferInOneDigitLookApart)
+{
+    struct Case {
+        const char* prefix;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"TONE", 48, 11}, {"QUICK ", 48, 11}, {"LAYER 1-", 148, 11}, {"", 17, 16}};
+    // Enough changed ink for a stroke of a digit; 6-pixel aliased digits,
+    // which read alike, differ by one pixel or less.
+    constexpr double kLeastDistance = 4.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QByteArray manifest = R"({"images": [)";
+        for (int digit = 0; digit <= 9; ++digit) {
+            const QString label = QString::fromLatin1(c.prefix) + QString::number(digit);
+            manifest += QStringLiteral(R"(%1{"path": "d%2.png", "size": [%3, %4], "frames": 2, "style": "switch", )"
+                                       R"("colour": "#3a8ef0", "labels": ["%5"]})")
+                            .arg(digit == 0 ? "" : ",")
+                            .arg(digit)
+                            .arg(c.width)
+                            .arg(c.height * 2)
+                            .arg(label)
+                            .toUtf8();
+        }
+        manifest += "]}";
+        const ImageGenRun run = runImageGen(dir, manifest);
+        ASSERT_EQ(run.exitCode, 0) << manifest.constData();
+        QImage images[10];
+        for (int digit = 0; digit <= 9; ++digit) {
+            images[digit] = QImage(dir.filePath(QStringLiteral("out/d%1.png").arg(digit)));
+            ASSERT_EQ(images[digit].size(), QSize(c.width, c.height * 2));
+        }
+        for (int frame = 0; frame < 2; ++frame) {
+            const QRect cell(0, frame * c.height, c.width, c.height);
+            for (int a = 0; a <= 9; ++a)
+                for (int b = a + 1; b <= 9; ++b)
+                    EXPECT_GE(imageGenCellDistance(images[a], images[b], cell), kLeastDistance)
+                        << "digits " << a << " and " << b << ", frame " << frame;
+        }
+    }
+}
+
+// A label too wide for the largest font gets a smaller or narrower one: no ink
+// of it reaches the button's border or the pixel inside it.
+TEST(ImageGen, WideLabelsStayInsideTheirButton)
+{
+    struct Case {
+        const char* label;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"STAND ALONE", 48, 11}, {"DIRECT MON", 48, 11}, {"LAYER 1-4 PARTS", 148, 11}, {"WITH PC", 48, 11}};
+    const QColor unlit(48, 52, 58);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QByteArray manifest = QStringLiteral(R"({"images": [{"path": "w.png", "size": [%1, %2], "frames": 1, )"
+                                                   R"("style": "switch", "litFrames": [1], "labels": ["%3"]}]})")
+                                        .arg(c.width)
+                                        .arg(c.height)
+                                        .arg(QString::fromLatin1(c.label))
+                                        .toUtf8();
+        const ImageGenRun run = runImageGen(dir, manifest);
+        ASSERT_EQ(run.exitCode, 0);
+        const QImage image(dir.filePath(QStringLiteral("out/w.png")));
+        ASSERT_EQ(image.size(), QSize(c.width, c.height));
+        int ink = 0;
+        for (int y = 1; y < c.height - 1; ++y) {
+            EXPECT_EQ(image.pixelColor(1, y), unlit) << "row " << y;
+            EXPECT_EQ(image.pixelColor(c.width - 2, y), unlit) << "row " << y;
+            for (int x = 2; x < c.width - 2; ++x)
+                ink += image.pixelColor(x, y) != unlit ? 1 : 0;
+        }
+        EXPECT_GT(ink, 6 * int(std::strlen(c.label))); // the label is there
     }
 }
 

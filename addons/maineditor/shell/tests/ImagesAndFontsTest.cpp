@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QFile>
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -143,13 +149,100 @@ TEST(MainEditorFonts, EditorFamiliesResolveToDejaVu)
             << qPrintable(substitutes.first());
         QFont font(family);
         font.setPixelSize(8);
-        EXPECT_TRUE(QFontInfo(font).family().startsWith(QLatin1String("DejaVu Sans")))
-            << qPrintable(QFontInfo(font).family());
+        // The very face, not a near match: a missing package shows here.
+        EXPECT_EQ(QFontInfo(font).family(), NS_MainEditor_tollan::editorFontSubstitute(family));
     }
     EXPECT_EQ(NS_MainEditor_tollan::editorFontSubstitute(QStringLiteral("NEBLA QE font 7 Mono")),
-              QStringLiteral("DejaVu Sans Mono"));
+              QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(NS_MainEditor_tollan::editorFontSubstitute(QStringLiteral("NEBLA QE font Rogan 8")),
+              QStringLiteral("DejaVu Sans Condensed"));
     EXPECT_TRUE(NS_MainEditor_tollan::editorFontSubstitute(QStringLiteral("NEBLA QE font 9")).isEmpty());
     EXPECT_TRUE(NS_MainEditor_tollan::editorFontSubstitute(QStringLiteral("nebla qe font 8")).isEmpty());
+}
+
+// One digit, or a row of them, drawn white on black as the panels draw it.
+QImage panelFontDigits(const QFont& font, const QString& text, int width)
+{
+    const QFontMetrics metrics(font);
+    QImage image(width, metrics.height() + 4, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(2, 2 + metrics.ascent(), text);
+    return image;
+}
+
+// Summed grey difference in pixels of full ink.
+double panelFontDistance(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) / 255.0;
+    return sum;
+}
+
+// Every font the panels use, at the size it is drawn: each digit looks unlike
+// every other, and drawn aliased a row of digits keeps a clear column between
+// neighbours (the monospaced face ran its 7-pixel digits together).
+TEST(MainEditorFonts, PanelDigitsCanBeToldApart)
+{
+    NS_MainEditor_tollan::installFontSubstitutions();
+    struct Case {
+        const char* name;
+        const char* family;
+        int pixels; // 0: points below
+        int points;
+        bool aliased;
+    };
+    const Case cases[] = {
+        {"pages and panels", "NEBLA QE font 8", 0, 6, false},
+        {"pages, fitted", "NEBLA QE font 8", 8, 0, false},
+        {"menus", "NEBLA QE font 8", 8, 0, false},
+        {"knobs", "NEBLA QE font 7 Bold", 0, 5, false},
+        {"knobs, fitted", "NEBLA QE font 7 Bold", 7, 0, false},
+        {"drum key names", "NEBLA QE font 7 Reg", 7, 0, true},
+        {"large texts", "NEBLA QE font 10", 10, 0, false},
+        {"condensed texts", "NEBLA QE font Rogan 8", 8, 0, false},
+        {"effect graphs", "NEBLA QE font 7 Mono", 7, 0, true},
+    };
+    // A changed stroke, not a stray pixel.
+    constexpr double kLeastDistance = 1.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font(QString::fromLatin1(c.family));
+        if (c.pixels > 0)
+            font.setPixelSize(c.pixels);
+        else
+            font.setPointSize(c.points);
+        if (c.aliased)
+            font.setStyleStrategy(QFont::NoAntialias);
+        ASSERT_EQ(QFontInfo(font).family(), NS_MainEditor_tollan::editorFontSubstitute(QString::fromLatin1(c.family)));
+        QImage digits[10];
+        for (int d = 0; d <= 9; ++d)
+            digits[d] = panelFontDigits(font, QString::number(d), 24);
+        for (int a = 0; a <= 9; ++a)
+            for (int b = a + 1; b <= 9; ++b)
+                EXPECT_GE(panelFontDistance(digits[a], digits[b]), kLeastDistance) << a << " and " << b;
+        if (!c.aliased)
+            continue;
+        const QString row = QStringLiteral("0123456789");
+        const QImage image = panelFontDigits(font, row, 120);
+        const QFontMetricsF metrics(font);
+        for (int i = 1; i < row.size(); ++i) {
+            const int boundary = 2 + int(metrics.horizontalAdvance(row.left(i)));
+            bool clear = false;
+            for (int x = boundary - 1; x <= boundary + 1 && !clear; ++x) {
+                int ink = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    ink = std::max(ink, qGray(image.pixel(x, y)));
+                clear = ink < 128;
+            }
+            EXPECT_TRUE(clear) << qPrintable(row.mid(i - 1, 2)) << " run together";
+        }
+    }
 }
 
 } // namespace

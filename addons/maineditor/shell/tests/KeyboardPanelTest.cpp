@@ -10,6 +10,7 @@
 #include "console/VornIMemAPI.h"
 #include "console/tests/ScriptedPrefs.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -521,21 +522,29 @@ TEST_F(KeyboardPanel, AnOnlineQuickSetupNameIsPaintedInFourQuarters) {
     const QImage image =
         panel->btnQuickSetup2->combinedImage().toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(image.size(), QSize(96, 22));
-    const auto count = [&image](QRect area, QColor colour) {
+    // The frame marks are the plain image's.
+    const QImage plain(QStringLiteral(":/img/lower/nbqe_nsw_quickset_plain.png"));
+    // Pixels the name drew over the plain image, moved toward its colour (the
+    // font is smoothed, so few of them take the colour itself).
+    const auto count = [&image, &plain](QRect area, QColor colour) {
         int n = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                n += image.pixelColor(x, y) == colour ? 1 : 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const int before = std::abs(qGray(plain.pixel(x, y)) - qGray(colour.rgb()));
+                const int after = std::abs(qGray(image.pixel(x, y)) - qGray(colour.rgb()));
+                n += after + 16 < before ? 1 : 0;
+            }
+        }
         return n;
     };
     const QColor dark(51, 51, 51);
     const QColor light(255, 255, 255);
-    EXPECT_GT(count(QRect(7, 1, 41, 10), dark), 0);
-    EXPECT_GT(count(QRect(55, 1, 41, 10), dark), 0);
-    EXPECT_GT(count(QRect(7, 12, 41, 10), light), 0);
-    EXPECT_GT(count(QRect(55, 12, 41, 10), light), 0);
-    // The frame marks are the plain image's.
-    const QImage plain(QStringLiteral(":/img/lower/nbqe_nsw_quickset_plain.png"));
+    EXPECT_GT(count(QRect(7, 1, 41, 10), dark), 5);
+    EXPECT_GT(count(QRect(55, 1, 41, 10), dark), 5);
+    EXPECT_GT(count(QRect(7, 12, 41, 10), light), 5);
+    EXPECT_GT(count(QRect(55, 12, 41, 10), light), 5);
+    EXPECT_EQ(count(QRect(7, 1, 41, 10), light), 0);
+    EXPECT_EQ(count(QRect(7, 12, 41, 10), dark), 0);
     EXPECT_EQ(image.pixelColor(0, 0), plain.pixelColor(0, 0));
 
     // Quick setup 1 has no name: the numbered image and the number.
@@ -544,6 +553,42 @@ TEST_F(KeyboardPanel, AnOnlineQuickSetupNameIsPaintedInFourQuarters) {
     // Offline again: back to the numbers.
     panel->onlineChanged(0);
     EXPECT_EQ(panel->infoText(panel->btnQuickSetup2), QStringLiteral("Quick Setup\n  2"));
+}
+
+// The name is painted dark on the upper frames and white on the lower ones:
+// each stands out from the picture under it, where it is painted.
+TEST_F(KeyboardPanel, AnOnlineQuickSetupNameReadsOnEachQuarter) {
+    auto* model = static_cast<ModelServiceIMemAPI_tollan*>(core);
+    ASSERT_EQ(model->MAPI_setStringParam(6, 1, 0, QStringLiteral("Save 23")), S_OK);
+    panel->onlineChanged(2);
+    const QImage image =
+        panel->btnQuickSetup2->combinedImage().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage plain =
+        QImage(QStringLiteral(":/img/lower/nbqe_nsw_quickset_plain.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(96, 22));
+    ASSERT_EQ(plain.size(), image.size());
+    struct Quarter {
+        const char* name;
+        QRect area;
+        QColor text;
+    };
+    const Quarter quarters[] = {
+        {"off, first column", QRect(7, 1, 41, 10), QColor(51, 51, 51)},
+        {"off, second column", QRect(55, 1, 41, 10), QColor(51, 51, 51)},
+        {"on, first column", QRect(7, 12, 41, 10), QColor(255, 255, 255)},
+        {"on, second column", QRect(55, 12, 41, 10), QColor(255, 255, 255)},
+    };
+    for (const Quarter& q : quarters) {
+        SCOPED_TRACE(q.name);
+        int painted = 0;
+        for (int y = q.area.top(); y <= q.area.bottom(); ++y)
+            for (int x = q.area.left(); x < q.area.right(); ++x)
+                painted += image.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
+        EXPECT_GT(painted, 20);
+        const QColor under = plain.pixelColor(q.area.right() - 2, q.area.center().y());
+        EXPECT_GE(tollan_test::contrastRatio(q.text, under), 3.0)
+            << "on " << under.red() << ", " << under.green() << ", " << under.blue();
+    }
 }
 
 TEST_F(KeyboardPanel, ATooWideQuickSetupNameIsCutToItsQuarter) {
@@ -560,12 +605,14 @@ TEST_F(KeyboardPanel, ATooWideQuickSetupNameIsCutToItsQuarter) {
     const QImage image =
         panel->btnQuickSetup3->combinedImage().toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(image.size(), QSize(96, 22));
-    const QColor dark(51, 51, 51);
+    const QImage plain = QImage(QStringLiteral(":/img/lower/nbqe_nsw_quickset_plain.png"))
+                             .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(plain.size(), image.size());
     int inside = 0;
     int outside = 0;
     for (int y = 0; y < 11; ++y) {
         for (int x = 0; x < 96; ++x) {
-            if (image.pixelColor(x, y) != dark) continue;
+            if (image.pixel(x, y) == plain.pixel(x, y)) continue;
             const bool inQuarter = (x >= 7 && x < 48) || (x >= 55 && x < 96);
             (inQuarter ? inside : outside) += 1;
         }
