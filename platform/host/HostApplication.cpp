@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -229,7 +230,11 @@ void HostApplication::buildWindow(const QString& title) {
     pageHost->installEventFilter(this);
     m_window->setCentralWidget(pageHost);
     m_pageHost = pageHost;
-    m_window->statusBar()->showMessage(m_status);
+    // A widget of the status bar rather than its message: a menu item's status
+    // tip covers it only while the pointer is there, and never wipes it.
+    auto* status = new QLabel(m_status);
+    status->setObjectName(QStringLiteral("statusText"));
+    m_window->statusBar()->addWidget(status, 1);
 
 }
 
@@ -280,7 +285,8 @@ void HostApplication::reportNoMidi() {
 
 void HostApplication::setStatus(const QString& text) {
     m_status = text;
-    if (m_window) m_window->statusBar()->showMessage(text);
+    if (!m_window) return;
+    if (auto* status = m_window->statusBar()->findChild<QLabel*>(QStringLiteral("statusText"))) status->setText(text);
 }
 
 QString HostApplication::statusText() const {
