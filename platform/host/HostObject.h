@@ -178,6 +178,7 @@ private:
     std::vector<MPMidiEvent> m_queue;
     UINT64 m_sequence = 0;
     bool m_stopping = false;
+    // Added to under the queue lock, read by anyone.
     std::atomic<UINT64> m_eventsReceived{0};
 
     // Held while the filter is called, so a replaced filter is not in use.
