@@ -220,7 +220,8 @@ void HostApplication::buildWindow(const QString& title) {
     add(file, "fileQuit", QStringLiteral("&Quit"), QKeySequence::Quit, [this] { emit quitRequested(); });
     QMenu* editor = m_window->menuBar()->addMenu(QStringLiteral("&Editor"));
     add(editor, "editorRecall", QStringLiteral("&Recall"), QKeySequence(), [this] { startRecall(); });
-    add(editor, "editorCancelRecall", QStringLiteral("&Cancel Recall"), QKeySequence(), [this] { cancelRecall(); });
+    add(editor, "editorCancelRecall", QStringLiteral("&Cancel Recall"), QKeySequence(), [this] { cancelRecall(); })
+        ->setEnabled(false); // while a recall runs
 
     // The page lives in a native child at the size it asks for.
     auto* pageHost = new QWidget(m_window.get());

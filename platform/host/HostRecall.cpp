@@ -4,6 +4,7 @@
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostObject.h"
 
+#include <QAction>
 #include <QMetaObject>
 
 namespace tollan_host {
@@ -126,6 +127,11 @@ HRESULT HostRecall::reportResult(UINT32, HRESULT result) {
     return S_OK;
 }
 
+void HostRecall::showRunning(bool running) {
+    if (QAction* recall = m_application->action(QStringLiteral("editorRecall"))) recall->setEnabled(!running);
+    if (QAction* cancel = m_application->action(QStringLiteral("editorCancelRecall"))) cancel->setEnabled(running);
+}
+
 void HostRecall::start() {
     stop();
     {
@@ -137,6 +143,7 @@ void HostRecall::start() {
     HostObject* host = m_application->host();
     m_messagesAtStart = host != nullptr ? host->eventsReceived() : 0;
     m_running.store(true);
+    showRunning(true);
     m_thread = std::thread([this, serial] {
         m_services->fullsnap(true, this, 0);
         m_running.store(false);
@@ -184,6 +191,7 @@ void HostRecall::finished(UINT32 serial) {
     if (serial != m_serial) return; // a recall before a restart
     if (m_thread.joinable()) m_thread.join(); // it has ended: this was its last act
     m_ended = true;
+    showRunning(false);
     m_application->setStatus(hostRecallStatus(outcomeNow()));
 }
 

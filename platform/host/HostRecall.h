@@ -75,6 +75,8 @@ public:
     bool running() const { return m_running.load(); }
 
 private:
+    // Recall while none runs, Cancel Recall while one does.
+    void showRunning(bool running);
     void post(const QString& status);
     void finished(UINT32 serial);
     HostRecallOutcome outcomeNow();

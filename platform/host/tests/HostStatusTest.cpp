@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -62,14 +63,25 @@ TEST(HostStatusTest, ARecallWithoutPortsSaysWhyAndTheTextOutlastsMenuStatusTips)
         ASSERT_TRUE(editor->showEditor());
         ASSERT_FALSE(editor->host()->clientHasPorts());
 
+        QAction* recall = editor->action(QStringLiteral("editorRecall"));
+        QAction* cancel = editor->action(QStringLiteral("editorCancelRecall"));
+        ASSERT_TRUE(recall != nullptr && cancel != nullptr);
+        EXPECT_TRUE(recall->isEnabled());
+        EXPECT_FALSE(cancel->isEnabled());
+
         // No port to talk to: the recall fails at once and says why.
-        ASSERT_TRUE(editor->startRecall());
+        recall->trigger();
+        // Its end is shown from the event loop: until then it counts as running.
+        EXPECT_FALSE(recall->isEnabled());
+        EXPECT_TRUE(cancel->isEnabled());
         ASSERT_TRUE(hostStatusWaitFor(
             [&] { return !editor->recallRunning() && editor->statusText().startsWith(QStringLiteral("Recall failed")); },
             60000))
             << editor->statusText().toStdString();
         EXPECT_EQ(editor->statusText(), QStringLiteral("Recall failed: no MIDI port chosen"));
         EXPECT_FALSE(editor->cancelRecall()); // nothing runs any more
+        EXPECT_TRUE(recall->isEnabled());
+        EXPECT_FALSE(cancel->isEnabled());
 
         // Menu items send their (empty) status tips as the pointer passes them.
         QMainWindow& window = *editor->window();

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -190,9 +191,13 @@ TEST_F(HostRecallJackTest, EveryEndingOfARecallStaysInTheStatusBarWithItsReason)
         if (HasFatalFailure()) return;
         bool cancelled = false;
         const QString status = recall([&] {
-            // Cancelled once the recall reports its first step.
-            if (row.cancel && !cancelled && editor->statusText().startsWith(QStringLiteral("Recall: Synchronizing")))
-                cancelled = editor->cancelRecall();
+            // Cancelled from the menu once the recall reports its first step.
+            if (row.cancel && !cancelled && editor->statusText().startsWith(QStringLiteral("Recall: Synchronizing"))) {
+                QAction* cancel = editor->action(QStringLiteral("editorCancelRecall"));
+                ASSERT_TRUE(cancel->isEnabled());
+                cancel->trigger();
+                cancelled = true;
+            }
         });
         EXPECT_TRUE(status.startsWith(QLatin1String(row.statusStart))) << status.toStdString();
         if (row.cancel) {
