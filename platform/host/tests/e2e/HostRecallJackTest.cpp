@@ -239,7 +239,11 @@ TEST_F(HostRecallJackTest, PortListRefreshesWhileTheInstrumentAnswersARecallLose
     MIDIEndpointRef source = 0;
     int refreshes = 0;
     const std::size_t from = sim->lineCount();
+    // Spaced out, so that the editor's own work on this thread goes on between them.
+    QElapsedTimer sinceRefresh;
+    sinceRefresh.start();
     const QString status = recall([&] {
+        if (sinceRefresh.elapsed() < 50) return;
         if (source == 0) {
             ASSERT_EQ(MIDISourceCreate(other, "Other Synth Out", &source), noErr);
         } else {
@@ -247,6 +251,7 @@ TEST_F(HostRecallJackTest, PortListRefreshesWhileTheInstrumentAnswersARecallLose
             source = 0;
         }
         if (editor->pollPorts()) ++refreshes;
+        sinceRefresh.restart();
     });
     if (source != 0) MIDIEndpointDispose(source);
     MIDIClientDispose(other);
