@@ -86,15 +86,16 @@ private:
     // Queued calls go to this user-interface thread object; those still
     // waiting when the recall goes are dropped with it.
     QObject m_context;
-    std::thread m_thread;
+    // Set by the worker when the editor's recall has returned, read anywhere.
     std::atomic<bool> m_running{false};
-    // User-interface thread: the recall's number, and whether its end was
-    // shown (later progress is not).
+    // User-interface thread only: the worker, the recall's number, whether its
+    // end was shown (later progress is not), the messages counted at its start.
+    std::thread m_thread;
     UINT32 m_serial = 0;
     bool m_ended = false;
     UINT64 m_messagesAtStart = 0;
 
-    // The editor's reports, from its threads.
+    // The editor's reports, from its threads: guarded by m_lock.
     std::mutex m_lock;
     HostRecallOutcome m_outcome;
 };
