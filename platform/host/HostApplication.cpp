@@ -220,8 +220,9 @@ void HostApplication::buildWindow(const QString& title) {
     add(file, "fileQuit", QStringLiteral("&Quit"), QKeySequence::Quit, [this] { emit quitRequested(); });
     QMenu* editor = m_window->menuBar()->addMenu(QStringLiteral("&Editor"));
     add(editor, "editorRecall", QStringLiteral("&Recall"), QKeySequence(), [this] { startRecall(); });
-    add(editor, "editorCancelRecall", QStringLiteral("&Cancel Recall"), QKeySequence(), [this] { cancelRecall(); })
-        ->setEnabled(false); // while a recall runs
+    QAction* cancel = add(editor, "editorCancelRecall", QStringLiteral("&Cancel Recall"), QKeySequence(),
+                          [this] { cancelRecall(); });
+    cancel->setEnabled(false); // while a recall runs
 
     // The page lives in a native child at the size it asks for.
     auto* pageHost = new QWidget(m_window.get());
@@ -287,7 +288,8 @@ void HostApplication::reportNoMidi() {
 void HostApplication::setStatus(const QString& text) {
     m_status = text;
     if (!m_window) return;
-    if (auto* status = m_window->statusBar()->findChild<QLabel*>(QStringLiteral("statusText"))) status->setText(text);
+    if (auto* status = m_window->statusBar()->findChild<QLabel*>(QStringLiteral("statusText")))
+        status->setText(text);
 }
 
 QString HostApplication::statusText() const {

@@ -51,7 +51,8 @@ HostRecallEnding hostRecallEnding(const HostRecallOutcome& outcome) {
     if (!outcome.portsChosen) return HostRecallEnding::NoPortChosen;
     if (outcome.lastText == hostRecallCancelledText()) return HostRecallEnding::Cancelled;
     // An end without any report: the editor had nothing to start with.
-    if (outcome.lastText == hostRecallNotStartedText() || (outcome.lastText.isEmpty() && !outcome.failureReported))
+    if (outcome.lastText == hostRecallNotStartedText() ||
+        (outcome.lastText.isEmpty() && !outcome.failureReported))
         return HostRecallEnding::NotStarted;
     if (outcome.lastText == hostRecallSyncErrorText() || outcome.lastText.isEmpty() ||
         outcome.lastText.startsWith(hostRecallRunningText()))
@@ -89,7 +90,8 @@ QString hostRecallStatus(const HostRecallOutcome& outcome) {
     QString text = QStringLiteral("Recall failed: ") + reason;
     // Where it stopped, as the progress last said.
     if (!outcome.lastStep.isEmpty())
-        text += QStringLiteral(" (last step: %1, %2%)").arg(outcome.lastStep.trimmed()).arg(outcome.stepPercent);
+        text +=
+            QStringLiteral(" (last step: %1, %2%)").arg(outcome.lastStep.trimmed()).arg(outcome.stepPercent);
     return text;
 }
 
@@ -129,7 +131,8 @@ HRESULT HostRecall::reportResult(UINT32, HRESULT result) {
 
 void HostRecall::showRunning(bool running) {
     if (QAction* recall = m_application->action(QStringLiteral("editorRecall"))) recall->setEnabled(!running);
-    if (QAction* cancel = m_application->action(QStringLiteral("editorCancelRecall"))) cancel->setEnabled(running);
+    if (QAction* cancel = m_application->action(QStringLiteral("editorCancelRecall")))
+        cancel->setEnabled(running);
 }
 
 void HostRecall::start() {
@@ -147,7 +150,8 @@ void HostRecall::start() {
     m_thread = std::thread([this, serial] {
         m_services->fullsnap(true, this, 0);
         m_running.store(false);
-        QMetaObject::invokeMethod(&m_context, [this, serial] { finished(serial); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this, serial] { finished(serial); }, Qt::QueuedConnection);
     });
 }
 
@@ -188,7 +192,7 @@ HostRecallOutcome HostRecall::outcomeNow() {
 }
 
 void HostRecall::finished(UINT32 serial) {
-    if (serial != m_serial) return; // a recall before a restart
+    if (serial != m_serial) return;           // a recall before a restart
     if (m_thread.joinable()) m_thread.join(); // it has ended: this was its last act
     m_ended = true;
     showRunning(false);

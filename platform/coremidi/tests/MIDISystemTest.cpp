@@ -16,19 +16,19 @@ TEST(MIDISystemOwnPorts, OnlyPortsOfTheNamedClientAndItsJackDuplicatesAreOwn) {
     };
     const std::string client = "tollan-editor-4711";
     const Row rows[] = {
-        {"tollan-editor-4711:Input port", true},             // JACK
-        {"tollan-editor-4711-01:Output port", true},         // JACK's second client of that name
+        {"tollan-editor-4711:Input port", true},     // JACK
+        {"tollan-editor-4711-01:Output port", true}, // JACK's second client of that name
         {"tollan-editor-4711-12:Input port", true},
-        {"tollan-editor-4711:Input port 130:0", true},       // ALSA
-        {"tollan-editor-47111:Input port", false},           // another process
-        {"tollan-editor-4711-a:Input port", false},          // not JACK's suffix
+        {"tollan-editor-4711:Input port 130:0", true}, // ALSA
+        {"tollan-editor-47111:Input port", false},     // another process
+        {"tollan-editor-4711-a:Input port", false},    // not JACK's suffix
         {"tollan-editor-4711-:Input port", false},
         {"tollan-editor-471:Input port", false},
         {"VELKOR NEBLA-T QE:Port4", false},
         {"VELKOR NEBLA-T QE:VELKOR NEBLA-T QE Port4 20:3", false},
-        {"tollan-editor-4711", false},                       // no port part
+        {"tollan-editor-4711", false}, // no port part
         {"", false},
-        {"x:tollan-editor-4711:Input port", false},           // the client is x
+        {"x:tollan-editor-4711:Input port", false}, // the client is x
     };
     for (const Row& row : rows)
         EXPECT_EQ(tollan_midi::systemPortIsOwn(row.fullName, client), row.own) << row.fullName;

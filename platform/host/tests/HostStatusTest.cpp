@@ -75,7 +75,10 @@ TEST(HostStatusTest, ARecallWithoutPortsSaysWhyAndTheTextOutlastsMenuStatusTips)
         EXPECT_FALSE(recall->isEnabled());
         EXPECT_TRUE(cancel->isEnabled());
         ASSERT_TRUE(hostStatusWaitFor(
-            [&] { return !editor->recallRunning() && editor->statusText().startsWith(QStringLiteral("Recall failed")); },
+            [&] {
+                return !editor->recallRunning() &&
+                       editor->statusText().startsWith(QStringLiteral("Recall failed"));
+            },
             60000))
             << editor->statusText().toStdString();
         EXPECT_EQ(editor->statusText(), QStringLiteral("Recall failed: no MIDI port chosen"));

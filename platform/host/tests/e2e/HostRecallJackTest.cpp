@@ -25,9 +25,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -52,9 +52,9 @@ bool hostRecallWaitFor(const std::function<bool()>& done, int deadlineMs) {
 }
 
 bool hostRecallEnded(const QString& status) {
-    return status == QLatin1String(tollan_host::kHostRecallDone) || status.startsWith(QStringLiteral("Recall failed"));
+    return status == QLatin1String(tollan_host::kHostRecallDone) ||
+           status.startsWith(QStringLiteral("Recall failed"));
 }
-
 
 // The requests the editor sent the instrument (its log lines "<seconds> in
 // <port> <hex>") from line from on that came more than once: a request sent
@@ -125,8 +125,9 @@ protected:
         for (const std::string& fault : faults) {
             const std::size_t before = sim->lineCount();
             ASSERT_TRUE(sim->command("fault " + fault + " on"));
-            ASSERT_TRUE(sim->waitForLine([](const std::string& line) { return line.rfind("# ok fault", 0) == 0; },
-                                         std::chrono::seconds(20), before))
+            ASSERT_TRUE(
+                sim->waitForLine([](const std::string& line) { return line.rfind("# ok fault", 0) == 0; },
+                                 std::chrono::seconds(20), before))
                 << fault;
         }
     }
@@ -192,7 +193,8 @@ TEST_F(HostRecallJackTest, EveryEndingOfARecallStaysInTheStatusBarWithItsReason)
         bool cancelled = false;
         const QString status = recall([&] {
             // Cancelled from the menu once the recall reports its first step.
-            if (row.cancel && !cancelled && editor->statusText().startsWith(QStringLiteral("Recall: Synchronizing"))) {
+            if (row.cancel && !cancelled &&
+                editor->statusText().startsWith(QStringLiteral("Recall: Synchronizing"))) {
                 QAction* cancel = editor->action(QStringLiteral("editorCancelRecall"));
                 ASSERT_TRUE(cancel->isEnabled());
                 cancel->trigger();
@@ -261,7 +263,8 @@ TEST_F(HostRecallJackTest, PortListRefreshesWhileTheInstrumentAnswersARecallLose
     // No answer was lost: the editor never had to ask again.
     const std::vector<std::string> again = hostRecallRequestsSentAgain(*sim, from);
     std::string listed;
-    for (const std::string& each : again) listed += each + "\n";
+    for (const std::string& each : again)
+        listed += each + "\n";
     EXPECT_TRUE(again.empty()) << listed;
     // The chosen ports stayed the same throughout.
     const std::vector<tollan_host::HostPortConnection> after = editor->host()->connections();
@@ -269,6 +272,5 @@ TEST_F(HostRecallJackTest, PortListRefreshesWhileTheInstrumentAnswersARecallLose
     for (std::size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(after[i].port, chosen[i].port);
 }
-
 
 } // namespace
