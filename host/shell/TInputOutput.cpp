@@ -239,7 +239,6 @@ void TInputOutput::refreshPortLists() {
     if (IMPMidiPortList* portList = m_portList.load()) {
         for (int direction : {kInput, kOutput}) {
             NS_Utilities_tollan::milisecondDelay(m_portListDelayMs);
-            clearDirection(direction);
             // Asked outside the lock: the host may call the event filter meanwhile.
             MPPortList fresh{0, nullptr};
             const HRESULT result = portList->MPGetPortList(direction == kOutput, &fresh);
@@ -247,9 +246,22 @@ void TInputOutput::refreshPortLists() {
                 qWarning("TInputOutput: proxy %d: port list %d refused (0x%08x)", m_index, direction,
                          unsigned(result));
             if (fresh.entries == nullptr) fresh.count = 0;
+            // The old list goes and the new one comes in one step, and a port that
+            // stays keeps its handle throughout: what arrives or is sent during a
+            // refresh is neither dropped nor refused. A vanished port has none.
             QMutexLocker locker(&m_lock);
-            freePortList(m_lists[direction]); // nothing, unless a second refresh raced this one
+            freePortList(m_lists[direction]);
             m_lists[direction] = fresh;
+            CurrentPort& current = m_current[direction];
+            UINT32 handle = 0;
+            const UINT32 count = usableEntryCount(fresh);
+            for (UINT32 i = 0; i < count && !current.id.isNull(); ++i) {
+                if (uuidFromHost(fresh.entries[i].identity) == current.id) {
+                    handle = fresh.entries[i].handle;
+                    break;
+                }
+            }
+            current.handle = handle;
         }
     }
 

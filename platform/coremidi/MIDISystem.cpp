@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace tollan_midi {
 
@@ -20,9 +21,24 @@ void midiLog(const char* format, ...) {
     std::fprintf(stderr, "MIDIServices: %s\n", line);
 }
 
-namespace {
+const std::string& systemClientName() {
+    static const std::string name = "tollan-editor-" + std::to_string(::getpid());
+    return name;
+}
 
-constexpr const char* kClientName = "MIDI Client";
+bool systemPortIsOwn(const std::string& fullName, const std::string& clientName) {
+    if (clientName.empty()) return false;
+    const std::size_t colon = fullName.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string client = fullName.substr(0, colon);
+    if (client == clientName) return true;
+    if (client.size() <= clientName.size() + 1 || client.compare(0, clientName.size(), clientName) != 0 ||
+        client[clientName.size()] != '-')
+        return false;
+    return client.find_first_not_of("0123456789", clientName.size() + 1) == std::string::npos;
+}
+
+namespace {
 
 // RtMidi reports errors through this instead of printing or throwing.
 void reportError(RtMidiError::Type type, const std::string& text, void*) {
@@ -109,12 +125,15 @@ public:
     std::vector<std::string> portNames(bool output) override {
         std::vector<std::string> names;
         try {
+            auto take = [&names](const std::string& name) {
+                if (!systemPortIsOwn(name, systemClientName())) names.push_back(name);
+            };
             if (output) {
                 for (unsigned i = 0, n = m_probeOut->getPortCount(); i < n; ++i)
-                    names.push_back(m_probeOut->getPortName(i));
+                    take(m_probeOut->getPortName(i));
             } else {
                 for (unsigned i = 0, n = m_probeIn->getPortCount(); i < n; ++i)
-                    names.push_back(m_probeIn->getPortName(i));
+                    take(m_probeIn->getPortName(i));
             }
         } catch (const RtMidiError& error) {
             midiLog("listing ports: %s", error.what());
@@ -126,7 +145,7 @@ public:
     std::unique_ptr<SystemInput> openInput(const std::string& portName, SystemInput::Deliver deliver,
                                            void* target) override {
         try {
-            auto in = std::make_unique<RtMidiIn>(m_api, kClientName);
+            auto in = std::make_unique<RtMidiIn>(m_api, systemClientName());
             in->setErrorCallback(&reportError);
             const int index = indexOf(*in, portName);
             if (index < 0) return nullptr;
@@ -143,7 +162,7 @@ public:
 
     std::unique_ptr<SystemOutput> openOutput(const std::string& portName) override {
         try {
-            auto out = std::make_unique<RtMidiOut>(m_api, kClientName);
+            auto out = std::make_unique<RtMidiOut>(m_api, systemClientName());
             out->setErrorCallback(&reportError);
             const int index = indexOf(*out, portName);
             if (index < 0) return nullptr;
@@ -177,9 +196,9 @@ std::unique_ptr<SystemMIDI> SystemMIDI::open() {
         return nullptr;
     }
     try {
-        auto probeIn = std::make_unique<RtMidiIn>(api, kClientName);
+        auto probeIn = std::make_unique<RtMidiIn>(api, systemClientName());
         probeIn->setErrorCallback(&reportError);
-        auto probeOut = std::make_unique<RtMidiOut>(api, kClientName);
+        auto probeOut = std::make_unique<RtMidiOut>(api, systemClientName());
         probeOut->setErrorCallback(&reportError);
         if (probeIn->getCurrentApi() != api || probeOut->getCurrentApi() != api) {
             midiLog("RtMidi offers no %s back end: system MIDI ports unavailable", setting.empty() ? "ALSA" : "JACK");

@@ -30,6 +30,15 @@ public:
     virtual bool send(const UINT8* bytes, std::size_t length) = 0;
 };
 
+// The name this process's system clients go by ("tollan-editor-<pid>"), unique
+// on the machine, so that their own ports can be told from everyone else's.
+const std::string& systemClientName();
+
+// Whether a full port name ("client:port", as ALSA and JACK list them) names a
+// port of a client called clientName; JACK makes a repeated client name unique
+// with "-NN", which still counts as that client.
+bool systemPortIsOwn(const std::string& fullName, const std::string& clientName);
+
 class SystemMIDI {
 public:
     // Null when switched off by TOLLAN_MIDI_SYSTEM or when no sequencer can be
@@ -37,7 +46,9 @@ public:
     static std::unique_ptr<SystemMIDI> open();
     virtual ~SystemMIDI() = default;
 
-    // Full port names as RtMidi reports them, in its order; empty on failure.
+    // Full port names as RtMidi reports them, in its order, without this
+    // process's own ports (opening a port must not change the list, nor would
+    // anyone want to talk to themselves); empty on failure.
     virtual std::vector<std::string> portNames(bool output) = 0;
     // The port of that name opened, or null.
     virtual std::unique_ptr<SystemInput> openInput(const std::string& portName, SystemInput::Deliver deliver,

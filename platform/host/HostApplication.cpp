@@ -10,6 +10,7 @@
 #include "platform/corefoundation/CFUUID.h"
 #include "platform/host/HostObject.h"
 #include "platform/host/HostPortPoller.h"
+#include "platform/host/HostRecall.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,19 +35,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace tollan_host {
 
 namespace {
-
-QString hostAppOleText(const unsigned short* text) {
-    if (text == nullptr) return {};
-    qsizetype length = 0;
-    while (text[length] != 0)
-        ++length;
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
-}
 
 // Asks an object for an interface; null when it has none.
 template <class T> T* hostAppQuery(IUnknown* object, CFUUIDBytes id) {
@@ -90,65 +83,6 @@ private:
 };
 
 } // namespace
-
-// Editor Recall on a worker thread (the recall waits for its end), with its
-// progress carried to the status bar.
-class HostRecall final : public IMPClientProgressHandler {
-public:
-    HostRecall(HostApplication& application, IMPServices* services)
-        : m_application(&application), m_services(services) {}
-    ~HostRecall() { stop(); }
-
-    HRESULT QueryInterface(CFUUIDBytes, void** out) override {
-        if (out != nullptr) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; } // owned by the application
-
-    HRESULT reportProgress(UINT32, UINT32 percent, UINT32 total, const unsigned short* text) override {
-        const QString status = QStringLiteral("Recall: %1 (%2 of %3)").arg(hostAppOleText(text)).arg(percent).arg(total);
-        post(status);
-        return S_OK;
-    }
-    HRESULT reportResult(UINT32, HRESULT result) override {
-        post(result == S_OK ? QStringLiteral("Recall done")
-                            : QStringLiteral("Recall failed (0x%1)").arg(UINT32(result), 8, 16, QLatin1Char('0')));
-        return S_OK;
-    }
-
-    void start() {
-        stop();
-        m_running.store(true);
-        m_thread = std::thread([this] {
-            m_services->fullsnap(true, this, 0);
-            m_running.store(false);
-            post(QStringLiteral("Recall ended"));
-        });
-    }
-    void stop() {
-        if (!m_thread.joinable()) return;
-        if (m_running.load()) m_services->cancelFullsnap();
-        m_thread.join();
-    }
-    bool running() const { return m_running.load(); }
-
-private:
-    void post(const QString& status) {
-        QPointer<HostApplication> target(m_application);
-        QMetaObject::invokeMethod(
-            m_application,
-            [target, status] {
-                if (target) target->setStatus(status);
-            },
-            Qt::QueuedConnection);
-    }
-
-    HostApplication* m_application;
-    IMPServices* m_services;
-    std::thread m_thread;
-    std::atomic<bool> m_running{false};
-};
 
 QString hostBundleDirectory() {
     Dl_info info{};
@@ -286,6 +220,9 @@ void HostApplication::buildWindow(const QString& title) {
     add(file, "fileQuit", QStringLiteral("&Quit"), QKeySequence::Quit, [this] { emit quitRequested(); });
     QMenu* editor = m_window->menuBar()->addMenu(QStringLiteral("&Editor"));
     add(editor, "editorRecall", QStringLiteral("&Recall"), QKeySequence(), [this] { startRecall(); });
+    QAction* cancel = add(editor, "editorCancelRecall", QStringLiteral("&Cancel Recall"), QKeySequence(),
+                          [this] { cancelRecall(); });
+    cancel->setEnabled(false); // while a recall runs
 
     // The page lives in a native child at the size it asks for.
     auto* pageHost = new QWidget(m_window.get());
@@ -295,7 +232,11 @@ void HostApplication::buildWindow(const QString& title) {
     pageHost->installEventFilter(this);
     m_window->setCentralWidget(pageHost);
     m_pageHost = pageHost;
-    m_window->statusBar()->showMessage(m_status);
+    // A widget of the status bar rather than its message: a menu item's status
+    // tip covers it only while the pointer is there, and never wipes it.
+    auto* status = new QLabel(m_status);
+    status->setObjectName(QStringLiteral("statusText"));
+    m_window->statusBar()->addWidget(status, 1);
 
 }
 
@@ -346,7 +287,9 @@ void HostApplication::reportNoMidi() {
 
 void HostApplication::setStatus(const QString& text) {
     m_status = text;
-    if (m_window) m_window->statusBar()->showMessage(text);
+    if (!m_window) return;
+    if (auto* status = m_window->statusBar()->findChild<QLabel*>(QStringLiteral("statusText")))
+        status->setText(text);
 }
 
 QString HostApplication::statusText() const {
@@ -528,8 +471,14 @@ bool HostApplication::startRecall() {
     services->Release(); // counted on the component, which outlives the recall
     m_recall.reset();
     m_recall = std::make_unique<HostRecall>(*this, services);
-    setStatus(QStringLiteral("Recall started"));
+    setStatus(QString::fromLatin1(kHostRecallStarted));
     m_recall->start();
+    return true;
+}
+
+bool HostApplication::cancelRecall() {
+    if (!recallRunning()) return false;
+    m_recall->cancel();
     return true;
 }
 

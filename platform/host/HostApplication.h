@@ -88,8 +88,11 @@ public:
     // Loads the bytes through the persistent stream.
     HRESULT loadDocumentBytes(const QByteArray& bytes);
 
-    // Starts Editor Recall on a worker thread; progress goes to the status bar.
+    // Starts Editor Recall on a worker thread; progress and then its end (done, or
+    // failed with the reason) go to the status bar.
     bool startRecall();
+    // Asks a running recall to stop; its end shows as for any other ending.
+    bool cancelRecall();
     bool recallRunning() const;
 
     // Deactivate, MPDisconnect, the releases; later calls do nothing.

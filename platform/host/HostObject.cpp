@@ -372,6 +372,15 @@ std::vector<HostPortConnection> HostObject::connections() const {
     return m_connections;
 }
 
+bool HostObject::clientHasPorts() const {
+    std::lock_guard guard(m_portLock);
+    const bool input = std::any_of(m_connections.begin(), m_connections.end(),
+                                   [](const HostPortConnection& each) { return !each.output; });
+    const bool output = std::any_of(m_connections.begin(), m_connections.end(),
+                                    [](const HostPortConnection& each) { return each.output; });
+    return input && output;
+}
+
 std::vector<SINT32> HostObject::clientNumbersOfInput(UINT32 handle) const {
     std::lock_guard guard(m_portLock);
     std::vector<SINT32> numbers;
@@ -490,6 +499,7 @@ void HostObject::received(InputFeed& feed, const MIDIPacketList* list, UINT32 li
     std::memcpy(&packets, base, sizeof packets);
     {
         std::lock_guard guard(m_queueLock);
+        const std::size_t queuedBefore = m_queue.size();
         std::size_t offset = kMIDIPacketListHeaderBytes;
         for (UINT32 i = 0; i < packets; ++i) {
             UINT16 length = 0;
@@ -498,6 +508,7 @@ void HostObject::received(InputFeed& feed, const MIDIPacketList* list, UINT32 li
                                m_queue);
             offset += kMIDIPacketHeaderBytes + length;
         }
+        m_eventsReceived.fetch_add(m_queue.size() - queuedBefore);
     }
     m_queueWake.notify_one();
 }

@@ -122,6 +122,10 @@ public:
 
     // Calls of the event filter begun so far (for waiting in tests and benchmarks).
     UINT64 filterCalls() const { return m_filterCalls.load(); }
+    // MIDI messages that came in on the connected input ports so far.
+    UINT64 eventsReceived() const { return m_eventsReceived.load(); }
+    // Whether any client has an input and an output port connected.
+    bool clientHasPorts() const;
 
     ULONG referenceCount() const { return static_cast<ULONG>(m_references.load()); }
 
@@ -174,6 +178,8 @@ private:
     std::vector<MPMidiEvent> m_queue;
     UINT64 m_sequence = 0;
     bool m_stopping = false;
+    // Added to under the queue lock, read by anyone.
+    std::atomic<UINT64> m_eventsReceived{0};
 
     // Held while the filter is called, so a replaced filter is not in use.
     std::mutex m_filterLock;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ public:
         explicit PortList(FakeMidiHost& host) : m_host(host) {}
         HRESULT MPGetPortList(bool output, MPPortList* list) override {
             ++m_host.portListCalls;
+            if (m_host.duringPortList) m_host.duringPortList(output);
             if (m_host.portListAnswer != S_OK) return m_host.portListAnswer;
             if (m_host.brokenList) { // a count over no array
                 list->count = 5;
@@ -234,6 +236,8 @@ public:
     HRESULT connectAnswer = S_OK;
     HRESULT sendAnswer = S_OK;
     int portListCalls = 0;
+    // Runs inside every port-list query, before the list is made.
+    std::function<void(bool output)> duringPortList;
     int taken = 0;
     std::vector<ConnectCall> connectCalls;
     std::vector<SentEvent> sent;

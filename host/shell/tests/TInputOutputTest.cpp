@@ -234,20 +234,40 @@ TEST_F(ProxyTest, NullPortsAreRefused) {
     EXPECT_TRUE(host.connectCalls.empty());
 }
 
-TEST_F(ProxyTest, RefreshAloneClearsHandlesUntilPortsAreSetAgain) {
+TEST_F(ProxyTest, RefreshKeepsTheHandlesOfPortsThatStayAndDropsThoseOfVanishedPorts) {
     ProxyPtr proxy = makeProxy(owner, &host.output, 0);
     proxy->setMemoryInterface(&memory);
     select(*proxy, portId(1), portId(3));
     const unsigned char note[] = {0x90, 60, 100};
     EXPECT_TRUE(proxy->write(3, note));
+
+    // While the host is asked for its lists, the ports in use stay reachable:
+    // what arrives then finds its proxy, and what is sent then goes out.
+    std::vector<UINT32> handlesSeen;
+    std::vector<bool> written;
+    host.duringPortList = [&](bool) {
+        handlesSeen.push_back(proxy->portHandle(kInput));
+        handlesSeen.push_back(proxy->portHandle(kOutput));
+        written.push_back(proxy->write(3, note));
+    };
     proxy->refreshPortLists();
-    EXPECT_EQ(proxy->portHandle(kInput), 0u);
-    EXPECT_EQ(proxy->portHandle(kOutput), 0u);
-    EXPECT_EQ(proxy->currentPort(kOutput), portId(3)); // still connected
-    EXPECT_FALSE(proxy->write(3, note));
-    select(*proxy, proxy->currentPort(kInput), proxy->currentPort(kOutput));
+    EXPECT_EQ(handlesSeen, (std::vector<UINT32>{3, 5, 3, 5}));
+    EXPECT_EQ(written, (std::vector<bool>{true, true}));
+    EXPECT_EQ(proxy->portHandle(kInput), 3u);
+    EXPECT_EQ(proxy->portHandle(kOutput), 5u);
     EXPECT_TRUE(proxy->write(3, note));
-    EXPECT_EQ(host.sent.size(), 2u);
+    host.duringPortList = nullptr;
+
+    // The output port goes: no handle and no sending until ports are set again.
+    host.ports[kOutput].erase(host.ports[kOutput].begin());
+    proxy->refreshPortLists();
+    EXPECT_EQ(proxy->portHandle(kInput), 3u);
+    EXPECT_EQ(proxy->portHandle(kOutput), 0u);
+    EXPECT_EQ(proxy->currentPort(kOutput), portId(3)); // disconnected by the next setPorts
+    EXPECT_FALSE(proxy->write(3, note));
+    select(*proxy, proxy->currentPort(kInput), portId(4));
+    EXPECT_TRUE(proxy->write(3, note));
+    EXPECT_EQ(host.sent.size(), 5u);
 }
 
 TEST_F(ProxyTest, DestructionDisconnectsOutputThenInputAndReleasesTheHost) {

@@ -482,7 +482,7 @@ TEST_P(HostApplicationTest, PicksThePeersPortsSynchronisesAndGoesOnline) {
     EXPECT_TRUE(hostAppTestWaitFor([&] { return peer.logged("in", "F0 7E 00 06 01 F7"); }, 30000)) << peer.logText();
     EXPECT_TRUE(hostAppTestWaitFor([&] { return !application->recallRunning(); }, 120000)) << peer.logText();
     // Its progress and end were shown in the status bar.
-    EXPECT_TRUE(hostAppTestWaitFor([&] { return application->statusText() == QStringLiteral("Recall ended"); }, 5000))
+    EXPECT_TRUE(hostAppTestWaitFor([&] { return application->statusText() == QStringLiteral("Recall done"); }, 5000))
         << application->statusText().toStdString();
     EXPECT_TRUE(hostAppTestWaitFor([&] { return online() == kHostPeerIsOnline; }, 60000))
         << "online state " << online() << "\n" << application->statusText().toStdString();

@@ -1,0 +1,202 @@
+#include "platform/host/HostRecall.h"
+
+#include "host/shell/MPClientInterfaces.h"
+#include "platform/host/HostApplication.h"
+#include "platform/host/HostObject.h"
+
+#include <QAction>
+#include <QMetaObject>
+
+namespace tollan_host {
+
+namespace {
+
+// The editor's own texts for its endings.
+const QString& hostRecallCancelledText() {
+    static const QString text = QStringLiteral("Canceled");
+    return text;
+}
+const QString& hostRecallNotStartedText() {
+    static const QString text = QStringLiteral("Failed in the start");
+    return text;
+}
+const QString& hostRecallSyncErrorText() {
+    static const QString text = QStringLiteral("Sync Error");
+    return text;
+}
+const QString& hostRecallBusyText() {
+    static const QString text = QStringLiteral("Sync Error - Busy");
+    return text;
+}
+const QString& hostRecallRunningText() {
+    static const QString text = QStringLiteral("Synchronizing");
+    return text;
+}
+
+QString hostRecallText(const unsigned short* text) {
+    if (text == nullptr) return {};
+    qsizetype length = 0;
+    while (text[length] != 0)
+        ++length;
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+}
+
+} // namespace
+
+HostRecallEnding hostRecallEnding(const HostRecallOutcome& outcome) {
+    // The editor reports 100 only with its success.
+    if (!outcome.failureReported && outcome.lastPercent >= 100) return HostRecallEnding::Done;
+    if (outcome.cancelAsked) return HostRecallEnding::Cancelled;
+    if (outcome.lastText == hostRecallBusyText()) return HostRecallEnding::Busy;
+    if (!outcome.portsChosen) return HostRecallEnding::NoPortChosen;
+    if (outcome.lastText == hostRecallCancelledText()) return HostRecallEnding::Cancelled;
+    // An end without any report: the editor had nothing to start with.
+    if (outcome.lastText == hostRecallNotStartedText() ||
+        (outcome.lastText.isEmpty() && !outcome.failureReported))
+        return HostRecallEnding::NotStarted;
+    if (outcome.lastText == hostRecallSyncErrorText() || outcome.lastText.isEmpty() ||
+        outcome.lastText.startsWith(hostRecallRunningText()))
+        return outcome.messagesReceived == 0 ? HostRecallEnding::NoAnswer : HostRecallEnding::TransferFailed;
+    return HostRecallEnding::EditorReason;
+}
+
+QString hostRecallStatus(const HostRecallOutcome& outcome) {
+    QString reason;
+    switch (hostRecallEnding(outcome)) {
+    case HostRecallEnding::Done:
+        return QString::fromLatin1(kHostRecallDone);
+    case HostRecallEnding::NoPortChosen:
+        reason = QStringLiteral("no MIDI port chosen");
+        break;
+    case HostRecallEnding::NoAnswer:
+        reason = QStringLiteral("the instrument does not answer");
+        break;
+    case HostRecallEnding::Busy:
+        reason = QStringLiteral("busy with another transfer");
+        break;
+    case HostRecallEnding::Cancelled:
+        reason = QStringLiteral("cancelled");
+        break;
+    case HostRecallEnding::TransferFailed:
+        reason = QStringLiteral("a transfer failed");
+        break;
+    case HostRecallEnding::EditorReason:
+        reason = outcome.lastText;
+        break;
+    case HostRecallEnding::NotStarted:
+        reason = QStringLiteral("the synchronisation could not start");
+        break;
+    }
+    QString text = QStringLiteral("Recall failed: ") + reason;
+    // Where it stopped, as the progress last said.
+    if (!outcome.lastStep.isEmpty())
+        text +=
+            QStringLiteral(" (last step: %1, %2%)").arg(outcome.lastStep.trimmed()).arg(outcome.stepPercent);
+    return text;
+}
+
+HostRecall::HostRecall(HostApplication& application, IMPServices* services)
+    : m_application(&application), m_services(services) {}
+
+HostRecall::~HostRecall() {
+    stop();
+}
+
+HRESULT HostRecall::QueryInterface(CFUUIDBytes, void** out) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT HostRecall::reportProgress(UINT32, UINT32 percent, UINT32 total, const unsigned short* text) {
+    const QString said = hostRecallText(text);
+    {
+        std::lock_guard guard(m_lock);
+        m_outcome.lastText = said;
+        m_outcome.lastPercent = percent;
+        if (said.startsWith(hostRecallRunningText())) {
+            m_outcome.lastStep = said;
+            m_outcome.stepPercent = percent;
+        }
+    }
+    const UINT32 shown = total > 0 && total != 100 ? UINT32(quint64(percent) * 100 / total) : percent;
+    post(QStringLiteral("Recall: %1 (%2%)").arg(said.trimmed()).arg(shown));
+    return S_OK;
+}
+
+HRESULT HostRecall::reportResult(UINT32, HRESULT result) {
+    std::lock_guard guard(m_lock);
+    if (result != S_OK) m_outcome.failureReported = true;
+    return S_OK;
+}
+
+void HostRecall::showRunning(bool running) {
+    if (QAction* recall = m_application->action(QStringLiteral("editorRecall"))) recall->setEnabled(!running);
+    if (QAction* cancel = m_application->action(QStringLiteral("editorCancelRecall")))
+        cancel->setEnabled(running);
+}
+
+void HostRecall::start() {
+    stop();
+    {
+        std::lock_guard guard(m_lock);
+        m_outcome = HostRecallOutcome{};
+    }
+    m_ended = false;
+    const UINT32 serial = ++m_serial;
+    HostObject* host = m_application->host();
+    m_messagesAtStart = host != nullptr ? host->eventsReceived() : 0;
+    m_running.store(true);
+    showRunning(true);
+    m_thread = std::thread([this, serial] {
+        m_services->fullsnap(true, this, 0);
+        m_running.store(false);
+        QMetaObject::invokeMethod(
+            &m_context, [this, serial] { finished(serial); }, Qt::QueuedConnection);
+    });
+}
+
+void HostRecall::cancel() {
+    if (!m_running.load()) return;
+    {
+        std::lock_guard guard(m_lock);
+        m_outcome.cancelAsked = true;
+    }
+    m_services->cancelFullsnap();
+}
+
+void HostRecall::stop() {
+    if (!m_thread.joinable()) return;
+    if (m_running.load()) cancel();
+    m_thread.join();
+}
+
+void HostRecall::post(const QString& status) {
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this, status] {
+            if (!m_ended) m_application->setStatus(status);
+        },
+        Qt::QueuedConnection);
+}
+
+HostRecallOutcome HostRecall::outcomeNow() {
+    HostRecallOutcome outcome;
+    {
+        std::lock_guard guard(m_lock);
+        outcome = m_outcome;
+    }
+    HostObject* host = m_application->host();
+    outcome.portsChosen = host != nullptr && host->clientHasPorts();
+    outcome.messagesReceived = host != nullptr ? host->eventsReceived() - m_messagesAtStart : 0;
+    return outcome;
+}
+
+void HostRecall::finished(UINT32 serial) {
+    if (serial != m_serial) return;           // a recall before a restart
+    if (m_thread.joinable()) m_thread.join(); // it has ended: this was its last act
+    m_ended = true;
+    showRunning(false);
+    m_application->setStatus(hostRecallStatus(outcomeNow()));
+}
+
+} // namespace tollan_host

@@ -1,0 +1,103 @@
+#pragma once
+// Editor Recall: the editor's recall runs on a worker thread (the editor keeps
+// that thread waiting until the recall has ended) while its progress shows in
+// the status bar. When it ends, the status bar says how, once: "Recall done",
+// or "Recall failed: " with the reason in words, and keeps saying it until the
+// user's next action puts another text there.
+#include "HostInterfaces.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+class IMPServices;
+
+namespace tollan_host {
+
+class HostApplication;
+
+inline constexpr char kHostRecallStarted[] = "Recall started";
+inline constexpr char kHostRecallDone[] = "Recall done";
+
+// Why a recall ended, as far as the host can tell.
+enum class HostRecallEnding {
+    Done,
+    NoPortChosen,   // the editor had no input or no output port
+    NoAnswer,       // nothing came from the instrument while the recall ran
+    Busy,           // another transfer with the instrument was running
+    Cancelled,      // the user (or closing the editor) stopped it
+    TransferFailed, // answers came, but a transfer of the recall failed
+    EditorReason,   // the editor named a reason of its own (firmware, hardware)
+    NotStarted,     // the editor could not start its synchronisation
+};
+
+// What the host saw of one recall.
+struct HostRecallOutcome {
+    bool failureReported = false; // the editor reported a failure result
+    UINT32 lastPercent = 0;       // of the editor's last progress report
+    QString lastText;             // the editor's last progress text
+    QString lastStep;             // its last text while the recall was running ("Synchronizing ...")
+    UINT32 stepPercent = 0;       // the percentage that came with the last step
+    bool cancelAsked = false;     // the host asked the editor to stop
+    bool portsChosen = false;     // the editor had an input and an output port when it ended
+    UINT64 messagesReceived = 0;  // MIDI messages that came in while it ran
+};
+
+HostRecallEnding hostRecallEnding(const HostRecallOutcome& outcome);
+// The status bar's text at the end.
+QString hostRecallStatus(const HostRecallOutcome& outcome);
+
+class HostRecall final : public IMPClientProgressHandler {
+public:
+    HostRecall(HostApplication& application, IMPServices* services);
+    ~HostRecall();
+    HostRecall(const HostRecall&) = delete;
+    HostRecall& operator=(const HostRecall&) = delete;
+
+    HRESULT QueryInterface(CFUUIDBytes, void** out) override;
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; } // owned by the application
+
+    // Any thread (the editor reports from its user-interface thread and from
+    // the recall's own thread).
+    HRESULT reportProgress(UINT32, UINT32 percent, UINT32 total, const unsigned short* text) override;
+    HRESULT reportResult(UINT32, HRESULT result) override;
+
+    // User-interface thread.
+    void start();
+    // Asks the editor to stop; the end is reported as for any other ending.
+    void cancel();
+    // Cancels a running recall and waits for its thread (closing the editor).
+    void stop();
+    bool running() const { return m_running.load(); }
+
+private:
+    // Recall while none runs, Cancel Recall while one does.
+    void showRunning(bool running);
+    void post(const QString& status);
+    void finished(UINT32 serial);
+    HostRecallOutcome outcomeNow();
+
+    HostApplication* m_application;
+    IMPServices* m_services;
+    // Queued calls go to this user-interface thread object; those still
+    // waiting when the recall goes are dropped with it.
+    QObject m_context;
+    // Set by the worker when the editor's recall has returned, read anywhere.
+    std::atomic<bool> m_running{false};
+    // User-interface thread only: the worker, the recall's number, whether its
+    // end was shown (later progress is not), the messages counted at its start.
+    std::thread m_thread;
+    UINT32 m_serial = 0;
+    bool m_ended = false;
+    UINT64 m_messagesAtStart = 0;
+
+    // The editor's reports, from its threads: guarded by m_lock.
+    std::mutex m_lock;
+    HostRecallOutcome m_outcome;
+};
+
+} // namespace tollan_host

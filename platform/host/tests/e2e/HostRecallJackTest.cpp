@@ -1,0 +1,276 @@
+// Editor Recall in the host application (in this process, headless) against
+// the simulated instrument as a process of its own over a JACK server of the
+// test's own: each way a recall can end leaves its result in the status bar,
+// and port-list refreshes while the instrument answers lose nothing.
+//
+// One JACK server for the whole program: the MIDI services reach the system's
+// ports once per process.
+#include "platform/siminstrument/testing/JackServer.h"
+#include "platform/siminstrument/testing/SimProgram.h"
+#include "platform/siminstrument/testing/TestProcess.h"
+
+#include "platform/coremidi/MIDIServices.h"
+#include "platform/coremidi/MIDISystem.h"
+#include "platform/host/HostApplication.h"
+#include "platform/host/HostObject.h"
+#include "platform/host/HostRecall.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using tollan_host::HostApplication;
+using tollan_sim_testing::JackServer;
+using tollan_sim_testing::SimProgram;
+
+// Runs the event loop until done() or the deadline.
+bool hostRecallWaitFor(const std::function<bool()>& done, int deadlineMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > deadlineMs) return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+bool hostRecallEnded(const QString& status) {
+    return status == QLatin1String(tollan_host::kHostRecallDone) ||
+           status.startsWith(QStringLiteral("Recall failed"));
+}
+
+// The requests the editor sent the instrument (its log lines "<seconds> in
+// <port> <hex>") from line from on that came more than once: a request sent
+// again is one whose answer was lost. The editor's periodic polls of the mode
+// and of the instrument's presence repeat with time, not with losses.
+std::vector<std::string> hostRecallRequestsSentAgain(const SimProgram& sim, std::size_t from) {
+    static const char* const polls[] = {"F0 43 30 7F 03 0A 00 01 F7", "F0 43 30 7F 03 0A 00 02 F7",
+                                        "F0 43 30 7F 03 70 00 06 F7"};
+    std::map<std::string, int> sent;
+    const std::vector<std::string> lines = sim.lines();
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::size_t at = line.find(" in ");
+        if (line.empty() || line[0] == '#' || at == std::string::npos) continue;
+        const std::size_t bytesAt = line.find(' ', at + 4);
+        if (bytesAt == std::string::npos) continue;
+        const std::string bytes = line.substr(bytesAt + 1);
+        if (std::find(std::begin(polls), std::end(polls), bytes) == std::end(polls)) ++sent[bytes];
+    }
+    std::vector<std::string> again;
+    for (const auto& [bytes, count] : sent) {
+        if (count > 1) again.push_back(bytes + " x" + std::to_string(count));
+    }
+    return again;
+}
+
+class HostRecallJackTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("TOLLAN_MIDI_SYSTEM", "jack", 1);
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::string error;
+        s_jack = JackServer::start(error).release();
+        s_jackError = error;
+        static int argc = 1;
+        static char arg0[] = "platform_host_recall_tests";
+        static char* argv[] = {arg0, nullptr};
+        s_application = new QApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete s_application;
+        s_application = nullptr;
+        delete s_jack;
+        s_jack = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(s_jack, nullptr) << s_jackError;
+        ASSERT_TRUE(settings.isValid() && dataHome.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    }
+    void TearDown() override {
+        if (editor) editor->close();
+        editor.reset();
+        if (sim) {
+            EXPECT_EQ(sim->quit(), 0);
+        }
+        sim.reset();
+    }
+
+    // The instrument with its faults switched on ("silence", "checksum", ...).
+    void startInstrument(const std::vector<std::string>& faults) {
+        std::string error;
+        sim = SimProgram::start({}, error);
+        ASSERT_TRUE(sim && sim->waitReady()) << error << (sim ? sim->errors() : "");
+        for (const std::string& fault : faults) {
+            const std::size_t before = sim->lineCount();
+            ASSERT_TRUE(sim->command("fault " + fault + " on"));
+            ASSERT_TRUE(
+                sim->waitForLine([](const std::string& line) { return line.rfind("# ok fault", 0) == 0; },
+                                 std::chrono::seconds(20), before))
+                << fault;
+        }
+    }
+
+    // The editor, shown; with an instrument, once it has chosen its ports.
+    void startEditor(bool expectPorts) {
+        QString error;
+        editor = HostApplication::create({}, &error);
+        ASSERT_TRUE(editor) << error.toStdString();
+        editor->setMessageHook([](const QString&, const QString&) {});
+        ASSERT_TRUE(editor->showEditor());
+        if (expectPorts) {
+            ASSERT_TRUE(hostRecallWaitFor([&] { return editor->host()->clientHasPorts(); }, 60000));
+        }
+    }
+
+    // Starts Editor Recall and waits for its end; the status it left.
+    QString recall(const std::function<void()>& whileRunning = {}) {
+        EXPECT_TRUE(editor->startRecall());
+        EXPECT_EQ(editor->statusText(), QLatin1String(tollan_host::kHostRecallStarted));
+        const bool ended = hostRecallWaitFor(
+            [&] {
+                if (whileRunning && editor->recallRunning()) whileRunning();
+                return !editor->recallRunning() && hostRecallEnded(editor->statusText());
+            },
+            180000);
+        EXPECT_TRUE(ended) << editor->statusText().toStdString();
+        return editor->statusText();
+    }
+
+    static inline JackServer* s_jack = nullptr;
+    static inline std::string s_jackError;
+    static inline QApplication* s_application = nullptr;
+
+    QTemporaryDir settings;
+    QTemporaryDir dataHome;
+    std::unique_ptr<SimProgram> sim;
+    std::unique_ptr<HostApplication> editor;
+};
+
+TEST_F(HostRecallJackTest, EveryEndingOfARecallStaysInTheStatusBarWithItsReason) {
+    struct Row {
+        const char* name;
+        bool instrument;
+        std::vector<std::string> faults;
+        bool cancel;
+        const char* statusStart;
+    };
+    const Row rows[] = {
+        {"the instrument answers", true, {}, false, "Recall done"},
+        {"silence", true, {"silence"}, false, "Recall failed: the instrument does not answer"},
+        {"bad checksums", true, {"checksum"}, false, "Recall failed: a transfer failed"},
+        {"another device number", true, {"device"}, false, "Recall failed: a transfer failed"},
+        {"cancelled", true, {}, true, "Recall failed: cancelled"},
+        {"no instrument, no ports", false, {}, false, "Recall failed: no MIDI port chosen"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.instrument) startInstrument(row.faults);
+        if (HasFatalFailure()) return;
+        startEditor(row.instrument);
+        if (HasFatalFailure()) return;
+        bool cancelled = false;
+        const QString status = recall([&] {
+            // Cancelled from the menu once the recall reports its first step.
+            if (row.cancel && !cancelled &&
+                editor->statusText().startsWith(QStringLiteral("Recall: Synchronizing"))) {
+                QAction* cancel = editor->action(QStringLiteral("editorCancelRecall"));
+                ASSERT_TRUE(cancel->isEnabled());
+                cancel->trigger();
+                cancelled = true;
+            }
+        });
+        EXPECT_TRUE(status.startsWith(QLatin1String(row.statusStart))) << status.toStdString();
+        if (row.cancel) {
+            EXPECT_TRUE(cancelled);
+        }
+        // The result stays: nothing the recall left behind overwrites it.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(editor->statusText(), status);
+        if (sim) std::printf("%s: %s\n", row.name, qPrintable(status));
+        TearDown();
+    }
+}
+
+TEST_F(HostRecallJackTest, TheEditorsOwnPortsAreNotListedSoOpeningThemRefreshesNothing) {
+    startInstrument({});
+    ASSERT_FALSE(HasFatalFailure());
+    startEditor(true);
+    ASSERT_FALSE(HasFatalFailure());
+    // The editor's ports to the instrument are open: the lists are as before.
+    EXPECT_FALSE(editor->pollPorts());
+    const QString own = QString::fromStdString(tollan_midi::systemClientName());
+    for (bool output : {false, true}) {
+        for (const tollan_host::HostPort& port : editor->host()->ports(output))
+            EXPECT_FALSE(port.name.contains(own)) << port.name.toStdString();
+    }
+}
+
+TEST_F(HostRecallJackTest, PortListRefreshesWhileTheInstrumentAnswersARecallLoseNoMessage) {
+    startInstrument({});
+    ASSERT_FALSE(HasFatalFailure());
+    startEditor(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<tollan_host::HostPortConnection> chosen = editor->host()->connections();
+
+    // Another device's port comes and goes again and again while the recall
+    // runs: every change refreshes the editor's port lists.
+    MIDIClientRef other = 0;
+    ASSERT_EQ(MIDIClientCreate("other", nullptr, nullptr, &other), noErr);
+    MIDIEndpointRef source = 0;
+    int refreshes = 0;
+    const std::size_t from = sim->lineCount();
+    // Spaced out, so that the editor's own work on this thread goes on between them.
+    QElapsedTimer sinceRefresh;
+    sinceRefresh.start();
+    const QString status = recall([&] {
+        if (sinceRefresh.elapsed() < 50) return;
+        if (source == 0) {
+            ASSERT_EQ(MIDISourceCreate(other, "Other Synth Out", &source), noErr);
+        } else {
+            MIDIEndpointDispose(source);
+            source = 0;
+        }
+        if (editor->pollPorts()) ++refreshes;
+        sinceRefresh.restart();
+    });
+    if (source != 0) MIDIEndpointDispose(source);
+    MIDIClientDispose(other);
+
+    EXPECT_EQ(status, QLatin1String(tollan_host::kHostRecallDone));
+    EXPECT_GE(refreshes, 3); // the recall ran through refreshes
+    // No answer was lost: the editor never had to ask again.
+    const std::vector<std::string> again = hostRecallRequestsSentAgain(*sim, from);
+    std::string listed;
+    for (const std::string& each : again)
+        listed += each + "\n";
+    EXPECT_TRUE(again.empty()) << listed;
+    // The chosen ports stayed the same throughout.
+    const std::vector<tollan_host::HostPortConnection> after = editor->host()->connections();
+    ASSERT_EQ(after.size(), chosen.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].port, chosen[i].port);
+}
+
+} // namespace
