@@ -30,12 +30,18 @@
 #include "platform/carbon/HostWindows.h"
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostObject.h"
+#include "HostUrlRecorder.h"
 #include "services/model/ModelDefs.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -167,6 +173,12 @@ bool hostAppTestEditParameter(VornIMemAPI_tollan& editor) {
                           ? value + 1
                           : editor.MAPI_getIndParamMin(block, parameter, 0, nullptr);
     return editor.MAPI_setIndParam(block, parameter, 0, other, 0xFFFFFFFFu, IMemAPI::EPostAction_Default) == S_OK;
+}
+
+// A picture of the widget into $TOLLAN_TEST_SCREENSHOTS, when that is set.
+void hostAppTestScreenshot(QWidget* widget, const char* name) {
+    const QString folder = qEnvironmentVariable("TOLLAN_TEST_SCREENSHOTS");
+    if (!folder.isEmpty()) widget->grab().save(folder + QLatin1Char('/') + QLatin1String(name));
 }
 
 // The editor's "something was edited" flag.
@@ -454,6 +466,30 @@ TEST_P(HostApplicationTest, WaysOutOfAModifiedDocumentAskFirst) {
         EXPECT_EQ(hostAppTestImages(*editor), edited);
     }
 
+    // The standard question: a message box on the window with Save, Discard
+    // and Cancel; its Cancel keeps everything.
+    application->setAskHook({});
+    QMessageBox::StandardButtons buttons;
+    QString question;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        question = box->text();
+        buttons = box->standardButtons();
+        hostAppTestScreenshot(box, "tollan-unsaved-question.png");
+        box->button(QMessageBox::Cancel)->click();
+    });
+    quits = 0;
+    ASSERT_TRUE(hostAppTestEditParameter(*editor));
+    EXPECT_FALSE(application->newDocument());
+    EXPECT_EQ(question, QStringLiteral("The document \"modified.tollan\" has unsaved changes. Save them?"));
+    EXPECT_EQ(buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    EXPECT_TRUE(application->documentModified());
+    application->setAskHook([this](const QString& title, const QString&) {
+        asked.push_back(title);
+        return answer;
+    });
+
     // Open: Cancel keeps the document and asks for no file.
     ASSERT_TRUE(hostAppTestEditParameter(*editor));
     asked.clear();
@@ -520,6 +556,86 @@ TEST_P(HostApplicationTest, TheMainEditorComesFromThePluginFolderAndOpensOnTheEd
     EXPECT_EQ(extensions->pageStatus(&owner), S_OK);
     EXPECT_EQ(owner, mainEditor->addOn);
     EXPECT_EQ(editor->MAPI_getIndParam(216, 8, 0, false, nullptr), 6) << "the window was not attached to the core";
+    application->close();
+}
+
+// The message boxes that came up, each closed once seen.
+struct HostAppBoxes {
+    std::vector<std::pair<QString, QString>> seen; // title, text
+    void watch() {
+        QTimer::singleShot(5, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen.emplace_back(box->windowTitle(), box->text());
+                hostAppTestScreenshot(box, "tollan-manual-box.png");
+                box->close();
+                return;
+            }
+            if (++polls < 2000) watch();
+        });
+    }
+    int polls = 0;
+};
+
+// Help > Manual, as the user picks it from the editor's menu: the manual
+// "SM_TOLLAN.pdf" from the bundle's resources goes to the desktop's viewer;
+// without one installed a message box says so and the services answer a
+// failure.
+TEST_P(HostApplicationTest, HelpManualOpensTheBundlesManualOrSaysItIsMissing) {
+    HostApplication* application = makeApplication();
+    ASSERT_NE(application, nullptr);
+    ASSERT_TRUE(application->showEditor());
+    auto* component = dynamic_cast<CompIMPInitialise_tollan*>(application->initialiser());
+    ASSERT_NE(component, nullptr);
+    auto* page = dynamic_cast<CompIPropertyPage_tollan*>(application->page());
+    ASSERT_NE(page, nullptr);
+    QAction* manual = nullptr;
+    for (QMenuBar* bar : page->pageWindow()->findChildren<QMenuBar*>())
+        for (QAction* action : bar->actions())
+            if (action->text() == QLatin1String("&Help") && action->menu() != nullptr)
+                for (QAction* item : action->menu()->actions())
+                    if (item->text() == QLatin1String("&Manual")) manual = item;
+    ASSERT_NE(manual, nullptr);
+    hostAppTestScreenshot(application->window(), "tollan-main-window.png");
+
+    HostUrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    const QString language = QStringLiteral(TOLLAN_HOST_BUNDLE_DIR "/Resources/English.lproj");
+    const QString installed = language + QStringLiteral("/SM_TOLLAN.pdf");
+    ASSERT_FALSE(QFileInfo::exists(installed)) << "the build installs no manual";
+
+    // None installed: the menu says so, the services answer a failure.
+    HostAppBoxes boxes;
+    boxes.watch();
+    manual->trigger();
+    hostAppTestWaitFor([&] { return !boxes.seen.empty(); }, 10000);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].first, QStringLiteral("tollan"));
+    EXPECT_EQ(boxes.seen[0].second,
+              QStringLiteral("Failed to load \"\" help document.\r\nPlease try re-installing the package."));
+    boxes.seen.clear();
+    boxes.polls = 0;
+    boxes.watch();
+    EXPECT_EQ(component->userInterfaceServer()->showHelp(QStringLiteral("SM_TOLLAN")), E_FAIL);
+    EXPECT_EQ(boxes.seen.size(), 1u);
+    EXPECT_TRUE(recorder.opened.empty());
+
+    // Installed: opened in the viewer, no box, success.
+    const bool madeFolder = !QFileInfo::exists(language);
+    ASSERT_TRUE(QDir().mkpath(language));
+    {
+        QFile pdf(installed);
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4\n");
+    }
+    boxes.seen.clear();
+    EXPECT_EQ(component->userInterfaceServer()->showHelp(QStringLiteral("SM_TOLLAN")), S_OK);
+    manual->trigger();
+    QFile::remove(installed);
+    if (madeFolder) QDir().rmdir(language);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(boxes.seen.empty());
+    ASSERT_EQ(recorder.opened.size(), 2u);
+    EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile(QFileInfo(installed).absoluteFilePath()));
     application->close();
 }
 
