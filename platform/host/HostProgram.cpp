@@ -62,7 +62,7 @@ private:
         if (QThread::currentThread()->loopLevel() > 1) {
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
             if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-            QTimer::singleShot(0, this, &HostProgramEnd::run);
+            QTimer::singleShot(10, this, &HostProgramEnd::run);
             return;
         }
         if (m_editor) m_editor->close();

@@ -1,7 +1,9 @@
 // The program tollan-editor as a user starts it: without a display it says so
 // and ends with code 2 before Qt starts; without MIDI its window opens
 // offscreen, "No MIDI ports found" comes once, and SIGTERM or SIGINT close it
-// in order with code 0.
+// in order with code 0. Quit from inside the event that asked for it ends the
+// same way once that event has returned (run through the quit driver, which
+// clicks the menu as a user does).
 #include "platform/siminstrument/testing/SimProgram.h"
 #include "platform/siminstrument/testing/TestProcess.h"
 
@@ -84,8 +86,8 @@ struct HostProgramQuitWay {
 class HostProgramQuitTest : public ::testing::TestWithParam<HostProgramQuitWay> {};
 
 // Quit from inside the event that asks for it (the menu's click, the window's
-// close): the program ends after that event returned, with 0, and the
-// sanitizers find nothing.
+// close, a signal while the unsaved-changes question is open): the program
+// ends after that event returned, with 0, and the sanitizers find nothing.
 TEST_P(HostProgramQuitTest, QuitAskedInsideAnEventEndsAfterItWith0) {
     PrivateFolder config("tollan-host-config");
     PrivateFolder data("tollan-host-data");
@@ -112,7 +114,9 @@ TEST_P(HostProgramQuitTest, QuitAskedInsideAnEventEndsAfterItWith0) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, HostProgramQuitTest,
                          ::testing::Values(HostProgramQuitWay{"MenuClick", "menu", "quit driver: the click returned"},
-                                           HostProgramQuitWay{"WindowClose", "close", "quit driver: the close returned"}),
+                                           HostProgramQuitWay{"WindowClose", "close", "quit driver: the close returned"},
+                                           HostProgramQuitWay{"SignalWhileAsking", "signal-in-question",
+                                                              "quit driver: question shown, signalling"}),
                          [](const ::testing::TestParamInfo<HostProgramQuitWay>& info) {
                              return std::string(info.param.name);
                          });
