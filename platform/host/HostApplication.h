@@ -125,8 +125,9 @@ public:
     bool noMidiReported() const { return m_noMidiReported; }
     void setMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
     void setAskHook(AskHook hook) { m_askHook = std::move(hook); }
-    // The dialogs the editor's document asks with (New's save-changes
-    // question); null puts the standard ones back. Not owned.
+    // The dialogs the editor's document asks with (its own save-changes
+    // question, which the host's answers during New); null puts the standard
+    // ones back. Not owned.
     void setDocumentDialogs(NS_Utilities_tollan::TDocuDialogs* dialogs);
     // Re-reads the ports now, as the 2 s poll does.
     bool pollPorts();
