@@ -328,13 +328,17 @@ bool VornIMemAPI_tollan::initUserDataDir() {
 
 HRESULT VornIMemAPI_tollan::MAPI_editorDataInit() {
     if (!initUserDataDir()) return E_FAIL;
-    VornAssistant_tollan* assistant = vornAssistant();
-    if (!assistant->initializeModeParameters()) return E_FAIL;
+    // The mode's own start values: the first multi in multi mode, the
+    // default voice in voice mode.
+    if (!initializeModeParam()) return E_FAIL;
     MAPI_initializeMicroTuning();
     MAPI_initializeControllerAssign();
     MAPI_initializeEffectBypass();
     MAPI_initializeIndParam(1, 1, 0);
     MAPI_initializeIndParam(1, 7, 0);
+    // Nothing of the old document comes back with a mode change or stays marked.
+    clearAllModeParamBuffer();
+    if (VornQObject_tollan* c = companion()) c->DSL_eraseCurrentDocument(0);
     MAPI_flushUndoBuffers();
     return S_OK;
 }

@@ -107,9 +107,9 @@ HRESULT VornIMemAPI_tollan::MAPI_saveViaStream(QDataStream& stream) {
     if (int const saved = prefs->saveToStream(stream)) return HRESULT(saved);
     VornQObject_tollan* c = companion();
     if (!c) return E_FAIL;
+    // The edit flags and compare data stay until the bytes are kept
+    // (DSL_documentSaved): a host may still fail to write them.
     if (HRESULT const written = c->DSL_saveViaStream(stream, 0)) return written;
-    c->clearAllEditFlags();
-    c->initialAllCompareData();
     return S_OK;
 }
 

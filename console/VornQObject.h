@@ -94,6 +94,7 @@ public:
     HRESULT DSL_saveViaStream(QDataStream& stream, int typeIndex) override;
     HRESULT DSL_loadViaStream(QDataStream& stream, int typeIndex) override;
     void DSL_eraseCurrentDocument(int typeIndex) override;
+    void DSL_documentSaved() override;
     void DSL_updateDocumentStatus(QString& fileName) override;
 
 signals:

@@ -165,6 +165,12 @@ void VornQObject_tollan::DSL_eraseCurrentDocument(int) {
     api->MAPI_initialMultiParam();
 }
 
+void VornQObject_tollan::DSL_documentSaved() {
+    setDocumentDirty(false);
+    clearAllEditFlags();
+    initialAllCompareData();
+}
+
 void VornQObject_tollan::DSL_updateDocumentStatus(QString& fileName) {
     setDocumentName(fileName);
     setDocumentNamed(true);

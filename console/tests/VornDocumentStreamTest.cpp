@@ -673,8 +673,13 @@ TEST_F(DocumentStream, SavingToTheProjectWritesThePreferenceMapThenTheDocumentUn
     ContSrv_tollan::ProjectFile::EntryList voices;
     container.getEntryList(voices, _ContType(25), ContSrv_tollan::ContentNumber_All);
     EXPECT_EQ(voices.size(), 16u);
-    // Saved: the edit flags are clear.
+    // Written is not yet kept: the edit flags stay until the host says the
+    // bytes reached its project, and are clear after that.
+    EXPECT_EQ(object().read(215, 1, 0), 1);
+    EXPECT_TRUE(object().companion()->DSL_documentDirty());
+    object().companion()->DSL_documentSaved();
     EXPECT_EQ(object().read(215, 1, 0), 0);
+    EXPECT_FALSE(object().companion()->DSL_documentDirty());
 }
 
 TEST_F(DocumentStream, SavingToTheProjectFailsWithoutPreferencesOrOnAShortWrite) {

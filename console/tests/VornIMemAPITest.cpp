@@ -50,7 +50,12 @@ public:
         written.emplace_back(bytes, bytes + length);
         return S_OK;
     }
+    // Preferences of the test's own when set (the multi mode's start values
+    // need them), else the object's.
+    IPrefsQuery* MAPI_prefs() const override { return withPrefs ? &prefs : VornIMemAPI_tollan::MAPI_prefs(); }
     mutable std::vector<Bytes> written;
+    bool withPrefs = false;
+    mutable companion_test::CompanionPrefs prefs;
 };
 
 // A MIDI port of the shell that keeps what is written to it.
@@ -304,6 +309,15 @@ TEST_F(VornAssistantTest, EditorDataInitBringsBackTheShippedUserTemplates) {
     ASSERT_TRUE(ContSrv_tollan::File::setFile(added.constData(), junk, 3));
     QByteArray const factory = (object->contentRoot() + "/Preset/contents/voice/Acid Kit.vce").toLocal8Bit();
 
+    // The multi mode's start values need the preferences: without them the
+    // files are rewritten, and the answer is a failure.
+    ASSERT_EQ(object->MAPI_prefs(), nullptr);
+    EXPECT_EQ(object->MAPI_editorDataInit(), E_FAIL);
+    EXPECT_EQ(ContSrv_tollan::File::filesize(replaced.constData()), 1652u);
+    ASSERT_TRUE(ContSrv_tollan::File::setFile(replaced.constData(), junk, 3));
+    ASSERT_TRUE(ContSrv_tollan::File::setFile(added.constData(), junk, 3));
+
+    object->withPrefs = true;
     EXPECT_EQ(object->MAPI_editorDataInit(), S_OK);
     EXPECT_EQ(ContSrv_tollan::File::filesize(replaced.constData()), 1652u);
     EXPECT_FALSE(ContSrv_tollan::File::exists(added.constData()));

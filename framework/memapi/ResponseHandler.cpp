@@ -31,7 +31,7 @@ int TResponseHandler::wait(const void* data, int length, int timeout) {
     if (length > 0) {
         const HRESULT sent = data ? m_api->MAPI_writeMIDI(data, length) : E_INVALIDARG;
         if (sent != S_OK) {
-            qCWarning(lcResponseHandler) << "wait: sending" << length << "bytes failed with" << Qt::hex << sent;
+            qCWarning(lcResponseHandler) << "wait: sending" << length << "bytes failed with" << Qt::hex << UINT32(sent);
             uninstall();
             return sent;
         }

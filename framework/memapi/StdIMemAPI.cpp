@@ -194,9 +194,8 @@ int StdIMemAPI::MAPI_sliderMode() const {
 HRESULT StdIMemAPI::MAPI_translateErrorCode(SINT32 code, QString* text) {
     if (!text)
         return E_FAIL;
-    // Widened with its sign: a failure code shows as ffffffff8000xxxx.
-    const auto widened = static_cast<quint64>(static_cast<qint64>(code));
-    *text = QStringLiteral("error code:0x%1").arg(widened, 0, 16);
+    // The code's own 32 bits: a failure shows as 8000xxxx, as the system writes it.
+    *text = QStringLiteral("error code:0x%1").arg(static_cast<UINT32>(code), 0, 16);
     return S_OK;
 }
 

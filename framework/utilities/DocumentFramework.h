@@ -70,6 +70,9 @@ public:
     virtual void DSL_eraseCurrentDocument(int typeIndex) = 0;
     // The document now lives in the given file.
     virtual void DSL_updateDocumentStatus(QString& fileName) = 0;
+    // Its bytes reached the place that keeps them (a host's file or project):
+    // the document is clean. A deriving class clears its own change marks too.
+    virtual void DSL_documentSaved() { m_dirty = false; }
     virtual QString DSL_hostAppName() const = 0;
     virtual QString DSL_documentKind() const;
 

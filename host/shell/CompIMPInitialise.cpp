@@ -331,8 +331,13 @@ bool CompIMPInitialise_tollan::documentDirty() const {
 
 void CompIMPInitialise_tollan::setDocumentDirty(bool dirty) {
     QMutexLocker locker(&m_apiLock);
-    if (NS_Utilities_tollan::TDocuSaveLoad* document = initDocumentOf(m_memory.load()))
-        InitDocumentFlagAccess::set(*document, dirty);
+    NS_Utilities_tollan::TDocuSaveLoad* document = initDocumentOf(m_memory.load());
+    if (document == nullptr) return;
+    // Clean means saved: the document's own change marks go with the flag.
+    if (dirty)
+        InitDocumentFlagAccess::set(*document, true);
+    else
+        document->DSL_documentSaved();
 }
 
 bool CompIMPInitialise_tollan::shellHasUserInterfaceServer() const {

@@ -82,6 +82,43 @@ private:
     qsizetype m_position = 0;
 };
 
+// The document's own dialogs for a command the host has already asked about:
+// its save-changes question is answered "discard" (the host saved or the user
+// chose to discard), everything else goes to the dialogs in use.
+class HostAppAskedDialogs final : public NS_Utilities_tollan::TDocuDialogs {
+public:
+    explicit HostAppAskedDialogs(NS_Utilities_tollan::TDocuDialogs* inner) : m_inner(inner) {}
+    QString openFileName(const QString& caption, const QString& folder, const QString& filter,
+                         QString* selectedFilter) override {
+        return m_inner ? m_inner->openFileName(caption, folder, filter, selectedFilter)
+                       : TDocuDialogs::openFileName(caption, folder, filter, selectedFilter);
+    }
+    QString saveFileName(const QString& caption, const QString& proposal, const QString& filter,
+                         QString* selectedFilter) override {
+        return m_inner ? m_inner->saveFileName(caption, proposal, filter, selectedFilter)
+                       : TDocuDialogs::saveFileName(caption, proposal, filter, selectedFilter);
+    }
+    Answer askSaveChanges(QWidget*, const QString&, const QString&) override { return No; }
+    Answer askOverwrite(QWidget* parent, const QString& caption, const QString& text) override {
+        return m_inner ? m_inner->askOverwrite(parent, caption, text) : TDocuDialogs::askOverwrite(parent, caption, text);
+    }
+    void critical(QWidget* parent, const QString& caption, const QString& text) override {
+        if (m_inner)
+            m_inner->critical(parent, caption, text);
+        else
+            TDocuDialogs::critical(parent, caption, text);
+    }
+    void warning(QWidget* parent, const QString& caption, const QString& text) override {
+        if (m_inner)
+            m_inner->warning(parent, caption, text);
+        else
+            TDocuDialogs::warning(parent, caption, text);
+    }
+
+private:
+    NS_Utilities_tollan::TDocuDialogs* m_inner;
+};
+
 } // namespace
 
 QString hostBundleDirectory() {
@@ -217,7 +254,7 @@ void HostApplication::buildWindow(const QString& title) {
     add(file, "fileSave", QStringLiteral("&Save"), QKeySequence::Save, [this] { saveDocument(); });
     add(file, "fileSaveAs", QStringLiteral("Save &As..."), QKeySequence::SaveAs, [this] { onSaveAs(); });
     file->addSeparator();
-    add(file, "fileQuit", QStringLiteral("&Quit"), QKeySequence::Quit, [this] { emit quitRequested(); });
+    add(file, "fileQuit", QStringLiteral("&Quit"), QKeySequence::Quit, [this] { requestQuit(); });
     QMenu* editor = m_window->menuBar()->addMenu(QStringLiteral("&Editor"));
     add(editor, "editorRecall", QStringLiteral("&Recall"), QKeySequence(), [this] { startRecall(); });
     QAction* cancel = add(editor, "editorCancelRecall", QStringLiteral("&Cancel Recall"), QKeySequence(),
@@ -238,6 +275,8 @@ void HostApplication::buildWindow(const QString& title) {
     status->setObjectName(QStringLiteral("statusText"));
     m_window->statusBar()->addWidget(status, 1);
 
+    // Closing the window is Quit, with its question.
+    m_window->installEventFilter(this);
 }
 
 HostApplication::~HostApplication() {
@@ -269,6 +308,11 @@ bool HostApplication::showEditor() {
 }
 
 bool HostApplication::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window.get() && event->type() == QEvent::Close && !m_closed) {
+        event->ignore();
+        requestQuit();
+        return true;
+    }
     if (watched == m_pageHost && event->type() == QEvent::Resize && m_activated && !m_closed) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         const MPRect_tollan rect{0, 0, size.width(), size.height()};
@@ -392,7 +436,8 @@ bool HostApplication::saveDocumentAs(const QString& path, QString* error) {
     {
         HostAppBufferStream stream;
         if (IPersistStream* persist = m_closed ? nullptr : persistStream()) {
-            result = persist->Save(&stream, true);
+            // Clean only once the file is in place (below).
+            result = persist->Save(&stream, false);
             persist->Release();
         }
         bytes = stream.bytes();
@@ -409,18 +454,76 @@ bool HostApplication::saveDocumentAs(const QString& path, QString* error) {
         showError(title, QStringLiteral("Cannot save \"%1\": %2").arg(path, file.errorString()), error);
         return false;
     }
+    markDocumentSaved();
     m_documentPath = QFileInfo(path).absoluteFilePath();
     if (m_window) m_window->setWindowFilePath(m_documentPath);
     setStatus(QStringLiteral("Saved %1").arg(m_documentPath));
     return true;
 }
 
+void HostApplication::markDocumentSaved() {
+    if (auto* owner = m_closed ? nullptr : dynamic_cast<IShellOwner_tollan*>(m_initialise))
+        owner->setDocumentDirty(false);
+}
+
 bool HostApplication::saveDocument(QString* error) {
-    if (m_documentPath.isEmpty()) {
-        onSaveAs();
-        return !m_documentPath.isEmpty();
-    }
+    if (m_documentPath.isEmpty()) return onSaveAs();
     return saveDocumentAs(m_documentPath, error);
+}
+
+bool HostApplication::documentModified() const {
+    IPersistStream* persist = m_closed ? nullptr : persistStream();
+    if (persist == nullptr) return false;
+    const bool dirty = persist->IsDirty() == S_OK;
+    persist->Release();
+    return dirty;
+}
+
+bool HostApplication::confirmUnsavedChanges(const QString& title) {
+    if (!documentModified()) return true;
+    const QString name = m_documentPath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_documentPath).fileName();
+    const QString text = QStringLiteral("The document \"%1\" has unsaved changes. Save them?").arg(name);
+    HostUnsavedAnswer answer = HostUnsavedAnswer::Cancel;
+    if (m_askHook) {
+        answer = m_askHook(title, text);
+    } else {
+        QMessageBox box(QMessageBox::Warning, title, text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_window.get());
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        const int chosen = box.exec();
+        answer = chosen == QMessageBox::Save      ? HostUnsavedAnswer::Save
+                 : chosen == QMessageBox::Discard ? HostUnsavedAnswer::Discard
+                                                  : HostUnsavedAnswer::Cancel;
+    }
+    if (m_closed) return false; // the editor went while the question was open
+    switch (answer) {
+    case HostUnsavedAnswer::Save:
+        return saveDocument();
+    case HostUnsavedAnswer::Discard:
+        return true;
+    case HostUnsavedAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void HostApplication::requestQuit() {
+    if (m_closed || m_quitPending) return;
+    m_quitPending = true;
+    // Never inside the event that asked (a menu's release, a close event):
+    // its widgets must outlive it.
+    QPointer<HostApplication> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self) return;
+            const bool go = !self->m_closed && self->confirmUnsavedChanges(QStringLiteral("Quit"));
+            if (!self) return;
+            self->m_quitPending = false;
+            if (go) emit self->quitRequested();
+        },
+        Qt::QueuedConnection);
 }
 
 NS_Utilities_tollan::TDocuSaveLoad* HostApplication::documentCompanion() const {
@@ -430,13 +533,22 @@ NS_Utilities_tollan::TDocuSaveLoad* HostApplication::documentCompanion() const {
 }
 
 void HostApplication::setDocumentDialogs(NS_Utilities_tollan::TDocuDialogs* dialogs) {
+    m_documentDialogs = dialogs;
     if (NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion()) document->DSL_setDialogs(dialogs);
 }
 
 bool HostApplication::newDocument(QString* error) {
+    // The host's file is the document: it asks, and saves there.
+    if (!confirmUnsavedChanges(QStringLiteral("New"))) return false;
     HRESULT result = E_UNEXPECTED;
-    // The editor's document companion runs its new session.
-    if (NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion()) result = document->DSL_newSession();
+    // The editor's document companion runs its new session; its own question
+    // was answered above.
+    if (NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion()) {
+        HostAppAskedDialogs asked(m_documentDialogs);
+        document->DSL_setDialogs(&asked);
+        result = document->DSL_newSession();
+        document->DSL_setDialogs(m_documentDialogs);
+    }
     if (result == E_ABORT) return false; // the user kept the document
     if (result != S_OK) {
         showError(QStringLiteral("New"),
@@ -451,14 +563,15 @@ bool HostApplication::newDocument(QString* error) {
 }
 
 void HostApplication::onOpen() {
+    if (!confirmUnsavedChanges(QStringLiteral("Open"))) return;
     const QString path = QFileDialog::getOpenFileName(m_window.get(), QStringLiteral("Open"),
                                                       QFileInfo(m_documentPath).absolutePath());
     if (!path.isEmpty()) openDocument(path);
 }
 
-void HostApplication::onSaveAs() {
+bool HostApplication::onSaveAs() {
     const QString path = QFileDialog::getSaveFileName(m_window.get(), QStringLiteral("Save As"), m_documentPath);
-    if (!path.isEmpty()) saveDocumentAs(path);
+    return !path.isEmpty() && saveDocumentAs(path);
 }
 
 // ---- Recall -------------------------------------------------------------------------

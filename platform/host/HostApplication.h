@@ -55,11 +55,16 @@ struct HostApplicationOptions {
     QString title = QStringLiteral("NEBLA-TOLLAN Editor");
 };
 
+// What the user answered when asked about unsaved changes.
+enum class HostUnsavedAnswer { Save, Discard, Cancel };
+
 class HostApplication final : public QObject {
     Q_OBJECT
 public:
     // Shows an error to the user (a message box by default); tests put their own.
     using MessageHook = std::function<void(const QString& title, const QString& text)>;
+    // Asks Save, Discard or Cancel (a message box by default); tests put their own.
+    using AskHook = std::function<HostUnsavedAnswer(const QString& title, const QString& text)>;
 
     // Loads the shell and connects the editor; null with the reason in *error.
     // The window is made but not shown.
@@ -76,12 +81,22 @@ public:
     // Loads a document file; on failure the editor stays as it was, and the
     // error is shown and answered in *error.
     bool openDocument(const QString& path, QString* error = nullptr);
-    // Writes the editor's state to a file atomically; becomes the document's file.
+    // Writes the editor's state to a file atomically; becomes the document's
+    // file. The document counts as saved only once the file is in place.
     bool saveDocumentAs(const QString& path, QString* error = nullptr);
     // To the document's file; asks for one when there is none.
     bool saveDocument(QString* error = nullptr);
-    // The editor's new session; the document has no file afterwards.
+    // The editor's new session (after asking about unsaved changes); the
+    // document has no file afterwards.
     bool newDocument(QString* error = nullptr);
+    // Whether the document has changes that are not in its file.
+    bool documentModified() const;
+    // Asks Save, Discard or Cancel when the document has unsaved changes;
+    // true when the caller may go on (saved, discarded, or nothing to lose).
+    bool confirmUnsavedChanges(const QString& title);
+    // Quit, its shortcut and closing the window: asks about unsaved changes
+    // once the event that asked has returned, then emits quitRequested.
+    void requestQuit();
     QString documentPath() const { return m_documentPath; }
     // The editor's state as the persistent stream writes it (empty on failure).
     QByteArray documentBytes(HRESULT* result = nullptr) const;
@@ -112,8 +127,10 @@ public:
     // Whether "No MIDI ports found" was reported (once per application).
     bool noMidiReported() const { return m_noMidiReported; }
     void setMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
-    // The dialogs the editor's document asks with (New's save-changes
-    // question); null puts the standard ones back. Not owned.
+    void setAskHook(AskHook hook) { m_askHook = std::move(hook); }
+    // The dialogs the editor's document asks with (its own save-changes
+    // question, which the host's answers during New); null puts the standard
+    // ones back. Not owned.
     void setDocumentDialogs(NS_Utilities_tollan::TDocuDialogs* dialogs);
     // Re-reads the ports now, as the 2 s poll does.
     bool pollPorts();
@@ -121,7 +138,9 @@ public:
     QAction* action(const QString& objectName) const;
 
 signals:
-    // Quit was chosen: the program closes the application and leaves its loop.
+    // Quit was chosen and unsaved changes were dealt with: the program closes
+    // the application and leaves its loop (queued: never inside the event
+    // that asked).
     void quitRequested();
 
 protected:
@@ -138,7 +157,8 @@ private:
     IPersistStream* persistStream() const;
     NS_Utilities_tollan::TDocuSaveLoad* documentCompanion() const;
     void onOpen();
-    void onSaveAs();
+    bool onSaveAs();
+    void markDocumentSaved();
 
     void* m_library = nullptr;
     IMPInitialise_tollan* m_initialise = nullptr; // one reference
@@ -157,6 +177,11 @@ private:
     QString m_documentPath;
     QString m_status;
     MessageHook m_messageHook;
+    AskHook m_askHook;
+    // The dialogs the document's own commands ask with (null: standard).
+    NS_Utilities_tollan::TDocuDialogs* m_documentDialogs = nullptr;
+    // Set while a Quit waits for its turn or its question.
+    bool m_quitPending = false;
     std::unique_ptr<HostRecall> m_recall;
 };
 

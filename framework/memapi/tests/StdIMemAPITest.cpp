@@ -145,16 +145,16 @@ TEST_F(StdIMemAPITest, ReadFromPortForwardsToReadWithoutThePort) {
 
 // ---- Error text ---------------------------------------------------------------------
 
-TEST_F(StdIMemAPITest, ErrorCodesAreWrittenWidenedWithTheirSign) {
+TEST_F(StdIMemAPITest, ErrorCodesAreWrittenAsTheir32Bits) {
     const struct {
         SINT32 code;
         const char* text;
     } cases[] = {
-        {static_cast<SINT32>(0x80000008u), "error code:0xffffffff80000008"},
-        {static_cast<SINT32>(0x80000001u), "error code:0xffffffff80000001"},
+        {static_cast<SINT32>(0x80000008u), "error code:0x80000008"},
+        {static_cast<SINT32>(0x80000001u), "error code:0x80000001"},
         {0x1F, "error code:0x1f"},
         {0, "error code:0x0"},
-        {-1, "error code:0xffffffffffffffff"},
+        {-1, "error code:0xffffffff"},
         {0x7FFFFFFF, "error code:0x7fffffff"},
     };
     for (const auto& row : cases) {

@@ -30,12 +30,20 @@
 #include "platform/carbon/HostWindows.h"
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostObject.h"
+#include "HostUrlRecorder.h"
 #include "services/model/ModelDefs.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
@@ -44,6 +52,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -126,6 +136,10 @@ protected:
         EXPECT_TRUE(made) << error.toStdString();
         if (!made) return nullptr;
         made->setMessageHook([this](const QString&, const QString& text) { shownErrors.push_back(text); });
+        made->setAskHook([this](const QString& title, const QString&) {
+            asked.push_back(title);
+            return answer;
+        });
         applications.push_back(std::move(made));
         return applications.back().get();
     }
@@ -146,7 +160,31 @@ protected:
     std::unique_ptr<QApplication> ownApplication;
     std::vector<std::unique_ptr<HostApplication>> applications;
     std::vector<QString> shownErrors;
+    // The unsaved-changes questions asked (their titles) and the answer given.
+    std::vector<QString> asked;
+    tollan_host::HostUnsavedAnswer answer = tollan_host::HostUnsavedAnswer::Discard;
 };
+
+// A multi part's parameter, edited as the user does.
+bool hostAppTestEditParameter(VornIMemAPI_tollan& editor) {
+    const short block = 47, parameter = 18;
+    const int value = editor.MAPI_getIndParam(block, parameter, 0, false, nullptr);
+    const int other = value < editor.MAPI_getIndParamMax(block, parameter, 0, nullptr)
+                          ? value + 1
+                          : editor.MAPI_getIndParamMin(block, parameter, 0, nullptr);
+    return editor.MAPI_setIndParam(block, parameter, 0, other, 0xFFFFFFFFu, IMemAPI::EPostAction_Default) == S_OK;
+}
+
+// A picture of the widget into $TOLLAN_TEST_SCREENSHOTS, when that is set.
+void hostAppTestScreenshot(QWidget* widget, const char* name) {
+    const QString folder = qEnvironmentVariable("TOLLAN_TEST_SCREENSHOTS");
+    if (!folder.isEmpty()) widget->grab().save(folder + QLatin1Char('/') + QLatin1String(name));
+}
+
+// The editor's "something was edited" flag.
+int hostAppTestEditFlag(VornIMemAPI_tollan& editor) {
+    return editor.MAPI_getIndParam(215, 1, 0, false, nullptr);
+}
 
 TEST_P(HostApplicationTest, ShowsThePageInItsWindowAndClosesInOrder) {
     HostApplication* application = makeApplication();
@@ -174,11 +212,13 @@ TEST_P(HostApplicationTest, ShowsThePageInItsWindowAndClosesInOrder) {
     EXPECT_TRUE(hostAppTestWaitFor([&] { return page->pageWindow()->size() == QSize(1100, 700); }, 5000))
         << page->pageWindow()->width() << "x" << page->pageWindow()->height();
 
-    // Quit asks the program to close.
+    // Quit asks the program to close, once the event that asked has returned.
     bool quit = false;
     QObject::connect(application, &HostApplication::quitRequested, [&] { quit = true; });
     application->action(QStringLiteral("fileQuit"))->trigger();
-    EXPECT_TRUE(quit);
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(hostAppTestWaitFor([&] { return quit; }, 5000));
+    EXPECT_TRUE(asked.empty()) << "nothing to lose, nothing to ask";
 
     const MPHostWindowRef window = application->hostWindowRef();
     application->close();
@@ -282,21 +322,183 @@ TEST_P(HostApplicationTest, NewStartsTheEditorsNewSessionAndForgetsTheFile) {
     application->setDocumentDialogs(&dialogs);
     const std::vector<QByteArray> initial = hostAppTestImages(*editor);
     QString error;
-    ASSERT_TRUE(application->saveDocumentAs(documentPath("a.tollan"), &error)) << error.toStdString();
-    // A multi part's parameter, edited as the user does.
-    const short block = 47, parameter = 18;
-    const int value = editor->MAPI_getIndParam(block, parameter, 0, false, nullptr);
-    const int other = value < editor->MAPI_getIndParamMax(block, parameter, 0, nullptr)
-                          ? value + 1
-                          : editor->MAPI_getIndParamMin(block, parameter, 0, nullptr);
-    ASSERT_EQ(editor->MAPI_setIndParam(block, parameter, 0, other, 0xFFFFFFFFu, IMemAPI::EPostAction_Default), S_OK);
-    ASSERT_NE(hostAppTestImages(*editor)[0], initial[0]);
-    ASSERT_FALSE(application->window()->windowFilePath().isEmpty());
+    // What a new document holds. The first voice is written whole once: a
+    // voice the model built itself keeps zeros in the element slots it does
+    // not use, which any whole write (and the edit below) fills.
+    QByteArray voice;
+    ASSERT_EQ(editor->MAPI_getVoiceParam(voice, 0), S_OK);
+    ASSERT_EQ(editor->MAPI_setVoiceParam(voice, 0), S_OK);
     ASSERT_TRUE(application->newDocument(&error)) << error.toStdString();
+    const std::vector<QByteArray> fresh = hostAppTestImages(*editor);
+    EXPECT_EQ(fresh[0], initial[0]);
+    asked.clear();
+    ASSERT_TRUE(application->saveDocumentAs(documentPath("a.tollan"), &error)) << error.toStdString();
+    EXPECT_FALSE(application->documentModified());
+    ASSERT_TRUE(hostAppTestEditParameter(*editor));
+    ASSERT_TRUE(hostAppTestEditVoice(*editor));
+    ASSERT_NE(hostAppTestImages(*editor)[0], fresh[0]);
+    ASSERT_NE(hostAppTestImages(*editor)[1], fresh[1]);
+    EXPECT_TRUE(application->documentModified());
+    ASSERT_FALSE(application->window()->windowFilePath().isEmpty());
+
+    // Cancel keeps the document as it is.
+    answer = tollan_host::HostUnsavedAnswer::Cancel;
+    EXPECT_FALSE(application->newDocument(&error));
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("New")});
+    EXPECT_NE(hostAppTestImages(*editor)[0], fresh[0]);
+    EXPECT_FALSE(application->documentPath().isEmpty());
+
+    // Discard: one question (the host's), and the editor is a new document
+    // again: the multi as it started, every image as a new document has it,
+    // nothing marked as edited.
+    answer = tollan_host::HostUnsavedAnswer::Discard;
+    asked.clear();
+    ASSERT_TRUE(application->newDocument(&error)) << error.toStdString();
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("New")});
+    EXPECT_EQ(dialogs.asked, 0) << "asked twice";
     EXPECT_TRUE(application->documentPath().isEmpty());
     EXPECT_EQ(application->statusText(), QStringLiteral("New session"));
     EXPECT_EQ(application->window()->windowFilePath(), QString());
+    EXPECT_EQ(hostAppTestImages(*editor), fresh);
+    EXPECT_EQ(hostAppTestEditFlag(*editor), 0);
+    EXPECT_FALSE(application->documentModified());
     application->setDocumentDialogs(nullptr);
+}
+
+// A save that cannot reach its file leaves the document modified and its
+// edit flags set, so the next way out still asks.
+TEST_P(HostApplicationTest, AFailedSaveLeavesTheDocumentModifiedAndItsEditFlagsSet) {
+    HostApplication* application = makeApplication();
+    ASSERT_NE(application, nullptr);
+    VornIMemAPI_tollan* editor = core(*application);
+    ASSERT_NE(editor, nullptr);
+    QFile plain(documentPath("plain-file"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString readOnly = documentPath("read-only");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    std::vector<Case> cases = {{"missing folder", documentPath("no/such/folder/x.tollan")},
+                               {"a file as the folder", documentPath("plain-file/x.tollan")}};
+    // The superuser writes into any folder.
+    if (::geteuid() != 0) cases.push_back({"read-only folder", readOnly + QStringLiteral("/x.tollan")});
+
+    ASSERT_TRUE(hostAppTestEditParameter(*editor));
+    ASSERT_TRUE(application->documentModified());
+    ASSERT_EQ(hostAppTestEditFlag(*editor), 1);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        shownErrors.clear();
+        QString error;
+        EXPECT_FALSE(application->saveDocumentAs(row.path, &error));
+        EXPECT_EQ(shownErrors.size(), 1u);
+        EXPECT_TRUE(application->documentPath().isEmpty());
+        EXPECT_TRUE(application->documentModified());
+        EXPECT_EQ(hostAppTestEditFlag(*editor), 1);
+        EXPECT_FALSE(QFileInfo::exists(row.path));
+    }
+    // The next New asks; a save that works then makes the document clean.
+    answer = tollan_host::HostUnsavedAnswer::Cancel;
+    EXPECT_FALSE(application->newDocument());
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("New")});
+    QString error;
+    ASSERT_TRUE(application->saveDocumentAs(documentPath("kept.tollan"), &error)) << error.toStdString();
+    EXPECT_FALSE(application->documentModified());
+    EXPECT_EQ(hostAppTestEditFlag(*editor), 0);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Quit, closing the window and Open ask about a modified document, and do what
+// the answer says; Quit never leaves inside the event that asked.
+TEST_P(HostApplicationTest, WaysOutOfAModifiedDocumentAskFirst) {
+    HostApplication* application = makeApplication();
+    ASSERT_NE(application, nullptr);
+    VornIMemAPI_tollan* editor = core(*application);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(application->showEditor());
+    const QString path = documentPath("modified.tollan");
+    QString error;
+    ASSERT_TRUE(application->saveDocumentAs(path, &error)) << error.toStdString();
+    int quits = 0;
+    QObject::connect(application, &HostApplication::quitRequested, [&] { ++quits; });
+
+    struct Case {
+        const char* name;
+        const char* way;
+        tollan_host::HostUnsavedAnswer answer;
+        bool leaves;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Quit, Cancel", "quit", tollan_host::HostUnsavedAnswer::Cancel, false, false},
+        {"close, Cancel", "close", tollan_host::HostUnsavedAnswer::Cancel, false, false},
+        {"Quit, Discard", "quit", tollan_host::HostUnsavedAnswer::Discard, true, false},
+        {"close, Discard", "close", tollan_host::HostUnsavedAnswer::Discard, true, false},
+        {"Quit, Save", "quit", tollan_host::HostUnsavedAnswer::Save, true, true},
+        {"close, Save", "close", tollan_host::HostUnsavedAnswer::Save, true, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(hostAppTestEditParameter(*editor));
+        ASSERT_TRUE(application->documentModified());
+        const std::vector<QByteArray> edited = hostAppTestImages(*editor);
+        QFile::remove(path);
+        asked.clear();
+        answer = row.answer;
+        quits = 0;
+        if (std::string(row.way) == "quit")
+            application->action(QStringLiteral("fileQuit"))->trigger();
+        else
+            application->window()->close();
+        EXPECT_TRUE(asked.empty()) << "asked inside the event";
+        EXPECT_EQ(quits, 0);
+        hostAppTestWaitFor([&] { return !asked.empty() && (quits > 0 || !row.leaves); }, 5000);
+        hostAppTestWaitFor([] { return false; }, 20);
+        EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("Quit")});
+        EXPECT_EQ(quits, row.leaves ? 1 : 0);
+        EXPECT_TRUE(application->window()->isVisible());
+        EXPECT_EQ(application->documentModified(), !row.saved);
+        EXPECT_EQ(QFileInfo::exists(path), row.saved);
+        EXPECT_EQ(hostAppTestImages(*editor), edited);
+    }
+
+    // The standard question: a message box on the window with Save, Discard
+    // and Cancel; its Cancel keeps everything.
+    application->setAskHook({});
+    QMessageBox::StandardButtons buttons;
+    QString question;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        question = box->text();
+        buttons = box->standardButtons();
+        hostAppTestScreenshot(box, "tollan-unsaved-question.png");
+        box->button(QMessageBox::Cancel)->click();
+    });
+    quits = 0;
+    ASSERT_TRUE(hostAppTestEditParameter(*editor));
+    EXPECT_FALSE(application->newDocument());
+    EXPECT_EQ(question, QStringLiteral("The document \"modified.tollan\" has unsaved changes. Save them?"));
+    EXPECT_EQ(buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    EXPECT_TRUE(application->documentModified());
+    application->setAskHook([this](const QString& title, const QString&) {
+        asked.push_back(title);
+        return answer;
+    });
+
+    // Open: Cancel keeps the document and asks for no file.
+    ASSERT_TRUE(hostAppTestEditParameter(*editor));
+    asked.clear();
+    answer = tollan_host::HostUnsavedAnswer::Cancel;
+    application->action(QStringLiteral("fileOpen"))->trigger();
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("Open")});
+    EXPECT_TRUE(application->documentModified());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    application->close();
 }
 
 TEST_P(HostApplicationTest, SaveIntoAMissingFolderFailsAndKeepsThePreviousFile) {
@@ -354,6 +556,86 @@ TEST_P(HostApplicationTest, TheMainEditorComesFromThePluginFolderAndOpensOnTheEd
     EXPECT_EQ(extensions->pageStatus(&owner), S_OK);
     EXPECT_EQ(owner, mainEditor->addOn);
     EXPECT_EQ(editor->MAPI_getIndParam(216, 8, 0, false, nullptr), 6) << "the window was not attached to the core";
+    application->close();
+}
+
+// The message boxes that came up, each closed once seen.
+struct HostAppBoxes {
+    std::vector<std::pair<QString, QString>> seen; // title, text
+    void watch() {
+        QTimer::singleShot(5, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen.emplace_back(box->windowTitle(), box->text());
+                hostAppTestScreenshot(box, "tollan-manual-box.png");
+                box->close();
+                return;
+            }
+            if (++polls < 2000) watch();
+        });
+    }
+    int polls = 0;
+};
+
+// Help > Manual, as the user picks it from the editor's menu: the manual
+// "SM_TOLLAN.pdf" from the bundle's resources goes to the desktop's viewer;
+// without one installed a message box says so and the services answer a
+// failure.
+TEST_P(HostApplicationTest, HelpManualOpensTheBundlesManualOrSaysItIsMissing) {
+    HostApplication* application = makeApplication();
+    ASSERT_NE(application, nullptr);
+    ASSERT_TRUE(application->showEditor());
+    auto* component = dynamic_cast<CompIMPInitialise_tollan*>(application->initialiser());
+    ASSERT_NE(component, nullptr);
+    auto* page = dynamic_cast<CompIPropertyPage_tollan*>(application->page());
+    ASSERT_NE(page, nullptr);
+    QAction* manual = nullptr;
+    for (QMenuBar* bar : page->pageWindow()->findChildren<QMenuBar*>())
+        for (QAction* action : bar->actions())
+            if (action->text() == QLatin1String("&Help") && action->menu() != nullptr)
+                for (QAction* item : action->menu()->actions())
+                    if (item->text() == QLatin1String("&Manual")) manual = item;
+    ASSERT_NE(manual, nullptr);
+    hostAppTestScreenshot(application->window(), "tollan-main-window.png");
+
+    HostUrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    const QString language = QStringLiteral(TOLLAN_HOST_BUNDLE_DIR "/Resources/English.lproj");
+    const QString installed = language + QStringLiteral("/SM_TOLLAN.pdf");
+    ASSERT_FALSE(QFileInfo::exists(installed)) << "the build installs no manual";
+
+    // None installed: the menu says so, the services answer a failure.
+    HostAppBoxes boxes;
+    boxes.watch();
+    manual->trigger();
+    hostAppTestWaitFor([&] { return !boxes.seen.empty(); }, 10000);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].first, QStringLiteral("tollan"));
+    EXPECT_EQ(boxes.seen[0].second,
+              QStringLiteral("Failed to load \"\" help document.\r\nPlease try re-installing the package."));
+    boxes.seen.clear();
+    boxes.polls = 0;
+    boxes.watch();
+    EXPECT_EQ(component->userInterfaceServer()->showHelp(QStringLiteral("SM_TOLLAN")), E_FAIL);
+    EXPECT_EQ(boxes.seen.size(), 1u);
+    EXPECT_TRUE(recorder.opened.empty());
+
+    // Installed: opened in the viewer, no box, success.
+    const bool madeFolder = !QFileInfo::exists(language);
+    ASSERT_TRUE(QDir().mkpath(language));
+    {
+        QFile pdf(installed);
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4\n");
+    }
+    boxes.seen.clear();
+    EXPECT_EQ(component->userInterfaceServer()->showHelp(QStringLiteral("SM_TOLLAN")), S_OK);
+    manual->trigger();
+    QFile::remove(installed);
+    if (madeFolder) QDir().rmdir(language);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(boxes.seen.empty());
+    ASSERT_EQ(recorder.opened.size(), 2u);
+    EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile(QFileInfo(installed).absoluteFilePath()));
     application->close();
 }
 
