@@ -377,9 +377,10 @@ void CKeyboard_tollan::receiveNoteOn(int /*ch*/, int note, int /*velocity*/) {
     if (m_noteOnStates[static_cast<size_t>(note)].exchange(true, std::memory_order_acq_rel))
         return;
     m_lastReceivedNote.store(note, std::memory_order_relaxed);
+    // The flag first: the clock is read only to date a new signal or an old one.
+    const bool pending = m_noteOnPending.load(std::memory_order_acquire);
     const qint64 now = nowMs();
-    if (m_noteOnPending.load(std::memory_order_acquire) &&
-        now - m_noteOnTime.load(std::memory_order_relaxed) <= kNotePendingMs)
+    if (pending && now - m_noteOnTime.load(std::memory_order_relaxed) <= kNotePendingMs)
         return;
     m_noteOnTime.store(now, std::memory_order_relaxed);
     m_noteOnPending.store(true, std::memory_order_release);
