@@ -15,16 +15,20 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
 
+// The coarse monotonic clock: every note the instrument plays reads it on the
+// MIDI thread, and its resolution (a scheduler tick, a few milliseconds) is far
+// finer than the 500 ms a pending repaint may wait.
 qint64 keyboardSteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000 + qint64(now.tv_nsec) / 1000000;
 }
 
 QPoint keyboardMousePoint(const QMouseEvent* event) {
