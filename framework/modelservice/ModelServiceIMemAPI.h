@@ -221,6 +221,9 @@ private:
 
     bool isIndexUsed(short block, short parameter, short channel) const;
     bool pendingListEmpty() const { return m_pending.isEmpty() && !m_committing; }
+    // Takes the superseded records out of the pending list.
+    void dropSupersededRecords();
+    static constexpr qsizetype kPendingSupersededCompact = 4096;
     // The companion's owner link goes before the object does.
     void detachCompanion();
     HRESULT rawName(const TMemLeaf& leaf, bool indexUsed, int value, QByteArray& text) const;

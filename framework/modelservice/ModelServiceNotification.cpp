@@ -55,7 +55,18 @@ void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
         ++m_pendingSerial;
     latest = m_pendingSerial;
     m_pending.append(TPendingRecord{node, leaf.index, latest});
+    // Superseded records go in one pass once they are most of a long list, so a
+    // leaf changing for long while updates are off keeps the list short.
+    if (m_pendingSuperseded > kPendingSupersededCompact && m_pendingSuperseded * 2 > m_pending.size())
+        dropSupersededRecords();
     updateRequest();
+}
+
+void ModelServiceIMemAPI_tollan::dropSupersededRecords() {
+    m_pending.removeIf([this](const TPendingRecord& record) {
+        return record.node && m_pendingLeaves.value(record.node).value(record.word) != record.serial;
+    });
+    m_pendingSuperseded = 0;
 }
 
 void ModelServiceIMemAPI_tollan::updateInside(short block, short parameter, short channel) {
