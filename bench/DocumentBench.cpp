@@ -1,10 +1,15 @@
 // Saving and loading the whole editor document (every model image in both modes,
 // the user voices, the favourites) against the physical floor of the same bytes:
 // a memcpy of them, and an atomic file write (QSaveFile) of the same size.
-// Counter "ratio": save or load over the memcpy.
+// Counter "ratio": save or load over the memcpy. DocumentLoad reloads the
+// document the editor holds, so every value compares equal and nothing changes;
+// DocumentLoadOther loads two documents of different editor states by turns, so
+// that most values change on every load ("differing": the share of the
+// documents' bytes that differ).
 #include "BenchRatio.h"
 
 #include "BenchApplication.h"
+#include "EditorStateBench.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 
@@ -22,6 +27,8 @@ namespace {
 struct DocumentBenchSetup {
     VornIMemAPI_tollan* object = nullptr;
     QByteArray document;
+    // The same editor with most values changed.
+    QByteArray other;
 };
 
 DocumentBenchSetup& documentBench() {
@@ -31,6 +38,9 @@ DocumentBenchSetup& documentBench() {
         s.object = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
         if (s.object->companion()) s.object->companion()->stopThreads();
         s.object->getVornEditorFileData(s.document);
+        tollan_bench::setAnotherEditorState(*s.object, 16);
+        s.object->getVornEditorFileData(s.other);
+        s.object->setVornEditorFileData(s.document);
         return s;
     }();
     return setup;
@@ -102,5 +112,25 @@ void BM_DocumentLoad(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * s.document.size());
 }
 BENCHMARK(BM_DocumentLoad);
+
+void BM_DocumentLoadOther(benchmark::State& state) {
+    DocumentBenchSetup& s = documentBench();
+    if (s.document.isEmpty() || s.other.isEmpty()) {
+        state.SkipWithError("the editor wrote no document");
+        return;
+    }
+    tollan_bench::LoopClock benchClock;
+    for (auto _ : state) {
+        if (!s.object->setVornEditorFileData(s.other) || !s.object->setVornEditorFileData(s.document)) {
+            state.SkipWithError("load failed");
+            return;
+        }
+    }
+    // Two loads an iteration.
+    tollan_bench::setRatio(state, "memcpy", benchClock, 2.0);
+    state.counters["differing"] = tollan_bench::differingShare(s.document, s.other);
+    state.SetBytesProcessed(state.iterations() * (s.document.size() + s.other.size()));
+}
+BENCHMARK(BM_DocumentLoadOther);
 
 } // namespace

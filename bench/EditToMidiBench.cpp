@@ -16,7 +16,6 @@
 #include <QMap>
 #include <QVariant>
 
-#include <memory>
 
 namespace {
 
@@ -51,6 +50,11 @@ public:
     int selectStore(bool) override { return 0; }
 };
 
+} // namespace
+
+// The baseline's sink has external linkage and is reached through a pointer the
+// compiler cannot see through, as the editor's port is: a real virtual call.
+namespace edit_to_midi_bench {
 class BenchSink {
 public:
     virtual ~BenchSink() = default;
@@ -58,23 +62,32 @@ public:
 };
 class BenchCountingSink : public BenchSink {
 public:
-    bool write(int length, const unsigned char* data) override {
-        bytes += length;
-        benchmark::DoNotOptimize(data);
-        return true;
-    }
+    bool write(int length, const unsigned char* data) override;
     long bytes = 0;
 };
+[[gnu::noinline]] bool BenchCountingSink::write(int length, const unsigned char* data) {
+    bytes += length;
+    benchmark::DoNotOptimize(data);
+    return true;
+}
+} // namespace edit_to_midi_bench
+
+namespace {
+using edit_to_midi_bench::BenchCountingSink;
+using edit_to_midi_bench::BenchSink;
 
 // The wire's time for the message, as a counter to read the ratio against.
 constexpr double kWireMicroseconds = 10 * 10 * 1e6 / 31250.0;
 
 void BM_PlainVirtualCall(benchmark::State& state) {
-    std::unique_ptr<BenchSink> sink = std::make_unique<BenchCountingSink>();
+    BenchCountingSink counting;
+    BenchSink* sink = &counting;
     unsigned char const message[10] = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x37, 0x05, 0x0E, 0x21, 0xF7};
     tollan_bench::LoopClock benchClock;
-    for (auto _ : state)
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sink);
         benchmark::DoNotOptimize(sink->write(10, message));
+    }
     tollan_bench::recordBaseline(state, "virtual", benchClock);
     state.counters["wire_us"] = kWireMicroseconds;
 }

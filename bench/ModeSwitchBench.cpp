@@ -3,10 +3,16 @@
 // memcpy of the images it keeps and brings back: the multi, the arpeggio and the
 // sixteen voices of multi mode, the multi, the arpeggio and the voice of voice
 // mode, each out and in again.
-// Counter "ratio": the switch over the memcpy.
+// Counter "ratio": the switch over the memcpy. ModeSwitchMultiVoiceMulti finds
+// both modes as they were left, so each restored value compares equal;
+// ModeSwitchBetweenDifferentStates keeps another multi, arpeggio and voices in
+// multi mode than in voice mode, so that every switch changes most bytes of the
+// images the modes do not share (the multi, the arpeggio and the first part's
+// voice; "changed_bytes" counts them both ways).
 #include "BenchRatio.h"
 
 #include "BenchApplication.h"
+#include "EditorStateBench.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 
@@ -88,5 +94,39 @@ void BM_ModeSwitchMultiVoiceMulti(benchmark::State& state) {
     object->Release();
 }
 BENCHMARK(BM_ModeSwitchMultiVoiceMulti)->Unit(benchmark::kMillisecond);
+
+void BM_ModeSwitchBetweenDifferentStates(benchmark::State& state) {
+    VornIMemAPI_tollan* object = modeBenchObject();
+    std::vector<qsizetype> const sizes = modeBenchImageSizes(*object);
+    qsizetype total = 0;
+    for (qsizetype size : sizes)
+        total += size;
+    object->changeMode(0);
+    object->changeMode(5);
+    tollan_bench::setAnotherEditorState(*object, 16);
+    // What changes on a switch: the images of multi mode against voice mode's.
+    QByteArray multiImages, voiceImages, image;
+    for (int mode : {0, 5}) {
+        object->changeMode(mode);
+        QByteArray& images = mode == 0 ? voiceImages : multiImages;
+        object->MAPI_getMultiParam(image);
+        images += image;
+        object->MAPI_getArpeggioParam(image);
+        images += image;
+        object->MAPI_getVoiceParam(image, 0);
+        images += image;
+    }
+    tollan_bench::LoopClock benchClock;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(object->changeMode(0));
+        benchmark::DoNotOptimize(object->changeMode(5));
+    }
+    tollan_bench::setRatio(state, "memcpy", benchClock);
+    state.counters["kept_bytes"] = double(total);
+    state.counters["changed_bytes"] =
+        2.0 * tollan_bench::differingShare(multiImages, voiceImages) * double(multiImages.size());
+    object->Release();
+}
+BENCHMARK(BM_ModeSwitchBetweenDifferentStates)->Unit(benchmark::kMillisecond);
 
 } // namespace

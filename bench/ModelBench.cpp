@@ -1,6 +1,10 @@
 // The model tree's two hot paths, each against its baseline in the same run:
 // a parameter set through a served root to its updater against a plain virtual
-// call, and copying a 10 KB tree image out and back in against memcpy.
+// call, and copying a 10 KB tree image out and back in against memcpy. Both in
+// the thread's CPU time; the path over the thread transport spans two threads and
+// is timed in wall time.
+#include "BenchRatio.h"
+
 #include "instrument/model/tests/ModelTestSupport.h"
 #include "services/events/Convertor.h"
 #include "services/events/EventPortManager.h"
@@ -12,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -27,6 +30,7 @@ using EvtSrv_tollan::EventPortManager;
 namespace {
 
 using cma_test::makeManager;
+using tollan_bench::LoopClock;
 
 // Every parameter 0 to 127, no names, no types.
 class FlatSpec : public ParameterSpecInterface<UINT8> {
@@ -108,56 +112,49 @@ static void BM_ParameterSetThroughServedRoot(benchmark::State& state) {
     ModelParameters<UINT8>* block = &model.block;
     benchmark::DoNotOptimize(block);
     UINT8 v = 0;
-    auto const t0 = std::chrono::steady_clock::now();
+    double const t0 = LoopClock::threadSeconds();
     for (auto _ : state) {
         v = static_cast<UINT8>((v + 1) & 0x7F);
         block->set(v, 3);
         benchmark::ClobberMemory();
     }
-    auto const subject = std::chrono::steady_clock::now() - t0;
+    double const subject = LoopClock::threadSeconds() - t0;
     benchmark::DoNotOptimize(updater.sum);
     model.block.unsubscribe(&updater);
     // The baseline's loop for as many iterations: counter "ratio" is set / virtual call.
     CountingUpdater plain;
     ModelUpdater<UINT8>* target = &plain;
     benchmark::DoNotOptimize(target);
-    auto const t1 = std::chrono::steady_clock::now();
+    double const t1 = LoopClock::threadSeconds();
     for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
         v = static_cast<UINT8>((v + 1) & 0x7F);
         target->update(nullptr, v, 3);
         benchmark::ClobberMemory();
     }
-    auto const baseline = std::chrono::steady_clock::now() - t1;
+    double const baseline = LoopClock::threadSeconds() - t1;
     benchmark::DoNotOptimize(plain.sum);
-    state.counters["ratio"] = baseline.count() > 0 ? double(subject.count()) / double(baseline.count()) : 0.0;
+    state.counters["ratio"] = baseline > 0 ? subject / baseline : 0.0;
 }
 BENCHMARK(BM_ParameterSetThroughServedRoot);
 
 namespace {
 
-using ModelBenchClock = std::chrono::steady_clock;
-
 // Seconds per iteration of the image baseline, for the ratio counter of the
 // benchmark registered after it.
 double gImageBaselineSeconds = 0;
-
-double modelBenchSecondsPerIteration(ModelBenchClock::time_point start, benchmark::State const& state) {
-    std::chrono::duration<double> elapsed = ModelBenchClock::now() - start;
-    return state.iterations() ? elapsed.count() / double(state.iterations()) : 0.0;
-}
 
 } // namespace
 
 static void BM_MemcpyImageBaseline(benchmark::State& state) {
     std::vector<unsigned char> tree(10240, 0x11), image(10240);
-    auto const start = ModelBenchClock::now();
+    LoopClock const clock;
     for (auto _ : state) {
         std::memcpy(image.data(), tree.data(), image.size());
         benchmark::DoNotOptimize(image.data());
         std::memcpy(tree.data(), image.data(), image.size());
         benchmark::ClobberMemory();
     }
-    gImageBaselineSeconds = modelBenchSecondsPerIteration(start, state);
+    gImageBaselineSeconds = clock.secondsPerIteration(state);
     state.SetBytesProcessed(state.iterations() * 2 * 10240);
 }
 BENCHMARK(BM_MemcpyImageBaseline);
@@ -168,14 +165,14 @@ static void BM_CreateAndSetMemoryImage(benchmark::State& state) {
     model.start();
     UINT32 size = 0;
     void* image = model.createMemoryImage(size, nullptr, ModelPartIndex_All);
-    auto const start = ModelBenchClock::now();
+    LoopClock const clock;
     for (auto _ : state) {
         image = model.createMemoryImage(size, image, ModelPartIndex_All);
         benchmark::DoNotOptimize(image);
         model.setMemoryImage(image, size, false, ModelPartIndex_All);
         benchmark::ClobberMemory();
     }
-    double const seconds = modelBenchSecondsPerIteration(start, state);
+    double const seconds = clock.secondsPerIteration(state);
     if (gImageBaselineSeconds > 0) state.counters["ratio"] = seconds / gImageBaselineSeconds;
     ModelPart::destroyMemoryImage(image);
     state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(size));

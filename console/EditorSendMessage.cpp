@@ -101,8 +101,12 @@ CEditorSendMessage_tollan::CEditorSendMessage_tollan(ModelServiceIMemAPI_tollan*
 
 CEditorSendMessage_tollan::~CEditorSendMessage_tollan() = default;
 
+bool CEditorSendMessage_tollan::isSendingMessages() {
+    return m_bridge->isOnline() || m_bridge->isBulkTransmitting();
+}
+
 void CEditorSendMessage_tollan::sendMIDICommonMessage(EvtSrv_tollan::MemoryHolder& message) {
-    if (!m_bridge->isOnline() && !m_bridge->isBulkTransmitting()) return;
+    if (!isSendingMessages()) return;
     message.rewind();
     if (message.getRestSize() < kSendMessageHead) return;
     UINT32 const head = message.getCurrentOffset(kSendMessageHead);

@@ -76,6 +76,8 @@ public:
     void sendMIDIChannelMessage(EvtSrv_tollan::MemoryHolder&, UINT32) override {}
     // Dropped while offline and no bulk runs; else written as its bytes.
     void sendMIDICommonMessage(EvtSrv_tollan::MemoryHolder& message) override;
+    // Online, or a bulk is being transmitted: what sendMIDICommonMessage lets through.
+    bool isSendingMessages() override;
 
     CBridgeToIMemAPI* bridge() const { return m_bridge.get(); }
 

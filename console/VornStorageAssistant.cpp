@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -53,14 +54,15 @@ QByteArray storageDocPayloadOf(ContSrv_tollan::Data const& holder) {
     return QByteArray(reinterpret_cast<char const*>(holder.getPointer()), qsizetype(holder.getSize()));
 }
 
-// Room the container writer starts with; it grows as it writes.
+// Room the container writer starts with before the first document; it grows as
+// it writes.
 constexpr UINT32 kStorageDocRoom = 64 * 1024;
 
 } // namespace
 
 CVornStorageAssistant::CVornStorageAssistant(ContSrv_tollan::Server* server, CMA_tollan::Assistant* assistant,
                                              CBridgeToIMemAPI* bridge)
-    : m_server(server), m_assistant(assistant), m_bridge(bridge) {}
+    : m_server(server), m_assistant(assistant), m_bridge(bridge), m_documentRoom(kStorageDocRoom) {}
 
 CVornStorageAssistant::~CVornStorageAssistant() = default;
 
@@ -91,6 +93,7 @@ int CVornStorageAssistant::saveDocument(ContSrv_tollan::Data* holder, ContSrv_to
         storageDocLog("container not written", written);
         return 0;
     }
+    m_documentRoom = std::max(kStorageDocRoom, holder->getSize());
     return 1;
 }
 
@@ -178,7 +181,7 @@ int CVornStorageAssistant::checkDocument(ContSrv_tollan::Data* holder, bool sibl
 
 int VornAssistant_tollan::saveDocument(QByteArray& document, std::vector<UINT8> const& editorState) {
     if (!m_storage) return 0;
-    ContSrv_tollan::Data holder(ContSrv_tollan::OpenMode_Write, kStorageDocRoom);
+    ContSrv_tollan::Data holder(ContSrv_tollan::OpenMode_Write, m_storage->documentRoom());
     if (!m_storage->saveDocument(&holder, work(), editorState)) return 0;
     document = storageDocPayloadOf(holder);
     return 1;

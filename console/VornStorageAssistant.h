@@ -70,6 +70,9 @@ public:
     // Writes the document into the holder (opened for writing).
     int saveDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work,
                      std::vector<UINT8> const& editorState);
+    // The room a document holder starts with: the size of the last document
+    // written (64 KB before the first), so that a save writes into one buffer.
+    UINT32 documentRoom() const { return m_documentRoom; }
     // A document of this editor; the editor-state bytes come back.
     int loadDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work, std::vector<UINT8>& editorState);
     // A document of the sibling editor: only kind 1.
@@ -103,4 +106,6 @@ private:
     ContSrv_tollan::Server* m_server;
     CMA_tollan::Assistant* m_assistant;
     CBridgeToIMemAPI* m_bridge;
+    // Owned by the thread that saves documents (the user-interface thread).
+    UINT32 m_documentRoom;
 };

@@ -15,16 +15,20 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
 
+// The coarse monotonic clock: every note the instrument plays reads it on the
+// MIDI thread, and its resolution (a scheduler tick, a few milliseconds) is far
+// finer than the 500 ms a pending repaint may wait.
 qint64 keyboardSteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000 + qint64(now.tv_nsec) / 1000000;
 }
 
 QPoint keyboardMousePoint(const QMouseEvent* event) {
@@ -377,9 +381,10 @@ void CKeyboard_tollan::receiveNoteOn(int /*ch*/, int note, int /*velocity*/) {
     if (m_noteOnStates[static_cast<size_t>(note)].exchange(true, std::memory_order_acq_rel))
         return;
     m_lastReceivedNote.store(note, std::memory_order_relaxed);
+    // The flag first: the clock is read only to date a new signal or an old one.
+    const bool pending = m_noteOnPending.load(std::memory_order_acquire);
     const qint64 now = nowMs();
-    if (m_noteOnPending.load(std::memory_order_acquire) &&
-        now - m_noteOnTime.load(std::memory_order_relaxed) <= kNotePendingMs)
+    if (pending && now - m_noteOnTime.load(std::memory_order_relaxed) <= kNotePendingMs)
         return;
     m_noteOnTime.store(now, std::memory_order_relaxed);
     m_noteOnPending.store(true, std::memory_order_release);

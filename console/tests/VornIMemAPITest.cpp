@@ -426,6 +426,33 @@ TEST_F(VornAssistantTest, AModelMessageIsWrittenAsItsHeadSaysAndDroppedWhenItCla
     EXPECT_TRUE(object->written.empty());
 }
 
+// The updaters build a change only while the bridge says it sends: exactly when a
+// change handed to it would be written.
+TEST_F(VornAssistantTest, TheBridgeSaysItSendsExactlyWhenItWouldWriteAChange) {
+    struct Case {
+        int online;
+        bool bulk;
+        bool sends;
+    } const cases[] = {{2, false, true}, {0, false, false}, {0, true, true}};
+    Bytes const request = {0xF0, 0x43, 0x30, 0x7F, 0x03, 0x37, 0x05, 0x0E, 0xF7};
+    for (auto const& c : cases) {
+        ASSERT_EQ(object->MAPI_setIndParam(216, 3, 0, c.online, 0, IMemAPI::EPostAction_Default), S_OK);
+        if (c.bulk) {
+            ASSERT_TRUE(object->MAPI_trySetSyncReadyFlag());
+        }
+        CEditorSendMessage_tollan bridge(object);
+        EvtSrv_tollan::MemoryHolder holder(64);
+        EvtSrv_tollan::Convertor::encode(holder, UINT32(request.size() + 4));
+        EvtSrv_tollan::Convertor::encode(holder, UINT32{9});
+        std::memcpy(holder.getCurrentPointer(UINT32(request.size())), request.data(), request.size());
+        object->written.clear();
+        bridge.sendMIDICommonMessage(holder);
+        EXPECT_EQ(bridge.isSendingMessages(), c.sends) << "online " << c.online << " bulk " << c.bulk;
+        EXPECT_EQ(!object->written.empty(), c.sends) << "online " << c.online << " bulk " << c.bulk;
+        if (c.bulk) object->MAPI_resetSyncReadyFlag();
+    }
+}
+
 // ---- MIDI output -------------------------------------------------------------------
 
 class VornMidiOutput : public ::testing::Test {

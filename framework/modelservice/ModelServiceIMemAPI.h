@@ -164,10 +164,13 @@ protected:
     using Table2 = QHash<SINT16, QHash<SINT16, V>>;
 
     // A record of the pending list: a leaf (node, index), or an inside value
-    // (null node, packed address).
+    // (null node, packed address). A leaf's record carries the serial that
+    // m_pendingLeaves holds for its latest one; an earlier record of the same
+    // leaf stays in the list and the commit passes over it.
     struct TPendingRecord {
         void* node;
         UINT32 word;
+        UINT32 serial = 0;
         friend bool operator==(const TPendingRecord&, const TPendingRecord&) = default;
     };
 
@@ -194,8 +197,12 @@ protected:
     QList<void*> m_updaterNodes;
     // The same leaves, to find one quickly among a hundred thousand registrations.
     QSet<void*> m_updaterNodeSet;
-    QHash<void*, QHash<UINT32, bool>> m_pendingLeaves;
+    // The serial of each pending leaf's latest record, and how many records a
+    // later one of the same leaf superseded.
+    QHash<void*, QHash<UINT32, UINT32>> m_pendingLeaves;
     QList<TPendingRecord> m_pending;
+    UINT32 m_pendingSerial = 0;
+    qsizetype m_pendingSuperseded = 0;
     Table3<SINT32> m_insideMinimum;
     Table3<SINT32> m_insideMaximum;
     Table3<SINT32> m_insideDefault;
@@ -214,6 +221,9 @@ private:
 
     bool isIndexUsed(short block, short parameter, short channel) const;
     bool pendingListEmpty() const { return m_pending.isEmpty() && !m_committing; }
+    // Takes the superseded records out of the pending list.
+    void dropSupersededRecords();
+    static constexpr qsizetype kPendingSupersededCompact = 4096;
     // The companion's owner link goes before the object does.
     void detachCompanion();
     HRESULT rawName(const TMemLeaf& leaf, bool indexUsed, int value, QByteArray& text) const;

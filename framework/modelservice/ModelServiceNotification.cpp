@@ -45,15 +45,28 @@ void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
         }
         return;
     }
-    // At most one record per leaf, where its latest change puts it.
-    bool& flag = m_pendingLeaves[node][leaf.index];
-    const TPendingRecord record{node, leaf.index};
-    if (flag)
-        m_pending.removeOne(record);
-    else
-        flag = true;
-    m_pending.append(record);
+    // One alert per leaf, where its latest change puts it: the leaf's earlier
+    // record is superseded rather than searched for and taken out of the list,
+    // which a whole document's changes would make quadratic.
+    UINT32& latest = m_pendingLeaves[node][leaf.index];
+    if (latest != 0)
+        ++m_pendingSuperseded;
+    if (++m_pendingSerial == 0)
+        ++m_pendingSerial;
+    latest = m_pendingSerial;
+    m_pending.append(TPendingRecord{node, leaf.index, latest});
+    // Superseded records go in one pass once they are most of a long list, so a
+    // leaf changing for long while updates are off keeps the list short.
+    if (m_pendingSuperseded > kPendingSupersededCompact && m_pendingSuperseded * 2 > m_pending.size())
+        dropSupersededRecords();
     updateRequest();
+}
+
+void ModelServiceIMemAPI_tollan::dropSupersededRecords() {
+    m_pending.removeIf([this](const TPendingRecord& record) {
+        return record.node && m_pendingLeaves.value(record.node).value(record.word) != record.serial;
+    });
+    m_pendingSuperseded = 0;
 }
 
 void ModelServiceIMemAPI_tollan::updateInside(short block, short parameter, short channel) {
@@ -87,10 +100,15 @@ void ModelServiceIMemAPI_tollan::updateCommit() {
         return;
     // Reports made while the records are delivered queue up behind them.
     const QList<TPendingRecord> records = std::exchange(m_pending, {});
-    m_pendingLeaves.clear();
+    const QHash<void*, QHash<UINT32, UINT32>> latest = std::exchange(m_pendingLeaves, {});
+    m_pendingSerial = 0;
+    m_pendingSuperseded = 0;
     const bool outerCommit = std::exchange(m_committing, true);
     for (const TPendingRecord& record : records) {
         if (record.node) {
+            const auto leaves = latest.constFind(record.node);
+            if (leaves == latest.constEnd() || leaves->value(record.word) != record.serial)
+                continue; // a later record of the leaf alerts it
             const auto addresses = m_leafAddresses.constFind(record.node);
             if (addresses == m_leafAddresses.constEnd() || !addresses->contains(record.word))
                 continue;

@@ -28,6 +28,9 @@ public:
     virtual void sendMIDIChannelMessage(EvtSrv_tollan::MemoryHolder& /*message*/, UINT32 /*kind*/) {}
     // The same with kind 9: what must reach the instrument.
     virtual void sendMIDICommonMessage(EvtSrv_tollan::MemoryHolder& /*message*/) {}
+    // False while the sink would drop every system-exclusive change (the editor
+    // offline, no bulk running): the updaters then build none.
+    virtual bool isSendingMessages() { return true; }
     // Numbered notices (pop-ups and message ids).
     virtual void sendBdaMessage(unsigned short /*id*/) {}
     virtual void sendSmpMessage(unsigned short /*id*/) {}

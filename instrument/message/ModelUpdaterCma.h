@@ -8,18 +8,18 @@
 //   SysEx          SysEx flag set, no bit of the SysEx mask set, a source of the
 //                  controller's own (group above 35) that is neither 38 nor 39;
 //                  the device number is checked when the message is built;
+//                  nothing is built while the bridge would drop it;
 //   edit flag      no bit of the SysEx mask set, group neither 39 nor 40.
 // Nothing the updater points to is owned.
 #include "instrument/controller/ActionStateManagementTool.h"
 #include "instrument/controller/OutputGates.h"
+#include "instrument/controller/SendMessageBridge.h"
 #include "instrument/message/CollectInfoFromModelPart.h"
 #include "instrument/message/UpdaterAssistant.h"
 #include "services/model/ModelUpdater.h"
 #include "tollan_types.h"
 
 namespace CMA_tollan {
-
-class SendMessageBridge;
 
 // The value written to "Mode Edit/Compare" or "Mode Edit" when an edit is marked.
 inline constexpr UINT8 EditFlag_On = 1;
@@ -55,7 +55,8 @@ public:
     bool passesTgGate() const { return tgFlag && assistant_ && isTgInterfaceAllowed(assistant_->groupIdTool()); }
     bool passesSysExGate() const {
         return sysExFlag && assistant_ &&
-               isSysExMessageAllowed(assistant_->groupIdTool(), assistant_->actionStateTool(), sysExMask_);
+               isSysExMessageAllowed(assistant_->groupIdTool(), assistant_->actionStateTool(), sysExMask_) &&
+               (!bridge_ || bridge_->isSendingMessages());
     }
     bool passesEditFlagGate() const {
         return assistant_ && isEditFlagAllowed(assistant_->groupIdTool(), assistant_->actionStateTool(), sysExMask_);

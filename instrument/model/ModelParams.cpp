@@ -1,5 +1,7 @@
 #include "instrument/model/ModelParams.h"
 
+#include "instrument/model/ParamSpecTableInterface.h"
+
 #include "services/model/ModelScratch.h"
 
 #include <cstring>
@@ -37,6 +39,8 @@ UINT32 ModelParams<T>::deserialize(void const* source, UINT32 index, ModelSrv_to
         }
         return size;
     }
+    // A whole block finds the voice type its spec reads once, not once per value.
+    VoiceTypeHold const typeHold(index == ModelPartIndex_All ? this->getSpecification() : nullptr);
     return Base::deserialize(source, index, root, force);
 }
 

@@ -10,16 +10,56 @@
 
 namespace CMA_tollan {
 
+// A spec that reads the voice type from the voice's type leaf finds that leaf
+// once for a pass over a whole block (VoiceTypeHold) instead of once per value.
+class VoiceTypeHolder {
+public:
+    virtual void holdVoiceType() = 0;
+    virtual void releaseVoiceType() = 0;
+
+protected:
+    ~VoiceTypeHolder() = default;
+};
+
+// Held for the scope; a spec that reads no type leaf (or none at all) is left alone.
+class VoiceTypeHold {
+public:
+    template <class Spec>
+    explicit VoiceTypeHold(Spec* spec) : holder_(dynamic_cast<VoiceTypeHolder*>(spec)) {
+        if (holder_) holder_->holdVoiceType();
+    }
+    ~VoiceTypeHold() {
+        if (holder_) holder_->releaseVoiceType();
+    }
+    VoiceTypeHold(VoiceTypeHold const&) = delete;
+    VoiceTypeHold& operator=(VoiceTypeHold const&) = delete;
+
+private:
+    VoiceTypeHolder* holder_;
+};
+
 template <class T, ParamSpecEntry<T> const* const* Table, UINT32 Variants, UINT32 N>
-class ParamSpecTableInterface : public ModelSrv_tollan::ParameterSpecInterface<T> {
+class ParamSpecTableInterface : public ModelSrv_tollan::ParameterSpecInterface<T>, public VoiceTypeHolder {
 public:
     using Block = ModelSrv_tollan::ModelParameters<T>;
     using TypeLeaf = ModelSrv_tollan::ModelLeafBase<UINT8>;
     using VoiceTypeLeaf = ModelSrv_tollan::ModelLeafLimit<UINT8, 0, 1>;
 
-    virtual void initTypeBase(TypeLeaf* leaf) { typeLeaf_ = leaf; }
+    virtual void initTypeBase(TypeLeaf* leaf) {
+        typeLeaf_ = leaf;
+        heldType_ = holds_ > 0 ? typeByte() : nullptr;
+    }
+    // While held, the type is read where the leaf keeps it, found when the hold
+    // began: a type written during the pass is still seen.
+    void holdVoiceType() override {
+        if (holds_++ == 0) heldType_ = typeByte();
+    }
+    void releaseVoiceType() override {
+        if (holds_ > 0 && --holds_ == 0) heldType_ = nullptr;
+    }
     virtual UINT32 getTypeIndx() {
         if (!typeLeaf_) return 0;
+        if (heldType_) return *heldType_ < Variants ? *heldType_ : 0;
         UINT8 type = 0;
         // Every range look-up reads the type: a voice's own type leaf is read where
         // it lies, which is what its get copies when the leaf has a root and memory.
@@ -108,7 +148,19 @@ protected:
     }
 
 private:
+    // The byte of the voice's own type leaf, or null (another kind of leaf, or
+    // one outside a model tree).
+    UINT8 const* typeByte() {
+        if (!typeLeaf_ || &typeid(*typeLeaf_) != &typeid(VoiceTypeLeaf)) return nullptr;
+        if (!typeLeaf_->ModelSrv_tollan::ModelPart::getRoot()) return nullptr;
+        return static_cast<UINT8 const*>(
+            typeLeaf_->ModelSrv_tollan::ModelPart::getMemory(ModelSrv_tollan::ModelPartIndex_All));
+    }
+
     TypeLeaf* typeLeaf_ = nullptr;
+    // Owned by the thread that writes the model (the one holding its lock).
+    UINT32 holds_ = 0;
+    UINT8 const* heldType_ = nullptr;
 };
 
 } // namespace CMA_tollan

@@ -8,6 +8,7 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -130,6 +131,32 @@ TEST_F(ModelServiceNotificationTest, DisabledUpdatesHoldChangesUntilEnabled) {
     EXPECT_EQ(recorder.log[1].first, QStringLiteral("volume"));
     EXPECT_EQ(recorder.log[1].second, 12);
     EXPECT_EQ(api.MAPI_setUpdatesEnabled(true), E_FAIL);
+}
+
+// A leaf changing many times while updates are off is alerted once, with its last
+// value and after the leaf changed before it, and the records it leaves behind do
+// not pile up.
+TEST_F(ModelServiceNotificationTest, ALeafChangedManyTimesWhileHeldIsAlertedOnceAndItsRecordsStayFew) {
+    bind("level0", QStringLiteral("00kLevels/kLevel"));
+    bind("volume", QStringLiteral("00kSystem/kVolume"));
+    recorder.log.clear();
+    ASSERT_EQ(api.MAPI_setUpdatesEnabled(false), S_OK);
+    api.MAPI_setIndParam(kLevels, kLevel, 0, 5, 0, IMemAPI::EPostAction_Default);
+    constexpr int changes = 20000;
+    qsizetype mostRecords = 0;
+    for (int i = 1; i <= changes; ++i) {
+        api.MAPI_setIndParam(kSystem, kVolume, 0, i % 2 ? 10 : 11, 0, IMemAPI::EPostAction_Default);
+        mostRecords = std::max(mostRecords, api.pendingRecords());
+    }
+    EXPECT_EQ(api.pendingCount(), 2);
+    EXPECT_LT(mostRecords, changes / 2) << "superseded records are dropped as they pile up";
+    ASSERT_EQ(api.MAPI_setUpdatesEnabled(true), S_OK);
+    drainEvents();
+    ASSERT_EQ(recorder.log.size(), 2u);
+    EXPECT_EQ(recorder.log[0].first, QStringLiteral("level0"));
+    EXPECT_EQ(recorder.log[1].first, QStringLiteral("volume"));
+    EXPECT_EQ(recorder.log[1].second, 11);
+    EXPECT_EQ(api.pendingRecords(), 0);
 }
 
 TEST_F(ModelServiceNotificationTest, AChangeOfAnUnregisteredLeafIsIgnored) {

@@ -130,7 +130,10 @@ public:
     }
     void setCompanion(QObject* companion) { m_companion = companion; }
     MemAPITask* taskCreated() const { return m_taskThread; }
-    qsizetype pendingCount() const { return m_pending.size(); }
+    // Records that will alert: a leaf changed again counts once.
+    qsizetype pendingCount() const { return m_pending.size() - m_pendingSuperseded; }
+    // Records held, superseded ones included.
+    qsizetype pendingRecords() const { return m_pending.size(); }
     const QList<void*>& updaterNodes() const { return m_updaterNodes; }
 
     ULONG references = 1;

@@ -49,6 +49,7 @@ public:
         log.push_back({SentKind::Common, kindOf(message), messageOf(message)});
     }
     void editFlag(UINT32 index) { log.push_back({SentKind::EditFlag, index, {}}); }
+    bool isSendingMessages() override { return sending; }
 
     std::vector<SentKind> kinds() const {
         std::vector<SentKind> k;
@@ -63,6 +64,8 @@ public:
     }
 
     std::vector<Sent> log;
+    // False: the sink would drop every system-exclusive change.
+    bool sending = true;
 
 private:
     static UINT32 wordAt(EvtSrv_tollan::MemoryHolder& m, UINT32 offset) {

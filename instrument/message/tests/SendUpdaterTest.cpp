@@ -194,6 +194,32 @@ TEST(UpdaterToSendBulkMeassage, OutsideABulkSendsWithTheIntroductionFirst) {
     EXPECT_EQ(bulk.introductions.size(), 1u);
 }
 
+// While the sink would drop every change (the editor offline), none is built: no
+// introduction, the shared buffer as it was; the record and the edit flag go on.
+TEST(UpdaterToSendBulkMeassage, NoChangeIsBuiltWhileTheSinkWouldDropIt) {
+    struct Case {
+        bool sinkSends;
+        std::vector<SentKind> expected;
+        std::size_t introductions;
+    } const cases[] = {
+        {true, {SentKind::Tg, SentKind::Common, SentKind::EditFlag}, 1},
+        {false, {SentKind::Tg, SentKind::EditFlag}, 0},
+    };
+    for (auto const& c : cases) {
+        SystemFixture f;
+        f.side.setDeviceSetting(3);
+        f.side.bridge.sending = c.sinkSends;
+        SystemBulkUpdater bulk(f.spec, &testSystemTgTable, &f.side.assistant, &f.side.tg, &f.side.sysEx,
+                               SendUpdaterTgMask_Voice);
+        Bytes const before(f.side.sysEx.getHeaderPointer(), f.side.sysEx.getEndPointer());
+        bulk.update(&f.block, UINT8{42}, 0);
+        Bytes const after(f.side.sysEx.getHeaderPointer(), f.side.sysEx.getEndPointer());
+        EXPECT_EQ(f.side.bridge.kinds(), c.expected) << "sink sends " << c.sinkSends;
+        EXPECT_EQ(bulk.introductions.size(), c.introductions) << "sink sends " << c.sinkSends;
+        EXPECT_EQ(after == before, !c.sinkSends) << "sink sends " << c.sinkSends;
+    }
+}
+
 class MidiOnlyUpdater : public EditLogged<UpdaterToSendMIDIMeassage<UINT8>> {
 public:
     using EditLogged::EditLogged;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace CMA_tollan;
 
@@ -727,6 +728,55 @@ TEST_F(VoiceSpecRules, StoredElementValuesClampIntoTheRangeOfTheVoiceType) {
         }
     }
     EXPECT_GT(checked, 100);
+}
+
+// A whole element image goes through one hold of the voice type: each value still
+// clamps into the range of the type the voice has.
+TEST_F(VoiceSpecRules, AWholeElementImageClampsIntoTheRangeOfTheVoiceType) {
+    auto& block = element0();
+    auto ruled = [](UINT32 index) {
+        return index == ElementParam8SpecInterface::Index_OutputSelect ||
+               index == ElementParam8SpecInterface::Index_FilterType || (index >= 50 && index <= 53) ||
+               (index >= 108 && index <= 111) || index == 118 || index == 120;
+    };
+    UINT32 const size = block.getMemorySize(ModelSrv_tollan::ModelPartIndex_All);
+    int checked = 0;
+    for (UINT8 type : {UINT8(1), UINT8(0)}) {
+        setType(type);
+        for (UINT8 fill : {UINT8(255), UINT8(0)}) {
+            std::vector<UINT8> image(size, fill);
+            block.setMemoryImage(image.data(), size, false, ModelSrv_tollan::ModelPartIndex_All);
+            for (VoiceSpecRow const& r : elementRows) {
+                Variant const& v = type ? r.drum : r.normal;
+                if (!v.used || ruled(r.index)) continue;
+                EXPECT_EQ(stored(block, r.index), fill ? v.maximum : v.minimum)
+                    << "element " << r.index << " type " << int(type) << " fill " << int(fill);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 200);
+}
+
+// While held, the type is read where the leaf keeps it: a type written during the
+// pass is seen, and the hold ends with its scope.
+TEST_F(VoiceSpecRules, AHeldVoiceTypeFollowsItsLeaf) {
+    setType(0);
+    {
+        VoiceTypeHold const hold(&element());
+        EXPECT_EQ(element().getTypeIndx(), 0u);
+        setType(1);
+        EXPECT_EQ(element().getTypeIndx(), 1u);
+        {
+            VoiceTypeHold const nested(&element());
+            setType(0);
+            EXPECT_EQ(element().getTypeIndx(), 0u);
+        }
+        setType(1);
+        EXPECT_EQ(element().getTypeIndx(), 1u);
+    }
+    setType(0);
+    EXPECT_EQ(element().getTypeIndx(), 0u);
 }
 
 namespace {

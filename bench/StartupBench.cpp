@@ -1,0 +1,132 @@
+// The editor's start as a user waits for it: the host program started offscreen
+// with MIDI off, until it says its main window is shown, against a minimal Qt
+// Widgets program that shows one QMainWindow the same way, both started by turns
+// in the same run (wall time: a start is several processes' threads, the disk and
+// the loader). Each program's resident memory is read from /proc once its window
+// is shown.
+// Counters: "ratio" (editor / minimal window), "editor_ms", "window_ms",
+// "editor_rss_mb", "window_rss_mb" (medians over the iterations).
+#include "platform/siminstrument/testing/SimProgram.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using tollan_sim_testing::PrivateFolder;
+using tollan_sim_testing::SimProgram;
+
+std::string startupBesideThisProgram(char const* name) {
+    std::error_code failed;
+    std::filesystem::path const self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    return failed ? std::string(name) : (self.parent_path() / name).string();
+}
+
+// VmRSS of the process in MB; 0 when it cannot be read.
+double startupResidentMegabytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+struct StartupResult {
+    bool shown = false;
+    double seconds = 0;
+    double residentMegabytes = 0;
+    std::string errors;
+};
+
+// One start: from the spawn to the program's line saying its window is shown.
+// The program is ended afterwards, outside the timing.
+StartupResult startupRun(std::string const& program, std::string const& shownLine, PrivateFolder const& config,
+                         PrivateFolder const& data) {
+    StartupResult result;
+    std::string error;
+    auto const begin = std::chrono::steady_clock::now();
+    auto process = SimProgram::start({program,
+                                      {},
+                                      {"QT_QPA_PLATFORM=offscreen", "TOLLAN_MIDI_SYSTEM=off",
+                                       "XDG_CONFIG_HOME=" + config.path().string(),
+                                       "XDG_DATA_HOME=" + data.path().string()}},
+                                     error);
+    if (!process) {
+        result.errors = error;
+        return result;
+    }
+    result.shown = process
+                       ->waitForLine([&shownLine](std::string const& line) { return line == shownLine; },
+                                     std::chrono::seconds(120))
+                       .has_value();
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    result.residentMegabytes = startupResidentMegabytes(process->pid());
+    if (!result.shown) result.errors = process->errors();
+    process->terminate(std::chrono::seconds(60));
+    return result;
+}
+
+double startupMedian(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    std::size_t const middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void EditorStartToWindowShown(benchmark::State& state) {
+    std::string const editor = startupBesideThisProgram("tollan-editor");
+    std::string const window = startupBesideThisProgram("bench_minimal_window");
+    PrivateFolder editorConfig("tollan-startup-config"), editorData("tollan-startup-data");
+    PrivateFolder windowConfig("tollan-startup-window-config"), windowData("tollan-startup-window-data");
+    if (!editorConfig.ok() || !editorData.ok() || !windowConfig.ok() || !windowData.ok()) {
+        state.SkipWithError("no private folders");
+        return;
+    }
+    // Untimed first starts: the editor's first start writes the user folder, and
+    // both programs' files come into the page cache, as on a user's machine.
+    for (auto const& [program, line, config, data] :
+         {std::tuple(&editor, "tollan-editor: editor shown", &editorConfig, &editorData),
+          std::tuple(&window, "minimal window: shown", &windowConfig, &windowData)}) {
+        StartupResult const first = startupRun(*program, line, *config, *data);
+        if (!first.shown) {
+            state.SkipWithError((*program + " showed no window: " + first.errors).c_str());
+            return;
+        }
+    }
+    std::vector<double> editorSeconds, windowSeconds, editorMegabytes, windowMegabytes;
+    double editorTotal = 0, windowTotal = 0;
+    for (auto _ : state) {
+        StartupResult const baseline = startupRun(window, "minimal window: shown", windowConfig, windowData);
+        StartupResult const subject = startupRun(editor, "tollan-editor: editor shown", editorConfig, editorData);
+        if (!baseline.shown || !subject.shown) {
+            state.SkipWithError((baseline.shown ? "the editor showed no window: " + subject.errors
+                                                : "the minimal window was not shown: " + baseline.errors)
+                                    .c_str());
+            return;
+        }
+        state.SetIterationTime(subject.seconds);
+        editorTotal += subject.seconds;
+        windowTotal += baseline.seconds;
+        editorSeconds.push_back(subject.seconds);
+        windowSeconds.push_back(baseline.seconds);
+        editorMegabytes.push_back(subject.residentMegabytes);
+        windowMegabytes.push_back(baseline.residentMegabytes);
+    }
+    state.counters["ratio"] = windowTotal > 0 ? editorTotal / windowTotal : 0.0;
+    state.counters["editor_ms"] = startupMedian(editorSeconds) * 1e3;
+    state.counters["window_ms"] = startupMedian(windowSeconds) * 1e3;
+    state.counters["editor_rss_mb"] = startupMedian(editorMegabytes);
+    state.counters["window_rss_mb"] = startupMedian(windowMegabytes);
+}
+// Manual time: the iteration's time is the editor's start alone.
+BENCHMARK(EditorStartToWindowShown)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+} // namespace
