@@ -32,6 +32,7 @@
 #include "platform/host/HostObject.h"
 #include "HostUrlRecorder.h"
 #include "services/model/ModelDefs.h"
+#include "HostEventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -65,17 +66,6 @@
 namespace {
 
 using tollan_host::HostApplication;
-
-bool hostAppTestWaitFor(const std::function<bool()>& done, int deadlineMs = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > deadlineMs) return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::yieldCurrentThread();
-    }
-    return true;
-}
 
 // The model images a document carries: the multi, the first voice and the system.
 std::vector<QByteArray> hostAppTestImages(VornIMemAPI_tollan& core) {
@@ -196,7 +186,7 @@ TEST_P(HostApplicationTest, ShowsThePageInItsWindowAndClosesInOrder) {
         EXPECT_NE(application->action(QString::fromLatin1(name)), nullptr) << name;
 
     ASSERT_TRUE(application->showEditor());
-    hostAppTestWaitFor([] { return false; }, 50);
+    host_test::runEventsUntil([] { return false; }, 50);
     // The window the page lives in is registered with compositing.
     UINT32 attributes = 0;
     EXPECT_EQ(GetWindowAttributes(application->hostWindowRef(), &attributes), 0);
@@ -209,7 +199,7 @@ TEST_P(HostApplicationTest, ShowsThePageInItsWindowAndClosesInOrder) {
 
     // A resize of the host's child moves the page with it.
     application->pageHost()->resize(1100, 700);
-    EXPECT_TRUE(hostAppTestWaitFor([&] { return page->pageWindow()->size() == QSize(1100, 700); }, 5000))
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return page->pageWindow()->size() == QSize(1100, 700); }, 5000))
         << page->pageWindow()->width() << "x" << page->pageWindow()->height();
 
     // Quit asks the program to close, once the event that asked has returned.
@@ -217,7 +207,7 @@ TEST_P(HostApplicationTest, ShowsThePageInItsWindowAndClosesInOrder) {
     QObject::connect(application, &HostApplication::quitRequested, [&] { quit = true; });
     application->action(QStringLiteral("fileQuit"))->trigger();
     EXPECT_FALSE(quit);
-    EXPECT_TRUE(hostAppTestWaitFor([&] { return quit; }, 5000));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return quit; }, 5000));
     EXPECT_TRUE(asked.empty()) << "nothing to lose, nothing to ask";
 
     const MPHostWindowRef window = application->hostWindowRef();
@@ -229,7 +219,7 @@ TEST_P(HostApplicationTest, ShowsThePageInItsWindowAndClosesInOrder) {
     EXPECT_NE(GetWindowAttributes(window, &attributes), 0);
     application->close(); // a second close does nothing
     applications.clear();
-    hostAppTestWaitFor([] { return false; }, 50);
+    host_test::runEventsUntil([] { return false; }, 50);
     // Without an application of ours, the shell took its own away at its last release.
     if (!GetParam()) {
         EXPECT_EQ(QCoreApplication::instance(), nullptr);
@@ -456,8 +446,8 @@ TEST_P(HostApplicationTest, WaysOutOfAModifiedDocumentAskFirst) {
             application->window()->close();
         EXPECT_TRUE(asked.empty()) << "asked inside the event";
         EXPECT_EQ(quits, 0);
-        hostAppTestWaitFor([&] { return !asked.empty() && (quits > 0 || !row.leaves); }, 5000);
-        hostAppTestWaitFor([] { return false; }, 20);
+        host_test::runEventsUntil([&] { return !asked.empty() && (quits > 0 || !row.leaves); }, 5000);
+        host_test::runEventsUntil([] { return false; }, 20);
         EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("Quit")});
         EXPECT_EQ(quits, row.leaves ? 1 : 0);
         EXPECT_TRUE(application->window()->isVisible());
@@ -607,7 +597,7 @@ TEST_P(HostApplicationTest, HelpManualOpensTheBundlesManualOrSaysItIsMissing) {
     HostAppBoxes boxes;
     boxes.watch();
     manual->trigger();
-    hostAppTestWaitFor([&] { return !boxes.seen.empty(); }, 10000);
+    host_test::runEventsUntil([&] { return !boxes.seen.empty(); }, 10000);
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].first, QStringLiteral("tollan"));
     EXPECT_EQ(boxes.seen[0].second,
@@ -750,9 +740,9 @@ TEST_P(HostApplicationTest, PicksThePeersPortsSynchronisesAndGoesOnline) {
 
     // With empty settings the set-up takes the peer's editor port: its mode is
     // asked there, and the answer comes back through the event filter.
-    ASSERT_TRUE(hostAppTestWaitFor([&] { return peer.logged("in", "F0 43 30 7F 03 0A 00 01 F7"); }, 20000))
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return peer.logged("in", "F0 43 30 7F 03 0A 00 01 F7"); }, 20000))
         << peer.logText();
-    ASSERT_TRUE(hostAppTestWaitFor([&] { return online() == 1; }, 20000)) << online();
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return online() == 1; }, 20000)) << online();
     EXPECT_GT(application->host()->filterCalls(), 0u);
     bool onPeer = false;
     for (const tollan_host::HostPort& port : application->host()->ports(true))
@@ -761,12 +751,12 @@ TEST_P(HostApplicationTest, PicksThePeersPortsSynchronisesAndGoesOnline) {
 
     // Editor Recall: the editor synchronises with the peer and goes online.
     ASSERT_TRUE(application->startRecall());
-    EXPECT_TRUE(hostAppTestWaitFor([&] { return peer.logged("in", "F0 7E 00 06 01 F7"); }, 30000)) << peer.logText();
-    EXPECT_TRUE(hostAppTestWaitFor([&] { return !application->recallRunning(); }, 120000)) << peer.logText();
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return peer.logged("in", "F0 7E 00 06 01 F7"); }, 30000)) << peer.logText();
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return !application->recallRunning(); }, 120000)) << peer.logText();
     // Its progress and end were shown in the status bar.
-    EXPECT_TRUE(hostAppTestWaitFor([&] { return application->statusText() == QStringLiteral("Recall done"); }, 5000))
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return application->statusText() == QStringLiteral("Recall done"); }, 5000))
         << application->statusText().toStdString();
-    EXPECT_TRUE(hostAppTestWaitFor([&] { return online() == kHostPeerIsOnline; }, 60000))
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return online() == kHostPeerIsOnline; }, 60000))
         << "online state " << online() << "\n" << application->statusText().toStdString();
 
     // An edit reaches the peer as a parameter change.
@@ -777,14 +767,14 @@ TEST_P(HostApplicationTest, PicksThePeersPortsSynchronisesAndGoesOnline) {
                           ? value + 1
                           : editor->MAPI_getIndParamMin(block, parameter, 0, nullptr);
     ASSERT_EQ(editor->MAPI_setIndParam(block, parameter, 0, other, 0xFFFFFFFFu, IMemAPI::EPostAction_Default), S_OK);
-    EXPECT_TRUE(hostAppTestWaitFor([&] { return peer.loggedPrefix("in", "F0 43 10 7F 03", beforeEdit); }, 20000))
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return peer.loggedPrefix("in", "F0 43 10 7F 03", beforeEdit); }, 20000))
         << peer.logText();
 
     // The peer's change reaches the model through the event filter.
     const std::vector<QByteArray> beforeChange = hostAppTestImages(*editor);
     const UINT64 filterCalls = application->host()->filterCalls();
     peer.instrument()->send(4, {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x00, 0x00, 0x01, 0x41, 0xF7});
-    EXPECT_TRUE(hostAppTestWaitFor([&] { return hostAppTestImages(*editor)[2] != beforeChange[2]; }, 20000));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return hostAppTestImages(*editor)[2] != beforeChange[2]; }, 20000));
     EXPECT_GT(application->host()->filterCalls(), filterCalls);
 
     // Another device's ports appear: the poll tells the editor, whose proxies
@@ -801,7 +791,7 @@ TEST_P(HostApplicationTest, PicksThePeersPortsSynchronisesAndGoesOnline) {
     for (std::size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(after[i].port, connected[i].port);
     const std::size_t beforeChange2 = peer.lines();
-    EXPECT_TRUE(hostAppTestWaitFor([&] { return peer.loggedPrefix("in", "F0 43", beforeChange2); }, 20000));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return peer.loggedPrefix("in", "F0 43", beforeChange2); }, 20000));
 
     // The peer goes: its proxies let go of its ports.
     peer.close();

@@ -25,15 +25,6 @@ std::string hostLogOwnLines(const std::string& errors) {
     return own;
 }
 
-bool hostLogWaitForError(const SimProgram& program, const std::string& text, std::chrono::seconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (program.errors().find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        tollan_sim_testing::pauseBriefly(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 TEST(HostProgramLogTest, OwnCategoriesOfTheFilter) {
     EXPECT_EQ(hostLogOwnLines("QStandardPaths: x\nNo MIDI ports found\n"), "");
     EXPECT_EQ(hostLogOwnLines("a\ntollan.memapi: MAPI_lock\nb tollan.x\n"), "tollan.memapi: MAPI_lock\n");
@@ -57,7 +48,7 @@ TEST(HostProgramLogTest, StartToExitLogsNothingOfItsOwn) {
                                      std::chrono::seconds(120)))
         << program->errors();
     // The last thing start-up says: after it the preferences are loaded.
-    ASSERT_TRUE(hostLogWaitForError(*program, "No MIDI ports found", std::chrono::seconds(10))) << program->errors();
+    ASSERT_TRUE(program->waitForError("No MIDI ports found", std::chrono::seconds(10))) << program->errors();
     ::kill(program->pid(), SIGTERM);
     const std::optional<int> status = program->waitForEnd(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value()) << "still running";

@@ -24,16 +24,6 @@ std::size_t hostProgramCount(const std::string& text, const std::string& what) {
     return count;
 }
 
-// Looks at the program's standard error until the text shows or the deadline.
-bool hostProgramWaitForError(const SimProgram& program, const std::string& text, std::chrono::seconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (program.errors().find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        tollan_sim_testing::pauseBriefly(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 TEST(HostProgramTest, WithoutADisplayItSaysSoAndEndsWithCode2) {
     std::string error;
     auto program = SimProgram::start(
@@ -69,7 +59,7 @@ TEST_P(HostProgramSignalTest, WithoutMidiTheWindowOpensTheMessageComesOnceAndThe
     ASSERT_TRUE(program->waitForLine([](const std::string& line) { return line == "tollan-editor: editor shown"; },
                                      std::chrono::seconds(120)))
         << program->errors();
-    EXPECT_TRUE(hostProgramWaitForError(*program, "No MIDI ports found", std::chrono::seconds(10)));
+    EXPECT_TRUE(program->waitForError("No MIDI ports found", std::chrono::seconds(10)));
     ::kill(program->pid(), GetParam().signal);
     const std::optional<int> status = program->waitForEnd(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value()) << "still running";

@@ -1,6 +1,7 @@
 // The host application's status bar keeps what it was last told (a recall's
 // result, say) until the next action says something else: pointing at menu
 // items on the way does not wipe it.
+#include "HostEventLoop.h"
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostObject.h"
 #include "platform/host/HostRecall.h"
@@ -25,17 +26,6 @@
 namespace {
 
 using tollan_host::HostApplication;
-
-bool hostStatusWaitFor(const std::function<bool()>& done, int deadlineMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > deadlineMs) return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::yieldCurrentThread();
-    }
-    return true;
-}
 
 QImage hostStatusPicture(QMainWindow& window) {
     QCoreApplication::processEvents();
@@ -74,7 +64,7 @@ TEST(HostStatusTest, ARecallWithoutPortsSaysWhyAndTheTextOutlastsMenuStatusTips)
         // Its end is shown from the event loop: until then it counts as running.
         EXPECT_FALSE(recall->isEnabled());
         EXPECT_TRUE(cancel->isEnabled());
-        ASSERT_TRUE(hostStatusWaitFor(
+        ASSERT_TRUE(host_test::runEventsUntil(
             [&] {
                 return !editor->recallRunning() &&
                        editor->statusText().startsWith(QStringLiteral("Recall failed"));

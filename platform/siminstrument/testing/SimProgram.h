@@ -138,6 +138,16 @@ public:
     // What the program wrote to its standard error so far.
     std::string errors() const { return readWholeFile(m_folder.path() / "stderr.txt"); }
 
+    // Looks at the standard error until the text shows or the deadline passes.
+    bool waitForError(const std::string& text, std::chrono::milliseconds deadline) const {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (errors().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            pauseBriefly(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
     // Sends quit and waits; if the program is still there at the deadline it
     // gets SIGTERM, then SIGKILL. Its status (see waitForExit).
     std::optional<int> quit(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {

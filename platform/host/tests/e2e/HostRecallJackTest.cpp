@@ -5,6 +5,7 @@
 //
 // One JACK server for the whole program: the MIDI services reach the system's
 // ports once per process.
+#include "platform/host/tests/HostEventLoop.h"
 #include "platform/siminstrument/testing/JackServer.h"
 #include "platform/siminstrument/testing/SimProgram.h"
 #include "platform/siminstrument/testing/TestProcess.h"
@@ -38,18 +39,6 @@ namespace {
 using tollan_host::HostApplication;
 using tollan_sim_testing::JackServer;
 using tollan_sim_testing::SimProgram;
-
-// Runs the event loop until done() or the deadline.
-bool hostRecallWaitFor(const std::function<bool()>& done, int deadlineMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > deadlineMs) return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::yieldCurrentThread();
-    }
-    return true;
-}
 
 bool hostRecallEnded(const QString& status) {
     return status == QLatin1String(tollan_host::kHostRecallDone) ||
@@ -140,7 +129,7 @@ protected:
         editor->setMessageHook([](const QString&, const QString&) {});
         ASSERT_TRUE(editor->showEditor());
         if (expectPorts) {
-            ASSERT_TRUE(hostRecallWaitFor([&] { return editor->host()->clientHasPorts(); }, 60000));
+            ASSERT_TRUE(host_test::runEventsUntil([&] { return editor->host()->clientHasPorts(); }, 60000));
         }
     }
 
@@ -148,7 +137,7 @@ protected:
     QString recall(const std::function<void()>& whileRunning = {}) {
         EXPECT_TRUE(editor->startRecall());
         EXPECT_EQ(editor->statusText(), QLatin1String(tollan_host::kHostRecallStarted));
-        const bool ended = hostRecallWaitFor(
+        const bool ended = host_test::runEventsUntil(
             [&] {
                 if (whileRunning && editor->recallRunning()) whileRunning();
                 return !editor->recallRunning() && hostRecallEnded(editor->statusText());
