@@ -1,5 +1,5 @@
 #pragma once
-// A JACK server of a test's own: jackd -S --no-realtime -n <unique name> -d dummy,
+// A JACK server of a test's own: jackd -S --no-realtime -n tollan-test-<slot> -d dummy,
 // started with an argument vector, waited for with a deadline (until jack_lsp
 // reaches it), and stopped by its process id. While it lives, this process and
 // every child it starts find it through JACK_DEFAULT_SERVER; no server is ever
@@ -13,10 +13,9 @@
 #include "platform/siminstrument/testing/TestProcess.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -35,11 +34,9 @@ public:
             error = "no private folder for jackd's output";
             return nullptr;
         }
-        endServersOfDeadTests();
-        static std::atomic<unsigned> serial{0};
-        server->m_name =
-            "tollan-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
+        if (!server->takeSlot(deadline, error)) return nullptr;
+        server->endOrphanOfSlot();
+        server->removeLeftSemaphores();
         server->pointClientsHere();
 
         // jackd itself: no audio device reservation over D-Bus.
@@ -82,6 +79,7 @@ public:
         removeLeftSemaphores();
         restore("JACK_DEFAULT_SERVER", m_savedServer);
         restore("JACK_NO_START_SERVER", m_savedNoStart);
+        if (m_slotLock >= 0) ::close(m_slotLock); // the slot is free again
     }
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
@@ -111,33 +109,60 @@ private:
             ::unsetenv(variable);
     }
 
-    // Clients still open when the server stops (the MIDI services keep theirs
-    // for the life of the process) leave their semaphores behind. The unique
-    // server name in theirs makes them ours to remove.
-    // A test program that died never stopped its server: servers named for a
-    // process that is gone are ended, so they neither pile up nor use up the
-    // number of servers JACK allows at once.
-    static void endServersOfDeadTests() {
+    // JACK keeps at most eight servers in its registry, and frees the entry of a
+    // server that was killed (not stopped) only when a server of the same name
+    // starts again. So servers are named from a few slots, each held through a
+    // lock file for as long as its server lives: a test that died leaves at most
+    // its slot's entry, which the slot's next server takes over.
+    static constexpr int kSlots = 6;
+
+    bool takeSlot(std::chrono::milliseconds deadline, std::string& error) {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        for (;;) {
+            for (int slot = 0; slot < kSlots; ++slot) {
+                const std::string path =
+                    "/tmp/tollan-jack-slot-" + std::to_string(::getuid()) + "-" + std::to_string(slot);
+                const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+                if (fd < 0) continue;
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                    m_slotLock = fd;
+                    m_name = "tollan-test-" + std::to_string(slot);
+                    return true;
+                }
+                ::close(fd);
+            }
+            if (std::chrono::steady_clock::now() >= end) {
+                error = "every JACK server slot of the tests is in use";
+                return false;
+            }
+            pauseBriefly(std::chrono::milliseconds(50));
+        }
+    }
+
+    // A server still running under this slot's name belongs to a test that died
+    // (its lock went with it): stopped so that it leaves the registry, killed if
+    // it does not stop in time.
+    void endOrphanOfSlot() const {
+        const std::string marker = " -n " + m_name + " ";
         std::error_code failed;
         for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
             const std::string pidText = entry.path().filename().string();
             if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
             std::string line = readWholeFile(entry.path() / "cmdline");
             std::replace(line.begin(), line.end(), '\0', ' ');
-            const std::string marker = " -n tollan-test-";
-            const std::size_t at = line.find(marker);
-            if (line.rfind("jackd ", 0) != 0 || at == std::string::npos) continue;
-            const pid_t owner = static_cast<pid_t>(std::atol(line.c_str() + at + marker.size()));
-            if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+            if (line.rfind("jackd ", 0) != 0 || line.find(marker) == std::string::npos) continue;
             const pid_t server = static_cast<pid_t>(std::atol(pidText.c_str()));
-            ::kill(server, SIGKILL);
-            const std::string name = line.substr(at + 4, line.find(' ', at + 4) - (at + 4));
-            for (const auto& shm : std::filesystem::directory_iterator("/dev/shm", failed))
-                if (shm.path().filename().string().find(name) != std::string::npos)
-                    std::filesystem::remove(shm.path(), failed);
+            ::kill(server, SIGTERM);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (::kill(server, 0) == 0 && std::chrono::steady_clock::now() < end)
+                pauseBriefly(std::chrono::milliseconds(20));
+            if (::kill(server, 0) == 0) ::kill(server, SIGKILL);
         }
     }
 
+    // Clients still open when the server stops (the MIDI services keep theirs
+    // for the life of the process) leave their semaphores behind; so may a
+    // server of this slot that was killed. The slot's name makes them ours.
     void removeLeftSemaphores() const {
         if (m_name.empty()) return;
         const std::string prefix = "jack_sem." + std::to_string(::getuid()) + "_" + m_name + "_";
@@ -168,6 +193,7 @@ private:
 
     PrivateFolder m_folder{"tollan-jackd"};
     std::string m_name;
+    int m_slotLock = -1;
     pid_t m_pid = 0;
     std::optional<std::string> m_savedServer;
     std::optional<std::string> m_savedNoStart;

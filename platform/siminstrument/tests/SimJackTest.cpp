@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -253,6 +255,24 @@ TEST(SimJackFixture, AServerThatCannotStartFailsWithItsOutput) {
     EXPECT_NE(error.find("tollan-no-such-driver"), std::string::npos) << error;
     const char* after = std::getenv("JACK_DEFAULT_SERVER");
     EXPECT_EQ(after != nullptr ? after : "", saved);
+}
+
+// JACK frees a killed server's registry entry only for a server of the same
+// name, and holds eight: servers killed again and again (a test that died) must
+// not use the registry up, and servers alive at once get names of their own.
+TEST(SimJackFixture, KilledServersDoNotUseUpTheRegistry) {
+    for (int round = 0; round < 10; ++round) {
+        std::string error;
+        std::unique_ptr<JackServer> server = JackServer::start(error);
+        ASSERT_TRUE(server) << "round " << round << ": " << error;
+        ASSERT_EQ(::kill(server->pid(), SIGKILL), 0);
+    }
+    std::string error;
+    std::unique_ptr<JackServer> first = JackServer::start(error);
+    ASSERT_TRUE(first) << error;
+    std::unique_ptr<JackServer> second = JackServer::start(error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_NE(first->name(), second->name());
 }
 
 TEST(SimProgramAlone, WithoutAJackServerTheProgramEndsWithStatus1) {
