@@ -61,6 +61,8 @@ CLibraryList_tollan::CLibraryList_tollan(QWidget* parent, const QString& title, 
       m_commitImmediately(commitImmediately)
 {
     setFocusPolicy(Qt::ClickFocus);
+    // Drops reach the list only when it takes them; the hooks decide the rest.
+    setAcceptDrops(true);
     m_iconWidth = m_folderIcon.width();
     m_iconHeight = m_folderIcon.height() / 4;
     m_checkWidth = m_checkBox.width() / 2;
@@ -269,29 +271,6 @@ void CLibraryList_tollan::ensureVisible()
         emit scrollChanged();
 }
 
-int CLibraryList_tollan::cursorRowFromFlags() const
-{
-    int row = 0;
-    for (const Folder& folder : m_folders) {
-        if (folder.shownCount <= 0)
-            continue;
-        if (folder.selected)
-            return row;
-        ++row;
-        if (!folder.open)
-            continue;
-        for (int member : folder.members) {
-            const Entry& entry = m_entries[member];
-            if (!entry.shown)
-                continue;
-            if (entry.current)
-                return row;
-            ++row;
-        }
-    }
-    return -1;
-}
-
 void CLibraryList_tollan::toggleFolder(int folder, bool ensure)
 {
     if (!validFolder(folder))
@@ -300,8 +279,6 @@ void CLibraryList_tollan::toggleFolder(int folder, bool ensure)
     record.open = !record.open;
     if (record.shownCount > 0)
         m_rowCount += record.open ? record.shownCount : -record.shownCount;
-    // Rows below the folder moved: the cursor follows its entry or header.
-    m_currentRow = cursorRowFromFlags();
     clampFirstRow();
     if (ensure)
         ensureVisible();

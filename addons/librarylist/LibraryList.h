@@ -195,7 +195,6 @@ private:
     void ensureVisible();
     void toggleFolder(int folder, bool ensure);
     void scrollToFolder(int folder);
-    int cursorRowFromFlags() const;
     void moveCursorToEntry(int entry, int row);
     void selectRow(int row, bool extend, bool toggle);
     void commitRow(int row, bool extend, bool toggle, bool delayed);
