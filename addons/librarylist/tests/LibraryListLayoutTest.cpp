@@ -479,4 +479,52 @@ TEST_F(LibraryListLayout, LongNamesAreCutWithTheTrimMark)
     EXPECT_EQ(image.copy(167, 42, 60, 11), want.copy(167, 42, 60, 11));
 }
 
+// Every element at once over a dark pop-up background, as the owner shows it;
+// with LIBRARYLIST_SHOWCASE set the picture is saved there to be looked at.
+TEST_F(LibraryListLayout, ShowcaseOverAPopupBackground)
+{
+    ListOptions options;
+    options.height = 27 + 13 * 12;
+    options.sortColumn = 1;
+    ListHolder holder(options);
+    CLibraryList_tollan* list = holder.list;
+    struct Row {
+        const char* folder;
+        const char* name;
+        const char* type;
+        const char* number;
+        bool checked;
+    } rows[] = {
+        {"Piano", "Concert Grand Stage Layer", "Acoustic", "001", true},
+        {"Piano", "Upright", "Acoustic", "002", false},
+        {"Piano", "Electric Tine", "Electric", "003", true},
+        {"Piano", "Bright Grand", "Acoustic", "004", false},
+        {"Organ", "Pipe Full Stops", "Church", "010", false},
+        {"Organ", "Tonewheel", "Electric", "011", true},
+        {"Strings", "Solo Violin", "Bowed", "020", false},
+    };
+    for (const Row& row : rows)
+        list->addEntry(QString::fromLatin1(row.folder), QString::fromLatin1(row.name),
+                       {QString::fromLatin1(row.type), QString::fromLatin1(row.number)}, 0, false, row.checked, true);
+    list->endRefill();
+    list->allOpen();
+    list->allClose();
+    list->setCurrentEntry(5);  // opens Organ
+    list->setCurrentEntry(2);  // opens Piano; 2 current and selected
+    list->selectEntries({2, 0});
+    list->flashFolderOf(6);    // Strings header
+    QImage image(list->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(28, 32, 38));
+    list->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (qEnvironmentVariableIsSet("LIBRARYLIST_SHOWCASE"))
+        image.save(qEnvironmentVariable("LIBRARYLIST_SHOWCASE"));
+    // Rows: 0 Piano, 1..4 sorted by type (0, 1, 3, 2), 5 Organ, 6..7, 8 Strings.
+    EXPECT_EQ(list->folderMembers(0), (QList<int>{0, 1, 3, 2}));
+    EXPECT_EQ(list->entryRow(2), 4);
+    EXPECT_EQ(list->folderRow(2), 8);
+    EXPECT_EQ(list->flashRows(), QList<int>{8});
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(QColor(pixels.pixel(3, 29 + 13 * 8)), QColor(51, 254, 255));
+}
+
 } // namespace
