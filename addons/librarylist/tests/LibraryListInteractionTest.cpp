@@ -467,6 +467,28 @@ TEST_F(LibraryListInteraction, DropHooksDecideActionAndDropRow)
         EXPECT_EQ(owned.owner->asked.value(0, -1), c.asked) << c.name;
     }
 
+    // The drop row is framed in the cursor blue: hollow (3, v, width - 7 x 10).
+    {
+        OwnedList owned;
+        owned.list->canDropOnEntry = acceptingHook;
+        dragOver(owned.list, rowPoint(owned.list, 2), &data);
+        ASSERT_EQ(owned.list->dropRow(), 2);
+        QImage image(owned.list->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        owned.list->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        const int v = 29 + 13 * 2;
+        for (QPoint at : {QPoint(3, v), QPoint(296, v), QPoint(285, v + 10)}) {
+            const QRgb pixel = image.pixel(at);
+            EXPECT_LE(std::abs(qRed(pixel) - 34) + std::abs(qGreen(pixel) - 113) + std::abs(qBlue(pixel) - 169), 3);
+            EXPECT_EQ(qAlpha(pixel), 153) << at.x() << "," << at.y();
+        }
+        EXPECT_EQ(qAlpha(image.pixel(285, v + 5)), 0);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(owned.list, &leave);
+        EXPECT_EQ(owned.list->dropRow(), -1);
+    }
+
     // A hook of another owner does nothing: the list's parent is no owner.
     QWidget stranger;
     auto* list = new CLibraryList_tollan(&stranger, QStringLiteral("Name"), 135, Qt::AlignLeft, true, -1, true, true);

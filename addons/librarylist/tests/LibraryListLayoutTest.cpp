@@ -479,6 +479,46 @@ TEST_F(LibraryListLayout, LongNamesAreCutWithTheTrimMark)
     EXPECT_EQ(image.copy(167, 42, 60, 11), want.copy(167, 42, 60, 11));
 }
 
+TEST_F(LibraryListLayout, PaintsFolderHeadersByCursorAndSelection)
+{
+    ListHolder holder;
+    holder.fillStandard(); // Piano open at row 0, Organ closed at row 4
+    CLibraryList_tollan* list = holder.list;
+    auto iconFrame = [](const QImage& image, int row) {
+        // The generator marks each frame's top-left pixel with (frame, 0, 165).
+        const QRgb pixel = image.pixel(5, 29 + 13 * row + 1);
+        return qBlue(pixel) == 165 ? qRed(pixel) : -1;
+    };
+
+    list->selectFolderOf(3); // Organ the cursor, no entry selected: filled
+    QImage image = holder.render();
+    EXPECT_TRUE(isColour(image.pixel(285, 81), kCurrentFill));
+    EXPECT_TRUE(isColour(image.pixel(285, 86), kCurrentFill));
+    EXPECT_EQ(iconFrame(image, 4), 2); // closed, highlighted
+    EXPECT_EQ(iconFrame(image, 0), 1); // open, plain
+    // White text: the plain folder text is (108, 144, 167).
+    bool white = false;
+    for (int x = 25; x <= 159; ++x) {
+        for (int v = 81; v <= 91; ++v)
+            white = white || qRed(image.pixel(x, v)) >= 200;
+    }
+    EXPECT_TRUE(white);
+
+    // With entries selected the folder cursor is an outline.
+    list->setCurrentEntry(1);
+    QTest::mouseClick(list, Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 86)); // Shift to the Organ header
+    ASSERT_EQ(list->currentRow(), 4);
+    ASSERT_EQ(list->selectedCount(), 1); // entry 1 from the anchor; entry 2 is of another group
+    image = holder.render();
+    EXPECT_TRUE(isColour(image.pixel(285, 81), kCurrentFill));
+    EXPECT_TRUE(isColour(image.pixel(285, 91), kCurrentFill));
+    EXPECT_EQ(qAlpha(image.pixel(285, 86)), 0);
+    list->setCurrentEntry(0);
+    image = holder.render();
+    EXPECT_EQ(iconFrame(image, 0), 3); // open, holds the current entry
+    EXPECT_EQ(iconFrame(image, 4), 0);
+}
+
 // Every element at once over a dark pop-up background, as the owner shows it;
 // with LIBRARYLIST_SHOWCASE set the picture is saved there to be looked at.
 TEST_F(LibraryListLayout, ShowcaseOverAPopupBackground)
