@@ -813,13 +813,13 @@ void CLibraryList_tollan::paintEntry(QPainter& painter, int entry, int v)
                                                    nameCell.width(), tail, Qt::AlignRight));
     int x = m_nameWidth + 32;
     for (int column = 0; column < int(m_columns.size()); ++column) {
-        const Column& spec = m_columns[column];
-        const QRect cell(x, v, spec.width, 11);
-        painter.drawText(cell, int(spec.alignment),
+        const Column& format = m_columns[column];
+        const QRect cell(x, v, format.width, 11);
+        painter.drawText(cell, int(format.alignment),
                          NS_Utilities_tollan::trimText(this, m_entryFont,
-                                                       record.columns.value(column), spec.width,
+                                                       record.columns.value(column), format.width,
                                                        tail, Qt::AlignRight));
-        x += spec.width + kColumnGap;
+        x += format.width + kColumnGap;
     }
     auto frameRow = [&](const QColor& colour) {
         painter.setPen(colour);

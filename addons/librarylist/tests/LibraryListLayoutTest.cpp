@@ -127,6 +127,14 @@ TEST_F(LibraryListLayout, RowsBelowTheVisibleOnesAreNeverHit)
     EXPECT_EQ(list->firstRow(), 3); // rowCount 5 - visibleRows 2
     EXPECT_EQ(list->rowAt(QPoint(10, 27)), 3);
     EXPECT_EQ(list->nameRect(2), QRect(QPoint(38, 29), QPoint(159, 39)));
+    // A resize leaves the clamping to the owner's scroll bar.
+    QSignalSpy scroll(list, &CLibraryList_tollan::scrollChanged);
+    list->resize(300, 461);
+    EXPECT_EQ(list->visibleRows(), 33);
+    EXPECT_EQ(list->firstRow(), 3);
+    EXPECT_EQ(scroll.count(), 1);
+    list->setScrollOffset(list->firstRow());
+    EXPECT_EQ(list->firstRow(), 0);
 }
 
 TEST_F(LibraryListLayout, SortByFirstColumnKeepsArrivalOrderAndIsCaseSensitive)
@@ -308,6 +316,12 @@ TEST_F(LibraryListLayout, AllOpenAndAllCloseFollowTheCursor)
     list->selectFolderOf(0);
     list->allClose();
     EXPECT_EQ(list->currentRow(), 0);
+
+    // The two buttons in the header call them.
+    QTest::mouseClick(list->allOpenButton(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(list->rowCount(), 7);
+    QTest::mouseClick(list->allCloseButton(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(list->rowCount(), 2);
 }
 
 TEST_F(LibraryListLayout, FolderUpAndDownSkipFoldersWithoutRows)
