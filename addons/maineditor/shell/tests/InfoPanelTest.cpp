@@ -2,7 +2,7 @@
 // what it shows for a parameter, the controller-set targets of the assignable
 // knobs and switches, fixed texts, the hold of an undo report and the hide message.
 #include "MainEditorTestSupport.h"
-#include "SharedEditorCore.h"
+#include "console/tests/SharedEditorCore.h"
 #include "WindowTestAccess.h"
 
 #include "addons/maineditor/shell/MainEditorWindow.h"
@@ -35,7 +35,7 @@ template <typename Condition> bool infoEventsUntil(Condition condition) {
 }
 
 // The program's shared editor core, in its initial state at each test's start.
-class InfoPanelTest : public maineditor_test::SharedEditorCoreTest {
+class InfoPanelTest : public editor_test::SharedEditorCoreTest {
 protected:
     void SetUp() override {
         window =

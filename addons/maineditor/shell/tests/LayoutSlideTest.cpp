@@ -1,7 +1,7 @@
 // The mixer and edit screens of the main editor window, the library area and
 // the slide between them, driven by a clock the test steps.
 #include "MainEditorTestSupport.h"
-#include "SharedEditorCore.h"
+#include "console/tests/SharedEditorCore.h"
 #include "WindowTestAccess.h"
 
 #include "addons/maineditor/mixer/MixerViews.h"
@@ -31,7 +31,7 @@ public:
 };
 
 // The program's shared editor core, in its initial state at each test's start.
-class LayoutSlideTest : public maineditor_test::SharedEditorCoreTest {
+class LayoutSlideTest : public editor_test::SharedEditorCoreTest {
 protected:
     void SetUp() override {
         window = std::make_unique<Window>(false, nullptr, nullptr, nullptr, "ignored",

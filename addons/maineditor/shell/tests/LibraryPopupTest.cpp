@@ -2,7 +2,7 @@
 // each may open, its target and opening mark, the list modes kept between
 // openings, and the message when a pop-up does not survive its creation.
 #include "MainEditorTestSupport.h"
-#include "SharedEditorCore.h"
+#include "console/tests/SharedEditorCore.h"
 #include "WindowTestAccess.h"
 
 #include "addons/maineditor/mixer/MixerViews.h"
@@ -73,7 +73,7 @@ const std::vector<LibraryKindRow>& libraryKindRows()
 }
 
 // The program's shared editor core, in its initial state at each test's start.
-class LibraryPopupTest : public maineditor_test::SharedEditorCoreTest {
+class LibraryPopupTest : public editor_test::SharedEditorCoreTest {
 protected:
     std::unique_ptr<Window> makeAttachedWindow()
     {

@@ -1,7 +1,7 @@
 // The main editor window on the real editor core: its panes, attach, view
 // state, input blocking and the guards around repainting and MIDI sending.
 #include "MainEditorTestSupport.h"
-#include "SharedEditorCore.h"
+#include "console/tests/SharedEditorCore.h"
 #include "WindowTestAccess.h"
 
 #include "addons/maineditor/mixer/MixerViews.h"
@@ -93,7 +93,7 @@ constexpr const char* kChosenStateRecord = "01000000"
                                            "01000000";
 
 // The program's shared editor core, in its initial state at each test's start.
-class MainEditorWindowTest : public maineditor_test::SharedEditorCoreTest {
+class MainEditorWindowTest : public editor_test::SharedEditorCoreTest {
 protected:
 };
 

@@ -3,7 +3,7 @@
 // element switches, mute-all and solo with their undo, the mode change and the
 // reaction to the instrument's current part.
 #include "MainEditorTestSupport.h"
-#include "SharedEditorCore.h"
+#include "console/tests/SharedEditorCore.h"
 #include "WindowTestAccess.h"
 
 #include "IGenericEditorPlugin.h"
@@ -105,7 +105,7 @@ public:
 };
 
 // The program's shared editor core, in its initial state at each test's start.
-class NavigationTest : public maineditor_test::SharedEditorCoreTest {
+class NavigationTest : public editor_test::SharedEditorCoreTest {
 protected:
     std::unique_ptr<Window> attached(IClientServices* services = nullptr) {
         auto window = navMakeWindow(services);

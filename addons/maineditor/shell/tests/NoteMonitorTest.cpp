@@ -2,7 +2,7 @@
 // thread through the editor core's note callbacks, as from the MIDI receive
 // thread, and light the mixer lamps and the on-screen keyboard.
 #include "MainEditorTestSupport.h"
-#include "SharedEditorCore.h"
+#include "console/tests/SharedEditorCore.h"
 #include "WindowTestAccess.h"
 
 #include "addons/maineditor/mixer/MixerViews.h"
@@ -44,7 +44,7 @@ struct Note {
 };
 
 // The program's shared editor core, in its initial state at each test's start.
-class NoteMonitorTest : public maineditor_test::SharedEditorCoreTest {
+class NoteMonitorTest : public editor_test::SharedEditorCoreTest {
 protected:
     void SetUp() override {
         window =

@@ -2,7 +2,7 @@
 // reset covers is, after the reset, what a freshly started core is (by the core's
 // own operations, or by a fresh core where they cannot); and a test that changed
 // it all leaves the next test the initial state.
-#include "SharedEditorCore.h"
+#include "console/tests/SharedEditorCore.h"
 
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/ParamInfo.h"
@@ -16,9 +16,9 @@
 
 namespace {
 
-using maineditor_test::EditorCore;
-using maineditor_test::EditorCoreState;
-using maineditor_test::SharedEditorCoreEnvironment;
+using editor_test::EditorCore;
+using editor_test::EditorCoreState;
+using editor_test::SharedEditorCoreEnvironment;
 
 // An undo record of one parameter, in the record format the core keeps.
 QBuffer* sharedCoreUndoRecord(SINT16 block, SINT16 part, SINT16 parameter, int value)
@@ -47,7 +47,7 @@ void sharedCoreChange(EditorCore& editor, bool models)
 {
     VornIMemAPI_tollan* core = editor.core;
     const EditorCoreState before = editorCoreState(editor);
-    const maineditor_test::EditorCoreImages imagesBefore = maineditor_test::editorCoreImages(*core);
+    const editor_test::EditorCoreImages imagesBefore = editor_test::editorCoreImages(*core);
     if (models) {
         ASSERT_EQ(editor.write(216, 1, 0, 0), S_OK);
         core->changeMode(0);
@@ -75,7 +75,7 @@ void sharedCoreChange(EditorCore& editor, bool models)
 
     // Every part of the state is changed, or the reset would be proven for less.
     const EditorCoreState after = editorCoreState(editor);
-    EXPECT_EQ(maineditor_test::editorCoreImages(*core) != imagesBefore, models);
+    EXPECT_EQ(editor_test::editorCoreImages(*core) != imagesBefore, models);
     EXPECT_EQ(after.document != before.document, models);
     EXPECT_NE(after.inside, before.inside);
     EXPECT_EQ(after.voiceMode, models);
@@ -113,7 +113,7 @@ void expectSameState(const EditorCoreState& found, const EditorCoreState& expect
     EXPECT_TRUE(found.prefs == expected.prefs) << "the preferences differ";
 }
 
-class SharedEditorCoreReset : public maineditor_test::SharedEditorCoreTest {
+class SharedEditorCoreReset : public editor_test::SharedEditorCoreTest {
 protected:
     // The reset core against a core started now, beside it.
     void expectAsFresh()
@@ -124,7 +124,7 @@ protected:
         fresh.editorPort.clear();
         EditorCore& shared = SharedEditorCoreEnvironment::core();
         expectSameState(editorCoreState(shared), editorCoreState(fresh));
-        EXPECT_TRUE(maineditor_test::editorCoreImages(*shared.core) == maineditor_test::editorCoreImages(*fresh.core))
+        EXPECT_TRUE(editor_test::editorCoreImages(*shared.core) == editor_test::editorCoreImages(*fresh.core))
             << "a model image differs";
     }
 };

@@ -10,12 +10,13 @@
 // visit to voice mode leaves voice images no write restores), so no test ever
 // finds another test's leftovers.
 //
-// Adopting it: derive the fixture from maineditor_test::SharedEditorCoreTest and
-// use `editor` (an EditorCore&) as before. A test that needs a fresh core (start-up,
+// Adopting it: include "console/tests/SharedEditorCore.h", derive the fixture from
+// editor_test::SharedEditorCoreTest and use `editor` (an EditorCore&: the core,
+// its recorded ports and preferences) as a member core was used. A test that needs a fresh core (start-up,
 // shutdown, failure injection, a subclass of the core) keeps its own.
-#include "MainEditorTestSupport.h"
 #include "console/LeafMapTables.h"
 #include "console/VornAssistant.h"
+#include "console/tests/EditorCoreTestSupport.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "instrument/assistant/Assistant.h"
 #include "instrument/model/AdditionalParameterModel.h"
@@ -39,7 +40,7 @@
 #include <utility>
 #include <vector>
 
-namespace maineditor_test {
+namespace editor_test {
 
 // Every inside value's address (block, parameter, part), from the editor's tables.
 template <class Visit>
@@ -272,4 +273,4 @@ protected:
     EditorCore& editor;
 };
 
-} // namespace maineditor_test
+} // namespace editor_test
