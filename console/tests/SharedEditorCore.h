@@ -33,7 +33,6 @@
 #include <QMap>
 #include <QVariant>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -219,7 +218,6 @@ public:
         found.document = s_start->state.document;
         if (found == s_start->state && editorCoreImages(*editor.core) == s_start->images)
             return true;
-        ++s_restarts;
         start();
         return false;
     }
@@ -229,9 +227,6 @@ public:
         core();
         return s_start->state;
     }
-    // How often a reset fell back to a fresh core.
-    static int restarts() { return s_restarts; }
-
     // Before the QApplication's environment, registered earlier, tears down.
     void TearDown() override
     {
@@ -257,7 +252,6 @@ private:
 
     static inline std::unique_ptr<EditorCore> s_core;
     static inline std::unique_ptr<EditorCoreStart> s_start;
-    static inline int s_restarts = 0;
 };
 
 // Registered after the QApplication's environment in every file (this header
