@@ -65,6 +65,59 @@ function(tollan_library target)
   set_property(GLOBAL APPEND PROPERTY TOLLAN_LIBRARIES ${target})
 endfunction()
 
+# Whether linking the given targets brings Qt Widgets' headers (through the
+# public links of our libraries): then a test program can take the Qt header.
+function(tollan_links_qt_widgets out)
+  set(queue ${ARGN})
+  set(seen)
+  set(found OFF)
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item MATCHES "^Qt6?::Widgets$")
+      set(found ON)
+      break()
+    endif()
+    if(TARGET ${item} AND NOT item IN_LIST seen)
+      list(APPEND seen ${item})
+      get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+      if(links)
+        list(APPEND queue ${links})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The precompiled header the test programs share: a program of its own, made with the
+# test programs' flags, that only holds it. tollan_test_pch_qt adds the Qt headers
+# most tests use; the other serves programs without Qt, where Qt's keyword macros
+# would get in the way.
+function(tollan_test_pch target)
+  if(TARGET ${target})
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/${target}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "int main() { return 0; }\n")
+  endif()
+  add_executable(${target} ${source})
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${target} PRIVATE GTest::gtest)
+  set(headers <gtest/gtest.h>)
+  if(target MATCHES "_qt$")
+    find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+    target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+    list(APPEND headers
+      <QAction> <QApplication> <QByteArray> <QCoreApplication> <QDataStream> <QDeadlineTimer>
+      <QDir> <QElapsedTimer> <QEventLoop> <QFile> <QHash> <QImage> <QKeyEvent> <QList> <QMap>
+      <QMenu> <QMouseEvent> <QObject> <QPainter> <QPixmap> <QPointer> <QString> <QStringList>
+      <QTemporaryDir> <QThread> <QTimer> <QUuid> <QVariant> <QWidget>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  tollan_driver_sanitizers(${target})
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # One test program per directory: <dir>/tests/*.cpp, linked with the given libraries.
 # A single test runs with the program itself: bin/<program> --gtest_filter=Suite.Name.
 # Tests run as the editor does, with only the in-process transport, unless a test
@@ -81,9 +134,16 @@ function(tollan_add_tests name dir)
   add_executable(${name} ${test_sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/${dir}/tests)
-  # Every test file includes GoogleTest; parsing it once per program saves much of
-  # the sanitizer build's time.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  # Every test file includes GoogleTest, and most the same Qt headers: they are
+  # parsed once for all test programs, into one of two shared precompiled headers.
+  tollan_links_qt_widgets(uses_qt ${ARGN})
+  if(uses_qt)
+    tollan_test_pch(tollan_test_pch_qt ON)
+    target_precompile_headers(${name} REUSE_FROM tollan_test_pch_qt)
+  else()
+    tollan_test_pch(tollan_test_pch ON)
+    target_precompile_headers(${name} REUSE_FROM tollan_test_pch)
+  endif()
   tollan_unity(${name})
   tollan_driver_sanitizers(${name})
   # Fixtures in anonymous namespaces share a unity source with other tests: harmless.

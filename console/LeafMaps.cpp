@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <set>
 #include <type_traits>
 
 namespace {
@@ -729,6 +730,10 @@ private:
         const QString name = blockName(block, copy);
         const QString plain = QString::fromLatin1(block.name);
         const auto number = static_cast<SINT16>(block.block + copy);
+        // The names of a block number are the same for every part: once all of
+        // them are registered, the other parts register their leaves alone.
+        const bool named = m_namedBlocks.count(number) != 0;
+        bool allNamed = true;
         ModelPart* const holder = blockHolder(block, copy, part);
         for (std::size_t i = 0; i < block.parameterSum(); ++i) {
             const SINT16 parameter = block.parameterNumber(i);
@@ -736,18 +741,22 @@ private:
             if (leaf.isNull()) {
                 qCWarning(lcLeafMaps) << "registerLeafMaps: the model has no leaf for" << name << "/"
                                       << names[i] << "part" << part << "; the address stays unassigned";
+                allNamed = false;
                 continue;
             }
             const auto partNumber = static_cast<SINT16>(part);
             if (parameter == block.typeParameter)
                 m_maps.addAssistantTypeMap(m_service, name, names[i], number, parameter, partNumber,
                                            leaf.node, leaf.index);
+            else if (named)
+                m_service.addAssistantLeaf(number, parameter, partNumber, leaf.node, leaf.index);
             else
                 m_service.addAssistantMap(name, names[i], number, parameter, partNumber, leaf.node,
                                           leaf.index);
-            if (block.copies > 1 && copy == 0)
+            if (block.copies > 1 && copy == 0 && !named)
                 m_service.addNamedAddressMap(plain, names[i], block.block, parameter);
         }
+        if (allNamed) m_namedBlocks.insert(number);
     }
 
     // Every parameter of an inside block, each for all its parts.
@@ -815,6 +824,8 @@ private:
     CMA_tollan::CoreModelServer& m_core;
     VornLeafMaps& m_maps;
     std::array<std::vector<QString>, kLeafMapBlockSum> m_parameterNames;
+    // Block numbers whose every parameter name is registered.
+    std::set<SINT16> m_namedBlocks;
 };
 
 } // namespace

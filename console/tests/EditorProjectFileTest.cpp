@@ -139,6 +139,7 @@ protected:
         s_pristine = new std::map<std::pair<UINT32, UINT32>, EpfBytes>(takeImages());
     }
     static void TearDownTestSuite() {
+        s_restored.clear();
         delete s_pristine;
         s_pristine = nullptr;
         s_object->Release();
@@ -198,8 +199,17 @@ protected:
     }
     static void restore(std::map<std::pair<UINT32, UINT32>, EpfBytes> const& images) {
         // Only what a test changed: setting an image is slow under the sanitizers.
-        for (auto const& [key, bytes] : images)
-            if (image(key.first, key.second) != bytes) setImage(key.first, key.second, bytes);
+        // Setting a voice's image does not give back every byte of it, so a node
+        // that holds what the last restore left is as a restore would leave it
+        // again, and is not written.
+        for (auto const& [key, bytes] : images) {
+            EpfBytes const now = image(key.first, key.second);
+            if (now == bytes) continue;
+            auto const left = s_restored.find(key);
+            if (left != s_restored.end() && left->second == now) continue;
+            setImage(key.first, key.second, bytes);
+            s_restored[key] = image(key.first, key.second);
+        }
     }
     // Changes one value of the node so that its image differs; false when no
     // change of the first bytes took.
@@ -314,6 +324,8 @@ protected:
     static inline EpfSilentProxy s_proxy;
     static inline companion_test::CompanionPrefs s_prefs;
     static inline std::map<std::pair<UINT32, UINT32>, EpfBytes>* s_pristine = nullptr;
+    // What the restores left, node by node.
+    static inline std::map<std::pair<UINT32, UINT32>, EpfBytes> s_restored;
 };
 
 // ---- what is written ---------------------------------------------------------------------------

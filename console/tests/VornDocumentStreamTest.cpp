@@ -187,9 +187,21 @@ DsmImages dsmImages(VornIMemAPI_tollan& object, bool voiceMode = false) {
     return images;
 }
 
-void dsmRestore(VornIMemAPI_tollan& object, DsmImages const& images) {
-    for (auto const& [key, bytes] : images)
-        if (dsmImage(object, key.first, key.second) != bytes) dsmSetImage(object, key.first, key.second, bytes);
+// Setting a voice's image does not give back every byte of it (parts of the
+// elements keep what they held), so a restored voice may never equal its image
+// again. restored keeps what a restore left: a node found that way is as the
+// restore would leave it once more, and is not written again.
+void dsmRestore(VornIMemAPI_tollan& object, DsmImages const& images, DsmImages* restored = nullptr) {
+    for (auto const& [key, bytes] : images) {
+        DsmBytes const now = dsmImage(object, key.first, key.second);
+        if (now == bytes) continue;
+        if (restored) {
+            auto const left = restored->find(key);
+            if (left != restored->end() && left->second == now) continue;
+        }
+        dsmSetImage(object, key.first, key.second, bytes);
+        if (restored) (*restored)[key] = dsmImage(object, key.first, key.second);
+    }
 }
 
 // Changes one value of the node so that its image differs.
@@ -258,8 +270,11 @@ protected:
     static void SetUpTestSuite() {
         s_object = new DsmObject();
         s_pristine = new DsmImages(dsmImages(*s_object));
+        s_restored = new DsmImages;
     }
     static void TearDownTestSuite() {
+        delete s_restored;
+        s_restored = nullptr;
         delete s_pristine;
         s_pristine = nullptr;
         s_object->Release();
@@ -272,7 +287,7 @@ protected:
             o.changeMode(5);
         }
         o.clearAllModeParamBuffer();
-        dsmRestore(o, *s_pristine);
+        dsmRestore(o, *s_pristine, s_restored);
         o.write(216, 3, 0, 0);
         o.withPrefs = true;
         o.MAPI_preventOpenSyncDialog(false);
@@ -322,6 +337,7 @@ protected:
     DsmDialogs m_dialogs;
     static inline DsmObject* s_object = nullptr;
     static inline DsmImages* s_pristine = nullptr;
+    static inline DsmImages* s_restored = nullptr; // what the set-up's restores left
 };
 
 // ---- round trip ---------------------------------------------------------------------------------

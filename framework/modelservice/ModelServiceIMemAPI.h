@@ -136,6 +136,10 @@ public:
     // thread may already read the tables) ----
     void addAssistantMap(const QString& blockName, const QString& parameterName, SINT16 block, SINT16 parameter,
                          SINT16 channel, void* node, UINT32 index);
+    // As addAssistantMap for an address whose block and parameter names an earlier
+    // registration of the same block already gave (another channel): the leaf alone,
+    // without looking the names up again.
+    void addAssistantLeaf(SINT16 block, SINT16 parameter, SINT16 channel, void* node, UINT32 index);
     void addInsideValMap(const QString& blockName, const QString& parameterName, SINT16 block, SINT16 parameter,
                          SINT16 channel, SINT32 minimum, SINT32 maximum, SINT32 defaultValue);
     void addNamedAddressMap(const QString& blockName, const QString& parameterName, SINT16 block,
@@ -233,6 +237,7 @@ private:
     // last registration reached; see ModelServiceRegistration.cpp.
     void registerNamedAddress(const QString& blockName, const QString& parameterName, SINT16 block,
                               SINT16 parameter);
+    void registerLeaf(SINT16 block, SINT16 parameter, SINT16 channel, void* node, UINT32 index);
     Table2<TMemLeaf>& registeredLeafTable(SINT16 block);
     QHash<UINT32, IMemAPI::TSingleBaseAddress>& registeredLeafAddresses(void* node);
     // A node known to have its updater, and a block name known to be held.

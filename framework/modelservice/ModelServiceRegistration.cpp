@@ -31,8 +31,25 @@ void ModelServiceIMemAPI_tollan::addAssistantMap(const QString& blockName, const
     addLeafUpdater(node);
     // The task thread reads these tables under the API mutex.
     ModelServiceApiLock lock(m_apiMutex.get());
-    registeredLeafTable(block)[parameter][channel] = TMemLeaf{node, index};
     registerNamedAddress(blockName, parameterName, block, parameter);
+    registerLeaf(block, parameter, channel, node, index);
+}
+
+void ModelServiceIMemAPI_tollan::addAssistantLeaf(SINT16 block, SINT16 parameter, SINT16 channel, void* node,
+                                                  UINT32 index) {
+    if (!node) {
+        qCWarning(lcRegistration) << "addAssistantLeaf: null node for" << block << parameter << channel
+                                  << "; not registered";
+        return;
+    }
+    addLeafUpdater(node);
+    ModelServiceApiLock lock(m_apiMutex.get());
+    registerLeaf(block, parameter, channel, node, index);
+}
+
+void ModelServiceIMemAPI_tollan::registerLeaf(SINT16 block, SINT16 parameter, SINT16 channel, void* node,
+                                              UINT32 index) {
+    registeredLeafTable(block)[parameter][channel] = TMemLeaf{node, index};
     QHash<UINT32, IMemAPI::TSingleBaseAddress>& addresses = registeredLeafAddresses(node);
     // The first address of a leaf stays the one its notifications name.
     const qsizetype known = addresses.size();

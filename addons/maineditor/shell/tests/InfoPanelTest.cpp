@@ -2,6 +2,7 @@
 // what it shows for a parameter, the controller-set targets of the assignable
 // knobs and switches, fixed texts, the hold of an undo report and the hide message.
 #include "MainEditorTestSupport.h"
+#include "console/tests/SharedEditorCore.h"
 #include "WindowTestAccess.h"
 
 #include "addons/maineditor/shell/MainEditorWindow.h"
@@ -33,7 +34,8 @@ template <typename Condition> bool infoEventsUntil(Condition condition) {
     return condition();
 }
 
-class InfoPanelTest : public ::testing::Test {
+// The program's shared editor core, in its initial state at each test's start.
+class InfoPanelTest : public editor_test::SharedEditorCoreTest {
 protected:
     void SetUp() override {
         window =
@@ -79,7 +81,6 @@ protected:
         ASSERT_EQ(editor.write(59, short(34 + 3 * set), part, destination), S_OK);
     }
 
-    maineditor_test::EditorCore editor;
     QObject proxyOwner;
     std::unique_ptr<Window> window;
 };

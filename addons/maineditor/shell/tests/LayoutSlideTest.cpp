@@ -1,6 +1,7 @@
 // The mixer and edit screens of the main editor window, the library area and
 // the slide between them, driven by a clock the test steps.
 #include "MainEditorTestSupport.h"
+#include "console/tests/SharedEditorCore.h"
 #include "WindowTestAccess.h"
 
 #include "addons/maineditor/mixer/MixerViews.h"
@@ -29,7 +30,8 @@ public:
     explicit LayoutPage(Window* owner) : CEditor(owner) {}
 };
 
-class LayoutSlideTest : public ::testing::Test {
+// The program's shared editor core, in its initial state at each test's start.
+class LayoutSlideTest : public editor_test::SharedEditorCoreTest {
 protected:
     void SetUp() override {
         window = std::make_unique<Window>(false, nullptr, nullptr, nullptr, "ignored",
@@ -69,7 +71,6 @@ protected:
     COnOffButton_tollan* editButton() const { return Access::treeAndInfo(*window)->slideScreenButton(); }
     QFrame* editArea() const { return Access::editArea(*window); }
 
-    maineditor_test::EditorCore editor;
     std::unique_ptr<Window> window;
     QPointer<LayoutPage> page;
     qint64 now = 1000;

@@ -2,6 +2,7 @@
 // each may open, its target and opening mark, the list modes kept between
 // openings, and the message when a pop-up does not survive its creation.
 #include "MainEditorTestSupport.h"
+#include "console/tests/SharedEditorCore.h"
 #include "WindowTestAccess.h"
 
 #include "addons/maineditor/mixer/MixerViews.h"
@@ -71,7 +72,8 @@ const std::vector<LibraryKindRow>& libraryKindRows()
     return rows;
 }
 
-class LibraryPopupTest : public ::testing::Test {
+// The program's shared editor core, in its initial state at each test's start.
+class LibraryPopupTest : public editor_test::SharedEditorCoreTest {
 protected:
     std::unique_ptr<Window> makeAttachedWindow()
     {
@@ -82,7 +84,6 @@ protected:
         return window;
     }
 
-    maineditor_test::EditorCore editor;
 };
 
 TEST_F(LibraryPopupTest, TheOpeningRulesByKindModeAndLevel)

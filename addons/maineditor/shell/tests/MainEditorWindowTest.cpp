@@ -1,6 +1,7 @@
 // The main editor window on the real editor core: its panes, attach, view
 // state, input blocking and the guards around repainting and MIDI sending.
 #include "MainEditorTestSupport.h"
+#include "console/tests/SharedEditorCore.h"
 #include "WindowTestAccess.h"
 
 #include "addons/maineditor/mixer/MixerViews.h"
@@ -91,9 +92,9 @@ constexpr const char* kChosenStateRecord = "01000000"
                                            "ffffffff"
                                            "01000000";
 
-class MainEditorWindowTest : public ::testing::Test {
+// The program's shared editor core, in its initial state at each test's start.
+class MainEditorWindowTest : public editor_test::SharedEditorCoreTest {
 protected:
-    maineditor_test::EditorCore editor;
 };
 
 // ---- structure -------------------------------------------------------------------------

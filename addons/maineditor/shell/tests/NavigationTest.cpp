@@ -3,6 +3,7 @@
 // element switches, mute-all and solo with their undo, the mode change and the
 // reaction to the instrument's current part.
 #include "MainEditorTestSupport.h"
+#include "console/tests/SharedEditorCore.h"
 #include "WindowTestAccess.h"
 
 #include "IGenericEditorPlugin.h"
@@ -103,7 +104,8 @@ public:
     NavPage(Window* owner, bool keep) : CEditor(owner) { setKeepOnReplace(keep); }
 };
 
-class NavigationTest : public ::testing::Test {
+// The program's shared editor core, in its initial state at each test's start.
+class NavigationTest : public editor_test::SharedEditorCoreTest {
 protected:
     std::unique_ptr<Window> attached(IClientServices* services = nullptr) {
         auto window = navMakeWindow(services);
@@ -111,7 +113,6 @@ protected:
         return window;
     }
 
-    maineditor_test::EditorCore editor;
 };
 
 // ---- what each selection writes ---------------------------------------------------------

@@ -2,6 +2,7 @@
 // thread through the editor core's note callbacks, as from the MIDI receive
 // thread, and light the mixer lamps and the on-screen keyboard.
 #include "MainEditorTestSupport.h"
+#include "console/tests/SharedEditorCore.h"
 #include "WindowTestAccess.h"
 
 #include "addons/maineditor/mixer/MixerViews.h"
@@ -42,7 +43,8 @@ struct Note {
     int velocity;
 };
 
-class NoteMonitorTest : public ::testing::Test {
+// The program's shared editor core, in its initial state at each test's start.
+class NoteMonitorTest : public editor_test::SharedEditorCoreTest {
 protected:
     void SetUp() override {
         window =
@@ -93,7 +95,6 @@ protected:
         receiver.join();
     }
 
-    maineditor_test::EditorCore editor;
     std::unique_ptr<Window> window;
 };
 
