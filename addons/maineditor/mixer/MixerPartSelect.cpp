@@ -1,9 +1,11 @@
 #include "addons/maineditor/mixer/MixerPartSelect.h"
 
+#include "framework/appserver/AppServer.h"
 #include "framework/appserver/MarshallEvent.h"
 #include "framework/utilities/Utilities.h"
 #include "widgets/OnOffButton.h"
 
+#include <QMetaObject>
 #include <QMutexLocker>
 #include <QPainter>
 
@@ -129,8 +131,14 @@ void CMixerPartSelect::onUiThread(TimerCall call)
     }
     // The event holds the button by a guarded pointer: a button deleted before
     // delivery gets nothing.
-    TMarshallEvent_tollan::post(
-        std::make_unique<TMarshallEvent_tollan>(this, &CMixerPartSelect::performMarshalled, int(call)));
+    if (CAppServertollan::s_marshallDispatcher.load() &&
+        TMarshallEvent_tollan::post(
+            std::make_unique<TMarshallEvent_tollan>(this, &CMixerPartSelect::performMarshalled, int(call))))
+        return;
+    // Without the application server (a window made by a program of its own)
+    // the call is queued to the button itself; Qt drops it with the button.
+    QMetaObject::invokeMethod(
+        this, [this, call] { perform(call); }, Qt::QueuedConnection);
 }
 
 void CMixerPartSelect::performMarshalled(QObject* target, int call)

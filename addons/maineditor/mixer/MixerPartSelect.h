@@ -61,7 +61,8 @@ protected:
 private:
     enum TimerCall { StopTimer = 0, RestartTimer = 1, Repaint = 2 };
     // Runs call here on the user-interface thread, or posts it there as a
-    // marshal event that a deleted button never receives.
+    // marshal event (a queued call without the application server) that a
+    // deleted button never receives.
     void onUiThread(TimerCall call);
     void perform(TimerCall call);
     static void performMarshalled(QObject* target, int call);
