@@ -43,6 +43,7 @@
 #include "services/events/Convertor.h"
 #include "services/events/EventDefs.h"
 #include "services/events/MemoryHolder.h"
+#include "addons/maineditor/tree/VoiceClipboard.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -1315,6 +1316,56 @@ void workspaceSeeds() {
     workspaceSeed("no-end-record", 0, {{key, QRect(1, 2, 3, 4), QVariant(), 0}}, false);
 }
 
+// ---------------------------------------------------------------- voice blocks
+
+// Written by the voice block's writer, as the voice library copies and drags.
+void voiceClipSeed(char const* name, NS_MainEditor_tollan::VoiceClipboard const& clip) {
+    QByteArray const bytes = NS_MainEditor_tollan::encodeVoiceClipboard(clip);
+    save("fuzz_voiceclip", name, Bytes(bytes.begin(), bytes.end()));
+}
+
+NS_MainEditor_tollan::VoiceClipboardRecord voiceClipRecord(UINT32 bank, UINT32 number, char const* name,
+                                                           int dataLength) {
+    NS_MainEditor_tollan::VoiceClipboardRecord record;
+    record.bank = bank;
+    record.number = number;
+    record.name = name;
+    for (int i = 0; i < dataLength; ++i)
+        record.data.append(char(i * 7 + 1));
+    return record;
+}
+
+void voiceClipSeeds() {
+    using NS_MainEditor_tollan::VoiceClipboard;
+    VoiceClipboard one;
+    one.source = 0x11223344;
+    one.records.push_back(voiceClipRecord(9, 5, "3:0:MyPad", 4));
+    voiceClipSeed("one-voice", one);
+
+    VoiceClipboard drums;
+    drums.source = 0x5A17C0DE;
+    drums.wholeBank = 1;
+    drums.drum = 1;
+    for (UINT32 number = 0; number < 8; ++number)
+        drums.records.push_back(voiceClipRecord(13, number, "8:1:Kit", 40));
+    NS_MainEditor_tollan::VoiceClipboardRecord hole = voiceClipRecord(13, 8, "", 0);
+    hole.hole = true;
+    drums.records.push_back(hole);
+    voiceClipSeed("whole-drum-bank-with-hole", drums);
+
+    VoiceClipboard mixed;
+    mixed.source = 1;
+    mixed.mixedBanks = 1;
+    mixed.records.push_back(voiceClipRecord(0, 127, "0:0:Init", 0));
+    mixed.records.push_back(voiceClipRecord(15, 0, "2:5:Lead", 16));
+    voiceClipSeed("mixed-banks", mixed);
+
+    VoiceClipboard outside;
+    outside.source = 2;
+    outside.records.push_back(voiceClipRecord(16, 128, "9:9:Far", 2));
+    voiceClipSeed("first-voice-out-of-range", outside);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1341,6 +1392,7 @@ int main(int argc, char** argv) {
     earlierSeeds();
     libraryListSeeds();
     workspaceSeeds();
+    voiceClipSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

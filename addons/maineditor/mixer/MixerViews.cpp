@@ -1,12 +1,14 @@
 #include "addons/maineditor/mixer/MixerViews.h"
 
-#include <QButtonGroup>
+#include "addons/maineditor/mixer/MixerPartSelect.h"
+
 #include <QLabel>
-#include <QMetaObject>
-#include <QMutexLocker>
 #include <QPushButton>
 
 namespace {
+
+constexpr char kMixerViewsSelectImage[] = ":/img/mixer/nbqe_nsw_mixr_select_s.png";
+constexpr char kMixerViewsWideSelectImage[] = ":/img/mixer/nbqe_nsw_mixr_select_l.png";
 
 QPushButton* mixerViewsMakeButton(QWidget* parent, const char* name, bool checkable)
 {
@@ -31,25 +33,47 @@ QLabel* mixerViewsMakeMask(QWidget* parent, const QColor& colour)
 
 } // namespace
 
-MixerViewBase_tollan::MixerViewBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int selectCount)
-    : QFrame(parent), m_owner(owner), m_group(new QButtonGroup(this))
+MixerViewBase_tollan::MixerViewBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : QFrame(parent), m_owner(owner), m_commonRow(new QFrame(this))
 {
-    m_group->setExclusive(true);
-    m_commonButton = mixerViewsMakeButton(this, "commonSelect", true);
-    m_group->addButton(m_commonButton, -1);
-    for (int i = 0; i < selectCount; ++i) {
-        QPushButton* button = mixerViewsMakeButton(this, "select", true);
-        m_group->addButton(button, i);
-        m_selectButtons << button;
-    }
+    m_commonRow->setObjectName(QStringLiteral("frameMultiCommon"));
+    m_commonRow->setGeometry(kRowLeft, kCommonRowTop, kRowWidth, kRowHeight);
+    m_commonButton = new CMixerPartSelect(this, m_commonRow, QStringLiteral("G"),
+                                          QString::fromLatin1(kMixerViewsSelectImage),
+                                          m_commonRow->x() + 1, m_commonRow->y() + 6);
+    m_commonButton->setObjectName(QStringLiteral("commonSelect"));
+    m_commonButton->setEditFlagType(CMixerPartSelect::kEditFlagCommon);
+    m_commonButton->setFocusPolicy(Qt::StrongFocus);
     m_multiMask = mixerViewsMakeMask(this, QColor(255, 255, 255, 128));
 }
 
 MixerViewBase_tollan::~MixerViewBase_tollan() = default;
 
+QFrame* MixerViewBase_tollan::makeRow(int index)
+{
+    auto* row = new QFrame(this);
+    row->setGeometry(kRowLeft, kFirstRowTop + kRowPitch * index, kRowWidth, kRowHeight);
+    return row;
+}
+
+CMixerPartSelect* MixerViewBase_tollan::addSelectButton(QWidget* row, const QString& label, const QString& imageName,
+                                                        int editFlagType)
+{
+    auto* button = new CMixerPartSelect(this, row, label, imageName, row->x() + 1, row->y() + 6);
+    button->setObjectName(QStringLiteral("select"));
+    button->setFocusPolicy(Qt::StrongFocus);
+    if (editFlagType >= 0)
+        button->setEditFlagType(editFlagType);
+    m_selectButtons << button;
+    // Above the mask, if it is shown already.
+    if (m_multiCompare)
+        raiseSelectButtons();
+    return button;
+}
+
 void MixerViewBase_tollan::setMemAPI(IMemAPI* memory)
 {
-    m_memAPI = memory;
+    m_memAPI.store(memory);
 }
 
 void MixerViewBase_tollan::setMultiCommon()
@@ -66,8 +90,16 @@ void MixerViewBase_tollan::checkSelect(int index)
 
 void MixerViewBase_tollan::setFocusSelect()
 {
-    if (QAbstractButton* button = m_group->checkedButton())
-        button->setFocus(Qt::OtherFocusReason);
+    if (m_commonButton->isChecked()) {
+        m_commonButton->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (CMixerPartSelect* button : m_selectButtons) {
+        if (button->isChecked()) {
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void MixerViewBase_tollan::stretch(bool on)
@@ -83,6 +115,9 @@ void MixerViewBase_tollan::multiCompareMode(bool on)
     m_multiCompare = on;
     m_multiMask->setGeometry(rect());
     m_multiMask->setVisible(on);
+    m_commonButton->compareMode(on);
+    for (CMixerPartSelect* button : m_selectButtons)
+        button->compareMode(on);
     if (on) {
         m_multiMask->raise();
         raiseSelectButtons();
@@ -93,28 +128,30 @@ void MixerViewBase_tollan::raiseSelectButtons()
 {
     m_commonButton->raise();
     m_commonButton->setEnabled(true);
-    for (QPushButton* button : m_selectButtons) {
+    for (CMixerPartSelect* button : m_selectButtons) {
         button->raise();
         button->setEnabled(true);
     }
 }
 
-QAbstractButton* MixerViewBase_tollan::commonSelectButton() const
+CMixerPartSelect* MixerViewBase_tollan::commonSelectButton() const
 {
     return m_commonButton;
 }
 
-QAbstractButton* MixerViewBase_tollan::selectButton(int index) const
+CMixerPartSelect* MixerViewBase_tollan::selectButton(int index) const
 {
     return index >= 0 && index < m_selectButtons.size() ? m_selectButtons[index] : nullptr;
 }
 
 int MixerViewBase_tollan::checkedSelect() const
 {
-    QAbstractButton* checked = m_group->checkedButton();
-    if (!checked)
-        return -2;
-    return checked == m_commonButton ? -1 : int(m_selectButtons.indexOf(static_cast<QPushButton*>(checked)));
+    if (m_commonButton->isChecked())
+        return -1;
+    for (int i = 0; i < m_selectButtons.size(); ++i)
+        if (m_selectButtons[i]->isChecked())
+            return i;
+    return -2;
 }
 
 // ---- strips ----------------------------------------------------------------------------
@@ -133,7 +170,7 @@ MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan(QWidget* parent, int number
 // ---- multi parts -----------------------------------------------------------------------
 
 MixerPartBase_tollan::MixerPartBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : MixerViewBase_tollan(parent, owner, kParts), m_muteAll(mixerViewsMakeButton(this, "muteAll", false)),
+    : MixerViewBase_tollan(parent, owner), m_muteAll(mixerViewsMakeButton(this, "muteAll", false)),
       m_tab(mixerViewsMakeButton(this, "audioInputTab", false)),
       m_voiceLibrary(mixerViewsMakeButton(this, "voiceLibrary", false)),
       m_multiLibrary(mixerViewsMakeButton(this, "multiLibrary", false)),
@@ -143,7 +180,11 @@ MixerPartBase_tollan::MixerPartBase_tollan(QWidget* parent, MainEditorIEditorExt
 
 void MixerPartBase_tollan::addBar(MixerPartBarBase_tollan* bar)
 {
+    const int part = int(m_bars.size());
     m_bars << bar;
+    bar->setGeometry(kRowLeft, kFirstRowTop + kRowPitch * part, kRowWidth, kRowHeight);
+    addSelectButton(bar, QString::number(part + 1), QString::fromLatin1(kMixerViewsSelectImage),
+                    CMixerPartSelect::kEditFlagVoice);
 }
 
 MixerPartBarBase_tollan* MixerPartBase_tollan::bar(int part) const
@@ -185,33 +226,24 @@ bool MixerPartBase_tollan::voiceLibraryMark(int part) const
 
 void MixerPartBase_tollan::updateNoteOn(int part, bool on)
 {
-    if (part < 0 || part >= kParts)
+    if (!memAPI())
         return;
-    {
-        QMutexLocker lock(&m_noteMutex);
-        int& count = m_noteCounts[std::size_t(part)];
-        count = on ? count + 1 : (count > 0 ? count - 1 : 0);
-    }
-    QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
+    if (CMixerPartSelect* button = selectButton(part))
+        button->setNoteOn(on);
 }
 
 void MixerPartBase_tollan::noteStatusClear(int part)
 {
-    if (part < 0 || part >= kParts)
+    if (!memAPI())
         return;
-    {
-        QMutexLocker lock(&m_noteMutex);
-        m_noteCounts[std::size_t(part)] = 0;
-    }
-    update();
+    if (CMixerPartSelect* button = selectButton(part))
+        button->clearNoteStatus();
 }
 
 int MixerPartBase_tollan::noteCount(int part) const
 {
-    if (part < 0 || part >= kParts)
-        return 0;
-    QMutexLocker lock(&m_noteMutex);
-    return m_noteCounts[std::size_t(part)];
+    CMixerPartSelect* button = selectButton(part);
+    return button ? button->noteCount() : 0;
 }
 
 void MixerPartBase_tollan::updateVoiceInfo()
@@ -234,10 +266,14 @@ MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions_tollan* owne
 // ---- voice mode ------------------------------------------------------------------------
 
 MixerVoiceBase_tollan::MixerVoiceBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : MixerViewBase_tollan(parent, owner, 1), m_tab(mixerViewsMakeButton(this, "audioInputTab", false)),
+    : MixerViewBase_tollan(parent, owner), m_voiceRow(makeRow(0)),
+      m_tab(mixerViewsMakeButton(this, "audioInputTab", false)),
       m_voiceLibrary(mixerViewsMakeButton(this, "voiceLibrary", false)),
       m_voiceMask(mixerViewsMakeMask(this, QColor(125, 170, 255, 128)))
 {
+    m_voiceRow->setObjectName(QStringLiteral("frameVoicePart"));
+    addSelectButton(m_voiceRow, QStringLiteral("V"), QString::fromLatin1(kMixerViewsSelectImage),
+                    CMixerPartSelect::kEditFlagVoice);
 }
 
 void MixerVoiceBase_tollan::setVoicePart()
@@ -263,26 +299,19 @@ void MixerVoiceBase_tollan::voiceLibraryOpen(bool on)
 
 void MixerVoiceBase_tollan::updateNoteOn(bool on)
 {
-    {
-        QMutexLocker lock(&m_noteMutex);
-        m_noteCount = on ? m_noteCount + 1 : (m_noteCount > 0 ? m_noteCount - 1 : 0);
-    }
-    QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
+    if (memAPI())
+        selectButton(0)->setNoteOn(on);
 }
 
 void MixerVoiceBase_tollan::noteStatusClear()
 {
-    {
-        QMutexLocker lock(&m_noteMutex);
-        m_noteCount = 0;
-    }
-    update();
+    if (memAPI())
+        selectButton(0)->clearNoteStatus();
 }
 
 int MixerVoiceBase_tollan::noteCount() const
 {
-    QMutexLocker lock(&m_noteMutex);
-    return m_noteCount;
+    return selectButton(0)->noteCount();
 }
 
 void MixerVoiceBase_tollan::updateVoiceInfo()
@@ -293,8 +322,16 @@ void MixerVoiceBase_tollan::updateVoiceInfo()
 // ---- audio input -----------------------------------------------------------------------
 
 MixerADvNETBase_tollan::MixerADvNETBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : MixerViewBase_tollan(parent, owner, 1), m_tab(mixerViewsMakeButton(this, "partTab", false))
+    : MixerViewBase_tollan(parent, owner), m_tab(mixerViewsMakeButton(this, "partTab", false))
 {
+}
+
+void MixerADvNETBase_tollan::setBar(MixerADvNETBarBase_tollan* bar)
+{
+    m_bar = bar;
+    bar->setGeometry(kRowLeft, kFirstRowTop, kRowWidth, kRowHeight);
+    // No edit-flag mark and no receive light on this row.
+    addSelectButton(bar, QStringLiteral("vNET"), QString::fromLatin1(kMixerViewsWideSelectImage), -1);
 }
 
 void MixerADvNETBase_tollan::setPart(int index)

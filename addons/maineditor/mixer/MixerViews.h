@@ -1,32 +1,43 @@
 #pragma once
 // The six mixer views of the main editor window and their strips, in the form
 // the window drives them: select buttons, layout width, compare masks, library
-// marks and the receive lamps' note counts.
+// marks and the receive lights.
+#include "addons/maineditor/mixer/MixerPartSelect.h"
+
 #include <QFrame>
 #include <QList>
-#include <QMutex>
 #include <QPointer>
 
-#include <array>
+#include <atomic>
 
 class IMemAPI;
 class MainEditorIEditorExtensions_tollan;
 class QAbstractButton;
-class QButtonGroup;
 class QLabel;
 class QPushButton;
 
-// What every view shares: a common select button and its own select buttons in
-// one exclusive group, the stretch state and the mixing-compare mask.
+// What every view shares: the common row with its select button, the rows'
+// select buttons (children of the view, so they exclude each other), the
+// stretch state and the mixing-compare mask.
 class MixerViewBase_tollan : public QFrame {
     Q_OBJECT
 
 public:
-    MixerViewBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int selectCount);
+    // Rows lie 27 pixels apart, the first part row at 70; a select button sits
+    // 1 right of and 6 below its row's top-left corner.
+    static constexpr int kRowLeft = 2;
+    static constexpr int kCommonRowTop = 18;
+    static constexpr int kFirstRowTop = 70;
+    static constexpr int kRowPitch = 27;
+    static constexpr int kRowWidth = 801;
+    static constexpr int kRowHeight = 27;
+
+    MixerViewBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
     ~MixerViewBase_tollan() override;
 
     virtual void setMemAPI(IMemAPI* memory);
-    IMemAPI* memAPI() const { return m_memAPI; }
+    // Any thread: the receive thread reads it before handing notes over.
+    IMemAPI* memAPI() const { return m_memAPI.load(); }
     MainEditorIEditorExtensions_tollan* owner() const { return m_owner; }
 
     void setMultiCommon();
@@ -37,22 +48,29 @@ public:
     virtual void multiCompareMode(bool on);
     bool isMultiCompareMasked() const { return m_multiCompare; }
 
-    QAbstractButton* commonSelectButton() const;
-    QAbstractButton* selectButton(int index) const;
+    CMixerPartSelect* commonSelectButton() const;
+    CMixerPartSelect* selectButton(int index) const;
     int selectButtonCount() const { return int(m_selectButtons.size()); }
     // The checked select button: -1 the common one, -2 none.
     int checkedSelect() const;
+    QFrame* commonRow() const { return m_commonRow; }
 
 protected:
+    // A row's select button, placed on the row; editFlagType < 0 gives it none.
+    CMixerPartSelect* addSelectButton(QWidget* row, const QString& label, const QString& imageName,
+                                      int editFlagType);
     void checkSelect(int index);
     void raiseSelectButtons();
+    // A row frame at the given row index (0 is the first below the common row).
+    QFrame* makeRow(int index);
 
 private:
     MainEditorIEditorExtensions_tollan* m_owner;
-    IMemAPI* m_memAPI = nullptr;
-    QButtonGroup* m_group;
-    QPushButton* m_commonButton;
-    QList<QPushButton*> m_selectButtons;
+    // Set on the user-interface thread, read by the receive thread.
+    std::atomic<IMemAPI*> m_memAPI{nullptr};
+    QFrame* m_commonRow;
+    CMixerPartSelect* m_commonButton;
+    QList<CMixerPartSelect*> m_selectButtons;
     QLabel* m_multiMask;
     bool m_stretched = false;
     bool m_multiCompare = false;
@@ -124,7 +142,8 @@ public:
     bool multiLibraryMark() const { return m_multiLibraryMark; }
     void voiceLibraryOpen(int part, bool on);
     bool voiceLibraryMark(int part) const;
-    // Any thread: the count lives under a mutex, the repaint is posted.
+    // Any thread: handed to the part's select button, which counts under its
+    // own lock; only with a memory API.
     void updateNoteOn(int part, bool on);
     void noteStatusClear(int part);
     int noteCount(int part) const;
@@ -148,8 +167,6 @@ private:
     QWidget* m_voiceMask;
     bool m_voiceCompare = false;
     bool m_multiLibraryMark = false;
-    mutable QMutex m_noteMutex;
-    std::array<int, kParts> m_noteCounts{};
 };
 
 class MixerPartS : public MixerPartBase_tollan {
@@ -176,22 +193,23 @@ public:
     bool isVoiceCompareMasked() const { return m_voiceCompare; }
     void voiceLibraryOpen(bool on);
     bool voiceLibraryMark() const { return m_voiceLibraryMark; }
+    // Any thread, as the multi views' slots.
     void updateNoteOn(bool on);
     void noteStatusClear();
     int noteCount() const;
+    QFrame* voiceRow() const { return m_voiceRow; }
     void updateVoiceInfo();
 
     QPushButton* tabButton() const { return m_tab; }
     QPushButton* voiceLibraryButton() const { return m_voiceLibrary; }
 
 private:
+    QFrame* m_voiceRow;
     QPushButton* m_tab;
     QPushButton* m_voiceLibrary;
     QWidget* m_voiceMask;
     bool m_voiceCompare = false;
     bool m_voiceLibraryMark = false;
-    mutable QMutex m_noteMutex;
-    int m_noteCount = 0;
 };
 
 class MixerVoiceS : public MixerVoiceBase_tollan {
@@ -219,7 +237,8 @@ public:
     QPushButton* tabButton() const { return m_tab; }
 
 protected:
-    void setBar(MixerADvNETBarBase_tollan* bar) { m_bar = bar; }
+    // The strip and its "vNET" select button.
+    void setBar(MixerADvNETBarBase_tollan* bar);
 
 public:
     MixerADvNETBarBase_tollan* bar() const { return m_bar; }

@@ -29,10 +29,20 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPixmapCache>
+#include <QRandomGenerator>
 #include <QTimerEvent>
 #include <QVariant>
 
 namespace {
+
+// A token for the voice blocks this editor writes; 0 stands for none.
+UINT32 mainEditorWindowSourceToken()
+{
+    UINT32 token = 0;
+    while (token == 0)
+        token = QRandomGenerator::system()->generate();
+    return token;
+}
 
 constexpr short kWindowEditorStateBlock = 216;
 constexpr short kWindowOnlineParameter = 3;
@@ -84,7 +94,8 @@ VornEditorMidi_tollan::Address windowResendAddress(int entry)
 MainEditorIEditorExtensions_tollan::MainEditorIEditorExtensions_tollan(bool locked, mainEditorAddOn_tollan* owner,
                                                                        IClientServices* services, QWidget* parent,
                                                                        const char*, Qt::WindowFlags flags)
-    : QFrame(parent, flags), m_hostServices(services), m_addOn(owner), m_locked(locked)
+    : QFrame(parent, flags), m_hostServices(services), m_addOn(owner), m_locked(locked),
+      m_voiceClipboardSource(mainEditorWindowSourceToken())
 {
     m_syncDialogTimer = new CTimerThread_tollan(15000);
 

@@ -93,6 +93,10 @@ public:
     bool mixingCompareOn() const { return m_mixingCompareOn; }
     bool voiceCompareOn() const { return m_voiceCompareOn; }
 
+    // Marks the voice blocks this editor puts on the clipboard, so a drop can
+    // tell its own from another editor's: random, non-zero, made once.
+    UINT32 voiceClipboardSource() const { return m_voiceClipboardSource; }
+
     // Fixed information texts of widgets, shown by the information panel.
     void setParamInfoText(TMemProxy_tollan* proxy, const QString& text);
     void removeParamInfoText(TMemProxy_tollan* proxy);
@@ -383,6 +387,7 @@ private:
     TMemProxy_tollan* shownInfoProxy() const;
     QPointer<QObject> m_infoProxyObject;
     bool m_infoProxyGuarded = false;
+    const UINT32 m_voiceClipboardSource;
     // What the note handlers read on the MIDI receive thread.
     std::atomic<VornIMemAPI_tollan*> m_noteMemAPI{nullptr};
     std::atomic<bool> m_noteVoiceMode{false};

@@ -1,5 +1,6 @@
 // The mixer views, the tree frame and the library pop-ups in the form the main
 // window drives them.
+#include "MainEditorTestSupport.h"
 #include "WindowTestAccess.h"
 #include "addons/maineditor/mixer/MixerViews.h"
 #include "addons/maineditor/shell/EventFilters.h"
@@ -101,8 +102,12 @@ TEST(MainEditorMixerViews, StretchAndMasks)
 
 TEST(MainEditorMixerViews, NoteCountsFromTheReceiveThreadAreKeptUnderTheLock)
 {
+    // The views count only with a memory API.
+    maineditor_test::EditorCore editor;
     MixerPartS parts(nullptr, nullptr);
     MixerVoiceL voice(nullptr, nullptr);
+    parts.setMemAPI(editor.core);
+    voice.setMemAPI(editor.core);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
