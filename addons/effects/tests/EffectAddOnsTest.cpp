@@ -1,0 +1,171 @@
+// The effect modules as built: each add-on's identity and commands through
+// its vorn_factory, and the shell's loader taking all of them into one process.
+#include "addons/effects/page/QrtEditor.h"
+#include "addons/effects/toolkit/ZVornParameterStorage.h"
+#include "addons/maineditor/shell/tests/AddOnModuleTestSupport.h"
+#include "host/shell/AddOnList.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <dlfcn.h>
+
+namespace {
+
+// One row per effect add-on; the other effects add theirs.
+struct EffectAddOnCase {
+    const char* modulePath;
+    const char* word; // the add-on's own word in its symbols
+    unsigned char classId[16];
+    const char* name;
+    int commandCount;
+    const char* editorClass;
+    std::vector<const char*> pageClasses; // per command
+    int parameterCount;
+    const char* background;
+};
+
+const std::vector<EffectAddOnCase>& effectAddOns() {
+    static const std::vector<EffectAddOnCase> rows = {
+        {TOLLAN_WAHTOUCH_ADDON,
+         "WahTouch",
+         {0x6F, 0xF6, 0x72, 0xDD, 0x60, 0xB1, 0x4C, 0x8C, 0x90, 0xDB, 0xBB, 0x79, 0xC1, 0xA3, 0x37, 0x38},
+         "QRT_Wah_Touch",
+         2,
+         "QrtWahTouchEditor",
+         {"QrtInsertionEditorIEditorExtensionsWithMeter", "QrtAdInsertionEditorIEditorExtensionsWithMeter"},
+         10,
+         ":/img/qwah_bak_tch.png"},
+        {TOLLAN_WAHAUTO_ADDON,
+         "WahAuto",
+         {0x92, 0xCF, 0xD0, 0xB7, 0x15, 0x5C, 0x45, 0x24, 0x8E, 0xBC, 0x03, 0x84, 0xBC, 0xA4, 0x41, 0xA8},
+         "QRT_Wah_Auto",
+         2,
+         "QrtWahAutoEditor",
+         {"QrtInsertionEditorIEditorExtensionsWithMeter", "QrtAdInsertionEditorIEditorExtensionsWithMeter"},
+         9,
+         ":/img/qwah_bak_ato.png"},
+        {TOLLAN_WAHPEDAL_ADDON,
+         "WahPedal",
+         {0x6F, 0x3D, 0x7A, 0x35, 0x13, 0x4B, 0x40, 0x86, 0x93, 0xBA, 0x5F, 0xB9, 0xE9, 0xC0, 0xB6, 0x58},
+         "QRT_Wah_Pedal",
+         2,
+         "QrtWahPedalEditor",
+         {"QrtInsertionEditorIEditorExtensionsWithMeter", "QrtAdInsertionEditorIEditorExtensionsWithMeter"},
+         8,
+         ":/img/qwah_bak_pdl.png"},
+    };
+    return rows;
+}
+
+// The page's class as the module made it: its mangled name names the page
+// class and the effect's page widget it is instantiated on.
+std::string pageClassName(QWidget* page) {
+    return typeid(*page).name();
+}
+
+IGenericEditorPluginInterface* makeAddOn(void* handle) {
+    auto factory = reinterpret_cast<VornFactoryFunction>(dlsym(handle, kVornFactorySymbol));
+    return factory ? factory() : nullptr;
+}
+
+TEST(EffectAddOns, FactoryMakesTheAddOnOfTheTable) {
+    for (const EffectAddOnCase& row : effectAddOns()) {
+        SCOPED_TRACE(row.name);
+        module_test::LoadedModule module(row.modulePath);
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        IGenericEditorPluginInterface* addOn = makeAddOn(module.handle);
+        ASSERT_NE(addOn, nullptr);
+        int result = -1;
+        EXPECT_EQ(addOn->commandCount(&result), row.commandCount);
+        EXPECT_EQ(result, 0);
+        for (int index = 1; index <= row.commandCount; ++index) {
+            AddOnMenuEntry* entry = addOn->menuEntry(index, &result);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(std::memcmp(&entry->classId, row.classId, 16), 0);
+            ASSERT_NE(entry->title, nullptr);
+            EXPECT_EQ(*entry->title, QString::fromLatin1(row.name));
+            EXPECT_EQ(entry->reservedByte, 0);
+            EXPECT_EQ(addOn->freeMenuEntry(entry), S_OK);
+
+            QWidget* page = addOn->performCommand(index, &result);
+            ASSERT_NE(page, nullptr) << index;
+            EXPECT_EQ(result, 0);
+            const std::string className = pageClassName(page);
+            const char* expected = row.pageClasses[std::size_t(index - 1)];
+            // The mangled name holds the page class by its length and name.
+            EXPECT_NE(className.find(std::to_string(std::strlen(expected)) + expected), std::string::npos)
+                << className;
+            EXPECT_NE(className.find(row.editorClass), std::string::npos) << className;
+            EXPECT_TRUE(page->testAttribute(Qt::WA_DeleteOnClose));
+            delete page;
+        }
+        for (int index : {0, row.commandCount + 1}) {
+            result = 0;
+            EXPECT_EQ(addOn->menuEntry(index, &result), nullptr);
+            EXPECT_EQ(result, int(E_FAIL));
+            result = 0;
+            EXPECT_EQ(addOn->performCommand(index, &result), nullptr);
+            EXPECT_EQ(result, int(E_FAIL));
+        }
+        EXPECT_EQ(addOn->Release(), 0u);
+    }
+}
+
+TEST(EffectAddOns, FactoryIsTheOnlyExportOfOurs) {
+    for (const EffectAddOnCase& row : effectAddOns()) {
+        SCOPED_TRACE(row.name);
+        module_test::expectFactoryIsTheOnlyExportOfOurs(row.modulePath, row.word);
+    }
+}
+
+// The shell's loader over a plug-in folder holding every effect module: all
+// load into this one process, and each page keeps its own effect's tables
+// although they share the family's classes and image paths.
+TEST(EffectAddOns, ShellLoadsEveryEffectModuleIntoOneProcess) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const EffectAddOnCase& row : effectAddOns()) {
+        const QString source = QString::fromLocal8Bit(row.modulePath);
+        ASSERT_TRUE(QFile::copy(source, folder.path() + QLatin1Char('/') + QFileInfo(source).fileName()));
+    }
+    TAddOnList list;
+    ASSERT_EQ(NS_AddOns_tollan::loadAddOns(list, folder.path(), 1), int(effectAddOns().size()));
+    int checked = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        IGenericEditorPluginInterface* addOn = list.at(i)->addOn;
+        AddOnMenuEntry* entry = addOn->menuEntry(1, nullptr);
+        ASSERT_NE(entry, nullptr);
+        const EffectAddOnCase* row = nullptr;
+        for (const EffectAddOnCase& candidate : effectAddOns())
+            if (std::memcmp(&entry->classId, candidate.classId, 16) == 0) row = &candidate;
+        addOn->freeMenuEntry(entry);
+        ASSERT_NE(row, nullptr);
+        SCOPED_TRACE(row->name);
+        int result = -1;
+        QWidget* page = addOn->performCommand(1, &result);
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(pageClassName(page).find(row->editorClass), std::string::npos);
+        // The page widget is a QrtEditor of the module's own build.
+        auto* editor = static_cast<QrtEditor*>(page);
+        ASSERT_NE(editor->storage(), nullptr);
+        EXPECT_EQ(editor->storage()->parameterCount(), row->parameterCount);
+        EXPECT_STREQ(editor->storage()->imagePath(500), row->background);
+        EXPECT_EQ(page->size(), QSize(312, 166));
+        // The background is the module's own image, found under its path.
+        EXPECT_EQ(QImage(QString::fromLatin1(row->background)).size(), QSize(312, 166));
+        delete page;
+        ++checked;
+    }
+    EXPECT_EQ(checked, int(effectAddOns().size()));
+}
+
+} // namespace
