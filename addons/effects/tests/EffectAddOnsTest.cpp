@@ -62,6 +62,16 @@ const std::vector<EffectAddOnCase>& effectAddOns() {
          {"QrtInsertionEditorIEditorExtensionsWithMeter", "QrtAdInsertionEditorIEditorExtensionsWithMeter"},
          8,
          ":/img/qwah_bak_pdl.png"},
+        {TOLLAN_COMP300_ADDON,
+         "Comp300",
+         {0x57, 0x1A, 0xC4, 0x3B, 0xF1, 0xE4, 0x48, 0x3F, 0xB5, 0x16, 0x3D, 0xBB, 0x61, 0x9A, 0x46, 0x7F},
+         "QRT_Comp300",
+         3,
+         "QrtComp300Editor",
+         {"QrtInsertionEditorIEditorExtensionsWithMeter", "QrtAdInsertionEditorIEditorExtensionsWithMeter",
+          "QrtMasterEditorIEditorExtensionsWithMeter"},
+         7,
+         ":/img/comp_bak.png"},
     };
     return rows;
 }
