@@ -6,6 +6,8 @@
 #include "host/shell/AddOnList.h"
 
 #include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -176,6 +178,40 @@ TEST(EffectAddOns, ShellLoadsEveryEffectModuleIntoOneProcess) {
         ++checked;
     }
     EXPECT_EQ(checked, int(effectAddOns().size()));
+}
+
+// Each page as the shell opens it draws its panel: the module's background
+// with the knobs' strip frames over it. With TOLLAN_EFFECT_SHOTS naming a
+// folder, the pictures are kept there to be looked at.
+TEST(EffectAddOns, PagesOpenedThroughTheShellDrawTheirPanels) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const EffectAddOnCase& row : effectAddOns()) {
+        const QString source = QString::fromLocal8Bit(row.modulePath);
+        ASSERT_TRUE(QFile::copy(source, folder.path() + QLatin1Char('/') + QFileInfo(source).fileName()));
+    }
+    TAddOnList list;
+    ASSERT_EQ(NS_AddOns_tollan::loadAddOns(list, folder.path(), 1), int(effectAddOns().size()));
+    const QString shots = qEnvironmentVariable("TOLLAN_EFFECT_SHOTS");
+    for (int i = 0; i < list.count(); ++i) {
+        int result = -1;
+        QWidget* page = list.at(i)->addOn->performCommand(1, &result);
+        ASSERT_NE(page, nullptr);
+        const QImage picture = page->grab().toImage();
+        const QImage background(static_cast<QrtEditor*>(page)->storage()->imagePath(500));
+        ASSERT_EQ(picture.size(), QSize(312, 166));
+        // The background shows where no control sits; the knob strip where one does.
+        EXPECT_EQ(picture.pixel(300, 160), background.pixel(300, 160));
+        int differing = 0;
+        for (int y = 52; y < 135; ++y)
+            for (int x = 35; x < 215; ++x)
+                differing += picture.pixel(x, y) != background.pixel(x, y);
+        EXPECT_GT(differing, 200) << QFileInfo(list.at(i)->library->fileName()).fileName().toStdString();
+        if (!shots.isEmpty())
+            picture.save(shots + QLatin1Char('/') + QFileInfo(list.at(i)->library->fileName()).baseName() +
+                         QStringLiteral(".png"));
+        delete page;
+    }
 }
 
 } // namespace
