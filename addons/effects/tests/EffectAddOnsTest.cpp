@@ -2,6 +2,9 @@
 // its vorn_factory, and the shell's loader taking all of them into one process.
 #include "addons/effects/page/QrtEditor.h"
 #include "addons/effects/toolkit/ZVornParameterStorage.h"
+#include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
+#include "console/MeterNotifier.h"
+#include "framework/memapi/SimpleNotifier.h"
 #include "addons/maineditor/shell/tests/AddOnModuleTestSupport.h"
 #include "host/shell/AddOnList.h"
 
@@ -130,6 +133,36 @@ TEST(EffectAddOns, FactoryMakesTheAddOnOfTheTable) {
         }
         EXPECT_EQ(addOn->Release(), 0u);
     }
+}
+
+// The compressor's command 3, made by its module, is the master effect page:
+// "Input" on the master block's first parameter and the master meter.
+TEST(EffectAddOns, CompressorCommandThreeBindsTheMasterBlock) {
+    module_test::LoadedModule module(TOLLAN_COMP300_ADDON);
+    ASSERT_NE(module.handle, nullptr) << dlerror();
+    IGenericEditorPluginInterface* addOn = makeAddOn(module.handle);
+    ASSERT_NE(addOn, nullptr);
+    int result = -1;
+    QWidget* page = addOn->performCommand(3, &result);
+    ASSERT_NE(page, nullptr);
+    IEditorExtensions_tollan* extensions = addOn->editorExtensionsOf(page, &result);
+    ASSERT_NE(extensions, nullptr);
+    {
+        maineditor_test::EditorCore core;
+        ASSERT_EQ(extensions->attachMemAPI(core.core), S_OK);
+        auto* editor = static_cast<QrtEditor*>(page);
+        ASSERT_NE(editor->notifier(0), nullptr);
+        EXPECT_EQ(editor->notifier(0)->namedAddress(), QStringLiteral("00kMultiMasterEffectParam16/kParameter1"));
+        const SINT32 input = editor->storage()->effectIndexForHost(0);
+        char name[kValueTextSize] = {};
+        editor->storage()->getName(input, name, kValueTextSize - 1);
+        EXPECT_STREQ(name, "Input");
+        const auto meters = page->findChildren<CMeterNotifier_tollan*>();
+        ASSERT_EQ(meters.size(), 1);
+        EXPECT_EQ(meters[0]->namedAddress(), QStringLiteral("00kMultiMasterEffectMeter/kLevelMeter"));
+        delete page;
+    }
+    EXPECT_EQ(addOn->Release(), 0u);
 }
 
 TEST(EffectAddOns, FactoryIsTheOnlyExportOfOurs) {
