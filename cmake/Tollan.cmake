@@ -166,22 +166,27 @@ endfunction()
 # link, the MODULE in the bundle's plug-in folder exporting only vorn_factory, and
 # the tests, which also load the built module (its path is TOLLAN_<SHORT>_ADDON).
 #   tollan_addon(<short> MODULE <module> DIRS <dir>... LINKS <library>...
-#                [IMAGES <manifest>] [FORMS <folder>] [TESTS <program>] [TEST_LINKS <library>...])
+#                [OBJECTS <object library>...] [IMAGES <manifest>] [FORMS <folder>]
+#                [TESTS <program>] [TEST_LINKS <library>...])
 # The objects are tollan_<short>_objects, the images <short>_images, the test
 # program <short>_tests unless named, built from the first directory's tests.
+# OBJECTS are object libraries (a family's shared classes, the effect page) that
+# the objects, the module and the tests link directly, since an object library's
+# objects reach only what links it directly. A TESTS program that already exists
+# (one program for several add-ons) only gains this module's path and build order.
 # FORMS generates the folder's form descriptions into ui_<Form>.h headers on the
 # objects' include path; their images must be in the IMAGES manifest.
 function(tollan_addon short)
-  cmake_parse_arguments(arg "" "MODULE;IMAGES;FORMS;TESTS" "DIRS;LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(arg "" "MODULE;IMAGES;FORMS;TESTS" "DIRS;LINKS;OBJECTS;TEST_LINKS" ${ARGN})
   if(NOT arg_MODULE OR NOT arg_DIRS)
     message(FATAL_ERROR "tollan_addon(${short}): MODULE and DIRS are required")
   endif()
   set(objects tollan_${short}_objects)
   tollan_collect_sources(sources ${arg_DIRS})
-  tollan_require_targets(${objects} ${arg_LINKS})
+  tollan_require_targets(${objects} ${arg_LINKS} ${arg_OBJECTS})
   add_library(${objects} OBJECT ${sources})
   target_include_directories(${objects} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
-  target_link_libraries(${objects} PUBLIC ${arg_LINKS})
+  target_link_libraries(${objects} PUBLIC ${arg_OBJECTS} ${arg_LINKS})
   # Only vorn_factory leaves the module; everything else stays inside it.
   target_compile_options(${objects} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
   if(arg_IMAGES)
@@ -196,7 +201,7 @@ function(tollan_addon short)
   tollan_unity(${objects})
 
   add_library(${arg_MODULE} MODULE)
-  target_link_libraries(${arg_MODULE} PRIVATE ${objects})
+  target_link_libraries(${arg_MODULE} PRIVATE ${objects} ${arg_OBJECTS})
   set_target_properties(${arg_MODULE} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${TOLLAN_BUNDLE_PLUGINS})
 
   set(tests ${short}_tests)
@@ -204,7 +209,9 @@ function(tollan_addon short)
     set(tests ${arg_TESTS})
   endif()
   list(GET arg_DIRS 0 test_dir)
-  tollan_add_tests(${tests} ${test_dir} ${objects} ${arg_TEST_LINKS})
+  if(NOT TARGET ${tests})
+    tollan_add_tests(${tests} ${test_dir} ${objects} ${arg_OBJECTS} ${arg_TEST_LINKS})
+  endif()
   if(TARGET ${tests})
     string(TOUPPER ${short} upper)
     add_dependencies(${tests} ${arg_MODULE})

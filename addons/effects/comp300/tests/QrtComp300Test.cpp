@@ -1,0 +1,181 @@
+// The compressor: its texts and program, the two meters, the meter-kind
+// switch restarting the meters, the ratio areas and the master page binding.
+#include "addons/effects/comp300/QRT_Comp300.h"
+#include "addons/effects/comp300/QrtComp300Editor.h"
+#include "addons/effects/comp300/QrtComp300Tables.h"
+#include "addons/effects/comp300/ZQRT_Comp300Editor.h"
+#include "addons/effects/page/QrtEditorPages.h"
+#include "addons/effects/toolkit/ZEffect.h"
+#include "addons/effects/toolkit/ZMidiEvent.h"
+#include "addons/effects/toolkit/ZRotarySwitch.h"
+#include "addons/effects/toolkit/ZVornParameterStorage.h"
+#include "addons/effects/toolkit/ZVuMeter.h"
+#include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
+#include "console/MeterNotifier.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string parameterText(QrtComp300Editor& page, SINT32 index, float plain) {
+    char text[kValueTextSize] = {};
+    page.storage()->getParameterText(index, plain, text, kValueTextSize - 1);
+    return text;
+}
+
+struct CompTextCase {
+    const char* what;
+    SINT32 index;
+    float value;
+    const char* text;
+};
+
+TEST(QrtComp300, TextsOfItsLists) {
+    QrtComp300Editor page;
+    const CompTextCase cases[] = {
+        {"level 0", 0, 0, "   -oodB"},     {"level 1", 0, 1, "-138.0dB"},     {"level 2", 0, 2, "-120.0dB"},
+        {"level 3", 0, 3, "-109.4dB"},     {"level 100", 0, 100, "-18.06dB"}, {"level 199", 0, 199, " -0.13dB"},
+        {"level 200", 1, 200, "  0.00dB"}, {"attack 0", 3, 0, "0.022ms"},     {"attack 100", 3, 100, "8.927ms"},
+        {"attack 200", 3, 200, "50.40ms"}, {"release 0", 4, 0, " 10.88ms"},   {"release 100", 4, 100, "144.22ms"},
+        {"release 200", 4, 200, "544.22ms"}, {"ratio", 2, 3, "12"},           {"meter", 5, 1, "GR"},
+        {"midi", 6, 122, "No.122"},
+    };
+    for (const CompTextCase& row : cases)
+        EXPECT_EQ(parameterText(page, row.index, row.value), row.text) << row.what;
+    char unit[kValueTextSize] = {};
+    page.storage()->getLabel(2, unit, kValueTextSize - 1);
+    EXPECT_STREQ(unit, "  : 1");
+}
+
+// The rows between the given ones follow the curves and never fall (the attack
+// curve starts flatter than its texts resolve).
+TEST(QrtComp300, AttackAndReleaseTextsFollowTheirCurves) {
+    const char* const* attack = qrtComp300AttackTexts();
+    const char* const* release = qrtComp300ReleaseTexts();
+    double lastAttack = -1.0;
+    double lastRelease = -1.0;
+    for (SINT32 i = 0; i < kQrtComp300TextCount; ++i) {
+        const double a = std::atof(attack[i]);
+        const double r = std::atof(release[i]);
+        EXPECT_GE(a, lastAttack) << i;
+        EXPECT_GE(r, lastRelease) << i;
+        EXPECT_NEAR(a, 0.022 + 50.378 * std::pow(i / 200.0, 2.5), 0.01) << i;
+        EXPECT_NEAR(r, 10.88 + 533.34 * std::pow(i / 200.0, 2.0), 0.01) << i;
+        lastAttack = a;
+        lastRelease = r;
+    }
+    EXPECT_EQ(attack[kQrtComp300TextCount], nullptr);
+}
+
+TEST(QrtComp300, ParametersAndProgram) {
+    QrtComp300Editor page;
+    ZVornParameterStorage* storage = page.storage();
+    const char* names[] = {"Input", "Output", "Comp Ratio", "Attack time", "Release time", "Meter", "Midi "};
+    const float init1[] = {106, 106, 2, 83, 83, 0, 11};
+    ASSERT_EQ(storage->parameterCount(), 7);
+    ASSERT_EQ(storage->programCount(), 1);
+    char text[kValueTextSize] = {};
+    storage->getProgramName(text, kValueTextSize - 1);
+    EXPECT_STREQ(text, "Init1");
+    for (SINT32 i = 0; i < 7; ++i) {
+        storage->getName(i, text, kValueTextSize - 1);
+        EXPECT_STREQ(text, names[i]);
+        EXPECT_EQ(storage->getType(i), kParameterList) << i;
+        EXPECT_FLOAT_EQ(storage->getPlainValue(i), init1[i]) << i;
+        EXPECT_EQ(storage->hostIndexForEffect(i), i < 6 ? i : -1) << i;
+    }
+    EXPECT_EQ(page.size(), QSize(312, 166));
+}
+
+TEST(QrtComp300, MeterWordDrivesBothMeters) {
+    struct MeterCase {
+        int word;
+        SINT32 upper;
+        SINT32 lower;
+    };
+    const MeterCase cases[] = {{30 + (30 << 8), 30, 30}, {0, 0, 0}, {127 + (5 << 8), 30, 5}, {3, 3, 0}};
+    QrtComp300Editor page;
+    ZAnimVuMeter* meters[2] = {};
+    const auto& displays = page.panel()->displayControls();
+    for (SINT32 i = 0; i < displays.count(); ++i)
+        if (auto* meter = dynamic_cast<ZAnimVuMeter*>(displays.atChecked(i))) meters[meter->getTag()] = meter;
+    ASSERT_NE(meters[0], nullptr);
+    ASSERT_NE(meters[1], nullptr);
+    const auto frame = [](ZAnimVuMeter* meter) {
+        const SINT32 f = SINT32(31.0f * meter->getValue());
+        return f > 30 ? 30 : f;
+    };
+    for (const MeterCase& row : cases) {
+        page.meterChanged(row.word);
+        page.panel()->updateMeters();
+        EXPECT_EQ(frame(meters[0]), row.upper) << row.word;
+        EXPECT_EQ(frame(meters[1]), row.lower) << row.word;
+    }
+}
+
+TEST(QrtComp300, SwitchingTheMeterKindRestartsTheMeter) {
+    QrtComp300Editor page;
+    int starts = 0;
+    QObject::connect(&page, &QrtEditor::startMeter, [&starts] { ++starts; });
+    page.parameter6Changed(1);
+    EXPECT_EQ(starts, 1);
+    page.parameter6Changed(0);
+    EXPECT_EQ(starts, 2);
+    page.parameter1Changed(50);
+    page.parameter7Changed(1);
+    EXPECT_EQ(starts, 2);
+}
+
+TEST(QrtComp300, RatioAreasSelectTheRatiosInOrder) {
+    QrtComp300Editor page;
+    ZAnimRotarySwitch* ratio = page.compPanel()->ratioSwitch();
+    ASSERT_NE(ratio, nullptr);
+    ASSERT_EQ(ratio->getPositionCount(), 5);
+    // A point inside each area, in the panel's space (the switch sits at 93, 80).
+    const ZPoint points[] = {{93 - 3, 80 + 19}, {93 - 3, 80 + 4}, {93 + 12, 80 - 4}, {93 + 26, 80 + 4},
+                             {93 + 27, 80 + 19}};
+    const char* ratios[] = {"2", "4", "8", "12", "20"};
+    for (SINT32 k = 0; k < 5; ++k) {
+        const SINT32 position = ratio->positionAtPoint(points[k]);
+        EXPECT_EQ(position, k);
+        char text[kValueTextSize] = {};
+        page.storage()->getValueName(2, position, text, kValueTextSize - 1);
+        EXPECT_STREQ(text, ratios[k]);
+    }
+    EXPECT_EQ(ratio->positionAtPoint(ZPoint{93 + 11, 80 + 11}), -1);
+}
+
+TEST(QrtComp300, CoreSelectsTheMidiController) {
+    QrtComp300Editor page;
+    page.wrapper().changeParameter(6, page.storage()->toNormalised(6, 74));
+    auto* midi = static_cast<ZOldEffect_tollan*>(page.effect())->getOldMidiEvent();
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(midi->selectedController(), 74);
+    auto* core = dynamic_cast<QRT_Comp300*>(page.effect()->pluginCore());
+    ASSERT_NE(core, nullptr);
+    EXPECT_DOUBLE_EQ(core->sampleRate(), 44100.0);
+}
+
+TEST(QrtComp300, MasterPageBindsInputAndTheMasterMeter) {
+    maineditor_test::EditorCore core;
+    QrtMasterEditorIEditorExtensionsWithMeter<QrtComp300Editor> master(nullptr);
+    master.attachMemAPI(core.core);
+    ASSERT_NE(master.notifier(0), nullptr);
+    EXPECT_EQ(master.notifier(0)->namedAddress(), QStringLiteral("00kMultiMasterEffectParam16/kParameter1"));
+    EXPECT_EQ(master.storage()->effectIndexForHost(0), 0);
+    const auto meters = master.findChildren<CMeterNotifier_tollan*>();
+    ASSERT_EQ(meters.size(), 1);
+    EXPECT_EQ(meters[0]->namedAddress(), QStringLiteral("00kMultiMasterEffectMeter/kLevelMeter"));
+}
+
+TEST(QrtComp300, ImagesHaveTheirGivenSizes) {
+    EXPECT_EQ(QImage(QStringLiteral(":/img/comp_bak.png")).size(), QSize(312, 166));
+    EXPECT_EQ(QImage(QStringLiteral(":/img/comp_knb.png")).size(), QSize(23, 713));
+    EXPECT_EQ(QImage(QStringLiteral(":/img/comp_vum.png")).size(), QSize(82, 1054));
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// The effect modules as built: each add-on's identity and commands through
+// its vorn_factory, and the shell's loader taking all of them into one process.
+#include "addons/effects/page/QrtEditor.h"
+#include "addons/effects/toolkit/ZVornParameterStorage.h"
+#include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
+#include "console/MeterNotifier.h"
+#include "framework/memapi/SimpleNotifier.h"
+#include "addons/maineditor/shell/tests/AddOnModuleTestSupport.h"
+#include "host/shell/AddOnList.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <dlfcn.h>
+
+namespace {
+
+// One row per effect add-on; the other effects add theirs.
+struct EffectAddOnCase {
+    const char* modulePath;
+    const char* word; // the add-on's own word in its symbols
+    unsigned char classId[16];
+    const char* name;
+    int commandCount;
+    const char* editorClass;
+    std::vector<const char*> pageClasses; // per command
+    int parameterCount;
+    const char* background;
+};
+
+const std::vector<EffectAddOnCase>& effectAddOns() {
+    static const std::vector<EffectAddOnCase> rows = {
+        {TOLLAN_WAHTOUCH_ADDON,
+         "WahTouch",
+         {0x6F, 0xF6, 0x72, 0xDD, 0x60, 0xB1, 0x4C, 0x8C, 0x90, 0xDB, 0xBB, 0x79, 0xC1, 0xA3, 0x37, 0x38},
+         "QRT_Wah_Touch",
+         2,
+         "QrtWahTouchEditor",
+         {"QrtInsertionEditorIEditorExtensionsWithMeter", "QrtAdInsertionEditorIEditorExtensionsWithMeter"},
+         10,
+         ":/img/qwah_bak_tch.png"},
+        {TOLLAN_WAHAUTO_ADDON,
+         "WahAuto",
+         {0x92, 0xCF, 0xD0, 0xB7, 0x15, 0x5C, 0x45, 0x24, 0x8E, 0xBC, 0x03, 0x84, 0xBC, 0xA4, 0x41, 0xA8},
+         "QRT_Wah_Auto",
+         2,
+         "QrtWahAutoEditor",
+         {"QrtInsertionEditorIEditorExtensionsWithMeter", "QrtAdInsertionEditorIEditorExtensionsWithMeter"},
+         9,
+         ":/img/qwah_bak_ato.png"},
+        {TOLLAN_WAHPEDAL_ADDON,
+         "WahPedal",
+         {0x6F, 0x3D, 0x7A, 0x35, 0x13, 0x4B, 0x40, 0x86, 0x93, 0xBA, 0x5F, 0xB9, 0xE9, 0xC0, 0xB6, 0x58},
+         "QRT_Wah_Pedal",
+         2,
+         "QrtWahPedalEditor",
+         {"QrtInsertionEditorIEditorExtensionsWithMeter", "QrtAdInsertionEditorIEditorExtensionsWithMeter"},
+         8,
+         ":/img/qwah_bak_pdl.png"},
+        {TOLLAN_COMP300_ADDON,
+         "Comp300",
+         {0x57, 0x1A, 0xC4, 0x3B, 0xF1, 0xE4, 0x48, 0x3F, 0xB5, 0x16, 0x3D, 0xBB, 0x61, 0x9A, 0x46, 0x7F},
+         "QRT_Comp300",
+         3,
+         "QrtComp300Editor",
+         {"QrtInsertionEditorIEditorExtensionsWithMeter", "QrtAdInsertionEditorIEditorExtensionsWithMeter",
+          "QrtMasterEditorIEditorExtensionsWithMeter"},
+         7,
+         ":/img/comp_bak.png"},
+    };
+    return rows;
+}
+
+// The page's class as the module made it: its mangled name names the page
+// class and the effect's page widget it is instantiated on.
+std::string pageClassName(QWidget* page) {
+    return typeid(*page).name();
+}
+
+IGenericEditorPluginInterface* makeAddOn(void* handle) {
+    auto factory = reinterpret_cast<VornFactoryFunction>(dlsym(handle, kVornFactorySymbol));
+    return factory ? factory() : nullptr;
+}
+
+TEST(EffectAddOns, FactoryMakesTheAddOnOfTheTable) {
+    for (const EffectAddOnCase& row : effectAddOns()) {
+        SCOPED_TRACE(row.name);
+        module_test::LoadedModule module(row.modulePath);
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        IGenericEditorPluginInterface* addOn = makeAddOn(module.handle);
+        ASSERT_NE(addOn, nullptr);
+        int result = -1;
+        EXPECT_EQ(addOn->commandCount(&result), row.commandCount);
+        EXPECT_EQ(result, 0);
+        for (int index = 1; index <= row.commandCount; ++index) {
+            AddOnMenuEntry* entry = addOn->menuEntry(index, &result);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(std::memcmp(&entry->classId, row.classId, 16), 0);
+            ASSERT_NE(entry->title, nullptr);
+            EXPECT_EQ(*entry->title, QString::fromLatin1(row.name));
+            EXPECT_EQ(entry->reservedByte, 0);
+            EXPECT_EQ(addOn->freeMenuEntry(entry), S_OK);
+
+            QWidget* page = addOn->performCommand(index, &result);
+            ASSERT_NE(page, nullptr) << index;
+            EXPECT_EQ(result, 0);
+            const std::string className = pageClassName(page);
+            const char* expected = row.pageClasses[std::size_t(index - 1)];
+            // The mangled name holds the page class by its length and name.
+            EXPECT_NE(className.find(std::to_string(std::strlen(expected)) + expected), std::string::npos)
+                << className;
+            EXPECT_NE(className.find(row.editorClass), std::string::npos) << className;
+            EXPECT_TRUE(page->testAttribute(Qt::WA_DeleteOnClose));
+            delete page;
+        }
+        for (int index : {0, row.commandCount + 1}) {
+            result = 0;
+            EXPECT_EQ(addOn->menuEntry(index, &result), nullptr);
+            EXPECT_EQ(result, int(E_FAIL));
+            result = 0;
+            EXPECT_EQ(addOn->performCommand(index, &result), nullptr);
+            EXPECT_EQ(result, int(E_FAIL));
+        }
+        EXPECT_EQ(addOn->Release(), 0u);
+    }
+}
+
+// The compressor's command 3, made by its module, is the master effect page:
+// "Input" on the master block's first parameter and the master meter.
+TEST(EffectAddOns, CompressorCommandThreeBindsTheMasterBlock) {
+    module_test::LoadedModule module(TOLLAN_COMP300_ADDON);
+    ASSERT_NE(module.handle, nullptr) << dlerror();
+    IGenericEditorPluginInterface* addOn = makeAddOn(module.handle);
+    ASSERT_NE(addOn, nullptr);
+    int result = -1;
+    QWidget* page = addOn->performCommand(3, &result);
+    ASSERT_NE(page, nullptr);
+    IEditorExtensions_tollan* extensions = addOn->editorExtensionsOf(page, &result);
+    ASSERT_NE(extensions, nullptr);
+    {
+        maineditor_test::EditorCore core;
+        ASSERT_EQ(extensions->attachMemAPI(core.core), S_OK);
+        auto* editor = static_cast<QrtEditor*>(page);
+        ASSERT_NE(editor->notifier(0), nullptr);
+        EXPECT_EQ(editor->notifier(0)->namedAddress(), QStringLiteral("00kMultiMasterEffectParam16/kParameter1"));
+        const SINT32 input = editor->storage()->effectIndexForHost(0);
+        char name[kValueTextSize] = {};
+        editor->storage()->getName(input, name, kValueTextSize - 1);
+        EXPECT_STREQ(name, "Input");
+        const auto meters = page->findChildren<CMeterNotifier_tollan*>();
+        ASSERT_EQ(meters.size(), 1);
+        EXPECT_EQ(meters[0]->namedAddress(), QStringLiteral("00kMultiMasterEffectMeter/kLevelMeter"));
+        delete page;
+    }
+    EXPECT_EQ(addOn->Release(), 0u);
+}
+
+TEST(EffectAddOns, FactoryIsTheOnlyExportOfOurs) {
+    for (const EffectAddOnCase& row : effectAddOns()) {
+        SCOPED_TRACE(row.name);
+        module_test::expectFactoryIsTheOnlyExportOfOurs(row.modulePath, row.word);
+    }
+}
+
+// The shell's loader over a plug-in folder holding every effect module: all
+// load into this one process, and each page keeps its own effect's tables
+// although they share the family's classes and image paths.
+TEST(EffectAddOns, ShellLoadsEveryEffectModuleIntoOneProcess) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const EffectAddOnCase& row : effectAddOns()) {
+        const QString source = QString::fromLocal8Bit(row.modulePath);
+        ASSERT_TRUE(QFile::copy(source, folder.path() + QLatin1Char('/') + QFileInfo(source).fileName()));
+    }
+    TAddOnList list;
+    ASSERT_EQ(NS_AddOns_tollan::loadAddOns(list, folder.path(), 1), int(effectAddOns().size()));
+    int checked = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        IGenericEditorPluginInterface* addOn = list.at(i)->addOn;
+        AddOnMenuEntry* entry = addOn->menuEntry(1, nullptr);
+        ASSERT_NE(entry, nullptr);
+        const EffectAddOnCase* row = nullptr;
+        for (const EffectAddOnCase& candidate : effectAddOns())
+            if (std::memcmp(&entry->classId, candidate.classId, 16) == 0) row = &candidate;
+        addOn->freeMenuEntry(entry);
+        ASSERT_NE(row, nullptr);
+        SCOPED_TRACE(row->name);
+        int result = -1;
+        QWidget* page = addOn->performCommand(1, &result);
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(pageClassName(page).find(row->editorClass), std::string::npos);
+        // The page widget is a QrtEditor of the module's own build.
+        auto* editor = static_cast<QrtEditor*>(page);
+        ASSERT_NE(editor->storage(), nullptr);
+        EXPECT_EQ(editor->storage()->parameterCount(), row->parameterCount);
+        EXPECT_STREQ(editor->storage()->imagePath(500), row->background);
+        EXPECT_EQ(page->size(), QSize(312, 166));
+        // The background is the module's own image, found under its path.
+        EXPECT_EQ(QImage(QString::fromLatin1(row->background)).size(), QSize(312, 166));
+        delete page;
+        ++checked;
+    }
+    EXPECT_EQ(checked, int(effectAddOns().size()));
+}
+
+// Each page as the shell opens it draws its panel: the module's background
+// with the knobs' strip frames over it. With TOLLAN_EFFECT_SHOTS naming a
+// folder, the pictures are kept there to be looked at.
+TEST(EffectAddOns, PagesOpenedThroughTheShellDrawTheirPanels) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const EffectAddOnCase& row : effectAddOns()) {
+        const QString source = QString::fromLocal8Bit(row.modulePath);
+        ASSERT_TRUE(QFile::copy(source, folder.path() + QLatin1Char('/') + QFileInfo(source).fileName()));
+    }
+    TAddOnList list;
+    ASSERT_EQ(NS_AddOns_tollan::loadAddOns(list, folder.path(), 1), int(effectAddOns().size()));
+    const QString shots = qEnvironmentVariable("TOLLAN_EFFECT_SHOTS");
+    for (int i = 0; i < list.count(); ++i) {
+        int result = -1;
+        QWidget* page = list.at(i)->addOn->performCommand(1, &result);
+        ASSERT_NE(page, nullptr);
+        const QImage picture = page->grab().toImage();
+        const QImage background(static_cast<QrtEditor*>(page)->storage()->imagePath(500));
+        ASSERT_EQ(picture.size(), QSize(312, 166));
+        // The background shows where no control sits; the knob strip where one does.
+        EXPECT_EQ(picture.pixel(300, 160), background.pixel(300, 160));
+        int differing = 0;
+        for (int y = 52; y < 135; ++y)
+            for (int x = 35; x < 215; ++x)
+                differing += picture.pixel(x, y) != background.pixel(x, y);
+        EXPECT_GT(differing, 200) << QFileInfo(list.at(i)->library->fileName()).fileName().toStdString();
+        if (!shots.isEmpty())
+            picture.save(shots + QLatin1Char('/') + QFileInfo(list.at(i)->library->fileName()).baseName() +
+                         QStringLiteral(".png"));
+        delete page;
+    }
+}
+
+} // namespace
