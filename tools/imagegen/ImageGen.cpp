@@ -176,6 +176,16 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
         painter.setBrush(entry.colour);
         painter.drawRoundedRect(QRectF(cell).adjusted(1, 1, -1, -1), 6, 6);
         imageGenText(painter, cell, label, QColor(255, 255, 255));
+    } else if (entry.style == QLatin1String("strip")) {
+        // A frame over something the widget paints below: only the outline and
+        // a label at the right end are drawn, the inside stays transparent.
+        painter.setPen(entry.colour);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        if (!label.isEmpty()) {
+            const QRect right(cell.right() - cell.height() * 3, cell.top(), cell.height() * 3, cell.height());
+            imageGenText(painter, right, label, entry.colour);
+        }
     } else if (entry.style == QLatin1String("switch")) {
         // Frames of a button: dark when off, the colour when lit.
         const bool on = entry.litFrames.isEmpty() ? frame % 2 == 1 || entry.frames == 1

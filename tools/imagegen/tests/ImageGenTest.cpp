@@ -87,13 +87,21 @@ TEST(ImageGen, DrawnFilesPassPngcheck)
         {"path": "strip.png", "size": [31, 3751], "frames": 121, "style": "lamp"},
         {"path": "spin.png", "size": [34, 51], "frames": 3, "categories": 2, "style": "switch", "labels": ["+"]},
         {"path": "panel.png", "size": [99, 173], "style": "panel", "labels": ["LIST"]},
-        {"path": "plate.png", "size": [320, 48], "style": "text", "labels": ["Please wait"]}]})");
+        {"path": "plate.png", "size": [320, 48], "style": "text", "labels": ["Please wait"]},
+        {"path": "bar.png", "size": [571, 105], "frames": 3, "style": "strip", "labels": ["A", "B", "C"]}]})");
     ASSERT_EQ(run.exitCode, 0);
-    for (const char* name : {"strip.png", "spin.png", "panel.png", "plate.png"}) {
+    for (const char* name : {"strip.png", "spin.png", "panel.png", "plate.png", "bar.png"}) {
         SCOPED_TRACE(name);
         const PngCheck check = runPngCheck(dir.filePath(QStringLiteral("out/") + QLatin1String(name)));
         EXPECT_EQ(check.exitCode, 0) << qPrintable(check.output);
         EXPECT_TRUE(check.output.contains(QStringLiteral("No errors detected"))) << qPrintable(check.output);
+    }
+    // A strip leaves its inside transparent for what is painted below it.
+    const QImage bar(dir.filePath(QStringLiteral("out/bar.png")));
+    ASSERT_EQ(bar.size(), QSize(571, 105));
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(qAlpha(bar.pixel(100, 35 * row + 17)), 0) << row;
+        EXPECT_EQ(qAlpha(bar.pixel(100, 35 * row)), 255) << row;
     }
     // A file cut short is caught, so the check above can fail.
     QFile whole(dir.filePath(QStringLiteral("out/spin.png")));
