@@ -1,6 +1,7 @@
 #include "addons/sync/SyncInitAddOn.h"
 
 #include "IClientServices.h"
+#include "addons/sync/SyncDialog.h"
 #include "addons/sync/SyncInitIEditorExtensions.h"
 
 #include <QCoreApplication>
@@ -34,8 +35,14 @@ QWidget* SyncInitAddOn::performCommand(int index, int* result) {
         answer(result, E_FAIL);
         return nullptr;
     }
+    QWidget* main = nullptr;
+    if (!hostServices || hostServices->mainWidget(&main) != S_OK) main = nullptr;
+    QWidget* parent = main ? main->parentWidget() : nullptr;
     QWidget* page = nullptr;
     switch (index) {
+    case kSyncDialogCommand:
+        page = new SyncInitIEditorExtensions<SyncDialog_tollan>(parent, hostServices);
+        break;
     default:
         // The initialise, utility and bulk dialogs come with their own pages.
         answer(result, E_NOTIMPL);

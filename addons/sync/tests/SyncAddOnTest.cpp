@@ -1,5 +1,6 @@
 // The add-on object: the interfaces it answers, its use count, and the six
 // command records it hands the shell.
+#include "SyncCoreFixture.h"
 #include "SyncTestSupport.h"
 
 #include "ShellInterfaces.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QKeySequence>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -138,6 +141,35 @@ TEST(SyncAddOn, OtherCommandNumbersGiveNoRecordAndNoPage) {
         EXPECT_EQ(addOn->performCommand(index, &result), nullptr);
         EXPECT_EQ(result, E_FAIL);
     }
+}
+
+class SyncCommand : public sync_test::SharedCoreTest {
+protected:
+    page_host_test::ServicesWithMain services;
+};
+
+TEST_F(SyncCommand, ASecondCommandClosesThePageOfTheFirst) {
+    QWidget window;
+    auto* main = new QWidget(&window);
+    services.main = main;
+    AddOnHandle addOn = makeAddOn();
+    ASSERT_EQ(addOn->attachEditor(&core(), &services), S_OK);
+    int result = -1;
+    QPointer<QWidget> first = addOn->performCommand(Vorn_SyncEntry::kSyncDialogCommand, &result);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(result, S_OK);
+    EXPECT_EQ(first->parentWidget(), &window); // below the main widget's parent
+    IEditorExtensions_tollan* extensions = addOn->editorExtensionsOf(first, &result);
+    ASSERT_NE(extensions, nullptr);
+    extensions->attachMemAPI(&core());
+    first->show();
+
+    QPointer<QWidget> second = addOn->performCommand(Vorn_SyncEntry::kSyncDialogCommand, &result);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(first.data(), second.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    delete second.data();
 }
 
 TEST(SyncAddOn, EditorExtensionsOfAnythingElseIsNull) {

@@ -1,5 +1,7 @@
 // The progress strip: its form, what it paints for a percentage, its state
 // rows, labels and alert images.
+#include "SyncTestSupport.h"
+
 #include "addons/sync/SyncBar.h"
 #include "framework/appserver/tests/AppServerTestSupport.h"
 
@@ -11,6 +13,8 @@
 #include <QSet>
 
 namespace {
+
+using sync_test::samePixels;
 
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject {
@@ -27,11 +31,6 @@ QImage paintedImage(QWidget& widget) {
     image.fill(Qt::white);
     widget.render(&image);
     return image;
-}
-
-bool samePixels(const QPixmap& first, const QPixmap& second) {
-    return !first.isNull() && first.toImage().convertToFormat(QImage::Format_ARGB32) ==
-                                  second.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 TEST(SyncBarForm, NamesAreUniqueAndGeometriesAsDescribed) {

@@ -7,11 +7,19 @@
 #include "console/VornIMemAPI.h"
 
 #include <QFrame>
+#include <QImage>
+#include <QPixmap>
 
 #include <string>
 #include <vector>
 
 namespace sync_test {
+
+// Two pictures with the same pixels (a null one matches nothing).
+inline bool samePixels(const QPixmap& first, const QPixmap& second) {
+    return !first.isNull() && first.toImage().convertToFormat(QImage::Format_ARGB32) ==
+                                  second.toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 class LoggingCore : public VornIMemAPI_tollan {
 public:
