@@ -1,6 +1,7 @@
 #include "addons/sync/SyncInitAddOn.h"
 
 #include "IClientServices.h"
+#include "addons/sync/Setup.h"
 #include "addons/sync/SyncDialog.h"
 #include "addons/sync/SyncInitIEditorExtensions.h"
 
@@ -40,6 +41,9 @@ QWidget* SyncInitAddOn::performCommand(int index, int* result) {
     QWidget* parent = main ? main->parentWidget() : nullptr;
     QWidget* page = nullptr;
     switch (index) {
+    case kSetupCommand:
+        page = new SyncInitIEditorExtensions<Setup>(parent, hostServices);
+        break;
     case kSyncDialogCommand:
         page = new SyncInitIEditorExtensions<SyncDialog_tollan>(parent, hostServices);
         break;

@@ -21,7 +21,14 @@ class DialogCore : public VornIMemAPI_tollan {
 public:
     DialogCore() : VornIMemAPI_tollan(nullptr, kIUnknownInterfaceBytes, false) {}
 
-    IPrefsQuery* MAPI_prefs() const override { return withPrefs ? &prefs : nullptr; }
+    IPrefsQuery* MAPI_prefs() const override {
+        if (!withPrefs) return nullptr;
+        return otherPrefs ? otherPrefs : &prefs;
+    }
+    HRESULT MAPI_setPortsFromPreferences(bool excludeTaken) override {
+        record("setPorts");
+        return VornIMemAPI_tollan::MAPI_setPortsFromPreferences(excludeTaken);
+    }
     CAutoSyncManager* MAPI_getAutoSyncManager() override {
         return withManager ? VornIMemAPI_tollan::MAPI_getAutoSyncManager() : nullptr;
     }
@@ -49,6 +56,7 @@ public:
     }
 
     mutable CScriptedPrefs prefs;
+    IPrefsQuery* otherPrefs = nullptr; // the shell's own store, when a test gives one
     bool withPrefs = true;
     bool withManager = true;
 
@@ -75,6 +83,7 @@ protected:
     void SetUp() override {
         core().withPrefs = true;
         core().withManager = true;
+        core().otherPrefs = nullptr;
         {
             std::lock_guard<std::mutex> lock(core().prefs.mutex);
             core().prefs.values.clear();
