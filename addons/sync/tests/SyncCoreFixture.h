@@ -25,6 +25,13 @@ public:
         if (!withPrefs) return nullptr;
         return otherPrefs ? otherPrefs : &prefs;
     }
+    CMidiPortNameManager* MAPI_getMidiPortNameManager() override {
+        return withPortNames ? VornIMemAPI_tollan::MAPI_getMidiPortNameManager() : nullptr;
+    }
+    HRESULT MAPI_getAsyncPortNameList(QStringList& names) override {
+        if (asyncListFails) return E_FAIL;
+        return VornIMemAPI_tollan::MAPI_getAsyncPortNameList(names);
+    }
     HRESULT MAPI_setPortsFromPreferences(bool excludeTaken) override {
         record("setPorts");
         return VornIMemAPI_tollan::MAPI_setPortsFromPreferences(excludeTaken);
@@ -59,6 +66,8 @@ public:
     IPrefsQuery* otherPrefs = nullptr; // the shell's own store, when a test gives one
     bool withPrefs = true;
     bool withManager = true;
+    bool withPortNames = true;
+    bool asyncListFails = false;
 
 private:
     std::mutex m_mutex;
@@ -84,6 +93,8 @@ protected:
         core().withPrefs = true;
         core().withManager = true;
         core().otherPrefs = nullptr;
+        core().withPortNames = true;
+        core().asyncListFails = false;
         {
             std::lock_guard<std::mutex> lock(core().prefs.mutex);
             core().prefs.values.clear();
