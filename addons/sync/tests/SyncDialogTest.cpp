@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
 
@@ -164,6 +165,20 @@ TEST_F(SyncDialogTest, RefusalForAMissingEditorPortShowsThePortAlert) {
     EXPECT_EQ(manager->deviceNumber.load(), 3);
     // Start is offered again.
     EXPECT_FALSE(dialog->btnStart->isHidden());
+}
+
+TEST_F(SyncDialogTest, AMousePressOnStartStarts) {
+    DialogPage* dialog = open(true);
+    dialog->show();
+    const QPointF centre = QRectF(dialog->btnStart->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, dialog->btnStart->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog->btnStart, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, dialog->btnStart->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog->btnStart, &release);
+    // Started, and refused at once for the missing editor port.
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kAborted);
 }
 
 TEST_F(SyncDialogTest, WithoutASyncManagerStartDoesNothing) {
