@@ -19,6 +19,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QWindow>
+#include <QFile>
+#include <QMainWindow>
 #include <QImage>
 #include <QPixmap>
 #include <QMetaObject>
@@ -95,6 +99,38 @@ QWidget* syncE2eDialog() {
     return nullptr;
 }
 
+// The deepest visible native window under a global point, as the window
+// system picks the window a click goes to.
+QWindow* syncE2eWindowAt(QWindow* top, const QPoint& global) {
+    QWindow* found = top;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (QObject* child : found->children()) {
+            auto* window = qobject_cast<QWindow*>(child);
+            if (!window || !window->isVisible()) continue;
+            if (QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(global)) {
+                found = window;
+                deeper = true;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// A left click on the widget's centre delivered to the native window under it,
+// so the widget is found the way a click from the window system is.
+void syncE2eClick(QWidget* top, QWidget* target) {
+    const QPoint global = target->mapToGlobal(target->rect().center());
+    QWindow* window = syncE2eWindowAt(top->windowHandle(), global);
+    const QPointF local = window->mapFromGlobal(global);
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+}
+
 class SyncDialogEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -164,7 +200,8 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
         percents.push_back(percent);
         if (!text->text().isEmpty() && (texts.empty() || texts.back() != text->text())) texts.push_back(text->text());
     });
-    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "startSync"));
+    // A click in the editor's window starts the run.
+    syncE2eClick(application->window(), startButton);
     ASSERT_TRUE(syncE2eWaitFor([&] { return dialog.isNull(); }, 120000))
         << "the dialog is still open; last percentage " << (percents.empty() ? -1 : percents.back());
 
@@ -208,6 +245,28 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
             which = name;
     EXPECT_TRUE(shown == alert) << "the bar shows the alert " << which;
     dialog->close();
+}
+
+TEST_F(SyncDialogEndToEndTest, OpeningASavedDocumentBringsTheDialogUpAndItsCloseButtonClosesIt) {
+    VornIMemAPI_tollan* editor = start();
+    ASSERT_NE(editor, nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("saved.doc"));
+    QString error;
+    ASSERT_TRUE(application->saveDocumentAs(path, &error)) << error.toStdString();
+    ASSERT_EQ(syncE2eDialog(), nullptr);
+
+    ASSERT_TRUE(application->openDocument(path, &error)) << error.toStdString();
+    QPointer<QWidget> dialog;
+    ASSERT_TRUE(syncE2eWaitFor([&] { return (dialog = syncE2eDialog()) != nullptr; }, 10000))
+        << "Open brought no synchronisation dialog up";
+    auto* close = dialog->findChild<QWidget*>(QStringLiteral("btnClose"));
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(close->isVisible());
+    syncE2eClick(application->window(), close);
+    EXPECT_TRUE(syncE2eWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 10000))
+        << "a click on the close button left the dialog open";
 }
 
 } // namespace
