@@ -35,6 +35,9 @@ struct ImageGenEntry {
     QColor colour;
     QStringList labels;
     QList<int> litFrames; // switch frames drawn lit; empty: every second frame
+    // Where a panel's label goes inside its cell; empty: the whole cell. A
+    // panel whose right part holds widgets keeps its title out of their way.
+    QRect labelArea;
     // "keys": a keyboard drawn into a panel background, as the keyboard widget lays it out.
     QPoint keysAt;
     int keyLow = 0;
@@ -67,6 +70,14 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
         entry.labels << label.toString();
     for (const QJsonValue& frame : object.value(QStringLiteral("litFrames")).toArray())
         entry.litFrames << frame.toInt(-1);
+    if (object.contains(QStringLiteral("labelArea"))) {
+        const QJsonArray area = object.value(QStringLiteral("labelArea")).toArray();
+        if (area.size() != 4) {
+            imageGenFail(QStringLiteral("%1: a label area is left, top, width and height").arg(entry.path));
+            return false;
+        }
+        entry.labelArea = QRect(area.at(0).toInt(), area.at(1).toInt(), area.at(2).toInt(), area.at(3).toInt());
+    }
     const QJsonObject keys = object.value(QStringLiteral("keys")).toObject();
     if (!keys.isEmpty()) {
         const QJsonArray at = keys.value(QStringLiteral("at")).toArray();
@@ -93,6 +104,11 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
         || entry.width % entry.categories != 0 || entry.height % entry.frames != 0 || !entry.colour.isValid()
         || entry.path.contains(QStringLiteral(".."))) {
         imageGenFail(QStringLiteral("%1: size, frames, categories or colour do not fit").arg(entry.path));
+        return false;
+    }
+    const QRect cell(0, 0, entry.width / entry.categories, entry.height / entry.frames);
+    if (!entry.labelArea.isNull() && (entry.labelArea.isEmpty() || !cell.contains(entry.labelArea))) {
+        imageGenFail(QStringLiteral("%1: the label area does not fit in a cell").arg(entry.path));
         return false;
     }
     return true;
@@ -200,7 +216,9 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
         painter.fillRect(cell, entry.colour);
         painter.setPen(entry.colour.darker(160));
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        imageGenText(painter, cell, label, QColor(230, 232, 236));
+        const QRect labelCell =
+            entry.labelArea.isNull() ? cell : entry.labelArea.translated(cell.topLeft());
+        imageGenText(painter, labelCell, label, QColor(230, 232, 236));
         if (entry.keyHigh >= entry.keyLow)
             imageGenKeys(painter, entry);
     }

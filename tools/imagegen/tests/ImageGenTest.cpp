@@ -114,6 +114,37 @@ TEST(ImageGen, DrawnFilesPassPngcheck)
     EXPECT_NE(runPngCheck(cut.fileName()).exitCode, 0);
 }
 
+// A panel's title drawn in its label area leaves the rest of the panel, where
+// widgets lie, in the plain colour.
+TEST(ImageGen, APanelsLabelStaysInItsLabelArea)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ImageGenRun run = runImageGen(dir, QByteArray(R"({"images": [
+        {"path": "left.png", "size": [330, 90], "style": "panel", "colour": "#2e3a44", "labels": ["USB DETAIL"],
+         "labelArea": [0, 0, 190, 90]},
+        {"path": "whole.png", "size": [330, 90], "style": "panel", "colour": "#2e3a44", "labels": ["USB DETAIL"]}]})"));
+    ASSERT_EQ(run.exitCode, 0);
+    const QColor panel(0x2e, 0x3a, 0x44);
+    // Pixels of the label's colour inside the rectangle, the border left out.
+    auto labelPixels = [&](const QImage& image, const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) != panel) ++count;
+        return count;
+    };
+    const QImage left(dir.filePath(QStringLiteral("out/left.png")));
+    const QImage whole(dir.filePath(QStringLiteral("out/whole.png")));
+    ASSERT_FALSE(left.isNull());
+    ASSERT_FALSE(whole.isNull());
+    const QRect widgets(196, 2, 130, 86);
+    EXPECT_GT(labelPixels(left, QRect(2, 2, 186, 86)), 0);
+    EXPECT_EQ(labelPixels(left, widgets), 0);
+    // Centred in the whole panel the same title reaches into the widgets' part.
+    EXPECT_GT(labelPixels(whole, widgets), 0);
+}
+
 TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
 {
     struct Case {
@@ -129,6 +160,10 @@ TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
         {"no path", R"({"images": [{"size": [10, 10]}]})"},
         {"path leaving the folder", R"({"images": [{"path": "../a.png", "size": [10, 10]}]})"},
         {"bad colour", R"({"images": [{"path": "a.png", "size": [10, 10], "colour": "nocolour"}]})"},
+        {"label area outside the cell",
+         R"({"images": [{"path": "a.png", "size": [20, 20], "frames": 2, "labelArea": [0, 5, 20, 6]}]})"},
+        {"label area of three numbers", R"({"images": [{"path": "a.png", "size": [20, 20], "labelArea": [0, 0, 5]}]})"},
+        {"empty label area", R"({"images": [{"path": "a.png", "size": [20, 20], "labelArea": [0, 0, 0, 5]}]})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
