@@ -1,12 +1,19 @@
 // The synchronisation dialog end to end: the real editor core and shell with
-// the add-ons of the bundle, offscreen, and the simulated instrument on
-// virtual endpoints in this process. The core asks the shell for the dialog,
-// Start runs the automatic synchronisation against the instrument, and the
-// dialog closes once the run is complete.
+// the add-ons of the bundle, offscreen, and the simulated instrument, either
+// on virtual endpoints in this process or, built with
+// TOLLAN_SYNC_E2E_OVER_JACK, as a program of its own over a JACK server of the
+// test's. The core asks the shell for the dialog, Start runs the automatic
+// synchronisation against the instrument, and the dialog closes once the run
+// is complete.
+#ifdef TOLLAN_SYNC_E2E_OVER_JACK
+#include "platform/siminstrument/testing/JackServer.h"
+#include "platform/siminstrument/testing/SimProgram.h"
+#else
 #include "platform/siminstrument/SimInitialMemory.h"
 #include "platform/siminstrument/SimInstrument.h"
 #include "platform/siminstrument/SimScheduler.h"
 #include "platform/siminstrument/SimVirtualPorts.h"
+#endif
 #include "console/SyncManager.h"
 #include "console/TimerThread.h"
 #include "console/VornIMemAPI.h"
@@ -54,6 +61,30 @@ bool syncE2eWaitFor(const std::function<bool()>& done, int deadlineMs) {
     return true;
 }
 
+#ifdef TOLLAN_SYNC_E2E_OVER_JACK
+// The instrument as a program over a JACK server of its own; the editor takes
+// its ports from JACK. It can fall silent while its ports stay.
+class SyncE2ePeer {
+public:
+    bool open(std::string* error) {
+        m_jack = tollan_sim_testing::JackServer::start(*error);
+        if (!m_jack) return false;
+        m_sim = tollan_sim_testing::SimProgram::start({}, *error);
+        if (!m_sim || !m_sim->waitReady()) {
+            if (m_sim) *error += m_sim->errors();
+            return false;
+        }
+        setenv("TOLLAN_MIDI_SYSTEM", "jack", 1);
+        return true;
+    }
+    ~SyncE2ePeer() { setenv("TOLLAN_MIDI_SYSTEM", "off", 1); }
+    void silence() { m_sim->command("fault silence on"); }
+
+private:
+    std::unique_ptr<tollan_sim_testing::JackServer> m_jack;
+    std::unique_ptr<tollan_sim_testing::SimProgram> m_sim;
+};
+#else
 // The instrument on virtual endpoints; it can fall silent while its ports stay.
 class SyncE2ePeer {
 public:
@@ -92,6 +123,7 @@ private:
     std::mutex m_feedLock;
     std::unique_ptr<tollan_sim::SimInstrument> m_instrument;
 };
+#endif
 
 QWidget* syncE2eDialog() {
     for (QWidget* widget : QApplication::allWidgets())
@@ -163,11 +195,12 @@ protected:
     QTemporaryDir settings;
     QTemporaryDir dataHome;
     QByteArray previousDataHome;
+    // The instrument outlives the editor, which TearDown closes first.
+    SyncE2ePeer peer;
     std::unique_ptr<HostApplication> application;
 };
 
 TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogCloses) {
-    SyncE2ePeer peer;
     std::string error;
     ASSERT_TRUE(peer.open(&error)) << error;
     VornIMemAPI_tollan* editor = start();
