@@ -9,11 +9,12 @@
 #include "platform/siminstrument/testing/JackServer.h"
 #include "platform/siminstrument/testing/SimProgram.h"
 #else
-#include "platform/siminstrument/SimInitialMemory.h"
 #include "platform/siminstrument/SimInstrument.h"
 #include "platform/siminstrument/SimScheduler.h"
 #include "platform/siminstrument/SimVirtualPorts.h"
 #endif
+#include "platform/siminstrument/SimInitialMemory.h"
+#include "platform/siminstrument/SimMemory.h"
 #include "console/SyncManager.h"
 #include "console/TimerThread.h"
 #include "console/VornIMemAPI.h"
@@ -125,6 +126,13 @@ private:
 };
 #endif
 
+// The instrument's master volume (system address 00 00 00) as it starts.
+int syncE2eInstrumentMasterVolume() {
+    const tollan_sim::SimMemory memory(tollan_sim::buildInitialMemory());
+    const tollan_sim::Bytes* system = memory.singleData({0x00, 0x00, 0x00});
+    return system && !system->empty() ? (*system)[0] : -1;
+}
+
 QWidget* syncE2eDialog() {
     for (QWidget* widget : QApplication::allWidgets())
         if (widget->objectName() == QLatin1String("syncDialog") && widget->isVisible()) return widget;
@@ -214,6 +222,13 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
     for (const auto& [key, value] : std::vector<std::pair<int, int>>{{538, 1}, {539, 1}, {512, 1}, {513, 1}, {514, 0}})
         prefs->setValue(key, value);
 
+    // The editor's master volume (system block 1, parameter 1) differs from the instrument's until the run.
+    const int instrumentVolume = syncE2eInstrumentMasterVolume();
+    ASSERT_GE(instrumentVolume, 0);
+    editor->MAPI_setIndParam(1, 1, 0, (instrumentVolume + 37) % 128, editor->MAPI_dirtyAllFlags(nullptr),
+                             IMemAPI::EPostAction_Default);
+    ASSERT_NE(editor->MAPI_getIndParam(1, 1, 0, false, nullptr), instrumentVolume);
+
     editor->MAPI_preventOpenSyncDialog(false);
     ASSERT_EQ(editor->MAPI_openSyncDialog(false, true), S_OK);
     QPointer<QWidget> dialog;
@@ -250,6 +265,8 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
     EXPECT_EQ(targets[1], QStringLiteral("Synchronizing Current Mix"));
     EXPECT_TRUE(syncE2eWaitFor([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 2; }, 30000))
         << "the editor did not go on line";
+    EXPECT_EQ(editor->MAPI_getIndParam(1, 1, 0, false, nullptr), instrumentVolume)
+        << "the model does not hold the instrument's master volume";
 
     // A silent instrument: the run fails with the alert of its time-out and Start is offered again.
     // Its time-outs run on a scaled clock.
