@@ -267,6 +267,9 @@ public:
     // ---- the object's own operations, in their published order -------------------------
 #include "console/VornIMemAPIPublished.inc"
 
+    // The network port the editor's connection uses now (0, 0 for none).
+    void currentNetworkPort(UINT64& device, UINT32& port) const;
+
 protected:
     // Only Destroy_VornIMemAPI deletes the object.
     ~VornIMemAPI_tollan() override;

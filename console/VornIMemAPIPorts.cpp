@@ -123,6 +123,12 @@ void portWriteId(IPrefsQuery* prefs, int key, const QUuid& id) {
 
 // ---- the published operations -------------------------------------------------------------------
 
+void VornIMemAPI_tollan::currentNetworkPort(UINT64& device, UINT32& port) const {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    device = m_networkDevice;
+    port = m_networkPort;
+}
+
 HRESULT VornIMemAPI_tollan::MAPI_setPortsFromPreferences() {
     return MAPI_setPortsFromPreferences(false);
 }

@@ -117,6 +117,8 @@ signals:
     void enableMenuBar();
     void syncDialogStart();
     void syncDialogRestart();
+    // The synchronisation dialog went away (with or without a run).
+    void syncDialogClosed();
     void noteOn(int ch, int key, int velocity);
     void noteOff(int ch, int key, int velocity);
     void noteAllOff();

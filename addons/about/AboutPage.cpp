@@ -40,15 +40,9 @@ aboutIEditorExtensions::aboutIEditorExtensions(QWidget* parent, IClientServices*
     connect(escape, &QAction::triggered, this, &QWidget::close);
 }
 
-aboutIEditorExtensions::~aboutIEditorExtensions() {
-    // Destroyed while still shown (its window went without hiding it first):
-    // give back what the show took, so no action stays disabled and the menu
-    // bar is not left locked. The filters go with this object by themselves.
-    if (shown) {
-        shown = false;
-        unblock(nullptr);
-    }
-}
+// Destroyed while still shown (its window went without hiding it first): the
+// blocker gives back what the show took.
+aboutIEditorExtensions::~aboutIEditorExtensions() = default;
 
 HRESULT aboutIEditorExtensions::savePrivateData(QVariant&) {
     return S_OK;
@@ -75,7 +69,7 @@ HRESULT aboutIEditorExtensions::pageStatus(IGenericEditorPluginInterface** addOn
 }
 
 bool aboutIEditorExtensions::eventFilter(QObject*, QEvent* event) {
-    return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    return PageBlocker_tollan::swallows(event);
 }
 
 QWidget* aboutIEditorExtensions::mainWidget() const {
@@ -84,59 +78,22 @@ QWidget* aboutIEditorExtensions::mainWidget() const {
     return main;
 }
 
-QList<QWidget*> aboutIEditorExtensions::otherPages(QWidget* main) const {
-    QList<QWidget*> pages;
-    for (QObject* child : main->children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && widget != this && dynamic_cast<IEditorExtensions_tollan*>(widget)) pages << widget;
-    }
-    return pages;
-}
-
-void aboutIEditorExtensions::unblock(QWidget* main) {
-    if (main) {
-        for (QWidget* page : otherPages(main))
-            page->removeEventFilter(this);
-    }
-    // An action destroyed meanwhile has left a null entry behind.
-    for (const QPointer<QAction>& action : disabledActions) {
-        if (action) action->setEnabled(true);
-    }
-    disabledActions.clear();
-    // Only a lock this page took is released: the lock is counted.
-    if (menuBarLocked && memAPI) memAPI->MAPI_lockMenuBar(false);
-    menuBarLocked = false;
-}
-
 void aboutIEditorExtensions::showEvent(QShowEvent* event) {
     about::showEvent(event);
-    if (shown) return;
-    shown = true;
+    if (!blocker.begin()) return;
     QWidget* main = mainWidget();
     if (!main) return;
     activateWindow();
     setFocus(Qt::OtherFocusReason);
-    for (QWidget* page : otherPages(main)) {
-        page->installEventFilter(this);
-        for (QAction* action : page->actions()) {
-            if (action->isEnabled()) {
-                action->setEnabled(false);
-                disabledActions << QPointer<QAction>(action);
-            }
-        }
-    }
-    if (memAPI) {
-        memAPI->MAPI_lockMenuBar(true);
-        menuBarLocked = true;
-    }
+    blocker.takeFrom(main, memAPI);
+    blocker.lockMenuBar();
 }
 
 void aboutIEditorExtensions::hideEvent(QHideEvent* event) {
     about::hideEvent(event);
-    if (!shown) return;
-    shown = false;
+    if (!blocker.end()) return;
     QWidget* main = mainWidget();
-    unblock(main);
+    blocker.release();
     if (main && QApplication::focusWidget()) main->setFocus(Qt::OtherFocusReason);
     close();
 }

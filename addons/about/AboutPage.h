@@ -4,13 +4,11 @@
 // keys and actions) and locks the menu bar.
 #include "IGenericEditorPlugin.h"
 #include "addons/about/ui_about.h"
+#include "addons/common/PageBlocker.h"
 
 #include <QFrame>
-#include <QList>
-#include <QPointer>
 
 class IClientServices;
-class QAction;
 class VornIMemAPI_tollan;
 
 class about : public QFrame, public Ui::about {
@@ -40,9 +38,9 @@ public:
     // Eats the key events of the pages it blocks.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    bool isBlocking() const { return shown; }
+    bool isBlocking() const { return blocker.isBlocking(); }
     VornIMemAPI_tollan* memoryAPI() const { return memAPI; }
-    int disabledActionCount() const { return int(disabledActions.size()); }
+    int disabledActionCount() const { return blocker.disabledActionCount(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -50,15 +48,10 @@ protected:
 
 private:
     QWidget* mainWidget() const;
-    // The other add-on pages directly below the main widget.
-    QList<QWidget*> otherPages(QWidget* main) const;
-    // Gives back what the show took: filters (when the main widget is known),
-    // actions and the menu-bar lock.
-    void unblock(QWidget* main);
 
     IClientServices* clientServices = nullptr;
     VornIMemAPI_tollan* memAPI = nullptr;
-    bool shown = false;
-    QList<QPointer<QAction>> disabledActions;
-    bool menuBarLocked = false;
+    // The shown flag and what the show took; gives it back if the page is
+    // destroyed while shown.
+    PageBlocker_tollan blocker{this, PageBlocker_tollan::NoteOn::Keep};
 };

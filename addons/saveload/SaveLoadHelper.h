@@ -4,6 +4,8 @@
 // later, runs New, Open, Save or Save As through the editor core's document
 // framework, stores the working folder and the preferences, and deletes
 // itself.
+#include "EditorSettings.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -22,8 +24,8 @@ public:
     // The preference that holds the documents' working folder.
     static constexpr int kWorkingFolderPreference = 537;
     // Where the editor keeps its settings; the shell opens the same store.
-    static constexpr char kSettingsOrganisation[] = "neblatollan.org";
-    static constexpr char kSettingsApplication[] = "NeblaTollanEditor";
+    static constexpr const char* kSettingsOrganisation = NS_EditorSettings_tollan::kSettingsOrganisation;
+    static constexpr const char* kSettingsApplication = NS_EditorSettings_tollan::kSettingsApplication;
 
     SaveLoadHelper(IMemAPI* memory, QWidget* parentWidget, int action);
     ~SaveLoadHelper() override;

@@ -5,6 +5,7 @@
 // parameter memory, makes and associates the MIDI proxies, applies the
 // preferences and registers the component as the host's notification sink;
 // the last Release tears the shell down on the user-interface thread.
+#include "EditorSettings.h"
 #include "host/shell/EditorIPrefsQuery.h"
 #include "host/shell/IMPInitialise.h"
 #include "host/shell/PageObject.h"
@@ -35,10 +36,9 @@ class QWidget;
 class TAddOnList;
 
 namespace NS_ShellInit_tollan {
-// Where the editor keeps its settings (user scope); the same wherever the
-// editor opens that store.
-inline constexpr char kSettingsOrganisation[] = "neblatollan.org";
-inline constexpr char kSettingsApplication[] = "NeblaTollanEditor";
+// Where the editor keeps its settings (user scope).
+using NS_EditorSettings_tollan::kSettingsApplication;
+using NS_EditorSettings_tollan::kSettingsOrganisation;
 // How long a release on another thread waits for the tear-down.
 inline constexpr int kReleaseWaitMs = 10100;
 // Flags of MPConnect's flags word that survive it.

@@ -1,6 +1,7 @@
 #include "platform/host/HostApplication.h"
 
 #include "IMemAPI.h"
+#include "console/VornIMemAPI.h"
 #include "framework/utilities/DocumentFramework.h"
 #include "host/shell/IMPInitialise.h"
 #include "host/shell/MPClientInterfaces.h"
@@ -426,6 +427,14 @@ bool HostApplication::openDocument(const QString& path, QString* error) {
     m_documentPath = QFileInfo(path).absoluteFilePath();
     if (m_window) m_window->setWindowFilePath(m_documentPath);
     setStatus(QStringLiteral("Opened %1").arg(m_documentPath));
+    // Loading holds the synchronisation dialog back; an opened document is
+    // offered to the instrument, as the editor's own Open does.
+    if (auto* owner = m_closed ? nullptr : dynamic_cast<IShellOwner_tollan*>(m_initialise)) {
+        if (auto* memory = dynamic_cast<VornIMemAPI_tollan*>(owner->shellMemoryInterface())) {
+            memory->MAPI_preventOpenSyncDialog(false);
+            memory->MAPI_openSyncDialog(false, false);
+        }
+    }
     return true;
 }
 

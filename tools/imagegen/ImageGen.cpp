@@ -37,6 +37,9 @@ struct ImageGenEntry {
     QColor offColour{48, 52, 58}; // a switch's unlit frames
     QStringList labels;
     QList<int> litFrames; // switch frames drawn lit; empty: every second frame
+    // Where a panel's label goes inside its cell; empty: the whole cell. A
+    // panel whose right part holds widgets keeps its title out of their way.
+    QRect labelArea;
     // "keys": a keyboard drawn into a panel background, as the keyboard widget lays it out.
     QPoint keysAt;
     int keyLow = 0;
@@ -71,6 +74,14 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
         entry.labels << label.toString();
     for (const QJsonValue& frame : object.value(QStringLiteral("litFrames")).toArray())
         entry.litFrames << frame.toInt(-1);
+    if (object.contains(QStringLiteral("labelArea"))) {
+        const QJsonArray area = object.value(QStringLiteral("labelArea")).toArray();
+        if (area.size() != 4) {
+            imageGenFail(QStringLiteral("%1: a label area is left, top, width and height").arg(entry.path));
+            return false;
+        }
+        entry.labelArea = QRect(area.at(0).toInt(), area.at(1).toInt(), area.at(2).toInt(), area.at(3).toInt());
+    }
     const QJsonObject keys = object.value(QStringLiteral("keys")).toObject();
     if (!keys.isEmpty()) {
         const QJsonArray at = keys.value(QStringLiteral("at")).toArray();
@@ -98,6 +109,11 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
         || !entry.offColour.isValid()
         || entry.path.contains(QStringLiteral(".."))) {
         imageGenFail(QStringLiteral("%1: size, frames, categories or colour do not fit").arg(entry.path));
+        return false;
+    }
+    const QRect cell(0, 0, entry.width / entry.categories, entry.height / entry.frames);
+    if (!entry.labelArea.isNull() && (entry.labelArea.isEmpty() || !cell.contains(entry.labelArea))) {
+        imageGenFail(QStringLiteral("%1: the label area does not fit in a cell").arg(entry.path));
         return false;
     }
     return true;
@@ -201,6 +217,16 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
         painter.setBrush(entry.colour);
         painter.drawRoundedRect(QRectF(cell).adjusted(1, 1, -1, -1), 6, 6);
         imageGenText(painter, cell, label, QColor(255, 255, 255));
+    } else if (entry.style == QLatin1String("strip")) {
+        // A frame over something the widget paints below: only the outline and
+        // a label at the right end are drawn, the inside stays transparent.
+        painter.setPen(entry.colour);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        if (!label.isEmpty()) {
+            const QRect right(cell.right() - cell.height() * 3, cell.top(), cell.height() * 3, cell.height());
+            imageGenText(painter, right, label, entry.colour);
+        }
     } else if (entry.style == QLatin1String("switch")) {
         // Frames of a button: dark when off, the colour when lit.
         const bool on = entry.litFrames.isEmpty() ? frame % 2 == 1 || entry.frames == 1
@@ -215,7 +241,9 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
         painter.fillRect(cell, entry.colour);
         painter.setPen(entry.colour.darker(160));
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        imageGenText(painter, cell, label, QColor(230, 232, 236));
+        const QRect labelCell =
+            entry.labelArea.isNull() ? cell : entry.labelArea.translated(cell.topLeft());
+        imageGenText(painter, labelCell, label, QColor(230, 232, 236));
         if (entry.keyHigh >= entry.keyLow)
             imageGenKeys(painter, entry);
     }

@@ -79,12 +79,17 @@ void ModeSync::connectSyncEnd(bool on)
                     Qt::UniqueConnection);
         if (autoSync)
             connect(autoSync, SIGNAL(syncAbort( int )), this, SLOT(syncCompleted()), Qt::UniqueConnection);
+        // Closed without a run: nothing else would end the syncing frame.
+        if (QObject* companion = m_memAPI->MAPI_qself())
+            connect(companion, SIGNAL(syncDialogClosed()), this, SLOT(syncCompleted()), Qt::UniqueConnection);
         return;
     }
     if (identity)
         disconnect(identity, SIGNAL(emitTimeOutErr( Bulk::Error )), this, SLOT(syncCompleted()));
     if (autoSync)
         disconnect(autoSync, SIGNAL(syncAbort( int )), this, SLOT(syncCompleted()));
+    if (QObject* companion = m_memAPI->MAPI_qself())
+        disconnect(companion, SIGNAL(syncDialogClosed()), this, SLOT(syncCompleted()));
 }
 
 void ModeSync::onlineClicked()

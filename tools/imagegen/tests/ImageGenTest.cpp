@@ -91,13 +91,21 @@ TEST(ImageGen, DrawnFilesPassPngcheck)
         {"path": "strip.png", "size": [31, 3751], "frames": 121, "style": "lamp"},
         {"path": "spin.png", "size": [34, 51], "frames": 3, "categories": 2, "style": "switch", "labels": ["+"]},
         {"path": "panel.png", "size": [99, 173], "style": "panel", "labels": ["LIST"]},
-        {"path": "plate.png", "size": [320, 48], "style": "text", "labels": ["Please wait"]}]})");
+        {"path": "plate.png", "size": [320, 48], "style": "text", "labels": ["Please wait"]},
+        {"path": "bar.png", "size": [571, 105], "frames": 3, "style": "strip", "labels": ["A", "B", "C"]}]})");
     ASSERT_EQ(run.exitCode, 0);
-    for (const char* name : {"strip.png", "spin.png", "panel.png", "plate.png"}) {
+    for (const char* name : {"strip.png", "spin.png", "panel.png", "plate.png", "bar.png"}) {
         SCOPED_TRACE(name);
         const PngCheck check = runPngCheck(dir.filePath(QStringLiteral("out/") + QLatin1String(name)));
         EXPECT_EQ(check.exitCode, 0) << qPrintable(check.output);
         EXPECT_TRUE(check.output.contains(QStringLiteral("No errors detected"))) << qPrintable(check.output);
+    }
+    // A strip leaves its inside transparent for what is painted below it.
+    const QImage bar(dir.filePath(QStringLiteral("out/bar.png")));
+    ASSERT_EQ(bar.size(), QSize(571, 105));
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(qAlpha(bar.pixel(100, 35 * row + 17)), 0) << row;
+        EXPECT_EQ(qAlpha(bar.pixel(100, 35 * row)), 255) << row;
     }
     // A file cut short is caught, so the check above can fail.
     QFile whole(dir.filePath(QStringLiteral("out/spin.png")));
@@ -108,6 +116,37 @@ TEST(ImageGen, DrawnFilesPassPngcheck)
     cut.write(bytes.left(bytes.size() - 20));
     cut.close();
     EXPECT_NE(runPngCheck(cut.fileName()).exitCode, 0);
+}
+
+// A panel's title drawn in its label area leaves the rest of the panel, where
+// widgets lie, in the plain colour.
+TEST(ImageGen, APanelsLabelStaysInItsLabelArea)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ImageGenRun run = runImageGen(dir, QByteArray(R"({"images": [
+        {"path": "left.png", "size": [330, 90], "style": "panel", "colour": "#2e3a44", "labels": ["USB DETAIL"],
+         "labelArea": [0, 0, 190, 90]},
+        {"path": "whole.png", "size": [330, 90], "style": "panel", "colour": "#2e3a44", "labels": ["USB DETAIL"]}]})"));
+    ASSERT_EQ(run.exitCode, 0);
+    const QColor panel(0x2e, 0x3a, 0x44);
+    // Pixels of the label's colour inside the rectangle, the border left out.
+    auto labelPixels = [&](const QImage& image, const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) != panel) ++count;
+        return count;
+    };
+    const QImage left(dir.filePath(QStringLiteral("out/left.png")));
+    const QImage whole(dir.filePath(QStringLiteral("out/whole.png")));
+    ASSERT_FALSE(left.isNull());
+    ASSERT_FALSE(whole.isNull());
+    const QRect widgets(196, 2, 130, 86);
+    EXPECT_GT(labelPixels(left, QRect(2, 2, 186, 86)), 0);
+    EXPECT_EQ(labelPixels(left, widgets), 0);
+    // Centred in the whole panel the same title reaches into the widgets' part.
+    EXPECT_GT(labelPixels(whole, widgets), 0);
 }
 
 TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
@@ -126,6 +165,10 @@ TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
         {"path leaving the folder", R"({"images": [{"path": "../a.png", "size": [10, 10]}]})"},
         {"bad colour", R"({"images": [{"path": "a.png", "size": [10, 10], "colour": "nocolour"}]})"},
         {"bad off colour", R"({"images": [{"path": "a.png", "size": [10, 10], "offColour": "nocolour"}]})"},
+        {"label area outside the cell",
+         R"({"images": [{"path": "a.png", "size": [20, 20], "frames": 2, "labelArea": [0, 5, 20, 6]}]})"},
+        {"label area of three numbers", R"({"images": [{"path": "a.png", "size": [20, 20], "labelArea": [0, 0, 5]}]})"},
+        {"empty label area", R"({"images": [{"path": "a.png", "size": [20, 20], "labelArea": [0, 0, 0, 5]}]})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

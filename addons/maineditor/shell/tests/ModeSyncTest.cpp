@@ -449,6 +449,22 @@ TEST_F(ModeSyncTest, SyncAbortReturnsToTheFrameOfTheUnchangedValue)
     EXPECT_FALSE(takeConnection(core().MAPI_getIdentityRequest(), SIGNAL(emitTimeOutErr( Bulk::Error ))));
 }
 
+// The synchronisation dialog closed without a run: nothing else would end the
+// syncing frame.
+TEST_F(ModeSyncTest, SyncDialogClosedEndsSyncing)
+{
+    attach();
+    clickOnline();
+    ASSERT_TRUE(panel->isSyncing());
+    auto* companion = qobject_cast<VornQObject_tollan*>(core().MAPI_qself());
+    ASSERT_NE(companion, nullptr);
+    emit companion->syncDialogClosed();
+    EXPECT_FALSE(panel->isSyncing());
+    EXPECT_EQ(panel->syncEnds, 1);
+    EXPECT_EQ(shownFrame(), 0);
+    EXPECT_FALSE(takeConnection(companion, SIGNAL(syncDialogClosed())));
+}
+
 TEST_F(ModeSyncTest, OnlineBecomingOneWhileSyncingEndsIt)
 {
     attach();

@@ -1,0 +1,138 @@
+#include "addons/sync/SyncBar.h"
+
+#include "console/VornUtils.h"
+#include "framework/utilities/Utilities.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+namespace {
+
+struct SyncBarLook {
+    QColor bar;
+    QColor text;
+    const char* stateImage;
+    const char* label;
+};
+
+const SyncBarLook& syncBarLook(int look) {
+    static const SyncBarLook kLooks[] = {
+        {QColor(0, 0, 100), QColor(3, 148, 208), ":/img/nbqe_bar_sending.png", "Sending"},
+        {QColor(0, 100, 0), QColor(0, 204, 0), ":/img/nbqe_bar_sync_rato.png", "Synchronizing"},
+    };
+    return kLooks[look == SyncBar::kLookSync ? 1 : 0];
+}
+
+// Alert images by error code, the same for every look.
+constexpr const char* kAlertImages[] = {
+    nullptr,
+    ":/img/nbqe_bar_alert_bulk.png",
+    ":/img/nbqe_bar_alert_sync.png",
+    ":/img/nbqe_bar_alert_sync.png",
+    ":/img/nbqe_bar_alert_firm.png",
+    ":/img/nbqe_bar_alert_port.png",
+    ":/img/nbqe_bar_alert_incorrect.png",
+};
+constexpr int kLastAlert = 6;
+static_assert(sizeof kAlertImages / sizeof kAlertImages[0] == kLastAlert + 1);
+
+} // namespace
+
+SyncBar::SyncBar(QWidget* parent, int look) : QWidget(parent) {
+    setupUi(this);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    lblText->setText(QCoreApplication::translate("syncBar", ""));
+    NS_Utilities_tollan::adjustFont(this);
+    const SyncBarLook& chosen = syncBarLook(look);
+    m_barColour = chosen.bar;
+    lblText->setForegroundColor(chosen.text);
+    m_stateImage = QPixmap(QString::fromLatin1(chosen.stateImage));
+    m_label = QString::fromLatin1(chosen.label);
+    for (int error = 1; error <= kLastAlert; ++error)
+        m_alerts.insert(error, QPixmap(QString::fromLatin1(kAlertImages[error])));
+    refresh();
+}
+
+SyncBar::~SyncBar() = default;
+
+QPixmap SyncBar::stateRow(int row) const {
+    return Vorn_Utils::stripImage(m_stateImage, row, kStateRows);
+}
+
+void SyncBar::setPercent(int percent) {
+    if (percent == m_percent) return;
+    m_percent = percent;
+    refresh();
+    repaint();
+}
+
+void SyncBar::setError(Bulk::Error error) {
+    m_percent = 0;
+    m_error = error;
+    refresh();
+    repaint();
+}
+
+void SyncBar::setTarget(const QString& name) {
+    m_target = name.isEmpty() ? QString() : QLatin1Char(' ') + name;
+    const int row = rowFor(m_phase);
+    if (row != m_rowShown) showRow(row);
+    showText();
+}
+
+void SyncBar::setTransmit(bool transmit) {
+    m_stateImage = QPixmap(transmit ? QStringLiteral(":/img/nbqe_bar_sending.png")
+                                    : QStringLiteral(":/img/nbqe_bar_receiving.png"));
+    m_label = transmit ? QStringLiteral("Sending") : QStringLiteral("Receiving");
+    m_phase = kNotDrawn;
+    m_rowShown = -1;
+    refresh();
+    repaint();
+}
+
+int SyncBar::rowFor(int phase) const {
+    if (phase == kRunning) return (m_label + m_target).isEmpty() ? 1 : 0;
+    return phase;
+}
+
+void SyncBar::showRow(int row) {
+    lblFront->setBackgroundPixmap(stateRow(row));
+    m_rowShown = row;
+}
+
+void SyncBar::showText() {
+    const bool show = m_error == Bulk::kErrorNone && m_phase == kRunning && m_rowShown == 0;
+    lblText->setText(show ? m_label + m_target : QString());
+}
+
+void SyncBar::refresh() {
+    if (m_error != Bulk::kErrorNone) {
+        // A code without an alert image changes nothing that is shown.
+        if (m_error < 1 || m_error > kLastAlert) {
+            m_errorShown = m_error;
+            return;
+        }
+        if (m_error != m_errorShown) lblFront->setBackgroundPixmap(m_alerts.value(int(m_error)));
+        lblText->setText(QString());
+        m_errorShown = m_error;
+        // The state row must be drawn again once the alert is cleared.
+        m_rowShown = -1;
+        return;
+    }
+    const int phase = m_percent <= 0 ? kIdle : m_percent < 100 ? kRunning : kComplete;
+    const bool errorChanged = m_errorShown != Bulk::kErrorNone;
+    if (!errorChanged && phase == m_phase) return;
+    m_phase = phase;
+    const int row = rowFor(phase);
+    if (errorChanged || row != m_rowShown) showRow(row);
+    showText();
+    m_errorShown = m_error;
+}
+
+void SyncBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (m_error != Bulk::kErrorNone || m_percent < 1) return;
+    const int filled = m_percent >= 100 ? width() : int(width() * m_percent * 0.01);
+    painter.fillRect(QRect(0, 0, filled, height()), m_barColour);
+}

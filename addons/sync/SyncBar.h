@@ -1,0 +1,66 @@
+#pragma once
+// The progress strip of the synchronisation and bulk dialogs: what is being
+// transferred and to which target, a state image, the filled bar for the
+// percentage, and an alert image when a run fails.
+#include "console/VornBulkError.h"
+#include "ui_syncBar.h"
+
+#include <QColor>
+#include <QMap>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class SyncBar : public QWidget, public Ui::syncBar {
+    Q_OBJECT
+
+public:
+    // The looks the dialogs use.
+    enum Look { kLookBulk = 0, kLookSync = 1 };
+    static constexpr int kStateRows = 3;
+
+    SyncBar(QWidget* parent, int look);
+    ~SyncBar() override;
+
+    // Target text: empty, or a blank followed by the name.
+    void setTarget(const QString& name);
+    // The bulk dialog's direction: sending or receiving strip and label.
+    void setTransmit(bool transmit);
+
+    int percent() const { return m_percent; }
+    Bulk::Error error() const { return m_error; }
+    QString labelText() const { return m_label; }
+    QString targetText() const { return m_target; }
+    int rowShown() const { return m_rowShown; }
+    QColor barColour() const { return m_barColour; }
+    // The state image's row as the front label shows it.
+    QPixmap stateRow(int row) const;
+    QPixmap alertImage(Bulk::Error error) const { return m_alerts.value(int(error)); }
+
+public slots:
+    void setPercent(int percent);
+    void setError(Bulk::Error error);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    enum Phase { kIdle = 0, kRunning = 1, kComplete = 2, kNotDrawn = 3 };
+
+    void refresh();
+    int rowFor(int phase) const;
+    void showRow(int row);
+    void showText();
+
+    // User-interface thread only.
+    int m_phase = kNotDrawn; // the first refresh draws
+    int m_percent = 0;
+    Bulk::Error m_error = Bulk::kErrorNone;
+    Bulk::Error m_errorShown = Bulk::kErrorNone;
+    int m_rowShown = -1;
+    QColor m_barColour;
+    QPixmap m_stateImage;
+    QMap<int, QPixmap> m_alerts;
+    QString m_label;
+    QString m_target;
+};

@@ -1,0 +1,254 @@
+#include "addons/sync/SyncDialog.h"
+
+#include "EditorSettings.h"
+#include "IMemAPI.h"
+#include "IPrefsQuery.h"
+#include "addons/sync/SetupUpper.h"
+#include "addons/sync/SyncBar.h"
+#include "addons/sync/SyncDelays.h"
+#include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
+#include "framework/utilities/Utilities.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QMetaObject>
+#include <QSettings>
+#include <QTimer>
+#include <QTimerEvent>
+
+namespace {
+
+// The editor state's mode: block 216, parameter 1; 0 is the voice mode.
+constexpr short kSyncModeBlock = 216;
+constexpr short kSyncModeParam = 1;
+const QPoint kSyncBarPosition(220, 426);
+const QPoint kSyncPanelPosition(225, 81);
+
+} // namespace
+
+SyncDialog_tollan::SyncDialog_tollan(QWidget* parent) : QFrame(parent) {
+    // Closing the dialog destroys it.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setupUi(this);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    NS_Utilities_tollan::adjustFont(this);
+
+    QPixmap veil(guiGurad->size());
+    veil.fill(QColor::fromRgba(kVeilColour));
+    guiGurad->setBackgroundPixmap(veil);
+
+    m_bar = new SyncBar(this, SyncBar::kLookSync);
+    m_bar->move(kSyncBarPosition);
+
+    connect(btnClose, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(btnStart, &QAbstractButton::clicked, this, &SyncDialog_tollan::startSync);
+    connect(btnStop, &QAbstractButton::clicked, this, &SyncDialog_tollan::abortSync);
+    auto addShortcut = [this](const char* key, auto slot) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
+        addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    addShortcut("Escape", &QWidget::close);
+    addShortcut("Return", &SyncDialog_tollan::startSync);
+    addShortcut("Enter", &SyncDialog_tollan::startSync);
+
+    m_glowTimer = startTimer(SyncDelays_tollan::current().glowTickMs);
+}
+
+SyncDialog_tollan::~SyncDialog_tollan() {
+    // The editor core may open the dialog again a little later; the call goes
+    // nowhere if the companion is gone by then.
+    if (VornQObject_tollan* companion = m_companion.data()) {
+        QTimer::singleShot(SyncDelays_tollan::current().reopenAllowedMs, companion,
+                           [companion] { companion->callOffPreventOpenSyncDialog(); });
+        // Whoever shows that a synchronisation is under way stops showing it.
+        emit companion->syncDialogClosed();
+    }
+}
+
+void SyncDialog_tollan::attached() {
+    VornIMemAPI_tollan* memory = vornMemAPI();
+    m_manager = memory ? memory->MAPI_getAutoSyncManager() : nullptr;
+    m_panel = new SetupUpper(this, memory);
+    m_panel->move(kSyncPanelPosition);
+    connect(m_panel, &SetupUpper::updatePortEnable, this, &SyncDialog_tollan::updateGUI);
+    guiGurad->setParent(m_panel);
+    guiGurad->setGeometry(m_panel->rect());
+    guiGurad->raise();
+    m_panel->loadPreferences();
+    m_panel->show();
+    updateGUI();
+    m_bar->setPercent(0);
+    if (memory) {
+        memory->MAPI_signalSlot("2syncDialogStart()", this, "1startSync()", true);
+        memory->MAPI_signalSlot("2syncDialogRestart()", this, "1restartSync()", true);
+    }
+}
+
+void SyncDialog_tollan::updateGUI() {
+    setUpdatesEnabled(false);
+    const bool portsReady = m_panel && m_panel->portsEnabled;
+    switch (m_state) {
+    case kSyncing:
+        btnStart->hide();
+        frameEnter->hide();
+        btnStop->show();
+        guiGurad->show();
+        btnClose->hide();
+        m_bar->setError(Bulk::kErrorNone);
+        break;
+    case kFinished:
+        btnStart->hide();
+        frameEnter->hide();
+        btnStop->hide();
+        guiGurad->hide();
+        btnClose->hide();
+        break;
+    default:
+        btnStart->setVisible(portsReady);
+        frameEnter->setVisible(portsReady);
+        btnStop->hide();
+        guiGurad->hide();
+        btnClose->show();
+        break;
+    }
+    setUpdatesEnabled(true);
+    if (m_panel) m_panel->setUpdatesEnabled(true);
+    repaint();
+}
+
+void SyncDialog_tollan::connectManager(bool on) {
+    if (!m_manager) return;
+    if (on) {
+        // Unique: a restart runs through here again while still connected.
+        connect(m_manager, &CSyncManager::syncNext, this, &SyncDialog_tollan::setNext, Qt::UniqueConnection);
+        connect(m_manager, &CSyncManager::syncProgress, this, &SyncDialog_tollan::setProgress,
+                Qt::UniqueConnection);
+        connect(m_manager, &CSyncManager::syncError, this, &SyncDialog_tollan::setError, Qt::UniqueConnection);
+        connect(m_manager, &CSyncManager::syncAbort, this, &SyncDialog_tollan::endSync, Qt::UniqueConnection);
+        return;
+    }
+    disconnect(m_manager, &CSyncManager::syncNext, this, &SyncDialog_tollan::setNext);
+    disconnect(m_manager, &CSyncManager::syncProgress, this, &SyncDialog_tollan::setProgress);
+    disconnect(m_manager, &CSyncManager::syncError, this, &SyncDialog_tollan::setError);
+    disconnect(m_manager, &CSyncManager::syncAbort, this, &SyncDialog_tollan::endSync);
+}
+
+void SyncDialog_tollan::startSync() {
+    if (btnStart->isHidden() || !m_panel || !m_panel->portsEnabled || m_state == kSyncing) return;
+    m_state = kReady;
+    updateGUI();
+    if (!m_panel->applyPreferences()) return;
+    // Nothing would run: Start stays offered.
+    if (!m_manager) return;
+    connectManager(true);
+    auto& groups = m_manager->groups;
+    groups[CSyncManager::kGroupGlobal].direction.store(m_panel->btnMasterPC->isChecked() ? 1 : 0);
+    groups[CSyncManager::kGroupGlobal].enable.store(m_panel->btnMaster->isChecked() ? 1 : 0);
+    groups[CSyncManager::kGroupCurrent].direction.store(m_panel->btnCurrentPC->isChecked() ? 1 : 0);
+    groups[CSyncManager::kGroupCurrent].enable.store(m_panel->btnCurrent->isChecked() ? 1 : 0);
+    groups[CSyncManager::kGroupVoices].direction.store(m_panel->btnVoicePC->isChecked() ? 1 : 0);
+    groups[CSyncManager::kGroupVoices].enable.store(m_panel->btnVoice->isChecked() ? 1 : 0);
+    m_manager->deviceNumber.store(m_panel->lstDeviceNumber->value());
+    // A refusal for a missing port or identity request has already come
+    // through setError (state 3).
+    if (!m_manager->start()) return;
+    m_state = kSyncing;
+    updateGUI();
+}
+
+void SyncDialog_tollan::abortSync() {
+    if (m_manager) {
+        m_manager->cancelRemaining();
+        m_manager->finishSync(false);
+    }
+    if (m_state == kSyncing) m_bar->setPercent(0);
+    m_state = kAborted;
+    updateGUI();
+    connectManager(false);
+}
+
+void SyncDialog_tollan::reject() {}
+
+void SyncDialog_tollan::setNext(CSyncManager::SyncFeature feature, VornEditorMidi::SyncDirection) {
+    QString target;
+    switch (feature) {
+    case CSyncManager::kFeatureGlobalBulk:
+    case CSyncManager::kFeatureGlobalParams:
+        target = QStringLiteral("Global");
+        break;
+    case CSyncManager::kFeatureCurrentBulk:
+    case CSyncManager::kFeatureCurrentParams: {
+        VornIMemAPI_tollan* memory = vornMemAPI();
+        const bool mix = memory && memory->MAPI_getIndParam(kSyncModeBlock, kSyncModeParam, 0, false, nullptr) != 0;
+        target = mix ? QStringLiteral("Current Mix") : QStringLiteral("Current Voice");
+        break;
+    }
+    case CSyncManager::kFeatureVoices:
+        target = QStringLiteral("Voice");
+        break;
+    default:
+        break;
+    }
+    m_bar->setTarget(target);
+}
+
+void SyncDialog_tollan::setProgress(int percent) {
+    if (m_state == kSyncing) m_bar->setPercent(percent);
+}
+
+void SyncDialog_tollan::setError(Bulk::Error error) {
+    m_bar->setError(error);
+    m_state = kAborted;
+    updateGUI();
+    connectManager(false);
+}
+
+void SyncDialog_tollan::endSync(int progress) {
+    if (progress <= 99) return;
+    m_bar->setPercent(progress);
+    if (m_state == kRestarting) return;
+    m_state = kFinished;
+    updateGUI();
+    QTimer::singleShot(SyncDelays_tollan::current().closeAfterRunMs, this, &QWidget::close);
+}
+
+void SyncDialog_tollan::restartSync() {
+    m_state = kRestarting;
+    updateGUI();
+    QTimer::singleShot(SyncDelays_tollan::current().restartMs, this, &SyncDialog_tollan::startSync);
+}
+
+void SyncDialog_tollan::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_glowTimer) {
+        QFrame::timerEvent(event);
+        return;
+    }
+    m_glowStep = EnterGlow_tollan::advance(m_glowStep);
+    frameEnter->setBackgroundPixmap(m_glow.at(m_glowStep));
+}
+
+void SyncDialog_tollan::closeEvent(QCloseEvent* event) {
+    if (m_state == kSyncing) {
+        event->ignore();
+        return;
+    }
+    QFrame::closeEvent(event);
+}
+
+void SyncDialog_tollan::pageClosing() {
+    if (m_state == kSyncing) abortSync();
+    VornIMemAPI_tollan* memory = vornMemAPI();
+    if (!memory) return;
+    m_companion = dynamic_cast<VornQObject_tollan*>(memory->MAPI_qself());
+    memory->MAPI_preventOpenSyncDialog(true);
+    if (m_panel) m_panel->applyPreferences();
+    if (IPrefsQuery* prefs = memory->MAPI_prefs()) {
+        QSettings settings(QSettings::UserScope, QString::fromLatin1(NS_EditorSettings_tollan::kSettingsOrganisation),
+                           QString::fromLatin1(NS_EditorSettings_tollan::kSettingsApplication));
+        prefs->saveToSettings(settings);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The synchronisation dialog: the page the editor core opens before editing
+// starts. It embeds the setup-and-sync panel, hands the user's choices to the
+// editor core's automatic sync manager on Start and follows the run with the
+// progress bar; a complete run closes it.
+#include "addons/sync/EnterGlow.h"
+#include "console/SyncManager.h"
+#include "console/VornBulkError.h"
+#include "console/EditorMidiMessages.h"
+#include "ui_syncDialog.h"
+
+#include <QFrame>
+#include <QPointer>
+
+class SetupUpper;
+class SyncBar;
+class VornIMemAPI_tollan;
+class VornQObject_tollan;
+
+class SyncDialog_tollan : public QFrame, public Ui::syncDialog {
+    Q_OBJECT
+
+public:
+    enum State { kReady = 1, kSyncing = 2, kAborted = 3, kFinished = 4, kRestarting = 5 };
+    // The translucent veil over the panel during a run.
+    static constexpr QRgb kVeilColour = 0x80045C81; // red 4, green 92, blue 129, alpha 128
+
+    explicit SyncDialog_tollan(QWidget* parent);
+    ~SyncDialog_tollan() override;
+
+    virtual VornIMemAPI_tollan* vornMemAPI() const = 0;
+    // The page template's hooks.
+    void attached();
+    void pageClosing();
+
+    int state() const { return m_state; }
+    SetupUpper* panel() const { return m_panel; }
+    SyncBar* bar() const { return m_bar; }
+    CSyncManager* syncManager() const { return m_manager; }
+    int glowStep() const { return m_glowStep; }
+    const EnterGlow_tollan& glow() const { return m_glow; }
+
+public slots:
+    void startSync();
+    void restartSync();
+    void abortSync();
+    void reject();
+    void setNext(CSyncManager::SyncFeature feature, VornEditorMidi::SyncDirection direction);
+    void setProgress(int percent);
+    void setError(Bulk::Error error);
+    void endSync(int progress);
+    void updateGUI();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    // All on the user-interface thread.
+    int m_state = kReady;
+
+private:
+    void connectManager(bool on);
+
+    CSyncManager* m_manager = nullptr;
+    SetupUpper* m_panel = nullptr;
+    SyncBar* m_bar = nullptr;
+    QPointer<VornQObject_tollan> m_companion;
+    int m_glowTimer = 0;
+    int m_glowStep = 0;
+    EnterGlow_tollan m_glow;
+};

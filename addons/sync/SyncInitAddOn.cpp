@@ -1,0 +1,63 @@
+#include "addons/sync/SyncInitAddOn.h"
+
+#include "IClientServices.h"
+#include "addons/sync/Setup.h"
+#include "addons/sync/SyncDialog.h"
+#include "addons/sync/SyncInitIEditorExtensions.h"
+
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QString>
+#include <QWidget>
+
+SyncInitAddOn::SyncInitAddOn(IUnknown* outerObject, CFUUIDBytes factoryId, bool registerInstance)
+    : AddOnObject_tollan(outerObject, factoryId, registerInstance,
+                         AddOnIdentity_tollan{kSyncInitAddOnClassId, "SyncInit", kCommandCount}) {}
+
+void SyncInitAddOn::describeCommand(int index, AddOnMenuEntry& entry) {
+    const SyncInitCommand_tollan& command = kCommands[index - 1];
+    entry.menuOrder = command.menuOrder;
+    entry.itemOrder = command.entryOrder;
+    // Without a menu entry the record keeps a new record's flags.
+    if (!command.menuTitle) return;
+    entry.menuPath = new QString(QCoreApplication::translate("SyncInitAddOn", command.menuTitle) +
+                                 QStringLiteral("[/]") +
+                                 QCoreApplication::translate("SyncInitAddOn", command.entryTitle));
+    if (command.shortcut) entry.shortcut = new QKeySequence(QString::fromLatin1(command.shortcut));
+    if (command.separator)
+        entry.flags |= NS_AddOnFlags_tollan::kSeparatorBefore;
+    else
+        entry.flags &= UINT16(~NS_AddOnFlags_tollan::kSeparatorBefore);
+}
+
+QWidget* SyncInitAddOn::performCommand(int index, int* result) {
+    if (m_lastPage) m_lastPage->close();
+    if (!isCommand(index)) {
+        answer(result, E_FAIL);
+        return nullptr;
+    }
+    QWidget* main = nullptr;
+    if (!hostServices || hostServices->mainWidget(&main) != S_OK) main = nullptr;
+    QWidget* parent = main ? main->parentWidget() : nullptr;
+    QWidget* page = nullptr;
+    switch (index) {
+    case kSetupCommand:
+        page = new SyncInitIEditorExtensions<Setup>(parent, hostServices);
+        break;
+    case kSyncDialogCommand:
+        page = new SyncInitIEditorExtensions<SyncDialog_tollan>(parent, hostServices);
+        break;
+    default:
+        // The initialise, utility and bulk dialogs come with their own pages.
+        answer(result, E_NOTIMPL);
+        return nullptr;
+    }
+    m_lastPage = page;
+    answer(result, S_OK);
+    return page;
+}
+
+// The add-on's one export.
+extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface* vorn_factory() {
+    return new SyncInitAddOn(nullptr, kIUnknownBytes, false);
+}

@@ -1,0 +1,189 @@
+// The progress strip: its form, what it paints for a percentage, its state
+// rows, labels and alert images.
+#include "SyncTestSupport.h"
+
+#include "addons/sync/SyncBar.h"
+#include "framework/appserver/tests/AppServerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QSet>
+
+namespace {
+
+using sync_test::samePixels;
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+QImage paintedImage(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    widget.render(&image);
+    return image;
+}
+
+TEST(SyncBarForm, NamesAreUniqueAndGeometriesAsDescribed) {
+    SyncBar bar(nullptr, SyncBar::kLookSync);
+    EXPECT_EQ(bar.objectName(), QStringLiteral("syncBar"));
+    EXPECT_EQ(bar.size(), QSize(571, 35));
+    EXPECT_EQ(bar.contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(bar.lblFront->geometry(), QRect(0, 0, 571, 35));
+    EXPECT_EQ(bar.lblFront->parentWidget(), &bar);
+    EXPECT_EQ(bar.lblText->geometry(), QRect(0, 10, 571, 15));
+    EXPECT_EQ(bar.lblText->font().family(), QStringLiteral("NEBLA QE font 10"));
+    QSet<QString> names;
+    for (QObject* child : bar.children()) {
+        if (child->objectName().isEmpty()) continue;
+        EXPECT_FALSE(names.contains(child->objectName())) << qPrintable(child->objectName());
+        names.insert(child->objectName());
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("lblFront")));
+    EXPECT_TRUE(names.contains(QStringLiteral("lblText")));
+}
+
+TEST(SyncBar, LooksGiveTheirColoursStripAndLabel) {
+    struct Row {
+        int look;
+        QColor bar;
+        QColor text;
+        const char* label;
+        const char* strip;
+    };
+    const Row rows[] = {
+        {SyncBar::kLookBulk, QColor(0, 0, 100), QColor(3, 148, 208), "Sending", ":/img/nbqe_bar_sending.png"},
+        {SyncBar::kLookSync, QColor(0, 100, 0), QColor(0, 204, 0), "Synchronizing", ":/img/nbqe_bar_sync_rato.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.look);
+        SyncBar bar(nullptr, row.look);
+        EXPECT_EQ(bar.barColour(), row.bar);
+        EXPECT_EQ(bar.lblText->foregroundColor(), row.text);
+        EXPECT_EQ(bar.labelText(), QLatin1String(row.label));
+        const QPixmap strip(QString::fromLatin1(row.strip));
+        ASSERT_EQ(strip.size(), QSize(571, 105));
+        // Idle: the first row is shown from the start.
+        EXPECT_EQ(bar.rowShown(), 0);
+        EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), strip.copy(0, 0, 571, 35)));
+    }
+}
+
+TEST(SyncBar, HalfWayFillsTheLeftHalfWithTheLooksColour) {
+    SyncBar bar(nullptr, SyncBar::kLookSync);
+    bar.setPercent(50);
+    const QImage image = paintedImage(bar);
+    const int y = 5; // inside the strip's transparent body, above the text
+    EXPECT_EQ(QColor(image.pixel(1, y)), QColor(0, 100, 0));
+    EXPECT_EQ(QColor(image.pixel(284, y)), QColor(0, 100, 0));
+    EXPECT_EQ(QColor(image.pixel(285, y)), QColor(Qt::black));
+    EXPECT_EQ(QColor(image.pixel(500, y)), QColor(Qt::black));
+
+    bar.setPercent(100);
+    EXPECT_EQ(QColor(paintedImage(bar).pixel(569, y)), QColor(0, 100, 0));
+    bar.setPercent(0);
+    EXPECT_EQ(QColor(paintedImage(bar).pixel(1, y)), QColor(Qt::black));
+}
+
+TEST(SyncBar, TheSamePercentageDoesNotRepaint) {
+    SyncBar bar(nullptr, SyncBar::kLookSync);
+    PaintCounter counter;
+    bar.installEventFilter(&counter);
+    bar.show();
+    ASSERT_TRUE(tollan_test::processEventsUntil([&] { return counter.paints > 0; }));
+    tollan_test::drainEvents();
+    counter.paints = 0;
+    bar.setPercent(30);
+    const int afterChange = counter.paints;
+    EXPECT_GE(afterChange, 1); // a change repaints at once
+    bar.setPercent(30);
+    EXPECT_EQ(counter.paints, afterChange);
+    bar.removeEventFilter(&counter);
+}
+
+TEST(SyncBar, RowsAndTextFollowThePhaseAndTarget) {
+    SyncBar bar(nullptr, SyncBar::kLookSync);
+    bar.setTarget(QStringLiteral("Global"));
+    EXPECT_EQ(bar.targetText(), QStringLiteral(" Global"));
+    EXPECT_TRUE(bar.lblText->text().isEmpty()); // idle: no text
+    bar.setPercent(40);
+    EXPECT_EQ(bar.rowShown(), 0);
+    EXPECT_EQ(bar.lblText->text(), QStringLiteral("Synchronizing Global"));
+    bar.setTarget(QStringLiteral("Current Mix"));
+    EXPECT_EQ(bar.lblText->text(), QStringLiteral("Synchronizing Current Mix"));
+    bar.setPercent(100);
+    EXPECT_EQ(bar.rowShown(), 2);
+    EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), bar.stateRow(2)));
+    EXPECT_TRUE(bar.lblText->text().isEmpty());
+    bar.setTarget(QString());
+    EXPECT_TRUE(bar.targetText().isEmpty());
+}
+
+TEST(SyncBar, ErrorsShowTheirAlertImagesAndOthersChangeNothing) {
+    struct Row {
+        int error;
+        const char* image; // null: nothing shown changes
+    };
+    const Row rows[] = {
+        {1, ":/img/nbqe_bar_alert_bulk.png"},      {2, ":/img/nbqe_bar_alert_sync.png"},
+        {3, ":/img/nbqe_bar_alert_sync.png"},      {4, ":/img/nbqe_bar_alert_firm.png"},
+        {5, ":/img/nbqe_bar_alert_port.png"},      {6, ":/img/nbqe_bar_alert_incorrect.png"},
+        {7, nullptr},                              {-1, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.error);
+        SyncBar bar(nullptr, SyncBar::kLookSync);
+        const QPixmap before = bar.lblFront->backgroundPixmap();
+        const QImage paintedBefore = paintedImage(bar);
+        bar.setError(Bulk::Error(row.error));
+        EXPECT_EQ(bar.percent(), 0);
+        if (row.image) {
+            const QPixmap alert(QString::fromLatin1(row.image));
+            ASSERT_EQ(alert.size(), QSize(571, 35));
+            EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), alert));
+            EXPECT_TRUE(bar.lblText->text().isEmpty());
+            // Cleared: the state row comes back.
+            bar.setError(Bulk::kErrorNone);
+            EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), bar.stateRow(0)));
+        } else {
+            EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), before));
+            EXPECT_EQ(paintedImage(bar), paintedBefore);
+        }
+    }
+}
+
+TEST(SyncBar, AnErrorHidesTheBarAndResetsThePercentage) {
+    SyncBar bar(nullptr, SyncBar::kLookSync);
+    bar.setPercent(60);
+    bar.setError(Bulk::kErrorTimeOut);
+    EXPECT_EQ(bar.percent(), 0);
+    bar.setPercent(60); // the alert stays until cleared
+    EXPECT_EQ(QColor(paintedImage(bar).pixel(1, 5)).rgb(),
+              QColor(bar.alertImage(Bulk::kErrorTimeOut).toImage().pixel(1, 5)).rgb());
+}
+
+TEST(SyncBar, ReceivingWhileIdleShowsItsStripAndLabelAtOnce) {
+    SyncBar bar(nullptr, SyncBar::kLookBulk);
+    bar.setTransmit(false);
+    EXPECT_EQ(bar.labelText(), QStringLiteral("Receiving"));
+    const QPixmap receiving(QStringLiteral(":/img/nbqe_bar_receiving.png"));
+    EXPECT_EQ(bar.rowShown(), 0);
+    EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), receiving.copy(0, 0, 571, 35)));
+    // The look's colours stay.
+    EXPECT_EQ(bar.barColour(), QColor(0, 0, 100));
+    bar.setTransmit(true);
+    EXPECT_EQ(bar.labelText(), QStringLiteral("Sending"));
+    EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(),
+                           QPixmap(QStringLiteral(":/img/nbqe_bar_sending.png")).copy(0, 0, 571, 35)));
+}
+
+} // namespace

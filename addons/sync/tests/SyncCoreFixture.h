@@ -1,0 +1,119 @@
+#pragma once
+// One editor core per test program for the add-on's dialogs: the real core
+// with the test's preference store, its companion's threads stopped, and the
+// calls the dialogs make into it recorded.
+#include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
+#include "console/tests/ScriptedPrefs.h"
+#include "framework/appserver/AppServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sync_test {
+
+class DialogCore : public VornIMemAPI_tollan {
+public:
+    DialogCore() : VornIMemAPI_tollan(nullptr, kIUnknownInterfaceBytes, false) {}
+
+    IPrefsQuery* MAPI_prefs() const override {
+        if (!withPrefs) return nullptr;
+        return otherPrefs ? otherPrefs : &prefs;
+    }
+    CMidiPortNameManager* MAPI_getMidiPortNameManager() override {
+        return withPortNames ? VornIMemAPI_tollan::MAPI_getMidiPortNameManager() : nullptr;
+    }
+    HRESULT MAPI_getAsyncPortNameList(QStringList& names) override {
+        if (asyncListFails) return E_FAIL;
+        return VornIMemAPI_tollan::MAPI_getAsyncPortNameList(names);
+    }
+    HRESULT MAPI_setPortsFromPreferences(bool excludeTaken) override {
+        record("setPorts");
+        return VornIMemAPI_tollan::MAPI_setPortsFromPreferences(excludeTaken);
+    }
+    CAutoSyncManager* MAPI_getAutoSyncManager() override {
+        return withManager ? VornIMemAPI_tollan::MAPI_getAutoSyncManager() : nullptr;
+    }
+    HRESULT MAPI_setIndParam(short block, short parameter, short channel, int value, unsigned int flags,
+                             IMemAPI::EPostAction post) override {
+        record("set " + std::to_string(block) + "/" + std::to_string(parameter) + "=" + std::to_string(value));
+        return VornIMemAPI_tollan::MAPI_setIndParam(block, parameter, channel, value, flags, post);
+    }
+    void MAPI_preventOpenSyncDialog(bool prevent) override {
+        record(prevent ? "prevent 1" : "prevent 0");
+        VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(prevent);
+    }
+
+    void record(const std::string& call) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back(call);
+    }
+    std::vector<std::string> calls() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+    void clearCalls() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.clear();
+    }
+
+    mutable CScriptedPrefs prefs;
+    IPrefsQuery* otherPrefs = nullptr; // the shell's own store, when a test gives one
+    bool withPrefs = true;
+    bool withManager = true;
+    bool withPortNames = true;
+    bool asyncListFails = false;
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+};
+
+// Shares the core over a test program; each test starts from an empty
+// preference store, the manager present and nothing recorded.
+class SharedCoreTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_server = CAppServertollan::Instance();
+        s_core = new DialogCore();
+        if (VornQObject_tollan* companion = s_core->companion()) companion->stopThreads();
+    }
+    static void TearDownTestSuite() {
+        s_core->Release();
+        s_core = nullptr;
+        if (s_server) s_server->release();
+        s_server = nullptr;
+    }
+    void SetUp() override {
+        core().withPrefs = true;
+        core().withManager = true;
+        core().otherPrefs = nullptr;
+        core().withPortNames = true;
+        core().asyncListFails = false;
+        {
+            std::lock_guard<std::mutex> lock(core().prefs.mutex);
+            core().prefs.values.clear();
+        }
+        core().MAPI_preventOpenSyncDialog(false);
+        core().MAPI_resetSyncReadyFlag();
+        core().MAPI_lockMenuBarReset();
+        QCoreApplication::processEvents();
+        core().clearCalls();
+    }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        core().MAPI_resetSyncReadyFlag();
+    }
+
+    static DialogCore& core() { return *s_core; }
+
+    static inline CAppServertollan* s_server = nullptr;
+    static inline DialogCore* s_core = nullptr;
+};
+
+} // namespace sync_test

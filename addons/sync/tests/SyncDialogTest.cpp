@@ -1,0 +1,332 @@
+// The synchronisation dialog on the real editor core: its form, what each
+// state shows, Start, Stop, errors, the end of a run, closing and the glow.
+#include "SyncCoreFixture.h"
+#include "SyncTestSupport.h"
+
+#include "addons/sync/SetupUpper.h"
+#include "addons/sync/SyncBar.h"
+#include "addons/sync/SyncDelays.h"
+#include "addons/sync/SyncDialog.h"
+#include "addons/sync/SyncInitIEditorExtensions.h"
+#include "framework/appserver/tests/AppServerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSet>
+
+namespace {
+
+using sync_test::samePixels;
+
+// The page as the add-on makes it, with a way to put it into a state.
+class DialogPage : public SyncInitIEditorExtensions<SyncDialog_tollan> {
+public:
+    using SyncInitIEditorExtensions::SyncInitIEditorExtensions;
+    void enterState(int state) {
+        m_state = state;
+        updateGUI();
+    }
+};
+
+QAction* shortcutAction(QWidget* page, const QKeySequence& key) {
+    for (QAction* action : page->actions())
+        if (action->shortcut() == key) return action;
+    return nullptr;
+}
+
+class SyncDialogTest : public sync_test::SharedCoreTest {
+protected:
+    void SetUp() override {
+        SharedCoreTest::SetUp();
+        SyncDelays_tollan::current() = SyncDelays_tollan{};
+    }
+    void TearDown() override {
+        if (page) {
+            page->enterState(SyncDialog_tollan::kReady);
+            delete page.data();
+        }
+        SyncDelays_tollan::current() = SyncDelays_tollan{};
+        SharedCoreTest::TearDown();
+    }
+
+    // Made and attached as the shell does it; ports ready or not.
+    DialogPage* open(bool portsReady) {
+        page = new DialogPage(nullptr, nullptr);
+        page->attachMemAPI(&core());
+        page->panel()->portsEnabled = portsReady;
+        page->updateGUI();
+        return page;
+    }
+
+    QPointer<DialogPage> page;
+};
+
+TEST_F(SyncDialogTest, FormNamesAreUniqueAndPlacedAsDescribed) {
+    DialogPage* dialog = open(false);
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("syncDialog"));
+    EXPECT_EQ(dialog->size(), QSize(1014, 655));
+    EXPECT_EQ(dialog->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    struct Row {
+        QWidget* widget;
+        QRect geometry;
+    };
+    const Row rows[] = {
+        {dialog->syncBackground, QRect(0, 0, 1014, 655)},
+        {dialog->btnClose, QRect(77, 60, 21, 21)},
+        {dialog->btnStart, QRect(451, 535, 41, 17)},
+        {dialog->btnStop, QRect(520, 535, 41, 17)},
+        {dialog->bar(), QRect(220, 426, 571, 35)},
+        {dialog->panel(), QRect(225, 81, 564, 300)},
+        // The veil lies over the whole panel.
+        {dialog->guiGurad, QRect(0, 0, 564, 300)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(qPrintable(row.widget->objectName()));
+        EXPECT_EQ(row.widget->geometry(), row.geometry);
+    }
+    EXPECT_EQ(dialog->frameEnter->geometry(), QRect(449, 533, 45, 21));
+    EXPECT_EQ(dialog->guiGurad->parentWidget(), dialog->panel());
+    EXPECT_EQ(dialog->guiGurad->backgroundPixmap().toImage().convertToFormat(QImage::Format_ARGB32).pixel(10, 10),
+              SyncDialog_tollan::kVeilColour);
+    QSet<QString> names;
+    for (QWidget* child : dialog->findChildren<QWidget*>()) {
+        if (child->objectName().isEmpty() || child->objectName().startsWith(QLatin1String("qt_"))) continue;
+        EXPECT_FALSE(names.contains(child->objectName())) << qPrintable(child->objectName());
+        names.insert(child->objectName());
+    }
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kReady);
+    EXPECT_EQ(dialog->syncManager(), core().MAPI_getAutoSyncManager());
+}
+
+TEST_F(SyncDialogTest, EachStateShowsItsControls) {
+    struct Row {
+        int state;
+        bool portsReady;
+        bool start; // and the glow frame
+        bool stop;
+        bool veil;
+        bool close;
+    };
+    const Row rows[] = {
+        {1, true, true, false, false, true},   {1, false, false, false, false, true},
+        {3, true, true, false, false, true},   {3, false, false, false, false, true},
+        {5, true, true, false, false, true},   {5, false, false, false, false, true},
+        {2, true, false, true, true, false},   {4, true, false, false, false, false},
+    };
+    DialogPage* dialog = open(true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "state " << row.state << (row.portsReady ? " ready" : " not ready"));
+        dialog->panel()->portsEnabled = row.portsReady;
+        dialog->bar()->setError(Bulk::kErrorTimeOut);
+        dialog->enterState(row.state);
+        EXPECT_EQ(!dialog->btnStart->isHidden(), row.start);
+        EXPECT_EQ(!dialog->frameEnter->isHidden(), row.start);
+        EXPECT_EQ(!dialog->btnStop->isHidden(), row.stop);
+        EXPECT_EQ(!dialog->guiGurad->isHidden(), row.veil);
+        EXPECT_EQ(!dialog->btnClose->isHidden(), row.close);
+        // A run clears the alert; the other states leave it.
+        EXPECT_EQ(dialog->bar()->error(), row.state == 2 ? Bulk::kErrorNone : Bulk::kErrorTimeOut);
+    }
+}
+
+TEST_F(SyncDialogTest, ReturnWithStartHiddenDoesNothing) {
+    DialogPage* dialog = open(false);
+    ASSERT_TRUE(dialog->btnStart->isHidden());
+    for (const char* key : {"Return", "Enter"}) {
+        QAction* action = shortcutAction(dialog, QKeySequence(QString::fromLatin1(key)));
+        ASSERT_NE(action, nullptr) << key;
+        action->trigger();
+    }
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kReady);
+    EXPECT_TRUE(core().calls().empty()); // nothing applied, nothing started
+}
+
+TEST_F(SyncDialogTest, RefusalForAMissingEditorPortShowsThePortAlert) {
+    DialogPage* dialog = open(true);
+    dialog->panel()->btnMaster->setChecked(true);
+    dialog->panel()->btnMasterPC->click();
+    dialog->panel()->btnCurrentQE->click();
+    dialog->panel()->lstDeviceNumber->setValue(3);
+    dialog->startSync();
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kAborted);
+    EXPECT_EQ(dialog->bar()->error(), Bulk::kErrorNoEditorPort);
+    EXPECT_TRUE(samePixels(dialog->bar()->lblFront->backgroundPixmap(),
+                           QPixmap(QStringLiteral(":/img/nbqe_bar_alert_port.png"))));
+    // The panel's choices reached the manager before it refused.
+    CSyncManager* manager = dialog->syncManager();
+    EXPECT_EQ(manager->groups[CSyncManager::kGroupGlobal].enable.load(), 1);
+    EXPECT_EQ(manager->groups[CSyncManager::kGroupGlobal].direction.load(), 1); // instrument to computer
+    EXPECT_EQ(manager->groups[CSyncManager::kGroupCurrent].enable.load(), 0);
+    EXPECT_EQ(manager->groups[CSyncManager::kGroupCurrent].direction.load(), 0); // computer to instrument
+    EXPECT_EQ(manager->deviceNumber.load(), 3);
+    // Start is offered again.
+    EXPECT_FALSE(dialog->btnStart->isHidden());
+}
+
+TEST_F(SyncDialogTest, AMousePressOnStartStarts) {
+    DialogPage* dialog = open(true);
+    dialog->show();
+    const QPointF centre = QRectF(dialog->btnStart->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, dialog->btnStart->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog->btnStart, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, dialog->btnStart->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog->btnStart, &release);
+    // Started, and refused at once for the missing editor port.
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kAborted);
+}
+
+TEST_F(SyncDialogTest, WithoutASyncManagerStartDoesNothing) {
+    core().withManager = false;
+    DialogPage* dialog = open(true);
+    ASSERT_EQ(dialog->syncManager(), nullptr);
+    dialog->startSync();
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kReady);
+    EXPECT_FALSE(dialog->btnStart->isHidden());
+}
+
+TEST_F(SyncDialogTest, ACompleteRunDuringARestartKeepsTheDialogOpen) {
+    SyncDelays_tollan::current().closeAfterRunMs = 0;
+    SyncDelays_tollan::current().restartMs = 0;
+    DialogPage* dialog = open(false); // the restart's start then finds no ports
+    dialog->show();
+    dialog->restartSync();
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kRestarting);
+    dialog->endSync(100);
+    EXPECT_EQ(dialog->bar()->percent(), 100);
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kRestarting);
+    tollan_test::drainEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.isNull());
+
+    // Outside a restart the same end closes the dialog.
+    dialog->enterState(SyncDialog_tollan::kSyncing);
+    dialog->endSync(100);
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kFinished);
+    EXPECT_TRUE(tollan_test::processEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull();
+    }));
+}
+
+TEST_F(SyncDialogTest, SmallerEndsChangeNothing) {
+    DialogPage* dialog = open(true);
+    dialog->enterState(SyncDialog_tollan::kSyncing);
+    dialog->endSync(99);
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kSyncing);
+}
+
+TEST_F(SyncDialogTest, ProgressCountsOnlyDuringARun) {
+    DialogPage* dialog = open(true);
+    dialog->enterState(SyncDialog_tollan::kSyncing);
+    dialog->setProgress(40);
+    EXPECT_EQ(dialog->bar()->percent(), 40);
+    dialog->setError(Bulk::kErrorTimeOut);
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kAborted);
+    dialog->setProgress(60);
+    EXPECT_EQ(dialog->bar()->percent(), 0);
+}
+
+TEST_F(SyncDialogTest, StopDuringARunEmptiesTheBarAndOffersStartAgain) {
+    DialogPage* dialog = open(true);
+    dialog->enterState(SyncDialog_tollan::kSyncing);
+    dialog->setProgress(40);
+    dialog->btnStop->click();
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kAborted);
+    EXPECT_EQ(dialog->bar()->percent(), 0);
+    EXPECT_FALSE(dialog->btnStart->isHidden());
+}
+
+TEST_F(SyncDialogTest, CloseIsRefusedDuringARun) {
+    DialogPage* dialog = open(true);
+    dialog->show();
+    dialog->enterState(SyncDialog_tollan::kSyncing);
+    EXPECT_FALSE(dialog->close());
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->abortSync();
+    EXPECT_TRUE(dialog->close());
+}
+
+TEST_F(SyncDialogTest, NextTargetNamesTheFeature) {
+    struct Row {
+        CSyncManager::SyncFeature feature;
+        int mode;
+        const char* text;
+    };
+    const Row rows[] = {
+        {CSyncManager::kFeatureGlobalBulk, 0, " Global"},     {CSyncManager::kFeatureGlobalParams, 0, " Global"},
+        {CSyncManager::kFeatureCurrentBulk, 5, " Current Mix"}, {CSyncManager::kFeatureCurrentParams, 5, " Current Mix"},
+        {CSyncManager::kFeatureCurrentBulk, 0, " Current Voice"}, {CSyncManager::kFeatureVoices, 0, " Voice"},
+        {CSyncManager::kFeatureSetup, 0, ""},                 {CSyncManager::kFeature8, 0, ""},
+    };
+    DialogPage* dialog = open(true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.feature));
+        core().MAPI_setIndParam(216, 1, 0, row.mode, core().MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
+        dialog->setNext(row.feature, VornEditorMidi::kSyncFromInstrument);
+        EXPECT_EQ(dialog->bar()->targetText(), QString::fromUtf8(row.text));
+    }
+    core().MAPI_setIndParam(216, 1, 0, 0, core().MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
+}
+
+TEST_F(SyncDialogTest, HidingPreventsReopeningUntilAfterTheDialogIsGone) {
+    SyncDelays_tollan::current().reopenAllowedMs = 30;
+    DialogPage* dialog = open(true);
+    auto* companion = core().companion();
+    ASSERT_NE(companion, nullptr);
+    int closed = 0;
+    QMetaObject::Connection counting =
+        QObject::connect(companion, &VornQObject_tollan::syncDialogClosed, [&closed] { ++closed; });
+    dialog->show();
+    dialog->hide();
+    EXPECT_TRUE(core().preventDialog());
+    const std::vector<std::string> calls = core().calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "prevent 1"), calls.end());
+    // Still prevented while the page lives; released only after it is gone.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tollan_test::processEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull();
+    }));
+    EXPECT_EQ(closed, 1);
+    QObject::disconnect(counting);
+    EXPECT_TRUE(tollan_test::processEventsUntil([&] { return !core().preventDialog(); }));
+}
+
+TEST_F(SyncDialogTest, HidingDuringARunStopsItAndTheNotShownStartsNothing) {
+    DialogPage* dialog = open(true);
+    dialog->show();
+    dialog->enterState(SyncDialog_tollan::kSyncing);
+    dialog->pageClosing();
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kAborted);
+}
+
+TEST_F(SyncDialogTest, TheGlowFadesOutAndBack) {
+    DialogPage* dialog = open(true);
+    const EnterGlow_tollan& glow = dialog->glow();
+    const QImage full = glow.image().toImage();
+    // A pixel the image draws fully opaque.
+    const QPoint opaque(full.width() / 2, full.height() / 2);
+    ASSERT_EQ(qAlpha(full.pixel(opaque)), 255);
+    const int levels[] = {23, 46, 69, 93, 116, 139, 162, 186, 209};
+    for (int k = 1; k <= 9; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(EnterGlow_tollan::fadeLevel(k), levels[k - 1]);
+        EXPECT_EQ(qAlpha(glow.fade(k - 1).toImage().pixel(opaque)), levels[k - 1]);
+    }
+    EXPECT_TRUE(samePixels(glow.at(0), glow.image()));
+    EXPECT_TRUE(samePixels(glow.at(1), glow.fade(8)));
+    EXPECT_TRUE(samePixels(glow.at(9), glow.fade(0)));
+    EXPECT_TRUE(glow.at(10).isNull());
+    EXPECT_TRUE(samePixels(glow.at(11), glow.fade(0)));
+    EXPECT_TRUE(samePixels(glow.at(19), glow.fade(8)));
+    EXPECT_EQ(EnterGlow_tollan::advance(19), 0);
+    EXPECT_EQ(EnterGlow_tollan::advance(9), 10);
+}
+
+} // namespace
