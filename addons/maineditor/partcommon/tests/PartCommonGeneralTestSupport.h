@@ -46,6 +46,9 @@ inline void startShared()
     s.server = CAppServertollan::Instance();
     s.editor = std::make_unique<maineditor_test::EditorCore>();
     s.window = std::make_unique<Window>(false, nullptr, nullptr, nullptr, "ignored", Qt::WindowFlags(0x00100000));
+    // Attached as the editor attaches it, so its tree frame has the memory too.
+    s.window->attachMemAPI(s.editor->core);
+    QCoreApplication::processEvents();
 }
 
 inline void stopShared()
