@@ -25,10 +25,8 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kParts = 16;
 
-QApplication* partPageApplication()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+QApplication* partPageApplication() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
@@ -38,16 +36,14 @@ QApplication* partPageApplication()
 
 // One editor core, window and page for the whole program.
 struct PartPageFixture {
-    PartPageFixture()
-    {
+    PartPageFixture() {
         partPageApplication();
         server = CAppServertollan::Instance();
         core = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
         // No heart-beat poll: nothing answers it here.
-        if (VornQObject_tollan* companion = core->companion())
-            companion->stopThreads();
-        window = std::make_unique<MainEditorIEditorExtensions_tollan>(false, nullptr, nullptr, nullptr, "bench",
-                                                                      Qt::WindowFlags(0x00100000));
+        if (VornQObject_tollan* companion = core->companion()) companion->stopThreads();
+        window = std::make_unique<MainEditorIEditorExtensions_tollan>(false, nullptr, nullptr, nullptr,
+                                                                      "bench", Qt::WindowFlags(0x00100000));
         window->attachMemAPI(core);
         page = std::make_unique<PartCommonGeneral>(window.get());
         page->setMemAPI(core);
@@ -63,15 +59,13 @@ struct PartPageFixture {
     QImage image{515, 540, QImage::Format_ARGB32_Premultiplied};
 };
 
-PartPageFixture& fixture()
-{
+PartPageFixture& fixture() {
     // Left to the process's end: the core's threads outlive a static's destructor order.
     static PartPageFixture* made = new PartPageFixture;
     return *made;
 }
 
-void RenderGeneralPageBaseline(benchmark::State& state)
-{
+void RenderGeneralPageBaseline(benchmark::State& state) {
     PartPageFixture& f = fixture();
     tollan_bench::LoopClock clock(tollan_bench::LoopClock::Wall);
     for (auto _ : state) {
@@ -82,8 +76,7 @@ void RenderGeneralPageBaseline(benchmark::State& state)
 }
 BENCHMARK(RenderGeneralPageBaseline)->Unit(benchmark::kMillisecond);
 
-void SetPartAndRenderGeneralPage(benchmark::State& state)
-{
+void SetPartAndRenderGeneralPage(benchmark::State& state) {
     PartPageFixture& f = fixture();
     int part = 0;
     tollan_bench::LoopClock clock(tollan_bench::LoopClock::Wall);
@@ -97,8 +90,7 @@ void SetPartAndRenderGeneralPage(benchmark::State& state)
     const double seconds = clock.secondsPerIteration(state);
     tollan_bench::setRatio(state, "render", clock);
     state.counters["ratio_to_frame"] = seconds / kFrameSeconds;
-    if (f.page->part() < 0 || f.page->part() >= kParts)
-        state.SkipWithError("the page left the parts");
+    if (f.page->part() < 0 || f.page->part() >= kParts) state.SkipWithError("the page left the parts");
 }
 BENCHMARK(SetPartAndRenderGeneralPage)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,8 @@
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
 
 #include "addons/maineditor/shell/MainEditorWindow.h"
-#include "framework/memapi/SimpleNotifier.h"
 #include "console/VornIMemAPI.h"
+#include "framework/memapi/SimpleNotifier.h"
 #include "include/IMemAPI.h"
 #include "widgets/Express.h"
 
@@ -17,16 +17,14 @@ constexpr int kPartCommonGeneralUserTunings = 8;
 constexpr short kPartCommonGeneralUserTuningBlockBase = 17;
 constexpr short kPartCommonGeneralUserTuningNameParam = 1;
 
-const QRegularExpression& partCommonGeneralUserTuning()
-{
+const QRegularExpression& partCommonGeneralUserTuning() {
     static const QRegularExpression pattern(QStringLiteral("^User[1-8]$"));
     return pattern;
 }
 
 } // namespace
 
-const std::array<EqHandleInfo, PartCommonGeneral::kBandCount>& PartCommonGeneral::bandIndicatorTable()
-{
+const std::array<EqHandleInfo, PartCommonGeneral::kBandCount>& PartCommonGeneral::bandIndicatorTable() {
     // Made on first use: a pixmap needs the GUI application.
     static const std::array<EqHandleInfo, kBandCount> table = {
         EqHandleInfo(QPoint(304, 302), QSize(5, 5), QColor(255, 0, 0), 0),
@@ -37,10 +35,9 @@ const std::array<EqHandleInfo, PartCommonGeneral::kBandCount>& PartCommonGeneral
 }
 
 PartCommonGeneral::PartCommonGeneral(MainEditorIEditorExtensions_tollan* owner)
-    : CPartEditor_tollan(owner),
-      m_bandGroup(
-          this, [this](int band) { c3BandEqCurve->setSpotlight(band); }, [this](int band) { showStateHandle(band); })
-{
+    : CPartEditor_tollan(owner), m_bandGroup(
+                                     this, [this](int band) { c3BandEqCurve->setSpotlight(band); },
+                                     [this](int band) { showStateHandle(band); }) {
     setKeepOnReplace(true);
     setupUi(this);
 
@@ -70,53 +67,47 @@ PartCommonGeneral::PartCommonGeneral(MainEditorIEditorExtensions_tollan* owner)
     registerBandTarget(textHighGain, 2);
 }
 
-PartCommonGeneral::~PartCommonGeneral()
-{
+PartCommonGeneral::~PartCommonGeneral() {
     if (MainEditorIEditorExtensions_tollan* window = owner())
         window->removeParamInfoText(labelMicroTuningName);
     delete bandIndicator;
     bandIndicator = nullptr;
 }
 
-void PartCommonGeneral::registerBandTarget(QWidget* widget, int band)
-{
+void PartCommonGeneral::registerBandTarget(QWidget* widget, int band) {
     m_bandGroup.addTarget(widget, band);
 }
 
-void PartCommonGeneral::registerBandDialTarget(CPopupDial* dial, int band)
-{
-    m_bandGroup.addPopupTarget(dial, band, SLOT(targetPopupOpened(CPopupDial*)), SLOT(targetPopupClosed(CPopupDial*)));
+void PartCommonGeneral::registerBandDialTarget(CPopupDial* dial, int band) {
+    m_bandGroup.addPopupTarget(dial, band, SLOT(targetPopupOpened(CPopupDial*)),
+                               SLOT(targetPopupClosed(CPopupDial*)));
 }
 
-void PartCommonGeneral::setMemAPI(IMemAPI* memory)
-{
+void PartCommonGeneral::setMemAPI(IMemAPI* memory) {
     CPartEditor_tollan::setMemAPI(memory);
     if (memory) {
         delete microTuningNameNotifier;
         delete microTuningScaleNotifier;
         microTuningNameNotifier = CSimpleNotifier_tollan::Create(
             *memory, this, QStringLiteral("FDkSystemMicroTuning/kName"), 0, SLOT(updateMicroTuningScale()));
-        microTuningScaleNotifier =
-            CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkVoiceCommonParam8/kMicroTuningScale"),
-                                           part(), SLOT(updateMicroTuningScale()));
+        microTuningScaleNotifier = CSimpleNotifier_tollan::Create(
+            *memory, this, QStringLiteral("FEkVoiceCommonParam8/kMicroTuningScale"), part(),
+            SLOT(updateMicroTuningScale()));
     }
     updateVoiceType();
 }
 
-void PartCommonGeneral::setPart(int part)
-{
+void PartCommonGeneral::setPart(int part) {
     CPartEditor_tollan::setPart(part);
     widgetShowHide();
 }
 
-QStringList PartCommonGeneral::copyExcludeList()
-{
+QStringList PartCommonGeneral::copyExcludeList() {
     // One user tuning's name must not travel to another part's page.
     return {QStringLiteral("FDkSystemMicroTuning/kName")};
 }
 
-QStringList PartCommonGeneral::pasteExcludeList()
-{
+QStringList PartCommonGeneral::pasteExcludeList() {
     return {QStringLiteral("FEkMultiPartParam8/kReceiveChannel"),
             QStringLiteral("FEkMultiPartParam8/kVoiceToArpTypeSwitch"),
             QStringLiteral("FEkMultiPartParam8/kOutputSelect"),
@@ -133,34 +124,43 @@ QStringList PartCommonGeneral::pasteExcludeList()
             QStringLiteral("FDkSystemMicroTuning/kName")};
 }
 
-void PartCommonGeneral::updateMode()
-{
+void PartCommonGeneral::updateMode() {
     CEditor::updateMode();
     setBackgroundPixmap(QPixmap(voiceMode() ? QStringLiteral(":/img/editor/nbqe_bak_voi_general.png")
                                             : QStringLiteral(":/img/editor/nbqe_bak_general.png")));
     widgetShowHide();
 }
 
-void PartCommonGeneral::widgetShowHide()
-{
+void PartCommonGeneral::widgetShowHide() {
     CEditorUpdateLock lock(this);
     const bool drum = voiceTypeFlag();
     const bool voice = voiceMode();
     const int output = outputSelect->value();
     const bool direct = output == 0 || output == 25;
 
-    for (QWidget* widget : {static_cast<QWidget*>(aegSustainLevel), static_cast<QWidget*>(textAegSustainLevel),
-                            static_cast<QWidget*>(aegRelease), static_cast<QWidget*>(textAegRelease),
-                            static_cast<QWidget*>(filterAttackTime), static_cast<QWidget*>(textFilterAttackTime),
-                            static_cast<QWidget*>(filterDecay), static_cast<QWidget*>(textFilterDecay),
-                            static_cast<QWidget*>(filterRelease), static_cast<QWidget*>(textFilterRelease),
-                            static_cast<QWidget*>(filterDepth), static_cast<QWidget*>(textFilterDepth),
-                            static_cast<QWidget*>(partMode), static_cast<QWidget*>(portamentSwitch),
-                            static_cast<QWidget*>(portamentMode), static_cast<QWidget*>(portamentoTime),
-                            static_cast<QWidget*>(textPortamentoTime), static_cast<QWidget*>(keyAssign),
-                            static_cast<QWidget*>(microTuning), static_cast<QWidget*>(labelMicroTuningName),
+    for (QWidget* widget : {static_cast<QWidget*>(aegSustainLevel),
+                            static_cast<QWidget*>(textAegSustainLevel),
+                            static_cast<QWidget*>(aegRelease),
+                            static_cast<QWidget*>(textAegRelease),
+                            static_cast<QWidget*>(filterAttackTime),
+                            static_cast<QWidget*>(textFilterAttackTime),
+                            static_cast<QWidget*>(filterDecay),
+                            static_cast<QWidget*>(textFilterDecay),
+                            static_cast<QWidget*>(filterRelease),
+                            static_cast<QWidget*>(textFilterRelease),
+                            static_cast<QWidget*>(filterDepth),
+                            static_cast<QWidget*>(textFilterDepth),
+                            static_cast<QWidget*>(partMode),
+                            static_cast<QWidget*>(portamentSwitch),
+                            static_cast<QWidget*>(portamentMode),
+                            static_cast<QWidget*>(portamentoTime),
+                            static_cast<QWidget*>(textPortamentoTime),
+                            static_cast<QWidget*>(keyAssign),
+                            static_cast<QWidget*>(microTuning),
+                            static_cast<QWidget*>(labelMicroTuningName),
                             static_cast<QWidget*>(portamentTimeSlopeDial),
-                            static_cast<QWidget*>(portamentTimeSlopeText), static_cast<QWidget*>(portamentTimeMode)})
+                            static_cast<QWidget*>(portamentTimeSlopeText),
+                            static_cast<QWidget*>(portamentTimeMode)})
         widget->setVisible(!drum);
     for (QWidget* widget : {static_cast<QWidget*>(rcvChannel), static_cast<QWidget*>(voiceToArpTypeSwitch),
                             static_cast<QWidget*>(outputSelect), static_cast<QWidget*>(voiceELPan),
@@ -181,7 +181,8 @@ void PartCommonGeneral::widgetShowHide()
         bool root = false;
         if (!drum && memAPI()) {
             const CSimpleNotifier_tollan& scale = *microTuningScaleNotifier;
-            const int minimum = memAPI()->MAPI_getIndParamMin(scale.block, scale.parameter, scale.channel, nullptr);
+            const int minimum =
+                memAPI()->MAPI_getIndParamMin(scale.block, scale.parameter, scale.channel, nullptr);
             const int k = microTuningScaleNotifier->getValue() - minimum;
             root = k >= 0 && k < int(kRootTable.size()) && kRootTable[std::size_t(k)] == 1;
         }
@@ -190,12 +191,10 @@ void PartCommonGeneral::widgetShowHide()
     outputSelect->process(nullptr, 0, 0);
 }
 
-void PartCommonGeneral::updateVoiceType()
-{
+void PartCommonGeneral::updateVoiceType() {
     CPartEditor_tollan::updateVoiceType();
     widgetShowHide();
-    if (!microTuningScaleNotifier || !memAPI())
-        return;
+    if (!microTuningScaleNotifier || !memAPI()) return;
     if (voiceTypeFlag()) {
         microTuning->setLabels(QString());
         return;
@@ -219,14 +218,14 @@ void PartCommonGeneral::updateVoiceType()
     updateMicroTuningScale();
 }
 
-void PartCommonGeneral::updateMicroTuningScale()
-{
+void PartCommonGeneral::updateMicroTuningScale() {
     IMemAPI* memory = memAPI();
     if (memory && microTuningScaleNotifier && microTuningNameNotifier) {
         const CSimpleNotifier_tollan& scale = *microTuningScaleNotifier;
         QString text;
-        memory->MAPI_getDisplayStringForValue(short(part()), 0, &text, nullptr, microTuningScaleNotifier->getValue(),
-                                              scale.channel, scale.block, scale.parameter);
+        memory->MAPI_getDisplayStringForValue(short(part()), 0, &text, nullptr,
+                                              microTuningScaleNotifier->getValue(), scale.channel,
+                                              scale.block, scale.parameter);
         if (partCommonGeneralUserTuning().match(text).hasMatch()) {
             bool read = false;
             const int n = text.mid(4).toInt(&read, 10);
@@ -246,8 +245,7 @@ void PartCommonGeneral::updateMicroTuningScale()
     widgetShowHide();
 }
 
-void PartCommonGeneral::showStateHandle(int band)
-{
+void PartCommonGeneral::showStateHandle(int band) {
     if (band < 0 || band >= kBandCount) {
         bandIndicator->hide();
         return;
@@ -258,31 +256,25 @@ void PartCommonGeneral::showStateHandle(int band)
             record = entry;
             break;
         }
-    if (record.band < 0 || record.band >= kBandCount)
-        return;
+    if (record.band < 0 || record.band >= kBandCount) return;
     bandIndicator->setBackgroundPixmap(record.pixmap);
     record.moveWidget(bandIndicator);
-    if (!bandIndicator->isVisible())
-        bandIndicator->show();
+    if (!bandIndicator->isVisible()) bandIndicator->show();
 }
 
-void PartCommonGeneral::targetPopupOpened(CPopupDial* pDial)
-{
+void PartCommonGeneral::targetPopupOpened(CPopupDial* pDial) {
     m_bandGroup.popupOpened(pDial);
 }
 
-void PartCommonGeneral::targetPopupClosed(CPopupDial* pDial)
-{
+void PartCommonGeneral::targetPopupClosed(CPopupDial* pDial) {
     m_bandGroup.popupClosed(pDial);
 }
 
-bool PartCommonGeneral::eventFilter(QObject* watched, QEvent* event)
-{
+bool PartCommonGeneral::eventFilter(QObject* watched, QEvent* event) {
     m_bandGroup.watch(watched, event);
     return CPartEditor_tollan::eventFilter(watched, event);
 }
 
-void PartCommonGeneral::updateBandSpotlight()
-{
+void PartCommonGeneral::updateBandSpotlight() {
     m_bandGroup.updateSpotlight();
 }

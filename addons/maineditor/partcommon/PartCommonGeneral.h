@@ -22,7 +22,7 @@ public:
     static constexpr int kBandCount = 3;
     // Scale offsets from the scale's minimum that have a root note.
     static constexpr std::array<int, 21> kRootTable = {0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1,
-                                                      1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+                                                       1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
 
     explicit PartCommonGeneral(MainEditorIEditorExtensions_tollan* owner);
     ~PartCommonGeneral() override;

@@ -48,6 +48,9 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
     m_pageList->setObjectName(QStringLiteral("pageList"));
     m_pageList->setGeometry(kTreeAndInfoPageListRect);
     m_pageList->setFocusPolicy(Qt::NoFocus);
+    m_pageList->setFrameShape(QFrame::NoFrame);
+    m_pageList->setStyleSheet(QStringLiteral("QListWidget { background: #26292e; color: #cc6600; }"
+                                             "QListWidget::item:selected { background: #e16600; color: #ffffff; }"));
     connect(m_pageList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (item)
             choosePage(item->text());

@@ -24,8 +24,7 @@ class PartCommonGeneralEndToEndTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { startShared(); }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
         shared().window->edit(nullptr);
         settle();
@@ -36,8 +35,7 @@ protected:
 
 } // namespace
 
-TEST_F(PartCommonGeneralEndToEndTest, ThePageShowsWritesAndSendsThePartsDryLevel)
-{
+TEST_F(PartCommonGeneralEndToEndTest, ThePageShowsWritesAndSendsThePartsDryLevel) {
     using Bytes = std::vector<UINT8>;
     Window& window = *shared().window;
     ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateMode, 0, 1), S_OK);
@@ -72,8 +70,7 @@ TEST_F(PartCommonGeneralEndToEndTest, ThePageShowsWritesAndSendsThePartsDryLevel
     const Bytes expected = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x37, 0x02, 0x16, 0x5A, 0xF7};
     auto sent = [&] {
         for (const Bytes& message : editor().editorPort.written())
-            if (message == expected)
-                return true;
+            if (message == expected) return true;
         return false;
     };
     EXPECT_TRUE(eventsUntil(sent)) << [&] {

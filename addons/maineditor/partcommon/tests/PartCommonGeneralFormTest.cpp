@@ -22,8 +22,7 @@ public:
 
 class PartCommonGeneralRecordingTranslator : public QTranslator {
 public:
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
+    QString translate(const char* context, const char* source, const char*, int) const override {
         // Installing a translator asks Qt's own contexts too.
         if (QByteArray(context) == "PartCommonGeneral")
             seen.append({QString::fromUtf8(context), QString::fromUtf8(source)});
@@ -34,16 +33,15 @@ public:
 };
 
 struct PartCommonGeneralFormRow {
-    const char* name;      // object name at run time
-    const char* parent;    // nullptr: the page
+    const char* name;   // object name at run time
+    const char* parent; // nullptr: the page
     QRect geometry;
-    const char* address;   // the named address, "" none
+    const char* address; // the named address, "" none
 };
 
 } // namespace
 
-TEST(PartCommonGeneralForm, PageTakesItsNameSizeAndBackground)
-{
+TEST(PartCommonGeneralForm, PageTakesItsNameSizeAndBackground) {
     PartCommonGeneralFormFrame page;
     EXPECT_EQ(page.objectName(), QStringLiteral("PartCommonGeneral"));
     EXPECT_EQ(page.size(), QSize(515, 540));
@@ -52,8 +50,7 @@ TEST(PartCommonGeneralForm, PageTakesItsNameSizeAndBackground)
     EXPECT_EQ(page.font().pointSize(), 6);
 }
 
-TEST(PartCommonGeneralForm, WidgetsSitWhereTheFormPutsThem)
-{
+TEST(PartCommonGeneralForm, WidgetsSitWhereTheFormPutsThem) {
     PartCommonGeneralFormFrame page;
     const QList<PartCommonGeneralFormRow> rows = {
         {"voiceNameEdit", nullptr, {80, 16, 206, 15}, "FEkVoiceCommon/kName"},
@@ -62,10 +59,19 @@ TEST(PartCommonGeneralForm, WidgetsSitWhereTheFormPutsThem)
         // The curve keeps the first of its seven addresses and hands the rest to its band notifiers.
         {"band3Equalizer", nullptr, {267, 195, 242, 103}, "FEkMultiPartEqParam8/kEqMidResonance"},
         {"textMidQ", nullptr, {394, 415, 39, 10}, "FEkMultiPartEqParam8/kEqMidResonance"},
-        {"senseOffsetSlider", "noteVelocityLimit", {103, 21, 17, 86}, "FEkMultiPartParam8/kVelocitySenseOffset"},
+        {"senseOffsetSlider",
+         "noteVelocityLimit",
+         {103, 21, 17, 86},
+         "FEkMultiPartParam8/kVelocitySenseOffset"},
         // The left text shows the low limit under the "high" name, and the other way round.
-        {"textVelocityLimitHigh", "noteVelocityLimit", {132, 120, 52, 10}, "FEkMultiPartParam8/kVelocityLimitLow"},
-        {"textVelocityLimitLow", "noteVelocityLimit", {194, 120, 52, 10}, "FEkMultiPartParam8/kVelocityLimitHigh"},
+        {"textVelocityLimitHigh",
+         "noteVelocityLimit",
+         {132, 120, 52, 10},
+         "FEkMultiPartParam8/kVelocityLimitLow"},
+        {"textVelocityLimitLow",
+         "noteVelocityLimit",
+         {194, 120, 52, 10},
+         "FEkMultiPartParam8/kVelocityLimitHigh"},
         {"portamentTimeSlopeText", nullptr, {482, 126, 28, 10}, "FEkVoiceCommonParam8/kLegatoSlope"},
         {"textFilterDepth", nullptr, {164, 488, 28, 10}, "FEkMultiPartParam8/kFegDepth"},
         {"outputSelect", nullptr, {329, 472, 72, 17}, "FEkMultiPartParam8/kOutputSelect"},
@@ -76,15 +82,15 @@ TEST(PartCommonGeneralForm, WidgetsSitWhereTheFormPutsThem)
         auto* widget = page.findChild<QWidget*>(QString::fromLatin1(row.name));
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->geometry(), row.geometry);
-        const QString parent = row.parent ? QString::fromLatin1(row.parent) : QStringLiteral("PartCommonGeneral");
+        const QString parent =
+            row.parent ? QString::fromLatin1(row.parent) : QStringLiteral("PartCommonGeneral");
         EXPECT_EQ(widget->parentWidget()->objectName(), parent);
         auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
         EXPECT_EQ(proxy ? proxy->namedAddress().toStdString() : std::string(), row.address);
     }
 }
 
-TEST(PartCommonGeneralForm, MembersRunFromTheNameToTheReverbSendWithTheCurveRenamed)
-{
+TEST(PartCommonGeneralForm, MembersRunFromTheNameToTheReverbSendWithTheCurveRenamed) {
     PartCommonGeneralFormFrame page;
     // Every widget the page holds directly or in the limits frame is a member.
     const QList<QWidget*> made = page.findChildren<QWidget*>();
@@ -101,8 +107,7 @@ TEST(PartCommonGeneralForm, MembersRunFromTheNameToTheReverbSendWithTheCurveRena
     EXPECT_EQ(page.c3BandEqCurve->property("nHandleImages").toInt(), 3);
 }
 
-TEST(PartCommonGeneralForm, ItsImagesAreCompiledInAtTheirSizes)
-{
+TEST(PartCommonGeneralForm, ItsImagesAreCompiledInAtTheirSizes) {
     struct Image {
         const char* path;
         QSize size;
@@ -115,8 +120,7 @@ TEST(PartCommonGeneralForm, ItsImagesAreCompiledInAtTheirSizes)
     }
 }
 
-TEST(PartCommonGeneralForm, RetranslateHandsTheFirstTwentyRowsToTheTranslatorInOrder)
-{
+TEST(PartCommonGeneralForm, RetranslateHandsTheFirstTwentyRowsToTheTranslatorInOrder) {
     PartCommonGeneralFormFrame page;
     PartCommonGeneralRecordingTranslator translator;
     QCoreApplication::installTranslator(&translator);
@@ -126,10 +130,14 @@ TEST(PartCommonGeneralForm, RetranslateHandsTheFirstTwentyRowsToTheTranslatorInO
     const QString trim = QString(QChar(0xFB02));
     const QStringList rows1to20 = {
         "FEkVoiceCommon/kName",
-        trim, "FEkVoiceCommonParam8/kVoiceCategory1Main",
-        trim, "FEkVoiceCommonParam8/kVoiceCategory1Sub",
-        trim, "FEkVoiceCommonParam8/kVoiceCategory2Main",
-        trim, "FEkVoiceCommonParam8/kVoiceCategory2Sub",
+        trim,
+        "FEkVoiceCommonParam8/kVoiceCategory1Main",
+        trim,
+        "FEkVoiceCommonParam8/kVoiceCategory1Sub",
+        trim,
+        "FEkVoiceCommonParam8/kVoiceCategory2Main",
+        trim,
+        "FEkVoiceCommonParam8/kVoiceCategory2Sub",
         "FEkMultiPartParam8/kPartMode",
         "FEkVoiceCommonParam8/kKeyAssignMode",
         "FEkMultiPartParam8/kReceiveChannel",
@@ -138,15 +146,23 @@ TEST(PartCommonGeneralForm, RetranslateHandsTheFirstTwentyRowsToTheTranslatorInO
         // row 11, the tuning name, has none
         "FEkVoiceCommonParam8/kMicroTuningRoot",
         "FEkMultiPartParam8/kDetune",
-        "%.1f", "Hz$", "FEkMultiPartParam8/kDetune",
+        "%.1f",
+        "Hz$",
+        "FEkMultiPartParam8/kDetune",
         "FEkMultiPartParam8/kNoteShift",
-        "%.0f", "FEkMultiPartParam8/kNoteShift",
-        "FEkMultiPartParam8/kPitchBendRangeLower", "FEkMultiPartParam8/kPitchBendRangeUpper",
+        "%.0f",
+        "FEkMultiPartParam8/kNoteShift",
+        "FEkMultiPartParam8/kPitchBendRangeLower",
         "FEkMultiPartParam8/kPitchBendRangeUpper",
-        "%.0f", "FEkMultiPartParam8/kPitchBendRangeLower",
-        "%.0f", "FEkMultiPartParam8/kPitchBendRangeUpper",
-        "FEkMultiPartEqParam8/kEqMidResonance;FEkMultiPartEqParam8/kEqLowFrequency;FEkMultiPartEqParam8/kEqLowGain;"
-        "FEkMultiPartEqParam8/kEqMidFrequency;FEkMultiPartEqParam8/kEqMidGain;FEkMultiPartEqParam8/kEqHighFrequency;"
+        "FEkMultiPartParam8/kPitchBendRangeUpper",
+        "%.0f",
+        "FEkMultiPartParam8/kPitchBendRangeLower",
+        "%.0f",
+        "FEkMultiPartParam8/kPitchBendRangeUpper",
+        "FEkMultiPartEqParam8/kEqMidResonance;FEkMultiPartEqParam8/kEqLowFrequency;FEkMultiPartEqParam8/"
+        "kEqLowGain;"
+        "FEkMultiPartEqParam8/kEqMidFrequency;FEkMultiPartEqParam8/kEqMidGain;FEkMultiPartEqParam8/"
+        "kEqHighFrequency;"
         "FEkMultiPartEqParam8/kEqHighGain",
     };
     ASSERT_GE(translator.seen.size(), rows1to20.size());

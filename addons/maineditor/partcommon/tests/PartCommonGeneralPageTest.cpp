@@ -22,13 +22,11 @@ class PartCommonGeneralPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { startShared(); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         setMode(1);
         page = makePage(0, false);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         page.reset();
         setMode(1);
         settle();
@@ -36,32 +34,27 @@ protected:
 
     static maineditor_test::EditorCore& editor() { return *shared().editor; }
 
-    void setMode(int mode)
-    {
+    void setMode(int mode) {
         ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateMode, 0, mode), S_OK);
         settle();
     }
     // Writes the parameter a bound widget of the page shows, at the page's part.
-    void writeShown(TMemProxy_tollan* proxy, int value)
-    {
+    void writeShown(TMemProxy_tollan* proxy, int value) {
         ASSERT_EQ(editor().write(proxy->block, proxy->parameter, proxy->channel, value), S_OK);
         settle();
     }
-    int scaleMinimum() const
-    {
+    int scaleMinimum() const {
         const TMemProxy_tollan* scale = page->microTuning;
         return editor().core->MAPI_getIndParamMin(scale->block, scale->parameter, scale->channel, nullptr);
     }
-    QString scaleText(int value) const
-    {
+    QString scaleText(int value) const {
         const TMemProxy_tollan* scale = page->microTuning;
         QString text;
-        editor().core->MAPI_getDisplayStringForValue(short(page->part()), 0, &text, nullptr, value, 0, scale->block,
-                                                     scale->parameter);
+        editor().core->MAPI_getDisplayStringForValue(short(page->part()), 0, &text, nullptr, value, 0,
+                                                     scale->block, scale->parameter);
         return text;
     }
-    void enter(QWidget* widget, bool in)
-    {
+    void enter(QWidget* widget, bool in) {
         QEvent event(in ? QEvent::Enter : QEvent::Leave);
         QCoreApplication::sendEvent(widget, &event);
     }
@@ -80,8 +73,7 @@ struct VisibilityCase {
 
 } // namespace
 
-TEST_F(PartCommonGeneralPageTest, ControlsFollowVoiceTypeModeAndOutputSelect)
-{
+TEST_F(PartCommonGeneralPageTest, ControlsFollowVoiceTypeModeAndOutputSelect) {
     const VisibilityCase cases[] = {
         {"normal multi out 0", false, false, 0, {true, true, true, true, true, true, true}},
         {"normal multi out 25", false, false, 25, {true, true, true, true, true, true, true}},
@@ -101,14 +93,15 @@ TEST_F(PartCommonGeneralPageTest, ControlsFollowVoiceTypeModeAndOutputSelect)
         ASSERT_EQ(page->outputSelect->value(), c.output);
         page->setVoiceTypeFlag(c.drum);
         QWidget* const widgets[7] = {page->filterSustainLevel, page->filterAttackTime, page->rcvChannel,
-                                     page->noteShift, page->dryLevel, page->choSend, page->microTuning};
+                                     page->noteShift,          page->dryLevel,         page->choSend,
+                                     page->microTuning};
         QWidget* const partners[7] = {page->textFilterSustainLevel, page->textFilterAttackTime, nullptr,
-                                      page->textNoteShift, page->textDryLevel, page->revSend, page->labelMicroTuningName};
+                                      page->textNoteShift,          page->textDryLevel,         page->revSend,
+                                      page->labelMicroTuningName};
         for (int i = 0; i < 7; ++i) {
             SCOPED_TRACE(widgets[i]->objectName().toStdString());
             EXPECT_EQ(!widgets[i]->isHidden(), c.shown[i]);
-            if (partners[i])
-                EXPECT_EQ(!partners[i]->isHidden(), c.shown[i]);
+            if (partners[i]) EXPECT_EQ(!partners[i]->isHidden(), c.shown[i]);
         }
         // Untouched by every rule.
         EXPECT_FALSE(page->filterCutoff->isHidden());
@@ -118,8 +111,7 @@ TEST_F(PartCommonGeneralPageTest, ControlsFollowVoiceTypeModeAndOutputSelect)
     page->setVoiceTypeFlag(false);
 }
 
-TEST_F(PartCommonGeneralPageTest, TheRootShowsOnlyForScalesThatHaveOne)
-{
+TEST_F(PartCommonGeneralPageTest, TheRootShowsOnlyForScalesThatHaveOne) {
     const int minimum = scaleMinimum();
     struct Case {
         int offset;
@@ -139,8 +131,7 @@ TEST_F(PartCommonGeneralPageTest, TheRootShowsOnlyForScalesThatHaveOne)
     EXPECT_FALSE(page->microTuningRoot->isHidden());
 }
 
-TEST_F(PartCommonGeneralPageTest, ThePresetScalesAreNumberedAndTheUserScalesKeepTheirNames)
-{
+TEST_F(PartCommonGeneralPageTest, ThePresetScalesAreNumberedAndTheUserScalesKeepTheirNames) {
     QStringList expected;
     for (int i = 1; i <= 13; ++i)
         expected << QStringLiteral("Pre%1").arg(i);
@@ -159,8 +150,7 @@ TEST_F(PartCommonGeneralPageTest, ThePresetScalesAreNumberedAndTheUserScalesKeep
     EXPECT_EQ(page->microTuning->labels().toStdString(), expected.join(QLatin1Char(';')).toStdString());
 }
 
-TEST_F(PartCommonGeneralPageTest, AUserScaleNamesItsTuningAndTheInfoTextFollows)
-{
+TEST_F(PartCommonGeneralPageTest, AUserScaleNamesItsTuningAndTheInfoTextFollows) {
     const int minimum = scaleMinimum();
     writeShown(page->microTuning, minimum + 13); // User1
     const short firstBlock = page->microTuningNameNotifier->block;
@@ -173,7 +163,8 @@ TEST_F(PartCommonGeneralPageTest, AUserScaleNamesItsTuningAndTheInfoTextFollows)
     EXPECT_EQ(page->labelMicroTuningName->text().toStdString(), name.toStdString());
     const auto& texts = Access::paramInfoTexts(*shared().window);
     ASSERT_TRUE(texts.contains(page->labelMicroTuningName));
-    EXPECT_EQ(texts.value(page->labelMicroTuningName).toStdString(), ("Micro Tuning Name\n  " + name).toStdString());
+    EXPECT_EQ(texts.value(page->labelMicroTuningName).toStdString(),
+              ("Micro Tuning Name\n  " + name).toStdString());
 
     // A preset scale shows its own text.
     writeShown(page->microTuning, minimum + 1);
@@ -184,8 +175,7 @@ TEST_F(PartCommonGeneralPageTest, AUserScaleNamesItsTuningAndTheInfoTextFollows)
     EXPECT_FALSE(Access::paramInfoTexts(*shared().window).contains(label));
 }
 
-TEST_F(PartCommonGeneralPageTest, AnOpenPopUpWinsOverThePointerAndTheMarkerFollows)
-{
+TEST_F(PartCommonGeneralPageTest, AnOpenPopUpWinsOverThePointerAndTheMarkerFollows) {
     enter(page->textLowGain, true);
     EXPECT_EQ(page->bandSpotlight, 0);
     page->dialMidQ->popupAction(true);
@@ -211,8 +201,7 @@ TEST_F(PartCommonGeneralPageTest, AnOpenPopUpWinsOverThePointerAndTheMarkerFollo
     enter(page->textDryLevel, false);
 }
 
-TEST_F(PartCommonGeneralPageTest, EachBandsMarkerIsDrawnInItsColourUnderItsColumn)
-{
+TEST_F(PartCommonGeneralPageTest, EachBandsMarkerIsDrawnInItsColourUnderItsColumn) {
     struct Case {
         int band;
         QPoint at;
@@ -236,8 +225,7 @@ TEST_F(PartCommonGeneralPageTest, EachBandsMarkerIsDrawnInItsColourUnderItsColum
     }
 }
 
-TEST_F(PartCommonGeneralPageTest, PointingAtACurveHandleShowsItsMarkerWithoutLightingTheBand)
-{
+TEST_F(PartCommonGeneralPageTest, PointingAtACurveHandleShowsItsMarkerWithoutLightingTheBand) {
     ASSERT_TRUE(QMetaObject::invokeMethod(page->c3BandEqCurve, "mouseOnHandle", Q_ARG(int, 2)));
     EXPECT_FALSE(page->bandIndicator->isHidden());
     EXPECT_EQ(page->bandIndicator->geometry().topLeft(), QPoint(446, 302));
@@ -246,15 +234,20 @@ TEST_F(PartCommonGeneralPageTest, PointingAtACurveHandleShowsItsMarkerWithoutLig
     EXPECT_TRUE(page->bandIndicator->isHidden());
 }
 
-TEST_F(PartCommonGeneralPageTest, APageCopyAndPasteLeaveThePartsOwnSettingsAndTheTuningNameAlone)
-{
+TEST_F(PartCommonGeneralPageTest, APageCopyAndPasteLeaveThePartsOwnSettingsAndTheTuningNameAlone) {
     const QStringList paste = {
-        "FEkMultiPartParam8/kReceiveChannel",   "FEkMultiPartParam8/kVoiceToArpTypeSwitch",
-        "FEkMultiPartParam8/kOutputSelect",     "FEkMultiPartParam8/kVoicePanOnOff",
-        "FEkMultiPartParam8/kVelocitySenseDepth", "FEkMultiPartParam8/kVelocitySenseOffset",
-        "FEkMultiPartParam8/kNoteLimitLow",     "FEkMultiPartParam8/kNoteLimitHigh",
-        "FEkMultiPartParam8/kVelocityLimitLow", "FEkMultiPartParam8/kVelocityLimitHigh",
-        "FEkMultiPartParam8/kDetune",           "FEkMultiPartParam8/kFegSustainLevel",
+        "FEkMultiPartParam8/kReceiveChannel",
+        "FEkMultiPartParam8/kVoiceToArpTypeSwitch",
+        "FEkMultiPartParam8/kOutputSelect",
+        "FEkMultiPartParam8/kVoicePanOnOff",
+        "FEkMultiPartParam8/kVelocitySenseDepth",
+        "FEkMultiPartParam8/kVelocitySenseOffset",
+        "FEkMultiPartParam8/kNoteLimitLow",
+        "FEkMultiPartParam8/kNoteLimitHigh",
+        "FEkMultiPartParam8/kVelocityLimitLow",
+        "FEkMultiPartParam8/kVelocityLimitHigh",
+        "FEkMultiPartParam8/kDetune",
+        "FEkMultiPartParam8/kFegSustainLevel",
         "FEkMultiPartParam8/kDryLevel",
         // The name notifier's address begins with "F" like the part's own: one
         // user tuning's name must not land on another.
@@ -271,14 +264,14 @@ TEST_F(PartCommonGeneralPageTest, APageCopyAndPasteLeaveThePartsOwnSettingsAndTh
     for (const QString& address : paste.mid(0, 13)) {
         bool bound = false;
         for (QObject* child : page->findChildren<QObject*>())
-            if (auto* proxy = dynamic_cast<TMemProxy_tollan*>(child); proxy && proxy->namedAddress() == address)
+            if (auto* proxy = dynamic_cast<TMemProxy_tollan*>(child);
+                proxy && proxy->namedAddress() == address)
                 bound = true;
         EXPECT_TRUE(bound) << address.toStdString();
     }
 }
 
-TEST(EqHandleInfo, RecordsHoldTheirMarkerAndCopyWhole)
-{
+TEST(EqHandleInfo, RecordsHoldTheirMarkerAndCopyWhole) {
     const EqHandleInfo none;
     EXPECT_EQ(none.position, QPoint(0, 0));
     EXPECT_EQ(none.size, QSize(0, 0));
@@ -301,8 +294,7 @@ TEST(EqHandleInfo, RecordsHoldTheirMarkerAndCopyWhole)
     EXPECT_EQ(marker.geometry(), QRect(10, 20, 7, 9));
 }
 
-TEST(EqHandleInfo, TheGeneralPagesTableIsMadeOnceOnFirstUse)
-{
+TEST(EqHandleInfo, TheGeneralPagesTableIsMadeOnceOnFirstUse) {
     const auto& table = PartCommonGeneral::bandIndicatorTable();
     EXPECT_EQ(&table, &PartCommonGeneral::bandIndicatorTable());
     for (int band = 0; band < PartCommonGeneral::kBandCount; ++band) {

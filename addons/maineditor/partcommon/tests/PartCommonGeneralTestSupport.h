@@ -32,57 +32,48 @@ struct Shared {
     std::unique_ptr<Window> window;
 };
 
-inline Shared& shared()
-{
+inline Shared& shared() {
     static Shared state;
     return state;
 }
 
-inline void startShared()
-{
+inline void startShared() {
     Shared& s = shared();
-    if (s.editor)
-        return;
+    if (s.editor) return;
     s.server = CAppServertollan::Instance();
     s.editor = std::make_unique<maineditor_test::EditorCore>();
-    s.window = std::make_unique<Window>(false, nullptr, nullptr, nullptr, "ignored", Qt::WindowFlags(0x00100000));
+    s.window =
+        std::make_unique<Window>(false, nullptr, nullptr, nullptr, "ignored", Qt::WindowFlags(0x00100000));
     // Attached as the editor attaches it, so its tree frame has the memory too.
     s.window->attachMemAPI(s.editor->core);
     QCoreApplication::processEvents();
 }
 
-inline void stopShared()
-{
+inline void stopShared() {
     Shared& s = shared();
     s.window.reset();
     s.editor.reset();
-    if (s.server)
-        s.server->release();
+    if (s.server) s.server->release();
     s.server = nullptr;
 }
 
 // Runs the event loop until the condition holds or five seconds have gone.
-template <typename Condition>
-bool eventsUntil(Condition condition, int timeoutMs = 5000)
-{
+template <typename Condition> bool eventsUntil(Condition condition, int timeoutMs = 5000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
 }
 
-inline void settle()
-{
+inline void settle() {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // The page as the part tree makes it: window as owner, memory, part and voice type.
-inline std::unique_ptr<PartCommonGeneral> makePage(int part, bool drum)
-{
+inline std::unique_ptr<PartCommonGeneral> makePage(int part, bool drum) {
     Shared& s = shared();
     auto page = std::make_unique<PartCommonGeneral>(s.window.get());
     page->setMemAPI(s.editor->core);
@@ -98,6 +89,7 @@ public:
     void TearDown() override { stopShared(); }
 };
 
-inline ::testing::Environment* const g_sharedEnvironment = ::testing::AddGlobalTestEnvironment(new SharedEnvironment);
+inline ::testing::Environment* const g_sharedEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SharedEnvironment);
 
 } // namespace partcommon_test

@@ -15,15 +15,13 @@ class TreePageListTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { startShared(); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         Window& window = *shared().window;
         Access::editScreen(window) = true;
         tree = Access::treeAndInfo(window);
         ASSERT_NE(tree, nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         // Nothing of the list stays on screen for the next test.
         shared().window->edit(nullptr);
         tree->setPart(0);
@@ -35,8 +33,7 @@ protected:
 
 } // namespace
 
-TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree)
-{
+TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
     struct Case {
         const char* name;
         std::function<void(TreeAndInfo&)> show;
@@ -63,8 +60,7 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree)
     EXPECT_TRUE(Access::currentPage(*shared().window).isNull());
 }
 
-TEST_F(TreePageListTest, ClickingTheGeneralPageMakesItOnceAndShowsItInTheEditArea)
-{
+TEST_F(TreePageListTest, ClickingTheGeneralPageMakesItOnceAndShowsItInTheEditArea) {
     Window& window = *shared().window;
     tree->setPart(2);
     QListWidget* list = tree->pageList();
