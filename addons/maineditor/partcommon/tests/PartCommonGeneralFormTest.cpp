@@ -98,6 +98,11 @@ TEST(PartCommonGeneralForm, MembersRunFromTheNameToTheReverbSendWithTheCurveRena
                                page.velocitySenseGraph, page.textRevSend};
     for (QWidget* member : members)
         EXPECT_TRUE(made.contains(member));
+    // The form record is its 85 widget pointers and nothing else.
+    EXPECT_EQ(sizeof(Ui_PartCommonGeneral), 85 * sizeof(QWidget*));
+    EXPECT_EQ(static_cast<void*>(&page.voiceNameEdit),
+              static_cast<void*>(static_cast<Ui_PartCommonGeneral*>(&page)));
+    EXPECT_EQ(static_cast<void*>(&page.textRevSend), static_cast<void*>(&page.voiceNameEdit + 84));
     EXPECT_EQ(page.c3BandEqCurve->objectName(), QStringLiteral("band3Equalizer"));
     EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("c3BandEqCurve")), nullptr);
     // The first made lies below everything, the last above: creation order.

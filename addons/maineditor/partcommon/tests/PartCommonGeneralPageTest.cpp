@@ -101,7 +101,9 @@ TEST_F(PartCommonGeneralPageTest, ControlsFollowVoiceTypeModeAndOutputSelect) {
         for (int i = 0; i < 7; ++i) {
             SCOPED_TRACE(widgets[i]->objectName().toStdString());
             EXPECT_EQ(!widgets[i]->isHidden(), c.shown[i]);
-            if (partners[i]) EXPECT_EQ(!partners[i]->isHidden(), c.shown[i]);
+            if (partners[i]) {
+                EXPECT_EQ(!partners[i]->isHidden(), c.shown[i]);
+            }
         }
         // Untouched by every rule.
         EXPECT_FALSE(page->filterCutoff->isHidden());
