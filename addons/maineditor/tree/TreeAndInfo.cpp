@@ -1,7 +1,13 @@
 #include "addons/maineditor/tree/TreeAndInfo.h"
 
+#include "addons/maineditor/partcommon/PartCommonGeneral.h"
+#include "addons/maineditor/shell/MainEditorWindow.h"
+#include "framework/utilities/Utilities.h"
+#include "include/IMemAPI.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
+
+#include <QListWidget>
 
 namespace {
 
@@ -20,19 +26,45 @@ SINT32 treeAndInfoWord(const UINT8* at)
     return static_cast<SINT32>(bits);
 }
 
+constexpr int kTreeAndInfoPartTree = 1;
+// The part's voice type: 0 a normal voice, otherwise a drum voice.
+constexpr short kTreeAndInfoVoiceTypeBlock = 58;
+constexpr short kTreeAndInfoVoiceTypeParam = 2;
+const QRect kTreeAndInfoPageListRect(4, 120, 195, 240);
+
+const QString& treeAndInfoGeneralPage()
+{
+    static const QString name = QStringLiteral("General");
+    return name;
+}
+
 } // namespace
 
 TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : QFrame(parent), m_owner(owner), m_info(new CLabelDisplay_tollan(this, "info")),
-      m_slideScreenButton(new COnOffButton_tollan(this, "slideScreenButton"))
+      m_slideScreenButton(new COnOffButton_tollan(this, "slideScreenButton")),
+      m_pageList(new QListWidget(this))
 {
+    m_pageList->setObjectName(QStringLiteral("pageList"));
+    m_pageList->setGeometry(kTreeAndInfoPageListRect);
+    m_pageList->setFocusPolicy(Qt::NoFocus);
+    m_pageList->setFrameShape(QFrame::NoFrame);
+    m_pageList->setStyleSheet(QStringLiteral("QListWidget { background: #26292e; color: #cc6600; }"
+                                             "QListWidget::item:selected { background: #e16600; color: #ffffff; }"));
+    connect(m_pageList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (item)
+            choosePage(item->text());
+    });
     resize(203, 540);
     m_slideScreenButton->setCheckable(true);
     // Normal and sliding pictures: the window shows the second while a screen slides.
     m_slideScreenButton->setnImageCategories(2);
 }
 
-TreeAndInfo::~TreeAndInfo() = default;
+TreeAndInfo::~TreeAndInfo()
+{
+    delete m_generalPage.data();
+}
 
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
 {
@@ -41,7 +73,48 @@ void TreeAndInfo::setMemAPI(IMemAPI* memory)
 
 void TreeAndInfo::refreshPages()
 {
+    if (m_generalPage)
+        m_generalPage->refresh();
     update();
+}
+
+QStringList TreeAndInfo::pageNames() const
+{
+    if (m_shownTree == kTreeAndInfoPartTree)
+        return {treeAndInfoGeneralPage()};
+    return {};
+}
+
+void TreeAndInfo::fillPageList()
+{
+    m_pageList->clear();
+    m_pageList->addItems(pageNames());
+}
+
+bool TreeAndInfo::partIsDrumVoice() const
+{
+    return m_memAPI &&
+           m_memAPI->MAPI_getIndParam(kTreeAndInfoVoiceTypeBlock, kTreeAndInfoVoiceTypeParam, short(m_part), false,
+                                      nullptr) != 0;
+}
+
+bool TreeAndInfo::choosePage(const QString& name)
+{
+    if (!pageNames().contains(name) || !m_owner)
+        return false;
+    auto* page = qobject_cast<PartCommonGeneral*>(m_generalPage.data());
+    if (!page) {
+        page = new PartCommonGeneral(m_owner);
+        m_generalPage = page;
+        NS_Utilities_tollan::adjustFont(page);
+        page->setMemAPI(m_memAPI);
+        page->setPart(m_part);
+    } else if (page->part() != m_part) {
+        page->setPart(m_part);
+    }
+    page->setVoiceTypeFlag(partIsDrumVoice());
+    m_owner->edit(page);
+    return true;
 }
 
 void TreeAndInfo::saveViewState(UINT8* record) const
@@ -56,6 +129,7 @@ void TreeAndInfo::restoreViewState(const UINT8* record)
     for (int i = 1; i < kViewStateWords; ++i)
         m_treeWords[std::size_t(i - 1)] = treeAndInfoWord(record + 4 * i);
     m_shownTree = treeAndInfoWord(record);
+    fillPageList();
 }
 
 bool TreeAndInfo::canCopyPage() const
@@ -75,6 +149,7 @@ void TreeAndInfo::pastePage() {}
 void TreeAndInfo::showTree(int tree)
 {
     m_shownTree = tree;
+    fillPageList();
 }
 
 void TreeAndInfo::setMultiCommon()
@@ -85,7 +160,12 @@ void TreeAndInfo::setMultiCommon()
 void TreeAndInfo::setPart(int part)
 {
     m_part = part;
-    showTree(1);
+    showTree(kTreeAndInfoPartTree);
+    // A made page follows the part, as the tree's pages will.
+    if (auto* page = qobject_cast<PartCommonGeneral*>(m_generalPage.data()); page && page->part() != part) {
+        page->setPart(part);
+        page->setVoiceTypeFlag(partIsDrumVoice());
+    }
 }
 
 void TreeAndInfo::setADvNET(int entry)

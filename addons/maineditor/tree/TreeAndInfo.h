@@ -5,10 +5,14 @@
 #include "tollan_types.h"
 
 #include <QFrame>
+#include <QPointer>
+#include <QStringList>
 
 #include <array>
 
+class CEditor;
 class CLabelDisplay_tollan;
+class QListWidget;
 class COnOffButton_tollan;
 class IMemAPI;
 class MainEditorIEditorExtensions_tollan;
@@ -37,6 +41,13 @@ public:
     void copyPage();
     void pastePage();
 
+    // Until the trees exist: the pages built so far for the shown tree. A
+    // choice makes its page once, as the tree will, and shows it through edit.
+    QListWidget* pageList() const { return m_pageList; }
+    QStringList pageNames() const;
+    // False for a name the shown tree has no page of.
+    bool choosePage(const QString& name);
+
     CLabelDisplay_tollan* info() const { return m_info; }
     COnOffButton_tollan* slideScreenButton() const { return m_slideScreenButton; }
 
@@ -60,6 +71,8 @@ public slots:
 
 private:
     void showTree(int tree);
+    void fillPageList();
+    bool partIsDrumVoice() const;
 
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memAPI = nullptr;
@@ -74,4 +87,8 @@ private:
     bool m_compareMode = false;
     bool m_arpeggioLibraryMark = false;
     int m_waveLibraryElement = -1;
+    QListWidget* m_pageList;
+    // The pages the list made; the window parents the shown one, the list
+    // deletes them when it goes.
+    QPointer<CEditor> m_generalPage;
 };
