@@ -253,7 +253,7 @@ void SimInstrument::dispatch(std::vector<Outgoing> out) {
     if (faults & static_cast<UINT8>(SimFault::Silence)) return;
     if (!(faults & static_cast<UINT8>(SimFault::Delay))) {
         for (const Outgoing& each : out)
-            emit(each.port, each.bytes);
+            sendOut(each.port, each.bytes);
         return;
     }
     for (Outgoing& each : out) {
@@ -262,12 +262,12 @@ void SimInstrument::dispatch(std::vector<Outgoing> out) {
             std::shared_ptr<Gate> alive = gate.lock();
             if (!alive) return;
             std::lock_guard guard(alive->lock);
-            if (alive->open) emit(port, bytes);
+            if (alive->open) sendOut(port, bytes);
         });
     }
 }
 
-void SimInstrument::emit(int port, const Bytes& bytes) {
+void SimInstrument::sendOut(int port, const Bytes& bytes) {
     logLine("out", port, bytes);
     if (m_output) m_output(port, bytes);
 }
@@ -343,7 +343,7 @@ void SimInstrument::setDelay(std::chrono::milliseconds delay) {
 
 void SimInstrument::send(int port, const Bytes& bytes) {
     if (port < 1 || port > kSimPortCount || bytes.empty()) return;
-    emit(port, bytes);
+    sendOut(port, bytes);
 }
 
 UINT8 SimInstrument::device() const {

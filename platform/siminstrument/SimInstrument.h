@@ -123,7 +123,7 @@ private:
     UINT8 outDevice() const;
     Bytes faulted(Bytes message, bool bulkDump) const;
     void dispatch(std::vector<Outgoing> out);
-    void emit(int port, const Bytes& bytes);
+    void sendOut(int port, const Bytes& bytes);
     void note(const std::string& text);
     void logLine(const char* direction, int port, const Bytes& bytes);
     UINT32 levelOf(SimAddress meter) const;

@@ -3,14 +3,7 @@
 // the editor against a simulated instrument on virtual endpoints. Each case
 // runs once with a Qt application of the test's own and once with the one the
 // shell makes.
-//
-// Qt's "emit" macro would rename one of the instrument's members: it is put
-// aside around the instrument's header (another test file of a unity source
-// may have included Qt first).
-#pragma push_macro("emit")
-#undef emit
 #include "platform/siminstrument/SimInstrument.h"
-#pragma pop_macro("emit")
 #include "platform/siminstrument/SimInitialMemory.h"
 #include "platform/siminstrument/SimScheduler.h"
 #include "platform/siminstrument/SimVirtualPorts.h"

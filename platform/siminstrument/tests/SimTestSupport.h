@@ -2,14 +2,9 @@
 // The simulated instrument under a manual clock, with what it sends and logs
 // recorded, over one initial memory per test program (built once: it takes a
 // while), and message bytes written out by hand.
-// Qt's "emit" macro (the shared precompiled header of the test programs brings it)
-// would rename one of the instrument's members.
-#pragma push_macro("emit")
-#undef emit
 #include "platform/siminstrument/SimInitialMemory.h"
 #include "platform/siminstrument/SimInstrument.h"
 #include "platform/siminstrument/SimScheduler.h"
-#pragma pop_macro("emit")
 
 #include <gtest/gtest.h>
 
