@@ -1,4 +1,5 @@
 #include "console/AsyncManager.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include "console/CPJDriverLib.h"
 #include "console/EditorSendMessage.h"
@@ -151,7 +152,7 @@ CAsyncOutputThread::~CAsyncOutputThread() {
             m_stop = true;
             m_wait.notify_all();
         }
-        wait();
+        Tollan_Threads::join(this);
     }
 }
 
@@ -163,6 +164,7 @@ void CAsyncOutputThread::wake() {
 }
 
 void CAsyncOutputThread::run() {
+    Tollan_Threads::TRunScope runScope(this);
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         // A wake that came during the last flush is not lost.

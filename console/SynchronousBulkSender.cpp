@@ -1,4 +1,5 @@
 #include "console/SynchronousBulkSender.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include "console/TimerThread.h"
 #include "console/VornBulkError.h"
@@ -21,7 +22,7 @@ CSynchronousBulkSender::CSynchronousBulkSender(VornIMemAPI_tollan* memApi) : m_m
 
 CSynchronousBulkSender::~CSynchronousBulkSender() {
     m_stopping.store(true);
-    wait();
+    Tollan_Threads::join(this);
 }
 
 bool CSynchronousBulkSender::takeSyncFlag() {
@@ -107,6 +108,7 @@ void CSynchronousBulkSender::start() {
 }
 
 void CSynchronousBulkSender::run() {
+    Tollan_Threads::TRunScope runScope(this);
     if (isQueueEmpty()) return;
     if (!takeSyncFlag()) return;
     if (!m_memApi->isOnline()) {
