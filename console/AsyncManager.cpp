@@ -71,7 +71,7 @@ QString asyncDeviceName(const UINT8* record) {
 
 } // namespace
 
-// Takes the output mutex when there is one (a driver was loaded).
+// Takes the output mutex (made with the manager, driver or not).
 class CAsyncManager::OutputLock {
 public:
     explicit OutputLock(const CAsyncManager& manager) : m_mutex(manager.m_outputMutex.get()) {
@@ -185,11 +185,13 @@ CAsyncManager::CAsyncManager(ModelServiceIMemAPI_tollan* memApi, AudioDeviceSour
     : m_observer(std::make_unique<CAsyncPortObserver>(memApi, this)),
       m_audioDevices(audioDevices ? std::move(audioDevices) : AudioDeviceSource(asyncAudioInterfaceDeviceIds)),
       m_outputPeriodMs(outputPeriodMs) {
+    // Made whether or not a driver loads: the output thread can start without one
+    // and shares the buffer with the writers all the same.
+    m_outputMutex = std::make_unique<std::recursive_mutex>();
     if (!loadDriver(kAsyncKindFireWire) && !loadDriver(kAsyncKindNetwork)) {
         m_ports.append(TAsyncPortEntry{0, 0, QString::fromLatin1(kAsyncNotAssigned), 0});
         return;
     }
-    m_outputMutex = std::make_unique<std::recursive_mutex>();
     refreshPortList();
 }
 
