@@ -3,7 +3,8 @@
 // QThread::wait returning says nothing to the tool, so everything a finished
 // thread wrote looks racy to the thread that joined it and then reads or deletes
 // its members. The thread classes open a TRunScope at the top of run() and join
-// with Tollan_Threads::join; in other builds both are plain Qt.
+// with Tollan_Threads::join; in other builds both are plain Qt. Objects passed
+// through Qt's event queue are handed over the same way (publish, takeOver).
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -41,6 +42,25 @@ inline bool join(QThread* thread, QDeadlineTimer deadline = QDeadlineTimer(QDead
 
 inline bool join(QThread* thread, unsigned long milliseconds) {
     return join(thread, QDeadlineTimer(qint64(milliseconds)));
+}
+
+// An object handed to another thread through Qt's event queue (a posted event):
+// the queue's lock is Qt's and unseen, so the poster publishes the object just
+// before posting it and the receiving thread takes it over first thing.
+inline void publish(const void* object) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<void*>(object));
+#else
+    (void)object;
+#endif
+}
+
+inline void takeOver(const void* object) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<void*>(object));
+#else
+    (void)object;
+#endif
 }
 
 } // namespace Tollan_Threads
