@@ -16,21 +16,26 @@ log="$build/tsan-ctest.log"
 status=0
 # Verbose: every test's output, each line behind its test's number.
 (cd "$build" && ctest -V -j "$jobs" --timeout 600) >"$log" 2>&1 || status=$?
-root="$(pwd)/$build/"
+root="$(pwd)/"
 # One block per report: from its WARNING line to its SUMMARY line, per test.
 reports="$build/tsan-reports.txt"
 awk -v root="$root" '
+  # A frame of ours: in one of our libraries or programs, or in our sources.
+  function ours_frame(l) {
+    return l ~ /^ *#[0-9]+ / && (index(l, root) > 0 || l ~ /\((libtollan[^+ ]*|[^ ()]*(_tests|fuzz_[a-z_]+|tollan-[a-z]+))\+0x/)
+  }
   match($0, /^[0-9]+: /) {
     id = substr($0, 1, RLENGTH - 2); line = substr($0, RLENGTH + 1)
     if (line ~ /^Test command: /) { name[id] = line }
-    if (line ~ /WARNING: ThreadSanitizer/) { open[id] = 1; text[id] = ""; ours[id] = 0 }
+    if (line ~ /WARNING: ThreadSanitizer/) { open[id] = 1; text[id] = ""; first[id] = "" }
     if (open[id]) {
       text[id] = text[id] line "\n"
-      if (index(line, "(" root) > 0) ours[id] = 1
+      if (first[id] == "" && ours_frame(line)) { f = line; sub(/^ *#[0-9]+ /, "", f); first[id] = f }
       if (line ~ /^SUMMARY: ThreadSanitizer/) {
         open[id] = 0
-        if (ours[id] && !(line in seen)) {
-          seen[line] = 1
+        key = line " @ " first[id]
+        if (first[id] != "" && !(key in seen)) {
+          seen[key] = 1
           printf "==== %s\n%s\n", name[id], text[id]
         }
       }

@@ -8,10 +8,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void* address);
-extern "C" void __tsan_release(void* address);
-#endif
+#include "framework/utilities/ThreadHandOver.h"
 
 namespace Tollan_Threads {
 
@@ -42,25 +39,6 @@ inline bool join(QThread* thread, QDeadlineTimer deadline = QDeadlineTimer(QDead
 
 inline bool join(QThread* thread, unsigned long milliseconds) {
     return join(thread, QDeadlineTimer(qint64(milliseconds)));
-}
-
-// An object handed to another thread through Qt's event queue (a posted event):
-// the queue's lock is Qt's and unseen, so the poster publishes the object just
-// before posting it and the receiving thread takes it over first thing.
-inline void publish(const void* object) {
-#if defined(__SANITIZE_THREAD__)
-    __tsan_release(const_cast<void*>(object));
-#else
-    (void)object;
-#endif
-}
-
-inline void takeOver(const void* object) {
-#if defined(__SANITIZE_THREAD__)
-    __tsan_acquire(const_cast<void*>(object));
-#else
-    (void)object;
-#endif
 }
 
 } // namespace Tollan_Threads
