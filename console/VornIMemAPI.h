@@ -28,7 +28,9 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 class QBuffer;
@@ -346,6 +348,10 @@ private:
     std::atomic<bool> m_syncReady{false};
     // Scopes that stopped sending everywhere, any thread (MAPI_setStopSendMidi counts).
     std::atomic<int> m_stopSendCount{0};
+    // The threads that stopped their own sending, once per open scope; guarded by
+    // m_stoppedThreadsMutex.
+    mutable std::mutex m_stoppedThreadsMutex;
+    std::vector<std::thread::id> m_stoppedThreads;
     std::atomic<bool> m_preventDialog{false};
     bool m_dialogPending = false;
     // The first argument of a dialog request deferred until the transfer ends.

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,9 +31,6 @@ constexpr int kMidiPrefSysExPath = 521;
 // The instrument answers the compare-audition mode at this address.
 constexpr VornEditorMidi_tollan::Address kMidiCompareAudition{0x0A, 0x00, 0x02};
 constexpr int kMidiSysExPathNetwork = 2;
-
-// The objects whose sending this thread stopped for itself, once per open scope.
-thread_local std::vector<const VornIMemAPI_tollan*> t_stoppedHere;
 
 // A note-off (8n, or 9n with velocity 0) is never held back: the note would stick.
 bool isNoteOff(const unsigned char* bytes, int length) {
@@ -166,16 +165,20 @@ void VornIMemAPI_tollan::MAPI_setStopSendMidi(bool stop) {
 
 bool VornIMemAPI_tollan::isStopSend() const {
     if (m_stopSendCount.load() > 0) return true;
-    return std::find(t_stoppedHere.begin(), t_stoppedHere.end(), this) != t_stoppedHere.end();
+    std::lock_guard<std::mutex> lock(m_stoppedThreadsMutex);
+    return std::find(m_stoppedThreads.begin(), m_stoppedThreads.end(), std::this_thread::get_id()) !=
+           m_stoppedThreads.end();
 }
 
 void VornIMemAPI_tollan::stopSendOnThisThread(bool stop) {
+    std::lock_guard<std::mutex> lock(m_stoppedThreadsMutex);
     if (stop) {
-        t_stoppedHere.push_back(this);
+        m_stoppedThreads.push_back(std::this_thread::get_id());
         return;
     }
-    if (auto it = std::find(t_stoppedHere.begin(), t_stoppedHere.end(), this); it != t_stoppedHere.end())
-        t_stoppedHere.erase(it);
+    if (auto it = std::find(m_stoppedThreads.begin(), m_stoppedThreads.end(), std::this_thread::get_id());
+        it != m_stoppedThreads.end())
+        m_stoppedThreads.erase(it);
 }
 
 TStopSendScope::TStopSendScope(VornIMemAPI_tollan* object, Reach reach) : m_object(object), m_reach(reach) {
