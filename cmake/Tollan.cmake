@@ -69,7 +69,11 @@ endfunction()
 # end-to-end programs included (empty in other builds). die_after_fork=0: tests
 # start python3 and the simulated instrument from a process that has threads.
 set(TOLLAN_TSAN_ENVIRONMENT "")
+# The longest test programs' time limit: the thread sanitizer runs them several
+# times slower.
+set(TOLLAN_LONG_TEST_TIMEOUT 300)
 if(TOLLAN_TSAN)
+  set(TOLLAN_LONG_TEST_TIMEOUT 1200)
   set(TOLLAN_TSAN_ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${TOLLAN_TSAN_SUPPRESSIONS} second_deadlock_stack=1 die_after_fork=0")
 endif()
