@@ -118,6 +118,19 @@ function(tollan_test_pch target)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
+# What every test program of the TOLLAN_TSAN build runs with, fuzz replays and the
+# end-to-end programs included (empty in other builds). die_after_fork=0: tests
+# start python3 and the simulated instrument from a process that has threads.
+set(TOLLAN_TSAN_ENVIRONMENT "")
+# The longest test programs' time limit: the thread sanitizer runs them several
+# times slower.
+set(TOLLAN_LONG_TEST_TIMEOUT 300)
+if(TOLLAN_TSAN)
+  set(TOLLAN_LONG_TEST_TIMEOUT 1200)
+  set(TOLLAN_TSAN_ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${TOLLAN_TSAN_SUPPRESSIONS} second_deadlock_stack=1 die_after_fork=0")
+endif()
+
 # One test program per directory: <dir>/tests/*.cpp, linked with the given libraries.
 # A single test runs with the program itself: bin/<program> --gtest_filter=Suite.Name.
 # Tests run as the editor does, with only the in-process transport, unless a test
@@ -149,9 +162,7 @@ function(tollan_add_tests name dir)
   # Fixtures in anonymous namespaces share a unity source with other tests: harmless.
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;EVTSRV_STOP_THREAD=1;EVTSRV_STOP_FIFO=1;EVTSRV_STOP_SOCKET=1")
-  if(TOLLAN_TSAN)
-    list(APPEND environment "TSAN_OPTIONS=suppressions=${TOLLAN_TSAN_SUPPRESSIONS} second_deadlock_stack=1")
-  endif()
+  list(APPEND environment ${TOLLAN_TSAN_ENVIRONMENT})
   # GoogleTest's own sharding: each program runs as a few processes, since one
   # process per test would spend most of the run starting sanitized programs.
   math(EXPR last_shard "${TOLLAN_TEST_SHARDS} - 1")

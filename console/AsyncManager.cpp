@@ -1,4 +1,5 @@
 #include "console/AsyncManager.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include "console/CPJDriverLib.h"
 #include "console/EditorSendMessage.h"
@@ -70,7 +71,7 @@ QString asyncDeviceName(const UINT8* record) {
 
 } // namespace
 
-// Takes the output mutex when there is one (a driver was loaded).
+// Takes the output mutex (made with the manager, driver or not).
 class CAsyncManager::OutputLock {
 public:
     explicit OutputLock(const CAsyncManager& manager) : m_mutex(manager.m_outputMutex.get()) {
@@ -151,7 +152,7 @@ CAsyncOutputThread::~CAsyncOutputThread() {
             m_stop = true;
             m_wait.notify_all();
         }
-        wait();
+        Tollan_Threads::join(this);
     }
 }
 
@@ -163,6 +164,7 @@ void CAsyncOutputThread::wake() {
 }
 
 void CAsyncOutputThread::run() {
+    Tollan_Threads::TRunScope runScope(this);
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         // A wake that came during the last flush is not lost.
@@ -183,11 +185,13 @@ CAsyncManager::CAsyncManager(ModelServiceIMemAPI_tollan* memApi, AudioDeviceSour
     : m_observer(std::make_unique<CAsyncPortObserver>(memApi, this)),
       m_audioDevices(audioDevices ? std::move(audioDevices) : AudioDeviceSource(asyncAudioInterfaceDeviceIds)),
       m_outputPeriodMs(outputPeriodMs) {
+    // Made whether or not a driver loads: the output thread can start without one
+    // and shares the buffer with the writers all the same.
+    m_outputMutex = std::make_unique<std::recursive_mutex>();
     if (!loadDriver(kAsyncKindFireWire) && !loadDriver(kAsyncKindNetwork)) {
         m_ports.append(TAsyncPortEntry{0, 0, QString::fromLatin1(kAsyncNotAssigned), 0});
         return;
     }
-    m_outputMutex = std::make_unique<std::recursive_mutex>();
     refreshPortList();
 }
 

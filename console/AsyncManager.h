@@ -139,6 +139,8 @@ private:
     // The names of a list holding only "Not Assigned".
     static QStringList notAssignedOnly();
 
+    // The driver, the port, the port list and the output buffer are guarded by
+    // m_outputMutex (writers, the output thread's flush, the driver's wake-up).
     IvNETAsyncDriver* m_driver = nullptr;
     IvNETAsyncDevice* m_pAsyncDev = nullptr;
     IvNETAsyncPort* m_port = nullptr;

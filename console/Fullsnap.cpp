@@ -1,4 +1,5 @@
 #include "console/Fullsnap.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include "HostInterfaces.h"
 #include "IPrefsQuery.h"
@@ -17,10 +18,11 @@ constexpr unsigned long kFullsnapAbortThreadWaitMs = 20000;
 CCallAbortThread::CCallAbortThread(ISyncManager* manager) : m_manager(manager) {}
 
 CCallAbortThread::~CCallAbortThread() {
-    wait(kFullsnapAbortThreadWaitMs);
+    Tollan_Threads::join(this, kFullsnapAbortThreadWaitMs);
 }
 
 void CCallAbortThread::run() {
+    Tollan_Threads::TRunScope runScope(this);
     if (!m_manager) return;
     m_manager->finishSync(m_success.load() != 0);
     m_manager->cancelRemaining();
@@ -214,6 +216,6 @@ void CFullsnap::finish(bool success) {
     if (m_abortThread && m_started.load() && !m_memApi->isSyncReady()) {
         // The synchronisation still runs: it is ended on the abort thread.
         m_abortThread->setSuccess(success);
-        if (m_abortThread->wait(kAbortWaitMs)) m_abortThread->start(QThread::InheritPriority);
+        if (Tollan_Threads::join(m_abortThread.get(), kAbortWaitMs)) m_abortThread->start(QThread::InheritPriority);
     }
 }

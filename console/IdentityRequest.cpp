@@ -1,4 +1,5 @@
 #include "console/IdentityRequest.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include "console/EditorMidiMessages.h"
 #include "console/TimerThread.h"
@@ -116,7 +117,7 @@ ActiveSenseRequest::~ActiveSenseRequest() {
         m_stop.store(true);
         m_wake.notify_all();
     }
-    wait();
+    Tollan_Threads::join(this);
 }
 
 void ActiveSenseRequest::restart() {
@@ -132,6 +133,7 @@ void ActiveSenseRequest::buildPoll(int deviceNumber, UINT8 (&out)[9]) {
 }
 
 void ActiveSenseRequest::run() {
+    Tollan_Threads::TRunScope runScope(this);
     std::unique_lock<std::mutex> lock(m_mutex);
     // The stop flag is not cleared here: a destructor that came before the thread
     // got going must still end it.

@@ -302,12 +302,12 @@ bool CMidiReceive::handleVoiceChangeReport(int length, const unsigned char* mess
     }
     if (!modelReceiveSysEx(length, message)) return false;
     if (m_memApi) {
-        // The instrument changed the voice itself: nothing of it goes back.
-        m_memApi->MAPI_setStopSendMidi(true);
+        // The instrument changed the voice itself: nothing of it goes back. Only
+        // this thread's echo is held back; the user interface goes on sending.
+        TStopSendScope stopped(m_memApi, TStopSendScope::Reach::ThisThread);
         m_memApi->MAPI_voiceChange(message[kMidiReceiveValueIndex], kMidiReceiveReportMsb,
                                    message[kMidiReceiveValueIndex + 1], message[kMidiReceiveValueIndex + 2], true,
                                    false);
-        m_memApi->MAPI_setStopSendMidi(false);
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "console/MidiReceiveThread.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include "console/EditorMidiMessages.h"
 #include "console/MidiReceive.h"
@@ -125,7 +126,7 @@ void CMidiReceiveThreadSuper::stopThread() {
         // A caller waiting for quiet must not wait for a thread that is gone.
         m_allProcessed.notify_all();
     }
-    wait();
+    Tollan_Threads::join(this);
 }
 
 bool CMidiReceiveThreadSuper::isQueueEmpty() const {
@@ -157,6 +158,7 @@ bool CPreMidiReceiveThread::filterMessage(const unsigned char*, int) {
 }
 
 void CPreMidiReceiveThread::run() {
+    Tollan_Threads::TRunScope runScope(this);
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         m_processing.store(1);
@@ -238,6 +240,7 @@ void CMidiReceiveThread::processQueue() {
 }
 
 void CMidiReceiveThread::run() {
+    Tollan_Threads::TRunScope runScope(this);
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         m_processing.store(1);

@@ -1,4 +1,5 @@
 #include "console/SynchronousBulkSender.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include "console/TimerThread.h"
 #include "console/VornBulkError.h"
@@ -24,7 +25,7 @@ CSynchronousBulkSender::CSynchronousBulkSender(VornIMemAPI_tollan* memApi) : m_m
 
 CSynchronousBulkSender::~CSynchronousBulkSender() {
     m_stopping.store(true);
-    wait();
+    Tollan_Threads::join(this);
 }
 
 bool CSynchronousBulkSender::takeSyncFlag() {
@@ -110,6 +111,7 @@ void CSynchronousBulkSender::start() {
 }
 
 void CSynchronousBulkSender::run() {
+    Tollan_Threads::TRunScope runScope(this);
     if (isQueueEmpty()) return;
     if (!takeSyncFlag()) return;
     if (!m_memApi->isOnline()) {

@@ -1,4 +1,5 @@
 #include "console/TimerThread.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include <atomic>
 #include <cmath>
@@ -60,10 +61,11 @@ void CTimerThread_tollan::stopThread() {
         m_stop.store(true);
         m_wake.notify_all();
     }
-    wait();
+    Tollan_Threads::join(this);
 }
 
 void CTimerThread_tollan::run() {
+    Tollan_Threads::TRunScope runScope(this);
     std::unique_lock<std::mutex> lock(m_mutex);
     // The stop flag is not cleared here: a stop that came before the thread got
     // going must still count.
@@ -97,7 +99,7 @@ CTimer::~CTimer() {
         m_quit.store(true);
         m_wake.notify_all();
     }
-    wait();
+    Tollan_Threads::join(this);
 }
 
 template <typename Change>
@@ -184,6 +186,7 @@ void CTimer::expire() {
 }
 
 void CTimer::run() {
+    Tollan_Threads::TRunScope runScope(this);
     std::unique_lock<std::mutex> waiting(m_waitMutex);
     std::unique_lock<std::recursive_mutex> settings(m_settingsMutex);
     // The quit flag is not cleared: a destructor that came before the thread got

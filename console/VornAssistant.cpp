@@ -599,6 +599,9 @@ int VornAssistant_tollan::partOfLeaf(ModelPart* part) const {
 // ---- messages --------------------------------------------------------------------------------------
 
 bool VornAssistant_tollan::receiveSysEx(UINT32 length, const UINT8* bytes) {
+    // The main receive stage and user edits both change the model: one at a time,
+    // so the source tag of a change and the updaters walk see only their own.
+    TMemAPILocker lock(m_memApi);
     CMA_tollan::Assistant* assistant = cmaAssistant();
     return assistant && assistant->receiveSystemExclusive(length, bytes, 7, 255) == 1;
 }

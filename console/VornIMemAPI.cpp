@@ -205,7 +205,7 @@ HRESULT VornIMemAPI_tollan::initialize() {
     if (!m_bulkSender) m_bulkSender = new CSynchronousBulkSender(this);
 
     m_preventDialog = true;
-    m_stopSend.store(false);
+    m_stopSendCount.store(0);
     m_dialogPending = false;
     m_stopReceiveNoteOn = false;
     m_menuBarLock = 0;

@@ -28,6 +28,9 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
 #include <vector>
 
 class QBuffer;
@@ -75,6 +78,10 @@ private:
     void release();
 };
 
+// Threads: the API mutex (recursive, the base's) guards the model, the maps, the
+// compare and mode images, the undo stacks and the receive objects' pointers;
+// the receive threads, timers and user-interface thread all take it. Flags that
+// any thread reads are atomic; the note callbacks have their own lock (below).
 class VornIMemAPI_tollan : public ModelServiceIMemAPI_tollan {
 public:
     // The IUnknown identifier, 00000000-0000-0000-C000-000000000046.
@@ -118,11 +125,17 @@ public:
                            IClientServices* services) override;
     TMIDIProxyInOut* MAPI_ioProxy(int index) const override;
     int MAPI_proxiesNeeded() const override;
-    // 1 while sending is stopped (nothing leaves), 0 sent, 0x80000008 not sent.
+    // 0 sent, 0x80000008 not sent: also while sending is stopped for the calling
+    // thread, except note-offs, which always leave (a note must not stick).
     HRESULT MAPI_writeMIDI(const void* data, int length) const override;
     HRESULT MAPI_readMIDIFromPort(int port, const void* data, int length, bool lacksStart,
                                   bool channelMessage) override;
-    bool isStopSend() const { return m_stopSend.load(); }
+    // Sending is stopped for the calling thread: by a scope of any thread
+    // (MAPI_setStopSendMidi, counted) or by one of this thread's own.
+    bool isStopSend() const;
+    // This thread's own stop (the receive side's echo of what the instrument did):
+    // counted, other threads keep sending. Use TStopSendScope.
+    void stopSendOnThisThread(bool stop);
     // The ports named by the preferences, none excluded.
     HRESULT MAPI_setPortsFromPreferences() override;
 
@@ -336,7 +349,12 @@ private:
     CIdentityRequest* m_identityRequest = nullptr;
     // Read by the receive threads and the companion's reports on any thread.
     std::atomic<bool> m_syncReady{false};
-    std::atomic<bool> m_stopSend{false};
+    // Scopes that stopped sending everywhere, any thread (MAPI_setStopSendMidi counts).
+    std::atomic<int> m_stopSendCount{0};
+    // The threads that stopped their own sending, once per open scope; guarded by
+    // m_stoppedThreadsMutex.
+    mutable std::mutex m_stoppedThreadsMutex;
+    std::vector<std::thread::id> m_stoppedThreads;
     std::atomic<bool> m_preventDialog{false};
     bool m_dialogPending = false;
     // The first argument of a dialog request deferred until the transfer ends.
@@ -355,8 +373,10 @@ private:
     bool m_undoPendingTaken = false;
     QPointer<QObject> m_undoPendingWidget;
     std::atomic<bool> m_undoRetake{false};
-    // The note callbacks: read by the receive side's thread.
-    mutable QMutex m_noteCallbackMutex;
+    // The note callbacks: set and cleared on the user-interface thread, called on the
+    // receive side's thread; guarded by m_noteCallbackMutex, held shared across a
+    // call, so a clear waits for a running callback. Callbacks set or clear none.
+    mutable std::shared_mutex m_noteCallbackMutex;
     void (*m_noteOnCallback)(QObject*, int, int, int) = nullptr;
     QPointer<QObject> m_noteOnReceiver;
     void (*m_noteOffCallback)(QObject*, int, int, int) = nullptr;
@@ -390,6 +410,22 @@ private:
     // an address, collected at the first mode change (the maps do not change later).
     std::vector<std::pair<TMemLeaf, TMemLeaf>> m_modeTwinPairs;
     bool m_modeTwinPairsCollected = false;
+};
+
+// Sending stopped for as long as the scope lives: everywhere (the scopes of all
+// threads are counted, the last one to end lets sending go on) or only for the
+// writes of the thread that opened it.
+class TStopSendScope {
+public:
+    enum class Reach { Everywhere, ThisThread };
+    TStopSendScope(VornIMemAPI_tollan* object, Reach reach);
+    ~TStopSendScope();
+    TStopSendScope(const TStopSendScope&) = delete;
+    TStopSendScope& operator=(const TStopSendScope&) = delete;
+
+private:
+    VornIMemAPI_tollan* m_object;
+    Reach m_reach;
 };
 
 // The factory the host obtains the memory objects from.

@@ -12,6 +12,8 @@
 
 #include <utility>
 
+#include <shared_mutex>
+
 namespace {
 
 // A left click with Control (the Command key on the Macintosh) on a widget that
@@ -103,7 +105,7 @@ HRESULT VornIMemAPI_tollan::MAPI_setNoteOnCallback(void (*callback)(QObject* rec
                                                                     int velocity),
                                                    QObject* receiver) {
     if (!callback || !receiver) return E_FAIL;
-    QMutexLocker lock(&m_noteCallbackMutex);
+    std::unique_lock lock(m_noteCallbackMutex);
     m_noteOnCallback = callback;
     m_noteOnReceiver = receiver;
     return S_OK;
@@ -113,21 +115,22 @@ HRESULT VornIMemAPI_tollan::MAPI_setNoteOffCallback(void (*callback)(QObject* re
                                                                      int velocity),
                                                     QObject* receiver) {
     if (!callback || !receiver) return E_FAIL;
-    QMutexLocker lock(&m_noteCallbackMutex);
+    std::unique_lock lock(m_noteCallbackMutex);
     m_noteOffCallback = callback;
     m_noteOffReceiver = receiver;
     return S_OK;
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_clearNoteOnCallback() {
-    QMutexLocker lock(&m_noteCallbackMutex);
+    // Waits for a callback that is running: its receiver may be deleted next.
+    std::unique_lock lock(m_noteCallbackMutex);
     m_noteOnCallback = nullptr;
     m_noteOnReceiver = nullptr;
     return S_OK;
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_clearNoteOffCallback() {
-    QMutexLocker lock(&m_noteCallbackMutex);
+    std::unique_lock lock(m_noteCallbackMutex);
     m_noteOffCallback = nullptr;
     m_noteOffReceiver = nullptr;
     return S_OK;
@@ -135,27 +138,16 @@ HRESULT VornIMemAPI_tollan::MAPI_clearNoteOffCallback() {
 
 void VornIMemAPI_tollan::receiveNoteOn(int channel, int note, int velocity) {
     if (m_stopReceiveNoteOn.load()) return;
-    void (*callback)(QObject*, int, int, int) = nullptr;
-    QObject* receiver = nullptr;
-    {
-        // Taken under the lock, called outside it: the callback may set another.
-        QMutexLocker lock(&m_noteCallbackMutex);
-        callback = m_noteOnCallback;
-        receiver = m_noteOnReceiver.data();
-    }
-    if (callback && receiver) callback(receiver, channel, note, velocity);
+    // Held across the call: a clear waits until the callback is done with its receiver.
+    std::shared_lock lock(m_noteCallbackMutex);
+    if (m_noteOnCallback && m_noteOnReceiver) m_noteOnCallback(m_noteOnReceiver.data(), channel, note, velocity);
 }
 
 void VornIMemAPI_tollan::receiveNoteOff(int channel, int note, int velocity) {
     if (m_stopReceiveNoteOn.load()) return;
-    void (*callback)(QObject*, int, int, int) = nullptr;
-    QObject* receiver = nullptr;
-    {
-        QMutexLocker lock(&m_noteCallbackMutex);
-        callback = m_noteOffCallback;
-        receiver = m_noteOffReceiver.data();
-    }
-    if (callback && receiver) callback(receiver, channel, note, velocity);
+    std::shared_lock lock(m_noteCallbackMutex);
+    if (m_noteOffCallback && m_noteOffReceiver)
+        m_noteOffCallback(m_noteOffReceiver.data(), channel, note, velocity);
 }
 
 void VornIMemAPI_tollan::MAPI_stopRecieveNoteOn(bool stop) {

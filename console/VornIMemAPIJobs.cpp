@@ -37,8 +37,7 @@ void jobsWrite(VornIMemAPI_tollan& object, short block, short parameter, short p
 
 // After an initialisation the instrument gets the whole edit buffer again.
 void jobsResendEditBuffer(VornIMemAPI_tollan& object) {
-    object.MAPI_setStopSendMidi(true);
-    object.MAPI_setStopSendMidi(false);
+    { TStopSendScope stopped(&object, TStopSendScope::Reach::Everywhere); }
     if (VornQObject_tollan* companion = object.companion()) emit companion->waitBulk(true);
     object.MAPI_parameterChangeSend(kJobsResendFirst);
     object.MAPI_parameterChangeSend(kJobsResendSecond);

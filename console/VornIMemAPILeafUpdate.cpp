@@ -189,11 +189,11 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
                 cma->receiveProgramChange(static_cast<unsigned char>(part),
                                           static_cast<unsigned char>(voice.program - 1), 4);
     };
+    // The voices the arpeggio link chooses are the model's own consequence: the
+    // instrument follows the type itself. Only this thread's writes are held back.
     auto withSendingStopped = [&](auto const& work) {
-        bool const setHere = !m_stopSend.load();
-        if (setHere) m_stopSend.store(true);
+        TStopSendScope stopped(this, TStopSendScope::Reach::ThisThread);
         work();
-        if (setHere) m_stopSend.store(false);
     };
 
     if (block == kLeafSystemVoicePart && n == kLeafChangeExecute && leafValidPart(p)) {

@@ -15,8 +15,12 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,12 @@ constexpr int kMidiPrefSysExPath = 521;
 constexpr VornEditorMidi_tollan::Address kMidiCompareAudition{0x0A, 0x00, 0x02};
 constexpr int kMidiSysExPathNetwork = 2;
 
+// A note-off (8n, or 9n with velocity 0) is never held back: the note would stick.
+bool isNoteOff(const unsigned char* bytes, int length) {
+    UINT8 const kind = bytes[0] & 0xF0;
+    return kind == 0x80 || (kind == 0x90 && length >= 3 && bytes[2] == 0);
+}
+
 
 } // namespace
 
@@ -38,13 +48,13 @@ HRESULT VornIMemAPI_tollan::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* 
     if (index == 0) {
         m_ioProxy = proxy;
         if (proxy) proxy->setChannelMessagesEnabled(true);
-        m_prefs = prefs;
+        m_prefs.store(prefs);
         return S_OK;
     }
     if (index == 1) {
         m_editorProxy = proxy;
         if (proxy) proxy->setChannelMessagesEnabled(false);
-        m_prefs = prefs;
+        m_prefs.store(prefs);
         return S_OK;
     }
     return E_INVALIDARG;
@@ -61,14 +71,16 @@ int VornIMemAPI_tollan::MAPI_proxiesNeeded() const {
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_writeMIDI(const void* data, int length) const {
-    if (m_stopSend.load()) return 1;
     if (!data || length <= 0) return E_FAIL;
-    ModelServiceApiLock lock(m_apiMutex.get());
     auto const* bytes = static_cast<const unsigned char*>(data);
+    // A dropped message is not reported as sent: the caller knows it never left.
+    if (isStopSend() && !isNoteOff(bytes, length)) return E_FAIL;
+    ModelServiceApiLock lock(m_apiMutex.get());
     if (bytes[0] == 0xF0) {
-        if (!m_prefs) return E_FAIL;
+        IPrefsQuery* prefs = m_prefs.load();
+        if (!prefs) return E_FAIL;
         // System-exclusive messages take the network port when the path says so.
-        if (Vorn_Prefs::value(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork)
+        if (Vorn_Prefs::value(prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork)
             return m_asyncManager && m_asyncManager->write(bytes, length) ? S_OK : E_FAIL;
         return m_editorProxy && m_editorProxy->write(length, bytes) ? S_OK : E_FAIL;
     }
@@ -141,12 +153,54 @@ HRESULT VornIMemAPI_tollan::MAPI_cancelLibrary() {
 }
 
 void VornIMemAPI_tollan::MAPI_setStopSendMidi(bool stop) {
-    m_stopSend.store(stop);
+    // Counted: a scope that ends does not let out what another still holds back.
+    if (stop) {
+        m_stopSendCount.fetch_add(1);
+        return;
+    }
+    int open = m_stopSendCount.load();
+    while (open > 0 && !m_stopSendCount.compare_exchange_weak(open, open - 1)) {
+    }
+}
+
+bool VornIMemAPI_tollan::isStopSend() const {
+    if (m_stopSendCount.load() > 0) return true;
+    std::lock_guard<std::mutex> lock(m_stoppedThreadsMutex);
+    return std::find(m_stoppedThreads.begin(), m_stoppedThreads.end(), std::this_thread::get_id()) !=
+           m_stoppedThreads.end();
+}
+
+void VornIMemAPI_tollan::stopSendOnThisThread(bool stop) {
+    std::lock_guard<std::mutex> lock(m_stoppedThreadsMutex);
+    if (stop) {
+        m_stoppedThreads.push_back(std::this_thread::get_id());
+        return;
+    }
+    if (auto it = std::find(m_stoppedThreads.begin(), m_stoppedThreads.end(), std::this_thread::get_id());
+        it != m_stoppedThreads.end())
+        m_stoppedThreads.erase(it);
+}
+
+TStopSendScope::TStopSendScope(VornIMemAPI_tollan* object, Reach reach) : m_object(object), m_reach(reach) {
+    if (!m_object) return;
+    if (m_reach == Reach::Everywhere)
+        m_object->MAPI_setStopSendMidi(true);
+    else
+        m_object->stopSendOnThisThread(true);
+}
+
+TStopSendScope::~TStopSendScope() {
+    if (!m_object) return;
+    if (m_reach == Reach::Everywhere)
+        m_object->MAPI_setStopSendMidi(false);
+    else
+        m_object->stopSendOnThisThread(false);
 }
 
 int VornIMemAPI_tollan::MAPI_isEditorPortConnection() {
-    if (!m_prefs) return 0;
-    if (Vorn_Prefs::value(m_prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork)
+    IPrefsQuery* prefs = m_prefs.load();
+    if (!prefs) return 0;
+    if (Vorn_Prefs::value(prefs, kMidiPrefSysExPath) == kMidiSysExPathNetwork)
         return m_asyncManager && m_asyncManager->isPortAssigned() ? 1 : 0;
     if (!m_editorProxy) return 0;
     return !m_editorProxy->currentPort(0).isNull() && !m_editorProxy->currentPort(1).isNull() ? 1 : 0;
@@ -154,10 +208,11 @@ int VornIMemAPI_tollan::MAPI_isEditorPortConnection() {
 
 HRESULT VornIMemAPI_tollan::MAPI_parameterChangeSend(const VornEditorMidi_tollan::Address& address) {
     // Only an instrument in step is asked.
-    if (!isOnline() || !m_prefs) return E_FAIL;
+    IPrefsQuery* prefs = m_prefs.load();
+    if (!isOnline() || !prefs) return E_FAIL;
     VornEditorMidi_tollan::CParameterRequest request;
     request.initialize();
-    request.setDeviceNumber(Vorn_Prefs::value(m_prefs, kMidiPrefDeviceNumber));
+    request.setDeviceNumber(Vorn_Prefs::value(prefs, kMidiPrefDeviceNumber));
     request.setAddress(address);
     // The model answers the request with the current value, as if the instrument asked.
     VornAssistant_tollan* assistant = vornAssistant();
@@ -166,10 +221,11 @@ HRESULT VornIMemAPI_tollan::MAPI_parameterChangeSend(const VornEditorMidi_tollan
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_sendCompareAuditionRequest() {
-    if (!m_prefs) return E_FAIL;
+    IPrefsQuery* prefs = m_prefs.load();
+    if (!prefs) return E_FAIL;
     VornEditorMidi_tollan::CParameterRequest request;
     request.initialize();
-    request.setDeviceNumber(Vorn_Prefs::value(m_prefs, kMidiPrefDeviceNumber));
+    request.setDeviceNumber(Vorn_Prefs::value(prefs, kMidiPrefDeviceNumber));
     request.setAddress(kMidiCompareAudition);
     MAPI_writeMIDI(request.message(), request.length());
     return S_OK;

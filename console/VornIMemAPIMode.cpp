@@ -18,6 +18,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QThread>
+
+#include <optional>
 #include <QVariant>
 
 #include <array>
@@ -125,13 +127,12 @@ public:
             m_cursor = true;
         }
         if (VornQObject_tollan* c = m_object.companion()) emit c->modeChanging(true);
-        m_stopSet = !m_object.isStopSend();
-        if (m_stopSet) m_object.MAPI_setStopSendMidi(true);
+        m_stopped.emplace(&m_object, TStopSendScope::Reach::Everywhere);
         m_object.MAPI_setUpdatesEnabled(false);
     }
     ~ModeChangeScope() {
         m_object.MAPI_setUpdatesEnabled(true);
-        if (m_stopSet) m_object.MAPI_setStopSendMidi(false);
+        m_stopped.reset();
         if (VornQObject_tollan* c = m_object.companion()) emit c->modeChanging(false);
         if (m_cursor) QGuiApplication::restoreOverrideCursor();
     }
@@ -141,7 +142,8 @@ public:
 private:
     VornIMemAPI_tollan& m_object;
     bool m_cursor = false;
-    bool m_stopSet = false;
+    // No MIDI output from any thread while the mode's blocks are exchanged.
+    std::optional<TStopSendScope> m_stopped;
 };
 
 } // namespace

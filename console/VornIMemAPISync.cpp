@@ -23,17 +23,11 @@ constexpr short kSyncEntryEditFlagAll = 1;
 } // namespace
 
 HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState) {
-    IClientServices* services = MAPI_cs();
-    QWidget* window = nullptr;
-    if (services)
-        services->editorWindow(Vorn_SyncEntry::kSyncDialogClassId, Vorn_SyncEntry::kSyncDialogCommand,
-                               &window);
-    {
-        ModelServiceApiLock lock(m_apiMutex.get());
-        if ((window && !m_syncReady.load()) || m_preventDialog) return 1;
-    }
-
+    // The receive threads and the heart-beat ask from their own threads: the
+    // shell's window list belongs to the user-interface thread, so the request
+    // goes there before the shell is asked anything.
     if (!NS_Utilities_tollan::mainThreadRunning()) {
+        if (m_preventDialog) return 1;
         {
             ModelServiceApiLock lock(m_apiMutex.get());
             m_dialogAutomatic = automatic;
@@ -42,6 +36,16 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
         TMarshallEvent_tollan::post(std::make_unique<TMarshallEvent_tollan>(
             MAPI_qself(), &Vorn_SyncEntry::openSyncDialogBridge, automatic ? 1 : 0));
         return S_OK;
+    }
+
+    IClientServices* services = MAPI_cs();
+    QWidget* window = nullptr;
+    if (services)
+        services->editorWindow(Vorn_SyncEntry::kSyncDialogClassId, Vorn_SyncEntry::kSyncDialogCommand,
+                               &window);
+    {
+        ModelServiceApiLock lock(m_apiMutex.get());
+        if ((window && !m_syncReady.load()) || m_preventDialog) return 1;
     }
 
     {

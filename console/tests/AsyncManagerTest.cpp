@@ -8,6 +8,8 @@
 #include "console/AsyncManager.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <atomic>
 
 #include <QStringList>
 
@@ -79,6 +81,29 @@ TEST(AsyncManagerTest, WithoutDriverOnlyNotAssignedIsListedAndNothingIsSent) {
     EXPECT_EQ(manager->write(message, 3), 0);
     EXPECT_EQ(manager->getPortIndex(0, 0), 0);
     EXPECT_EQ(manager->getPortIndex(kDeviceA, 1), -1);
+}
+
+// Without a driver the output thread still shares the buffer with the writers:
+// the output mutex is there all the same.
+TEST(AsyncManagerTest, WithoutDriverWritersAndTheOutputThreadShareTheOutputLock) {
+    auto manager = makeManager();
+    ASSERT_FALSE(manager->hasDriver());
+    manager->startOutputThread();
+    std::atomic<int> sent{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w) {
+        writers.emplace_back([&] {
+            const UINT8 message[] = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x00, 0x00, 0x00, 0x01, 0xF7};
+            for (int i = 0; i < 500; ++i) {
+                manager->wakeOutputThread();
+                if (manager->write(message, int(sizeof message)) != 0) ++sent;
+            }
+        });
+    }
+    for (std::thread& t : writers) t.join();
+    EXPECT_EQ(sent.load(), 0);
+    EXPECT_EQ(manager->bufferedBytes(), 0);
+    manager.reset();
 }
 
 TEST(AsyncManagerTest, TwoDevicesWithTwoPortsEachAreNumberedInIdOrder) {

@@ -753,8 +753,9 @@ TEST_F(MidiReceiveTest, AVoiceChangeReportChangesTheVoiceWithSendingStopped) {
     goOnline();
     dispatcher->setModelAnswer(true);
     EXPECT_TRUE(receive(parameterChange(0x70, 0x00, 0x00, {0x02, 0x01, 0x07})));
+    // Stopped for this thread only: the user interface goes on sending meanwhile.
     EXPECT_EQ(only(object().calls(), {"setStopSendMidi", "voiceChange"}),
-              (Calls{"setStopSendMidi(true)", "voiceChange(2,63,1,7,true,false)", "setStopSendMidi(false)"}));
+              (Calls{"voiceChange(2,63,1,7,true,false) sending stopped here"}));
     EXPECT_FALSE(object().isStopSend());
 
     object().resetRecords();

@@ -39,7 +39,8 @@ public:
     HRESULT MAPI_voiceChange(int part, unsigned msb, unsigned lsb, unsigned program, bool wait,
                              bool force) override {
         record("voiceChange(" + std::to_string(part) + "," + std::to_string(msb) + "," + std::to_string(lsb) + "," +
-               std::to_string(program) + "," + midiReceiveFlag(wait) + "," + midiReceiveFlag(force) + ")");
+               std::to_string(program) + "," + midiReceiveFlag(wait) + "," + midiReceiveFlag(force) + ")" +
+               (isStopSend() ? " sending stopped here" : ""));
         return S_OK;
     }
     bool isExecuteVoiceChange(int part) override {

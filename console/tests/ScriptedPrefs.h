@@ -8,16 +8,17 @@
 #include <QVariant>
 
 #include <mutex>
+#include <shared_mutex>
 
 class CScriptedPrefs : public IPrefsQuery {
 public:
     QVariant value(int key) override {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::shared_lock lock(mutex);
         return values.value(key);
     }
     QUuid portPreference(bool) override { return {}; }
     int setValue(int key, const QVariant& v) override {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock lock(mutex);
         values[key] = v;
         return 0;
     }
@@ -31,6 +32,7 @@ public:
     int saveToSettings(QSettings&) override { return 0; }
     int selectStore(bool) override { return 0; }
 
-    std::mutex mutex;
+    // The shell's store is read shared and written exclusively: the same here, no more.
+    std::shared_mutex mutex;
     QMap<int, QVariant> values;
 };

@@ -37,7 +37,8 @@ public:
     HRESULT addOnDirectory(IGenericEditorPluginInterface*, QString*) override { return E_FAIL; }
     HRESULT addOnByClassId(const QUuid&, IGenericEditorPluginInterface**) override { return E_FAIL; }
     HRESULT editorWindow(const QUuid& classId, int command, QWidget** out) override {
-        record("editorWindow(" + classId.toString().toStdString() + "," + std::to_string(command) + ")");
+        record("editorWindow(" + classId.toString().toStdString() + "," + std::to_string(command) + ")" +
+               (onUiThread() ? "" : " off-ui"));
         if (!out || command < 1) return E_FAIL;
         std::lock_guard<std::mutex> lock(m_mutex);
         *out = window.get();

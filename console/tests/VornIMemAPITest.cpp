@@ -511,14 +511,29 @@ TEST_F(VornMidiOutput, SystemExclusiveGoesToTheEditorPortAndNotesToTheChannelPor
     EXPECT_EQ(object->MAPI_writeMIDI(sysEx.data(), int(sysEx.size())), E_FAIL);
     EXPECT_EQ(editorPort.written.size(), 1u);
 
-    // Stopped: success without sending.
+    // Stopped: what is held back is reported as not sent; note-offs always leave,
+    // or the instrument's note would stick.
     prefs.values[521] = 0;
     object->MAPI_setStopSendMidi(true);
-    EXPECT_EQ(object->MAPI_writeMIDI(sysEx.data(), int(sysEx.size())), 1);
-    EXPECT_EQ(object->MAPI_writeMIDI(noteOn.data(), int(noteOn.size())), 1);
+    EXPECT_EQ(object->MAPI_writeMIDI(sysEx.data(), int(sysEx.size())), E_FAIL);
+    EXPECT_EQ(object->MAPI_writeMIDI(noteOn.data(), int(noteOn.size())), E_FAIL);
     EXPECT_EQ(editorPort.written.size(), 1u);
     EXPECT_EQ(channelPort.written.size(), 1u);
+    Bytes const noteOff = {0x81, 0x3C, 0x40};
+    Bytes const noteOnSilent = {0x91, 0x3C, 0x00};
+    EXPECT_EQ(object->MAPI_writeMIDI(noteOff.data(), int(noteOff.size())), S_OK);
+    EXPECT_EQ(object->MAPI_writeMIDI(noteOnSilent.data(), int(noteOnSilent.size())), S_OK);
+    EXPECT_EQ(channelPort.written, (std::vector<Bytes>{noteOn, noteOff, noteOnSilent}));
+    // Counted: the end of one scope does not lift another's stop.
+    object->MAPI_setStopSendMidi(true);
     object->MAPI_setStopSendMidi(false);
+    EXPECT_TRUE(object->isStopSend());
+    EXPECT_EQ(object->MAPI_writeMIDI(sysEx.data(), int(sysEx.size())), E_FAIL);
+    object->MAPI_setStopSendMidi(false);
+    EXPECT_FALSE(object->isStopSend());
+    EXPECT_EQ(object->MAPI_writeMIDI(sysEx.data(), int(sysEx.size())), S_OK);
+    EXPECT_EQ(editorPort.written.size(), 2u);
+    editorPort.written.pop_back();
 
     // A port that refuses the write.
     editorPort.accept = false;

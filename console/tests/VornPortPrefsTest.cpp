@@ -136,7 +136,7 @@ public:
         return CMidiPortNameManager::portIdFromText(value(key).toString());
     }
     QMap<int, QVariant> snapshot() {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::shared_lock lock(mutex);
         return values;
     }
 };

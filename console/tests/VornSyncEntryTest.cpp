@@ -188,6 +188,20 @@ TEST_F(VornSyncEntryTest, RequestFromAnotherThreadIsCarriedOutOnTheUserInterface
     again.join();
     ASSERT_TRUE(waitUntil([&] { return services->openCount() == 1; }));
     EXPECT_EQ(services->calls().back(), kOpenDialog) << "opened on the user-interface thread";
+    // The shell's window list is asked on its own thread only.
+    for (const std::string& call : services->calls()) EXPECT_EQ(call.find("off-ui"), std::string::npos) << call;
+}
+
+// A request from another thread with the dialog prevented is refused there and posts nothing.
+TEST_F(VornSyncEntryTest, PreventedRequestFromAnotherThreadAsksTheShellNothing) {
+    object().setOnline(true);
+    object().VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(true);
+    HRESULT result = E_FAIL;
+    std::thread other([&] { result = object().MAPI_openSyncDialog(true, false); });
+    other.join();
+    object().VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(false);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(services->calls().empty());
 }
 
 TEST_F(VornSyncEntryTest, RecallFeatureSetWithNullOutputsAnswersZero) {

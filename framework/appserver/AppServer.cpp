@@ -1,4 +1,5 @@
 #include "framework/appserver/AppServer.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include "framework/appserver/MarshallEvent.h"
 #include "framework/utilities/ComSupport.h"
@@ -36,6 +37,8 @@ void CMarshallDispatcher_tollan::setEventLoopLeft(bool left)
 
 void CMarshallDispatcher_tollan::customEvent(QEvent* event)
 {
+    // Posted from any thread: what the poster wrote into it is ours now.
+    Tollan_Threads::takeOver(event);
     if (!isMarshallEventType(event->type()))
         return;
     // Delivering again means the loop runs again.

@@ -2,6 +2,7 @@
 
 #include "IUnknown.h"
 #include "framework/appserver/AppServer.h"
+#include "framework/utilities/ThreadJoin.h"
 #include "framework/utilities/Utilities.h"
 
 #include <QCoreApplication>
@@ -127,6 +128,7 @@ bool TMarshallEvent_tollan::post(std::unique_ptr<TMarshallEvent_tollan> event)
                  int(event->type()));
         return false;
     }
+    Tollan_Threads::publish(event.get());
     QCoreApplication::postEvent(dispatcher, event.release());
     return true;
 }

@@ -1,4 +1,5 @@
 #include "framework/memapi/MemAPITask.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include "framework/memapi/MemAPIGuards.h"
 #include "framework/memapi/ObserverProxy.h"
@@ -20,7 +21,7 @@ MemAPITask::MemAPITask(IMemAPI* api) : QThread(nullptr), m_api(api) {}
 MemAPITask::~MemAPITask() {
     // A thread object must not go while its thread runs.
     MemAPITask::requestTermination();
-    wait();
+    Tollan_Threads::join(this);
 }
 
 void MemAPITask::alert() const {
@@ -103,6 +104,7 @@ void MemAPITask::processSingleElement(int block) {
 }
 
 void MemAPITask::run() {
+    Tollan_Threads::TRunScope runScope(this);
     const auto blocks = m_api ? static_cast<SINT16>(m_api->MAPI_getNumElements(nullptr)) : SINT16(0);
     while (!m_stop.load()) {
         {

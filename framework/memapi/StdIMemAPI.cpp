@@ -358,7 +358,7 @@ HRESULT StdIMemAPI::MAPI_associate(TMIDIProxyInOut* io, IPrefsQuery* prefs, int 
     if (index != 0)
         return E_INVALIDARG;
     m_ioProxy = io;
-    m_prefs = prefs;
+    m_prefs.store(prefs);
     m_clientServices = services;
     return S_OK;
 }
@@ -376,7 +376,7 @@ IClientServices* StdIMemAPI::MAPI_cs() const {
 }
 
 IPrefsQuery* StdIMemAPI::MAPI_prefs() const {
-    return m_prefs;
+    return m_prefs.load();
 }
 
 void StdIMemAPI::MAPI_setWorkspace(QMdiArea* workspace) {
@@ -455,7 +455,7 @@ HRESULT StdIMemAPI::initialize() {
     m_blinkTimer = nullptr;
     m_taskThread = nullptr;
     m_ioProxy = nullptr;
-    m_prefs = nullptr;
+    m_prefs.store(nullptr);
     m_clientServices = nullptr;
     {
         QMutexLocker locker(&m_closingDownMutex);

@@ -129,7 +129,10 @@ protected:
     MemAPITask* m_taskThread = nullptr;
     // The host's services, set by MAPI_associate; not owned.
     TMIDIProxyInOut* m_ioProxy = nullptr;
-    IPrefsQuery* m_prefs = nullptr;
+    // Read on the receive threads and the poll while MAPI_associate may set it:
+    // atomic; readers load it once. The shell keeps the store alive until the
+    // object is released (its receive threads stopped).
+    std::atomic<IPrefsQuery*> m_prefs{nullptr};
     IClientServices* m_clientServices = nullptr;
     // Observer key -> observer. The registry owns its observers; the guard
     // keeps an observer that someone else deleted from being deleted twice.

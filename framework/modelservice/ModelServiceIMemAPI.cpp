@@ -1,4 +1,5 @@
 #include "framework/modelservice/ModelServiceIMemAPI.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include "framework/memapi/MemAPITask.h"
 #include "framework/memapi/ParamInfo.h"
@@ -87,7 +88,7 @@ void ModelServiceIMemAPI_tollan::detachCompanion() {
 HRESULT ModelServiceIMemAPI_tollan::terminate() {
     if (m_task) {
         m_task->requestTermination();
-        if (m_task->wait(kTaskStopWaitMs)) {
+        if (Tollan_Threads::join(m_task.get(), kTaskStopWaitMs)) {
             m_task.reset();
         } else {
             // Deleting a running thread object would crash: it is left behind.

@@ -1,4 +1,5 @@
 #include "framework/transport/TMIDIEventPushThread.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include "framework/transport/TMIDIEvent.h"
 #include "framework/transport/TMIDITransport.h"
@@ -12,7 +13,7 @@ TMIDIEventPushThread::TMIDIEventPushThread(TMIDITransport& transport) : m_transp
 TMIDIEventPushThread::~TMIDIEventPushThread() {
     if (isRunning()) {
         stop();
-        wait();
+        Tollan_Threads::join(this);
     }
     // Whatever is still queued (a thread never started) goes with m_queue.
 }
@@ -50,6 +51,7 @@ int TMIDIEventPushThread::pending() const {
 }
 
 void TMIDIEventPushThread::run() {
+    Tollan_Threads::TRunScope runScope(this);
     for (;;) {
         std::unique_ptr<TMIDIEvent> event;
         {

@@ -1,4 +1,5 @@
 #include "framework/transport/TMIDITransport.h"
+#include "framework/utilities/ThreadJoin.h"
 
 #include "framework/transport/IMIDIPortAccessor_tollan.h"
 #include "framework/transport/TMIDIEvent.h"
@@ -160,7 +161,7 @@ void TMIDITransport::stopPusherThread() {
         if (!m_pushThread) m_pushThread = std::move(thread);
         return;
     }
-    thread->wait();
+    Tollan_Threads::join(thread.get());
 }
 
 bool TMIDITransport::hasPusherThread() const {

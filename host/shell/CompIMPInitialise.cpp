@@ -485,8 +485,10 @@ void CompIMPInitialise_tollan::tearDown() {
         delete widget;
     if (m_addOns) m_addOns->menuStyle.reset();
     m_addOns.reset();
-    m_prefs.reset();
+    // The parameter memory's receive threads read the preferences: they stop with
+    // its release, before the store goes.
     if (IMemAPI* memory = m_memory.exchange(nullptr)) memory->Release();
+    m_prefs.reset();
     if (IUnknown* factory = std::exchange(m_memoryFactory, nullptr)) factory->Release();
 }
 

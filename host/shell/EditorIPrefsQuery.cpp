@@ -10,6 +10,9 @@
 #include <QSettings>
 #include <QString>
 #include <QUuid>
+
+#include <mutex>
+#include <utility>
 #include <QtGlobal>
 
 #include <limits>
@@ -129,7 +132,7 @@ QString nullIdentityText()
 
 EditorIPrefsQuery::EditorIPrefsQuery(const IPrefsOwner_tollan* owner) : m_owner(owner)
 {
-    applyDefaults();
+    applyDefaultsLocked();
 }
 
 EditorIPrefsQuery::~EditorIPrefsQuery() = default;
@@ -166,7 +169,8 @@ QVariant EditorIPrefsQuery::value(int key)
         }
     }
     // A stored invalid value counts as unset, so the default still answers.
-    const QMap<int, QVariant>& store = active();
+    std::shared_lock lock(m_mutex);
+    const QMap<int, QVariant>& store = std::as_const(*this).active();
     if (auto stored = store.constFind(key); stored != store.constEnd() && stored->isValid())
         return *stored;
     if (auto fallback = m_defaults.constFind(key); fallback != m_defaults.constEnd())
@@ -189,6 +193,7 @@ int EditorIPrefsQuery::setValue(int key, const QVariant& value)
             return memory->MAPI_setIndParam(kMemoryPrefBlock, kMemoryPrefParameter, pref->channel, value.toInt(),
                                             memory->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
     }
+    std::unique_lock lock(m_mutex);
     active().insert(key, value);
     return 0;
 }
@@ -207,7 +212,11 @@ HRESULT EditorIPrefsQuery::hostPreferences(void** out)
 
 int EditorIPrefsQuery::saveToStream(QDataStream& stream)
 {
-    QMap<int, QVariant> travelling = active();
+    QMap<int, QVariant> travelling;
+    {
+        std::shared_lock lock(m_mutex);
+        travelling = active();
+    }
     for (int key : kMachineLocalPrefs)
         travelling.remove(key);
     // A value of a kind that documents refuse would make the whole document
@@ -280,6 +289,7 @@ int EditorIPrefsQuery::loadFromStream(QDataStream& stream)
         entry = keep ? std::next(entry) : loaded.erase(entry);
     }
     // This machine's own settings stay as they are.
+    std::unique_lock lock(m_mutex);
     const QMap<int, QVariant>& current = active();
     for (int key : kMachineLocalPrefs) {
         if (auto kept = current.constFind(key); kept != current.constEnd())
@@ -288,7 +298,7 @@ int EditorIPrefsQuery::loadFromStream(QDataStream& stream)
             loaded.remove(key);
     }
     active() = loaded;
-    applyDefaults();
+    applyDefaultsLocked();
     return 0;
 }
 
@@ -332,11 +342,18 @@ int EditorIPrefsQuery::saveToSettings(QSettings& settings)
 
 int EditorIPrefsQuery::selectStore(bool second)
 {
+    std::unique_lock lock(m_mutex);
     m_secondActive = second;
     return 0;
 }
 
 void EditorIPrefsQuery::applyDefaults()
+{
+    std::unique_lock lock(m_mutex);
+    applyDefaultsLocked();
+}
+
+void EditorIPrefsQuery::applyDefaultsLocked()
 {
     const QMap<int, QVariant>& store = active();
     for (const TIntegerPref& pref : kIntegerPrefs) {

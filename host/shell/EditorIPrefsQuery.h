@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <iterator>
+#include <shared_mutex>
 
 class IMemAPI;
 
@@ -127,7 +128,10 @@ public:
     static QString settingsKey(int key);
 
 private:
+    // Under m_mutex (shared for reading).
     QMap<int, QVariant>& active() { return m_stores[m_secondActive ? 1 : 0]; }
+    const QMap<int, QVariant>& active() const { return m_stores[m_secondActive ? 1 : 0]; }
+    void applyDefaultsLocked();
     IMemAPI* memoryInterface() const;
     // The memory interface when it holds the channel's address at block 140,
     // else null: a memory without it keeps the key as an ordinary preference.
@@ -136,8 +140,15 @@ private:
     // the value is not an integer or lies outside the key's range.
     int acceptInteger(int key, const QVariant& read, int fallback, bool* accepted) const;
 
+    // Read on both receive threads and the heart-beat poll, written by the
+    // user-interface thread and the save-and-load add-on: the stores, the choice
+    // between them and the defaults are guarded by m_mutex, shared for reading.
+    // It is never held while the parameter memory is called (whose API mutex the
+    // receive side holds when it reads a preference).
+    mutable std::shared_mutex m_mutex;
     QMap<int, QVariant> m_stores[2];
     bool m_secondActive = false;
     QMap<int, QVariant> m_defaults;
+    // Set at construction, read only.
     const IPrefsOwner_tollan* m_owner;
 };

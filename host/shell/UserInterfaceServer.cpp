@@ -183,7 +183,8 @@ HRESULT CUserInterfaceServer_tollan::editorWindow(const QUuid& classId, int comm
 {
     if (command < 1 || !out)
         return E_FAIL;
-    *out = qobject_cast<QWidget*>(m_editors[editorKey(command, classId)]);
+    // A look-up never adds an entry.
+    *out = qobject_cast<QWidget*>(m_editors.value(editorKey(command, classId)));
     return S_OK;
 }
 
@@ -464,7 +465,7 @@ QWidget* CUserInterfaceServer_tollan::performEditorCommand(bool inMainWindow, in
         }
         plugin->freeMenuEntry(entry);
         entry = nullptr;
-        QWidget* existing = qobject_cast<QWidget*>(m_editors[key]);
+        QWidget* existing = qobject_cast<QWidget*>(m_editors.value(key));
 
         if (!(flags & (kOneShot | kPlainAction)))
             CAppServertollan::PrepareForBusyAction();

@@ -159,6 +159,9 @@ private:
     void setSavedWindows(const QList<QVariant>& values);
     QString keyOf(QObject* page) const;
 
+    // User-interface thread only: the windows, the editor map and the maps below;
+    // another thread's request (a sync dialog asked for by the receive side) is
+    // posted to that thread first. The saved and pending counts are atomic.
     IUIServerOwner_tollan* m_owner;
     QPointer<QWidget> m_mainWidget;
     QPointer<QWidget> m_menuBar;

@@ -1,4 +1,5 @@
 #include "platform/coremidi/MIDISystem.h"
+#include "framework/utilities/ThreadHandOver.h"
 
 #include <RtMidi.h>
 
@@ -73,12 +74,16 @@ public:
 
     // May throw RtMidiError; the caller reports it.
     void open(unsigned index) {
+        // RtMidi hands this object to its input thread through JACK or ALSA, whose
+        // own hand-over the thread sanitizer cannot see.
+        Tollan_Threads::publish(this);
         m_in->setCallback(&RtInput::received, this);
         m_in->openPort(index, "Input port");
     }
 
     static void received(double, std::vector<unsigned char>* message, void* self) {
         auto* input = static_cast<RtInput*>(self);
+        Tollan_Threads::takeOver(input);
         if (message != nullptr && !message->empty())
             input->m_joiner.feed(message->data(), message->size(), &RtInput::emitWhole, input);
     }

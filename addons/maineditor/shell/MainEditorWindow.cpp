@@ -652,13 +652,12 @@ MidiSendSuspender::MidiSendSuspender(MainEditorIEditorExtensions_tollan* window,
     if (showWait && m_window)
         m_window->waitBulk(true);
     if (m_memAPI)
-        m_memAPI->MAPI_setStopSendMidi(true);
+        m_stopped = std::make_unique<TStopSendScope>(m_memAPI, TStopSendScope::Reach::Everywhere);
 }
 
 MidiSendSuspender::~MidiSendSuspender()
 {
-    if (m_memAPI)
-        m_memAPI->MAPI_setStopSendMidi(false);
+    m_stopped.reset();
     const bool online =
         m_memAPI && m_memAPI->MAPI_getIndParam(kWindowEditorStateBlock, kWindowOnlineParameter, 0, false, nullptr) == 2;
     if (m_resend && online) {

@@ -21,11 +21,13 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 class CEditor;
 class CMixerOtherEventFilter;
 class CSimpleNotifier_tollan;
 class CTimerThread_tollan;
+class TStopSendScope;
 class CVPopup_tollan;
 class IClientServices;
 class Keyboard;
@@ -444,6 +446,8 @@ private:
     MainEditorIEditorExtensions_tollan* m_window;
     VornIMemAPI_tollan* m_memAPI;
     bool m_resend = true;
+    // Sending stopped everywhere while the parameters are written.
+    std::unique_ptr<TStopSendScope> m_stopped;
 };
 
 namespace NS_MainEditor_tollan {

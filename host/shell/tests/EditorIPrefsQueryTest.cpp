@@ -17,7 +17,9 @@
 
 #include <cstring>
 #include <iterator>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -127,6 +129,50 @@ TEST(EditorIPrefsQuery, FreshStoreAnswersItsDefaults)
     EXPECT_EQ(prefs.value(537), QVariant(QString()));
     EXPECT_TRUE(prefs.portPreference(true).isNull());
     EXPECT_TRUE(prefs.portPreference(false).isNull());
+}
+
+// The receive threads read while the user interface writes and a document loads:
+// a reader sees a value that was set, never a torn store.
+TEST(EditorIPrefsQuery, ConcurrentReadsAndWritesSeeOnlyValuesThatWereSet)
+{
+    EditorIPrefsQuery prefs(nullptr);
+    QByteArray document;
+    {
+        EditorIPrefsQuery source(nullptr);
+        source.setValue(0, 3);
+        source.setValue(512, 1);
+        QDataStream out(&document, QIODevice::WriteOnly);
+        ASSERT_EQ(source.saveToStream(out), 0);
+    }
+    constexpr int kRounds = 2000;
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                int const device = prefs.value(0).toInt();
+                if (device < 0 || device > 15) ++wrong;
+                int const path = prefs.value(521).toInt();
+                if (path != 0 && path != 2) ++wrong;
+                if (!prefs.value(9).isValid()) ++wrong;
+            }
+        });
+    }
+    for (int i = 0; i < kRounds; ++i) {
+        prefs.setValue(0, i % 16);
+        prefs.setValue(521, (i % 2) * 2);
+        prefs.setValue(1000 + i % 50, i);
+        if (i % 100 == 0) {
+            QDataStream in(document);
+            ASSERT_EQ(prefs.loadFromStream(in), 0);
+        }
+    }
+    done.store(true);
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(prefs.value(0), QVariant((kRounds - 1) % 16));
+    EXPECT_EQ(prefs.value(521), QVariant(((kRounds - 1) % 2) * 2));
 }
 
 TEST(EditorIPrefsQuery, SecondStoreStartsFromTheDefaults)

@@ -47,19 +47,19 @@ TEST_F(UserInterfaceServer, EditorKeyIsCommandAndBracedClassId)
               QStringLiteral("0;{00000000-0000-0000-0000-000000000000}"));
 }
 
-TEST_F(UserInterfaceServer, EditorWindowWithoutWindowLeavesANullEntry)
+// A look-up answers null and adds no entry to the editor map.
+TEST_F(UserInterfaceServer, EditorWindowWithoutWindowAddsNoEntry)
 {
     const QUuid id = QUuid::fromString(QLatin1String(kServerTestClassA));
     QWidget* out = reinterpret_cast<QWidget*>(0x1);
     EXPECT_EQ(server->editorWindow(id, 3, &out), S_OK);
     EXPECT_EQ(out, nullptr);
     const QString key = CUserInterfaceServer_tollan::editorKey(3, id);
-    ASSERT_TRUE(server->editors().contains(key));
-    EXPECT_EQ(server->editors().value(key), nullptr);
+    EXPECT_FALSE(server->editors().contains(key));
 
     EXPECT_EQ(server->editorWindow(id, 0, &out), E_FAIL);
     EXPECT_EQ(server->editorWindow(id, 3, nullptr), E_FAIL);
-    EXPECT_EQ(server->editors().size(), 1);
+    EXPECT_TRUE(server->editors().isEmpty());
 }
 
 TEST_F(UserInterfaceServer, EditorWindowFindsTheOpenPage)
@@ -306,7 +306,7 @@ TEST_F(UserInterfaceServer, CommandOwnerPerformsWhenNamed)
     delete page;
 }
 
-TEST_F(UserInterfaceServer, NoPageLeavesOnlyTheNullEntry)
+TEST_F(UserInterfaceServer, NoPageAddsNoEntry)
 {
     FakeCommand nothing = serverTestCommand(0x00);
     nothing.makesPage = false;
@@ -316,7 +316,7 @@ TEST_F(UserInterfaceServer, NoPageLeavesOnlyTheNullEntry)
     EXPECT_EQ(server->openEditor(addOn.classUuid, 1, &page, nullptr, true), E_FAIL);
     EXPECT_EQ(page, nullptr);
     EXPECT_EQ(openWindows(), 0);
-    EXPECT_TRUE(server->editors().contains(addOn.key(1)));
+    EXPECT_FALSE(server->editors().contains(addOn.key(1)));
     EXPECT_EQ(server->splash(), nullptr);
     EXPECT_EQ(memory.lockDepth, 0);
 }

@@ -459,8 +459,9 @@ TEST_F(MainEditorWindowTest, AMidiSendSuspenderOfflineOrCancelledOnlyLiftsTheSto
             MidiSendSuspender suspender(window.get(), true);
             EXPECT_TRUE(Access::waitShown(*window));
             EXPECT_TRUE(editor.core->isStopSend());
+            // Held back and reported as not sent.
             const UINT8 note[] = {0x90, 0x3C, 0x40};
-            EXPECT_EQ(editor.core->MAPI_writeMIDI(note, 3), 1);
+            EXPECT_EQ(editor.core->MAPI_writeMIDI(note, 3), E_FAIL);
             if (online)
                 suspender.cancelResend();
         }
