@@ -30,6 +30,8 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+
+#include <shared_mutex>
 #include <QMap>
 #include <QVariant>
 
@@ -94,7 +96,7 @@ inline EditorCoreState editorCoreState(EditorCore& editor, bool withDocument = t
     state.channelMessages = editor.channelPort.written().size();
     state.editorMessages = editor.editorPort.written().size();
     {
-        std::lock_guard<std::mutex> lock(editor.prefs.mutex);
+        std::shared_lock lock(editor.prefs.mutex);
         state.prefs = editor.prefs.values;
     }
     forEachInsideValue([&](short block, short parameter, short part) {
@@ -164,7 +166,7 @@ inline void resetEditorCore(EditorCore& editor, const EditorCoreStart& initial)
     // What the last test left queued runs against the old state, not the new one.
     QCoreApplication::processEvents();
     {
-        std::lock_guard<std::mutex> lock(editor.prefs.mutex);
+        std::unique_lock lock(editor.prefs.mutex);
         editor.prefs.values = initial.state.prefs;
     }
     core->MAPI_setStopSendMidi(false);

@@ -96,7 +96,7 @@ protected:
         core().withPortNames = true;
         core().asyncListFails = false;
         {
-            std::lock_guard<std::mutex> lock(core().prefs.mutex);
+            std::unique_lock lock(core().prefs.mutex);
             core().prefs.values.clear();
         }
         core().MAPI_preventOpenSyncDialog(false);
