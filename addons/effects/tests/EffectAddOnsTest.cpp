@@ -2,10 +2,10 @@
 // its vorn_factory, and the shell's loader taking all of them into one process.
 #include "addons/effects/page/QrtEditor.h"
 #include "addons/effects/toolkit/ZVornParameterStorage.h"
+#include "addons/maineditor/shell/tests/AddOnModuleTestSupport.h"
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
 #include "console/MeterNotifier.h"
 #include "framework/memapi/SimpleNotifier.h"
-#include "addons/maineditor/shell/tests/AddOnModuleTestSupport.h"
 #include "host/shell/AddOnList.h"
 
 #include <QFileInfo>
@@ -77,6 +77,24 @@ const std::vector<EffectAddOnCase>& effectAddOns() {
           "QrtMasterEditorIEditorExtensionsWithMeter"},
          7,
          ":/img/comp_bak.png"},
+        {TOLLAN_REVERBHALL_ADDON,
+         "ReverbHall",
+         {0xB0, 0xC4, 0x80, 0x3F, 0xA6, 0xD3, 0x45, 0x03, 0xB7, 0xED, 0x5E, 0xA1, 0x8B, 0x21, 0xEA, 0x4A},
+         "QRT_Reverb_Hall",
+         1,
+         "QrtReverbHallEditor",
+         {"QrtReverbEditorIEditorExtensions"},
+         10,
+         ":/img/qrev_bak.png"},
+        {TOLLAN_REVERBROOM_ADDON,
+         "ReverbRoom",
+         {0xFE, 0x6D, 0xE7, 0x72, 0x98, 0x6C, 0x41, 0x81, 0xAE, 0xC5, 0x97, 0x73, 0xAA, 0x39, 0xEA, 0x08},
+         "QRT_Reverb_Room",
+         1,
+         "QrtReverbRoomEditor",
+         {"QrtReverbEditorIEditorExtensions"},
+         10,
+         ":/img/qrev_bak.png"},
     };
     return rows;
 }
@@ -152,7 +170,8 @@ TEST(EffectAddOns, CompressorCommandThreeBindsTheMasterBlock) {
         ASSERT_EQ(extensions->attachMemAPI(core.core), S_OK);
         auto* editor = static_cast<QrtEditor*>(page);
         ASSERT_NE(editor->notifier(0), nullptr);
-        EXPECT_EQ(editor->notifier(0)->namedAddress(), QStringLiteral("00kMultiMasterEffectParam16/kParameter1"));
+        EXPECT_EQ(editor->notifier(0)->namedAddress(),
+                  QStringLiteral("00kMultiMasterEffectParam16/kParameter1"));
         const SINT32 input = editor->storage()->effectIndexForHost(0);
         char name[kValueTextSize] = {};
         editor->storage()->getName(input, name, kValueTextSize - 1);
