@@ -115,6 +115,15 @@ const std::vector<EffectAddOnCase>& effectAddOns() {
           "QrtAdInsertionEditorIEditorExtensions"},
          7,
          ":/img/phas_bak_mo.png"},
+        {TOLLAN_EQ500_ADDON,
+         "Eq500",
+         {0x6C, 0xF6, 0x42, 0x6E, 0x4B, 0x07, 0x45, 0x3C, 0xAF, 0x0D, 0xF3, 0x64, 0x44, 0x04, 0x9E, 0x2F},
+         "QRT_EQ500",
+         2,
+         "QrtEq500Editor",
+         {"QrtInsertionEditorIEditorExtensions", "QrtAdInsertionEditorIEditorExtensions"},
+         14,
+         ":/img/dneq_bak.png"},
     };
     return rows;
 }
