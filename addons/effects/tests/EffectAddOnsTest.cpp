@@ -124,6 +124,16 @@ const std::vector<EffectAddOnCase>& effectAddOns() {
          {"QrtInsertionEditorIEditorExtensions", "QrtAdInsertionEditorIEditorExtensions"},
          14,
          ":/img/dneq_bak.png"},
+        {TOLLAN_FLANGER_ADDON,
+         "Flanger",
+         {0x06, 0x42, 0xD7, 0x76, 0xAA, 0x2E, 0x4A, 0x3A, 0x95, 0xD3, 0x9F, 0x61, 0x9A, 0x81, 0x18, 0x6E},
+         "QRT_Flanger",
+         3,
+         "QrtFlangerEditor",
+         {"QrtInsertionEditorIEditorExtensions", "QrtChorusEditorIEditorExtensions",
+          "QrtAdInsertionEditorIEditorExtensions"},
+         7,
+         ":/img/flng_bak.png"},
     };
     return rows;
 }
