@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -223,6 +224,64 @@ TEST(EffectAddOns, CompressorCommandThreeBindsTheMasterBlock) {
     EXPECT_EQ(addOn->Release(), 0u);
 }
 
+// The block a page class binds; insertion pages take their part's block.
+QString blockOfPageClass(const std::string& className) {
+    const std::pair<const char*, const char*> blocks[] = {
+        {"QrtAdInsertionEditorIEditorExtensions", "FDkMultiInsertionBlockParam16"},
+        {"QrtInsertionEditorIEditorExtensions", "FCkVoiceInsertionBlockParam16"},
+        {"QrtReverbEditorIEditorExtensions", "00kMultiReverbParam16"},
+        {"QrtChorusEditorIEditorExtensions", "00kMultiChorusParam16"},
+        {"QrtMasterEditorIEditorExtensions", "00kMultiMasterEffectParam16"},
+    };
+    for (const auto& [pageClass, block] : blocks)
+        if (className.find(pageClass) != std::string::npos) return QString::fromLatin1(block);
+    return {};
+}
+
+// Every command of every module, opened as the main editor opens it (memory
+// first, then the part for the insertion pages), binds its page's block; all
+// on one editor core.
+TEST(EffectAddOns, EveryPageKindBindsItsBlockOnTheRealModel) {
+    constexpr int kPart = 2;
+    maineditor_test::EditorCore core;
+    for (const EffectAddOnCase& row : effectAddOns()) {
+        SCOPED_TRACE(row.name);
+        module_test::LoadedModule module(row.modulePath);
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        IGenericEditorPluginInterface* addOn = makeAddOn(module.handle);
+        ASSERT_NE(addOn, nullptr);
+        for (int index = 1; index <= row.commandCount; ++index) {
+            SCOPED_TRACE(index);
+            int result = -1;
+            // Gone before its module is, whatever fails.
+            std::unique_ptr<QWidget> owned(addOn->performCommand(index, &result));
+            QWidget* page = owned.get();
+            ASSERT_NE(page, nullptr);
+            IEditorExtensions_tollan* extensions = addOn->editorExtensionsOf(page, &result);
+            ASSERT_NE(extensions, nullptr);
+            ASSERT_EQ(extensions->attachMemAPI(core.core), S_OK);
+            const QString block = blockOfPageClass(pageClassName(page));
+            ASSERT_FALSE(block.isEmpty()) << pageClassName(page);
+            if (block.startsWith(QLatin1String("F")))
+                ASSERT_EQ(core.core->MAPI_assignServerPart(page, kPart), S_OK);
+            auto* editor = static_cast<QrtEditor*>(page);
+            // Every bound effect parameter has the block's parameter of its page index.
+            SINT32 bound = 0;
+            for (SINT32 i = 0; i < editor->storage()->parameterCount(); ++i) {
+                const SINT32 k = editor->storage()->hostIndexForEffect(i);
+                if (k < 0) continue;
+                ++bound;
+                ASSERT_NE(editor->notifier(k), nullptr) << i;
+                EXPECT_EQ(editor->notifier(k)->namedAddress(),
+                          block + QStringLiteral("/kParameter%1").arg(k + 1));
+                if (block.startsWith(QLatin1String("FC"))) EXPECT_EQ(editor->notifier(k)->channel, kPart);
+            }
+            EXPECT_GT(bound, 0);
+        }
+        EXPECT_EQ(addOn->Release(), 0u);
+    }
+}
+
 TEST(EffectAddOns, FactoryIsTheOnlyExportOfOurs) {
     for (const EffectAddOnCase& row : effectAddOns()) {
         SCOPED_TRACE(row.name);
@@ -298,9 +357,17 @@ TEST(EffectAddOns, PagesOpenedThroughTheShellDrawTheirPanels) {
             for (int x = 35; x < 215; ++x)
                 differing += picture.pixel(x, y) != background.pixel(x, y);
         EXPECT_GT(differing, 200) << QFileInfo(list.at(i)->library->fileName()).fileName().toStdString();
-        if (!shots.isEmpty())
-            picture.save(shots + QLatin1Char('/') + QFileInfo(list.at(i)->library->fileName()).baseName() +
-                         QStringLiteral(".png"));
+        if (!shots.isEmpty()) {
+            const QString base =
+                shots + QLatin1Char('/') + QFileInfo(list.at(i)->library->fileName()).baseName();
+            picture.save(base + QStringLiteral(".png"));
+            // The other page kinds too (the flanger's chorus-block page hides its Mix).
+            const int count = list.at(i)->addOn->commandCount(nullptr);
+            for (int command = 2; command <= count; ++command) {
+                std::unique_ptr<QWidget> other(list.at(i)->addOn->performCommand(command, &result));
+                if (other) other->grab().save(base + QStringLiteral("_%1.png").arg(command));
+            }
+        }
         delete page;
     }
 }
