@@ -1,6 +1,8 @@
 // The effect modules as built: each add-on's identity and commands through
 // its vorn_factory, and the shell's loader taking all of them into one process.
 #include "addons/effects/page/QrtEditor.h"
+#include "addons/effects/toolkit/ZDial.h"
+#include "addons/effects/toolkit/ZGuiEditor.h"
 #include "addons/effects/toolkit/ZVornParameterStorage.h"
 #include "addons/maineditor/shell/tests/AddOnModuleTestSupport.h"
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
@@ -8,6 +10,8 @@
 #include "framework/memapi/SimpleNotifier.h"
 #include "host/shell/AddOnList.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
@@ -277,6 +281,70 @@ TEST(EffectAddOns, EveryPageKindBindsItsBlockOnTheRealModel) {
                 if (block.startsWith(QLatin1String("FC"))) EXPECT_EQ(editor->notifier(k)->channel, kPart);
             }
             EXPECT_GT(bound, 0);
+        }
+        EXPECT_EQ(addOn->Release(), 0u);
+    }
+}
+
+template <typename Condition> bool eventsUntil(Condition condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// The voice-insertion pages of the phasers, the EQ and the flanger, with their
+// effect as the part's insertion type: a model write moves the control of the
+// parameter at the next idle pass.
+TEST(EffectAddOns, ModelWriteMovesTheControlOfTheInsertionPage) {
+    struct Case {
+        const char* modulePath;
+        int insertionType;
+        SINT32 parameter;
+    };
+    const Case cases[] = {{TOLLAN_FLANGER_ADDON, 17, 1},
+                          {TOLLAN_PHASERMONO_ADDON, 21, 2},
+                          {TOLLAN_PHASERSTEREO_ADDON, 22, 3},
+                          {TOLLAN_EQ500_ADDON, 48, 1}};
+    constexpr int kPart = 4;
+    maineditor_test::EditorCore core;
+    QObject holder;
+    CSimpleNotifier_tollan* type = CSimpleNotifier_tollan::Create(
+        *core.core, &holder, QStringLiteral("FCkVoiceInsertionBlockParam16/kTypeIndex"), 0, nullptr);
+    ASSERT_NE(type, nullptr);
+    ASSERT_EQ(core.core->MAPI_assignServerPart(&holder, kPart), S_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modulePath);
+        ASSERT_EQ(core.write(type->block, type->parameter, type->channel, c.insertionType), S_OK);
+        ASSERT_EQ(core.read(type->block, type->parameter, type->channel), c.insertionType);
+        module_test::LoadedModule module(c.modulePath);
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        IGenericEditorPluginInterface* addOn = makeAddOn(module.handle);
+        ASSERT_NE(addOn, nullptr);
+        {
+            int result = -1;
+            // Gone before its module is, whatever fails.
+            std::unique_ptr<QWidget> page(addOn->performCommand(1, &result));
+            ASSERT_NE(page, nullptr);
+            ASSERT_EQ(addOn->editorExtensionsOf(page.get(), &result)->attachMemAPI(core.core), S_OK);
+            ASSERT_EQ(core.core->MAPI_assignServerPart(page.get(), kPart), S_OK);
+            auto* editor = static_cast<QrtEditor*>(page.get());
+            CSimpleNotifier_tollan* notifier = editor->notifier(c.parameter);
+            ASSERT_NE(notifier, nullptr);
+            ZControl* dial = nullptr;
+            const auto& controls = editor->panel()->parameterControls();
+            for (SINT32 i = 0; i < controls.count(); ++i)
+                if (auto* d = dynamic_cast<ZAnimDial*>(controls.atChecked(i));
+                    d && d->getTag() == c.parameter)
+                    dial = d;
+            ASSERT_NE(dial, nullptr);
+            const int current = core.read(notifier->block, notifier->parameter, notifier->channel);
+            const int wanted = current == 100 ? 20 : 100;
+            ASSERT_EQ(core.write(notifier->block, notifier->parameter, notifier->channel, wanted), S_OK);
+            ASSERT_TRUE(eventsUntil([&] { return notifier->getValue() == wanted; })) << notifier->getValue();
+            const float expected = editor->storage()->toNormalised(c.parameter, float(wanted));
+            EXPECT_TRUE(eventsUntil([&] { return dial->getValue() == expected; })) << dial->getValue();
         }
         EXPECT_EQ(addOn->Release(), 0u);
     }
