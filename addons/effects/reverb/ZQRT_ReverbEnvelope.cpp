@@ -151,6 +151,8 @@ void ZQRT_ReverbEnvelope::setLowRatio(SINT32 step) {
 
 double ZQRT_ReverbEnvelope::levelAt(double ms) const {
     if (m_levels.empty()) return 0.0;
+    // Before the start there is no level; a negative time would index before the table.
+    if (!(ms >= 0.0)) return 0.0;
     const bool early = ms <= m_currentEarlyLength;
     const double tau = early ? ms * m_earlyScale : ms * m_tailScale + m_tailOffset;
     const SINT32 length = SINT32(m_levels.size());

@@ -131,6 +131,18 @@ TEST(QrtReverbPanel, GraphSelectChangesNeitherDisplayNorGraph) {
     EXPECT_EQ(panel.graph()->getView(), 0);
 }
 
+// The change of a parameter the panel has no label for (its storage's count
+// is one past the last) switches nothing.
+TEST(QrtReverbPanel, ChangeOfNoParameterShowsNothing) {
+    auto page = kKinds[1].make();
+    ZQRT_ReverbEditor& panel = *page->reverbPanel();
+    for (SINT32 tag : {10, 11, -1, 30003}) {
+        panel.valueChanged(tag, 0.5f);
+        panel.updateDisplay(1000);
+        expectShown(panel, ZQRT_ReverbEditor::kAtRest);
+    }
+}
+
 TEST(QrtReverbPanel, SliderValuesReachTheGraph) {
     auto page = kKinds[0].make();
     ZQRT_ReverbEditor& panel = *page->reverbPanel();

@@ -50,6 +50,17 @@ TEST(QrtReverbEnvelope, TableLengthAndLevelsOfThePreset) {
     EXPECT_NEAR(hall.levelAt(hall.currentEarlyLength()), 1.0, 0.02);
     EXPECT_NEAR(hall.levelAt(hall.currentEarlyLength() + 0.001), (20 * std::log10(21268.0) - 30) / 60, 0.01);
     EXPECT_DOUBLE_EQ(hall.levelAt(100000.0), 0.0);
+    // Times before the start read no level rather than indexing before the table.
+    EXPECT_DOUBLE_EQ(hall.levelAt(-5.0), 0.0);
+    EXPECT_DOUBLE_EQ(hall.levelAt(-1e9), 0.0);
+}
+
+TEST(QrtReverbEnvelope, SamplingWithoutSpacingWritesNothing) {
+    ZQRT_ReverbEnvelope room;
+    room.init(kQrtReverbRoomTables.graph);
+    std::array<double, 4> out{7, 7, 7, 7};
+    room.sampleEnvelope(out.data(), 0.0, 4);
+    EXPECT_EQ(out, (std::array<double, 4>{7, 7, 7, 7}));
 }
 
 TEST(QrtReverbEnvelope, OneSampleFallsOnTheEarlyTailBoundary) {
