@@ -344,6 +344,27 @@ TEST_F(ElementOscillatorPitchPageTest, NoteNamesTypedIntoTheLimitsSelectTheirNot
     }
     writeBound(page->textLowNoteLimit, 60);
     EXPECT_EQ(page->textLowNoteLimit->stringForValue(60), QStringLiteral("C  3"));
+
+    // An undo point only for an entry that changes the value.
+    auto* undo = dynamic_cast<VornIMemAPI_tollan*>(editor().core);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_EQ(editor().core->MAPI_flushUndoBuffers(), S_OK);
+    settle();
+    ASSERT_NE(undo->MAPI_canUndoRedo(true), S_OK);
+    const auto type = [this](const char* text) {
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(page->textLowNoteLimit, &click);
+        page->textLowNoteLimit->acceptStr(QString::fromLatin1(text));
+        settle();
+    };
+    type("c 3");
+    type("H9");
+    EXPECT_NE(undo->MAPI_canUndoRedo(true), S_OK);
+    type("D3");
+    EXPECT_EQ(page->textLowNoteLimit->value(), 62);
+    EXPECT_EQ(undo->MAPI_canUndoRedo(true), S_OK);
+    ASSERT_EQ(editor().core->MAPI_flushUndoBuffers(), S_OK);
     writeBound(page->textLowNoteLimit, 0);
 }
 
