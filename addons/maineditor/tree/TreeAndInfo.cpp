@@ -1,5 +1,7 @@
 #include "addons/maineditor/tree/TreeAndInfo.h"
 
+#include "addons/maineditor/element/ElementFilterTypeFEG.h"
+#include "addons/maineditor/element/ElementOscillatorPitch.h"
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "framework/utilities/Utilities.h"
@@ -31,6 +33,18 @@ constexpr int kTreeAndInfoPartTree = 1;
 constexpr short kTreeAndInfoVoiceTypeBlock = 58;
 constexpr short kTreeAndInfoVoiceTypeParam = 2;
 const QRect kTreeAndInfoPageListRect(4, 120, 195, 240);
+
+const QString& treeAndInfoOscillatorPage()
+{
+    static const QString name = QStringLiteral("Oscillator");
+    return name;
+}
+
+const QString& treeAndInfoFilterPage()
+{
+    static const QString name = QStringLiteral("Filter");
+    return name;
+}
 
 const QString& treeAndInfoGeneralPage()
 {
@@ -64,6 +78,8 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
 TreeAndInfo::~TreeAndInfo()
 {
     delete m_generalPage.data();
+    delete m_oscillatorPage.data();
+    delete m_filterPage.data();
 }
 
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
@@ -75,13 +91,17 @@ void TreeAndInfo::refreshPages()
 {
     if (m_generalPage)
         m_generalPage->refresh();
+    if (m_oscillatorPage)
+        m_oscillatorPage->refresh();
+    if (m_filterPage)
+        m_filterPage->refresh();
     update();
 }
 
 QStringList TreeAndInfo::pageNames() const
 {
     if (m_shownTree == kTreeAndInfoPartTree)
-        return {treeAndInfoGeneralPage()};
+        return {treeAndInfoGeneralPage(), treeAndInfoOscillatorPage(), treeAndInfoFilterPage()};
     return {};
 }
 
@@ -102,6 +122,10 @@ bool TreeAndInfo::choosePage(const QString& name)
 {
     if (!pageNames().contains(name) || !m_owner)
         return false;
+    if (name == treeAndInfoOscillatorPage())
+        return chooseElementPage<ElementOscillatorPitch>(m_oscillatorPage);
+    if (name == treeAndInfoFilterPage())
+        return chooseElementPage<ElementFilterTypeFEG>(m_filterPage);
     auto* page = qobject_cast<PartCommonGeneral*>(m_generalPage.data());
     if (!page) {
         page = new PartCommonGeneral(m_owner);
@@ -115,6 +139,32 @@ bool TreeAndInfo::choosePage(const QString& name)
     page->setVoiceTypeFlag(partIsDrumVoice());
     m_owner->edit(page);
     return true;
+}
+
+template <typename Page> bool TreeAndInfo::chooseElementPage(QPointer<CEditor>& slot)
+{
+    auto* page = qobject_cast<Page*>(slot.data());
+    if (!page) {
+        page = new Page(m_owner);
+        slot = page;
+        NS_Utilities_tollan::adjustFont(page);
+        page->setMemAPI(m_memAPI);
+        page->setPartElement(m_part, m_element);
+    } else if (page->part() != m_part || page->element() != m_element) {
+        page->setPartElement(m_part, m_element);
+    }
+    page->setVoiceTypeFlag(partIsDrumVoice());
+    m_owner->edit(page);
+    return true;
+}
+
+void TreeAndInfo::setElement(int element)
+{
+    m_element = element;
+    // Made element pages follow the element, as the tree's pages will.
+    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data()})
+        if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->element() != element)
+            page->setPartElement(m_part, element);
 }
 
 void TreeAndInfo::saveViewState(UINT8* record) const
@@ -166,6 +216,11 @@ void TreeAndInfo::setPart(int part)
         page->setPart(part);
         page->setVoiceTypeFlag(partIsDrumVoice());
     }
+    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data()})
+        if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->part() != part) {
+            page->setPartElement(part, m_element);
+            page->setVoiceTypeFlag(partIsDrumVoice());
+        }
 }
 
 void TreeAndInfo::setADvNET(int entry)

@@ -47,6 +47,9 @@ public:
     QStringList pageNames() const;
     // False for a name the shown tree has no page of.
     bool choosePage(const QString& name);
+    // The element (of a drum voice, the drum key) the element pages show.
+    void setElement(int element);
+    int element() const { return m_element; }
 
     CLabelDisplay_tollan* info() const { return m_info; }
     COnOffButton_tollan* slideScreenButton() const { return m_slideScreenButton; }
@@ -73,6 +76,7 @@ private:
     void showTree(int tree);
     void fillPageList();
     bool partIsDrumVoice() const;
+    template <typename Page> bool chooseElementPage(QPointer<CEditor>& slot);
 
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memAPI = nullptr;
@@ -91,4 +95,7 @@ private:
     // The pages the list made; the window parents the shown one, the list
     // deletes them when it goes.
     QPointer<CEditor> m_generalPage;
+    QPointer<CEditor> m_oscillatorPage;
+    QPointer<CEditor> m_filterPage;
+    int m_element = 0;
 };
