@@ -163,6 +163,20 @@ TEST_F(LibraryPopupBase, TheFormHasItsWidgetsInOrderWhereTheyBelong)
     EXPECT_EQ(popup.label->geometry(), QRect(35, 13, 141, 7));
     EXPECT_TRUE(popup.buttonCategory->isChecked());
     EXPECT_FALSE(popup.buttonBank->isChecked());
+    EXPECT_EQ(popup.buttonCategory->radioDrawWidgetRect(), QRect(QPoint(1, 3), QPoint(55, 11)));
+    EXPECT_EQ(popup.buttonBank->radioDrawWidgetRect(), QRect(QPoint(1, 3), QPoint(39, 11)));
+    EXPECT_EQ(popup.buttonCategory->clickDelay(), 0);
+    EXPECT_EQ(popup.buttonBank->clickDelay(), 0);
+    for (COnOffButton_tollan* button : {popup.buttonFavorite, popup.buttonAudition}) {
+        EXPECT_EQ(button->onStateTrigger(), COnOffButton_tollan::buttonPush);
+        EXPECT_EQ(button->offStateTrigger(), COnOffButton_tollan::buttonPush);
+    }
+    EXPECT_FALSE(popup.closeOK->isCheckable());
+    EXPECT_FALSE(popup.searchWord->hasFrame());
+    EXPECT_EQ(popup.searchWord->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_EQ(popup.searchWord->palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(popup.searchWord->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(popup.searchWord->palette().color(QPalette::HighlightedText), QColor(0, 255, 255));
     EXPECT_EQ(popup.scrollBar->orientation(), Qt::Vertical);
     EXPECT_EQ(popup.scrollBar->contextMenuPolicy(), Qt::NoContextMenu);
     for (CLibraryList_tollan* list : {popup.categoryListView(), popup.bankListView()}) {
