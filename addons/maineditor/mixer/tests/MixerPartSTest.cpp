@@ -22,8 +22,10 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -118,6 +120,9 @@ protected:
         s_prefs = new CScriptedPrefs;
         ASSERT_EQ(s_core->MAPI_associate(s_port, s_prefs, 0, nullptr), S_OK);
         s_window = new Window(false, nullptr, nullptr, nullptr, nullptr, Qt::WindowFlags());
+        // The real main editor on the core: its own small mixer is the one the window drives.
+        ASSERT_EQ(s_window->attachMemAPI(s_core), S_OK);
+        QCoreApplication::processEvents();
     }
     static void TearDownTestSuite()
     {
@@ -617,6 +622,116 @@ TEST_F(MixerPartSTest, VoiceCompareMasksTheWholeView)
     view->voiceCompareMode(false);
     EXPECT_TRUE(cover->isHidden());
     EXPECT_TRUE(keyReaches(keys, view->selectButton(0)));
+}
+
+// ---- context menus through the filters the view installs ----------------------------------
+
+struct MenuRuns {
+    int runs = 0;
+    std::function<void()> during;
+    void attach(CEventFilter* filter)
+    {
+        ASSERT_NE(filter, nullptr);
+        filter->setMenuRunner([this](QMenu*, const QPoint&) {
+            ++runs;
+            if (during)
+                during();
+        });
+    }
+};
+
+void rightClickOn(QWidget* widget)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+TEST_F(MixerPartSTest, ContextMenusSelectWhatWasClickedFirst)
+{
+    MixerPartS* view = Access::mixerPartS(window());
+    ASSERT_NE(view, nullptr);
+    MenuRuns strips;
+    strips.attach(view->partBarEventFilter());
+    int partWhenShown = -1;
+    strips.during = [&] { partWhenShown = Access::currentPart(window()); };
+    Access::selectedTab(window()) = 1;
+    window().selectMultiPart(0, true, false);
+    // Anywhere in strip 5, down to the name field.
+    rightClickOn(view->sbar(5)->labelVoiceLibrary);
+    EXPECT_EQ(strips.runs, 1);
+    EXPECT_EQ(partWhenShown, 5);
+    EXPECT_EQ(view->checkedSelect(), 5);
+
+    MenuRuns common;
+    common.attach(view->multiBarEventFilter());
+    EXPECT_EQ(view->multiBarEventFilter()->strip(), view->frameMultiCommon);
+    rightClickOn(view->labelMultiLibrary);
+    EXPECT_EQ(common.runs, 1);
+    EXPECT_EQ(view->checkedSelect(), -1);
+
+    MenuRuns radio;
+    radio.attach(view->partRadioEventFilter());
+    bool checkedWhenShown = false;
+    radio.during = [&] { checkedWhenShown = view->selectButton(9)->isChecked(); };
+    rightClickOn(view->selectButton(9));
+    EXPECT_EQ(radio.runs, 1);
+    EXPECT_TRUE(checkedWhenShown);
+    window().selectMultiPart(0, true, false);
+}
+
+// ---- end to end --------------------------------------------------------------------------
+
+TEST_F(MixerPartSTest, EndToEndFaderNameAndLibraryFields)
+{
+    MixerPartS* view = Access::mixerPartS(window());
+    ASSERT_NE(view, nullptr);
+    MixerPartSBar* strip = view->sbar(3);
+    ASSERT_NE(strip->memAPI(), nullptr);
+
+    // Strip 3's fader writes part 3's volume, and only part 3's.
+    const int volume3 = get(QStringLiteral("03kMultiPartParam8/kVolume"));
+    const int volume2 = get(QStringLiteral("02kMultiPartParam8/kVolume"));
+    const int wanted = volume3 == 57 ? 58 : 57;
+    strip->sliderLevel->setValue(wanted);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(get(QStringLiteral("03kMultiPartParam8/kVolume")), wanted);
+    EXPECT_EQ(get(QStringLiteral("02kMultiPartParam8/kVolume")), volume2);
+    set(QStringLiteral("03kMultiPartParam8/kVolume"), volume3);
+    EXPECT_EQ(strip->sliderLevel->value(), volume3);
+
+    // A new voice name of part 3 reaches its label and its information text.
+    const IMemAPI::TSingleAddress name = address(QStringLiteral("03kVoiceCommon/kName"));
+    QString old;
+    core().MAPI_getStringParam(name.block, name.parameter, name.channel, old);
+    core().MAPI_setStringParam(name.block, name.parameter, name.channel, QStringLiteral("Mixer Pad"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strip->labelVoiceName->text().trimmed(), QStringLiteral("Mixer Pad"));
+    EXPECT_TRUE(strip->infoText().contains(QStringLiteral("Mixer Pad")));
+    EXPECT_TRUE(Access::paramInfoTexts(window()).value(strip->labelVoiceLibrary).contains(QStringLiteral("Mixer Pad")));
+    EXPECT_NE(view->sbar(2)->labelVoiceName->text().trimmed(), QStringLiteral("Mixer Pad"));
+    core().MAPI_setStringParam(name.block, name.parameter, name.channel, old);
+    QCoreApplication::processEvents();
+
+    // The name field opens the voice library for its part, the multi-name field the multi library.
+    Access::selectedTab(window()) = 1;
+    emit strip->labelVoiceLibrary->clicked();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->checkedSelect(), 3);
+    EXPECT_TRUE(view->voiceLibraryMark(3));
+    EXPECT_FALSE(view->voiceLibraryMark(2));
+    EXPECT_FALSE(strip->openVoiceLibrary->isHidden());
+    EXPECT_NE(Access::libraryCurrentPopup(window()).data(), nullptr);
+    Access::libraryOpenMarkOff(window());
+    Access::closeLibraryPopup(window());
+    EXPECT_FALSE(view->voiceLibraryMark(3));
+    emit view->labelMultiLibrary->clicked();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->multiLibraryMark());
+    EXPECT_FALSE(view->openMultiLibrary->isHidden());
+    EXPECT_EQ(view->checkedSelect(), -1);
+    Access::libraryOpenMarkOff(window());
+    Access::closeLibraryPopup(window());
+    EXPECT_TRUE(view->openMultiLibrary->isHidden());
 }
 
 } // namespace
