@@ -836,7 +836,12 @@ void MixerPartS::soloChanged()
     for (int part = 0; part < kParts; ++part) {
         const bool on = soloOn && soloed == part;
         MixerPartSBar* strip = sbar(part);
-        strip->buttonSolo->setChecked(on);
+        if (strip->buttonSolo->isChecked() != on) {
+            strip->buttonSolo->setChecked(on);
+            // The switch draws from its cached picture.
+            strip->buttonSolo->updateErasePixmap();
+            strip->buttonSolo->update();
+        }
         const QString text = QString::asprintf("Part%d\nSolo Switch\n  %s", part + 1, on ? "on" : "off");
         m_soloInfoTexts[std::size_t(part)] = text;
         if (owner())

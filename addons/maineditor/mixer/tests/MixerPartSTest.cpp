@@ -712,6 +712,25 @@ TEST_F(MixerPartSTest, EndToEndFaderNameAndLibraryFields)
     core().MAPI_setStringParam(name.block, name.parameter, name.channel, old);
     QCoreApplication::processEvents();
 
+    // Strip 5's solo switch solos part 5 through the window; the view lights only it.
+    view->sbar(5)->buttonSolo->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(get(QStringLiteral("00kPartSoloParam8/kSoloSwitch")), 1);
+    EXPECT_EQ(get(QStringLiteral("00kPartSoloParam8/kCurrentSelectPart")), 5);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(view->sbar(i)->buttonSolo->isChecked(), i == 5) << i;
+    // The switches draw their state: lit on strip 5, dark on strip 4.
+    const auto soloPixel = [&](int part) {
+        return view->sbar(part)->buttonSolo->grab().toImage().pixelColor(3, 3);
+    };
+    EXPECT_EQ(soloPixel(5), QColor(0xf0, 0xc0, 0x20));
+    EXPECT_NE(soloPixel(4), QColor(0xf0, 0xc0, 0x20));
+    view->sbar(5)->buttonSolo->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(get(QStringLiteral("00kPartSoloParam8/kSoloSwitch")), 0);
+    EXPECT_FALSE(view->sbar(5)->buttonSolo->isChecked());
+    set(QStringLiteral("00kPartSoloParam8/kCurrentSelectPart"), 0);
+
     // The name field opens the voice library for its part, the multi-name field the multi library.
     Access::selectedTab(window()) = 1;
     emit strip->labelVoiceLibrary->clicked();
