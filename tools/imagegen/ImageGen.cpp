@@ -227,6 +227,20 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
             const QRect right(cell.right() - cell.height() * 3, cell.top(), cell.height() * 3, cell.height());
             imageGenText(painter, right, label, entry.colour);
         }
+    } else if (entry.style == QLatin1String("level")) {
+        // A level fader's frame: the groove, filled up to the frame's share of
+        // the range, and a 9-pixel knob at the fill's end.
+        const int frames = entry.frames;
+        const QRect groove = cell.adjusted(1, cell.height() / 2 - 2, -1, -(cell.height() - cell.height() / 2 - 3));
+        painter.fillRect(groove, QColor(16, 18, 22));
+        const int travel = cell.width() - 9;
+        const int at = frames > 1 ? travel * frame / (frames - 1) : 0;
+        painter.fillRect(QRect(groove.left(), groove.top(), at, groove.height()), entry.colour);
+        const QRect knob(cell.left() + at, cell.top() + (cell.height() - 9) / 2, 9, 9);
+        painter.fillRect(knob, QColor(220, 224, 230));
+        painter.setPen(QColor(60, 64, 70));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(knob.adjusted(0, 0, -1, -1));
     } else if (entry.style == QLatin1String("switch")) {
         // Frames of a button: dark when off, the colour when lit.
         const bool on = entry.litFrames.isEmpty() ? frame % 2 == 1 || entry.frames == 1

@@ -1,14 +1,27 @@
 #include "addons/maineditor/mixer/MixerViews.h"
 
 #include "addons/maineditor/mixer/MixerPartSelect.h"
+#include "addons/maineditor/shell/EventFilters.h"
+#include "addons/maineditor/shell/MainEditorWindow.h"
+#include "addons/maineditor/tree/VoiceClipboard.h"
+#include "console/VornIMemAPI.h"
+#include "framework/memapi/SimpleNotifier.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
 
 constexpr char kMixerViewsSelectImage[] = ":/img/mixer/nbqe_nsw_mixr_select_s.png";
 constexpr char kMixerViewsWideSelectImage[] = ":/img/mixer/nbqe_nsw_mixr_select_l.png";
+// The drop mark: an outline over the voice-name field.
+constexpr QRect kMixerViewsDropMark{71, 10, 94, 10};
 
 QPushButton* mixerViewsMakeButton(QWidget* parent, const char* name, bool checkable)
 {
@@ -19,35 +32,49 @@ QPushButton* mixerViewsMakeButton(QWidget* parent, const char* name, bool checka
     return button;
 }
 
-// A translucent cover over a whole view.
-QLabel* mixerViewsMakeMask(QWidget* parent, const QColor& colour)
+// The text of a parameter's current value, as the information panel and the
+// labels show it; the core's answer says whether there is one.
+HRESULT mixerViewsDisplayString(IMemAPI* memory, int part, CSimpleNotifier_tollan* notifier, QString& text)
 {
-    auto* mask = new QLabel(parent);
-    mask->setAutoFillBackground(true);
-    QPalette palette = mask->palette();
-    palette.setColor(QPalette::Window, colour);
-    mask->setPalette(palette);
-    mask->hide();
-    return mask;
+    text.clear();
+    return memory->MAPI_getDisplayStringForValue(short(part), 0, &text, nullptr, notifier->getValue(), 0,
+                                                 notifier->block, notifier->parameter);
 }
 
 } // namespace
 
 MixerViewBase_tollan::MixerViewBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : QFrame(parent), m_owner(owner), m_commonRow(new QFrame(this))
+    : QFrame(parent), m_owner(owner), m_compareCover(new QLabel(this))
 {
-    m_commonRow->setObjectName(QStringLiteral("frameMultiCommon"));
-    m_commonRow->setGeometry(kRowLeft, kCommonRowTop, kRowWidth, kRowHeight);
-    m_commonButton = new CMixerPartSelect(this, m_commonRow, QStringLiteral("G"),
-                                          QString::fromLatin1(kMixerViewsSelectImage),
-                                          m_commonRow->x() + 1, m_commonRow->y() + 6);
-    m_commonButton->setObjectName(QStringLiteral("commonSelect"));
-    m_commonButton->setEditFlagType(CMixerPartSelect::kEditFlagCommon);
-    m_commonButton->setFocusPolicy(Qt::StrongFocus);
-    m_multiMask = mixerViewsMakeMask(this, QColor(255, 255, 255, 128));
+    m_compareCover->setObjectName(QStringLiteral("compareCover"));
+    m_compareCover->hide();
 }
 
 MixerViewBase_tollan::~MixerViewBase_tollan() = default;
+
+void MixerViewBase_tollan::setCommonRow(QFrame* row, int editFlagType)
+{
+    m_commonRow = row;
+    m_commonButton = new CMixerPartSelect(this, row, QStringLiteral("G"), QString::fromLatin1(kMixerViewsSelectImage),
+                                          row->x() + 1, row->y() + 6);
+    m_commonButton->setObjectName(QStringLiteral("commonSelect"));
+    m_commonButton->setEditFlagType(editFlagType);
+    m_commonButton->setFocusPolicy(Qt::StrongFocus);
+}
+
+QFrame* MixerViewBase_tollan::makeCommonRow()
+{
+    auto* row = new QFrame(this);
+    row->setObjectName(QStringLiteral("frameMultiCommon"));
+    row->setGeometry(kRowLeft, kCommonRowTop, kRowWidth, kRowHeight);
+    return row;
+}
+
+void MixerViewBase_tollan::setCommonHighlights(CExpress* full, CExpress* side)
+{
+    m_commonFull = full;
+    m_commonSide = side;
+}
 
 QFrame* MixerViewBase_tollan::makeRow(int index)
 {
@@ -78,13 +105,17 @@ void MixerViewBase_tollan::setMemAPI(IMemAPI* memory)
 
 void MixerViewBase_tollan::setMultiCommon()
 {
-    checkSelect(-1);
+    if (!m_commonButton->isChecked())
+        m_commonButton->setChecked(true);
+    updateSelectHighlight();
 }
 
 void MixerViewBase_tollan::checkSelect(int index)
 {
-    if (QAbstractButton* button = index < 0 ? commonSelectButton() : selectButton(index))
+    QAbstractButton* button = index < 0 ? commonSelectButton() : selectButton(index);
+    if (button && !button->isChecked())
         button->setChecked(true);
+    updateSelectHighlight();
     update();
 }
 
@@ -107,21 +138,80 @@ void MixerViewBase_tollan::stretch(bool on)
     if (m_stretched == on)
         return;
     m_stretched = on;
+    applyLayout();
     update();
+}
+
+void MixerViewBase_tollan::applyLayout()
+{
+    if (!m_commonFull || !m_commonSide || !m_commonButton->isChecked())
+        return;
+    m_commonFull->setVisible(m_stretched);
+    m_commonSide->setVisible(!m_stretched);
+}
+
+void MixerViewBase_tollan::updateSelectHighlight()
+{
+    showCommonHighlight(m_commonButton && m_commonButton->isChecked());
+}
+
+void MixerViewBase_tollan::showCommonHighlight(bool on)
+{
+    if (!m_commonFull || !m_commonSide)
+        return;
+    const bool shown = !m_commonFull->isHidden() || !m_commonSide->isHidden();
+    if (on == shown)
+        return;
+    if (on) {
+        (m_stretched ? m_commonFull : m_commonSide)->show();
+    } else {
+        m_commonFull->hide();
+        m_commonSide->hide();
+    }
+    m_commonRow->repaint();
+}
+
+void MixerViewBase_tollan::voiceCompareMode(bool on)
+{
+    m_voiceCompare = on;
+    m_compareCover->hide();
+    if (on) {
+        m_compareCover->setGeometry(kVoiceCompareRect);
+        m_compareCover->raise();
+        QPixmap fill(m_compareCover->size());
+        fill.fill(voiceCompareColour());
+        m_compareCover->setPixmap(fill);
+        m_compareCover->show();
+    }
+    if (m_owner)
+        m_owner->blockInput(this, on, kVoiceCompareRect);
 }
 
 void MixerViewBase_tollan::multiCompareMode(bool on)
 {
     m_multiCompare = on;
-    m_multiMask->setGeometry(rect());
-    m_multiMask->setVisible(on);
+    m_compareCover->hide();
+    if (on) {
+        m_compareCover->setGeometry(kMixingCompareRect);
+        m_compareCover->raise();
+    }
     m_commonButton->compareMode(on);
     for (CMixerPartSelect* button : m_selectButtons)
         button->compareMode(on);
     if (on) {
-        m_multiMask->raise();
         raiseSelectButtons();
+        QPixmap fill(m_compareCover->size());
+        fill.fill(mixingCompareColour());
+        m_compareCover->setPixmap(fill);
+        m_compareCover->show();
     }
+    if (!m_owner)
+        return;
+    m_owner->blockInput(this, on, kMixingCompareRect);
+    // The select buttons stay usable above the mask: rows can still be selected.
+    m_owner->blockInput(m_commonButton, false, QRect());
+    for (CMixerPartSelect* button : m_selectButtons)
+        m_owner->blockInput(button, false, QRect());
 }
 
 void MixerViewBase_tollan::raiseSelectButtons()
@@ -165,26 +255,328 @@ void MixerPartBarBase_tollan::setVoiceLibraryMark(bool on)
         repaint();
 }
 
+void MixerPartBarBase_tollan::select(bool on)
+{
+    if (m_selected == on)
+        return;
+    m_selected = on;
+    update();
+}
+
+MixerPartSBar::MixerPartSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
+    : MixerPartBarBase_tollan(parent, 0), m_owner(owner)
+{
+    setupUi(this);
+    selectOP->hide();
+    selectS->hide();
+    move(left, top);
+    m_dropCover = new QLabel(this);
+    m_dropCover->setObjectName(QStringLiteral("dropCover"));
+    m_dropCover->setGeometry(rect());
+    m_dropCover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dropCover->hide();
+    setAcceptDrops(true);
+    connect(buttonSolo, &QAbstractButton::clicked, this, &MixerPartSBar::soloChanged);
+    labelCategory->setText(QStringLiteral("--"));
+    labelVoiceName->setText(QStringLiteral("---"));
+}
+
+VornIMemAPI_tollan* MixerPartSBar::core() const
+{
+    return dynamic_cast<VornIMemAPI_tollan*>(m_memApi);
+}
+
+void MixerPartSBar::setMemAPI(IMemAPI* memory)
+{
+    m_memApi = memory;
+    if (!memory)
+        return;
+    editFlagNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkEditFlag/kVoice"), m_part,
+                                                      SLOT(updateEditFlag()));
+    updateEditFlag();
+    category1Notifier = CSimpleNotifier_tollan::Create(
+        *memory, this, QStringLiteral("FEkVoiceCommonParam8/kVoiceCategory1Main"), m_part, SLOT(updateCategory()));
+    category2Notifier = CSimpleNotifier_tollan::Create(
+        *memory, this, QStringLiteral("FEkVoiceCommonParam8/kVoiceCategory2Main"), m_part, SLOT(updateCategory()));
+    updateCategory();
+    bankMsbNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkMultiPartVoice/kBankSelectMsb"),
+                                                     m_part, SLOT(updateBank()));
+    bankLsbNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkMultiPartVoice/kBankSelectLsb"),
+                                                     m_part, SLOT(updateBank()));
+    updateBank();
+    programNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkMultiPartVoice/kProgramNumber"),
+                                                     m_part, SLOT(updateProgramNumber()));
+    updateProgramNumber();
+    voiceNameNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkVoiceCommon/kName"), m_part,
+                                                       SLOT(updateVoiceName()));
+    if (voiceNameNotifier)
+        voiceNameNotifier->setAlwaysUpdate(true);
+    updateVoiceName();
+}
+
+void MixerPartSBar::setPart(int part)
+{
+    m_part = part;
+    if (VornIMemAPI_tollan* vorn = core()) {
+        vorn->MAPI_assignServerPart(this, part);
+        for (CSimpleNotifier_tollan* notifier : {editFlagNotifier, category1Notifier, category2Notifier,
+                                                 bankMsbNotifier, bankLsbNotifier, programNotifier, voiceNameNotifier})
+            if (notifier)
+                vorn->MAPI_assignServerPart(notifier, part);
+    }
+    updateEditFlag();
+    // The texts of the new part at once, not at its next change.
+    updateVoiceInfo();
+}
+
+void MixerPartSBar::select(bool on)
+{
+    if (m_selected == on)
+        return;
+    m_selected = on;
+    const bool shown = !selectOP->isHidden() || !selectS->isHidden();
+    if (on) {
+        if (shown)
+            return;
+        (m_stretched ? selectOP : selectS)->show();
+    } else {
+        if (!shown)
+            return;
+        selectOP->hide();
+        selectS->hide();
+    }
+    repaint();
+}
+
+void MixerPartSBar::stretch(bool on)
+{
+    m_stretched = on;
+    if (!m_selected)
+        return;
+    selectOP->setVisible(on);
+    selectS->setVisible(!on);
+}
+
+bool MixerPartSBar::voiceLibraryMark() const
+{
+    return !openVoiceLibrary->isHidden();
+}
+
+void MixerPartSBar::setVoiceLibraryMark(bool on)
+{
+    if (on) {
+        openVoiceLibrary->show();
+        openVoiceLibrary->repaint();
+    } else {
+        openVoiceLibrary->hide();
+    }
+}
+
+void MixerPartSBar::updateEditFlag()
+{
+    if (editFlagNotifier)
+        emit editFlagChanged(m_part, editFlagNotifier->getValue() != 0);
+}
+
+void MixerPartSBar::updateCategory()
+{
+    VornIMemAPI_tollan* vorn = core();
+    if (vorn && category1Notifier && category2Notifier) {
+        const unsigned first = unsigned(category1Notifier->getValue());
+        const unsigned second = unsigned(category2Notifier->getValue());
+        QString firstShort;
+        QString secondShort;
+        vorn->MAPI_getVoiceCategoryShortName(first, &firstShort);
+        vorn->MAPI_getVoiceCategoryShortName(second, &secondShort);
+        m_categoryName.clear();
+        m_subCategoryName.clear();
+        if (!firstShort.isEmpty()) {
+            labelCategory->setText(firstShort);
+            vorn->MAPI_getVoiceCategoryName(first, &m_categoryName);
+            if (!secondShort.isEmpty())
+                vorn->MAPI_getVoiceCategoryName(second, &m_subCategoryName);
+        } else {
+            labelCategory->setText(secondShort.isEmpty() ? QStringLiteral("--") : secondShort);
+            vorn->MAPI_getVoiceCategoryName(second, &m_categoryName);
+        }
+    } else {
+        labelCategory->setText(QStringLiteral("--"));
+        m_categoryName.clear();
+        m_subCategoryName.clear();
+    }
+    updateInfoText();
+}
+
+void MixerPartSBar::updateBank()
+{
+    VornIMemAPI_tollan* vorn = core();
+    unsigned bank = 0;
+    QString name;
+    if (vorn && bankMsbNotifier && bankLsbNotifier &&
+        vorn->MAPI_getVoiceBankFromMSBLSB(unsigned(bankMsbNotifier->getValue()), unsigned(bankLsbNotifier->getValue()),
+                                          &bank) == S_OK)
+        vorn->MAPI_getVoiceBankName(bank, &name);
+    m_bankName = name;
+    updateInfoText();
+}
+
+void MixerPartSBar::updateProgramNumber()
+{
+    if (m_memApi && programNotifier)
+        mixerViewsDisplayString(m_memApi, m_part, programNotifier, m_programText);
+    updateInfoText();
+}
+
+void MixerPartSBar::updateVoiceName()
+{
+    if (m_memApi && voiceNameNotifier) {
+        QString text;
+        // A failed lookup keeps the name shown.
+        if (mixerViewsDisplayString(m_memApi, m_part, voiceNameNotifier, text) == S_OK)
+            labelVoiceName->setText(text);
+    } else {
+        labelVoiceName->setText(QStringLiteral("---"));
+    }
+    updateInfoText();
+}
+
+void MixerPartSBar::updateVoiceInfo()
+{
+    updateCategory();
+    updateBank();
+    updateProgramNumber();
+    updateVoiceName();
+}
+
+void MixerPartSBar::updateInfoText()
+{
+    QString text = QStringLiteral("Part%1\n  ").arg(m_part + 1) + m_categoryName;
+    if (!m_subCategoryName.isEmpty())
+        text += QStringLiteral(" / ") + m_subCategoryName;
+    text += QStringLiteral("\n  ") + m_bankName + QStringLiteral(" : ") + m_programText;
+    text += QStringLiteral("\n  ") + labelVoiceName->text() + QStringLiteral("\n");
+    text += QLatin1String(kCommandKeyName) + QStringLiteral("+L");
+    m_infoText = text;
+    if (m_owner)
+        m_owner->setParamInfoText(labelVoiceLibrary, text);
+    labelVoiceLibrary->repaint();
+}
+
+void MixerPartSBar::soloChanged(bool on)
+{
+    if (m_owner)
+        m_owner->soloChange(m_part, on);
+}
+
+bool MixerPartSBar::acceptsVoiceData(const QByteArray& bytes, int* bank, int* number) const
+{
+    // Only this editor's blocks, never a whole bank, exactly one voice.
+    if (!m_owner)
+        return false;
+    NS_MainEditor_tollan::VoiceClipboard clip;
+    if (NS_MainEditor_tollan::readVoiceClipboard(bytes, clip) != NS_MainEditor_tollan::VoiceClipboardError::None)
+        return false;
+    if (clip.source != m_owner->voiceClipboardSource() || clip.wholeBank != 0 || clip.records.size() != 1 ||
+        clip.records.front().hole)
+        return false;
+    if (bank)
+        *bank = int(clip.records.front().bank);
+    if (number)
+        *number = int(clip.records.front().number);
+    return true;
+}
+
+bool MixerPartSBar::dropData(const QMimeData* data, int* bank, int* number) const
+{
+    const QString format = QString::fromLatin1(NS_MainEditor_tollan::kVoiceClipboardMimeType);
+    return data && data->hasFormat(format) && acceptsVoiceData(data->data(format), bank, number);
+}
+
+void MixerPartSBar::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_memApi || !dropData(event->mimeData(), nullptr, nullptr))
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept(rect());
+    QPixmap mark(m_dropCover->size());
+    mark.fill(Qt::transparent);
+    {
+        QPainter painter(&mark);
+        painter.setPen(QColor(51, 254, 255, 255));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(kMixerViewsDropMark);
+    }
+    m_dropCover->setPixmap(mark);
+    m_dropCover->raise();
+    m_dropCover->show();
+    m_dropCover->repaint();
+}
+
+void MixerPartSBar::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!m_memApi || !dropData(event->mimeData(), nullptr, nullptr))
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept(rect());
+}
+
+void MixerPartSBar::dragLeaveEvent(QDragLeaveEvent*)
+{
+    if (m_memApi)
+        m_dropCover->hide();
+}
+
+void MixerPartSBar::dropEvent(QDropEvent* event)
+{
+    if (!m_memApi)
+        return;
+    m_dropCover->hide();
+    int bank = 0;
+    int number = 0;
+    if (!dropData(event->mimeData(), &bank, &number))
+        return;
+    dropVoice(m_part, bank, number);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void MixerPartSBar::dropVoice(int part, int bank, int number)
+{
+    if (m_owner)
+        m_owner->selectVoice(part, bank, number);
+}
+
 MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan(QWidget* parent, int number) : QFrame(parent), m_number(number) {}
 
 // ---- multi parts -----------------------------------------------------------------------
 
 MixerPartBase_tollan::MixerPartBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : MixerViewBase_tollan(parent, owner), m_muteAll(mixerViewsMakeButton(this, "muteAll", false)),
-      m_tab(mixerViewsMakeButton(this, "audioInputTab", false)),
-      m_voiceLibrary(mixerViewsMakeButton(this, "voiceLibrary", false)),
-      m_multiLibrary(mixerViewsMakeButton(this, "multiLibrary", false)),
-      m_voiceMask(mixerViewsMakeMask(this, QColor(125, 170, 255, 128)))
+    : MixerViewBase_tollan(parent, owner)
 {
+}
+
+void MixerPartBase_tollan::setSwitches(QPushButton* muteAll, QPushButton* tab)
+{
+    m_muteAll = muteAll;
+    m_tab = tab;
+}
+
+void MixerPartBase_tollan::makeSwitches()
+{
+    setSwitches(mixerViewsMakeButton(this, "muteAll", false), mixerViewsMakeButton(this, "audioInputTab", false));
+    m_voiceLibrary = mixerViewsMakeButton(this, "voiceLibrary", false);
+    m_multiLibrary = mixerViewsMakeButton(this, "multiLibrary", false);
 }
 
 void MixerPartBase_tollan::addBar(MixerPartBarBase_tollan* bar)
 {
     const int part = int(m_bars.size());
     m_bars << bar;
-    bar->setGeometry(kRowLeft, kFirstRowTop + kRowPitch * part, kRowWidth, kRowHeight);
-    addSelectButton(bar, QString::number(part + 1), QString::fromLatin1(kMixerViewsSelectImage),
-                    CMixerPartSelect::kEditFlagVoice);
+    CMixerPartSelect* button = addSelectButton(bar, QString::asprintf("%d", part + 1),
+                                               QString::fromLatin1(kMixerViewsSelectImage),
+                                               CMixerPartSelect::kEditFlagVoice);
+    connect(button, &QAbstractButton::pressed, this, &MixerPartBase_tollan::partSelect);
+    connect(button, &QAbstractButton::clicked, this, &MixerPartBase_tollan::partSelect);
 }
 
 MixerPartBarBase_tollan* MixerPartBase_tollan::bar(int part) const
@@ -194,16 +586,39 @@ MixerPartBarBase_tollan* MixerPartBase_tollan::bar(int part) const
 
 void MixerPartBase_tollan::setPart(int part)
 {
+    if (part < 0 || part >= kParts)
+        return;
     checkSelect(part);
 }
 
-void MixerPartBase_tollan::voiceCompareMode(bool on)
+void MixerPartBase_tollan::updateSelectHighlight()
 {
-    m_voiceCompare = on;
-    m_voiceMask->setGeometry(rect());
-    m_voiceMask->setVisible(on);
-    if (on)
-        m_voiceMask->raise();
+    MixerViewBase_tollan::updateSelectHighlight();
+    const bool common = commonSelectButton() && commonSelectButton()->isChecked();
+    for (int part = 0; part < m_bars.size(); ++part)
+        m_bars[part]->select(!common && selectButton(part)->isChecked());
+}
+
+void MixerPartBase_tollan::applyLayout()
+{
+    MixerViewBase_tollan::applyLayout();
+    for (MixerPartBarBase_tollan* strip : m_bars)
+        strip->stretch(isStretched());
+}
+
+void MixerPartBase_tollan::partSelect()
+{
+    MainEditorIEditorExtensions_tollan* window = owner();
+    if (window) {
+        if (!commonSelectButton()->isChecked()) {
+            for (int part = 0; part < m_bars.size(); ++part)
+                if (selectButton(part)->isChecked())
+                    window->selectMultiPart(part, false, false);
+        } else {
+            window->selectMultiCommon(false);
+        }
+    }
+    updateSelectHighlight();
 }
 
 void MixerPartBase_tollan::multiLibraryOpen(bool on)
@@ -222,6 +637,14 @@ bool MixerPartBase_tollan::voiceLibraryMark(int part) const
 {
     MixerPartBarBase_tollan* strip = bar(part);
     return strip && strip->voiceLibraryMark();
+}
+
+void MixerPartBase_tollan::updateVoiceEditFlag(int part, bool flag)
+{
+    if (!memAPI())
+        return;
+    if (CMixerPartSelect* button = selectButton(part))
+        button->setEditFlag(flag);
 }
 
 void MixerPartBase_tollan::updateNoteOn(int part, bool on)
@@ -248,19 +671,211 @@ int MixerPartBase_tollan::noteCount(int part) const
 
 void MixerPartBase_tollan::updateVoiceInfo()
 {
+    for (MixerPartBarBase_tollan* strip : m_bars)
+        strip->updateVoiceInfo();
     update();
 }
 
+// ---- the small multi mixer -------------------------------------------------------------
+
 MixerPartS::MixerPartS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner) : MixerPartBase_tollan(parent, owner)
 {
+    setupUi(this);
+    backgroundOP->hide();
+    selectOP->hide();
+    openMultiLibrary->hide();
+    labelMultiName->setText(QStringLiteral("---"));
+    setSwitches(buttonMuteAll, selectADvNET);
+
+    setCommonRow(frameMultiCommon, CMixerPartSelect::kEditFlagCommon);
+    setCommonHighlights(selectOP, selectS);
+    CMixerPartSelect* multiSelect = commonSelectButton();
+    connect(multiSelect, &QAbstractButton::pressed, this, &MixerPartS::partSelect);
+    connect(multiSelect, &QAbstractButton::clicked, this, &MixerPartS::partSelect);
+    connect(labelMultiLibrary, &CLabelDisplay_tollan::clicked, multiSelect, &QAbstractButton::click);
+    if (owner)
+        connect(labelMultiLibrary, &CLabelDisplay_tollan::clicked, owner,
+                &MainEditorIEditorExtensions_tollan::multiLibrary);
+
+    // The context menus; without a window there is nothing for them to ask.
+    if (owner) {
+        partBarFilter = new CPartBarEventFilter(owner, this);
+        partRadioFilter = new CMixerRadioEventFilter(owner, this);
+    }
+    for (int part = 0; part < kParts; ++part) {
+        auto* strip = new MixerPartSBar(this, owner, kRowLeft, kFirstRowTop + kRowPitch * part);
+        strip->setPart(part);
+        connect(strip, &MixerPartSBar::editFlagChanged, this, &MixerPartS::updateVoiceEditFlag);
+        addBar(strip);
+        CMixerPartSelect* button = selectButton(part);
+        connect(strip->labelVoiceLibrary, &CLabelDisplay_tollan::clicked, button, &QAbstractButton::click);
+        if (owner)
+            connect(strip->labelVoiceLibrary, &CLabelDisplay_tollan::clicked, owner,
+                    &MainEditorIEditorExtensions_tollan::voiceLibrary);
+        strip->selectS->lower();
+        strip->selectOP->lower();
+        if (partBarFilter)
+            MainEditorIEditorExtensions_tollan::installEventFilterTree(strip, partBarFilter);
+        if (partRadioFilter)
+            button->installEventFilter(partRadioFilter);
+    }
+
+    // Clicks in the mute column beside a switch select the part, as its select button does.
+    buttonsMute->raise();
+    const int switchHeight = 15;
+    const int gap = 8 - 6; // the switch's start below the select button's top
+    for (int part = 0; part < kParts; ++part) {
+        CMixerPartSelect* button = selectButton(part);
+        const int top = button->y();
+        const QRect areas[2] = {QRect(buttonsMute->x(), top, buttonsMute->width(), gap),
+                                QRect(buttonsMute->x(), top + switchHeight + gap, buttonsMute->width(),
+                                      button->height() - switchHeight - gap)};
+        for (int which = 0; which < 2; ++which) {
+            auto* area = new COnOffButton_tollan(this, nullptr);
+            area->setObjectName(QStringLiteral("muteClickArea"));
+            area->setCheckable(false);
+            area->setFlat(true);
+            area->setFocusPolicy(Qt::NoFocus);
+            area->setOnStateTrigger(COnOffButton_tollan::buttonPush);
+            area->setGeometry(areas[which]);
+            connect(area, &QAbstractButton::clicked, button, &QAbstractButton::click);
+            connect(area, &QAbstractButton::clicked, button, [button] { button->setFocus(); });
+            m_muteAreas[std::size_t(part)][std::size_t(which)] = area;
+        }
+    }
+
+    if (owner) {
+        multiBarFilter = new CMultiBarEventFilter(owner, this);
+        multiBarFilter->setStrip(frameMultiCommon);
+        MainEditorIEditorExtensions_tollan::installEventFilterTree(frameMultiCommon, multiBarFilter);
+        multiRadioFilter = new CMixerRadioEventFilter(owner, this);
+        multiSelect->installEventFilter(multiRadioFilter);
+    }
     for (int part = 0; part < kParts; ++part)
-        addBar(new MixerPartSBar(this, part));
+        sbar(part)->openVoiceLibrary->hide();
+}
+
+MixerPartS::~MixerPartS()
+{
+    delete multiBarFilter;
+    delete partBarFilter;
+    delete partRadioFilter;
+    delete multiRadioFilter;
+}
+
+MixerPartSBar* MixerPartS::sbar(int part) const
+{
+    return static_cast<MixerPartSBar*>(bar(part));
+}
+
+QPushButton* MixerPartS::muteClickArea(int part, int which) const
+{
+    if (part < 0 || part >= kParts || which < 0 || which > 1)
+        return nullptr;
+    return m_muteAreas[std::size_t(part)][std::size_t(which)];
+}
+
+QString MixerPartS::soloInfoText(int part) const
+{
+    return part >= 0 && part < kParts ? m_soloInfoTexts[std::size_t(part)] : QString();
+}
+
+void MixerPartS::setMemAPI(IMemAPI* memory)
+{
+    MixerPartBase_tollan::setMemAPI(memory);
+    if (!memory)
+        return;
+    memory->MAPI_assignServer(this, 0);
+    for (int part = 0; part < kParts; ++part) {
+        sbar(part)->setMemAPI(memory);
+        sbar(part)->setPart(part);
+    }
+    editFlagNotifier =
+        CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kEditFlag/kAll"), 0, SLOT(updateEditFlag()));
+    updateEditFlag();
+    multiNameNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kMultiCommonName/kName"), 0,
+                                                       SLOT(updateMultiName()));
+    if (multiNameNotifier)
+        multiNameNotifier->setAlwaysUpdate(true);
+    updateMultiName();
+    m_soloPartNotifier = CSimpleNotifier_tollan::Create(
+        *memory, this, QStringLiteral("00kPartSoloParam8/kCurrentSelectPart"), 0, SLOT(soloChanged()));
+    m_soloSwitchNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kPartSoloParam8/kSoloSwitch"),
+                                                          0, SLOT(soloChanged()));
+}
+
+void MixerPartS::updateEditFlag()
+{
+    if (editFlagNotifier)
+        commonSelectButton()->setEditFlag(editFlagNotifier->getValue() != 0);
+}
+
+void MixerPartS::updateMultiName()
+{
+    IMemAPI* memory = memAPI();
+    if (memory && multiNameNotifier) {
+        QString text;
+        // A failed lookup keeps the name shown.
+        if (mixerViewsDisplayString(memory, 0, multiNameNotifier, text) == S_OK)
+            labelMultiName->setText(text);
+    } else {
+        labelMultiName->setText(QStringLiteral("---"));
+    }
+    m_multiInfoText = QStringLiteral("Multi Name\n  ") + labelMultiName->text();
+    if (owner())
+        owner()->setParamInfoText(labelMultiLibrary, m_multiInfoText);
+    labelMultiLibrary->repaint();
+}
+
+void MixerPartS::soloChanged()
+{
+    if (!m_soloPartNotifier || !m_soloSwitchNotifier)
+        return;
+    const int soloed = m_soloPartNotifier->getValue();
+    const bool soloOn = m_soloSwitchNotifier->getValue() != 0;
+    for (int part = 0; part < kParts; ++part) {
+        const bool on = soloOn && soloed == part;
+        MixerPartSBar* strip = sbar(part);
+        if (strip->buttonSolo->isChecked() != on) {
+            strip->buttonSolo->setChecked(on);
+            // The switch draws from its cached picture.
+            strip->buttonSolo->updateErasePixmap();
+            strip->buttonSolo->update();
+        }
+        const QString text = QString::asprintf("Part%d\nSolo Switch\n  %s", part + 1, on ? "on" : "off");
+        m_soloInfoTexts[std::size_t(part)] = text;
+        if (owner())
+            owner()->setParamInfoText(strip->buttonSolo, text);
+    }
+}
+
+void MixerPartS::multiLibraryOpen(bool on)
+{
+    MixerPartBase_tollan::multiLibraryOpen(on);
+    if (on) {
+        openMultiLibrary->show();
+        openMultiLibrary->repaint();
+    } else {
+        openMultiLibrary->hide();
+    }
+}
+
+void MixerPartS::applyLayout()
+{
+    MixerPartBase_tollan::applyLayout();
+    backgroundOP->setVisible(isStretched());
+    backgroundS->setVisible(!isStretched());
 }
 
 MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner) : MixerPartBase_tollan(parent, owner)
 {
-    for (int part = 0; part < kParts; ++part)
-        addBar(new MixerPartLBar(this, part));
+    setCommonRow(makeCommonRow(), CMixerPartSelect::kEditFlagCommon);
+    makeSwitches();
+    for (int part = 0; part < kParts; ++part) {
+        auto* strip = new MixerPartLBar(this, part);
+        strip->setGeometry(kRowLeft, kFirstRowTop + kRowPitch * part, kRowWidth, kRowHeight);
+        addBar(strip);
+    }
 }
 
 // ---- voice mode ------------------------------------------------------------------------
@@ -268,9 +883,9 @@ MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions_tollan* owne
 MixerVoiceBase_tollan::MixerVoiceBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : MixerViewBase_tollan(parent, owner), m_voiceRow(makeRow(0)),
       m_tab(mixerViewsMakeButton(this, "audioInputTab", false)),
-      m_voiceLibrary(mixerViewsMakeButton(this, "voiceLibrary", false)),
-      m_voiceMask(mixerViewsMakeMask(this, QColor(125, 170, 255, 128)))
+      m_voiceLibrary(mixerViewsMakeButton(this, "voiceLibrary", false))
 {
+    setCommonRow(makeCommonRow(), CMixerPartSelect::kEditFlagCommon);
     m_voiceRow->setObjectName(QStringLiteral("frameVoicePart"));
     addSelectButton(m_voiceRow, QStringLiteral("V"), QString::fromLatin1(kMixerViewsSelectImage),
                     CMixerPartSelect::kEditFlagVoice);
@@ -279,15 +894,6 @@ MixerVoiceBase_tollan::MixerVoiceBase_tollan(QWidget* parent, MainEditorIEditorE
 void MixerVoiceBase_tollan::setVoicePart()
 {
     checkSelect(0);
-}
-
-void MixerVoiceBase_tollan::voiceCompareMode(bool on)
-{
-    m_voiceCompare = on;
-    m_voiceMask->setGeometry(rect());
-    m_voiceMask->setVisible(on);
-    if (on)
-        m_voiceMask->raise();
 }
 
 void MixerVoiceBase_tollan::voiceLibraryOpen(bool on)
@@ -324,6 +930,7 @@ void MixerVoiceBase_tollan::updateVoiceInfo()
 MixerADvNETBase_tollan::MixerADvNETBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : MixerViewBase_tollan(parent, owner), m_tab(mixerViewsMakeButton(this, "partTab", false))
 {
+    setCommonRow(makeCommonRow(), CMixerPartSelect::kEditFlagCommon);
 }
 
 void MixerADvNETBase_tollan::setBar(MixerADvNETBarBase_tollan* bar)

@@ -284,3 +284,29 @@ TEST(ImageGen, WideLabelsStayInsideTheirButton)
 }
 
 } // namespace
+
+// A level fader's frames fill its groove in step with the frame number, and the
+// knob sits at the fill's end.
+TEST(ImageGen, LevelFramesFillTheGrooveFrameByFrame)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ImageGenRun run = runImageGen(dir, R"({"images": [
+        {"path": "level.png", "size": [54, 75], "frames": 5, "style": "level", "colour": "#e8a030"}]})");
+    ASSERT_EQ(run.exitCode, 0);
+    const QImage level(dir.filePath(QStringLiteral("out/level.png")));
+    ASSERT_EQ(level.size(), QSize(54, 75));
+    const QColor fill(0xe8, 0xa0, 0x30);
+    const QColor knob(220, 224, 230);
+    // Frame f: the fill reaches 45 * f / 4 pixels, the knob starts there.
+    for (int frame = 0; frame < 5; ++frame) {
+        const int top = frame * 15;
+        const int at = 45 * frame / 4;
+        SCOPED_TRACE(frame);
+        if (at > 2)
+            EXPECT_EQ(level.pixelColor(at - 1, top + 7), fill);
+        EXPECT_EQ(level.pixelColor(at + 4, top + 7), knob);
+        if (at + 10 < 53)
+            EXPECT_NE(level.pixelColor(at + 10, top + 7), fill);
+    }
+}

@@ -419,7 +419,8 @@ TEST(MainEditorContextMenus, APartStripSelectsItsPartOnlyOnThePartTab) {
     EXPECT_EQ(Access::editLevel(*window), 1);
 
     // A strip that claims a part the multi does not have selects nothing.
-    MixerPartSBar stray(nullptr, 16);
+    MixerPartSBar stray(nullptr, nullptr, 0, 0);
+    stray.setPart(16);
     auto* strayInside = new QWidget(&stray);
     rightClick(&filter, strayInside);
     EXPECT_EQ(menu.runs, 3);

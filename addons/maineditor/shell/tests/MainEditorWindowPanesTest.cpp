@@ -86,7 +86,7 @@ TEST(MainEditorMixerViews, StretchAndMasks)
     auto* mask = [&]() -> QWidget* {
         for (QObject* child : children)
             if (auto* label = qobject_cast<QWidget*>(child); label && !label->isHidden() &&
-                                                             label->geometry() == view.rect() &&
+                                                             label->geometry() == QRect(0, 0, 805, 507) &&
                                                              !qobject_cast<QAbstractButton*>(label))
                 return label;
         return nullptr;

@@ -1,0 +1,756 @@
+// The small multi mixer and its part strips on the real editor core and the
+// real main editor: texts, highlight, drops, rows and click areas, solo, the
+// compare masks and the context menus the view installs.
+#include "addons/maineditor/mixer/MixerViews.h"
+#include "addons/maineditor/shell/EventFilters.h"
+#include "addons/maineditor/shell/Keyboard.h"
+#include "addons/maineditor/shell/MainEditorWindow.h"
+#include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
+#include "addons/maineditor/tree/TreeAndInfo.h"
+#include "addons/maineditor/shell/tests/WindowTestAccess.h"
+#include "addons/maineditor/tree/VoiceClipboard.h"
+#include "console/VornIMemAPI.h"
+#include "console/tests/ScriptedPrefs.h"
+#include "framework/appserver/AppServer.h"
+#include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/tests/QtTestEnvironment.h"
+#include "widgets/ButtonRow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+namespace {
+
+using Access = MainEditorWindowTestAccess;
+using Window = MainEditorIEditorExtensions_tollan;
+namespace ns = NS_MainEditor_tollan;
+
+// The editor core, with the lookups a test can make fail.
+class MixerCore : public VornIMemAPI_tollan {
+public:
+    MixerCore() : VornIMemAPI_tollan(nullptr, kIUnknownInterfaceBytes, false) {}
+
+    HRESULT MAPI_getDisplayStringForValue(short part, int tableId, QString* text, QPixmap* pixmap, int value,
+                                          int extra, short block, short parameter) const override
+    {
+        if (failDisplay)
+            return E_FAIL;
+        return VornIMemAPI_tollan::MAPI_getDisplayStringForValue(part, tableId, text, pixmap, value, extra, block,
+                                                                 parameter);
+    }
+    HRESULT MAPI_getVoiceCategoryShortName(unsigned category, QString* name) const override
+    {
+        if (noShortName.count(category)) {
+            if (name)
+                name->clear();
+            return E_FAIL;
+        }
+        return VornIMemAPI_tollan::MAPI_getVoiceCategoryShortName(category, name);
+    }
+
+    bool failDisplay = false;
+    std::set<unsigned> noShortName;
+};
+
+// A strip that records the voice a drop selects instead of asking the window.
+class RecordingStrip : public MixerPartSBar {
+public:
+    using MixerPartSBar::MixerPartSBar;
+    struct Drop {
+        int part, bank, number;
+    };
+    std::vector<Drop> drops;
+
+protected:
+    void dropVoice(int part, int bank, int number) override { drops.push_back({part, bank, number}); }
+};
+
+class StripPaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Records the key presses that reach a widget past the filters installed after it.
+class KeyRecorder : public QObject {
+public:
+    QList<QObject*> reached;
+    void watch(QObject* object) { object->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            reached << watched;
+        return false;
+    }
+};
+
+bool keyReaches(KeyRecorder& recorder, QObject* target)
+{
+    recorder.reached.clear();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &key);
+    return recorder.reached.contains(target);
+}
+
+class MixerPartSTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = CAppServertollan::Instance();
+        s_core = new MixerCore();
+        if (VornQObject_tollan* companion = s_core->companion())
+            companion->stopThreads();
+        s_port = new maineditor_test::RecordingPort;
+        s_port->setChannelMessagesEnabled(true);
+        s_prefs = new CScriptedPrefs;
+        ASSERT_EQ(s_core->MAPI_associate(s_port, s_prefs, 0, nullptr), S_OK);
+        s_window = new Window(false, nullptr, nullptr, nullptr, nullptr, Qt::WindowFlags());
+        // The real main editor on the core: its own small mixer is the one the window drives.
+        ASSERT_EQ(s_window->attachMemAPI(s_core), S_OK);
+        QCoreApplication::processEvents();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_window;
+        s_window = nullptr;
+        s_core->Release();
+        s_core = nullptr;
+        delete s_port;
+        delete s_prefs;
+        if (s_server)
+            s_server->release();
+        s_server = nullptr;
+    }
+    void SetUp() override
+    {
+        core().failDisplay = false;
+        core().noShortName.clear();
+    }
+
+    static MixerCore& core() { return *s_core; }
+    static Window& window() { return *s_window; }
+
+    static IMemAPI::TSingleAddress address(const QString& name)
+    {
+        IMemAPI::TCompleteAddress list{0, nullptr};
+        QString text = name;
+        EXPECT_EQ(core().MAPI_parse(list, &text), S_OK) << name.toStdString();
+        IMemAPI::TSingleAddress one{};
+        if (list.count > 0)
+            one = list.addresses[0];
+        delete[] list.addresses;
+        return one;
+    }
+    static void set(const QString& name, int value)
+    {
+        const IMemAPI::TSingleAddress a = address(name);
+        ASSERT_EQ(core().MAPI_setIndParam(a.block, a.parameter, a.channel, value, 0, IMemAPI::EPostAction_Default),
+                  S_OK)
+            << name.toStdString();
+        QCoreApplication::processEvents();
+    }
+    static int get(const QString& name)
+    {
+        const IMemAPI::TSingleAddress a = address(name);
+        return core().MAPI_getIndParam(a.block, a.parameter, a.channel, false, nullptr);
+    }
+    static QString categoryName(unsigned category)
+    {
+        QString name;
+        core().MAPI_getVoiceCategoryName(category, &name);
+        return name;
+    }
+    static QString shortName(unsigned category)
+    {
+        QString name;
+        core().MAPI_getVoiceCategoryShortName(category, &name);
+        return name;
+    }
+
+    static inline CAppServertollan* s_server = nullptr;
+    static inline MixerCore* s_core = nullptr;
+    static inline maineditor_test::RecordingPort* s_port = nullptr;
+    static inline CScriptedPrefs* s_prefs = nullptr;
+    static inline Window* s_window = nullptr;
+};
+
+// ---- the strip --------------------------------------------------------------------------
+
+TEST_F(MixerPartSTest, StripCategoryCasesAndTheInformationText)
+{
+    MixerPartSBar strip(nullptr, &window(), 2, 70);
+    strip.setMemAPI(&core());
+    strip.setPart(3);
+    // Categories 1 and 2 have short names; 5 and 6 are made to lack them.
+    core().noShortName = {5, 6};
+    struct Case {
+        const char* name;
+        int first, second;
+        QString label, line;
+    };
+    const Case cases[] = {
+        {"both short names", 1, 2, shortName(1), categoryName(1) + " / " + categoryName(2)},
+        {"only the first", 1, 5, shortName(1), categoryName(1)},
+        {"only the second", 5, 2, shortName(2), categoryName(2)},
+        {"none", 5, 6, QStringLiteral("--"), categoryName(6)},
+    };
+    for (const Case& c : cases) {
+        set(QStringLiteral("03kVoiceCommonParam8/kVoiceCategory1Main"), c.first);
+        set(QStringLiteral("03kVoiceCommonParam8/kVoiceCategory2Main"), c.second);
+        strip.updateCategory();
+        EXPECT_EQ(strip.labelCategory->text(), c.label) << c.name;
+        const QStringList lines = strip.infoText().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 5) << c.name;
+        EXPECT_EQ(lines[0], QStringLiteral("Part4")) << c.name;
+        EXPECT_EQ(lines[1], QStringLiteral("  ") + c.line) << c.name;
+        EXPECT_EQ(lines[3], QStringLiteral("  ") + strip.labelVoiceName->text()) << c.name;
+        EXPECT_EQ(lines[4], QStringLiteral("Command+L")) << c.name;
+    }
+    // The window holds the same text for the name field.
+    EXPECT_EQ(Access::paramInfoTexts(window()).value(strip.labelVoiceLibrary), strip.infoText());
+}
+
+TEST_F(MixerPartSTest, StripBankLineNamesTheBankOrLeavesItEmpty)
+{
+    MixerPartSBar strip(nullptr, &window(), 2, 70);
+    strip.setMemAPI(&core());
+    strip.setPart(3);
+    const int msb = get(QStringLiteral("03kMultiPartVoice/kBankSelectMsb"));
+    const int lsb = get(QStringLiteral("03kMultiPartVoice/kBankSelectLsb"));
+    unsigned bank = 0;
+    ASSERT_EQ(core().MAPI_getVoiceBankFromMSBLSB(unsigned(msb), unsigned(lsb), &bank), S_OK);
+    QString bankName;
+    core().MAPI_getVoiceBankName(bank, &bankName);
+    ASSERT_FALSE(bankName.isEmpty());
+    strip.updateVoiceInfo();
+    EXPECT_EQ(strip.infoText().split(QLatin1Char('\n'))[2],
+              QStringLiteral("  ") + bankName + QStringLiteral(" : ") + strip.programText());
+    EXPECT_FALSE(strip.programText().isEmpty());
+
+    // A pair that names no bank empties the bank text.
+    unsigned none = 0;
+    int unknownMsb = 0;
+    while (unknownMsb < 128 && core().MAPI_getVoiceBankFromMSBLSB(unsigned(unknownMsb), 127, &none) == S_OK)
+        ++unknownMsb;
+    ASSERT_LT(unknownMsb, 128);
+    set(QStringLiteral("03kMultiPartVoice/kBankSelectMsb"), unknownMsb);
+    set(QStringLiteral("03kMultiPartVoice/kBankSelectLsb"), 127);
+    strip.updateBank();
+    EXPECT_TRUE(strip.bankName().isEmpty());
+    EXPECT_EQ(strip.infoText().split(QLatin1Char('\n'))[2], QStringLiteral("   : ") + strip.programText());
+    set(QStringLiteral("03kMultiPartVoice/kBankSelectMsb"), msb);
+    set(QStringLiteral("03kMultiPartVoice/kBankSelectLsb"), lsb);
+}
+
+TEST_F(MixerPartSTest, StripKeepsTheOldNameWhenTheLookupFails)
+{
+    MixerPartSBar strip(nullptr, &window(), 2, 70);
+    EXPECT_EQ(strip.labelVoiceName->text(), QStringLiteral("---"));
+    strip.setMemAPI(&core());
+    strip.setPart(3);
+    const QString name = strip.labelVoiceName->text();
+    ASSERT_NE(name, QStringLiteral("---"));
+    strip.labelVoiceName->setText(QStringLiteral("Old Name"));
+    core().failDisplay = true;
+    strip.updateVoiceName();
+    EXPECT_EQ(strip.labelVoiceName->text(), QStringLiteral("Old Name"));
+    EXPECT_TRUE(strip.infoText().contains(QStringLiteral("\n  Old Name\n")));
+    core().failDisplay = false;
+    strip.updateVoiceName();
+    EXPECT_EQ(strip.labelVoiceName->text(), name);
+}
+
+TEST_F(MixerPartSTest, SelectRepaintsOnlyWhenTheHighlightChanges)
+{
+    QWidget top;
+    top.resize(805, 100);
+    MixerPartSBar* strip = new MixerPartSBar(&top, nullptr, 2, 0);
+    top.show();
+    QCoreApplication::processEvents();
+    StripPaintCounter counter;
+    strip->installEventFilter(&counter);
+
+    strip->select(true);
+    EXPECT_FALSE(strip->selectS->isHidden());
+    EXPECT_TRUE(strip->selectOP->isHidden());
+    EXPECT_GE(counter.paints, 1);
+
+    // Highlight already shown (the view set it): no repaint.
+    strip->select(false);
+    counter.paints = 0;
+    strip->selectS->show();
+    strip->select(true);
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_TRUE(strip->isSelected());
+
+    // Unselected and stretched: only recorded; the next select shows the wide one.
+    strip->select(false);
+    EXPECT_TRUE(strip->selectS->isHidden());
+    strip->stretch(true);
+    EXPECT_TRUE(strip->isStretched());
+    EXPECT_TRUE(strip->selectOP->isHidden());
+    EXPECT_TRUE(strip->selectS->isHidden());
+    strip->select(true);
+    EXPECT_FALSE(strip->selectOP->isHidden());
+    EXPECT_TRUE(strip->selectS->isHidden());
+    strip->stretch(false);
+    EXPECT_TRUE(strip->selectOP->isHidden());
+    EXPECT_FALSE(strip->selectS->isHidden());
+}
+
+// ---- drops ------------------------------------------------------------------------------
+
+QByteArray voiceBlock(UINT32 source, UINT8 wholeBank, int count)
+{
+    ns::VoiceClipboard clip;
+    clip.source = source;
+    clip.wholeBank = wholeBank;
+    for (int i = 0; i < count; ++i)
+        clip.records.push_back({3, UINT32(17 + i), QByteArray("Voice"), QByteArray(4, '\x01'), false});
+    return ns::encodeVoiceClipboard(clip);
+}
+
+std::unique_ptr<QMimeData> voiceMime(const QByteArray& bytes)
+{
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(QString::fromLatin1(ns::kVoiceClipboardMimeType), bytes);
+    return mime;
+}
+
+TEST_F(MixerPartSTest, DropsOfOneVoiceOfThisEditorAreTakenOthersRefusedSilently)
+{
+    RecordingStrip strip(nullptr, &window(), 2, 70);
+    strip.setMemAPI(&core());
+    strip.setPart(6);
+    const UINT32 token = window().voiceClipboardSource();
+    ASSERT_NE(token, 0u);
+    QByteArray malformed = voiceBlock(token, 0, 1);
+    malformed[16 + 8] = char(200); // the name runs past the end
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"one voice of this editor", voiceBlock(token, 0, 1), true},
+        {"two voices", voiceBlock(token, 0, 2), false},
+        {"a one-voice whole bank", voiceBlock(token, 1, 1), false},
+        {"another editor's token", voiceBlock(token + 1, 0, 1), false},
+        {"23 bytes", voiceBlock(token, 0, 1).left(23), false},
+        {"a malformed block", malformed, false},
+    };
+    for (const Case& c : cases) {
+        strip.drops.clear();
+        std::unique_ptr<QMimeData> mime = voiceMime(c.bytes);
+        QDragEnterEvent enter(QPoint(100, 12), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.ignore();
+        QCoreApplication::sendEvent(&strip, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted) << c.name;
+        EXPECT_EQ(!strip.dropCover()->isHidden(), c.accepted) << c.name;
+        if (c.accepted) {
+            EXPECT_EQ(enter.dropAction(), Qt::CopyAction) << c.name;
+            const QImage mark = strip.dropCover()->pixmap().toImage();
+            EXPECT_EQ(mark.size(), QSize(801, 27));
+            for (const QPoint corner : {QPoint(71, 10), QPoint(165, 10), QPoint(71, 20), QPoint(165, 20)})
+                EXPECT_EQ(mark.pixel(corner), qRgba(51, 254, 255, 255)) << corner.x() << "," << corner.y();
+            for (const QPoint outside : {QPoint(70, 10), QPoint(166, 15), QPoint(100, 21), QPoint(100, 15)})
+                EXPECT_EQ(qAlpha(mark.pixel(outside)), 0) << outside.x() << "," << outside.y();
+        }
+        QDragMoveEvent move(QPoint(110, 12), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
+                            Qt::NoModifier);
+        move.ignore();
+        QCoreApplication::sendEvent(&strip, &move);
+        EXPECT_EQ(move.isAccepted(), c.accepted) << c.name;
+
+        QDropEvent drop(QPointF(110, 12), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+        drop.ignore();
+        QCoreApplication::sendEvent(&strip, &drop);
+        EXPECT_EQ(drop.isAccepted(), c.accepted) << c.name;
+        EXPECT_TRUE(strip.dropCover()->isHidden()) << c.name;
+        ASSERT_EQ(strip.drops.size(), c.accepted ? 1u : 0u) << c.name;
+        if (c.accepted) {
+            EXPECT_EQ(strip.drops[0].part, 6);
+            EXPECT_EQ(strip.drops[0].bank, 3);
+            EXPECT_EQ(strip.drops[0].number, 17);
+        }
+    }
+    // Leaving hides the mark.
+    std::unique_ptr<QMimeData> mime = voiceMime(voiceBlock(token, 0, 1));
+    QDragEnterEvent enter(QPoint(100, 12), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&strip, &enter);
+    ASSERT_FALSE(strip.dropCover()->isHidden());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&strip, &leave);
+    EXPECT_TRUE(strip.dropCover()->isHidden());
+}
+
+TEST_F(MixerPartSTest, WithoutAMemoryApiNothingIsDropped)
+{
+    RecordingStrip strip(nullptr, &window(), 2, 70);
+    std::unique_ptr<QMimeData> mime = voiceMime(voiceBlock(window().voiceClipboardSource(), 0, 1));
+    QDragEnterEvent enter(QPoint(100, 12), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QCoreApplication::sendEvent(&strip, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(110, 12), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QCoreApplication::sendEvent(&strip, &drop);
+    EXPECT_TRUE(strip.drops.empty());
+}
+
+// ---- the view ---------------------------------------------------------------------------
+
+TEST_F(MixerPartSTest, ViewRowsButtonsAndMuteColumn)
+{
+    MixerPartS view(nullptr, nullptr);
+    EXPECT_EQ(view.size(), QSize(805, 522));
+    EXPECT_EQ(view.commonSelectButton()->pos(), QPoint(3, 24));
+    EXPECT_EQ(view.commonSelectButton()->label(), QStringLiteral("G"));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(view.bar(i)->pos(), QPoint(2, 70 + 27 * i)) << i;
+        EXPECT_EQ(view.bar(i)->size(), QSize(801, 27)) << i;
+        EXPECT_EQ(view.selectButton(i)->pos(), QPoint(3, 76 + 27 * i)) << i;
+        EXPECT_EQ(view.muteClickArea(i, 0)->geometry(), QRect(36, 76 + 27 * i, 15, 2)) << i;
+        EXPECT_EQ(view.muteClickArea(i, 1)->geometry(), QRect(36, 93 + 27 * i, 15, 3)) << i;
+        EXPECT_TRUE(view.sbar(i)->openVoiceLibrary->isHidden()) << i;
+    }
+    QStringList mutes;
+    for (int i = 0; i < 16; ++i)
+        mutes << QString::asprintf("%02XkPartMuteParam8/kMuteSwitch", i);
+    // The form's list, one notifier per switch in order.
+    QStringList bound;
+    for (CSimpleNotifier_tollan* notifier : view.buttonsMute->notifiers())
+        bound << notifier->namedAddress();
+    EXPECT_EQ(bound.join(QLatin1Char(';')),
+              QStringLiteral("00kPartMuteParam8/kMuteSwitch;01kPartMuteParam8/kMuteSwitch;02kPartMuteParam8/"
+                             "kMuteSwitch;03kPartMuteParam8/kMuteSwitch;04kPartMuteParam8/kMuteSwitch;"
+                             "05kPartMuteParam8/kMuteSwitch;06kPartMuteParam8/kMuteSwitch;07kPartMuteParam8/"
+                             "kMuteSwitch;08kPartMuteParam8/kMuteSwitch;09kPartMuteParam8/kMuteSwitch;"
+                             "0AkPartMuteParam8/kMuteSwitch;0BkPartMuteParam8/kMuteSwitch;0CkPartMuteParam8/"
+                             "kMuteSwitch;0DkPartMuteParam8/kMuteSwitch;0EkPartMuteParam8/kMuteSwitch;"
+                             "0FkPartMuteParam8/kMuteSwitch"));
+    EXPECT_EQ(bound, mutes);
+    EXPECT_EQ(view.buttonsMute->undoNamedAddressList(), QStringLiteral("00kPartSoloParam8/kSoloSwitch"));
+    EXPECT_EQ(view.muteAllButton(), view.buttonMuteAll);
+    EXPECT_EQ(view.tabButton(), view.selectADvNET);
+
+    // Exactly one of the 17 select buttons is on.
+    const auto checkedCount = [&] {
+        int count = view.commonSelectButton()->isChecked() ? 1 : 0;
+        for (int i = 0; i < 16; ++i)
+            count += view.selectButton(i)->isChecked() ? 1 : 0;
+        return count;
+    };
+    view.setPart(4);
+    EXPECT_EQ(checkedCount(), 1);
+    // The click areas above and below a mute switch select their part.
+    for (int which = 0; which < 2; ++which) {
+        view.muteClickArea(9 + which, which)->click();
+        EXPECT_EQ(view.checkedSelect(), 9 + which);
+        EXPECT_EQ(checkedCount(), 1);
+        EXPECT_TRUE(view.sbar(9 + which)->isSelected());
+    }
+    view.setMultiCommon();
+    EXPECT_EQ(checkedCount(), 1);
+    EXPECT_FALSE(view.selectS->isHidden());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FALSE(view.sbar(i)->isSelected()) << i;
+}
+
+TEST_F(MixerPartSTest, SetPartOutsideTheMultiChangesNothing)
+{
+    MixerPartS view(nullptr, nullptr);
+    view.setPart(7);
+    ASSERT_TRUE(view.sbar(7)->isSelected());
+    view.sbar(7)->selectS->hide(); // would come back on any re-evaluation
+    for (int part : {16, -1}) {
+        view.setPart(part);
+        EXPECT_EQ(view.checkedSelect(), 7) << part;
+        EXPECT_TRUE(view.sbar(7)->selectS->isHidden()) << part;
+    }
+    // The part slots ignore such parts too.
+    view.voiceLibraryOpen(16, true);
+    view.voiceLibraryOpen(-1, true);
+    view.updateVoiceEditFlag(16, true);
+    view.noteStatusClear(-1);
+    view.updateNoteOn(16, true);
+    EXPECT_EQ(view.noteCount(16), 0);
+}
+
+TEST_F(MixerPartSTest, StretchSwapsTheImagesOnce)
+{
+    MixerPartS view(nullptr, nullptr);
+    view.setMultiCommon();
+    ASSERT_FALSE(view.backgroundS->isHidden());
+    ASSERT_TRUE(view.backgroundOP->isHidden());
+    view.stretch(true);
+    EXPECT_FALSE(view.backgroundOP->isHidden());
+    EXPECT_TRUE(view.backgroundS->isHidden());
+    EXPECT_FALSE(view.selectOP->isHidden());
+    EXPECT_TRUE(view.selectS->isHidden());
+    // A second call does nothing: what was changed by hand stays.
+    view.backgroundOP->hide();
+    view.stretch(true);
+    EXPECT_TRUE(view.backgroundOP->isHidden());
+
+    // With a part selected the common highlight stays hidden in both layouts.
+    view.setPart(2);
+    view.stretch(false);
+    EXPECT_TRUE(view.selectOP->isHidden());
+    EXPECT_TRUE(view.selectS->isHidden());
+    EXPECT_FALSE(view.sbar(2)->selectS->isHidden());
+    view.stretch(true);
+    EXPECT_TRUE(view.selectOP->isHidden());
+    EXPECT_TRUE(view.selectS->isHidden());
+    EXPECT_FALSE(view.sbar(2)->selectOP->isHidden());
+    EXPECT_TRUE(view.sbar(2)->selectS->isHidden());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(view.sbar(i)->isStretched()) << i;
+}
+
+TEST_F(MixerPartSTest, SoloLightsOnlyTheSoloedPartAndMultiNameSurvivesAFailedLookup)
+{
+    MixerPartS view(nullptr, &window());
+    view.setMemAPI(&core());
+    set(QStringLiteral("00kPartSoloParam8/kCurrentSelectPart"), 5);
+    set(QStringLiteral("00kPartSoloParam8/kSoloSwitch"), 1);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(view.sbar(i)->buttonSolo->isChecked(), i == 5) << i;
+        EXPECT_EQ(view.soloInfoText(i), QString::asprintf("Part%d\nSolo Switch\n  %s", i + 1, i == 5 ? "on" : "off"))
+            << i;
+        EXPECT_EQ(Access::paramInfoTexts(window()).value(view.sbar(i)->buttonSolo), view.soloInfoText(i)) << i;
+    }
+    set(QStringLiteral("00kPartSoloParam8/kSoloSwitch"), 0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FALSE(view.sbar(i)->buttonSolo->isChecked()) << i;
+    set(QStringLiteral("00kPartSoloParam8/kCurrentSelectPart"), 0);
+
+    const QString name = view.labelMultiName->text();
+    ASSERT_NE(name, QStringLiteral("---"));
+    EXPECT_EQ(view.multiInfoText(), QStringLiteral("Multi Name\n  ") + name);
+    view.labelMultiName->setText(QStringLiteral("Kept"));
+    core().failDisplay = true;
+    view.updateMultiName();
+    EXPECT_EQ(view.labelMultiName->text(), QStringLiteral("Kept"));
+    EXPECT_EQ(view.multiInfoText(), QStringLiteral("Multi Name\n  Kept"));
+}
+
+TEST_F(MixerPartSTest, MixingCompareMasksAllButTheButtonsAndTheTab)
+{
+    QWidget top;
+    top.resize(805, 543);
+    auto* view = new MixerPartS(&top, &window());
+    view->move(0, 21);
+    view->setPart(0);
+    top.show();
+    QCoreApplication::processEvents();
+    KeyRecorder keys;
+    CFader_tollan* fader = view->sbar(3)->sliderLevel;
+    for (QObject* object : {static_cast<QObject*>(fader), static_cast<QObject*>(view->selectButton(3)),
+                            static_cast<QObject*>(view->selectADvNET), static_cast<QObject*>(view->sbar(3)->dialPan)})
+        keys.watch(object);
+    view->multiCompareMode(true);
+    QLabel* cover = view->compareCover();
+    // Keys to controls under the mask are swallowed, the buttons and the tab still take them.
+    EXPECT_FALSE(keyReaches(keys, fader));
+    EXPECT_FALSE(keyReaches(keys, view->sbar(3)->dialPan));
+    EXPECT_TRUE(keyReaches(keys, view->selectButton(3)));
+    EXPECT_TRUE(keyReaches(keys, view->selectADvNET));
+    EXPECT_FALSE(cover->isHidden());
+    EXPECT_EQ(cover->geometry(), QRect(0, 0, 805, 507));
+    EXPECT_EQ(cover->pixmap().toImage().pixelColor(400, 300), QColor(255, 255, 255, 128));
+    // The buttons lie above the mask and take clicks; controls under it do not.
+    EXPECT_EQ(view->childAt(view->selectButton(3)->geometry().center()), view->selectButton(3));
+    EXPECT_EQ(view->childAt(QPoint(210, 70 + 27 * 3 + 12)), cover);
+    view->selectButton(3)->click();
+    EXPECT_EQ(view->checkedSelect(), 3);
+    // The tab bar below 507 stays free.
+    EXPECT_EQ(view->childAt(QPoint(300, 512)), view->selectADvNET);
+    int tabClicks = 0;
+    QObject::connect(view->selectADvNET, &QAbstractButton::clicked, [&] { ++tabClicks; });
+    view->selectADvNET->click();
+    EXPECT_EQ(tabClicks, 1);
+
+    view->multiCompareMode(false);
+    EXPECT_TRUE(cover->isHidden());
+    EXPECT_TRUE(keyReaches(keys, fader));
+}
+
+TEST_F(MixerPartSTest, VoiceCompareMasksTheWholeView)
+{
+    QWidget top;
+    top.resize(805, 543);
+    auto* view = new MixerPartS(&top, &window());
+    view->move(0, 21);
+    top.show();
+    QCoreApplication::processEvents();
+    KeyRecorder keys;
+    for (QObject* object : {static_cast<QObject*>(view->selectButton(0)), static_cast<QObject*>(view->selectADvNET),
+                            static_cast<QObject*>(view->sbar(0)->sliderLevel)})
+        keys.watch(object);
+    view->voiceCompareMode(true);
+    QLabel* cover = view->compareCover();
+    EXPECT_EQ(cover->geometry(), QRect(0, 0, 805, 522));
+    // Read back through a premultiplied pixmap: within one step.
+    const QColor fill = cover->pixmap().toImage().pixelColor(10, 515);
+    EXPECT_EQ(fill.alpha(), 128);
+    EXPECT_NEAR(fill.red(), 125, 1);
+    EXPECT_NEAR(fill.green(), 170, 1);
+    EXPECT_NEAR(fill.blue(), 255, 1);
+    for (QPoint point : {QPoint(10, 80), QPoint(300, 512), QPoint(210, 100), QPoint(4, 25)})
+        EXPECT_EQ(view->childAt(point), cover) << point.x() << "," << point.y();
+    EXPECT_FALSE(keyReaches(keys, view->selectButton(0)));
+    EXPECT_FALSE(keyReaches(keys, view->selectADvNET));
+    EXPECT_FALSE(keyReaches(keys, view->sbar(0)->sliderLevel));
+    view->voiceCompareMode(false);
+    EXPECT_TRUE(cover->isHidden());
+    EXPECT_TRUE(keyReaches(keys, view->selectButton(0)));
+}
+
+// ---- context menus through the filters the view installs ----------------------------------
+
+struct MenuRuns {
+    int runs = 0;
+    std::function<void()> during;
+    void attach(CEventFilter* filter)
+    {
+        ASSERT_NE(filter, nullptr);
+        filter->setMenuRunner([this](QMenu*, const QPoint&) {
+            ++runs;
+            if (during)
+                during();
+        });
+    }
+};
+
+void rightClickOn(QWidget* widget)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+TEST_F(MixerPartSTest, ContextMenusSelectWhatWasClickedFirst)
+{
+    MixerPartS* view = Access::mixerPartS(window());
+    ASSERT_NE(view, nullptr);
+    MenuRuns strips;
+    strips.attach(view->partBarEventFilter());
+    int partWhenShown = -1;
+    strips.during = [&] { partWhenShown = Access::currentPart(window()); };
+    Access::selectedTab(window()) = 1;
+    window().selectMultiPart(0, true, false);
+    // Anywhere in strip 5, down to the name field.
+    rightClickOn(view->sbar(5)->labelVoiceLibrary);
+    EXPECT_EQ(strips.runs, 1);
+    EXPECT_EQ(partWhenShown, 5);
+    EXPECT_EQ(view->checkedSelect(), 5);
+
+    MenuRuns common;
+    common.attach(view->multiBarEventFilter());
+    EXPECT_EQ(view->multiBarEventFilter()->strip(), view->frameMultiCommon);
+    rightClickOn(view->labelMultiLibrary);
+    EXPECT_EQ(common.runs, 1);
+    EXPECT_EQ(view->checkedSelect(), -1);
+
+    MenuRuns radio;
+    radio.attach(view->partRadioEventFilter());
+    bool checkedWhenShown = false;
+    radio.during = [&] { checkedWhenShown = view->selectButton(9)->isChecked(); };
+    rightClickOn(view->selectButton(9));
+    EXPECT_EQ(radio.runs, 1);
+    EXPECT_TRUE(checkedWhenShown);
+    window().selectMultiPart(0, true, false);
+}
+
+// ---- end to end --------------------------------------------------------------------------
+
+TEST_F(MixerPartSTest, EndToEndFaderNameAndLibraryFields)
+{
+    MixerPartS* view = Access::mixerPartS(window());
+    ASSERT_NE(view, nullptr);
+    MixerPartSBar* strip = view->sbar(3);
+    ASSERT_NE(strip->memAPI(), nullptr);
+
+    // Strip 3's fader writes part 3's volume, and only part 3's.
+    const int volume3 = get(QStringLiteral("03kMultiPartParam8/kVolume"));
+    const int volume2 = get(QStringLiteral("02kMultiPartParam8/kVolume"));
+    const int wanted = volume3 == 57 ? 58 : 57;
+    strip->sliderLevel->setValue(wanted);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(get(QStringLiteral("03kMultiPartParam8/kVolume")), wanted);
+    EXPECT_EQ(get(QStringLiteral("02kMultiPartParam8/kVolume")), volume2);
+    set(QStringLiteral("03kMultiPartParam8/kVolume"), volume3);
+    EXPECT_EQ(strip->sliderLevel->value(), volume3);
+
+    // A new voice name of part 3 reaches its label and its information text.
+    const IMemAPI::TSingleAddress name = address(QStringLiteral("03kVoiceCommon/kName"));
+    QString old;
+    core().MAPI_getStringParam(name.block, name.parameter, name.channel, old);
+    core().MAPI_setStringParam(name.block, name.parameter, name.channel, QStringLiteral("Mixer Pad"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strip->labelVoiceName->text().trimmed(), QStringLiteral("Mixer Pad"));
+    EXPECT_TRUE(strip->infoText().contains(QStringLiteral("Mixer Pad")));
+    EXPECT_TRUE(Access::paramInfoTexts(window()).value(strip->labelVoiceLibrary).contains(QStringLiteral("Mixer Pad")));
+    EXPECT_NE(view->sbar(2)->labelVoiceName->text().trimmed(), QStringLiteral("Mixer Pad"));
+    core().MAPI_setStringParam(name.block, name.parameter, name.channel, old);
+    QCoreApplication::processEvents();
+
+    // Strip 5's solo switch solos part 5 through the window; the view lights only it.
+    view->sbar(5)->buttonSolo->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(get(QStringLiteral("00kPartSoloParam8/kSoloSwitch")), 1);
+    EXPECT_EQ(get(QStringLiteral("00kPartSoloParam8/kCurrentSelectPart")), 5);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(view->sbar(i)->buttonSolo->isChecked(), i == 5) << i;
+    // The switches draw their state: lit on strip 5, dark on strip 4.
+    const auto soloPixel = [&](int part) {
+        return view->sbar(part)->buttonSolo->grab().toImage().pixelColor(3, 3);
+    };
+    EXPECT_EQ(soloPixel(5), QColor(0xf0, 0xc0, 0x20));
+    EXPECT_NE(soloPixel(4), QColor(0xf0, 0xc0, 0x20));
+    view->sbar(5)->buttonSolo->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(get(QStringLiteral("00kPartSoloParam8/kSoloSwitch")), 0);
+    EXPECT_FALSE(view->sbar(5)->buttonSolo->isChecked());
+    set(QStringLiteral("00kPartSoloParam8/kCurrentSelectPart"), 0);
+
+    // The name field opens the voice library for its part, the multi-name field the multi library.
+    Access::selectedTab(window()) = 1;
+    emit strip->labelVoiceLibrary->clicked();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->checkedSelect(), 3);
+    EXPECT_TRUE(view->voiceLibraryMark(3));
+    EXPECT_FALSE(view->voiceLibraryMark(2));
+    EXPECT_FALSE(strip->openVoiceLibrary->isHidden());
+    EXPECT_NE(Access::libraryCurrentPopup(window()).data(), nullptr);
+    Access::libraryOpenMarkOff(window());
+    Access::closeLibraryPopup(window());
+    EXPECT_FALSE(view->voiceLibraryMark(3));
+    emit view->labelMultiLibrary->clicked();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->multiLibraryMark());
+    EXPECT_FALSE(view->openMultiLibrary->isHidden());
+    EXPECT_EQ(view->checkedSelect(), -1);
+    Access::libraryOpenMarkOff(window());
+    Access::closeLibraryPopup(window());
+    EXPECT_TRUE(view->openMultiLibrary->isHidden());
+}
+
+} // namespace
