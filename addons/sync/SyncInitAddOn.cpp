@@ -1,6 +1,7 @@
 #include "addons/sync/SyncInitAddOn.h"
 
 #include "IClientServices.h"
+#include "addons/sync/BulkDialog.h"
 #include "addons/sync/InitMixing.h"
 #include "addons/sync/InitPart.h"
 #include "addons/sync/Setup.h"
@@ -55,6 +56,12 @@ QWidget* SyncInitAddOn::performCommand(int index, int* result) {
         page = dialog;
         break;
     }
+    case kBulkCommand: {
+        auto* dialog = new SyncInitIEditorExtensions<BulkDialog>(parent, hostServices, m_states);
+        if (m_states->bulkKept) dialog->restoreState(m_states->bulk);
+        page = dialog;
+        break;
+    }
     case kSetupCommand:
         page = new SyncInitIEditorExtensions<Setup>(parent, hostServices);
         break;
@@ -83,6 +90,9 @@ void SyncRememberedStates_tollan::remember(IEditorExtensions_tollan* page) {
     } else if (auto* partDialog = dynamic_cast<InitPart*>(page)) {
         partVoice = partDialog->saveState();
         partVoiceKept = true;
+    } else if (auto* bulkDialog = dynamic_cast<BulkDialog*>(page)) {
+        bulk = bulkDialog->saveState();
+        bulkKept = true;
     }
 }
 

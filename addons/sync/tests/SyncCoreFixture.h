@@ -102,6 +102,13 @@ public:
         const_cast<DialogCore*>(this)->record(call);
         return S_OK;
     }
+    CDataSyncManager* MAPI_getDataSyncManager() override {
+        return withDataManager ? VornIMemAPI_tollan::MAPI_getDataSyncManager() : nullptr;
+    }
+    void MAPI_allReceivedBulkProcess() override {
+        record("allReceivedBulkProcess");
+        VornIMemAPI_tollan::MAPI_allReceivedBulkProcess();
+    }
     HRESULT MAPI_storeSystem() override {
         record("storeSystem");
         return S_OK;
@@ -126,8 +133,10 @@ public:
     bool withManager = true;
     bool withPortNames = true;
     bool asyncListFails = false;
+    // Set by the test thread while the companion's threads are stopped.
     std::map<std::tuple<short, short, short>, int> fakeParams;
     bool fakeTemplates = false;
+    bool withDataManager = true;
     QMap<unsigned, QString> templates;
 
 private:
@@ -158,6 +167,7 @@ protected:
         core().asyncListFails = false;
         core().fakeParams.clear();
         core().fakeTemplates = false;
+        core().withDataManager = true;
         core().templates.clear();
         {
             std::unique_lock lock(core().prefs.mutex);
