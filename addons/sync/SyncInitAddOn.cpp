@@ -7,6 +7,7 @@
 #include "addons/sync/Setup.h"
 #include "addons/sync/SyncDialog.h"
 #include "addons/sync/SyncInitIEditorExtensions.h"
+#include "addons/sync/Utility.h"
 
 #include <QCoreApplication>
 #include <QKeySequence>
@@ -65,13 +66,12 @@ QWidget* SyncInitAddOn::performCommand(int index, int* result) {
     case kSetupCommand:
         page = new SyncInitIEditorExtensions<Setup>(parent, hostServices);
         break;
+    case kUtilityCommand:
+        page = new SyncInitIEditorExtensions<Utility_tollan>(parent, hostServices);
+        break;
     case kSyncDialogCommand:
         page = new SyncInitIEditorExtensions<SyncDialog_tollan>(parent, hostServices);
         break;
-    default:
-        // The initialise, utility and bulk dialogs come with their own pages.
-        answer(result, E_NOTIMPL);
-        return nullptr;
     }
     m_lastPage = page;
     answer(result, S_OK);

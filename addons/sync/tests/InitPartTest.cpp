@@ -211,3 +211,15 @@ TEST_F(InitPartTest, AddOnKeepsTheSelectionUntilAttachedAgain) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InitPartTest, WithoutTypeNotifierNothingIsOffered) {
+    page = new PartPage(nullptr, nullptr);
+    page->attached(); // no memory: no notifier for the voice type
+    EXPECT_TRUE(page->btnStart->isHidden());
+    page->accept();
+    EXPECT_TRUE(callsStarting("voiceInit").empty());
+}
+
+} // namespace
