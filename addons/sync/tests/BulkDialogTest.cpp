@@ -101,6 +101,7 @@ TEST_F(BulkDialogTest, FormNamesAreUniqueAndPlacedAsDescribed) {
     EXPECT_EQ(dialog->labelTransmit->geometry(), QRect(340, 183, 23, 7));
     EXPECT_EQ(dialog->labelReceive->geometry(), QRect(340, 227, 23, 7));
     EXPECT_EQ(dialog->btnReceive->parentWidget(), dialog->directionBackground);
+    EXPECT_EQ(dialog->btnsNormalUserBank->buttonRects().at(2), QRect(3 + 2 * 29, 3, 14, 14));
     // Transmit and the current mix are chosen at first.
     EXPECT_TRUE(dialog->btnTransmit->isChecked());
     EXPECT_TRUE(dialog->btnCurrentMix->isChecked());

@@ -69,6 +69,8 @@ TEST_F(InitMixingTest, FormNamesAreUniqueAndPlacedAsDescribed) {
     }
     EXPECT_EQ(dialog->frameEnter->geometry(), QRect(449, 447, 45, 21));
     EXPECT_EQ(dialog->btnsPart->buttonCount(), 16);
+    // Sixteen buttons in a row, 29 pixels apart.
+    EXPECT_EQ(dialog->btnsPart->buttonRects().at(15), QRect(3 + 15 * 29, 3, 14, 14));
     EXPECT_TRUE(dialog->btnMaster->isCheckable());
     EXPECT_EQ(dialog->btnMaster->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(dialog->outputTemplate->labels(), QStringLiteral("L&R;vNET"));

@@ -68,6 +68,7 @@ TEST_F(InitPartTest, FormNamesAreUniqueAndPlacedAsDescribed) {
     EXPECT_EQ(dialog->frameEnter->geometry(), QRect(449, 447, 45, 21));
     EXPECT_EQ(dialog->drumkeySelectKeyboard->parentWidget(), dialog->drumkeyBackground);
     EXPECT_EQ(dialog->btnsElement->parentWidget(), dialog->elementBackground);
+    EXPECT_EQ(dialog->btnsElement->buttonRects().at(7), QRect(3 + 7 * 29, 3, 14, 14));
     EXPECT_EQ(dialog->drumkeySelectKeyboard->drumKeyMax() - dialog->drumkeySelectKeyboard->drumKeyMin() + 1,
               InitPart::kDrumKeyCount);
     QSet<QString> names;
