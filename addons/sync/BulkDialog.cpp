@@ -152,7 +152,7 @@ void BulkDialog::updateControls() {
         btnStop->hide();
         guiGurad->hide();
         btnClose->show();
-        if (m_state == kReady) m_bar->setError(Bulk::kErrorNone);
+        if (m_state == kReady) clearBarError();
         break;
     case kTransferring:
         btnStart->hide();
@@ -160,7 +160,7 @@ void BulkDialog::updateControls() {
         btnStop->show();
         guiGurad->show();
         btnClose->hide();
-        m_bar->setError(Bulk::kErrorNone);
+        clearBarError();
         break;
     default:
         btnStart->hide();
@@ -172,6 +172,11 @@ void BulkDialog::updateControls() {
     }
     setUpdatesEnabled(true);
     repaint();
+}
+
+void BulkDialog::clearBarError() {
+    // Clearing also empties the bar: a refresh during a run must not.
+    if (m_bar->error() != Bulk::kErrorNone) m_bar->setError(Bulk::kErrorNone);
 }
 
 void BulkDialog::buttonChanged() {
@@ -235,11 +240,17 @@ void BulkDialog::startTransmit() {
         device = prefs->value(kDeviceNumberPref).toInt();
     // A device number outside a MIDI channel's range would not fit the messages.
     m_manager->deviceNumber.store(std::clamp(device, 0, 15));
-    if (!m_manager->start()) return;
-    if (m_state == kReady) {
-        m_state = kTransferring;
+    // The manager reports its first steps before start returns: the run is
+    // under way by then, so its progress reaches the bar.
+    m_state = kTransferring;
+    const bool started = m_manager->start();
+    if (!started && m_state == kTransferring) {
+        // Refused without an error: nothing runs.
+        m_state = kReady;
         updateControls();
+        return;
     }
+    if (m_state == kTransferring) updateControls();
 }
 
 void BulkDialog::cancelTransmit() {

@@ -19,6 +19,8 @@ class VornIMemAPI_tollan;
 
 class BulkDialog : public QFrame, public Ui::bulkDialog {
     Q_OBJECT
+    // For a test across the module's boundary.
+    Q_PROPERTY(int state READ state)
 
 public:
     enum State { kReady = 1, kTransferring = 2, kCancelled = 3, kFailed = 4, kFinished = 5 };
@@ -69,6 +71,7 @@ protected:
 private:
     int editorMode() const;
     void setChecks(bool on);
+    void clearBarError();
 
     CSyncManager* m_manager = nullptr;
     SyncBar* m_bar = nullptr;

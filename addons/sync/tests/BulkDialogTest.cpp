@@ -237,6 +237,9 @@ TEST_F(BulkDialogTest, ProgressOnlyWhileTransferringAndOnTheUserInterfaceThread)
     EXPECT_EQ(dialog->bar()->percent(), 0);
     dialog->setProgress(55);
     EXPECT_EQ(dialog->bar()->percent(), 55);
+    // An online or mode change during the run leaves the bar where it is.
+    setEditor(1, 5, 5);
+    EXPECT_EQ(dialog->bar()->percent(), 55);
     dialog->cancelTransmit();
     EXPECT_EQ(dialog->state(), BulkDialog::kCancelled);
     EXPECT_EQ(dialog->bar()->percent(), 0);
