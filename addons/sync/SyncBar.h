@@ -13,6 +13,10 @@
 
 class SyncBar : public QWidget, public Ui::syncBar {
     Q_OBJECT
+    // For a test across the module's boundary.
+    Q_PROPERTY(int percent READ percent)
+    Q_PROPERTY(int errorCode READ errorCode)
+    Q_PROPERTY(QString targetText READ targetText)
 
 public:
     // The looks the dialogs use.
@@ -29,6 +33,7 @@ public:
 
     int percent() const { return m_percent; }
     Bulk::Error error() const { return m_error; }
+    int errorCode() const { return int(m_error); }
     QString labelText() const { return m_label; }
     QString targetText() const { return m_target; }
     int rowShown() const { return m_rowShown; }

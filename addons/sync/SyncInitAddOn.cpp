@@ -1,9 +1,13 @@
 #include "addons/sync/SyncInitAddOn.h"
 
 #include "IClientServices.h"
+#include "addons/sync/BulkDialog.h"
+#include "addons/sync/InitMixing.h"
+#include "addons/sync/InitPart.h"
 #include "addons/sync/Setup.h"
 #include "addons/sync/SyncDialog.h"
 #include "addons/sync/SyncInitIEditorExtensions.h"
+#include "addons/sync/Utility.h"
 
 #include <QCoreApplication>
 #include <QKeySequence>
@@ -41,20 +45,55 @@ QWidget* SyncInitAddOn::performCommand(int index, int* result) {
     QWidget* parent = main ? main->parentWidget() : nullptr;
     QWidget* page = nullptr;
     switch (index) {
+    case kInitMixingCommand: {
+        auto* dialog = new SyncInitIEditorExtensions<InitMixing>(parent, hostServices, m_states);
+        if (m_states->mixingKept) dialog->restoreState(m_states->mixing);
+        page = dialog;
+        break;
+    }
+    case kInitPartCommand: {
+        auto* dialog = new SyncInitIEditorExtensions<InitPart>(parent, hostServices, m_states);
+        if (m_states->partVoiceKept) dialog->restoreState(m_states->partVoice);
+        page = dialog;
+        break;
+    }
+    case kBulkCommand: {
+        auto* dialog = new SyncInitIEditorExtensions<BulkDialog>(parent, hostServices, m_states);
+        if (m_states->bulkKept) dialog->restoreState(m_states->bulk);
+        page = dialog;
+        break;
+    }
     case kSetupCommand:
         page = new SyncInitIEditorExtensions<Setup>(parent, hostServices);
+        break;
+    case kUtilityCommand:
+        page = new SyncInitIEditorExtensions<Utility_tollan>(parent, hostServices);
         break;
     case kSyncDialogCommand:
         page = new SyncInitIEditorExtensions<SyncDialog_tollan>(parent, hostServices);
         break;
-    default:
-        // The initialise, utility and bulk dialogs come with their own pages.
-        answer(result, E_NOTIMPL);
-        return nullptr;
     }
     m_lastPage = page;
     answer(result, S_OK);
     return page;
+}
+
+HRESULT SyncInitAddOn::attachEditor(IMemAPI* memory, IClientServices* services) {
+    m_states->forget();
+    return AddOnObject_tollan::attachEditor(memory, services);
+}
+
+void SyncRememberedStates_tollan::remember(IEditorExtensions_tollan* page) {
+    if (auto* mixingDialog = dynamic_cast<InitMixing*>(page)) {
+        mixing = mixingDialog->saveState();
+        mixingKept = true;
+    } else if (auto* partDialog = dynamic_cast<InitPart*>(page)) {
+        partVoice = partDialog->saveState();
+        partVoiceKept = true;
+    } else if (auto* bulkDialog = dynamic_cast<BulkDialog*>(page)) {
+        bulk = bulkDialog->saveState();
+        bulkKept = true;
+    }
 }
 
 // The add-on's one export.

@@ -4,7 +4,11 @@
 // editor core asks the shell to open.
 #include "addons/common/AddOnObject.h"
 
+#include "addons/sync/SyncRemembered.h"
+
 #include <QPointer>
+
+#include <memory>
 
 // The add-on's class id, {E3D8C25A-D22E-4F31-BC92-EB36645B1D80}; the editor
 // core opens the synchronisation dialog by it.
@@ -24,7 +28,11 @@ struct SyncInitCommand_tollan {
 class SyncInitAddOn : public AddOnObject_tollan {
 public:
     static constexpr int kCommandCount = 6;
+    static constexpr int kInitMixingCommand = 1;
+    static constexpr int kInitPartCommand = 2;
     static constexpr int kSetupCommand = 3;
+    static constexpr int kUtilityCommand = 4;
+    static constexpr int kBulkCommand = 5;
     static constexpr int kSyncDialogCommand = 6;
     // Commands 1 to 6, in command-number order.
     static constexpr SyncInitCommand_tollan kCommands[kCommandCount] = {
@@ -42,6 +50,11 @@ public:
     // Closes the page of the previous command, then makes the command's page.
     QWidget* performCommand(int index, int* result) override;
 
+    // Keeps the host and forgets the remembered dialog settings.
+    HRESULT attachEditor(IMemAPI* memory, IClientServices* services) override;
+
+    const SyncRememberedStates_tollan& rememberedStates() const { return *m_states; }
+
     // The page made by the last command while it lives.
     QWidget* lastPage() const { return m_lastPage; }
 
@@ -51,4 +64,5 @@ protected:
 private:
     // User-interface thread only.
     QPointer<QWidget> m_lastPage;
+    std::shared_ptr<SyncRememberedStates_tollan> m_states = std::make_shared<SyncRememberedStates_tollan>();
 };

@@ -8,6 +8,7 @@
 #include "IGenericEditorPlugin.h"
 #include "IMemAPI.h"
 #include "addons/common/PageBlocker.h"
+#include "addons/sync/SyncRemembered.h"
 #include "console/VornIMemAPI.h"
 
 #include <QApplication>
@@ -15,10 +16,19 @@
 #include <QLayout>
 #include <QWidget>
 
+#include <memory>
+
 template <class D>
 class SyncInitIEditorExtensions : public D, public IEditorExtensions_tollan {
 public:
-    SyncInitIEditorExtensions(QWidget* parent, IClientServices* host) : D(parent), m_host(host) {}
+    SyncInitIEditorExtensions(QWidget* parent, IClientServices* host,
+                              std::shared_ptr<SyncRememberedStates_tollan> owner = nullptr)
+        : D(parent), m_host(host), m_owner(std::move(owner)) {}
+
+    // A dialog whose settings are remembered hands them back as it dies.
+    ~SyncInitIEditorExtensions() override {
+        if (m_owner) m_owner->remember(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (m_blocker.isBlocking() && PageBlocker_tollan::swallows(event)) return true;
@@ -86,6 +96,7 @@ private:
 
     // User-interface thread only.
     IClientServices* m_host;
+    std::shared_ptr<SyncRememberedStates_tollan> m_owner;
     VornIMemAPI_tollan* m_memAPI = nullptr;
     // The blocking flag and what the show took; a page destroyed while
     // blocking gives it all back.

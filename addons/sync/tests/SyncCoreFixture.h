@@ -11,7 +11,14 @@
 
 #include <QCoreApplication>
 
+#include <QMap>
+
+#include <cstdio>
+
+#include <array>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -49,6 +56,64 @@ public:
         VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(prevent);
     }
 
+    // Values a test puts in front of the model's (editor state, part
+    // channels, voice type); everything else is the model's.
+    int MAPI_getIndParam(short block, short parameter, short channel, bool useDefault, SINT32* flags) const override {
+        auto it = fakeParams.find({block, parameter, channel});
+        if (it != fakeParams.end()) return it->second;
+        return VornIMemAPI_tollan::MAPI_getIndParam(block, parameter, channel, useDefault, flags);
+    }
+    HRESULT MAPI_getInitializeList(QMap<unsigned, QString>& list) override {
+        if (!fakeTemplates) return VornIMemAPI_tollan::MAPI_getInitializeList(list);
+        list = templates;
+        return S_OK;
+    }
+    HRESULT MAPI_mixInit(bool allParts, bool gm, bool common, bool* partFlags, bool* audioInputFlags,
+                         bool setOutputSelect, bool fromPresetMulti, int presetMultiNumber) override {
+        std::string call = "mixInit " + std::to_string(allParts) + std::to_string(gm) + std::to_string(common) + " ";
+        for (int i = 0; i < 16; ++i) call += partFlags[i] ? '1' : '0';
+        call += " " + std::to_string(audioInputFlags[0]) + std::to_string(audioInputFlags[1]) + " " +
+                std::to_string(setOutputSelect) + std::to_string(fromPresetMulti) + " " +
+                std::to_string(presetMultiNumber);
+        record(call);
+        return S_OK;
+    }
+    HRESULT MAPI_voiceInitNormal(int part, bool all, bool wave, bool common, bool* elementFlags) override {
+        std::string call = "voiceInitNormal " + std::to_string(part) + " " + std::to_string(all) +
+                           std::to_string(wave) + std::to_string(common) + " ";
+        for (int i = 0; i < 8; ++i) call += elementFlags[i] ? '1' : '0';
+        record(call);
+        return S_OK;
+    }
+    HRESULT MAPI_voiceInitDrum(int part, bool all, bool wave, bool common, bool* keyFlags) override {
+        std::string call = "voiceInitDrum " + std::to_string(part) + " " + std::to_string(all) +
+                           std::to_string(wave) + std::to_string(common) + " ";
+        for (int i = 0; i < 73; ++i) call += keyFlags[i] ? '1' : '0';
+        record(call);
+        return S_OK;
+    }
+    HRESULT MAPI_writeMIDI(const void* data, int length) const override {
+        std::string call = "midi";
+        char hex[4];
+        for (int i = 0; i < length; ++i) {
+            std::snprintf(hex, sizeof hex, " %02x", static_cast<const unsigned char*>(data)[i]);
+            call += hex;
+        }
+        const_cast<DialogCore*>(this)->record(call);
+        return S_OK;
+    }
+    CDataSyncManager* MAPI_getDataSyncManager() override {
+        return withDataManager ? VornIMemAPI_tollan::MAPI_getDataSyncManager() : nullptr;
+    }
+    void MAPI_allReceivedBulkProcess() override {
+        record("allReceivedBulkProcess");
+        VornIMemAPI_tollan::MAPI_allReceivedBulkProcess();
+    }
+    HRESULT MAPI_storeSystem() override {
+        record("storeSystem");
+        return S_OK;
+    }
+
     void record(const std::string& call) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_calls.push_back(call);
@@ -68,6 +133,11 @@ public:
     bool withManager = true;
     bool withPortNames = true;
     bool asyncListFails = false;
+    // Set by the test thread while the companion's threads are stopped.
+    std::map<std::tuple<short, short, short>, int> fakeParams;
+    bool fakeTemplates = false;
+    bool withDataManager = true;
+    QMap<unsigned, QString> templates;
 
 private:
     std::mutex m_mutex;
@@ -95,6 +165,10 @@ protected:
         core().otherPrefs = nullptr;
         core().withPortNames = true;
         core().asyncListFails = false;
+        core().fakeParams.clear();
+        core().fakeTemplates = false;
+        core().withDataManager = true;
+        core().templates.clear();
         {
             std::unique_lock lock(core().prefs.mutex);
             core().prefs.values.clear();

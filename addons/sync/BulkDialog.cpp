@@ -1,0 +1,336 @@
+#include "addons/sync/BulkDialog.h"
+
+#include "IPrefsQuery.h"
+#include "addons/sync/SyncBar.h"
+#include "addons/sync/SyncDelays.h"
+#include "addons/sync/SyncEditorState.h"
+#include "console/VornIMemAPI.h"
+#include "console/VornUtils.h"
+#include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QThread>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <algorithm>
+
+namespace {
+
+const QPoint kBulkBarPosition(220, 366);
+// The device number's editor preference.
+constexpr int kDeviceNumberPref = 0;
+constexpr int kVoiceMode = 0;
+constexpr int kMultiMode = 5;
+
+bool voiceOrMulti(int mode) { return mode == kVoiceMode || mode == kMultiMode; }
+
+} // namespace
+
+BulkDialog::BulkDialog(QWidget* parent) : QFrame(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setupUi(this);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    NS_Utilities_tollan::adjustFont(this);
+    lblMessage1->hide();
+    lblMessage2->hide();
+    m_rightArrows = QPixmap(QStringLiteral(":/img/nbqe_arw_r_set.png"));
+    m_leftArrows = QPixmap(QStringLiteral(":/img/nbqe_arw_l_set.png"));
+
+    QPixmap veil(guiGurad->size());
+    veil.fill(QColor::fromRgba(kVeilColour));
+    guiGurad->setBackgroundPixmap(veil);
+    guiGurad->raise();
+    m_bar = new SyncBar(this, SyncBar::kLookBulk);
+    m_bar->move(kBulkBarPosition);
+
+    connect(btnClose, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(btnTransmit, &QAbstractButton::toggled, this, &BulkDialog::setDirection);
+    connect(btnStart, &QAbstractButton::clicked, this, &BulkDialog::startTransmit);
+    connect(btnStop, &QAbstractButton::clicked, this, &BulkDialog::cancelTransmit);
+    connect(btnClear, &QAbstractButton::clicked, this, &BulkDialog::clearClicked);
+    connect(btnAll, &QAbstractButton::clicked, this, &BulkDialog::allClicked);
+    for (QAbstractButton* check : {static_cast<QAbstractButton*>(btnCurrentMix), static_cast<QAbstractButton*>(btnMaster),
+                                   static_cast<QAbstractButton*>(btnDrumUserBank),
+                                   static_cast<QAbstractButton*>(btnPresetFavorites)})
+        connect(check, &QAbstractButton::toggled, this, &BulkDialog::buttonChanged);
+    connect(btnsNormalUserBank, &CPluralButtons_tollan::onOffChanged, this, &BulkDialog::buttonChanged);
+    auto addShortcut = [this](const char* key, auto slot) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
+        addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    addShortcut("Escape", &QWidget::close);
+    addShortcut("Return", &BulkDialog::startTransmit);
+    addShortcut("Enter", &BulkDialog::startTransmit);
+
+    m_glowTimer = startTimer(SyncDelays_tollan::current().glowTickMs);
+    btnTransmit->click();
+    // A click on an already checked radio button toggles nothing.
+    setDirection(btnTransmit->isChecked());
+    btnCurrentMix->setChecked(true);
+}
+
+int BulkDialog::editorMode() const {
+    VornIMemAPI_tollan* memory = vornMemAPI();
+    return memory ? memory->MAPI_getIndParam(NS_SyncEditorState_tollan::kBlock, NS_SyncEditorState_tollan::kEditorMode,
+                                             0, false, nullptr)
+                  : 0;
+}
+
+void BulkDialog::attached() {
+    VornIMemAPI_tollan* memory = vornMemAPI();
+    if (memory) {
+        m_manager = memory->MAPI_getDataSyncManager();
+        m_onlineNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kEditorState/kOnline"), 0,
+                                                          "1updateState()");
+        m_modeNotifier = CSimpleNotifier_tollan::Create(
+            *memory, this, QStringLiteral("00kEditorState/kModeOnHardwareSide"), 0, "1updateState()");
+    }
+    if (m_manager) {
+        connect(m_manager, &CSyncManager::syncNext, this, &BulkDialog::setBulkType);
+        connect(m_manager, &CSyncManager::syncProgress, this, &BulkDialog::setProgress);
+        connect(m_manager, &CSyncManager::syncError, this, &BulkDialog::setError);
+        connect(m_manager, &CSyncManager::syncAbort, this, &BulkDialog::endSync);
+    }
+    m_state = kReady;
+    updateState();
+}
+
+void BulkDialog::restoreState(const BulkState_tollan& state) {
+    if (state.direction == 0)
+        btnTransmit->click();
+    else if (state.direction == 1)
+        btnReceive->click();
+    btnCurrentMix->setChecked(state.current);
+    btnMaster->setChecked(state.global);
+    for (int i = 0; i < 3; ++i) btnsNormalUserBank->setOn(state.userBanks[size_t(i)], i);
+    btnDrumUserBank->setChecked(state.drum);
+    btnPresetFavorites->setChecked(state.favourites);
+}
+
+BulkState_tollan BulkDialog::saveState() const {
+    BulkState_tollan state;
+    state.direction = btnTransmit->isChecked() ? 0 : 1;
+    state.current = btnCurrentMix->isChecked();
+    state.global = btnMaster->isChecked();
+    const QList<bool>& banks = btnsNormalUserBank->onOffStates();
+    for (int i = 0; i < 3; ++i) state.userBanks[size_t(i)] = i < banks.size() && banks.at(i);
+    state.drum = btnDrumUserBank->isChecked();
+    state.favourites = btnPresetFavorites->isChecked();
+    return state;
+}
+
+void BulkDialog::updateState() {
+    m_online = m_onlineNotifier ? m_onlineNotifier->getValue() : 0;
+    m_hardwareMode = m_modeNotifier ? m_modeNotifier->getValue() : 0;
+    updateControls();
+}
+
+void BulkDialog::updateControls() {
+    setUpdatesEnabled(false);
+    const int mode = editorMode();
+    if (m_online != 0) {
+        lblMessage1->hide();
+        lblMessage2->setVisible(mode != m_hardwareMode);
+        btnCurrentMix->setVisible(mode == m_hardwareMode);
+        btnMaster->setVisible(mode == m_hardwareMode);
+    } else {
+        lblMessage1->show();
+        lblMessage2->hide();
+        btnCurrentMix->show();
+    }
+    switch (m_state) {
+    case kReady:
+    case kCancelled:
+    case kFailed:
+        buttonChanged();
+        btnStop->hide();
+        guiGurad->hide();
+        btnClose->show();
+        if (m_state == kReady) clearBarError();
+        break;
+    case kTransferring:
+        btnStart->hide();
+        frameEnter->hide();
+        btnStop->show();
+        guiGurad->show();
+        btnClose->hide();
+        clearBarError();
+        break;
+    default:
+        btnStart->hide();
+        frameEnter->hide();
+        btnStop->hide();
+        guiGurad->hide();
+        btnClose->hide();
+        break;
+    }
+    setUpdatesEnabled(true);
+    repaint();
+}
+
+void BulkDialog::clearBarError() {
+    // Clearing also empties the bar: a refresh during a run must not.
+    if (m_bar->error() != Bulk::kErrorNone) m_bar->setError(Bulk::kErrorNone);
+}
+
+void BulkDialog::buttonChanged() {
+    bool allowed = false;
+    if (m_online != 0) {
+        if (btnCurrentMix->isChecked() && !btnCurrentMix->isHidden()) allowed = voiceOrMulti(m_hardwareMode);
+        if (btnMaster->isChecked() && !btnMaster->isHidden() && voiceOrMulti(m_hardwareMode)) allowed = true;
+        if (btnDrumUserBank->isChecked() || btnPresetFavorites->isChecked()) allowed = true;
+        for (bool on : btnsNormalUserBank->onOffStates()) allowed = allowed || on;
+    }
+    btnStart->setVisible(allowed);
+    frameEnter->setVisible(allowed);
+}
+
+void BulkDialog::setChecks(bool on) {
+    btnCurrentMix->setChecked(on);
+    btnMaster->setChecked(on);
+    btnDrumUserBank->setChecked(on);
+    btnPresetFavorites->setChecked(on);
+    btnsNormalUserBank->setAllButtonOn(on);
+    buttonChanged();
+}
+
+void BulkDialog::allClicked() { setChecks(true); }
+
+void BulkDialog::clearClicked() { setChecks(false); }
+
+void BulkDialog::setDirection(bool transmit) {
+    labelTransmit->setBackgroundPixmap(Vorn_Utils::stripImage(m_rightArrows, transmit ? 1 : 0, 2));
+    labelReceive->setBackgroundPixmap(Vorn_Utils::stripImage(m_leftArrows, transmit ? 0 : 1, 2));
+    m_bar->setTransmit(transmit);
+}
+
+void BulkDialog::startTransmit() {
+    if (btnStart->isHidden()) return;
+    VornIMemAPI_tollan* memory = vornMemAPI();
+    if (memory) memory->MAPI_flushUndoBuffers();
+    m_state = kReady;
+    updateControls();
+    // Without a manager nothing would run: the dialog stays ready.
+    if (!m_manager) return;
+    const int direction = btnTransmit->isChecked() ? 0 : 1;
+    const int mode = editorMode();
+    const bool sameMode = mode == m_hardwareMode;
+    auto& groups = m_manager->groups;
+    auto set = [&groups, direction](int group, bool on) {
+        groups[size_t(group)].direction.store(direction);
+        groups[size_t(group)].enable.store(on ? 1 : 0);
+    };
+    set(CSyncManager::kGroupGlobal, btnMaster->isChecked() && sameMode);
+    set(CSyncManager::kGroupCurrent, btnCurrentMix->isChecked() && sameMode && voiceOrMulti(mode));
+    const QList<bool>& banks = btnsNormalUserBank->onOffStates();
+    const bool threeBanks = banks.size() > 2;
+    set(CSyncManager::kGroupFeature8, threeBanks && banks.at(0));
+    set(CSyncManager::kGroupFeature9, threeBanks && banks.at(1));
+    set(CSyncManager::kGroupFeature10, threeBanks && banks.at(2));
+    set(CSyncManager::kGroupFeature11, btnDrumUserBank->isChecked());
+    set(CSyncManager::kGroupFeature12, btnPresetFavorites->isChecked());
+    int device = 0;
+    if (IPrefsQuery* prefs = memory ? memory->MAPI_prefs() : nullptr)
+        device = prefs->value(kDeviceNumberPref).toInt();
+    // A device number outside a MIDI channel's range would not fit the messages.
+    m_manager->deviceNumber.store(std::clamp(device, 0, 15));
+    // The manager reports its first steps before start returns: the run is
+    // under way by then, so its progress reaches the bar.
+    m_state = kTransferring;
+    const bool started = m_manager->start();
+    if (!started && m_state == kTransferring) {
+        // Refused without an error: nothing runs.
+        m_state = kReady;
+        updateControls();
+        return;
+    }
+    if (m_state == kTransferring) updateControls();
+}
+
+void BulkDialog::cancelTransmit() {
+    if (m_manager) {
+        m_manager->cancelRemaining();
+        m_manager->finishSync(false);
+    }
+    if (m_state == kTransferring) m_bar->setPercent(0);
+    m_state = kCancelled;
+    updateControls();
+}
+
+void BulkDialog::reject() {}
+
+QString BulkDialog::targetText(CSyncManager::SyncFeature feature) const {
+    switch (feature) {
+    case CSyncManager::kFeatureGlobalBulk:
+    case CSyncManager::kFeatureGlobalParams:
+        return QStringLiteral("Global");
+    case CSyncManager::kFeatureCurrentBulk:
+    case CSyncManager::kFeatureCurrentParams:
+        return editorMode() != 0 ? QStringLiteral("Current Mix") : QStringLiteral("Current Voice");
+    case CSyncManager::kFeature8:
+        return QStringLiteral("Normal User 1");
+    case CSyncManager::kFeature9:
+        return QStringLiteral("Normal User 2");
+    case CSyncManager::kFeature10:
+        return QStringLiteral("Normal User 3");
+    case CSyncManager::kFeature11:
+        return QStringLiteral("Drum User");
+    case CSyncManager::kFeature12:
+        return QStringLiteral("Preset(Favorites)");
+    default:
+        return QString();
+    }
+}
+
+void BulkDialog::setBulkType(CSyncManager::SyncFeature feature, VornEditorMidi::SyncDirection) {
+    m_bar->setTarget(targetText(feature));
+}
+
+void BulkDialog::setProgress(int percent) {
+    if (m_state != kTransferring || QThread::currentThread() != thread()) return;
+    m_bar->setPercent(percent);
+}
+
+void BulkDialog::setError(Bulk::Error error) {
+    // The first failure's alert stays.
+    if (error != Bulk::kErrorNone && m_state == kFailed) return;
+    m_bar->setError(error);
+    m_state = kFailed;
+    updateControls();
+}
+
+void BulkDialog::endSync(int progress) {
+    if (progress <= 99) return;
+    m_bar->setPercent(progress);
+    m_state = kFinished;
+    updateControls();
+    if (VornIMemAPI_tollan* memory = vornMemAPI()) memory->MAPI_allReceivedBulkProcess();
+    QTimer::singleShot(SyncDelays_tollan::current().closeAfterRunMs, this, &QWidget::close);
+}
+
+void BulkDialog::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_glowTimer) {
+        QFrame::timerEvent(event);
+        return;
+    }
+    m_glowStep = EnterGlow_tollan::advance(m_glowStep);
+    frameEnter->setBackgroundPixmap(m_glow.at(m_glowStep));
+}
+
+void BulkDialog::closeEvent(QCloseEvent* event) {
+    if (m_state == kTransferring) {
+        event->ignore();
+        return;
+    }
+    QFrame::closeEvent(event);
+}
+
+void BulkDialog::pageClosing() {
+    if (m_state == kTransferring) cancelTransmit();
+}

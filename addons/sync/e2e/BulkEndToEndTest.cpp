@@ -1,0 +1,270 @@
+// The bulk and initialise-part pages end to end: the real editor core and
+// shell with the add-ons of the bundle, offscreen, and the simulated
+// instrument as a program over a JACK server of the test's. Data Sync moves
+// dumps to the instrument and back, a bad checksum ends in the alert, and the
+// drum keyboard's notes reach the instrument as they are.
+#include "platform/siminstrument/testing/JackServer.h"
+#include "platform/siminstrument/testing/SimProgram.h"
+
+#include "console/SyncManager.h"
+#include "console/VornIMemAPI.h"
+#include "host/shell/CompIMPInitialise.h"
+#include "platform/host/HostApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tollan_host::HostApplication;
+
+bool bulkE2eWaitFor(const std::function<bool()>& done, int deadlineMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > deadlineMs) return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+QWidget* bulkE2ePage(const char* name) {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == QLatin1String(name) && widget->isVisible()) return widget;
+    return nullptr;
+}
+
+// The sum of a dump's address, size and data bytes and its checksum is 0
+// modulo 128; the dump starts F0 43 0n 7F 1C, its byte count in bytes 5 and 6.
+bool bulkE2eChecksumValid(const std::vector<int>& dump) {
+    if (dump.size() < 10) return false;
+    int sum = 0;
+    for (std::size_t i = 5; i + 1 < dump.size(); ++i) sum += dump[i];
+    return sum % 128 == 0;
+}
+
+std::vector<int> bulkE2eBytes(const std::string& line, std::size_t from) {
+    std::vector<int> bytes;
+    for (std::size_t i = from; i + 1 < line.size(); i += 3) bytes.push_back(std::stoi(line.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+class BulkEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(settings.isValid() && dataHome.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::string error;
+        jack = tollan_sim_testing::JackServer::start(error);
+        ASSERT_TRUE(jack) << error;
+        sim = tollan_sim_testing::SimProgram::start({}, error);
+        ASSERT_TRUE(sim && sim->waitReady()) << error << (sim ? sim->errors() : "");
+        setenv("TOLLAN_MIDI_SYSTEM", "jack", 1);
+        QString failure;
+        application = HostApplication::create({}, &failure);
+        ASSERT_TRUE(application) << failure.toStdString();
+        ASSERT_TRUE(application->showEditor());
+        auto* component = dynamic_cast<CompIMPInitialise_tollan*>(application->initialiser());
+        editor = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
+        ASSERT_NE(editor, nullptr);
+        // The set-up takes the instrument's ports: connected (1).
+        ASSERT_TRUE(bulkE2eWaitFor([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) >= 1; }, 30000));
+    }
+    void TearDown() override {
+        if (application) application->close();
+        application.reset();
+        setenv("TOLLAN_MIDI_SYSTEM", "off", 1);
+    }
+
+    // Runs a menu command by its shortcut and waits for its page.
+    QWidget* openByShortcut(const char* key, const char* page) {
+        for (QAction* action : application->window()->findChildren<QAction*>())
+            if (action->shortcut() == QKeySequence(QString::fromLatin1(key)) && action->isEnabled()) {
+                action->trigger();
+                break;
+            }
+        QWidget* found = nullptr;
+        bulkE2eWaitFor([&] { return (found = bulkE2ePage(page)) != nullptr; }, 10000);
+        return found;
+    }
+    std::vector<std::string> inLines() {
+        std::vector<std::string> out;
+        for (const std::string& line : sim->lines())
+            if (line.find(" in ") != std::string::npos) out.push_back(line);
+        return out;
+    }
+    // Synchronises as the editor's own dialog does, so editor and instrument
+    // are on line in the same mode.
+    void goOnline() {
+        editor->MAPI_preventOpenSyncDialog(false);
+        ASSERT_EQ(editor->MAPI_openSyncDialog(false, true), S_OK);
+        QPointer<QWidget> dialog;
+        ASSERT_TRUE(bulkE2eWaitFor([&] { return (dialog = bulkE2ePage("syncDialog")) != nullptr; }, 10000));
+        auto* start = dialog->findChild<QWidget*>("btnStart");
+        ASSERT_TRUE(bulkE2eWaitFor([&] { return !start->isHidden(); }, 5000)) << "the ports are not ready";
+        QMetaObject::invokeMethod(dialog, "startSync");
+        ASSERT_TRUE(bulkE2eWaitFor([&] { return dialog.isNull(); }, 120000));
+        ASSERT_TRUE(bulkE2eWaitFor([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 2; }, 30000));
+    }
+    void choose(QWidget* dialog, const std::vector<const char*>& checks, bool transmit) {
+        QMetaObject::invokeMethod(dialog, "clearClicked");
+        auto* direction = dialog->findChild<QAbstractButton*>(transmit ? "btnTransmit" : "btnReceive");
+        direction->click();
+        for (const char* name : checks) dialog->findChild<QAbstractButton*>(name)->setChecked(true);
+    }
+
+    QTemporaryDir settings;
+    QTemporaryDir dataHome;
+    std::unique_ptr<tollan_sim_testing::JackServer> jack;
+    std::unique_ptr<tollan_sim_testing::SimProgram> sim;
+    std::unique_ptr<HostApplication> application;
+    VornIMemAPI_tollan* editor = nullptr;
+};
+
+// One editor and one instrument for the whole run: the phases follow each other.
+class BulkEndToEndPhases : public BulkEndToEndTest {
+protected:
+    void transmitShowsTheTargetsInOrderAndTheInstrumentGetsValidDumps() {
+        goOnline();
+        QPointer<QWidget> dialog = openByShortcut("Ctrl+D", "bulkDialog");
+        ASSERT_TRUE(dialog) << "Ctrl+D opened no bulk page";
+        choose(dialog, {"btnCurrentMix", "btnMaster"}, true);
+        // A click on the first bank's button.
+        auto* banks = dialog->findChild<QWidget*>("btnsNormalUserBank");
+        const QPointF point(10, 10);
+        QMouseEvent press(QEvent::MouseButtonPress, point, banks->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(banks, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, banks->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(banks, &release);
+        QMetaObject::invokeMethod(dialog, "buttonChanged");
+        auto* start = dialog->findChild<QWidget*>("btnStart");
+        ASSERT_TRUE(start && !start->isHidden());
+
+        CDataSyncManager* manager = editor->MAPI_getDataSyncManager();
+        ASSERT_NE(manager, nullptr);
+        QObject* bar = nullptr;
+        for (QObject* child : dialog->children())
+            if (child->metaObject()->className() == QByteArray("SyncBar")) bar = child;
+        ASSERT_NE(bar, nullptr);
+        std::vector<int> percents;
+        std::vector<QString> texts;
+        QObject::connect(
+            manager, &CSyncManager::syncNext, dialog,
+            [&](CSyncManager::SyncFeature, VornEditorMidi::SyncDirection) {
+                const QString text = bar->property("targetText").toString().trimmed();
+                if (!text.isEmpty() && (texts.empty() || texts.back() != text)) texts.push_back(text);
+            },
+            Qt::DirectConnection);
+        // Made after the page's own connection, so it runs after the page took the report.
+        std::vector<int> shown;
+        QObject::connect(
+            manager, &CSyncManager::syncProgress, dialog,
+            [&](int percent) {
+                percents.push_back(percent);
+                shown.push_back(bar->property("percent").toInt());
+            },
+            Qt::DirectConnection);
+        const std::size_t before = inLines().size();
+        QMetaObject::invokeMethod(dialog, "startTransmit");
+        ASSERT_TRUE(bulkE2eWaitFor([&] { return dialog.isNull(); }, 120000))
+            << "the page is still open; last percentage " << (percents.empty() ? -1 : percents.back());
+
+        // The editor is in multi mode; the manager runs global data first.
+        const std::vector<QString> expected{QStringLiteral("Global"), QStringLiteral("Current Mix"),
+                                            QStringLiteral("Normal User 1")};
+        EXPECT_EQ(texts, expected);
+        ASSERT_FALSE(percents.empty());
+        for (std::size_t i = 1; i < percents.size(); ++i) EXPECT_GE(percents[i], percents[i - 1]) << i;
+        EXPECT_EQ(shown, percents) << "the bar does not follow the run";
+
+        const std::vector<std::string> lines = inLines();
+        int dumps = 0;
+        for (std::size_t i = before; i < lines.size(); ++i) {
+            const std::size_t at = lines[i].find("F0 43 ");
+            if (at == std::string::npos) continue;
+            const std::vector<int> dump = bulkE2eBytes(lines[i], at);
+            if (dump.size() < 5 || dump[2] >> 4 != 0) continue; // bulk dumps only
+            ++dumps;
+            EXPECT_TRUE(bulkE2eChecksumValid(dump)) << lines[i];
+        }
+        EXPECT_GT(dumps, 2);
+        for (const std::string& line : sim->lines()) EXPECT_EQ(line.find("checksum"), std::string::npos) << line;
+    }
+
+    void aBadChecksumFromTheInstrumentEndsInTheAlert() {
+        sim->command("fault checksum on");
+        QPointer<QWidget> dialog = openByShortcut("Ctrl+D", "bulkDialog");
+        ASSERT_TRUE(dialog);
+        choose(dialog, {"btnMaster"}, false);
+        QMetaObject::invokeMethod(dialog, "startTransmit");
+        ASSERT_TRUE(bulkE2eWaitFor([&] { return dialog && dialog->property("state").toInt() == 4 &&
+                                                 !dialog->findChild<QWidget*>("btnStop")->isVisible() &&
+                                                 dialog->findChild<QWidget*>("btnClose")->isVisible(); },
+                                   120000));
+        ASSERT_FALSE(dialog.isNull()) << "the page closed as if the run had succeeded";
+        QObject* bar = nullptr;
+        for (QObject* child : dialog->children())
+            if (child->metaObject()->className() == QByteArray("SyncBar")) bar = child;
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->property("errorCode").toInt(), 2) << "not the checksum alert";
+        dialog->close();
+    }
+
+    void drumKeysReachTheInstrumentAsNoteOnAndOff() {
+        QPointer<QWidget> dialog = openByShortcut("Backspace", "initPart");
+        ASSERT_TRUE(dialog) << "Backspace opened no initialise-part page";
+        const int channel = editor->MAPI_getIndParam(47, 2, short(editor->MAPI_getIndParam(216, 8, 0, false, nullptr)),
+                                                     false, nullptr) & 0x0F;
+        const std::size_t before = inLines().size();
+        QMetaObject::invokeMethod(dialog, "keyboardOn", Q_ARG(int, 38), Q_ARG(int, 90));
+        QMetaObject::invokeMethod(dialog, "keyboardOff", Q_ARG(int, 38), Q_ARG(int, 90));
+        char on[16];
+        char off[16];
+        std::snprintf(on, sizeof on, "%02X 26 5A", 0x90 + channel);
+        std::snprintf(off, sizeof off, "%02X 26 5A", 0x80 + channel);
+        ASSERT_TRUE(sim->waitForLine([&](const std::string& line) { return line.find(off) != std::string::npos; },
+                                     std::chrono::seconds(10)))
+            << "no note-off reached the instrument";
+        std::vector<std::string> notes;
+        const std::vector<std::string> lines = inLines();
+        for (std::size_t i = before; i < lines.size(); ++i)
+            if (lines[i].find(" 26 5A") != std::string::npos) notes.push_back(lines[i].substr(lines[i].find(" in ") + 6));
+        ASSERT_EQ(notes.size(), 2u);
+        EXPECT_EQ(notes[0], on);
+        EXPECT_EQ(notes[1], off);
+        dialog->close();
+    }
+};
+
+TEST_F(BulkEndToEndPhases, DrumKeysThenTransmitThenABadChecksumOnReceive) {
+    drumKeysReachTheInstrumentAsNoteOnAndOff();
+    if (HasFatalFailure()) return;
+    transmitShowsTheTargetsInOrderAndTheInstrumentGetsValidDumps();
+    if (HasFatalFailure()) return;
+    aBadChecksumFromTheInstrumentEndsInTheAlert();
+}
+
+} // namespace
