@@ -251,6 +251,18 @@ void PartCommonArpeggiator::timerEvent(QTimerEvent* event) {
     if (highlightLabel) highlightLabel->hide();
 }
 
+QByteArray PartCommonArpeggiator::pasteUndoRecord() const {
+    QByteArray bytes;
+    if (!sfTypeNotifier) return bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    TParamInfoWriter(*sfTypeNotifier, sfTypeNotifier->getValue(), &stream, -1);
+    TParamInfoWriter(*dialVeloRate, dialVeloRate->value(), &stream, -1);
+    TParamInfoWriter(*dialGateTime, dialGateTime->value(), &stream, -1);
+    return bytes;
+}
+
 bool PartCommonArpeggiator::canCopy() {
     return true;
 }
@@ -292,14 +304,7 @@ void PartCommonArpeggiator::paste() {
     flashSfTab();
 
     auto* buffer = new QBuffer;
-    buffer->open(QIODevice::WriteOnly);
-    {
-        QDataStream stream(buffer);
-        TParamInfoWriter(*sfTypeNotifier, sfTypeNotifier->getValue(), &stream, -1);
-        TParamInfoWriter(*dialVeloRate, dialVeloRate->value(), &stream, -1);
-        TParamInfoWriter(*dialGateTime, dialGateTime->value(), &stream, -1);
-    }
-    buffer->close();
+    buffer->setData(pasteUndoRecord());
     memory->MAPI_pushUndoObject(buffer);
 
     sfTypeNotifier->setValue(record->type);

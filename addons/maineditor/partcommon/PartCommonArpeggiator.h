@@ -59,6 +59,8 @@ public:
     int highlightTimer = 0;
     CEditCopyableEventFilter* copyEventFilter = nullptr;
 
+    // The undo step of a paste onto the selected slot: its three values as they are now.
+    QByteArray pasteUndoRecord() const;
     // The tab highlight of a copy or paste.
     void flashSfTab();
 

@@ -5,6 +5,7 @@
 
 #include "addons/maineditor/partcommon/ArpeggioSlotRecord.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
+#include "framework/memapi/ParamInfo.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "widgets/Express.h"
 
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
 #include <QMimeData>
 #include <QTimerEvent>
 #include <QTranslator>
@@ -273,6 +275,18 @@ TEST_F(PartCommonArpeggiatorTest, SlotCopiesToAnotherPartAndSlotAndUndoesInOneSt
     writeAt(page->dialGateTime, 64);
     const int before[3] = {readAt(page->sfTypeNotifier), readAt(page->dialVeloRate), readAt(page->dialGateTime)};
     ASSERT_TRUE(page->canPaste());
+    // The undo step holds the three old values, type first.
+    QByteArray undo = page->pasteUndoRecord();
+    QDataStream stream(&undo, QIODevice::ReadOnly);
+    const TMemProxy_tollan* expected[] = {page->sfTypeNotifier, page->dialVeloRate, page->dialGateTime};
+    for (int i = 0; i < 3; ++i) {
+        const TParamInfoReader record(&stream);
+        EXPECT_EQ(record.block, expected[i]->block) << i;
+        EXPECT_EQ(record.parameter, expected[i]->parameter) << i;
+        EXPECT_EQ(record.channel, 9) << i;
+        EXPECT_EQ(record.value, before[i]) << i;
+    }
+    EXPECT_TRUE(stream.atEnd());
     page->paste();
     settle();
     EXPECT_EQ(readAt(page->sfTypeNotifier), 1234);
