@@ -1,5 +1,7 @@
 #include "addons/maineditor/tree/TreeAndInfo.h"
 
+#include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
+#include "addons/maineditor/partcommon/PartCommonControlSet.h"
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "framework/utilities/Utilities.h"
@@ -32,11 +34,23 @@ constexpr short kTreeAndInfoVoiceTypeBlock = 58;
 constexpr short kTreeAndInfoVoiceTypeParam = 2;
 const QRect kTreeAndInfoPageListRect(4, 120, 195, 240);
 
-const QString& treeAndInfoGeneralPage()
-{
-    static const QString name = QStringLiteral("General");
-    return name;
-}
+// The part tree's pages, in list order, each with how it is made.
+struct TreeAndInfoPartPage {
+    const char* name;
+    CPartEditor_tollan* (*make)(MainEditorIEditorExtensions_tollan* owner);
+};
+
+const TreeAndInfoPartPage kTreeAndInfoPartPages[] = {
+    {"General", [](MainEditorIEditorExtensions_tollan* owner) -> CPartEditor_tollan* {
+         return new PartCommonGeneral(owner);
+     }},
+    {"Arpeggio", [](MainEditorIEditorExtensions_tollan* owner) -> CPartEditor_tollan* {
+         return new PartCommonArpeggiator(owner);
+     }},
+    {"Control Set", [](MainEditorIEditorExtensions_tollan* owner) -> CPartEditor_tollan* {
+         return new PartCommonControlSet(owner);
+     }},
+};
 
 } // namespace
 
@@ -63,7 +77,8 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
 
 TreeAndInfo::~TreeAndInfo()
 {
-    delete m_generalPage.data();
+    for (const QPointer<CPartEditor_tollan>& page : std::as_const(m_partPages))
+        delete page.data();
 }
 
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
@@ -73,16 +88,19 @@ void TreeAndInfo::setMemAPI(IMemAPI* memory)
 
 void TreeAndInfo::refreshPages()
 {
-    if (m_generalPage)
-        m_generalPage->refresh();
+    for (const QPointer<CPartEditor_tollan>& page : std::as_const(m_partPages))
+        if (page)
+            page->refresh();
     update();
 }
 
 QStringList TreeAndInfo::pageNames() const
 {
+    QStringList names;
     if (m_shownTree == kTreeAndInfoPartTree)
-        return {treeAndInfoGeneralPage()};
-    return {};
+        for (const TreeAndInfoPartPage& page : kTreeAndInfoPartPages)
+            names << QString::fromLatin1(page.name);
+    return names;
 }
 
 void TreeAndInfo::fillPageList()
@@ -100,12 +118,15 @@ bool TreeAndInfo::partIsDrumVoice() const
 
 bool TreeAndInfo::choosePage(const QString& name)
 {
-    if (!pageNames().contains(name) || !m_owner)
+    const int index = pageNames().indexOf(name);
+    if (index < 0 || !m_owner)
         return false;
-    auto* page = qobject_cast<PartCommonGeneral*>(m_generalPage.data());
+    if (m_partPages.size() <= index)
+        m_partPages.resize(index + 1);
+    CPartEditor_tollan* page = m_partPages[index].data();
     if (!page) {
-        page = new PartCommonGeneral(m_owner);
-        m_generalPage = page;
+        page = kTreeAndInfoPartPages[index].make(m_owner);
+        m_partPages[index] = page;
         NS_Utilities_tollan::adjustFont(page);
         page->setMemAPI(m_memAPI);
         page->setPart(m_part);
@@ -162,10 +183,11 @@ void TreeAndInfo::setPart(int part)
     m_part = part;
     showTree(kTreeAndInfoPartTree);
     // A made page follows the part, as the tree's pages will.
-    if (auto* page = qobject_cast<PartCommonGeneral*>(m_generalPage.data()); page && page->part() != part) {
-        page->setPart(part);
-        page->setVoiceTypeFlag(partIsDrumVoice());
-    }
+    for (const QPointer<CPartEditor_tollan>& page : std::as_const(m_partPages))
+        if (page && page->part() != part) {
+            page->setPart(part);
+            page->setVoiceTypeFlag(partIsDrumVoice());
+        }
 }
 
 void TreeAndInfo::setADvNET(int entry)

@@ -5,12 +5,14 @@
 #include "tollan_types.h"
 
 #include <QFrame>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 
 #include <array>
 
 class CEditor;
+class CPartEditor_tollan;
 class CLabelDisplay_tollan;
 class QListWidget;
 class COnOffButton_tollan;
@@ -90,5 +92,5 @@ private:
     QListWidget* m_pageList;
     // The pages the list made; the window parents the shown one, the list
     // deletes them when it goes.
-    QPointer<CEditor> m_generalPage;
+    QList<QPointer<CPartEditor_tollan>> m_partPages;
 };
