@@ -5,6 +5,7 @@
 
 #include "addons/maineditor/partcommon/ArpeggioSlotRecord.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
+#include "addons/maineditor/tree/LibraryPopups.h"
 #include "framework/memapi/ParamInfo.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "widgets/Express.h"
@@ -373,4 +374,24 @@ TEST_F(PartCommonArpeggiatorTest, EditCopyReachesThePageOnceATabIsPressed) {
 TEST_F(PartCommonArpeggiatorTest, ExclusionListsNameWhatPagesLeaveAlone) {
     EXPECT_EQ(page->copyExcludeList(), QStringList{QStringLiteral("FEkVoiceCommon/kName")});
     EXPECT_EQ(page->pasteExcludeList(), QStringList{QStringLiteral("FEkMultiPartParam8/kArpTypeToVoiceSwitch")});
+}
+
+TEST_F(PartCommonArpeggiatorTest, ClickOnTheTypeBandOpensTheLibraryForTheSelectedSlot) {
+    auto window = std::make_unique<Window>(false, nullptr, nullptr, nullptr, "", Qt::WindowFlags(0x00100000));
+    ASSERT_EQ(window->attachMemAPI(shared().editor->core), S_OK);
+    Access::currentPart(*window) = 6;
+    Access::editLevel(*window) = 1;
+    auto own = std::make_unique<PartCommonArpeggiator>(window.get());
+    own->setMemAPI(shared().editor->core);
+    own->setPart(6);
+    settle();
+    own->selectArpSf(3);
+    ASSERT_TRUE(QMetaObject::invokeMethod(own->labelArpLibrary, "clicked"));
+    auto* popup = qobject_cast<LibraryArpeggio*>(Access::libraryArpeggioPopup(*window));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->arpeggioButton(), 3);
+    EXPECT_EQ(popup->part(), 6);
+    own.reset();
+    window.reset();
+    settle();
 }
