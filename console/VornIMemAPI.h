@@ -242,9 +242,9 @@ public:
 
     // ---- modes and program changes -------------------------------------------------------
     // Voice mode (0) or multi mode (any other value): keeps the blocks of the mode
-    // it leaves and brings back (or initialises) those of the mode it enters. 1
-    // done or nothing to change; 0 without the instrument assistant (nothing
-    // changed) or when the model does not know the mode.
+    // it leaves and brings back (or initialises) those of the mode it enters; the
+    // model follows into voice or multi mode alike. 1 done or nothing to change; 0
+    // without the instrument assistant (nothing changed) or when the model refuses.
     virtual int changeMode(int mode);
     // The first multi (multi mode) or voice 63/0/0 on part 0 (voice mode): 1, or 0.
     int initializeModeParam();

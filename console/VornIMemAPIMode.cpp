@@ -178,7 +178,9 @@ int VornIMemAPI_tollan::changeMode(int mode) {
     int const editMulti = modeRead(*this, kModeEditFlag, kModeEditMulti, 0);
 
     m_voiceMode = toVoice;
-    int const result = assistant->setModelMode(mode);
+    // Any mode but voice is multi here; the model must take the same one, or it
+    // stays in voice mode and multi-part edits never reach the instrument.
+    int const result = assistant->setModelMode(toVoice ? kModeVoice : kModeMulti);
 
     // The kVoice values to restore: the kept ones, or 0 for a freshly initialised mode.
     std::array<bool, kModePartSum> voiceFlags{};

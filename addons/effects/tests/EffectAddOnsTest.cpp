@@ -1,13 +1,17 @@
 // The effect modules as built: each add-on's identity and commands through
 // its vorn_factory, and the shell's loader taking all of them into one process.
 #include "addons/effects/page/QrtEditor.h"
+#include "addons/effects/toolkit/ZDial.h"
+#include "addons/effects/toolkit/ZGuiEditor.h"
 #include "addons/effects/toolkit/ZVornParameterStorage.h"
+#include "addons/maineditor/shell/tests/AddOnModuleTestSupport.h"
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
 #include "console/MeterNotifier.h"
 #include "framework/memapi/SimpleNotifier.h"
-#include "addons/maineditor/shell/tests/AddOnModuleTestSupport.h"
 #include "host/shell/AddOnList.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -77,6 +82,63 @@ const std::vector<EffectAddOnCase>& effectAddOns() {
           "QrtMasterEditorIEditorExtensionsWithMeter"},
          7,
          ":/img/comp_bak.png"},
+        {TOLLAN_REVERBHALL_ADDON,
+         "ReverbHall",
+         {0xB0, 0xC4, 0x80, 0x3F, 0xA6, 0xD3, 0x45, 0x03, 0xB7, 0xED, 0x5E, 0xA1, 0x8B, 0x21, 0xEA, 0x4A},
+         "QRT_Reverb_Hall",
+         1,
+         "QrtReverbHallEditor",
+         {"QrtReverbEditorIEditorExtensions"},
+         10,
+         ":/img/qrev_bak.png"},
+        {TOLLAN_REVERBROOM_ADDON,
+         "ReverbRoom",
+         {0xFE, 0x6D, 0xE7, 0x72, 0x98, 0x6C, 0x41, 0x81, 0xAE, 0xC5, 0x97, 0x73, 0xAA, 0x39, 0xEA, 0x08},
+         "QRT_Reverb_Room",
+         1,
+         "QrtReverbRoomEditor",
+         {"QrtReverbEditorIEditorExtensions"},
+         10,
+         ":/img/qrev_bak.png"},
+        {TOLLAN_PHASERSTEREO_ADDON,
+         "PhaserStereo",
+         {0xD5, 0x77, 0x37, 0x7B, 0x30, 0x03, 0x49, 0xBB, 0xB0, 0xEC, 0x5C, 0x01, 0x69, 0x4F, 0xBD, 0xA7},
+         "QRT_Phaser_Stereo",
+         3,
+         "QrtPhaserStereoEditor",
+         {"QrtInsertionEditorIEditorExtensions", "QrtChorusEditorIEditorExtensions",
+          "QrtAdInsertionEditorIEditorExtensions"},
+         8,
+         ":/img/phas_bak_st.png"},
+        {TOLLAN_PHASERMONO_ADDON,
+         "PhaserMono",
+         {0x0B, 0x63, 0x64, 0xF7, 0x50, 0x01, 0x44, 0x4B, 0xA9, 0xDD, 0x8C, 0xC0, 0x20, 0xE1, 0x2A, 0x3B},
+         "QRT_Phaser_Mono",
+         3,
+         "QrtPhaserMonoEditor",
+         {"QrtInsertionEditorIEditorExtensions", "QrtChorusEditorIEditorExtensions",
+          "QrtAdInsertionEditorIEditorExtensions"},
+         7,
+         ":/img/phas_bak_mo.png"},
+        {TOLLAN_EQ500_ADDON,
+         "Eq500",
+         {0x6C, 0xF6, 0x42, 0x6E, 0x4B, 0x07, 0x45, 0x3C, 0xAF, 0x0D, 0xF3, 0x64, 0x44, 0x04, 0x9E, 0x2F},
+         "QRT_EQ500",
+         2,
+         "QrtEq500Editor",
+         {"QrtInsertionEditorIEditorExtensions", "QrtAdInsertionEditorIEditorExtensions"},
+         14,
+         ":/img/dneq_bak.png"},
+        {TOLLAN_FLANGER_ADDON,
+         "Flanger",
+         {0x06, 0x42, 0xD7, 0x76, 0xAA, 0x2E, 0x4A, 0x3A, 0x95, 0xD3, 0x9F, 0x61, 0x9A, 0x81, 0x18, 0x6E},
+         "QRT_Flanger",
+         3,
+         "QrtFlangerEditor",
+         {"QrtInsertionEditorIEditorExtensions", "QrtChorusEditorIEditorExtensions",
+          "QrtAdInsertionEditorIEditorExtensions"},
+         7,
+         ":/img/flng_bak.png"},
     };
     return rows;
 }
@@ -152,7 +214,8 @@ TEST(EffectAddOns, CompressorCommandThreeBindsTheMasterBlock) {
         ASSERT_EQ(extensions->attachMemAPI(core.core), S_OK);
         auto* editor = static_cast<QrtEditor*>(page);
         ASSERT_NE(editor->notifier(0), nullptr);
-        EXPECT_EQ(editor->notifier(0)->namedAddress(), QStringLiteral("00kMultiMasterEffectParam16/kParameter1"));
+        EXPECT_EQ(editor->notifier(0)->namedAddress(),
+                  QStringLiteral("00kMultiMasterEffectParam16/kParameter1"));
         const SINT32 input = editor->storage()->effectIndexForHost(0);
         char name[kValueTextSize] = {};
         editor->storage()->getName(input, name, kValueTextSize - 1);
@@ -163,6 +226,128 @@ TEST(EffectAddOns, CompressorCommandThreeBindsTheMasterBlock) {
         delete page;
     }
     EXPECT_EQ(addOn->Release(), 0u);
+}
+
+// The block a page class binds; insertion pages take their part's block.
+QString blockOfPageClass(const std::string& className) {
+    const std::pair<const char*, const char*> blocks[] = {
+        {"QrtAdInsertionEditorIEditorExtensions", "FDkMultiInsertionBlockParam16"},
+        {"QrtInsertionEditorIEditorExtensions", "FCkVoiceInsertionBlockParam16"},
+        {"QrtReverbEditorIEditorExtensions", "00kMultiReverbParam16"},
+        {"QrtChorusEditorIEditorExtensions", "00kMultiChorusParam16"},
+        {"QrtMasterEditorIEditorExtensions", "00kMultiMasterEffectParam16"},
+    };
+    for (const auto& [pageClass, block] : blocks)
+        if (className.find(pageClass) != std::string::npos) return QString::fromLatin1(block);
+    return {};
+}
+
+// Every command of every module, opened as the main editor opens it (memory
+// first, then the part for the insertion pages), binds its page's block; all
+// on one editor core.
+TEST(EffectAddOns, EveryPageKindBindsItsBlockOnTheRealModel) {
+    constexpr int kPart = 2;
+    maineditor_test::EditorCore core;
+    for (const EffectAddOnCase& row : effectAddOns()) {
+        SCOPED_TRACE(row.name);
+        module_test::LoadedModule module(row.modulePath);
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        IGenericEditorPluginInterface* addOn = makeAddOn(module.handle);
+        ASSERT_NE(addOn, nullptr);
+        for (int index = 1; index <= row.commandCount; ++index) {
+            SCOPED_TRACE(index);
+            int result = -1;
+            // Gone before its module is, whatever fails.
+            std::unique_ptr<QWidget> owned(addOn->performCommand(index, &result));
+            QWidget* page = owned.get();
+            ASSERT_NE(page, nullptr);
+            IEditorExtensions_tollan* extensions = addOn->editorExtensionsOf(page, &result);
+            ASSERT_NE(extensions, nullptr);
+            ASSERT_EQ(extensions->attachMemAPI(core.core), S_OK);
+            const QString block = blockOfPageClass(pageClassName(page));
+            ASSERT_FALSE(block.isEmpty()) << pageClassName(page);
+            if (block.startsWith(QLatin1String("F")))
+                ASSERT_EQ(core.core->MAPI_assignServerPart(page, kPart), S_OK);
+            auto* editor = static_cast<QrtEditor*>(page);
+            // Every bound effect parameter has the block's parameter of its page index.
+            SINT32 bound = 0;
+            for (SINT32 i = 0; i < editor->storage()->parameterCount(); ++i) {
+                const SINT32 k = editor->storage()->hostIndexForEffect(i);
+                if (k < 0) continue;
+                ++bound;
+                ASSERT_NE(editor->notifier(k), nullptr) << i;
+                EXPECT_EQ(editor->notifier(k)->namedAddress(),
+                          block + QStringLiteral("/kParameter%1").arg(k + 1));
+                if (block.startsWith(QLatin1String("FC"))) EXPECT_EQ(editor->notifier(k)->channel, kPart);
+            }
+            EXPECT_GT(bound, 0);
+        }
+        EXPECT_EQ(addOn->Release(), 0u);
+    }
+}
+
+template <typename Condition> bool eventsUntil(Condition condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// The voice-insertion pages of the phasers, the EQ and the flanger, with their
+// effect as the part's insertion type: a model write moves the control of the
+// parameter at the next idle pass.
+TEST(EffectAddOns, ModelWriteMovesTheControlOfTheInsertionPage) {
+    struct Case {
+        const char* modulePath;
+        int insertionType;
+        SINT32 parameter;
+    };
+    const Case cases[] = {{TOLLAN_FLANGER_ADDON, 17, 1},
+                          {TOLLAN_PHASERMONO_ADDON, 21, 2},
+                          {TOLLAN_PHASERSTEREO_ADDON, 22, 3},
+                          {TOLLAN_EQ500_ADDON, 48, 1}};
+    constexpr int kPart = 4;
+    maineditor_test::EditorCore core;
+    QObject holder;
+    CSimpleNotifier_tollan* type = CSimpleNotifier_tollan::Create(
+        *core.core, &holder, QStringLiteral("FCkVoiceInsertionBlockParam16/kTypeIndex"), 0, nullptr);
+    ASSERT_NE(type, nullptr);
+    ASSERT_EQ(core.core->MAPI_assignServerPart(&holder, kPart), S_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modulePath);
+        ASSERT_EQ(core.write(type->block, type->parameter, type->channel, c.insertionType), S_OK);
+        ASSERT_EQ(core.read(type->block, type->parameter, type->channel), c.insertionType);
+        module_test::LoadedModule module(c.modulePath);
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        IGenericEditorPluginInterface* addOn = makeAddOn(module.handle);
+        ASSERT_NE(addOn, nullptr);
+        {
+            int result = -1;
+            // Gone before its module is, whatever fails.
+            std::unique_ptr<QWidget> page(addOn->performCommand(1, &result));
+            ASSERT_NE(page, nullptr);
+            ASSERT_EQ(addOn->editorExtensionsOf(page.get(), &result)->attachMemAPI(core.core), S_OK);
+            ASSERT_EQ(core.core->MAPI_assignServerPart(page.get(), kPart), S_OK);
+            auto* editor = static_cast<QrtEditor*>(page.get());
+            CSimpleNotifier_tollan* notifier = editor->notifier(c.parameter);
+            ASSERT_NE(notifier, nullptr);
+            ZControl* dial = nullptr;
+            const auto& controls = editor->panel()->parameterControls();
+            for (SINT32 i = 0; i < controls.count(); ++i)
+                if (auto* d = dynamic_cast<ZAnimDial*>(controls.atChecked(i));
+                    d && d->getTag() == c.parameter)
+                    dial = d;
+            ASSERT_NE(dial, nullptr);
+            const int current = core.read(notifier->block, notifier->parameter, notifier->channel);
+            const int wanted = current == 100 ? 20 : 100;
+            ASSERT_EQ(core.write(notifier->block, notifier->parameter, notifier->channel, wanted), S_OK);
+            ASSERT_TRUE(eventsUntil([&] { return notifier->getValue() == wanted; })) << notifier->getValue();
+            const float expected = editor->storage()->toNormalised(c.parameter, float(wanted));
+            EXPECT_TRUE(eventsUntil([&] { return dial->getValue() == expected; })) << dial->getValue();
+        }
+        EXPECT_EQ(addOn->Release(), 0u);
+    }
 }
 
 TEST(EffectAddOns, FactoryIsTheOnlyExportOfOurs) {
@@ -240,9 +425,17 @@ TEST(EffectAddOns, PagesOpenedThroughTheShellDrawTheirPanels) {
             for (int x = 35; x < 215; ++x)
                 differing += picture.pixel(x, y) != background.pixel(x, y);
         EXPECT_GT(differing, 200) << QFileInfo(list.at(i)->library->fileName()).fileName().toStdString();
-        if (!shots.isEmpty())
-            picture.save(shots + QLatin1Char('/') + QFileInfo(list.at(i)->library->fileName()).baseName() +
-                         QStringLiteral(".png"));
+        if (!shots.isEmpty()) {
+            const QString base =
+                shots + QLatin1Char('/') + QFileInfo(list.at(i)->library->fileName()).baseName();
+            picture.save(base + QStringLiteral(".png"));
+            // The other page kinds too (the flanger's chorus-block page hides its Mix).
+            const int count = list.at(i)->addOn->commandCount(nullptr);
+            for (int command = 2; command <= count; ++command) {
+                std::unique_ptr<QWidget> other(list.at(i)->addOn->performCommand(command, &result));
+                if (other) other->grab().save(base + QStringLiteral("_%1.png").arg(command));
+            }
+        }
         delete page;
     }
 }

@@ -1,14 +1,39 @@
 #include "addons/maineditor/tree/LibraryPopups.h"
 
 #include "addons/maineditor/shell/MainEditorWindow.h"
+#include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QShowEvent>
 
 LibrarySuperClass_tollan::LibrarySuperClass_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : QFrame(parent), m_owner(owner), m_cover(new QFrame(this))
+    : CBgFrame_tollan(parent), mainEditor(owner)
 {
-    m_cover->hide();
+    setupUi(this);
+    NS_Utilities_tollan::adjustFont(this);
+    // Queued, so the pop-up closes after the click has been handled.
+    connect(closeButton, SIGNAL(clicked()), this, SLOT(cancelClose()), Qt::QueuedConnection);
+    connect(closeCancel, SIGNAL(clicked()), this, SLOT(cancelClose()), Qt::QueuedConnection);
+    connect(closeOK, SIGNAL(clicked()), this, SLOT(decideClose()), Qt::QueuedConnection);
+    addShortcut(QStringLiteral("Return"));
+    addShortcut(QStringLiteral("Enter"));
+    cover = new QWidget(this);
+    cover->setGeometry(rect());
+    cover->hide();
 }
 
 LibrarySuperClass_tollan::~LibrarySuperClass_tollan() = default;
+
+void LibrarySuperClass_tollan::addShortcut(const QString& keys)
+{
+    auto* action = new QAction(this);
+    action->setShortcut(QKeySequence(keys));
+    addAction(action);
+    connect(action, SIGNAL(triggered()), this, SLOT(decision()));
+}
 
 void LibrarySuperClass_tollan::setMemAPI(IMemAPI* memory)
 {
@@ -17,61 +42,246 @@ void LibrarySuperClass_tollan::setMemAPI(IMemAPI* memory)
 
 void LibrarySuperClass_tollan::aboutToShowMenu(const QPoint&) {}
 
-void LibrarySuperClass_tollan::cancel()
+void LibrarySuperClass_tollan::decideClose()
 {
-    closePopup(false);
+    // The entry clicked last is taken although its commit still waits.
+    if (list)
+        list->commitPending();
+    closeLibrary(true);
+}
+
+void LibrarySuperClass_tollan::cancelClose()
+{
+    // A commit still waiting would fire during the slide-out, after a library
+    // has restored its target.
+    if (list)
+        list->release();
+    closeLibrary(false);
 }
 
 void LibrarySuperClass_tollan::externalClose()
 {
-    closePopup(true);
+    decideClose();
+}
+
+void LibrarySuperClass_tollan::cancel()
+{
+    cancelClose();
 }
 
 void LibrarySuperClass_tollan::allOpen()
 {
     m_allOpen = true;
+    if (list)
+        list->allOpen();
 }
 
 void LibrarySuperClass_tollan::allClose()
 {
     m_allOpen = false;
+    if (list)
+        list->allClose();
 }
 
-void LibrarySuperClass_tollan::closePopup(bool accepted)
+void LibrarySuperClass_tollan::decision()
+{
+    if (list)
+        list->decision();
+}
+
+void LibrarySuperClass_tollan::scrollUpdate()
+{
+    if (!list)
+        return;
+    const int visible = list->visibleRows();
+    scrollBar->setRange(0, std::max(0, list->rowCount() - visible));
+    scrollBar->setPageStep(visible);
+    scrollBar->setValue(list->firstRow());
+}
+
+void LibrarySuperClass_tollan::connectList()
+{
+    if (!list)
+        return;
+    connect(list, SIGNAL(scrollChanged()), this, SLOT(scrollUpdate()));
+    connect(list, SIGNAL(committed(int)), this, SLOT(programChange(int)));
+    connect(list, SIGNAL(requestClose()), this, SLOT(decideClose()));
+    connect(scrollBar, SIGNAL(valueChanged(int)), list, SLOT(setScrollOffset(int)));
+    connect(buttonFolderUp, SIGNAL(clicked()), list, SLOT(folderUp()));
+    connect(buttonFolderDown, SIGNAL(clicked()), list, SLOT(folderDown()));
+    if (searchWord)
+        connect(searchWord, SIGNAL(textChanged(QString)), list, SLOT(search(QString)));
+    if (buttonFavorite)
+        connect(buttonFavorite, SIGNAL(toggled(bool)), list, SLOT(narrowChecked(bool)));
+    list->show();
+    for (QWidget* widget : {static_cast<QWidget*>(buttonCategory), static_cast<QWidget*>(buttonBank),
+                            static_cast<QWidget*>(scrollBar), static_cast<QWidget*>(buttonFolderUp),
+                            static_cast<QWidget*>(buttonFolderDown)})
+        widget->setFocusProxy(list);
+    scrollUpdate();
+}
+
+void LibrarySuperClass_tollan::disconnectList()
+{
+    if (!list)
+        return;
+    disconnect(list, SIGNAL(scrollChanged()), this, SLOT(scrollUpdate()));
+    disconnect(list, SIGNAL(committed(int)), this, SLOT(programChange(int)));
+    disconnect(list, SIGNAL(requestClose()), this, SLOT(decideClose()));
+    disconnect(scrollBar, SIGNAL(valueChanged(int)), list, SLOT(setScrollOffset(int)));
+    disconnect(buttonFolderUp, SIGNAL(clicked()), list, SLOT(folderUp()));
+    disconnect(buttonFolderDown, SIGNAL(clicked()), list, SLOT(folderDown()));
+    if (searchWord)
+        disconnect(searchWord, SIGNAL(textChanged(QString)), list, SLOT(search(QString)));
+    if (buttonFavorite)
+        disconnect(buttonFavorite, SIGNAL(toggled(bool)), list, SLOT(narrowChecked(bool)));
+    list->hide();
+}
+
+void LibrarySuperClass_tollan::closeLibrary(bool accepted)
 {
     m_closed = true;
     m_closedAccepted = accepted;
-    if (m_owner) {
-        m_cover->setGeometry(rect());
-        m_cover->raise();
-        m_cover->show();
-        m_owner->screenSlide(false, MainEditorIEditorExtensions_tollan::LibraryArea);
-    } else {
+    if (!mainEditor) {
         close();
+        return;
     }
+    // The window closes the pop-up when the slide has ended.
+    cover->setGeometry(rect());
+    cover->raise();
+    cover->show();
+    mainEditor->screenSlide(false, MainEditorIEditorExtensions_tollan::LibraryArea);
+}
+
+void LibrarySuperClass_tollan::showEvent(QShowEvent* event)
+{
+    CBgFrame_tollan::showEvent(event);
+    m_closed = false;
+    cover->hide();
+    if (list)
+        list->setFocus(Qt::OtherFocusReason);
+}
+
+void LibrarySuperClass_tollan::closeEvent(QCloseEvent* event)
+{
+    // Shown again, the pop-up starts unfiltered with its folders closed.
+    searchWord->clear();
+    if (list) {
+        list->release();
+        list->allClose();
+    }
+    m_allOpen = false;
+    CBgFrame_tollan::closeEvent(event);
 }
 
 LibraryProgram::LibraryProgram(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : LibrarySuperClass_tollan(parent, owner)
 {
+    // Offline until the editor state says otherwise.
+    buttonRefresh->hide();
+    connect(buttonCategory, SIGNAL(toggled(bool)), this, SLOT(updateListView()));
+    connect(buttonBank, SIGNAL(toggled(bool)), this, SLOT(updateListView()));
+    connect(buttonRefresh, SIGNAL(clicked()), this, SLOT(refreshList()));
+}
+
+CLibraryList_tollan* LibraryProgram::makeList(const QString& title, int nameWidth, bool multiSelect,
+                                              int sortColumn)
+{
+    auto* made = new CLibraryList_tollan(this, title, nameWidth, Qt::AlignLeft | Qt::AlignVCenter, multiSelect,
+                                         sortColumn, true, false);
+    made->setGeometry(12, 31, 476, 461);
+    made->hide();
+    return made;
+}
+
+CLibraryList_tollan* LibraryProgram::listOfMode(int mode) const
+{
+    return mode == 1 ? categoryList : mode == 2 ? bankList : nullptr;
+}
+
+void LibraryProgram::setMemAPI(IMemAPI* memory)
+{
+    for (CLibraryList_tollan* each : {categoryList, bankList})
+        if (each)
+            each->beginRefill();
+    list = listOfMode(listMode);
+    disconnectList();
+    listMode = 1;
+    list = categoryList;
+    connectList();
+    LibrarySuperClass_tollan::setMemAPI(memory);
+    delete m_onlineNotifier;
+    m_onlineNotifier = nullptr;
+    if (!memory)
+        return;
+    auto* notifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kEditorState/kOnline"), 0,
+                                                    SLOT(updateOnlineState(int)));
+    m_onlineNotifier = notifier;
+    if (notifier)
+        updateOnlineState(notifier->getValue());
 }
 
 void LibraryProgram::setViewMode(int mode)
 {
-    if (mode < 0 || mode > 2)
+    QAbstractButton* button = mode == 1 ? static_cast<QAbstractButton*>(buttonCategory)
+                              : mode == 2 ? static_cast<QAbstractButton*>(buttonBank)
+                                          : nullptr;
+    if (!button)
         return;
-    m_viewMode = mode;
-    updateListView();
+    // A fresh pop-up starts with the category view checked: then the check
+    // changes nothing and the view is brought up here.
+    if (button->isChecked())
+        updateListView();
+    else
+        button->setChecked(true);
+}
+
+void LibraryProgram::doCategory()
+{
+    buttonCategory->click();
+}
+
+void LibraryProgram::doBank()
+{
+    buttonBank->click();
 }
 
 void LibraryProgram::updateListView()
 {
-    update();
+    setUpdatesEnabled(false);
+    const int mode = buttonBank->isChecked() ? 2 : buttonCategory->isChecked() ? 1 : 0;
+    if (mode != listMode) {
+        list = listOfMode(listMode);
+        disconnectList();
+        listMode = mode;
+        list = listOfMode(mode);
+        connectList();
+    }
+    if (CLibraryList_tollan* shown = listOfMode(mode)) {
+        if (mode == 1)
+            buildCategoryList();
+        else
+            buildBankList();
+        shown->search(searchWord->text());
+        shown->narrowChecked(buttonFavorite->isChecked());
+        scrollUpdate();
+    }
+    setUpdatesEnabled(true);
 }
+
+void LibraryProgram::updateOnlineState(int state)
+{
+    online = state == 2;
+    buttonRefresh->setVisible(online);
+}
+
+// ---- The libraries, until each gets its own contents -------------------------
 
 LibraryVoice_tollan::LibraryVoice_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : LibraryProgram(parent, owner)
 {
+    categoryList = makeList(QStringLiteral("Name"), 200, true, -1);
+    bankList = makeList(QStringLiteral("Name"), 200, true, -1);
 }
 
 void LibraryVoice_tollan::setPart(int part, bool)
@@ -100,6 +310,14 @@ bool LibraryVoice_tollan::isUserEntryAt(const QPoint&) const
     return false;
 }
 
+void LibraryVoice_tollan::programChange(int) {}
+
+void LibraryVoice_tollan::refreshList() {}
+
+void LibraryVoice_tollan::buildCategoryList() {}
+
+void LibraryVoice_tollan::buildBankList() {}
+
 void LibraryVoice_tollan::doCopy() {}
 
 void LibraryVoice_tollan::doPaste() {}
@@ -111,6 +329,8 @@ void LibraryVoice_tollan::doClearAllFavorites() {}
 LibraryArpeggio::LibraryArpeggio(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : LibraryProgram(parent, owner)
 {
+    categoryList = makeList(QStringLiteral("Name"), 200, false, -1);
+    bankList = makeList(QStringLiteral("Name"), 200, false, -1);
 }
 
 void LibraryArpeggio::setPartSF(int part, int arpeggioButton)
@@ -119,13 +339,33 @@ void LibraryArpeggio::setPartSF(int part, int arpeggioButton)
     m_button = arpeggioButton;
 }
 
-LibraryWave::LibraryWave(QWidget* parent, MainEditorIEditorExtensions_tollan* owner) : LibraryProgram(parent, owner) {}
+void LibraryArpeggio::programChange(int) {}
+
+void LibraryArpeggio::refreshList() {}
+
+void LibraryArpeggio::buildCategoryList() {}
+
+void LibraryArpeggio::buildBankList() {}
+
+LibraryWave::LibraryWave(QWidget* parent, MainEditorIEditorExtensions_tollan* owner) : LibraryProgram(parent, owner)
+{
+    categoryList = makeList(QStringLiteral("Name"), 200, false, -1);
+    bankList = makeList(QStringLiteral("Name"), 200, false, -1);
+}
 
 void LibraryWave::setPartElement(int part, int element)
 {
     m_part = part;
     m_element = element;
 }
+
+void LibraryWave::programChange(int) {}
+
+void LibraryWave::refreshList() {}
+
+void LibraryWave::buildCategoryList() {}
+
+void LibraryWave::buildBankList() {}
 
 LibraryPhrase::LibraryPhrase(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : LibrarySuperClass_tollan(parent, owner)
@@ -137,11 +377,16 @@ void LibraryPhrase::setPart(int part)
     m_part = part;
 }
 
-LibraryMulti::LibraryMulti(QWidget* parent, MainEditorIEditorExtensions_tollan* owner) : LibraryProgram(parent, owner)
+void LibraryPhrase::programChange(int) {}
+
+LibraryMulti::LibraryMulti(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : LibrarySuperClass_tollan(parent, owner)
 {
 }
 
+void LibraryMulti::programChange(int) {}
+
 void LibraryMulti::externalClose()
 {
-    closePopup(false);
+    cancelClose();
 }

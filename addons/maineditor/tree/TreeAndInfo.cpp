@@ -1,5 +1,7 @@
 #include "addons/maineditor/tree/TreeAndInfo.h"
 
+#include "addons/maineditor/element/ElementFilterTypeFEG.h"
+#include "addons/maineditor/element/ElementOscillatorPitch.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
 #include "addons/maineditor/partcommon/PartCommonControlSet.h"
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
@@ -34,23 +36,35 @@ constexpr short kTreeAndInfoVoiceTypeBlock = 58;
 constexpr short kTreeAndInfoVoiceTypeParam = 2;
 const QRect kTreeAndInfoPageListRect(4, 120, 195, 240);
 
-// The part tree's pages, in list order, each with how it is made.
-struct TreeAndInfoPartPage {
-    const char* name;
-    CPartEditor_tollan* (*make)(MainEditorIEditorExtensions_tollan* owner);
-};
+const QString& treeAndInfoOscillatorPage()
+{
+    static const QString name = QStringLiteral("Oscillator");
+    return name;
+}
 
-const TreeAndInfoPartPage kTreeAndInfoPartPages[] = {
-    {"General", [](MainEditorIEditorExtensions_tollan* owner) -> CPartEditor_tollan* {
-         return new PartCommonGeneral(owner);
-     }},
-    {"Arpeggio", [](MainEditorIEditorExtensions_tollan* owner) -> CPartEditor_tollan* {
-         return new PartCommonArpeggiator(owner);
-     }},
-    {"Control Set", [](MainEditorIEditorExtensions_tollan* owner) -> CPartEditor_tollan* {
-         return new PartCommonControlSet(owner);
-     }},
-};
+const QString& treeAndInfoFilterPage()
+{
+    static const QString name = QStringLiteral("Filter");
+    return name;
+}
+
+const QString& treeAndInfoGeneralPage()
+{
+    static const QString name = QStringLiteral("General");
+    return name;
+}
+
+const QString& treeAndInfoArpeggioPage()
+{
+    static const QString name = QStringLiteral("Arpeggio");
+    return name;
+}
+
+const QString& treeAndInfoControlSetPage()
+{
+    static const QString name = QStringLiteral("Control Set");
+    return name;
+}
 
 } // namespace
 
@@ -77,8 +91,11 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
 
 TreeAndInfo::~TreeAndInfo()
 {
-    for (const QPointer<CPartEditor_tollan>& page : std::as_const(m_partPages))
-        delete page.data();
+    delete m_generalPage.data();
+    delete m_arpeggioPage.data();
+    delete m_controlSetPage.data();
+    delete m_oscillatorPage.data();
+    delete m_filterPage.data();
 }
 
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
@@ -88,19 +105,22 @@ void TreeAndInfo::setMemAPI(IMemAPI* memory)
 
 void TreeAndInfo::refreshPages()
 {
-    for (const QPointer<CPartEditor_tollan>& page : std::as_const(m_partPages))
+    for (CEditor* page : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data()})
         if (page)
             page->refresh();
+    if (m_oscillatorPage)
+        m_oscillatorPage->refresh();
+    if (m_filterPage)
+        m_filterPage->refresh();
     update();
 }
 
 QStringList TreeAndInfo::pageNames() const
 {
-    QStringList names;
     if (m_shownTree == kTreeAndInfoPartTree)
-        for (const TreeAndInfoPartPage& page : kTreeAndInfoPartPages)
-            names << QString::fromLatin1(page.name);
-    return names;
+        return {treeAndInfoGeneralPage(), treeAndInfoArpeggioPage(), treeAndInfoControlSetPage(),
+                treeAndInfoOscillatorPage(), treeAndInfoFilterPage()};
+    return {};
 }
 
 void TreeAndInfo::fillPageList()
@@ -118,15 +138,20 @@ bool TreeAndInfo::partIsDrumVoice() const
 
 bool TreeAndInfo::choosePage(const QString& name)
 {
-    const int index = pageNames().indexOf(name);
-    if (index < 0 || !m_owner)
+    if (!pageNames().contains(name) || !m_owner)
         return false;
-    if (m_partPages.size() <= index)
-        m_partPages.resize(index + 1);
-    CPartEditor_tollan* page = m_partPages[index].data();
+    if (name == treeAndInfoOscillatorPage())
+        return chooseElementPage<ElementOscillatorPitch>(m_oscillatorPage);
+    if (name == treeAndInfoFilterPage())
+        return chooseElementPage<ElementFilterTypeFEG>(m_filterPage);
+    if (name == treeAndInfoArpeggioPage())
+        return choosePartPage<PartCommonArpeggiator>(m_arpeggioPage);
+    if (name == treeAndInfoControlSetPage())
+        return choosePartPage<PartCommonControlSet>(m_controlSetPage);
+    auto* page = qobject_cast<PartCommonGeneral*>(m_generalPage.data());
     if (!page) {
-        page = kTreeAndInfoPartPages[index].make(m_owner);
-        m_partPages[index] = page;
+        page = new PartCommonGeneral(m_owner);
+        m_generalPage = page;
         NS_Utilities_tollan::adjustFont(page);
         page->setMemAPI(m_memAPI);
         page->setPart(m_part);
@@ -136,6 +161,49 @@ bool TreeAndInfo::choosePage(const QString& name)
     page->setVoiceTypeFlag(partIsDrumVoice());
     m_owner->edit(page);
     return true;
+}
+
+template <typename Page> bool TreeAndInfo::choosePartPage(QPointer<CEditor>& slot)
+{
+    auto* page = qobject_cast<Page*>(slot.data());
+    if (!page) {
+        page = new Page(m_owner);
+        slot = page;
+        NS_Utilities_tollan::adjustFont(page);
+        page->setMemAPI(m_memAPI);
+        page->setPart(m_part);
+    } else if (page->part() != m_part) {
+        page->setPart(m_part);
+    }
+    page->setVoiceTypeFlag(partIsDrumVoice());
+    m_owner->edit(page);
+    return true;
+}
+
+template <typename Page> bool TreeAndInfo::chooseElementPage(QPointer<CEditor>& slot)
+{
+    auto* page = qobject_cast<Page*>(slot.data());
+    if (!page) {
+        page = new Page(m_owner);
+        slot = page;
+        NS_Utilities_tollan::adjustFont(page);
+        page->setMemAPI(m_memAPI);
+        page->setPartElement(m_part, m_element);
+    } else if (page->part() != m_part || page->element() != m_element) {
+        page->setPartElement(m_part, m_element);
+    }
+    page->setVoiceTypeFlag(partIsDrumVoice());
+    m_owner->edit(page);
+    return true;
+}
+
+void TreeAndInfo::setElement(int element)
+{
+    m_element = element;
+    // Made element pages follow the element, as the tree's pages will.
+    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data()})
+        if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->element() != element)
+            page->setPartElement(m_part, element);
 }
 
 void TreeAndInfo::saveViewState(UINT8* record) const
@@ -183,9 +251,14 @@ void TreeAndInfo::setPart(int part)
     m_part = part;
     showTree(kTreeAndInfoPartTree);
     // A made page follows the part, as the tree's pages will.
-    for (const QPointer<CPartEditor_tollan>& page : std::as_const(m_partPages))
-        if (page && page->part() != part) {
+    for (CEditor* made : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data()})
+        if (auto* page = qobject_cast<CPartEditor_tollan*>(made); page && page->part() != part) {
             page->setPart(part);
+            page->setVoiceTypeFlag(partIsDrumVoice());
+        }
+    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data()})
+        if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->part() != part) {
+            page->setPartElement(part, m_element);
             page->setVoiceTypeFlag(partIsDrumVoice());
         }
 }

@@ -5,14 +5,12 @@
 #include "tollan_types.h"
 
 #include <QFrame>
-#include <QList>
 #include <QPointer>
 #include <QStringList>
 
 #include <array>
 
 class CEditor;
-class CPartEditor_tollan;
 class CLabelDisplay_tollan;
 class QListWidget;
 class COnOffButton_tollan;
@@ -49,6 +47,9 @@ public:
     QStringList pageNames() const;
     // False for a name the shown tree has no page of.
     bool choosePage(const QString& name);
+    // The element (of a drum voice, the drum key) the element pages show.
+    void setElement(int element);
+    int element() const { return m_element; }
 
     CLabelDisplay_tollan* info() const { return m_info; }
     COnOffButton_tollan* slideScreenButton() const { return m_slideScreenButton; }
@@ -75,6 +76,8 @@ private:
     void showTree(int tree);
     void fillPageList();
     bool partIsDrumVoice() const;
+    template <typename Page> bool choosePartPage(QPointer<CEditor>& slot);
+    template <typename Page> bool chooseElementPage(QPointer<CEditor>& slot);
 
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memAPI = nullptr;
@@ -92,5 +95,10 @@ private:
     QListWidget* m_pageList;
     // The pages the list made; the window parents the shown one, the list
     // deletes them when it goes.
-    QList<QPointer<CPartEditor_tollan>> m_partPages;
+    QPointer<CEditor> m_generalPage;
+    QPointer<CEditor> m_arpeggioPage;
+    QPointer<CEditor> m_controlSetPage;
+    QPointer<CEditor> m_oscillatorPage;
+    QPointer<CEditor> m_filterPage;
+    int m_element = 0;
 };

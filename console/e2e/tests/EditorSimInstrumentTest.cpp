@@ -156,6 +156,30 @@ TEST_F(EditorSimInstrumentTest, AModeSwitchOnlineTellsTheInstrumentTheMode) {
     EXPECT_TRUE(m_object->MAPI_isVoiceMode());
 }
 
+TEST_F(EditorSimInstrumentTest, AfterVoiceModeAndBackAMultiPartEditReachesTheInstrument) {
+    constexpr short kDryLevel = 17;
+    // The mode buttons write 5 for multi mode; the core takes any value but 0 as multi.
+    for (int multi : {5, 1}) {
+        SCOPED_TRACE("multi mode as " + std::to_string(multi));
+        setOnline(2);
+        std::size_t from = m_sim->lineCount();
+        write(kEditorState, kMode, 0, 0);
+        ASSERT_TRUE(peerLogged("in", {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x0A, 0x00, 0x01, 0x00, 0xF7}, from));
+        setOnline(2);
+        from = m_sim->lineCount();
+        write(kEditorState, kMode, 0, multi);
+        ASSERT_TRUE(
+            peerLogged("in", {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x0A, 0x00, 0x01, UINT8(multi), 0xF7}, from));
+        ASSERT_FALSE(m_object->MAPI_isVoiceMode());
+        // In step again, as the synchronisation the mode change asks for ends.
+        setOnline(2);
+        from = m_sim->lineCount();
+        int const value = otherValue(kMultiPartBlock, kDryLevel, 2);
+        write(kMultiPartBlock, kDryLevel, 2, value);
+        EXPECT_TRUE(peerLogged("in", {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x37, 0x02, 0x16, UINT8(value), 0xF7}, from));
+    }
+}
+
 TEST_F(EditorSimInstrumentTest, AnUndoneEditSendsTheOldValue) {
     CDial_tollan dial;
     dial.setNamedAddress(QStringLiteral("FEkMultiPartParam8/kVolume"));

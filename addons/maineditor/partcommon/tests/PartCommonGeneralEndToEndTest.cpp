@@ -20,41 +20,26 @@ namespace {
 constexpr short kMultiPartBlock = 47;
 constexpr short kDryLevel = 17;
 
-// A core and window of its own: once a core has been through a voice-mode round
-// trip, it no longer sends multi part changes online, and the other suites
-// switch modes.
+// The program's one core and window: the other suites switch modes on it, and a
+// visit to voice mode and back leaves multi part changes going out.
 class PartCommonGeneralEndToEndTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        startShared(); // the application server
-        s_editor = new maineditor_test::EditorCore;
-        s_window = new Window(false, nullptr, nullptr, nullptr, "ignored", Qt::WindowFlags(0x00100000));
-        s_window->attachMemAPI(s_editor->core);
-        settle();
-    }
-    static void TearDownTestSuite() {
-        delete s_window;
-        s_window = nullptr;
-        delete s_editor;
-        s_editor = nullptr;
-    }
+    static void SetUpTestSuite() { startShared(); }
 
     void TearDown() override {
         ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
-        s_window->edit(nullptr);
+        shared().window->edit(nullptr);
         settle();
     }
 
-    static maineditor_test::EditorCore& editor() { return *s_editor; }
-    static inline maineditor_test::EditorCore* s_editor = nullptr;
-    static inline Window* s_window = nullptr;
+    static maineditor_test::EditorCore& editor() { return *shared().editor; }
 };
 
 } // namespace
 
 TEST_F(PartCommonGeneralEndToEndTest, ThePageShowsWritesAndSendsThePartsDryLevel) {
     using Bytes = std::vector<UINT8>;
-    Window& window = *s_window;
+    Window& window = *shared().window;
     ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateMode, 0, 1), S_OK);
     settle();
     Access::editScreen(window) = true;

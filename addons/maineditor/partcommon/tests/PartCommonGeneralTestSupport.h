@@ -21,7 +21,8 @@ namespace partcommon_test {
 using Window = MainEditorIEditorExtensions_tollan;
 using Access = MainEditorWindowTestAccess;
 
-// Block 216 holds the editor's state: the mode (0 voice, 1 multi) and the online flag.
+// Block 216 holds the editor's state: the mode (0 voice, any other value multi;
+// the mode buttons write 5) and the online flag.
 constexpr short kEditorStateBlock = 216;
 constexpr short kEditorStateMode = 1;
 constexpr short kEditorStateOnline = 3;
