@@ -44,6 +44,7 @@
 #include "services/events/EventDefs.h"
 #include "services/events/MemoryHolder.h"
 #include "addons/maineditor/tree/VoiceClipboard.h"
+#include "addons/maineditor/partcommon/ArpeggioSlotRecord.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -1366,6 +1367,21 @@ void voiceClipSeeds() {
     voiceClipSeed("first-voice-out-of-range", outside);
 }
 
+// ---------------------------------------------------------------- arpeggio slots
+
+// Written by the slot record's writer, as the arpeggiator page copies.
+void arpSlotClipSeeds() {
+    const struct {
+        char const* name;
+        NS_PartCommon_tollan::ArpeggioSlotRecord record;
+    } seeds[] = {{"user-type", {8192, 100, 28}}, {"off", {0, 64, 64}}, {"last-preset", {8191, 0, 127}},
+                 {"negative", {-1, -100, 2147483647}}};
+    for (const auto& seed : seeds) {
+        QByteArray const bytes = NS_PartCommon_tollan::writeArpeggioSlotRecord(seed.record);
+        save("fuzz_arpslotclip", seed.name, Bytes(bytes.begin(), bytes.end()));
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1393,6 +1409,7 @@ int main(int argc, char** argv) {
     libraryListSeeds();
     workspaceSeeds();
     voiceClipSeeds();
+    arpSlotClipSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

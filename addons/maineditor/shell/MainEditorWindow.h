@@ -105,6 +105,8 @@ public:
 
     // The native window of the host's container, 0 when there is none.
     int hostWindowRef() const;
+    // A page's own copyable control was clicked: Copy and Paste act on that page.
+    void setPageCopyTarget() { m_copyContext = 3; }
     // An entry being typed inside the widget is abandoned.
     void abortPendingInput(QWidget* widget);
     // Keyboard focus to the checked select button of the visible mixer view.

@@ -2,6 +2,8 @@
 
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
+#include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
+#include "addons/maineditor/partcommon/PartCommonControlSet.h"
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "framework/utilities/Utilities.h"
@@ -52,6 +54,18 @@ const QString& treeAndInfoGeneralPage()
     return name;
 }
 
+const QString& treeAndInfoArpeggioPage()
+{
+    static const QString name = QStringLiteral("Arpeggio");
+    return name;
+}
+
+const QString& treeAndInfoControlSetPage()
+{
+    static const QString name = QStringLiteral("Control Set");
+    return name;
+}
+
 } // namespace
 
 TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -78,6 +92,8 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
 TreeAndInfo::~TreeAndInfo()
 {
     delete m_generalPage.data();
+    delete m_arpeggioPage.data();
+    delete m_controlSetPage.data();
     delete m_oscillatorPage.data();
     delete m_filterPage.data();
 }
@@ -89,8 +105,9 @@ void TreeAndInfo::setMemAPI(IMemAPI* memory)
 
 void TreeAndInfo::refreshPages()
 {
-    if (m_generalPage)
-        m_generalPage->refresh();
+    for (CEditor* page : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data()})
+        if (page)
+            page->refresh();
     if (m_oscillatorPage)
         m_oscillatorPage->refresh();
     if (m_filterPage)
@@ -101,7 +118,8 @@ void TreeAndInfo::refreshPages()
 QStringList TreeAndInfo::pageNames() const
 {
     if (m_shownTree == kTreeAndInfoPartTree)
-        return {treeAndInfoGeneralPage(), treeAndInfoOscillatorPage(), treeAndInfoFilterPage()};
+        return {treeAndInfoGeneralPage(), treeAndInfoArpeggioPage(), treeAndInfoControlSetPage(),
+                treeAndInfoOscillatorPage(), treeAndInfoFilterPage()};
     return {};
 }
 
@@ -126,10 +144,31 @@ bool TreeAndInfo::choosePage(const QString& name)
         return chooseElementPage<ElementOscillatorPitch>(m_oscillatorPage);
     if (name == treeAndInfoFilterPage())
         return chooseElementPage<ElementFilterTypeFEG>(m_filterPage);
+    if (name == treeAndInfoArpeggioPage())
+        return choosePartPage<PartCommonArpeggiator>(m_arpeggioPage);
+    if (name == treeAndInfoControlSetPage())
+        return choosePartPage<PartCommonControlSet>(m_controlSetPage);
     auto* page = qobject_cast<PartCommonGeneral*>(m_generalPage.data());
     if (!page) {
         page = new PartCommonGeneral(m_owner);
         m_generalPage = page;
+        NS_Utilities_tollan::adjustFont(page);
+        page->setMemAPI(m_memAPI);
+        page->setPart(m_part);
+    } else if (page->part() != m_part) {
+        page->setPart(m_part);
+    }
+    page->setVoiceTypeFlag(partIsDrumVoice());
+    m_owner->edit(page);
+    return true;
+}
+
+template <typename Page> bool TreeAndInfo::choosePartPage(QPointer<CEditor>& slot)
+{
+    auto* page = qobject_cast<Page*>(slot.data());
+    if (!page) {
+        page = new Page(m_owner);
+        slot = page;
         NS_Utilities_tollan::adjustFont(page);
         page->setMemAPI(m_memAPI);
         page->setPart(m_part);
@@ -212,10 +251,11 @@ void TreeAndInfo::setPart(int part)
     m_part = part;
     showTree(kTreeAndInfoPartTree);
     // A made page follows the part, as the tree's pages will.
-    if (auto* page = qobject_cast<PartCommonGeneral*>(m_generalPage.data()); page && page->part() != part) {
-        page->setPart(part);
-        page->setVoiceTypeFlag(partIsDrumVoice());
-    }
+    for (CEditor* made : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data()})
+        if (auto* page = qobject_cast<CPartEditor_tollan*>(made); page && page->part() != part) {
+            page->setPart(part);
+            page->setVoiceTypeFlag(partIsDrumVoice());
+        }
     for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data()})
         if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->part() != part) {
             page->setPartElement(part, m_element);

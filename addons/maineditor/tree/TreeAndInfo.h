@@ -76,6 +76,7 @@ private:
     void showTree(int tree);
     void fillPageList();
     bool partIsDrumVoice() const;
+    template <typename Page> bool choosePartPage(QPointer<CEditor>& slot);
     template <typename Page> bool chooseElementPage(QPointer<CEditor>& slot);
 
     MainEditorIEditorExtensions_tollan* m_owner;
@@ -95,6 +96,8 @@ private:
     // The pages the list made; the window parents the shown one, the list
     // deletes them when it goes.
     QPointer<CEditor> m_generalPage;
+    QPointer<CEditor> m_arpeggioPage;
+    QPointer<CEditor> m_controlSetPage;
     QPointer<CEditor> m_oscillatorPage;
     QPointer<CEditor> m_filterPage;
     int m_element = 0;

@@ -40,10 +40,10 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
         QStringList pages;
     };
     const Case cases[] = {
-        {"part", [](TreeAndInfo& t) { t.setPart(3); }, {"General", "Oscillator", "Filter"}},
+        {"part", [](TreeAndInfo& t) { t.setPart(3); }, {"General", "Arpeggio", "Control Set", "Oscillator", "Filter"}},
         {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); }, {}},
         {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {}},
-        {"part again", [](TreeAndInfo& t) { t.setPart(0); }, {"General", "Oscillator", "Filter"}},
+        {"part again", [](TreeAndInfo& t) { t.setPart(0); }, {"General", "Arpeggio", "Control Set", "Oscillator", "Filter"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,4 +98,34 @@ TEST_F(TreePageListTest, ClickingTheGeneralPageMakesItOnceAndShowsItInTheEditAre
     // The window's refresh, which asks the list's pages to refresh, leaves the shown page in place.
     window.refresh();
     EXPECT_EQ(Access::currentPage(window).data(), page);
+}
+
+TEST_F(TreePageListTest, EachPartPageIsMadeOnceForThePart) {
+    Window& window = *shared().window;
+    tree->setPart(1);
+    struct Case {
+        const char* name;
+        const char* className;
+    };
+    const Case cases[] = {{"General", "PartCommonGeneral"},
+                          {"Arpeggio", "PartCommonArpeggiator"},
+                          {"Control Set", "PartCommonControlSet"}};
+    QList<QWidget*> made;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tree->choosePage(QString::fromLatin1(c.name)));
+        auto* page = qobject_cast<CPartEditor_tollan*>(Access::currentPage(window).data());
+        ASSERT_NE(page, nullptr);
+        EXPECT_STREQ(page->metaObject()->className(), c.className);
+        EXPECT_EQ(page->part(), 1);
+        EXPECT_EQ(page->memAPI(), shared().editor->core);
+        made << page;
+    }
+    // Chosen again after a part change: the same objects, on the new part.
+    tree->setPart(5);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(tree->choosePage(QString::fromLatin1(cases[i].name)));
+        EXPECT_EQ(Access::currentPage(window).data(), made[i]);
+        EXPECT_EQ(qobject_cast<CPartEditor_tollan*>(made[i])->part(), 5);
+    }
 }

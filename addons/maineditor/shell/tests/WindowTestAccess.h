@@ -29,6 +29,7 @@ struct MainEditorWindowTestAccess {
     static int& currentAudioInputPart(Window& w) { return w.m_currentAudioInputPart; }
     static bool& editScreen(Window& w) { return w.m_editScreen; }
     static bool& voiceMode(Window& w) { return w.m_voiceMode; }
+    static QString paramInfoText(const Window& w, TMemProxy_tollan* proxy) { return w.m_paramInfoTexts.value(proxy); }
     static int& copyContext(Window& w) { return w.m_copyContext; }
     static std::array<SINT32, 3>& savedListMode(Window& w) { return w.m_savedListMode; }
     static bool& instrumentCompareOn(Window& w) { return w.m_instrumentCompareOn; }
