@@ -1,27 +1,9 @@
 // One application object for the whole program: the pages are widgets.
-#include <QApplication>
-
-#include <gtest/gtest.h>
+#include "addons/effects/page/tests/EffectTestApplication.h"
 
 namespace {
 
-class Comp300Application : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "comp300_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) application = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete application;
-        application = nullptr;
-    }
-
-private:
-    QApplication* application = nullptr;
-};
-
-const ::testing::Environment* const kComp300Application = ::testing::AddGlobalTestEnvironment(new Comp300Application);
+const ::testing::Environment* const kApplication =
+    ::testing::AddGlobalTestEnvironment(new effect_test::Application("comp300_tests"));
 
 } // namespace

@@ -1,28 +1,9 @@
 // One application object for the whole program: the pages are widgets.
-#include <QApplication>
-
-#include <gtest/gtest.h>
+#include "addons/effects/page/tests/EffectTestApplication.h"
 
 namespace {
 
-class Eq500Application : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "eq500_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) application = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete application;
-        application = nullptr;
-    }
-
-private:
-    QApplication* application = nullptr;
-};
-
-const ::testing::Environment* const kEq500Application =
-    ::testing::AddGlobalTestEnvironment(new Eq500Application);
+const ::testing::Environment* const kApplication =
+    ::testing::AddGlobalTestEnvironment(new effect_test::Application("eq500_tests"));
 
 } // namespace
