@@ -40,7 +40,26 @@ if [ ${#files[@]} -gt 0 ]; then
       }
       return ""
     }
-    FNR == 1 { open = 0 }
+    FNR == 1 { open = 0; ignores = 0 }
+    # A thread that ends inside a library the suppressions ignore ends its
+    # process with the exit code of the sanitizer, without a SUMMARY line: it is
+    # listed with the creation stack of the thread, once per place of creation.
+    ignores && /^ *#[0-9]+ / {
+      itext = itext $0 "\n"
+      if (ifirst == "" && ours_frame($0)) { ifirst = $0; sub(/^ *#[0-9]+ /, "", ifirst) }
+      if (iprog == "") iprog = program_of($0)
+      next
+    }
+    ignores {
+      ignores = 0
+      key = "ignores @ " ifirst
+      if (!(key in seen)) {
+        seen[key] = 1
+        printf "==== %s (%s)\n%sSUMMARY: ThreadSanitizer: thread finished with ignores enabled @ %s\n\n", \
+          (iprog == "" ? "?" : iprog), FILENAME, itext, ifirst
+      }
+    }
+    /^ThreadSanitizer: .*finished with ignores enabled/ { ignores = 1; itext = $0 "\n"; ifirst = ""; iprog = ""; next }
     /WARNING: ThreadSanitizer/ { open = 1; text = ""; first = ""; prog = "" }
     open {
       text = text $0 "\n"
