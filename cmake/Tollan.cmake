@@ -127,8 +127,13 @@ set(TOLLAN_TSAN_ENVIRONMENT "")
 set(TOLLAN_LONG_TEST_TIMEOUT 300)
 if(TOLLAN_TSAN)
   set(TOLLAN_LONG_TEST_TIMEOUT 1200)
+  # Reports go to files, one per process (log_path.<pid>): the programs that the
+  # tests start (the simulated instrument, the editor) inherit the options, and
+  # their reports would be lost with their standard error. scripts/tsan.sh reads them.
+  set(TOLLAN_TSAN_LOG_DIR ${CMAKE_BINARY_DIR}/tsan-logs)
+  file(MAKE_DIRECTORY ${TOLLAN_TSAN_LOG_DIR})
   set(TOLLAN_TSAN_ENVIRONMENT
-    "TSAN_OPTIONS=suppressions=${TOLLAN_TSAN_SUPPRESSIONS} second_deadlock_stack=1 die_after_fork=0")
+    "TSAN_OPTIONS=suppressions=${TOLLAN_TSAN_SUPPRESSIONS} second_deadlock_stack=1 die_after_fork=0 log_path=${TOLLAN_TSAN_LOG_DIR}/tsan")
 endif()
 
 # One test program per directory: <dir>/tests/*.cpp, linked with the given libraries.

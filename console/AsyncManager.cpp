@@ -146,14 +146,13 @@ CAsyncOutputThread::CAsyncOutputThread(CAsyncManager* manager, int periodMs)
 }
 
 CAsyncOutputThread::~CAsyncOutputThread() {
-    if (isRunning()) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-            m_wait.notify_all();
-        }
-        Tollan_Threads::join(this);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_wait.notify_all();
     }
+    // Joined even when it has ended already: its last writes are ours then.
+    Tollan_Threads::join(this);
 }
 
 void CAsyncOutputThread::wake() {

@@ -7,7 +7,9 @@
 #include "console/VornIMemAPI.h"
 #include "console/VornPreferences.h"
 #include "console/VornQObject.h"
+#include "framework/appserver/MarshallEvent.h"
 #include "framework/memapi/MemAPIGuards.h"
+#include "framework/utilities/Utilities.h"
 
 #include "IPrefsQuery.h"
 
@@ -15,11 +17,33 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcMidiReceive, "tollan.console.midireceive")
 
 namespace {
+
+// A meter reply on its way from a receive thread to the companion's thread, in
+// a buffer of its own: the listeners read it while it is emitted there.
+class TMeterEvent : public TMarshallEvent_tollan {
+public:
+    TMeterEvent(VornQObject_tollan* companion, const unsigned char* message, int length)
+        : TMarshallEvent_tollan(companion, PlainCallback(nullptr)), m_length(length) {
+        std::memcpy(m_bytes.data(), message, std::size_t(std::min(length, int(m_bytes.size()))));
+    }
+    void process() override {
+        QObject* target = nullptr;
+        if (!resolveTarget(target)) return;
+        if (auto* companion = qobject_cast<VornQObject_tollan*>(target))
+            emit companion->meterLevelReceived(m_length, m_bytes.data());
+    }
+
+private:
+    std::array<unsigned char, CMidiReceive::kMeterBytes> m_bytes{};
+    int m_length;
+};
 
 using VornEditorMidi_tollan::Address;
 
@@ -288,9 +312,18 @@ bool CMidiReceive::handleMeter(int length, const unsigned char* message) {
         qCDebug(lcMidiReceive) << "meter message of" << length << "bytes, fewer than" << kMeterBytes << ": dropped";
         return true;
     }
-    std::memcpy(m_meterBuffer, message, kMeterBytes);
+    if (!m_companion) return true;
     // The listeners read the buffer, which holds the first kMeterBytes bytes only.
-    if (m_companion) emit m_companion->meterLevelReceived(std::min(length, int(kMeterBytes)), m_meterBuffer);
+    int const passed = std::min(length, int(kMeterBytes));
+    if (NS_Utilities_tollan::mainThreadRunning()) {
+        std::memcpy(m_meterBuffer, message, kMeterBytes);
+        emit m_companion->meterLevelReceived(passed, m_meterBuffer);
+        return true;
+    }
+    // From a receive thread the listeners (on the user-interface thread) would
+    // read a shared buffer after the next meter reply had overwritten it: each
+    // reply travels in a copy of its own and is emitted there.
+    TMarshallEvent_tollan::post(std::make_unique<TMeterEvent>(m_companion, message, passed));
     return true;
 }
 

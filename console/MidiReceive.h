@@ -123,6 +123,7 @@ private:
 
     VornIMemAPI_tollan* m_memApi;
     VornQObject_tollan* m_companion;
+    // The user-interface thread's: a receive thread passes its meter replies in copies.
     unsigned char m_meterBuffer[kMeterBytes] = {};
     // Both stages touch the reply counts.
     std::atomic<SINT32> m_expectedReplies{0};

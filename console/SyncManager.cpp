@@ -539,7 +539,7 @@ bool CSyncParamSender::writeChangeRequest(const VornEditorMidi::Address& address
 bool CSyncParamSender::writeAwaitedRequest(const UINT8* message, int length) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_awaitedRequest = QByteArray(reinterpret_cast<const char*>(message), length);
+        m_awaitedRequest.assign(message, message + std::max(length, 0));
         m_resends.store(0);
     }
     m_resendTimer->startTimer();
@@ -547,16 +547,19 @@ bool CSyncParamSender::writeAwaitedRequest(const UINT8* message, int length) {
 }
 
 bool CSyncParamSender::resendAwaited() {
-    QByteArray request;
+    std::vector<UINT8> request;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_listSize.load() == 0 || m_awaitedRequest.isEmpty() || m_resends.load() >= kMaxResends) return false;
+        if (m_listSize.load() == 0 || m_awaitedRequest.empty() || m_resends.load() >= kMaxResends) return false;
         request = m_awaitedRequest;
         m_resends.fetch_add(1);
     }
-    qCWarning(lcSyncManager) << "no answer to" << request.toHex(' ') << ": asked again";
+    qCWarning(lcSyncManager) << "no answer to"
+                             << QByteArray(reinterpret_cast<const char*>(request.data()), qsizetype(request.size()))
+                                    .toHex(' ')
+                             << ": asked again";
     m_resendTimer->startTimer();
-    return m_memApi && m_memApi->MAPI_writeMIDI(request.constData(), int(request.size())) >= 0;
+    return m_memApi && m_memApi->MAPI_writeMIDI(request.data(), int(request.size())) >= 0;
 }
 
 bool CSyncParamSender::sendNext() {

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class IPrefsQuery;
 class VornIMemAPI_tollan;
@@ -271,8 +272,10 @@ private:
     VornEditorMidi::Address m_awaited;
     std::atomic<int> m_listSize{0};
     std::atomic<int> m_deviceNumber{0};
-    // The request of the awaited answer, under the mutex.
-    QByteArray m_awaitedRequest;
+    // The request of the awaited answer, under the mutex. A deep copy, not
+    // Qt's shared array: the resend timer's thread copies it, and a count shared
+    // with a copy freed inside Qt is out of the thread checker's sight.
+    std::vector<UINT8> m_awaitedRequest;
     std::atomic<int> m_resends{0};
     // Last: its thread ends before the rest goes.
     std::unique_ptr<CTimerThread_tollan> m_resendTimer;

@@ -163,6 +163,8 @@ HRESULT VornIMemAPI_tollan::Init_VornIMemAPI() {
 }
 
 HRESULT VornIMemAPI_tollan::initialize() {
+    // Run from the constructor: the observer thread starts once the object is whole.
+    const TaskStartHold hold(*this);
     int const number = g_vornInstanceNumber.fetch_add(1) + 1;
     m_contentRoot = QString::fromLatin1(kContentRootBase) + QString::number(number);
     Vorn_EmbeddedContent::registerEmbeddedContents(m_contentRoot);

@@ -567,6 +567,29 @@ TEST_F(MidiReceiveTest, AMeterMessageLongerThanTheBufferIsPassedAsFarAsTheBuffer
     EXPECT_EQ(meters.received[0], Bytes(longer.begin(), longer.begin() + CMidiReceive::kMeterBytes));
 }
 
+// Replies that follow each other on a receive thread: each reaches a listener
+// on the user-interface thread with its own bytes, not with those of the reply
+// that came after it.
+TEST_F(MidiReceiveTest, MetersFromAReceiveThreadReachTheListenerEachWithItsOwnBytes) {
+    goOnline();
+    std::vector<Bytes> received;
+    QObject listener;
+    QObject::connect(companion.get(), &VornQObject_tollan::meterLevelReceived, &listener,
+                     [&received](int length, BYTE* data) { received.push_back(Bytes(data, data + length)); });
+    Bytes const first = parameterChange(0x61, 0x00, 0x00, {0x10, 0x02});
+    Bytes const second = parameterChange(0x61, 0x00, 0x00, {0x7F, 0x01});
+    bool handled[2] = {false, false};
+    std::thread receiveThread([&] {
+        handled[0] = receive(first);
+        handled[1] = receive(second);
+    });
+    receiveThread.join();
+    EXPECT_TRUE(handled[0]);
+    EXPECT_TRUE(handled[1]);
+    ASSERT_TRUE(waitUntil([&] { return received.size() >= 2; }));
+    EXPECT_EQ(received, (std::vector<Bytes>{first, second}));
+}
+
 // ---- edit-buffer requests ----------------------------------------------------------------------------------------
 
 TEST_F(MidiReceiveTest, AChangedMultiIsFetchedWithTheUpdatesHeld) {

@@ -12,6 +12,7 @@
 #include "console/VornBulkError.h"
 #include "console/VornQObject.h"
 #include "contents/files/File.h"
+#include "framework/memapi/MemAPITask.h"
 #include "framework/utilities/Utilities.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "instrument/assistant/Assistant.h"
@@ -93,6 +94,31 @@ VornIMemAPI_tollan* queryObject(VornFactory* factory) {
 bool virtualFileExists(const QString& path) {
     QByteArray const local = path.toLocal8Bit();
     return ContSrv_tollan::File::exists(local.constData());
+}
+
+// The observer task calls the object's virtual functions on its own thread.
+// The start-up run by the constructor already creates it; its thread must not
+// start before the subclass is built.
+class TaskProbeObject : public VornIMemAPI_tollan {
+public:
+    TaskProbeObject() : VornIMemAPI_tollan(nullptr, kIUnknownInterfaceBytes, false) {
+        createdWhileBuilding = m_taskThread != nullptr;
+        runningWhileBuilding = m_taskThread != nullptr && m_taskThread->isRunning();
+    }
+    MemAPITask* task() const { return m_taskThread; }
+    bool createdWhileBuilding = false;
+    bool runningWhileBuilding = true;
+};
+
+TEST(VornIMemAPIStartUp, TheObserverThreadStartsOnlyOnceTheObjectIsWhole) {
+    auto* object = new TaskProbeObject();
+    EXPECT_TRUE(object->createdWhileBuilding);
+    EXPECT_FALSE(object->runningWhileBuilding);
+    MemAPITask* task = object->MAPI_memApiTaskObject(nullptr);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task, object->task());
+    EXPECT_TRUE(task->isRunning());
+    object->Release();
 }
 
 TEST(VornFactory, OneFactoryPerProcessUntilItsLastRelease) {

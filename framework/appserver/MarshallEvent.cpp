@@ -72,7 +72,11 @@ TMarshallEvent_tollan::TMarshallEvent_tollan(QObject* target, StringCallback cal
     setTarget(target);
 }
 
-TMarshallEvent_tollan::~TMarshallEvent_tollan() = default;
+TMarshallEvent_tollan::~TMarshallEvent_tollan()
+{
+    // A posted event may be deleted undelivered by the queue on another thread.
+    Tollan_Threads::takeOver(this);
+}
 
 bool TMarshallEvent_tollan::resolveTarget(QObject*& target) const
 {
@@ -166,6 +170,9 @@ public:
 
     ~TSendEvent() override
     {
+        // Also deleted by the queue (dropped undelivered) on the thread that
+        // owns it, which is not the one that posted it.
+        Tollan_Threads::takeOver(this);
         // Dropped undelivered (the dispatcher or the application went away):
         // the caller stops waiting at once.
         std::lock_guard lock(m_state->mutex);

@@ -69,6 +69,7 @@ bool ModelServiceIMemAPI_tollan::isIndexUsed(short block, short parameter, short
 // ---- Life cycle -------------------------------------------------------------------
 
 HRESULT ModelServiceIMemAPI_tollan::initialize() {
+    const TaskStartHold hold(*this);
     m_updateRequestPending = false;
     m_updatesEnabled.store(true);
     m_committing = false;

@@ -162,6 +162,22 @@ protected:
     ModelServiceIMemAPI_tollan();
     ~ModelServiceIMemAPI_tollan() override;
 
+    // Holds back the start of the observer task's thread for a scope. The task
+    // calls this object's virtual functions, and an initialize run from a
+    // constructor runs before the subclass is complete; the first
+    // MAPI_memApiTaskObject after the last hold has gone starts the thread.
+    // Alerts made meanwhile wait in the task. Taken on the constructing thread.
+    class TaskStartHold {
+    public:
+        explicit TaskStartHold(ModelServiceIMemAPI_tollan& api) : m_api(api) { m_api.m_taskStartHolds.fetch_add(1); }
+        ~TaskStartHold() { m_api.m_taskStartHolds.fetch_sub(1); }
+        TaskStartHold(const TaskStartHold&) = delete;
+        TaskStartHold& operator=(const TaskStartHold&) = delete;
+
+    private:
+        ModelServiceIMemAPI_tollan& m_api;
+    };
+
     template <typename V>
     using Table3 = QHash<SINT16, QHash<SINT16, QHash<SINT16, V>>>;
     template <typename V>
@@ -217,8 +233,11 @@ protected:
     mutable QHash<SINT16, SINT16> m_channelCounts;
 
 private:
-    // The observer task, created by the first MAPI_memApiTaskObject.
+    // The observer task, created by the first MAPI_memApiTaskObject and
+    // started by the first one outside a TaskStartHold; under the API lock.
     mutable std::unique_ptr<MemAPITask> m_task;
+    // Open TaskStartHold scopes; read under the API lock by MAPI_memApiTaskObject.
+    std::atomic<int> m_taskStartHolds{0};
     // A commit is walking its records: reports made meanwhile are queued
     // behind them.
     bool m_committing = false;

@@ -163,9 +163,13 @@ MemAPITask* ModelServiceIMemAPI_tollan::MAPI_memApiTaskObject(SINT32* result) co
     // Outside initialize and terminate no thread is started.
     if (!m_task && m_apiMutex) {
         m_task = std::make_unique<MemAPITask>(const_cast<ModelServiceIMemAPI_tollan*>(this));
-        m_task->start(QThread::InheritPriority);
         const_cast<ModelServiceIMemAPI_tollan*>(this)->m_taskThread = m_task.get();
     }
+    // Not while a constructor may still be building the subclass whose
+    // functions the thread calls.
+    if (m_task && m_taskStartHolds.load() == 0 && !m_task->isRunning() && !m_task->isFinished() &&
+        !m_task->stopRequested())
+        m_task->start(QThread::InheritPriority);
     if (result)
         *result = m_task ? S_OK : E_FAIL;
     return m_task.get();

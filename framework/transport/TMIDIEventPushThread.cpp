@@ -11,10 +11,10 @@
 TMIDIEventPushThread::TMIDIEventPushThread(TMIDITransport& transport) : m_transport(transport) {}
 
 TMIDIEventPushThread::~TMIDIEventPushThread() {
-    if (isRunning()) {
-        stop();
-        Tollan_Threads::join(this);
-    }
+    if (isRunning()) stop();
+    // Joined even when it has ended already (stopped and waited for by the
+    // owner through Qt): its last writes must be ours before the members go.
+    Tollan_Threads::join(this);
     // Whatever is still queued (a thread never started) goes with m_queue.
 }
 

@@ -96,7 +96,17 @@ QString hostRecallStatus(const HostRecallOutcome& outcome) {
 }
 
 HostRecall::HostRecall(HostApplication& application, IMPServices* services)
-    : m_application(&application), m_services(services) {}
+    : m_application(&application), m_services(services) {
+    QObject::connect(
+        &m_relay, &HostRecallRelay::statusPosted, &m_relay,
+        [this](const QString& status) {
+            if (!m_ended) m_application->setStatus(status);
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        &m_relay, &HostRecallRelay::recallEnded, &m_relay, [this](quint32 serial) { finished(UINT32(serial)); },
+        Qt::QueuedConnection);
+}
 
 HostRecall::~HostRecall() {
     stop();
@@ -150,8 +160,7 @@ void HostRecall::start() {
     m_thread = std::thread([this, serial] {
         m_services->fullsnap(true, this, 0);
         m_running.store(false);
-        QMetaObject::invokeMethod(
-            &m_context, [this, serial] { finished(serial); }, Qt::QueuedConnection);
+        emit m_relay.recallEnded(quint32(serial));
     });
 }
 
@@ -171,12 +180,7 @@ void HostRecall::stop() {
 }
 
 void HostRecall::post(const QString& status) {
-    QMetaObject::invokeMethod(
-        &m_context,
-        [this, status] {
-            if (!m_ended) m_application->setStatus(status);
-        },
-        Qt::QueuedConnection);
+    emit m_relay.statusPosted(status);
 }
 
 HostRecallOutcome HostRecall::outcomeNow() {

@@ -50,6 +50,18 @@ HostRecallEnding hostRecallEnding(const HostRecallOutcome& outcome);
 // The status bar's text at the end.
 QString hostRecallStatus(const HostRecallOutcome& outcome);
 
+// The user-interface thread's end of what the recall's threads report: its
+// signals are connected queued and carry their arguments by value, copied in
+// Qt's queue; a functor posted from a worker would be written on that thread and
+// read on this one past the thread checker's sight.
+class HostRecallRelay final : public QObject {
+    Q_OBJECT
+
+signals:
+    void statusPosted(const QString& status);
+    void recallEnded(quint32 serial);
+};
+
 class HostRecall final : public IMPClientProgressHandler {
 public:
     HostRecall(HostApplication& application, IMPServices* services);
@@ -85,7 +97,7 @@ private:
     IMPServices* m_services;
     // Queued calls go to this user-interface thread object; those still
     // waiting when the recall goes are dropped with it.
-    QObject m_context;
+    HostRecallRelay m_relay;
     // Set by the worker when the editor's recall has returned, read anywhere.
     std::atomic<bool> m_running{false};
     // User-interface thread only: the worker, the recall's number, whether its

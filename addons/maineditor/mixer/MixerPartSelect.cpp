@@ -6,10 +6,10 @@
 #include "widgets/OnOffButton.h"
 
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QPainter>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -66,13 +66,13 @@ void CMixerPartSelect::setEditFlag(bool flag)
 
 int CMixerPartSelect::noteCount() const
 {
-    QMutexLocker lock(&m_noteMutex);
+    std::lock_guard lock(m_noteMutex);
     return m_noteCount;
 }
 
 bool CMixerPartSelect::isLightOn() const
 {
-    QMutexLocker lock(&m_noteMutex);
+    std::lock_guard lock(m_noteMutex);
     return m_ledOn;
 }
 
@@ -80,7 +80,7 @@ void CMixerPartSelect::setNoteOn(bool on)
 {
     // The timer calls leave under the lock, so that calls from one thread reach
     // the timer in the order their counts changed.
-    QMutexLocker lock(&m_noteMutex);
+    std::lock_guard lock(m_noteMutex);
     if (on) {
         if (m_noteCount < 1) {
             m_noteCount = 1;
@@ -105,7 +105,7 @@ void CMixerPartSelect::setNoteOn(bool on)
 
 void CMixerPartSelect::clearNoteStatus()
 {
-    QMutexLocker lock(&m_noteMutex);
+    std::lock_guard lock(m_noteMutex);
     m_noteCount = 0;
     m_ledOn = false;
 }
@@ -113,7 +113,7 @@ void CMixerPartSelect::clearNoteStatus()
 void CMixerPartSelect::slotSetNoteOn()
 {
     {
-        QMutexLocker lock(&m_noteMutex);
+        std::lock_guard lock(m_noteMutex);
         // A note-on from the receive thread may count before its timer stop
         // arrives here: a sounding note keeps the light.
         if (m_noteCount > 0)
@@ -197,7 +197,7 @@ void CMixerPartSelect::paintEvent(QPaintEvent*)
         painter.drawPixmap(width() - m_editFlagImage.width() - 1, 1, m_editFlagImage);
     bool ledOn = false;
     {
-        QMutexLocker lock(&m_noteMutex);
+        std::lock_guard lock(m_noteMutex);
         ledOn = m_ledOn;
     }
     if (ledOn)

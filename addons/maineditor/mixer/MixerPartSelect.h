@@ -4,12 +4,12 @@
 // sound on the row's part; in the mixing-compare look it draws its own image.
 #include "widgets/RadioButton.h"
 
-#include <QMutex>
 #include <QPixmap>
 #include <QString>
 #include <QTimer>
 
 #include <atomic>
+#include <mutex>
 
 class COnOffButton_tollan;
 
@@ -77,8 +77,9 @@ private:
     QTimer m_offTimer;
     COnOffButton_tollan* m_rowClickArea = nullptr;
 
-    // Guarded by m_noteMutex; any thread.
-    mutable QRecursiveMutex m_noteMutex;
+    // Guarded by m_noteMutex; any thread. A standard mutex: Qt's locks inside
+    // the library, out of the thread checker's sight.
+    mutable std::recursive_mutex m_noteMutex;
     int m_noteCount = 0;
     bool m_ledOn = false;
 

@@ -6,14 +6,17 @@
 
 #include "addons/saveload/SaveLoadAddOn.h"
 #include "addons/saveload/SaveLoadHelper.h"
+#include "framework/utilities/ThreadJoin.h"
 #include "host/shell/CompIMPInitialise.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEventLoop>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -262,22 +265,25 @@ TEST_F(SaveLoadCommand, HelperDestroyedBeforeItsActionGivesTheLockBack) {
 namespace {
 
 TEST_F(SaveLoadCommand, HelperOffTheUserInterfaceThreadDeletesItselfWithoutActing) {
-    QThread thread;
-    thread.start();
-    auto* context = new QObject;
-    context->moveToThread(&thread);
     std::atomic<bool> destroyed{false};
-    QMetaObject::invokeMethod(
-        context,
-        [this, &destroyed] {
-            auto* helper = new SaveLoadHelper(core, nullptr, 3);
-            QObject::connect(helper, &QObject::destroyed, [&destroyed] { destroyed = true; });
-        },
-        Qt::BlockingQueuedConnection);
-    EXPECT_TRUE(saveload_test::waitUntil([&] { return destroyed.load(); }));
-    thread.quit();
-    thread.wait();
-    delete context;
+    // The helper is made on a thread of its own, whose loop runs its deferred
+    // deletion; the function reaches the thread through its start, and its end
+    // through the join, both of which the thread checker sees.
+    std::unique_ptr<QThread> thread(QThread::create([this, &destroyed] {
+        QEventLoop loop;
+        auto* helper = new SaveLoadHelper(core, nullptr, 3);
+        QObject::connect(helper, &QObject::destroyed, &loop, [&destroyed, &loop] {
+            destroyed = true;
+            loop.quit();
+        });
+        // A helper that never goes fails the test instead of holding it.
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        Tollan_Threads::publish(QThread::currentThread());
+    }));
+    thread->start();
+    ASSERT_TRUE(Tollan_Threads::join(thread.get(), 60000));
+    EXPECT_TRUE(destroyed.load());
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(core->depth, 0);
 }

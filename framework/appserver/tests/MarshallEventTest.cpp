@@ -3,6 +3,7 @@
 #include "AppServerTestSupport.h"
 #include "IUnknown.h"
 #include "framework/appserver/AppServer.h"
+#include "framework/utilities/ThreadHandOver.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +346,8 @@ public:
     }
     bool eventFilter(QObject*, QEvent* event) override
     {
+        // Ahead of the dispatcher: the event posted by the worker is ours first here.
+        Tollan_Threads::takeOver(event);
         if (event->type() == kMarshallEventThreeInts && m_doomed) {
             delete m_doomed;
             m_doomed = nullptr;

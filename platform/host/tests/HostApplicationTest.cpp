@@ -10,6 +10,7 @@
 #include "platform/coremidi/MIDIServices.h"
 #include "console/VornAssistant.h"
 #include "console/VornIMemAPI.h"
+#include "framework/memapi/MemAPIGuards.h"
 #include "framework/utilities/DocumentFramework.h"
 #include "host/shell/CompIMPInitialise.h"
 #include "host/shell/AddOnList.h"
@@ -62,6 +63,8 @@ using tollan_host::HostApplication;
 
 // The model images a document carries: the multi, the first voice and the system.
 std::vector<QByteArray> hostAppTestImages(VornIMemAPI_tollan& core) {
+    // The receive threads change the model under the API lock.
+    const TMemAPILocker locker(core);
     CMA_tollan::CoreModelServer& model = core.vornAssistant()->cmaAssistant()->coreModel;
     std::vector<ModelSrv_tollan::ModelPart*> parts = {model.multi(), model.voice(0), &model.system()->system};
     std::vector<QByteArray> images;
@@ -75,6 +78,7 @@ std::vector<QByteArray> hostAppTestImages(VornIMemAPI_tollan& core) {
 
 // Changes the first byte of the first voice that the model takes.
 bool hostAppTestEditVoice(VornIMemAPI_tollan& core) {
+    const TMemAPILocker locker(core);
     ModelSrv_tollan::ModelPart* part = core.vornAssistant()->cmaAssistant()->coreModel.voice(0);
     QByteArray before(qsizetype(part->getMemorySize(ModelSrv_tollan::ModelPartIndex_All)), '\0');
     part->serialize(reinterpret_cast<UINT8*>(before.data()), ModelSrv_tollan::ModelPartIndex_All);
