@@ -1,78 +1,12 @@
 #pragma once
-// One editor core and one main editor window for the whole element test
-// program: the pages are made on them per test, as the part tree makes them.
-#include "framework/utilities/tests/QtTestEnvironment.h"
-
-#include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
-#include "addons/maineditor/shell/tests/WindowTestAccess.h"
+// The element test program's pages on the shared editor core and window.
+#include "addons/maineditor/shell/tests/PageTestSupport.h"
 
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
-#include "framework/appserver/AppServer.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace element_test {
 
-using Window = MainEditorIEditorExtensions_tollan;
-using Access = MainEditorWindowTestAccess;
-
-// Block 216 holds the editor's state: the mode (0 voice, 1 multi) and the online flag.
-constexpr short kEditorStateBlock = 216;
-constexpr short kEditorStateMode = 1;
-constexpr short kEditorStateOnline = 3;
-
-struct Shared {
-    CAppServertollan* server = nullptr;
-    std::unique_ptr<maineditor_test::EditorCore> editor;
-    std::unique_ptr<Window> window;
-};
-
-inline Shared& shared() {
-    static Shared state;
-    return state;
-}
-
-inline void startShared() {
-    Shared& s = shared();
-    if (s.editor) return;
-    s.server = CAppServertollan::Instance();
-    s.editor = std::make_unique<maineditor_test::EditorCore>();
-    s.window =
-        std::make_unique<Window>(false, nullptr, nullptr, nullptr, "ignored", Qt::WindowFlags(0x00100000));
-    // Attached as the editor attaches it, so its tree frame has the memory too.
-    s.window->attachMemAPI(s.editor->core);
-    QCoreApplication::processEvents();
-}
-
-inline void stopShared() {
-    Shared& s = shared();
-    s.window.reset();
-    s.editor.reset();
-    if (s.server) s.server->release();
-    s.server = nullptr;
-}
-
-// Runs the event loop until the condition holds or five seconds have gone.
-template <typename Condition> bool eventsUntil(Condition condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-inline void settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+using namespace page_test;
 
 // A page as the part tree makes it: window as owner, memory, part and element
 // (drum key), then the voice type.
@@ -85,25 +19,5 @@ template <typename Page> std::unique_ptr<Page> makeElementPage(int part, int ele
     settle();
     return page;
 }
-
-inline void setMode(int mode) {
-    ASSERT_EQ(shared().editor->write(kEditorStateBlock, kEditorStateMode, 0, mode), S_OK);
-    settle();
-}
-
-// Writes the parameter a bound widget or notifier reads, where it is bound now.
-template <typename Bound> void writeBound(const Bound* bound, int value) {
-    ASSERT_EQ(shared().editor->write(bound->block, bound->parameter, bound->channel, value), S_OK);
-    settle();
-}
-
-// The shared core goes when the program ends, before the application does.
-class SharedEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { stopShared(); }
-};
-
-inline ::testing::Environment* const g_sharedEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SharedEnvironment);
 
 } // namespace element_test
