@@ -148,19 +148,7 @@ bool TreeAndInfo::choosePage(const QString& name)
         return choosePartPage<PartCommonArpeggiator>(m_arpeggioPage);
     if (name == treeAndInfoControlSetPage())
         return choosePartPage<PartCommonControlSet>(m_controlSetPage);
-    auto* page = qobject_cast<PartCommonGeneral*>(m_generalPage.data());
-    if (!page) {
-        page = new PartCommonGeneral(m_owner);
-        m_generalPage = page;
-        NS_Utilities_tollan::adjustFont(page);
-        page->setMemAPI(m_memAPI);
-        page->setPart(m_part);
-    } else if (page->part() != m_part) {
-        page->setPart(m_part);
-    }
-    page->setVoiceTypeFlag(partIsDrumVoice());
-    m_owner->edit(page);
-    return true;
+    return choosePartPage<PartCommonGeneral>(m_generalPage);
 }
 
 template <typename Page> bool TreeAndInfo::choosePartPage(QPointer<CEditor>& slot)
