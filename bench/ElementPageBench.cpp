@@ -6,62 +6,25 @@
 // time: the model's updates are delivered through the event loop. Offscreen, on
 // the real editor core and main window.
 #include "BenchRatio.h"
+#include "PageBenchFixture.h"
 
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
-#include "addons/maineditor/shell/MainEditorWindow.h"
-#include "console/VornIMemAPI.h"
-#include "console/VornQObject.h"
-#include "framework/appserver/AppServer.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QImage>
 
 #include <memory>
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
+using tollan_bench::kFrameSeconds;
 constexpr int kElements = 8;
 
-QApplication* elementPageApplication() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
-
-// One editor core, window and page for the whole program.
-struct ElementPageFixture {
-    ElementPageFixture() {
-        elementPageApplication();
-        server = CAppServertollan::Instance();
-        core = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
-        // No heart-beat poll: nothing answers it here.
-        if (VornQObject_tollan* companion = core->companion()) companion->stopThreads();
-        window = std::make_unique<MainEditorIEditorExtensions_tollan>(false, nullptr, nullptr, nullptr, "bench",
-                                                                      Qt::WindowFlags(0x00100000));
-        window->attachMemAPI(core);
-        page = std::make_unique<ElementOscillatorPitch>(window.get());
-        page->setMemAPI(core);
-        page->setPartElement(0, 0);
-        page->resize(515, 540);
-        QCoreApplication::processEvents();
-    }
-
-    CAppServertollan* server = nullptr;
-    VornIMemAPI_tollan* core = nullptr;
-    std::unique_ptr<MainEditorIEditorExtensions_tollan> window;
-    std::unique_ptr<ElementOscillatorPitch> page;
-    QImage image{515, 540, QImage::Format_ARGB32_Premultiplied};
-};
+using ElementPageFixture = tollan_bench::PageBenchFixture<ElementOscillatorPitch>;
 
 ElementPageFixture& fixture() {
     // Left to the process's end: the core's threads outlive a static's destructor order.
-    static ElementPageFixture* made = new ElementPageFixture;
+    static ElementPageFixture* made =
+        new ElementPageFixture([](ElementOscillatorPitch& page) { page.setPartElement(0, 0); });
     return *made;
 }
 
@@ -90,7 +53,8 @@ void SetElementAndRenderOscillatorPage(benchmark::State& state) {
     const double seconds = clock.secondsPerIteration(state);
     tollan_bench::setRatio(state, "render", clock);
     state.counters["ratio_to_frame"] = seconds / kFrameSeconds;
-    if (f.page->element() < 0 || f.page->element() >= kElements) state.SkipWithError("the page left the elements");
+    if (f.page->element() < 0 || f.page->element() >= kElements)
+        state.SkipWithError("the page left the elements");
 }
 BENCHMARK(SetElementAndRenderOscillatorPage)->Unit(benchmark::kMillisecond);
 
