@@ -19,11 +19,16 @@
 //     expressions such as "25 + 31 * (N - 1)" where a number is wanted;
 //   "connections": [{"sender", "signal", "receiver", "slot"}] (a row's name or "page", signatures as
 //     SIGNAL and SLOT take them).
+// A description may instead derive from another of its folder, when its form is that one with a few
+// values changed: {"derive": "<Other>", "replace": [[from, to], ...]} and nothing else. Every value of
+// <Other>.json equal to a from (a whole string, number or array; keys are never changed) becomes its
+// to; a replacement that changes nothing is refused, and so is a base that derives itself.
 // Values by the class table's type: int, bool, double, string, image (":/img/" + a manifest path),
 // color [r, g, b(, a)], rect [l, t, w, h], point [x, y], size [w, h], font (as the form's),
 // enum:<Type> or flags:<Type> (a Qt value, or an enumerator's name for enums).
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -848,6 +853,84 @@ bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
     return true;
 }
 
+// Replaces every value equal to a from by its to, counting each replacement's uses.
+QJsonValue formGenReplace(const QJsonValue& value, const QList<QPair<QJsonValue, QJsonValue>>& replacements,
+                          QList<int>& uses)
+{
+    for (int i = 0; i < replacements.size(); ++i) {
+        if (value == replacements.at(i).first) {
+            ++uses[i];
+            return replacements.at(i).second;
+        }
+    }
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue& item : value.toArray())
+            array.append(formGenReplace(item, replacements, uses));
+        return array;
+    }
+    if (value.isObject()) {
+        const QJsonObject from = value.toObject();
+        QJsonObject object;
+        for (auto it = from.begin(); it != from.end(); ++it)
+            object.insert(it.key(), formGenReplace(it.value(), replacements, uses));
+        return object;
+    }
+    return value;
+}
+
+bool formGenReadJson(const QString& path, QJsonObject& object);
+
+// The description a deriving one stands for; false with the reason in error.
+bool formGenDerive(const QString& path, const QJsonObject& derived, QJsonObject& out, QString& error)
+{
+    for (auto it = derived.begin(); it != derived.end(); ++it) {
+        if (it.key() != QLatin1String("derive") && it.key() != QLatin1String("replace") && it.key() != QLatin1String("comment")) {
+            error = QStringLiteral("%1: a deriving description holds only derive and replace, not %2").arg(path, it.key());
+            return false;
+        }
+    }
+    const QString baseName = derived.value(QStringLiteral("derive")).toString();
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(baseName).hasMatch()) {
+        error = QStringLiteral("%1: derive names a form of the same folder").arg(path);
+        return false;
+    }
+    QList<QPair<QJsonValue, QJsonValue>> replacements;
+    const QJsonValue list = derived.value(QStringLiteral("replace"));
+    if (!list.isArray() || list.toArray().isEmpty()) {
+        error = QStringLiteral("%1: replace is a list of [from, to]").arg(path);
+        return false;
+    }
+    for (const QJsonValue& item : list.toArray()) {
+        const QJsonArray pair = item.toArray();
+        if (pair.size() != 2 || pair.at(0).isNull() || pair.at(0).isObject()) {
+            error = QStringLiteral("%1: replacement %2 is no [from, to]").arg(path).arg(replacements.size() + 1);
+            return false;
+        }
+        replacements.append({pair.at(0), pair.at(1)});
+    }
+    const QString basePath = QFileInfo(path).dir().filePath(baseName + QStringLiteral(".json"));
+    QJsonObject base;
+    if (!formGenReadJson(basePath, base)) {
+        error = QStringLiteral("%1: cannot read the base %2").arg(path, basePath);
+        return false;
+    }
+    if (base.contains(QStringLiteral("derive"))) {
+        error = QStringLiteral("%1: the base %2 derives itself; derive from a full description").arg(path, baseName);
+        return false;
+    }
+    QList<int> uses(replacements.size(), 0);
+    out = formGenReplace(base, replacements, uses).toObject();
+    for (int i = 0; i < uses.size(); ++i) {
+        if (uses.at(i) == 0) {
+            error = QStringLiteral("%1: replacement %2 changes nothing in %3").arg(path).arg(i + 1).arg(baseName);
+            return false;
+        }
+    }
+    return true;
+}
+
 void formGenFail(const QString& text)
 {
     std::fprintf(stderr, "tollan_formgen: %s\n", qPrintable(text));
@@ -917,6 +1000,15 @@ int main(int argc, char** argv)
     if (!formGenReadJson(gen.descriptionFile, description) || !formGenReadClasses(QString::fromLocal8Bit(argv[2]), gen.classes)
         || !formGenReadJson(QString::fromLocal8Bit(argv[3]), styles) || !formGenReadJson(QString::fromLocal8Bit(argv[4]), manifest))
         return 1;
+    if (description.contains(QStringLiteral("derive"))) {
+        QJsonObject full;
+        QString error;
+        if (!formGenDerive(gen.descriptionFile, description, full, error)) {
+            formGenFail(error);
+            return 1;
+        }
+        description = full;
+    }
     gen.styles = styles.value(QStringLiteral("styles")).toObject();
     for (const QJsonValue& image : manifest.value(QStringLiteral("images")).toArray())
         gen.images.insert(image.toObject().value(QStringLiteral("path")).toString());

@@ -1,5 +1,9 @@
 #include "addons/maineditor/tree/TreeAndInfo.h"
 
+#include "addons/maineditor/element/ElementAll.h"
+#include "addons/maineditor/element/ElementAmplitudeLevelPanAEG.h"
+#include "addons/maineditor/element/ElementAmplitudeScale.h"
+#include "addons/maineditor/element/ElementFilterScale.h"
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
@@ -66,6 +70,30 @@ const QString& treeAndInfoControlSetPage()
     return name;
 }
 
+const QString& treeAndInfoAmplitudePage()
+{
+    static const QString name = QStringLiteral("Amplitude");
+    return name;
+}
+
+const QString& treeAndInfoFilterScalePage()
+{
+    static const QString name = QStringLiteral("Filter Scale");
+    return name;
+}
+
+const QString& treeAndInfoAmplitudeScalePage()
+{
+    static const QString name = QStringLiteral("Amplitude Scale");
+    return name;
+}
+
+const QString& treeAndInfoElementAllPage()
+{
+    static const QString name = QStringLiteral("Element All");
+    return name;
+}
+
 } // namespace
 
 TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -96,6 +124,10 @@ TreeAndInfo::~TreeAndInfo()
     delete m_controlSetPage.data();
     delete m_oscillatorPage.data();
     delete m_filterPage.data();
+    delete m_amplitudePage.data();
+    delete m_filterScalePage.data();
+    delete m_amplitudeScalePage.data();
+    delete m_elementAllPage.data();
 }
 
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
@@ -112,6 +144,10 @@ void TreeAndInfo::refreshPages()
         m_oscillatorPage->refresh();
     if (m_filterPage)
         m_filterPage->refresh();
+    for (CEditor* page : {m_amplitudePage.data(), m_filterScalePage.data(), m_amplitudeScalePage.data(),
+                          m_elementAllPage.data()})
+        if (page)
+            page->refresh();
     update();
 }
 
@@ -119,7 +155,8 @@ QStringList TreeAndInfo::pageNames() const
 {
     if (m_shownTree == kTreeAndInfoPartTree)
         return {treeAndInfoGeneralPage(), treeAndInfoArpeggioPage(), treeAndInfoControlSetPage(),
-                treeAndInfoOscillatorPage(), treeAndInfoFilterPage()};
+                treeAndInfoOscillatorPage(), treeAndInfoFilterPage(), treeAndInfoAmplitudePage(),
+                treeAndInfoFilterScalePage(), treeAndInfoAmplitudeScalePage(), treeAndInfoElementAllPage()};
     return {};
 }
 
@@ -144,6 +181,14 @@ bool TreeAndInfo::choosePage(const QString& name)
         return chooseElementPage<ElementOscillatorPitch>(m_oscillatorPage);
     if (name == treeAndInfoFilterPage())
         return chooseElementPage<ElementFilterTypeFEG>(m_filterPage);
+    if (name == treeAndInfoAmplitudePage())
+        return chooseElementPage<ElementAmplitudeLevelPanAEG>(m_amplitudePage);
+    if (name == treeAndInfoFilterScalePage())
+        return chooseElementPage<ElementFilterScale>(m_filterScalePage);
+    if (name == treeAndInfoAmplitudeScalePage())
+        return chooseElementPage<ElementAmplitudeScale>(m_amplitudeScalePage);
+    if (name == treeAndInfoElementAllPage())
+        return choosePartPage<ElementAll>(m_elementAllPage);
     if (name == treeAndInfoArpeggioPage())
         return choosePartPage<PartCommonArpeggiator>(m_arpeggioPage);
     if (name == treeAndInfoControlSetPage())
@@ -189,7 +234,8 @@ void TreeAndInfo::setElement(int element)
 {
     m_element = element;
     // Made element pages follow the element, as the tree's pages will.
-    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data()})
+    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data(), m_amplitudePage.data(),
+                          m_filterScalePage.data(), m_amplitudeScalePage.data()})
         if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->element() != element)
             page->setPartElement(m_part, element);
 }
@@ -239,12 +285,14 @@ void TreeAndInfo::setPart(int part)
     m_part = part;
     showTree(kTreeAndInfoPartTree);
     // A made page follows the part, as the tree's pages will.
-    for (CEditor* made : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data()})
+    for (CEditor* made : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data(),
+                          m_elementAllPage.data()})
         if (auto* page = qobject_cast<CPartEditor_tollan*>(made); page && page->part() != part) {
             page->setPart(part);
             page->setVoiceTypeFlag(partIsDrumVoice());
         }
-    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data()})
+    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data(), m_amplitudePage.data(),
+                          m_filterScalePage.data(), m_amplitudeScalePage.data()})
         if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->part() != part) {
             page->setPartElement(part, m_element);
             page->setVoiceTypeFlag(partIsDrumVoice());
@@ -275,4 +323,14 @@ void TreeAndInfo::arpeggioLibraryOpen(bool on)
 void TreeAndInfo::waveLibraryOpen(bool on, int element)
 {
     m_waveLibraryElement = on ? element : -1;
+    // The all-elements page marks the row of a normal voice's element.
+    if (auto* page = qobject_cast<ElementAll*>(m_elementAllPage.data())) {
+        if (on) {
+            if (!partIsDrumVoice())
+                page->showRowMarker(element, true);
+        } else {
+            for (int n = 0; n < ElementAll::kRowCount; ++n)
+                page->showRowMarker(n, false);
+        }
+    }
 }

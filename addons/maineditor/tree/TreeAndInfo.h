@@ -100,5 +100,9 @@ private:
     QPointer<CEditor> m_controlSetPage;
     QPointer<CEditor> m_oscillatorPage;
     QPointer<CEditor> m_filterPage;
+    QPointer<CEditor> m_amplitudePage;
+    QPointer<CEditor> m_filterScalePage;
+    QPointer<CEditor> m_amplitudeScalePage;
+    QPointer<CEditor> m_elementAllPage;
     int m_element = 0;
 };

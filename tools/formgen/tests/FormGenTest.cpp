@@ -155,6 +155,103 @@ TEST(FormGen, DescriptionsThatDoNotFitAreRefusedWithFileAndRow)
     }
 }
 
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A base form for the deriving descriptions: two repeated dials, a text and a colour.
+const char kDeriveBase[] = R"j({"form": "Base", "size": [100, 50], "rows": [
+  {"repeat": "N", "range": [1, 2], "rows": [
+    {"name": "dial${N}", "class": "CPopupDial_tollan", "geometry": ["10 * N", 5, 23, 23],
+     "texts": [["namedAddress", "FCkVoiceElementParam8/kFilterCutoffScalingOffset${N}"]]}]},
+  {"name": "value", "class": "CTextSlider_tollan", "geometry": [5, 30, 29, 10],
+   "settings": [["foregroundColor", [234, 113, 0]]],
+   "texts": [["formatLabel", "%.0f"], ["namedAddress", "FCkVoiceElementParam8/kFilterCutoffScalingOffset1"]]}]})j";
+
+} // namespace
+
+// A description derived by replacements gives the header of the description
+// written out with the replaced values.
+TEST(FormGen, DerivedDescriptionGivesTheHeaderOfItsWrittenOutForm)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Base.json")), kDeriveBase));
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Derived.json")), R"j({"derive": "Base", "replace": [
+      ["Base", "Derived"],
+      ["dial${N}", "ampDial${N}"],
+      ["FCkVoiceElementParam8/kFilterCutoffScalingOffset${N}", "FCkVoiceElementParam8/kLevelScalingOffset${N}"],
+      ["FCkVoiceElementParam8/kFilterCutoffScalingOffset1", "FCkVoiceElementParam8/kLevelScalingOffset1"],
+      [[234, 113, 0], [255, 0, 0]]]})j"));
+    QTemporaryDir plainDir;
+    ASSERT_TRUE(plainDir.isValid());
+    QByteArray plain(kDeriveBase);
+    plain.replace("\"Base\"", "\"Derived\"");
+    plain.replace("dial${N}", "ampDial${N}");
+    plain.replace("kFilterCutoffScaling", "kLevelScaling");
+    plain.replace("[234, 113, 0]", "[255, 0, 0]");
+    ASSERT_TRUE(writeFile(plainDir.filePath(QStringLiteral("Derived.json")), plain));
+
+    const QString styles = QStringLiteral(TOLLAN_FORMGEN_FIXTURES "/golden/styles.json");
+    const FormGenRun derived = runFormGen(dir.filePath(QStringLiteral("Derived.json")), styles);
+    ASSERT_EQ(derived.exitCode, 0) << qPrintable(derived.errors);
+    const FormGenRun written = runFormGen(plainDir.filePath(QStringLiteral("Derived.json")), styles);
+    ASSERT_EQ(written.exitCode, 0) << qPrintable(written.errors);
+    // Only the first line names the description the header came from: both are Derived.json.
+    EXPECT_EQ(derived.header.toStdString(), written.header.toStdString());
+    EXPECT_TRUE(derived.header.contains("class Ui_Derived"));
+    EXPECT_TRUE(derived.header.contains("ampDial2"));
+    EXPECT_TRUE(derived.header.contains("QColor(255, 0, 0)"));
+    EXPECT_FALSE(derived.header.contains("kFilterCutoffScaling"));
+}
+
+TEST(FormGen, DerivingDescriptionsThatDoNotFitAreRefused)
+{
+    struct Case {
+        const char* name;
+        const char* description; // Derived.json, beside Base.json and Self.json
+        const char* message;
+    };
+    const Case cases[] = {
+        {"replacement that changes nothing",
+         R"j({"derive": "Base", "replace": [["Base", "Derived"], ["dial${N}", "knob${N}"], ["noSuchValue", "x"]]})j",
+         "replacement 3 changes nothing in Base"},
+        {"base that derives itself", R"j({"derive": "Self", "replace": [["Self", "Derived"]]})j",
+         "the base Self derives itself"},
+        {"missing base", R"j({"derive": "Nowhere", "replace": [["Nowhere", "Derived"]]})j", "cannot read the base"},
+        {"rows beside the derivation",
+         R"j({"derive": "Base", "replace": [["Base", "Derived"]], "rows": []})j",
+         "holds only derive and replace, not rows"},
+        {"base outside the folder", R"j({"derive": "../Base", "replace": [["Base", "Derived"]]})j",
+         "derive names a form of the same folder"},
+        {"no replacements", R"j({"derive": "Base", "replace": []})j", "replace is a list of [from, to]"},
+        {"replacement that is no pair", R"j({"derive": "Base", "replace": [["Base"]]})j",
+         "replacement 1 is no [from, to]"},
+        {"derived form keeps the base's name", R"j({"derive": "Base", "replace": [["dial${N}", "knob${N}"]]})j",
+         "the form Base must be described in Base.json"},
+    };
+    const QString styles = QStringLiteral(TOLLAN_FORMGEN_FIXTURES "/golden/styles.json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Base.json")), kDeriveBase));
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Self.json")),
+                              R"j({"derive": "Base", "replace": [["Base", "Self"]]})j"));
+        const QString path = dir.filePath(QStringLiteral("Derived.json"));
+        ASSERT_TRUE(writeFile(path, c.description));
+        const FormGenRun run = runFormGen(path, styles);
+        EXPECT_EQ(run.exitCode, 1) << qPrintable(run.errors);
+        EXPECT_TRUE(run.header.isEmpty());
+        EXPECT_TRUE(run.errors.contains(path)) << qPrintable(run.errors);
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.message))) << qPrintable(run.errors);
+    }
+}
+
 // The page a form is set up on: the page bases are picture frames.
 class FixturePage : public CBgFrame_tollan, public Ui::FormFixture {
 public:

@@ -40,10 +40,10 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
         QStringList pages;
     };
     const Case cases[] = {
-        {"part", [](TreeAndInfo& t) { t.setPart(3); }, {"General", "Arpeggio", "Control Set", "Oscillator", "Filter"}},
+        {"part", [](TreeAndInfo& t) { t.setPart(3); }, {"General", "Arpeggio", "Control Set", "Oscillator", "Filter", "Amplitude", "Filter Scale", "Amplitude Scale", "Element All"}},
         {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); }, {}},
         {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {}},
-        {"part again", [](TreeAndInfo& t) { t.setPart(0); }, {"General", "Arpeggio", "Control Set", "Oscillator", "Filter"}},
+        {"part again", [](TreeAndInfo& t) { t.setPart(0); }, {"General", "Arpeggio", "Control Set", "Oscillator", "Filter", "Amplitude", "Filter Scale", "Amplitude Scale", "Element All"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

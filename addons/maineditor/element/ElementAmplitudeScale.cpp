@@ -1,0 +1,49 @@
+#include "addons/maineditor/element/ElementAmplitudeScale.h"
+
+#include <array>
+
+ElementAmplitudeScale::ElementAmplitudeScale(MainEditorIEditorExtensions_tollan* owner)
+    : CElementEditor_tollan(owner), m_group(this, [this](int point) { ampScaleGraph->setSpotlight(point); }) {
+    setKeepOnReplace(true);
+    setupUi(this);
+
+    // The four controls of a column edit the point the graph draws for it.
+    const std::array<CPopupDial*, 4> breakPoints = {ampBreakPoint1, ampBreakPoint2, ampBreakPoint3, ampBreakPoint4};
+    const std::array<QWidget*, 4> breakPointTexts = {textAmpBreakPoint1, textAmpBreakPoint2, textAmpBreakPoint3, textAmpBreakPoint4};
+    const std::array<CPopupDial*, 4> offsets = {ampBreakPointLevel1, ampBreakPointLevel2, ampBreakPointLevel3, ampBreakPointLevel4};
+    const std::array<QWidget*, 4> offsetTexts = {textAmpbreakPointLevel1, textAmpbreakPointLevel2, textAmpbreakPointLevel3, textAmpbreakPointLevel4};
+    for (std::size_t column = 0; column < 4; ++column) {
+        const int point = int(column);
+        addSpotlightPopupTarget(breakPoints[column], point);
+        addSpotlightTarget(breakPointTexts[column], point);
+        addSpotlightPopupTarget(offsets[column], point);
+        addSpotlightTarget(offsetTexts[column], point);
+    }
+}
+
+ElementAmplitudeScale::~ElementAmplitudeScale() = default;
+
+void ElementAmplitudeScale::addSpotlightTarget(QWidget* control, int point) {
+    m_group.addTarget(control, point);
+}
+
+void ElementAmplitudeScale::addSpotlightPopupTarget(CPopupDial* dial, int point) {
+    m_group.addPopupTarget(dial, point, SLOT(targetPopupOpened(CPopupDial*)), SLOT(targetPopupClosed(CPopupDial*)));
+}
+
+void ElementAmplitudeScale::updateSpotlight() {
+    m_group.updateSpotlight();
+}
+
+bool ElementAmplitudeScale::eventFilter(QObject* watched, QEvent* event) {
+    m_group.watch(watched, event);
+    return CElementEditor_tollan::eventFilter(watched, event);
+}
+
+void ElementAmplitudeScale::targetPopupOpened(CPopupDial* pDial) {
+    m_group.popupOpened(pDial);
+}
+
+void ElementAmplitudeScale::targetPopupClosed(CPopupDial* pDial) {
+    m_group.popupClosed(pDial);
+}
