@@ -3,6 +3,12 @@
 #include "addons/maineditor/shell/tests/PageTestSupport.h"
 
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
+#include "framework/memapi/MemProxy.h"
+#include "widgets/GraphEditor.h"
+
+#include <QEnterEvent>
+#include <QMap>
+#include <QWidget>
 
 namespace element_test {
 
@@ -18,6 +24,56 @@ template <typename Page> std::unique_ptr<Page> makeElementPage(int part, int ele
     page->setVoiceTypeFlag(drum);
     settle();
     return page;
+}
+
+// The pointer entering (an enter event, as widgets expect it) or leaving a widget.
+inline void hover(QWidget* widget, bool in) {
+    if (in) {
+        const QPointF at(1, 1);
+        QEnterEvent event(at, at, widget->mapToGlobal(at));
+        QCoreApplication::sendEvent(widget, &event);
+    } else {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
+// The part tree's page copy, until the tree brings its own: every bound proxy
+// at or under the object whose address begins "F" and is longer than two
+// characters, once per address, with the value it is bound to; graphs and what
+// lies below them are left out.
+inline void pageCopyWalk(QObject* object, QMap<QString, int>& record) {
+    if (qobject_cast<CGraphEdit_tollan*>(object)) return;
+    if (auto* proxy = dynamic_cast<TMemProxy_tollan*>(object)) {
+        const QString address = proxy->namedAddress();
+        if (address.size() > 2 && address.startsWith(QLatin1Char('F')) && !record.contains(address) &&
+            proxy->memAPIReady())
+            record.insert(address, shared().editor->read(proxy->block, proxy->parameter, proxy->channel));
+    }
+    for (QObject* child : object->children())
+        pageCopyWalk(child, record);
+}
+
+inline QMap<QString, int> pageCopy(QObject* page) {
+    QMap<QString, int> record;
+    pageCopyWalk(page, record);
+    return record;
+}
+
+// The objects directly under the parent with one of the names, in creation order.
+inline QStringList namedChildren(const QObject* parent, const QStringList& names) {
+    QStringList out;
+    for (const QObject* child : parent->children())
+        if (names.contains(child->objectName())) out << child->objectName();
+    return out;
+}
+
+// The widgets of the list that are not hidden, by object name.
+inline QStringList shownOf(const QList<QWidget*>& widgets) {
+    QStringList out;
+    for (const QWidget* widget : widgets)
+        if (!widget->isHidden()) out << widget->objectName();
+    return out;
 }
 
 } // namespace element_test
