@@ -1,0 +1,58 @@
+// The all-elements page moved to the next of the 16 parts, as the part tree does
+// when the user picks one: setPart (the voice pan notifier, the element switches
+// and eight rows of about 170 bound widgets and notifiers rebound, each row's
+// wave read), the posted events it causes delivered, and the page rendered into
+// an image. Counters: `ratio_to_frame`, the time over one 60 Hz frame (16.7 ms);
+// `ratio`, the time over the render alone in the same run
+// (RenderElementAllPageBaseline). Wall time: the model's updates are delivered
+// through the event loop. Offscreen, on the real editor core and main window.
+#include "BenchRatio.h"
+#include "PageBenchFixture.h"
+
+#include "addons/maineditor/element/ElementAll.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using tollan_bench::kFrameSeconds;
+constexpr int kParts = 16;
+
+using ElementAllFixture = tollan_bench::PageBenchFixture<ElementAll>;
+
+ElementAllFixture& fixture() {
+    // Left to the process's end: the core's threads outlive a static's destructor order.
+    static ElementAllFixture* made = new ElementAllFixture([](ElementAll& page) { page.setPart(0); });
+    return *made;
+}
+
+void RenderElementAllPageBaseline(benchmark::State& state) {
+    ElementAllFixture& f = fixture();
+    tollan_bench::LoopClock clock(tollan_bench::LoopClock::Wall);
+    for (auto _ : state) {
+        f.page->render(&f.image);
+        benchmark::DoNotOptimize(f.image.constBits());
+    }
+    tollan_bench::recordBaseline(state, "render", clock);
+}
+BENCHMARK(RenderElementAllPageBaseline)->Unit(benchmark::kMillisecond);
+
+void SetPartAndRenderElementAllPage(benchmark::State& state) {
+    ElementAllFixture& f = fixture();
+    int part = 0;
+    tollan_bench::LoopClock clock(tollan_bench::LoopClock::Wall);
+    for (auto _ : state) {
+        part = (part + 1) % kParts;
+        f.page->setPart(part);
+        QCoreApplication::processEvents();
+        f.page->render(&f.image);
+        benchmark::DoNotOptimize(f.image.constBits());
+    }
+    const double seconds = clock.secondsPerIteration(state);
+    tollan_bench::setRatio(state, "render", clock);
+    state.counters["ratio_to_frame"] = seconds / kFrameSeconds;
+    if (f.page->part() < 0 || f.page->part() >= kParts) state.SkipWithError("the page left the parts");
+}
+BENCHMARK(SetPartAndRenderElementAllPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
