@@ -885,8 +885,10 @@ bool formGenReadJson(const QString& path, QJsonObject& object);
 bool formGenDerive(const QString& path, const QJsonObject& derived, QJsonObject& out, QString& error)
 {
     for (auto it = derived.begin(); it != derived.end(); ++it) {
-        if (it.key() != QLatin1String("derive") && it.key() != QLatin1String("replace") && it.key() != QLatin1String("comment")) {
-            error = QStringLiteral("%1: a deriving description holds only derive and replace, not %2").arg(path, it.key());
+        const QString key = it.key();
+        if (key != QLatin1String("derive") && key != QLatin1String("replace") && key != QLatin1String("comment")) {
+            error = QStringLiteral("%1: a deriving description holds only derive and replace, not %2")
+                        .arg(path, key);
             return false;
         }
     }
@@ -905,7 +907,9 @@ bool formGenDerive(const QString& path, const QJsonObject& derived, QJsonObject&
     for (const QJsonValue& item : list.toArray()) {
         const QJsonArray pair = item.toArray();
         if (pair.size() != 2 || pair.at(0).isNull() || pair.at(0).isObject()) {
-            error = QStringLiteral("%1: replacement %2 is no [from, to]").arg(path).arg(replacements.size() + 1);
+            error = QStringLiteral("%1: replacement %2 is no [from, to]")
+                        .arg(path)
+                        .arg(replacements.size() + 1);
             return false;
         }
         replacements.append({pair.at(0), pair.at(1)});
@@ -917,14 +921,18 @@ bool formGenDerive(const QString& path, const QJsonObject& derived, QJsonObject&
         return false;
     }
     if (base.contains(QStringLiteral("derive"))) {
-        error = QStringLiteral("%1: the base %2 derives itself; derive from a full description").arg(path, baseName);
+        error = QStringLiteral("%1: the base %2 derives itself; derive from a full description")
+                    .arg(path, baseName);
         return false;
     }
     QList<int> uses(replacements.size(), 0);
     out = formGenReplace(base, replacements, uses).toObject();
     for (int i = 0; i < uses.size(); ++i) {
         if (uses.at(i) == 0) {
-            error = QStringLiteral("%1: replacement %2 changes nothing in %3").arg(path).arg(i + 1).arg(baseName);
+            error = QStringLiteral("%1: replacement %2 changes nothing in %3")
+                        .arg(path)
+                        .arg(i + 1)
+                        .arg(baseName);
             return false;
         }
     }

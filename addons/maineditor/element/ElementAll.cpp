@@ -20,8 +20,8 @@ ElementAll::~ElementAll() = default;
 void ElementAll::setMemAPI(IMemAPI* memory) {
     CPartEditor_tollan::setMemAPI(memory);
     if (!memory || voicePanNotifier) return;
-    voicePanNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkMultiPartParam8/kVoicePanOnOff"),
-                                                      part(), SLOT(widgetShowHide()));
+    voicePanNotifier = CSimpleNotifier_tollan::Create(
+        *memory, this, QStringLiteral("FEkMultiPartParam8/kVoicePanOnOff"), part(), SLOT(widgetShowHide()));
     for (ElementAllParam* row : rows)
         row->setMemAPI(memory);
 }

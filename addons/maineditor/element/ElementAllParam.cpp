@@ -22,8 +22,8 @@ ElementAllParam::~ElementAllParam() {
 void ElementAllParam::setMemAPI(IMemAPI* memory) {
     if (!memory || memAPI) return;
     memAPI = memory;
-    waveSelectNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FCkVoiceElementParam8/kWaveSelect"),
-                                                        -1, SLOT(updateWave()));
+    waveSelectNotifier = CSimpleNotifier_tollan::Create(
+        *memory, this, QStringLiteral("FCkVoiceElementParam8/kWaveSelect"), -1, SLOT(updateWave()));
     waveNumberNotifier = CSimpleNotifier_tollan::Create(
         *memory, this, QStringLiteral("FCkVoiceElementParam16/kWaveNumber"), -1, SLOT(updateWave()));
     rewriteElementAddresses(this);
@@ -33,7 +33,8 @@ void ElementAllParam::rewriteElementAddresses(QObject* object) {
     if (auto* proxy = dynamic_cast<TMemProxy_tollan*>(object)) {
         const QString address = proxy->namedAddress();
         if (address.size() > 2 && address.startsWith(QLatin1String("FC")))
-            proxy->setNamedAddress(QStringLiteral("FE%1").arg(elementNumber, 2, 10, QLatin1Char('0')) + address.mid(2));
+            proxy->setNamedAddress(QStringLiteral("FE%1").arg(elementNumber, 2, 10, QLatin1Char('0')) +
+                                   address.mid(2));
     }
     const QObjectList children = object->children();
     for (QObject* child : children)
@@ -43,7 +44,8 @@ void ElementAllParam::rewriteElementAddresses(QObject* object) {
 void ElementAllParam::setPart(int part) {
     if (!memAPI) return;
     partNumber = part;
-    if (auto* core = dynamic_cast<VornIMemAPI_tollan*>(memAPI)) core->MAPI_assignServerPartElement(this, part, elementNumber);
+    if (auto* core = dynamic_cast<VornIMemAPI_tollan*>(memAPI))
+        core->MAPI_assignServerPartElement(this, part, elementNumber);
     updateWave();
 }
 
@@ -76,7 +78,8 @@ void ElementAllParam::updateWave() {
     labelWaveName->setText(parts.name);
     m_waveInfoText = QStringLiteral("Part%1 - Element%2\n").arg(partNumber + 1).arg(elementNumber + 1);
     m_waveInfoText += QStringLiteral("  ") + category + QLatin1Char('\n');
-    m_waveInfoText += QStringLiteral("  ") + bankName + QStringLiteral(" : ") + QString::number(number) + QLatin1Char('\n');
+    m_waveInfoText +=
+        QStringLiteral("  ") + bankName + QStringLiteral(" : ") + QString::number(number) + QLatin1Char('\n');
     m_waveInfoText += QStringLiteral("  ") + parts.name + QLatin1Char('\n');
     if (owner) owner->setParamInfoText(labelWaveLibrary, m_waveInfoText);
     labelWaveLibrary->update();

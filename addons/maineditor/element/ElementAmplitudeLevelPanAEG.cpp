@@ -6,7 +6,8 @@
 #include <initializer_list>
 
 ElementAmplitudeLevelPanAEG::ElementAmplitudeLevelPanAEG(MainEditorIEditorExtensions_tollan* owner)
-    : CElementEditor_tollan(owner), m_group(this, [this](int point) { voiceAmplitude->setSpotlight(point); }) {
+    : CElementEditor_tollan(owner),
+      m_group(this, [this](int point) { voiceAmplitude->setSpotlight(point); }) {
     setKeepOnReplace(true);
     setupUi(this);
 
@@ -42,7 +43,8 @@ void ElementAmplitudeLevelPanAEG::addSpotlightTarget(QWidget* control, int point
 }
 
 void ElementAmplitudeLevelPanAEG::addSpotlightPopupTarget(CPopupDial* dial, int point) {
-    m_group.addPopupTarget(dial, point, SLOT(targetPopupOpened(CPopupDial*)), SLOT(targetPopupClosed(CPopupDial*)));
+    m_group.addPopupTarget(dial, point, SLOT(targetPopupOpened(CPopupDial*)),
+                           SLOT(targetPopupClosed(CPopupDial*)));
 }
 
 void ElementAmplitudeLevelPanAEG::updateSpotlight() {
@@ -57,8 +59,8 @@ bool ElementAmplitudeLevelPanAEG::eventFilter(QObject* watched, QEvent* event) {
 void ElementAmplitudeLevelPanAEG::setMemAPI(IMemAPI* memory) {
     CElementEditor_tollan::setMemAPI(memory);
     if (!memory || voicePanNotifier) return;
-    voicePanNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkMultiPartParam8/kVoicePanOnOff"),
-                                                      part(), SLOT(widgetShowHide()));
+    voicePanNotifier = CSimpleNotifier_tollan::Create(
+        *memory, this, QStringLiteral("FEkMultiPartParam8/kVoicePanOnOff"), part(), SLOT(widgetShowHide()));
 }
 
 void ElementAmplitudeLevelPanAEG::setPartElement(int part, int element) {
@@ -87,10 +89,12 @@ void ElementAmplitudeLevelPanAEG::widgetShowHide() {
     };
     show({ampVelocityCurve, pixmapAmpCurve, textAmpVelocityCurve, ampOffset, textAmpOffset}, normal);
     show({levelkeyFollowGraph, levelKeyFollowSens, textLevelKeyFollowSensitivity}, normal);
-    show({ampPan, textAmpPan, ampAlternatePan, textAmpAlternatePan, ampRandomPan, textAmpRandomPan}, panShown);
+    show({ampPan, textAmpPan, ampAlternatePan, textAmpAlternatePan, ampRandomPan, textAmpRandomPan},
+         panShown);
     show({ampScallingPan, textAmpScallingPan}, panShown && normal);
     show({filterEG, pitchEG}, normal);
-    voiceAmplitude->setEnvelopeType(normal ? CEnvelopeEdit_tollan::EnvType(1) : CEnvelopeEdit_tollan::EnvType(4));
+    voiceAmplitude->setEnvelopeType(normal ? CEnvelopeEdit_tollan::EnvType(1)
+                                           : CEnvelopeEdit_tollan::EnvType(4));
     show({aegReleaseTime, textReleaseTime, aegInitLevel, textAegInitLevel, aegAttackLevel, textAegAttackLevel,
           aegDecay2Level, textAegDecay2Level, halfDamper},
          normal);

@@ -8,10 +8,14 @@ ElementAmplitudeScale::ElementAmplitudeScale(MainEditorIEditorExtensions_tollan*
     setupUi(this);
 
     // The four controls of a column edit the point the graph draws for it.
-    const std::array<CPopupDial*, 4> breakPoints = {ampBreakPoint1, ampBreakPoint2, ampBreakPoint3, ampBreakPoint4};
-    const std::array<QWidget*, 4> breakPointTexts = {textAmpBreakPoint1, textAmpBreakPoint2, textAmpBreakPoint3, textAmpBreakPoint4};
-    const std::array<CPopupDial*, 4> offsets = {ampBreakPointLevel1, ampBreakPointLevel2, ampBreakPointLevel3, ampBreakPointLevel4};
-    const std::array<QWidget*, 4> offsetTexts = {textAmpbreakPointLevel1, textAmpbreakPointLevel2, textAmpbreakPointLevel3, textAmpbreakPointLevel4};
+    const std::array<CPopupDial*, 4> breakPoints = {ampBreakPoint1, ampBreakPoint2, ampBreakPoint3,
+                                                    ampBreakPoint4};
+    const std::array<QWidget*, 4> breakPointTexts = {textAmpBreakPoint1, textAmpBreakPoint2,
+                                                     textAmpBreakPoint3, textAmpBreakPoint4};
+    const std::array<CPopupDial*, 4> offsets = {ampBreakPointLevel1, ampBreakPointLevel2, ampBreakPointLevel3,
+                                                ampBreakPointLevel4};
+    const std::array<QWidget*, 4> offsetTexts = {textAmpbreakPointLevel1, textAmpbreakPointLevel2,
+                                                 textAmpbreakPointLevel3, textAmpbreakPointLevel4};
     for (std::size_t column = 0; column < 4; ++column) {
         const int point = int(column);
         addSpotlightPopupTarget(breakPoints[column], point);
@@ -28,7 +32,8 @@ void ElementAmplitudeScale::addSpotlightTarget(QWidget* control, int point) {
 }
 
 void ElementAmplitudeScale::addSpotlightPopupTarget(CPopupDial* dial, int point) {
-    m_group.addPopupTarget(dial, point, SLOT(targetPopupOpened(CPopupDial*)), SLOT(targetPopupClosed(CPopupDial*)));
+    m_group.addPopupTarget(dial, point, SLOT(targetPopupOpened(CPopupDial*)),
+                           SLOT(targetPopupClosed(CPopupDial*)));
 }
 
 void ElementAmplitudeScale::updateSpotlight() {

@@ -9,9 +9,12 @@ ElementFilterScale::ElementFilterScale(MainEditorIEditorExtensions_tollan* owner
 
     // The four controls of a column edit the point the graph draws for it.
     const std::array<CPopupDial*, 4> breakPoints = {breakPoint1, breakPoint2, breakPoint3, breakPoint4};
-    const std::array<QWidget*, 4> breakPointTexts = {textBreakPoint1, textBreakPoint2, textBreakPoint3, textBreakPoint4};
-    const std::array<CPopupDial*, 4> offsets = {breakPointLevel1, breakPointLevel2, breakPointLevel3, breakPointLevel4};
-    const std::array<QWidget*, 4> offsetTexts = {textbreakPointLevel1, textbreakPointLevel2, textbreakPointLevel3, textbreakPointLevel4};
+    const std::array<QWidget*, 4> breakPointTexts = {textBreakPoint1, textBreakPoint2, textBreakPoint3,
+                                                     textBreakPoint4};
+    const std::array<CPopupDial*, 4> offsets = {breakPointLevel1, breakPointLevel2, breakPointLevel3,
+                                                breakPointLevel4};
+    const std::array<QWidget*, 4> offsetTexts = {textbreakPointLevel1, textbreakPointLevel2,
+                                                 textbreakPointLevel3, textbreakPointLevel4};
     for (std::size_t column = 0; column < 4; ++column) {
         const int point = int(column);
         addSpotlightPopupTarget(breakPoints[column], point);
@@ -28,7 +31,8 @@ void ElementFilterScale::addSpotlightTarget(QWidget* control, int point) {
 }
 
 void ElementFilterScale::addSpotlightPopupTarget(CPopupDial* dial, int point) {
-    m_group.addPopupTarget(dial, point, SLOT(targetPopupOpened(CPopupDial*)), SLOT(targetPopupClosed(CPopupDial*)));
+    m_group.addPopupTarget(dial, point, SLOT(targetPopupOpened(CPopupDial*)),
+                           SLOT(targetPopupClosed(CPopupDial*)));
 }
 
 void ElementFilterScale::updateSpotlight() {

@@ -170,7 +170,8 @@ const char kDeriveBase[] = R"j({"form": "Base", "size": [100, 50], "rows": [
      "texts": [["namedAddress", "FCkVoiceElementParam8/kFilterCutoffScalingOffset${N}"]]}]},
   {"name": "value", "class": "CTextSlider_tollan", "geometry": [5, 30, 29, 10],
    "settings": [["foregroundColor", [234, 113, 0]]],
-   "texts": [["formatLabel", "%.0f"], ["namedAddress", "FCkVoiceElementParam8/kFilterCutoffScalingOffset1"]]}]})j";
+   "texts": [["formatLabel", "%.0f"],
+             ["namedAddress", "FCkVoiceElementParam8/kFilterCutoffScalingOffset1"]]}]})j";
 
 } // namespace
 
@@ -184,7 +185,8 @@ TEST(FormGen, DerivedDescriptionGivesTheHeaderOfItsWrittenOutForm)
     ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Derived.json")), R"j({"derive": "Base", "replace": [
       ["Base", "Derived"],
       ["dial${N}", "ampDial${N}"],
-      ["FCkVoiceElementParam8/kFilterCutoffScalingOffset${N}", "FCkVoiceElementParam8/kLevelScalingOffset${N}"],
+      ["FCkVoiceElementParam8/kFilterCutoffScalingOffset${N}",
+       "FCkVoiceElementParam8/kLevelScalingOffset${N}"],
       ["FCkVoiceElementParam8/kFilterCutoffScalingOffset1", "FCkVoiceElementParam8/kLevelScalingOffset1"],
       [[234, 113, 0], [255, 0, 0]]]})j"));
     QTemporaryDir plainDir;
@@ -218,11 +220,13 @@ TEST(FormGen, DerivingDescriptionsThatDoNotFitAreRefused)
     };
     const Case cases[] = {
         {"replacement that changes nothing",
-         R"j({"derive": "Base", "replace": [["Base", "Derived"], ["dial${N}", "knob${N}"], ["noSuchValue", "x"]]})j",
+         R"j({"derive": "Base",
+              "replace": [["Base", "Derived"], ["dial${N}", "knob${N}"], ["noSuchValue", "x"]]})j",
          "replacement 3 changes nothing in Base"},
         {"base that derives itself", R"j({"derive": "Self", "replace": [["Self", "Derived"]]})j",
          "the base Self derives itself"},
-        {"missing base", R"j({"derive": "Nowhere", "replace": [["Nowhere", "Derived"]]})j", "cannot read the base"},
+        {"missing base", R"j({"derive": "Nowhere", "replace": [["Nowhere", "Derived"]]})j",
+         "cannot read the base"},
         {"rows beside the derivation",
          R"j({"derive": "Base", "replace": [["Base", "Derived"]], "rows": []})j",
          "holds only derive and replace, not rows"},
@@ -231,7 +235,8 @@ TEST(FormGen, DerivingDescriptionsThatDoNotFitAreRefused)
         {"no replacements", R"j({"derive": "Base", "replace": []})j", "replace is a list of [from, to]"},
         {"replacement that is no pair", R"j({"derive": "Base", "replace": [["Base"]]})j",
          "replacement 1 is no [from, to]"},
-        {"derived form keeps the base's name", R"j({"derive": "Base", "replace": [["dial${N}", "knob${N}"]]})j",
+        {"derived form keeps the base's name",
+         R"j({"derive": "Base", "replace": [["dial${N}", "knob${N}"]]})j",
          "the form Base must be described in Base.json"},
     };
     const QString styles = QStringLiteral(TOLLAN_FORMGEN_FIXTURES "/golden/styles.json");

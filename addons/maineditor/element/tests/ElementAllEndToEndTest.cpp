@@ -75,8 +75,11 @@ TEST_F(ElementAllEndToEndTest, ARowFollowsAndWritesItsElementOfThePagesPartOnly)
     EXPECT_EQ(row->dialLevel->value(), 77);
     EXPECT_TRUE(eventsUntil([&] { return row->textLevel->displayText() == QStringLiteral("77"); }))
         << row->textLevel->displayText().toStdString();
-    for (int element = 0; element < 8; ++element)
-        if (element != 4) EXPECT_NE(page->rows[std::size_t(element)]->dialLevel->value(), 77) << element;
+    for (int element = 0; element < 8; ++element) {
+        if (element != 4) {
+            EXPECT_NE(page->rows[std::size_t(element)]->dialLevel->value(), 77) << element;
+        }
+    }
 
     // From the dial to element 4 of part 3 and nowhere else.
     std::array<std::array<int, 8>, 3> before{};
@@ -87,7 +90,8 @@ TEST_F(ElementAllEndToEndTest, ARowFollowsAndWritesItsElementOfThePagesPartOnly)
     settle();
     for (int part = 2; part <= 4; ++part)
         for (int element = 0; element < 8; ++element) {
-            const int expected = part == 3 && element == 4 ? 90 : before[std::size_t(part - 2)][std::size_t(element)];
+            const int expected =
+                part == 3 && element == 4 ? 90 : before[std::size_t(part - 2)][std::size_t(element)];
             EXPECT_EQ(level(part, element), expected) << "part " << part << " element " << element;
         }
     EXPECT_EQ(row->textLevel->value(), 90);
@@ -121,7 +125,8 @@ TEST_F(ElementAllEndToEndTest, AnotherPartRebindsAllEightRowsWithTheirWaves) {
     // The page copy records all eight elements of the part, each under its own address.
     const QMap<QString, int> copy = pageCopy(page);
     for (int element = 0; element < 8; ++element)
-        EXPECT_EQ(copy.value(QStringLiteral("FE0%1kVoiceElementParam8/kElementLevel").arg(element), -1), 10 + element)
+        EXPECT_EQ(copy.value(QStringLiteral("FE0%1kVoiceElementParam8/kElementLevel").arg(element), -1),
+                  10 + element)
             << element;
     EXPECT_TRUE(copy.contains(QStringLiteral("FEkMultiPartParam8/kVoicePanOnOff")));
     for (auto it = copy.begin(); it != copy.end(); ++it)

@@ -26,14 +26,20 @@ using namespace element_test;
 
 namespace {
 
-const QStringList kRowMembers = QStringLiteral(
-    "saMode elmGroup openWaveLibraryElement labelWaveName labelWaveLibrary velocityLimit textLowVelocityLimit "
-    "textHighVelocityLimit noteLimit textLowNoteLimit textHighNoteLimit dialCoarseTune textCoarseTune dialFineTune "
-    "textFineTune dialFilterCutoff textFilterCutoff dialPan textPan dialLevel textLevel")
-                                    .split(QLatin1Char(' '));
+const QStringList kRowMembers =
+    QStringLiteral("saMode elmGroup openWaveLibraryElement labelWaveName labelWaveLibrary velocityLimit "
+                   "textLowVelocityLimit "
+                   "textHighVelocityLimit noteLimit textLowNoteLimit textHighNoteLimit dialCoarseTune "
+                   "textCoarseTune dialFineTune "
+                   "textFineTune dialFilterCutoff textFilterCutoff dialPan textPan dialLevel textLevel")
+        .split(QLatin1Char(' '));
 
-maineditor_test::EditorCore& editor() { return *shared().editor; }
-const VornIMemAPI_tollan* core() { return dynamic_cast<const VornIMemAPI_tollan*>(editor().core); }
+maineditor_test::EditorCore& editor() {
+    return *shared().editor;
+}
+const VornIMemAPI_tollan* core() {
+    return dynamic_cast<const VornIMemAPI_tollan*>(editor().core);
+}
 
 // Every proxy at or under the object with its address.
 void proxiesUnder(QObject* object, QList<TMemProxy_tollan*>& out) {
@@ -45,8 +51,9 @@ void proxiesUnder(QObject* object, QList<TMemProxy_tollan*>& out) {
 // The element switch of an element of a part, read through a notifier of its own.
 int elementAssign(QObject* holder, int part, int element) {
     CSimpleNotifier_tollan* notifier = CSimpleNotifier_tollan::Create(
-        *editor().core, holder, QStringLiteral("FE%1kVoiceElementParam8/kElementAssign").arg(element, 2, 10, QLatin1Char('0')),
-        part, SLOT(update()));
+        *editor().core, holder,
+        QStringLiteral("FE%1kVoiceElementParam8/kElementAssign").arg(element, 2, 10, QLatin1Char('0')), part,
+        SLOT(update()));
     const int value = editor().read(notifier->block, notifier->parameter, notifier->channel);
     delete notifier;
     return value;
@@ -54,11 +61,11 @@ int elementAssign(QObject* holder, int part, int element) {
 
 void pressButton(CPluralButtons_tollan* buttons, int index) {
     const QPoint at = buttons->buttonRects().at(index).center() - NS_Widgets_tollan::kPositionCorrection;
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(buttons->mapToGlobal(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(buttons->mapToGlobal(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(buttons, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(buttons->mapToGlobal(at)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(buttons->mapToGlobal(at)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(buttons, &release);
     settle();
 }
@@ -87,7 +94,9 @@ protected:
     QStringList panShownRows() const {
         QStringList shown;
         for (const ElementAllParam* row : page->rows)
-            shown << QStringLiteral("%1%2").arg(row->dialPan->isHidden() ? '-' : 'd').arg(row->textPan->isHidden() ? '-' : 't');
+            shown << QStringLiteral("%1%2")
+                         .arg(row->dialPan->isHidden() ? '-' : 'd')
+                         .arg(row->textPan->isHidden() ? '-' : 't');
         return shown;
     }
 
@@ -157,14 +166,19 @@ TEST_F(ElementAllTest, EachRowNamesItsOwnElementInEveryAddress) {
         }
         // 18 widgets with an address, the four handles of the twin sliders and the two notifiers.
         EXPECT_EQ(named, 24);
-        EXPECT_EQ(row->velocityLimit->lowSlider()->namedAddress(), own + QStringLiteral("kVoiceElementParam8/kVelocityLimitLow"));
-        EXPECT_EQ(row->noteLimit->highSlider()->namedAddress(), own + QStringLiteral("kVoiceElementParam8/kNoteLimitHigh"));
-        EXPECT_EQ(row->waveSelectNotifier->namedAddress(), own + QStringLiteral("kVoiceElementParam8/kWaveSelect"));
-        EXPECT_EQ(row->waveNumberNotifier->namedAddress(), own + QStringLiteral("kVoiceElementParam16/kWaveNumber"));
+        EXPECT_EQ(row->velocityLimit->lowSlider()->namedAddress(),
+                  own + QStringLiteral("kVoiceElementParam8/kVelocityLimitLow"));
+        EXPECT_EQ(row->noteLimit->highSlider()->namedAddress(),
+                  own + QStringLiteral("kVoiceElementParam8/kNoteLimitHigh"));
+        EXPECT_EQ(row->waveSelectNotifier->namedAddress(),
+                  own + QStringLiteral("kVoiceElementParam8/kWaveSelect"));
+        EXPECT_EQ(row->waveNumberNotifier->namedAddress(),
+                  own + QStringLiteral("kVoiceElementParam16/kWaveNumber"));
         EXPECT_TRUE(row->labelWaveLibrary->namedAddress().isEmpty());
     }
     EXPECT_EQ(page->rows[5]->dialPan->namedAddress(), QStringLiteral("FE05kVoiceElementParam8/kPan"));
-    EXPECT_EQ(page->rows[0]->textLevel->namedAddress(), QStringLiteral("FE00kVoiceElementParam8/kElementLevel"));
+    EXPECT_EQ(page->rows[0]->textLevel->namedAddress(),
+              QStringLiteral("FE00kVoiceElementParam8/kElementLevel"));
     EXPECT_EQ(page->rows[7]->saMode->namedAddress(), QStringLiteral("FE07kVoiceElementParam8/kSaMode"));
     // Bound to the page's part and each to its own element.
     for (int n = 1; n < 8; ++n) {
@@ -185,11 +199,9 @@ TEST(ElementAllWave, TheOscillatorPagesSplitTakesTheRowsWaveNamesApart) {
         QString category;
     };
     const Case cases[] = {
-        {"Piano", "Piano", QStringLiteral("--")},
-        {"12:x", "x", category0},
-        {"48:x", "x", category3},
-        {"", "", QStringLiteral("--")},
-        {"400:x", "x", QString()}, // no category 25: an empty line, not "--"
+        {"Piano", "Piano", QStringLiteral("--")}, {"12:x", "x", category0},  {"48:x", "x", category3},
+        {"", "", QStringLiteral("--")},           {"400:x", "x", QString()}, // no category 25: an empty line,
+                                                                             // not "--"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.full);
@@ -244,7 +256,8 @@ TEST_F(ElementAllTest, ButtonNSwitchesElementNOfThePagesPart) {
         const int other = elementAssign(page.get(), 3, n);
         pressButton(buttons, n);
         for (int e = 0; e < 8; ++e)
-            EXPECT_EQ(elementAssign(page.get(), 2, e), e == n ? int(before[std::size_t(e)] == 0) : before[std::size_t(e)])
+            EXPECT_EQ(elementAssign(page.get(), 2, e),
+                      e == n ? int(before[std::size_t(e)] == 0) : before[std::size_t(e)])
                 << e;
         EXPECT_EQ(elementAssign(page.get(), 3, n), other);
         pressButton(buttons, n);
@@ -262,10 +275,8 @@ TEST_F(ElementAllTest, PanControlsOfAllRowsFollowModeAndVoicePanSwitchAtOnce) {
         const QStringList& shown;
     };
     const Case cases[] = {
-        {"multi, switch off", 1, 0, none},
-        {"multi, switch on", 1, 1, all},
-        {"voice mode, switch off", 0, 0, all},
-        {"voice mode, switch on", 0, 1, all},
+        {"multi, switch off", 1, 0, none},       {"multi, switch on", 1, 1, all},
+        {"voice mode, switch off", 0, 0, all},   {"voice mode, switch on", 0, 1, all},
         {"multi again, switch off", 1, 0, none},
     };
     for (const Case& c : cases) {
@@ -302,7 +313,8 @@ TEST_F(ElementAllTest, RefreshReReadsEveryRowsWave) {
     for (ElementAllParam* row : page->rows) {
         QString full;
         const int bank = editor().read(row->waveSelectNotifier->block, row->waveSelectNotifier->parameter, 2);
-        const int number = editor().read(row->waveNumberNotifier->block, row->waveNumberNotifier->parameter, 2);
+        const int number =
+            editor().read(row->waveNumberNotifier->block, row->waveNumberNotifier->parameter, 2);
         if (FAILED(core()->MAPI_getWaveName(unsigned(bank), unsigned(number), &full))) full.clear();
         EXPECT_EQ(row->labelWaveName->text(), elementSplitWaveName(full).name) << row->elementNumber;
     }

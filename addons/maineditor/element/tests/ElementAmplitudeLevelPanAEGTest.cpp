@@ -19,16 +19,24 @@ using namespace element_test;
 
 namespace {
 
-const QStringList kAmplitudeMembers = QStringLiteral(
-    "ampElementLevel textAmpElementLevel ampVelocitySense textAmpVelocitySense ampVelocityCurve pixmapAmpCurve "
-    "textAmpVelocityCurve ampOffset textAmpOffset ampPan textAmpPan ampAlternatePan textAmpAlternatePan "
-    "ampRandomPan textAmpRandomPan ampScallingPan textAmpScallingPan levelkeyFollowGraph levelKeyFollowSens "
-    "textLevelKeyFollowSensitivity filterEG pitchEG voiceAmplitude aegAttackTime textAttackTime aegDecay1Time "
-    "textDecay1Time aegDecay2Time textDecay2Time aegReleaseTime textReleaseTime aegInitLevel textAegInitLevel "
-    "aegAttackLevel textAegAttackLevel aegDecay1Level textAegDecay1Level aegDecay2Level textAegDecay2Level "
-    "halfDamper aegSustainTime textAegSustainTime aegTimeVeloSense textAegTimeVeloSense aegTimeVelocitySegment "
-    "timeKeyFollowGraph timeCenterKey timeKeyFollowSens textTimeKeyFollowCenterNote textTimeKeyFollowSensitivity")
-                                         .split(QLatin1Char(' '));
+const QStringList kAmplitudeMembers =
+    QStringLiteral(
+        "ampElementLevel textAmpElementLevel ampVelocitySense textAmpVelocitySense ampVelocityCurve "
+        "pixmapAmpCurve "
+        "textAmpVelocityCurve ampOffset textAmpOffset ampPan textAmpPan ampAlternatePan textAmpAlternatePan "
+        "ampRandomPan textAmpRandomPan ampScallingPan textAmpScallingPan levelkeyFollowGraph "
+        "levelKeyFollowSens "
+        "textLevelKeyFollowSensitivity filterEG pitchEG voiceAmplitude aegAttackTime textAttackTime "
+        "aegDecay1Time "
+        "textDecay1Time aegDecay2Time textDecay2Time aegReleaseTime textReleaseTime aegInitLevel "
+        "textAegInitLevel "
+        "aegAttackLevel textAegAttackLevel aegDecay1Level textAegDecay1Level aegDecay2Level "
+        "textAegDecay2Level "
+        "halfDamper aegSustainTime textAegSustainTime aegTimeVeloSense textAegTimeVeloSense "
+        "aegTimeVelocitySegment "
+        "timeKeyFollowGraph timeCenterKey timeKeyFollowSens textTimeKeyFollowCenterNote "
+        "textTimeKeyFollowSensitivity")
+        .split(QLatin1Char(' '));
 
 class ElementAmplitudeLevelPanAEGTest : public ::testing::Test {
 protected:
@@ -66,9 +74,11 @@ protected:
     static void click(QWidget* widget) {
         const QPointF at = QRectF(widget->rect()).center();
         const QPointF global = widget->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &release);
         settle();
     }
@@ -99,8 +109,8 @@ TEST_F(ElementAmplitudeLevelPanAEGTest, FormHoldsItsFiftyWidgetsWithTheAmplitude
     const QString f = QStringLiteral("FCkVoiceElementParam8/");
     QStringList feg;
     QStringList peg;
-    for (const char* stage : {"HoldTime", "HoldLevel", "AttackTime", "AttackLevel", "Decay1Time", "Decay1Level",
-                              "Decay2Time", "Decay2Level", "ReleaseTime", "ReleaseLevel"}) {
+    for (const char* stage : {"HoldTime", "HoldLevel", "AttackTime", "AttackLevel", "Decay1Time",
+                              "Decay1Level", "Decay2Time", "Decay2Level", "ReleaseTime", "ReleaseLevel"}) {
         feg << f + QStringLiteral("kFeg") + QLatin1String(stage);
         peg << f + QStringLiteral("kPeg") + QLatin1String(stage);
     }
@@ -141,11 +151,11 @@ TEST_F(ElementAmplitudeLevelPanAEGTest, ADrumVoiceShowsItsSubsetAndANormalVoiceE
 
     page->setVoiceTypeFlag(true);
     EXPECT_EQ(shownOf(members()),
-              (QStringList{"ampElementLevel", "textAmpElementLevel", "ampVelocitySense", "textAmpVelocitySense",
-                           "ampPan", "textAmpPan", "ampAlternatePan", "textAmpAlternatePan", "ampRandomPan",
-                           "textAmpRandomPan", "voiceAmplitude", "aegAttackTime", "textAttackTime", "aegDecay1Time",
-                           "textDecay1Time", "aegDecay2Time", "textDecay2Time", "aegDecay1Level",
-                           "textAegDecay1Level"}));
+              (QStringList{"ampElementLevel", "textAmpElementLevel", "ampVelocitySense",
+                           "textAmpVelocitySense", "ampPan", "textAmpPan", "ampAlternatePan",
+                           "textAmpAlternatePan", "ampRandomPan", "textAmpRandomPan", "voiceAmplitude",
+                           "aegAttackTime", "textAttackTime", "aegDecay1Time", "textDecay1Time",
+                           "aegDecay2Time", "textDecay2Time", "aegDecay1Level", "textAegDecay1Level"}));
     EXPECT_EQ(page->voiceAmplitude->envelopeType(), CEnvelopeEdit_tollan::kDrumAmplitude);
 
     page->setVoiceTypeFlag(false);
@@ -154,8 +164,8 @@ TEST_F(ElementAmplitudeLevelPanAEGTest, ADrumVoiceShowsItsSubsetAndANormalVoiceE
 }
 
 TEST_F(ElementAmplitudeLevelPanAEGTest, PanControlsFollowTheVoicePanSwitchOutsideVoiceMode) {
-    const QStringList all = {"ampPan", "textAmpPan", "ampAlternatePan", "textAmpAlternatePan",
-                             "ampRandomPan", "textAmpRandomPan", "ampScallingPan", "textAmpScallingPan"};
+    const QStringList all = {"ampPan",       "textAmpPan",       "ampAlternatePan", "textAmpAlternatePan",
+                             "ampRandomPan", "textAmpRandomPan", "ampScallingPan",  "textAmpScallingPan"};
     const QStringList drum = all.mid(0, 6);
     struct Case {
         const char* name;
@@ -165,12 +175,9 @@ TEST_F(ElementAmplitudeLevelPanAEGTest, PanControlsFollowTheVoicePanSwitchOutsid
         QStringList shown;
     };
     const Case cases[] = {
-        {"multi, switch off", 1, false, 0, {}},
-        {"multi, switch on", 1, false, 1, all},
-        {"multi, drum, switch off", 1, true, 0, {}},
-        {"multi, drum, switch on", 1, true, 1, drum},
-        {"voice mode, switch off", 0, false, 0, all},
-        {"voice mode, drum, switch off", 0, true, 0, drum},
+        {"multi, switch off", 1, false, 0, {}},       {"multi, switch on", 1, false, 1, all},
+        {"multi, drum, switch off", 1, true, 0, {}},  {"multi, drum, switch on", 1, true, 1, drum},
+        {"voice mode, switch off", 0, false, 0, all}, {"voice mode, drum, switch off", 0, true, 0, drum},
         {"voice mode, switch on", 0, false, 1, all},
     };
     for (const Case& c : cases) {
@@ -191,11 +198,14 @@ TEST_F(ElementAmplitudeLevelPanAEGTest, PanControlsFollowTheVoicePanSwitchOutsid
 }
 
 TEST_F(ElementAmplitudeLevelPanAEGTest, TheHalfDamperShowsSustainTimeFromThePageByUndoAndFromTheModel) {
-    const auto sustainShown = [&] { return shownOf({page->aegSustainTime, page->textAegSustainTime}).size(); };
+    const auto sustainShown = [&] {
+        return shownOf({page->aegSustainTime, page->textAegSustainTime}).size();
+    };
     EXPECT_EQ(sustainShown(), 0);
     // From the page.
     click(page->halfDamper);
-    ASSERT_EQ(editor().read(page->halfDamper->block, page->halfDamper->parameter, page->halfDamper->channel), 1);
+    ASSERT_EQ(editor().read(page->halfDamper->block, page->halfDamper->parameter, page->halfDamper->channel),
+              1);
     EXPECT_EQ(sustainShown(), 2);
     EXPECT_EQ(page->voiceAmplitude->envelopeType(), CEnvelopeEdit_tollan::kAmplitudeHold);
     click(page->halfDamper);
@@ -234,8 +244,9 @@ TEST_F(ElementAmplitudeLevelPanAEGTest, ThePanTextShowsTheModelsTextAndTakesSign
     };
     for (const Typed& t : {Typed{"0", 64}, Typed{"-63", 1}, Typed{"20", 84}}) {
         SCOPED_TRACE(t.text);
-        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(text->mapToGlobal(QPoint(5, 5))),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5),
+                          QPointF(text->mapToGlobal(QPoint(5, 5))), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(text, &click);
         auto* box = text->findChild<QLineEdit*>();
         ASSERT_NE(box, nullptr);
@@ -254,12 +265,12 @@ TEST_F(ElementAmplitudeLevelPanAEGTest, EachEnvelopeControlLightsItsPoint) {
         int point;
     };
     const Target targets[] = {
-        {page->aegInitLevel, 0},   {page->textAegInitLevel, 0},   {page->aegAttackTime, 1},
-        {page->textAttackTime, 1}, {page->aegAttackLevel, 1},     {page->textAegAttackLevel, 1},
-        {page->aegDecay1Time, 2},  {page->textDecay1Time, 2},     {page->aegDecay1Level, 2},
-        {page->textAegDecay1Level, 2}, {page->aegDecay2Time, 3},  {page->textDecay2Time, 3},
-        {page->aegDecay2Level, 3}, {page->textAegDecay2Level, 3}, {page->aegReleaseTime, 4},
-        {page->textReleaseTime, 4}, {page->aegSustainTime, 5},    {page->textAegSustainTime, 5},
+        {page->aegInitLevel, 0},       {page->textAegInitLevel, 0},   {page->aegAttackTime, 1},
+        {page->textAttackTime, 1},     {page->aegAttackLevel, 1},     {page->textAegAttackLevel, 1},
+        {page->aegDecay1Time, 2},      {page->textDecay1Time, 2},     {page->aegDecay1Level, 2},
+        {page->textAegDecay1Level, 2}, {page->aegDecay2Time, 3},      {page->textDecay2Time, 3},
+        {page->aegDecay2Level, 3},     {page->textAegDecay2Level, 3}, {page->aegReleaseTime, 4},
+        {page->textReleaseTime, 4},    {page->aegSustainTime, 5},     {page->textAegSustainTime, 5},
     };
     EXPECT_EQ(page->targetPoints.size(), 18);
     for (const Target& t : targets) {
@@ -272,17 +283,20 @@ TEST_F(ElementAmplitudeLevelPanAEGTest, EachEnvelopeControlLightsItsPoint) {
         EXPECT_EQ(page->voiceAmplitude->spotlight(), -1);
     }
     // The level, pan and key-follow controls light nothing.
-    for (QWidget* none : {static_cast<QWidget*>(page->ampElementLevel), static_cast<QWidget*>(page->textAmpPan),
-                          static_cast<QWidget*>(page->timeCenterKey), static_cast<QWidget*>(page->aegTimeVeloSense)}) {
+    for (QWidget* none :
+         {static_cast<QWidget*>(page->ampElementLevel), static_cast<QWidget*>(page->textAmpPan),
+          static_cast<QWidget*>(page->timeCenterKey), static_cast<QWidget*>(page->aegTimeVeloSense)}) {
         enter(none, true);
         EXPECT_EQ(page->voiceAmplitude->spotlight(), -1) << none->objectName().toStdString();
         enter(none, false);
     }
     // An open pop-up wins over a hovered control.
-    ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "targetPopupOpened", Q_ARG(CPopupDial*, page->aegAttackTime)));
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(page.get(), "targetPopupOpened", Q_ARG(CPopupDial*, page->aegAttackTime)));
     enter(page->textAegDecay2Level, true);
     EXPECT_EQ(page->voiceAmplitude->spotlight(), 1);
-    ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "targetPopupClosed", Q_ARG(CPopupDial*, page->aegAttackTime)));
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(page.get(), "targetPopupClosed", Q_ARG(CPopupDial*, page->aegAttackTime)));
     EXPECT_EQ(page->voiceAmplitude->spotlight(), 3);
     enter(page->textAegDecay2Level, false);
     EXPECT_EQ(page->voiceAmplitude->spotlight(), -1);

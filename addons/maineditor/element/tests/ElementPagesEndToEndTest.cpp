@@ -60,7 +60,8 @@ TEST_F(ElementPagesEndToEndTest, TheOscillatorPageWritesSendsAndFollowsTheElemen
     TreeAndInfo* tree = Access::treeAndInfo(window);
     tree->setPart(0);
     tree->setElement(2);
-    EXPECT_EQ(tree->pageNames(), (QStringList{"General", "Arpeggio", "Control Set", "Oscillator", "Filter", "Amplitude", "Filter Scale", "Amplitude Scale", "Element All"}));
+    EXPECT_EQ(tree->pageNames(), (QStringList{"General", "Arpeggio", "Control Set", "Oscillator", "Filter",
+                                              "Amplitude", "Filter Scale", "Amplitude Scale", "Element All"}));
     ASSERT_TRUE(tree->choosePage(QStringLiteral("Oscillator")));
     auto* page = qobject_cast<ElementOscillatorPitch*>(Access::currentPage(window).data());
     ASSERT_NE(page, nullptr);

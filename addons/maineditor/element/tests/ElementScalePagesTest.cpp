@@ -71,9 +71,11 @@ void checkScaleForm(CElementEditor_tollan& page, const ScaleColumns& c, const Sc
     EXPECT_EQ(page.size(), QSize(515, 540));
     QStringList members = {QString::fromLatin1(f.graph)};
     for (int n = 1; n <= 4; ++n)
-        members << QLatin1String(f.breakPoint) + QString::number(n) << QLatin1String(f.breakPointText) + QString::number(n);
+        members << QLatin1String(f.breakPoint) + QString::number(n)
+                << QLatin1String(f.breakPointText) + QString::number(n);
     for (int n = 1; n <= 4; ++n)
-        members << QLatin1String(f.offset) + QString::number(n) << QLatin1String(f.offsetText) + QString::number(n);
+        members << QLatin1String(f.offset) + QString::number(n)
+                << QLatin1String(f.offsetText) + QString::number(n);
     EXPECT_EQ(namedChildren(&page, members), members);
     EXPECT_EQ(members.size(), 17);
 
@@ -150,27 +152,27 @@ TEST_F(ElementScalePagesTest, TheAmplitudeFormIsTheFilterFormWithItsNamesAddress
                    {"ElementFilterScale", "scaleGraph", "breakPoint", "textBreakPoint", "breakPointLevel",
                     "textbreakPointLevel", "kFilterCutoffScaling", QColor(234, 113, 0)});
     checkScaleForm(freshAmplitude, columnsOf(freshAmplitude),
-                   {"ElementAmplitudeScale", "ampScaleGraph", "ampBreakPoint", "textAmpBreakPoint", "ampBreakPointLevel",
-                    "textAmpbreakPointLevel", "kLevelScaling", QColor(255, 0, 0)});
+                   {"ElementAmplitudeScale", "ampScaleGraph", "ampBreakPoint", "textAmpBreakPoint",
+                    "ampBreakPointLevel", "textAmpbreakPointLevel", "kLevelScaling", QColor(255, 0, 0)});
 }
 
 TEST_F(ElementScalePagesTest, TheFourControlsOfAColumnLightItsPoint) {
-    onBothPages(*filter, *amplitude, [](const ScaleColumns& c, const int& lit, const QHash<QWidget*, int>& targets) {
-                    EXPECT_EQ(targets.size(), 16);
-                    for (std::size_t i = 0; i < 4; ++i) {
-                        for (QWidget* control : {static_cast<QWidget*>(c.breakPoints[i]),
-                                                 static_cast<QWidget*>(c.breakPointTexts[i]),
-                                                 static_cast<QWidget*>(c.offsets[i]),
-                                                 static_cast<QWidget*>(c.offsetTexts[i])}) {
-                            SCOPED_TRACE(control->objectName().toStdString());
-                            hover(control, true);
-                            EXPECT_EQ(lit, int(i));
-                            EXPECT_EQ(c.graph->spotlight(), int(i));
-                            hover(control, false);
-                            EXPECT_EQ(c.graph->spotlight(), -1);
-                        }
-                    }
-                });
+    onBothPages(
+        *filter, *amplitude, [](const ScaleColumns& c, const int& lit, const QHash<QWidget*, int>& targets) {
+            EXPECT_EQ(targets.size(), 16);
+            for (std::size_t i = 0; i < 4; ++i) {
+                for (QWidget* control :
+                     {static_cast<QWidget*>(c.breakPoints[i]), static_cast<QWidget*>(c.breakPointTexts[i]),
+                      static_cast<QWidget*>(c.offsets[i]), static_cast<QWidget*>(c.offsetTexts[i])}) {
+                    SCOPED_TRACE(control->objectName().toStdString());
+                    hover(control, true);
+                    EXPECT_EQ(lit, int(i));
+                    EXPECT_EQ(c.graph->spotlight(), int(i));
+                    hover(control, false);
+                    EXPECT_EQ(c.graph->spotlight(), -1);
+                }
+            }
+        });
     // Hovering the third offset text lights point 2.
     hover(filter->textbreakPointLevel3, true);
     EXPECT_EQ(filter->scaleGraph->spotlight(), 2);
@@ -179,14 +181,16 @@ TEST_F(ElementScalePagesTest, TheFourControlsOfAColumnLightItsPoint) {
 
 TEST_F(ElementScalePagesTest, AnOpenPopupKeepsItsPointLitAndTheSamePointCallsTheGraphOnce) {
     // The first break point's pop-up keeps point 0 while other controls are hovered.
-    ASSERT_TRUE(QMetaObject::invokeMethod(filter.get(), "targetPopupOpened", Q_ARG(CPopupDial*, filter->breakPoint1)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(filter.get(), "targetPopupOpened",
+                                          Q_ARG(CPopupDial*, filter->breakPoint1)));
     EXPECT_EQ(filter->scaleGraph->spotlight(), 0);
-    for (QWidget* other : {static_cast<QWidget*>(filter->textbreakPointLevel3),
-                           static_cast<QWidget*>(filter->breakPoint4)}) {
+    for (QWidget* other :
+         {static_cast<QWidget*>(filter->textbreakPointLevel3), static_cast<QWidget*>(filter->breakPoint4)}) {
         hover(other, true);
         EXPECT_EQ(filter->scaleGraph->spotlight(), 0) << other->objectName().toStdString();
     }
-    ASSERT_TRUE(QMetaObject::invokeMethod(filter.get(), "targetPopupClosed", Q_ARG(CPopupDial*, filter->breakPoint1)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(filter.get(), "targetPopupClosed",
+                                          Q_ARG(CPopupDial*, filter->breakPoint1)));
     EXPECT_EQ(filter->scaleGraph->spotlight(), 3); // the last one hovered
     hover(filter->breakPoint4, false);
     hover(filter->textbreakPointLevel3, false);
@@ -229,8 +233,9 @@ TEST_F(ElementScalePagesTest, ABreakPointTypedAsANoteNameInAnyCaseAndSpacingSele
         SCOPED_TRACE(entry.toStdString());
         writeBound(text, target - 5);
         ASSERT_EQ(editor().read(text->block, text->parameter, text->channel), target - 5);
-        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(text->mapToGlobal(QPoint(5, 5))),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5),
+                          QPointF(text->mapToGlobal(QPoint(5, 5))), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(text, &click);
         auto* box = text->findChild<QLineEdit*>();
         ASSERT_NE(box, nullptr);

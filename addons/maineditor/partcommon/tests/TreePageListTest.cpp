@@ -39,11 +39,13 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
         std::function<void(TreeAndInfo&)> show;
         QStringList pages;
     };
+    const QStringList partPages = {"General",   "Arpeggio",     "Control Set",     "Oscillator", "Filter",
+                                   "Amplitude", "Filter Scale", "Amplitude Scale", "Element All"};
     const Case cases[] = {
-        {"part", [](TreeAndInfo& t) { t.setPart(3); }, {"General", "Arpeggio", "Control Set", "Oscillator", "Filter", "Amplitude", "Filter Scale", "Amplitude Scale", "Element All"}},
+        {"part", [](TreeAndInfo& t) { t.setPart(3); }, partPages},
         {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); }, {}},
         {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {}},
-        {"part again", [](TreeAndInfo& t) { t.setPart(0); }, {"General", "Arpeggio", "Control Set", "Oscillator", "Filter", "Amplitude", "Filter Scale", "Amplitude Scale", "Element All"}},
+        {"part again", [](TreeAndInfo& t) { t.setPart(0); }, partPages},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
