@@ -20,9 +20,10 @@
 //   "connections": [{"sender", "signal", "receiver", "slot"}] (a row's name or "page", signatures as
 //     SIGNAL and SLOT take them).
 // A description may instead derive from another of its folder, when its form is that one with a few
-// values changed: {"derive": "<Other>", "replace": [[from, to], ...]} and nothing else. Every value of
-// <Other>.json equal to a from (a whole string, number or array; keys are never changed) becomes its
-// to; a replacement that changes nothing is refused, and so is a base that derives itself.
+// values changed: {"derive": "<Other>", "replace": [[from, to], ...]}, a "comment" at most besides.
+// Every value of <Other>.json equal to a from (a whole string, number or array; keys are never
+// changed) becomes its to; a replacement that changes nothing is refused, and so is a base that
+// derives itself.
 // Values by the class table's type: int, bool, double, string, image (":/img/" + a manifest path),
 // color [r, g, b(, a)], rect [l, t, w, h], point [x, y], size [w, h], font (as the form's),
 // enum:<Type> or flags:<Type> (a Qt value, or an enumerator's name for enums).

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMouseEvent>
 
 using namespace element_test;
@@ -371,4 +372,35 @@ TEST(ElementAllBeforeMemory, RowsAndPageDoNothingBeforeTheirMemory) {
         EXPECT_EQ(row->partNumber, 4);
         EXPECT_TRUE(row->waveInfoText().startsWith(QStringLiteral("Part5 - ")));
     }
+}
+
+// The pictures of the new pages are there, at the sizes their widgets draw them.
+TEST(ElementPagesImages, TheNewPagesPicturesHaveTheirSizes) {
+    startShared();
+    struct Case {
+        const char* path;
+        QSize size;
+        int frames;
+    };
+    const Case cases[] = {
+        {"editor/nbqe_bak_amp.png", {515, 540}, 1},
+        {"editor/nbqe_bak_filter_scale.png", {515, 540}, 1},
+        {"editor/nbqe_bak_amp_scale.png", {515, 540}, 1},
+        {"editor/nbqe_bak_efc_elementall.png", {515, 540}, 1},
+        {"editor/nbqe_nsw_efc_element.png", {9, 18}, 2},
+        {"editor/nbqe_bak_wav_select_s.png", {123, 11}, 1},
+        {"editor/nbqe_txt_curve.png", {59, 155}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QImage image(QStringLiteral(":/img/") + QString::fromLatin1(c.path));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), c.size);
+        // Each frame starts with the generator's mark of its index.
+        EXPECT_EQ(image.pixelColor(0, (c.frames - 1) * (c.size.height() / c.frames)),
+                  QColor(c.frames - 1, 0, 165, 255));
+    }
+    // The filter and amplitude scale pages are told apart by their backgrounds.
+    EXPECT_NE(QImage(QStringLiteral(":/img/editor/nbqe_bak_filter_scale.png")),
+              QImage(QStringLiteral(":/img/editor/nbqe_bak_amp_scale.png")));
 }
