@@ -1,10 +1,12 @@
 #include "addons/maineditor/tree/TreeAndInfo.h"
 
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
+#include "addons/maineditor/element/ElementLFOEQ.h"
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
 #include "addons/maineditor/partcommon/PartCommonControlSet.h"
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
+#include "addons/maineditor/partcommon/PartCommonLFO.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
@@ -66,6 +68,18 @@ const QString& treeAndInfoControlSetPage()
     return name;
 }
 
+const QString& treeAndInfoLfoPage()
+{
+    static const QString name = QStringLiteral("LFO");
+    return name;
+}
+
+const QString& treeAndInfoElementLfoPage()
+{
+    static const QString name = QStringLiteral("LFO/EQ");
+    return name;
+}
+
 } // namespace
 
 TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -96,6 +110,8 @@ TreeAndInfo::~TreeAndInfo()
     delete m_controlSetPage.data();
     delete m_oscillatorPage.data();
     delete m_filterPage.data();
+    delete m_lfoPage.data();
+    delete m_elementLfoPage.data();
 }
 
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
@@ -105,7 +121,8 @@ void TreeAndInfo::setMemAPI(IMemAPI* memory)
 
 void TreeAndInfo::refreshPages()
 {
-    for (CEditor* page : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data()})
+    for (CEditor* page : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data(), m_lfoPage.data(),
+                          m_elementLfoPage.data()})
         if (page)
             page->refresh();
     if (m_oscillatorPage)
@@ -118,8 +135,9 @@ void TreeAndInfo::refreshPages()
 QStringList TreeAndInfo::pageNames() const
 {
     if (m_shownTree == kTreeAndInfoPartTree)
-        return {treeAndInfoGeneralPage(), treeAndInfoArpeggioPage(), treeAndInfoControlSetPage(),
-                treeAndInfoOscillatorPage(), treeAndInfoFilterPage()};
+        return {treeAndInfoGeneralPage(),    treeAndInfoArpeggioPage(),   treeAndInfoControlSetPage(),
+                treeAndInfoLfoPage(),        treeAndInfoOscillatorPage(), treeAndInfoFilterPage(),
+                treeAndInfoElementLfoPage()};
     return {};
 }
 
@@ -148,6 +166,10 @@ bool TreeAndInfo::choosePage(const QString& name)
         return choosePartPage<PartCommonArpeggiator>(m_arpeggioPage);
     if (name == treeAndInfoControlSetPage())
         return choosePartPage<PartCommonControlSet>(m_controlSetPage);
+    if (name == treeAndInfoLfoPage())
+        return choosePartPage<PartCommonLFO>(m_lfoPage);
+    if (name == treeAndInfoElementLfoPage())
+        return chooseElementPage<ElementLFOEQ>(m_elementLfoPage);
     return choosePartPage<PartCommonGeneral>(m_generalPage);
 }
 
@@ -189,7 +211,7 @@ void TreeAndInfo::setElement(int element)
 {
     m_element = element;
     // Made element pages follow the element, as the tree's pages will.
-    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data()})
+    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data(), m_elementLfoPage.data()})
         if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->element() != element)
             page->setPartElement(m_part, element);
 }
@@ -239,12 +261,12 @@ void TreeAndInfo::setPart(int part)
     m_part = part;
     showTree(kTreeAndInfoPartTree);
     // A made page follows the part, as the tree's pages will.
-    for (CEditor* made : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data()})
+    for (CEditor* made : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data(), m_lfoPage.data()})
         if (auto* page = qobject_cast<CPartEditor_tollan*>(made); page && page->part() != part) {
             page->setPart(part);
             page->setVoiceTypeFlag(partIsDrumVoice());
         }
-    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data()})
+    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data(), m_elementLfoPage.data()})
         if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->part() != part) {
             page->setPartElement(part, m_element);
             page->setVoiceTypeFlag(partIsDrumVoice());

@@ -100,5 +100,7 @@ private:
     QPointer<CEditor> m_controlSetPage;
     QPointer<CEditor> m_oscillatorPage;
     QPointer<CEditor> m_filterPage;
+    QPointer<CEditor> m_lfoPage;
+    QPointer<CEditor> m_elementLfoPage;
     int m_element = 0;
 };

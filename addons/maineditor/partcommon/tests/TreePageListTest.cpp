@@ -40,10 +40,14 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
         QStringList pages;
     };
     const Case cases[] = {
-        {"part", [](TreeAndInfo& t) { t.setPart(3); }, {"General", "Arpeggio", "Control Set", "Oscillator", "Filter"}},
+        {"part",
+         [](TreeAndInfo& t) { t.setPart(3); },
+         {"General", "Arpeggio", "Control Set", "LFO", "Oscillator", "Filter", "LFO/EQ"}},
         {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); }, {}},
         {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {}},
-        {"part again", [](TreeAndInfo& t) { t.setPart(0); }, {"General", "Arpeggio", "Control Set", "Oscillator", "Filter"}},
+        {"part again",
+         [](TreeAndInfo& t) { t.setPart(0); },
+         {"General", "Arpeggio", "Control Set", "LFO", "Oscillator", "Filter", "LFO/EQ"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +113,9 @@ TEST_F(TreePageListTest, EachPartPageIsMadeOnceForThePart) {
     };
     const Case cases[] = {{"General", "PartCommonGeneral"},
                           {"Arpeggio", "PartCommonArpeggiator"},
-                          {"Control Set", "PartCommonControlSet"}};
+                          {"Control Set", "PartCommonControlSet"},
+                          {"LFO", "PartCommonLFO"},
+                          {"LFO/EQ", "ElementLFOEQ"}};
     QList<QWidget*> made;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +129,7 @@ TEST_F(TreePageListTest, EachPartPageIsMadeOnceForThePart) {
     }
     // Chosen again after a part change: the same objects, on the new part.
     tree->setPart(5);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < int(std::size(cases)); ++i) {
         ASSERT_TRUE(tree->choosePage(QString::fromLatin1(cases[i].name)));
         EXPECT_EQ(Access::currentPage(window).data(), made[i]);
         EXPECT_EQ(qobject_cast<CPartEditor_tollan*>(made[i])->part(), 5);
