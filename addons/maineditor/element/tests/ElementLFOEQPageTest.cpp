@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QMouseEvent>
 
 using namespace element_test;
 
@@ -142,6 +143,36 @@ TEST_F(ElementLFOEQPageTest, PointingAtTheSecondBandsHandleShowsItsMarkerWhenNot
     EXPECT_EQ(page->bandMarker->geometry().topLeft(), QPoint(446, 363));
     EXPECT_EQ(page->eqSpotlightPoint, -1);
     ASSERT_TRUE(QMetaObject::invokeMethod(page->c2BandEqCurve, "mouseOnHandle", Q_ARG(int, -1)));
+    EXPECT_TRUE(page->bandMarker->isHidden());
+}
+
+TEST_F(ElementLFOEQPageTest, APointerOnTheSecondBandsHandleShowsItsMarker) {
+    writeBound(page->eqType, 0);
+    CEqCurve_tollan* curve = page->c2BandEqCurve;
+    curve->resize(curve->size());
+    // Find the second band's handle the way a pointer does.
+    QPoint handle(-1, -1);
+    for (int y = 0; y < curve->height() && handle.x() < 0; ++y)
+        for (int x = 0; x < curve->width(); ++x) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(x, y), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(curve, &move);
+            if (curve->currentBand() == 1) {
+                handle = QPoint(x, y);
+                break;
+            }
+        }
+    ASSERT_GE(handle.x(), 0);
+    // The curve names the band under the pointer when it paints with nothing lit.
+    curve->grab();
+    EXPECT_FALSE(page->bandMarker->isHidden());
+    EXPECT_EQ(page->bandMarker->geometry(), QRect(446, 363, 5, 5));
+    EXPECT_EQ(page->eqSpotlightPoint, -1);
+    QMouseEvent away(QEvent::MouseMove, QPointF(0, 0), QPointF(0, 0), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(curve, &away);
+    ASSERT_EQ(curve->currentBand(), -1);
+    curve->grab();
     EXPECT_TRUE(page->bandMarker->isHidden());
 }
 
