@@ -246,3 +246,25 @@ TEST_F(ElementLFOEQPageTest, ThePageJoinsTheTreeAndFollowsItsElement) {
     tree->setElement(0);
     tree->setPart(0);
 }
+
+TEST_F(ElementLFOEQPageTest, ItsSlotsComeInTheirOrder) {
+    const QMetaObject* meta = page->metaObject();
+    EXPECT_STREQ(meta->className(), "ElementLFOEQ");
+    const char* const slotNames[] = {"widgetShowHide()",
+                                     "updateVoiceType()",
+                                     "showStateHandle(int)",
+                                     "targetLFOPopupOpened(CPopupDial*)",
+                                     "targetLFOPopupClosed(CPopupDial*)",
+                                     "targetEQPopupOpened(CPopupDial*)",
+                                     "targetEQPopupClosed(CPopupDial*)"};
+    int previous = meta->methodOffset() - 1;
+    for (const char* slot : slotNames) {
+        const int index = meta->indexOfSlot(slot);
+        EXPECT_GT(index, previous) << slot;
+        previous = index;
+    }
+    EXPECT_EQ(meta->methodCount() - meta->methodOffset(), 7);
+    EXPECT_TRUE(page->keepOnReplace());
+    EXPECT_TRUE(page->bandMarker->isHidden());
+    EXPECT_EQ(page->bandMarker->geometry(), QRect(0, 0, 5, 5));
+}

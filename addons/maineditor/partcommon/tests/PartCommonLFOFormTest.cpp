@@ -168,3 +168,18 @@ TEST(PartCommonLFOForm, EveryWaveAndTemplateImageIsInTheManifestAndCompiledIn) {
         EXPECT_EQ(QPixmap(QStringLiteral(":/img/") + image.path).size(), image.size);
     }
 }
+
+TEST(PartCommonLFOForm, TheFormGivesTheStepSlidersTheirSixteenStepsInOrder) {
+    PartCommonLFOFormFrame page;
+    EXPECT_EQ(page.userLfo->geometry(), QRect(34, 368, 465, 133));
+    EXPECT_TRUE(page.userLfo->flipValues());
+    EXPECT_EQ(page.userLfo->minValue(), 0);
+    EXPECT_EQ(page.userLfo->maxValue(), 127);
+    QStringList steps;
+    for (CSimpleNotifier_tollan* notifier : page.userLfo->notifiers())
+        steps << notifier->namedAddress();
+    ASSERT_EQ(steps.size(), 16);
+    EXPECT_EQ(steps.first(), QStringLiteral("FEkVoiceCommonParam8/kUserWaveStepValue1"));
+    EXPECT_EQ(steps.last(), QStringLiteral("FEkVoiceCommonParam8/kUserWaveStepValue16"));
+    EXPECT_EQ(page.textUserLFO7->namedAddress(), QStringLiteral("FEkVoiceCommonParam8/kUserWaveStepValue7"));
+}

@@ -370,3 +370,17 @@ TEST_F(PartCommonLFOPageTest, TheTemplatesNameThemselvesInTheInformationPanelUnt
     for (TMemProxy_tollan* button : buttons)
         EXPECT_FALSE(Access::paramInfoTexts(window).contains(button));
 }
+
+TEST_F(PartCommonLFOPageTest, ItsSlotsAreTheOnesTheNotifiersAndDialsCallByName) {
+    const QMetaObject* meta = page->metaObject();
+    EXPECT_STREQ(meta->className(), "PartCommonLFO");
+    for (const char* slot : {"widgetShowHide()", "updateVoiceType()", "updateInsertionParam()",
+                             "targetPopupOpened(CPopupDial*)", "targetPopupClosed(CPopupDial*)"})
+        EXPECT_GE(meta->indexOfSlot(slot), meta->methodOffset()) << slot;
+    EXPECT_LT(meta->indexOfSlot("updateInsertionParam()"),
+              meta->indexOfSlot("targetPopupOpened(CPopupDial*)"));
+    EXPECT_EQ(meta->methodCount() - meta->methodOffset(), 5);
+    EXPECT_TRUE(page->keepOnReplace());
+    EXPECT_TRUE(page->copyExcludeList().isEmpty());
+    EXPECT_TRUE(page->pasteExcludeList().isEmpty());
+}
