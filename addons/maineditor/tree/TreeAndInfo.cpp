@@ -5,10 +5,12 @@
 #include "addons/maineditor/element/ElementAmplitudeScale.h"
 #include "addons/maineditor/element/ElementFilterScale.h"
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
+#include "addons/maineditor/element/ElementLFOEQ.h"
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
 #include "addons/maineditor/partcommon/PartCommonControlSet.h"
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
+#include "addons/maineditor/partcommon/PartCommonLFO.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
@@ -94,6 +96,18 @@ const QString& treeAndInfoElementAllPage()
     return name;
 }
 
+const QString& treeAndInfoLfoPage()
+{
+    static const QString name = QStringLiteral("LFO");
+    return name;
+}
+
+const QString& treeAndInfoElementLfoPage()
+{
+    static const QString name = QStringLiteral("LFO/EQ");
+    return name;
+}
+
 } // namespace
 
 TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -128,6 +142,8 @@ TreeAndInfo::~TreeAndInfo()
     delete m_filterScalePage.data();
     delete m_amplitudeScalePage.data();
     delete m_elementAllPage.data();
+    delete m_lfoPage.data();
+    delete m_elementLfoPage.data();
 }
 
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
@@ -137,7 +153,8 @@ void TreeAndInfo::setMemAPI(IMemAPI* memory)
 
 void TreeAndInfo::refreshPages()
 {
-    for (CEditor* page : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data()})
+    for (CEditor* page : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data(), m_lfoPage.data(),
+                          m_elementLfoPage.data()})
         if (page)
             page->refresh();
     if (m_oscillatorPage)
@@ -154,9 +171,10 @@ void TreeAndInfo::refreshPages()
 QStringList TreeAndInfo::pageNames() const
 {
     if (m_shownTree == kTreeAndInfoPartTree)
-        return {treeAndInfoGeneralPage(), treeAndInfoArpeggioPage(), treeAndInfoControlSetPage(),
-                treeAndInfoOscillatorPage(), treeAndInfoFilterPage(), treeAndInfoAmplitudePage(),
-                treeAndInfoFilterScalePage(), treeAndInfoAmplitudeScalePage(), treeAndInfoElementAllPage()};
+        return {treeAndInfoGeneralPage(),        treeAndInfoArpeggioPage(),       treeAndInfoControlSetPage(),
+                treeAndInfoLfoPage(),            treeAndInfoOscillatorPage(),     treeAndInfoFilterPage(),
+                treeAndInfoAmplitudePage(),      treeAndInfoFilterScalePage(),    treeAndInfoAmplitudeScalePage(),
+                treeAndInfoElementLfoPage(),     treeAndInfoElementAllPage()};
     return {};
 }
 
@@ -193,6 +211,10 @@ bool TreeAndInfo::choosePage(const QString& name)
         return choosePartPage<PartCommonArpeggiator>(m_arpeggioPage);
     if (name == treeAndInfoControlSetPage())
         return choosePartPage<PartCommonControlSet>(m_controlSetPage);
+    if (name == treeAndInfoLfoPage())
+        return choosePartPage<PartCommonLFO>(m_lfoPage);
+    if (name == treeAndInfoElementLfoPage())
+        return chooseElementPage<ElementLFOEQ>(m_elementLfoPage);
     return choosePartPage<PartCommonGeneral>(m_generalPage);
 }
 
@@ -235,7 +257,7 @@ void TreeAndInfo::setElement(int element)
     m_element = element;
     // Made element pages follow the element, as the tree's pages will.
     for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data(), m_amplitudePage.data(),
-                          m_filterScalePage.data(), m_amplitudeScalePage.data()})
+                          m_filterScalePage.data(), m_amplitudeScalePage.data(), m_elementLfoPage.data()})
         if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->element() != element)
             page->setPartElement(m_part, element);
 }
@@ -285,14 +307,14 @@ void TreeAndInfo::setPart(int part)
     m_part = part;
     showTree(kTreeAndInfoPartTree);
     // A made page follows the part, as the tree's pages will.
-    for (CEditor* made : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data(),
+    for (CEditor* made : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data(), m_lfoPage.data(),
                           m_elementAllPage.data()})
         if (auto* page = qobject_cast<CPartEditor_tollan*>(made); page && page->part() != part) {
             page->setPart(part);
             page->setVoiceTypeFlag(partIsDrumVoice());
         }
     for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data(), m_amplitudePage.data(),
-                          m_filterScalePage.data(), m_amplitudeScalePage.data()})
+                          m_filterScalePage.data(), m_amplitudeScalePage.data(), m_elementLfoPage.data()})
         if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->part() != part) {
             page->setPartElement(part, m_element);
             page->setVoiceTypeFlag(partIsDrumVoice());

@@ -104,5 +104,7 @@ private:
     QPointer<CEditor> m_filterScalePage;
     QPointer<CEditor> m_amplitudeScalePage;
     QPointer<CEditor> m_elementAllPage;
+    QPointer<CEditor> m_lfoPage;
+    QPointer<CEditor> m_elementLfoPage;
     int m_element = 0;
 };

@@ -60,8 +60,9 @@ TEST_F(ElementPagesEndToEndTest, TheOscillatorPageWritesSendsAndFollowsTheElemen
     TreeAndInfo* tree = Access::treeAndInfo(window);
     tree->setPart(0);
     tree->setElement(2);
-    EXPECT_EQ(tree->pageNames(), (QStringList{"General", "Arpeggio", "Control Set", "Oscillator", "Filter",
-                                              "Amplitude", "Filter Scale", "Amplitude Scale", "Element All"}));
+    EXPECT_EQ(tree->pageNames(), (QStringList{"General", "Arpeggio", "Control Set", "LFO", "Oscillator", "Filter",
+                                              "Amplitude", "Filter Scale", "Amplitude Scale", "LFO/EQ",
+                                              "Element All"}));
     ASSERT_TRUE(tree->choosePage(QStringLiteral("Oscillator")));
     auto* page = qobject_cast<ElementOscillatorPitch*>(Access::currentPage(window).data());
     ASSERT_NE(page, nullptr);
@@ -85,8 +86,8 @@ TEST_F(ElementPagesEndToEndTest, TheOscillatorPageWritesSendsAndFollowsTheElemen
 
     // The value text drops the unit the model's text ends in.
     QString display;
-    ASSERT_EQ(editor().core->MAPI_getDisplayStringForValue(short(coarse->channel), 0, &display, nullptr, 70, 0,
-                                                           coarse->block, coarse->parameter),
+    ASSERT_EQ(editor().core->MAPI_getDisplayStringForValue(short(coarse->channel), 0, &display, nullptr, 70,
+                                                           0, coarse->block, coarse->parameter),
               S_OK);
     ASSERT_TRUE(display.endsWith(QStringLiteral("semi"))) << display.toStdString();
     display.chop(4);

@@ -39,8 +39,8 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
         std::function<void(TreeAndInfo&)> show;
         QStringList pages;
     };
-    const QStringList partPages = {"General",   "Arpeggio",     "Control Set",     "Oscillator", "Filter",
-                                   "Amplitude", "Filter Scale", "Amplitude Scale", "Element All"};
+    const QStringList partPages = {"General",   "Arpeggio",     "Control Set",     "LFO",    "Oscillator", "Filter",
+                                   "Amplitude", "Filter Scale", "Amplitude Scale", "LFO/EQ", "Element All"};
     const Case cases[] = {
         {"part", [](TreeAndInfo& t) { t.setPart(3); }, partPages},
         {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); }, {}},
@@ -111,7 +111,9 @@ TEST_F(TreePageListTest, EachPartPageIsMadeOnceForThePart) {
     };
     const Case cases[] = {{"General", "PartCommonGeneral"},
                           {"Arpeggio", "PartCommonArpeggiator"},
-                          {"Control Set", "PartCommonControlSet"}};
+                          {"Control Set", "PartCommonControlSet"},
+                          {"LFO", "PartCommonLFO"},
+                          {"LFO/EQ", "ElementLFOEQ"}};
     QList<QWidget*> made;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +127,7 @@ TEST_F(TreePageListTest, EachPartPageIsMadeOnceForThePart) {
     }
     // Chosen again after a part change: the same objects, on the new part.
     tree->setPart(5);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < int(std::size(cases)); ++i) {
         ASSERT_TRUE(tree->choosePage(QString::fromLatin1(cases[i].name)));
         EXPECT_EQ(Access::currentPage(window).data(), made[i]);
         EXPECT_EQ(qobject_cast<CPartEditor_tollan*>(made[i])->part(), 5);
