@@ -49,7 +49,7 @@ protected:
 
     // A form widget the page does not use goes, and its member is cleared so
     // that no later path reaches it.
-    template <typename Widget> static void deleteFormWidget(Widget*& member)
+    template <typename Object> static void deleteFormWidget(Object*& member)
     {
         delete member;
         member = nullptr;

@@ -2,6 +2,7 @@
 
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
+#include "addons/maineditor/effectmulti/MultiCommonEffect.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
 #include "addons/maineditor/partcommon/PartCommonControlSet.h"
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
@@ -30,6 +31,7 @@ SINT32 treeAndInfoWord(const UINT8* at)
     return static_cast<SINT32>(bits);
 }
 
+constexpr int kTreeAndInfoMultiCommonTree = 0;
 constexpr int kTreeAndInfoPartTree = 1;
 // The part's voice type: 0 a normal voice, otherwise a drum voice.
 constexpr short kTreeAndInfoVoiceTypeBlock = 58;
@@ -66,6 +68,12 @@ const QString& treeAndInfoControlSetPage()
     return name;
 }
 
+const QString& treeAndInfoMultiEffectPage()
+{
+    static const QString name = QStringLiteral("Effect");
+    return name;
+}
+
 } // namespace
 
 TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -96,6 +104,7 @@ TreeAndInfo::~TreeAndInfo()
     delete m_controlSetPage.data();
     delete m_oscillatorPage.data();
     delete m_filterPage.data();
+    delete m_multiEffectPage.data();
 }
 
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
@@ -112,6 +121,8 @@ void TreeAndInfo::refreshPages()
         m_oscillatorPage->refresh();
     if (m_filterPage)
         m_filterPage->refresh();
+    if (m_multiEffectPage)
+        m_multiEffectPage->refresh();
     update();
 }
 
@@ -120,6 +131,8 @@ QStringList TreeAndInfo::pageNames() const
     if (m_shownTree == kTreeAndInfoPartTree)
         return {treeAndInfoGeneralPage(), treeAndInfoArpeggioPage(), treeAndInfoControlSetPage(),
                 treeAndInfoOscillatorPage(), treeAndInfoFilterPage()};
+    if (m_shownTree == kTreeAndInfoMultiCommonTree)
+        return {treeAndInfoMultiEffectPage()};
     return {};
 }
 
@@ -140,6 +153,8 @@ bool TreeAndInfo::choosePage(const QString& name)
 {
     if (!pageNames().contains(name) || !m_owner)
         return false;
+    if (name == treeAndInfoMultiEffectPage())
+        return chooseMultiEffectPage();
     if (name == treeAndInfoOscillatorPage())
         return chooseElementPage<ElementOscillatorPitch>(m_oscillatorPage);
     if (name == treeAndInfoFilterPage())
@@ -164,6 +179,23 @@ template <typename Page> bool TreeAndInfo::choosePartPage(QPointer<CEditor>& slo
         page->setPart(m_part);
     }
     page->setVoiceTypeFlag(partIsDrumVoice());
+    m_owner->edit(page);
+    return true;
+}
+
+bool TreeAndInfo::chooseMultiEffectPage()
+{
+    auto* page = qobject_cast<MultiCommonEffect*>(m_multiEffectPage.data());
+    if (!page) {
+        page = new MultiCommonEffect(m_owner);
+        m_multiEffectPage = page;
+        NS_Utilities_tollan::adjustFont(page);
+        page->setMemAPI(m_memAPI);
+        if (m_compareMode)
+            page->showCover(true);
+        // The chorus until the page has been used.
+        page->effectSelect(MultiCommonEffect::Chorus);
+    }
     m_owner->edit(page);
     return true;
 }
