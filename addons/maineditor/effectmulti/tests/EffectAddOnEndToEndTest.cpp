@@ -23,6 +23,13 @@ using namespace effectmulti_test;
 namespace {
 
 constexpr int kEffectAddOnFlangerType = 16;
+
+// Writes the parameter a bound widget reads, on the given core.
+template <typename Bound> void writeBoundOn(maineditor_test::EditorCore& core, const Bound* bound, int value)
+{
+    ASSERT_EQ(core.write(bound->block, bound->parameter, bound->channel, value), S_OK);
+    settle();
+}
 constexpr int kEffectAddOnGChorusType = 11;
 
 // The shell around the add-on: its list, a shown main widget and the server.
@@ -168,4 +175,26 @@ TEST_F(EffectAddOnEndToEndTest, AnAddOnThatIsNotLoadedLeavesTheKnobs)
     EXPECT_EQ(panel->stackParamAddOn->currentIndex(), 0);
     EXPECT_EQ(panel->addOnPage(), nullptr);
     EXPECT_EQ(panel->titles()[0]->text(), QStringLiteral("LFO Speed"));
+}
+
+TEST_F(EffectAddOnEndToEndTest, ThePartInsertionBindsTheAddOnPageToItsPartAndBlock)
+{
+    constexpr int kFlangerInsertionType = 17;
+    EffectParamPartInsertion panel(nullptr);
+    panel.setMemAPI(editor().core);
+    panel.setPartBlock(2, 1);
+    panel.show();
+    writeBoundOn(editor(), panel.effectType, kFlangerInsertionType);
+    ASSERT_TRUE(eventsUntil([&] { return panel.addOnPage() != nullptr; }));
+    EXPECT_EQ(panel.addOnPage()->geometry(), QRect(87, 40, 200, 100));
+    // A control of the add-on's page on the panel's block: bound to part 3, insertion B.
+    auto* knob = new CPopupDial_tollan(panel.addOnPage());
+    knob->setNamedAddress(QStringLiteral("FCkVoiceInsertionBlockParam16/kParameter1"));
+    panel.assignAddOnServer();
+    ASSERT_TRUE(knob->connected);
+    CPopupDial_tollan* own = panel.dials()[0];
+    EXPECT_EQ(knob->block, own->block);
+    EXPECT_EQ(knob->parameter, own->parameter);
+    EXPECT_EQ(knob->channel, own->channel);
+    panel.hide();
 }

@@ -147,6 +147,21 @@ TEST_F(EffectParamPanelTest, WithoutClientServicesAnAddOnTypeShowsTheKnobs)
     EXPECT_GT(namedCells(*panel), 0);
 }
 
+TEST_F(EffectParamPanelTest, TheBeforeTypeChangeRegistrationLastsAsLongAsThePanel)
+{
+    VornIMemAPI_tollan* core = shared().editor->core;
+    auto panel = std::make_unique<EffectParamChorus>(nullptr);
+    EXPECT_GE(panel->metaObject()->indexOfSlot("typeChangeStart()"), 0);
+    panel->setMemAPI(core);
+    // Registered: taking it away here succeeds, and the panel registers again.
+    EXPECT_EQ(core->MAPI_disconnectBeforeTypeChange(panel->effectType), S_OK);
+    panel->setMemAPI(core);
+    // Gone with the panel: nothing is left under its type pop-up's address.
+    const TMemProxy_tollan* gone = panel->effectType;
+    panel.reset();
+    EXPECT_EQ(core->MAPI_disconnectBeforeTypeChange(const_cast<TMemProxy_tollan*>(gone)), E_FAIL);
+}
+
 TEST_F(EffectParamPanelTest, ASecondRegistrationOfATypeKeepsTheFirst)
 {
     EffectParamChorus panel(nullptr);
