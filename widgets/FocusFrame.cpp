@@ -9,7 +9,12 @@ CFocusFrame_tollan::CFocusFrame_tollan(QWidget* parent, const char* name) : QFra
         connect(app, &QApplication::focusChanged, this, &CFocusFrame_tollan::focusChange);
 }
 
-CFocusFrame_tollan::~CFocusFrame_tollan() = default;
+CFocusFrame_tollan::~CFocusFrame_tollan() {
+    // A frame that goes with the focus inside it hears the focus leave while it
+    // is only a QWidget any more: stop listening first.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        disconnect(app, &QApplication::focusChanged, this, &CFocusFrame_tollan::focusChange);
+}
 
 void CFocusFrame_tollan::focusChange(QWidget*, QWidget* now) {
     for (QWidget* widget = now; widget; widget = widget->parentWidget()) {

@@ -37,6 +37,7 @@ struct ImageGenEntry {
     QColor offColour{48, 52, 58}; // a switch's unlit frames
     QStringList labels;
     QList<int> litFrames; // switch frames drawn lit; empty: every second frame
+    QList<int> litColumns; // switch columns drawn lit in every frame (a selected look)
     // Where a panel's label goes inside its cell; empty: the whole cell. A
     // panel whose right part holds widgets keeps its title out of their way.
     QRect labelArea;
@@ -74,6 +75,8 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
         entry.labels << label.toString();
     for (const QJsonValue& frame : object.value(QStringLiteral("litFrames")).toArray())
         entry.litFrames << frame.toInt(-1);
+    for (const QJsonValue& column : object.value(QStringLiteral("litColumns")).toArray())
+        entry.litColumns << column.toInt(-1);
     if (object.contains(QStringLiteral("labelArea"))) {
         const QJsonArray area = object.value(QStringLiteral("labelArea")).toArray();
         if (area.size() != 4) {
@@ -201,7 +204,7 @@ void imageGenKeys(QPainter& painter, const ImageGenEntry& entry)
 }
 
 // One cell: frame f of column c.
-void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& cell, int frame)
+void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& cell, int frame, int column)
 {
     const QString label = imageGenLabel(entry, frame);
     if (entry.style == QLatin1String("lamp")) {
@@ -243,8 +246,9 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
         painter.drawRect(knob.adjusted(0, 0, -1, -1));
     } else if (entry.style == QLatin1String("switch")) {
         // Frames of a button: dark when off, the colour when lit.
-        const bool on = entry.litFrames.isEmpty() ? frame % 2 == 1 || entry.frames == 1
-                                                  : entry.litFrames.contains(frame);
+        const bool on = entry.litColumns.contains(column) ||
+                        (entry.litFrames.isEmpty() ? frame % 2 == 1 || entry.frames == 1
+                                                   : entry.litFrames.contains(frame));
         painter.fillRect(cell, on ? entry.colour : entry.offColour);
         painter.setPen(QColor(16, 16, 16));
         painter.setBrush(Qt::NoBrush);
@@ -274,7 +278,7 @@ QImage imageGenDraw(const ImageGenEntry& entry)
         for (int column = 0; column < entry.categories; ++column) {
             for (int frame = 0; frame < entry.frames; ++frame)
                 imageGenCell(painter, entry, QRect(column * cellWidth, frame * cellHeight, cellWidth, cellHeight),
-                             frame);
+                             frame, column);
         }
     }
     for (int column = 0; column < entry.categories; ++column) {

@@ -7,6 +7,7 @@
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
 #include "addons/maineditor/element/ElementLFOEQ.h"
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
+#include "addons/maineditor/effectmulti/MultiCommonEffect.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
 #include "addons/maineditor/partcommon/PartCommonControlSet.h"
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
@@ -36,6 +37,7 @@ SINT32 treeAndInfoWord(const UINT8* at)
     return static_cast<SINT32>(bits);
 }
 
+constexpr int kTreeAndInfoMultiCommonTree = 0;
 constexpr int kTreeAndInfoPartTree = 1;
 // The part's voice type: 0 a normal voice, otherwise a drum voice.
 constexpr short kTreeAndInfoVoiceTypeBlock = 58;
@@ -108,6 +110,12 @@ const QString& treeAndInfoElementLfoPage()
     return name;
 }
 
+const QString& treeAndInfoMultiEffectPage()
+{
+    static const QString name = QStringLiteral("Effect");
+    return name;
+}
+
 } // namespace
 
 TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -144,6 +152,7 @@ TreeAndInfo::~TreeAndInfo()
     delete m_elementAllPage.data();
     delete m_lfoPage.data();
     delete m_elementLfoPage.data();
+    delete m_multiEffectPage.data();
 }
 
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
@@ -162,9 +171,11 @@ void TreeAndInfo::refreshPages()
     if (m_filterPage)
         m_filterPage->refresh();
     for (CEditor* page : {m_amplitudePage.data(), m_filterScalePage.data(), m_amplitudeScalePage.data(),
-                          m_elementAllPage.data()})
+                          m_elementAllPage.data(), m_lfoPage.data(), m_elementLfoPage.data()})
         if (page)
             page->refresh();
+    if (m_multiEffectPage)
+        m_multiEffectPage->refresh();
     update();
 }
 
@@ -175,6 +186,8 @@ QStringList TreeAndInfo::pageNames() const
                 treeAndInfoLfoPage(),            treeAndInfoOscillatorPage(),     treeAndInfoFilterPage(),
                 treeAndInfoAmplitudePage(),      treeAndInfoFilterScalePage(),    treeAndInfoAmplitudeScalePage(),
                 treeAndInfoElementLfoPage(),     treeAndInfoElementAllPage()};
+    if (m_shownTree == kTreeAndInfoMultiCommonTree)
+        return {treeAndInfoMultiEffectPage()};
     return {};
 }
 
@@ -195,6 +208,8 @@ bool TreeAndInfo::choosePage(const QString& name)
 {
     if (!pageNames().contains(name) || !m_owner)
         return false;
+    if (name == treeAndInfoMultiEffectPage())
+        return chooseMultiEffectPage();
     if (name == treeAndInfoOscillatorPage())
         return chooseElementPage<ElementOscillatorPitch>(m_oscillatorPage);
     if (name == treeAndInfoFilterPage())
@@ -231,6 +246,23 @@ template <typename Page> bool TreeAndInfo::choosePartPage(QPointer<CEditor>& slo
         page->setPart(m_part);
     }
     page->setVoiceTypeFlag(partIsDrumVoice());
+    m_owner->edit(page);
+    return true;
+}
+
+bool TreeAndInfo::chooseMultiEffectPage()
+{
+    auto* page = qobject_cast<MultiCommonEffect*>(m_multiEffectPage.data());
+    if (!page) {
+        page = new MultiCommonEffect(m_owner);
+        m_multiEffectPage = page;
+        NS_Utilities_tollan::adjustFont(page);
+        page->setMemAPI(m_memAPI);
+        if (m_compareMode)
+            page->showCover(true);
+        // The chorus until the page has been used.
+        page->effectSelect(MultiCommonEffect::Chorus);
+    }
     m_owner->edit(page);
     return true;
 }

@@ -78,6 +78,7 @@ private:
     bool partIsDrumVoice() const;
     template <typename Page> bool choosePartPage(QPointer<CEditor>& slot);
     template <typename Page> bool chooseElementPage(QPointer<CEditor>& slot);
+    bool chooseMultiEffectPage();
 
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memAPI = nullptr;
@@ -106,5 +107,6 @@ private:
     QPointer<CEditor> m_elementAllPage;
     QPointer<CEditor> m_lfoPage;
     QPointer<CEditor> m_elementLfoPage;
+    QPointer<CEditor> m_multiEffectPage;
     int m_element = 0;
 };

@@ -48,6 +48,10 @@ public:
         : m_addOn(addOn)
     {
         setAttribute(Qt::WA_DeleteOnClose);
+#ifdef TOLLAN_ADDON_PAGE_WIDTH
+        // A page of a known size, for the tests that place it.
+        resize(TOLLAN_ADDON_PAGE_WIDTH, TOLLAN_ADDON_PAGE_HEIGHT);
+#endif
     }
     HRESULT savePrivateData(QVariant&) override { return S_OK; }
     HRESULT loadPrivateData(const QVariant&) override { return S_OK; }

@@ -1,0 +1,143 @@
+#include "addons/maineditor/effectmulti/EffectSuperClass.h"
+
+#include "addons/maineditor/effectmulti/EffectConnection.h"
+#include "addons/maineditor/shell/MainEditorWindow.h"
+#include "console/VornIMemAPI.h"
+
+#include <QLabel>
+
+namespace {
+
+constexpr int kEffectSuperClassDiagramLeft = 7;
+constexpr int kEffectSuperClassDiagramTop = 240;
+// The type lists are the same for every part.
+constexpr int kEffectSuperClassTypeListPart = 0;
+
+} // namespace
+
+EffectSuperClass::EffectSuperClass(MainEditorIEditorExtensions_tollan* owner)
+    : CPartEditor_tollan(owner)
+{
+    setKeepOnReplace(true);
+    setupUi(this);
+    adoptWidget(selectChorus);
+    adoptWidget(selectReverb);
+
+    connection = new EffectConnection(this);
+    connection->move(kEffectSuperClassDiagramLeft, kEffectSuperClassDiagramTop);
+
+    connect(selectChorus, SIGNAL(pressed()), this, SLOT(effectSelectChorus()));
+    connect(selectReverb, SIGNAL(pressed()), this, SLOT(effectSelectReverb()));
+    connect(dialChorusSend, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setSendChorus(int)));
+    connect(dialChorusPan, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setChorusPan(int)));
+    connect(dialChorusReturn, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setChorusReturn(int)));
+    connect(dialChorusSendToReverb, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setChorusToReverb(int)));
+    connect(dialReverbSend, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setSendReverb(int)));
+    connect(dialReverbPan, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setReverbPan(int)));
+    connect(dialReverbReturn, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setReverbReturn(int)));
+    connect(chorusCategory, SIGNAL(clicked()), chorusType, SLOT(openConfirm()));
+    connect(reverbCategory, SIGNAL(clicked()), reverbType, SLOT(openConfirm()));
+}
+
+EffectSuperClass::~EffectSuperClass() = default;
+
+QList<QWidget*> EffectSuperClass::adoptedWidgets() const
+{
+    QList<QWidget*> widgets;
+    for (const QPointer<QWidget>& widget : m_adoptedWidgets)
+        widgets.append(widget.data());
+    return widgets;
+}
+
+void EffectSuperClass::setMemAPI(IMemAPI* memory)
+{
+    CPartEditor_tollan::setMemAPI(memory);
+    auto* core = dynamic_cast<VornIMemAPI_tollan*>(memory);
+    if (!core)
+        return;
+    // The chorus and reverb blocks belong to no part: their "00" addresses are final.
+    if (upperRightBackground)
+        core->MAPI_assignServer(upperRightBackground, -1, -1, -1);
+    for (CVPopup_tollan* types : {chorusType, reverbType}) {
+        if (types)
+            MainEditorIEditorExtensions_tollan::effectTypeNameList(types, memory, kEffectSuperClassTypeListPart);
+    }
+}
+
+void EffectSuperClass::setPart(int part)
+{
+    CEditorUpdateLock lock(this);
+    CPartEditor_tollan::setPart(part);
+    effectSelect(EffectSelect(currentEffect));
+    if (connection)
+        connection->setWire9Lit(part);
+}
+
+void EffectSuperClass::showCover(bool on)
+{
+    CEditor::showCover(on);
+    if (on) {
+        for (const QPointer<QWidget>& widget : m_adoptedWidgets) {
+            if (widget)
+                widget->raise();
+        }
+    }
+    // The adopted select bars keep working under the cover.
+    if (MainEditorIEditorExtensions_tollan* window = owner()) {
+        for (const QPointer<QWidget>& widget : m_adoptedWidgets) {
+            if (widget)
+                window->blockInput(widget, false, QRect());
+        }
+    }
+}
+
+void EffectSuperClass::restartUpdate()
+{
+    CPartEditor_tollan::restartUpdate();
+    if (stackEffectParam)
+        stackEffectParam->show();
+}
+
+void EffectSuperClass::adoptWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    if (widget->parentWidget() != this) {
+        QPoint position = widget->pos();
+        QWidget* ancestor = widget->parentWidget();
+        while (ancestor && ancestor != this) {
+            position += ancestor->pos();
+            ancestor = ancestor->parentWidget();
+        }
+        if (ancestor == this) {
+            // Visible on the page, whether or not the page is on screen yet:
+            // a new parent hides the widget.
+            const bool visible = widget->isVisibleTo(this);
+            widget->setParent(this);
+            widget->move(position);
+            if (visible)
+                widget->show();
+        }
+    }
+    m_adoptedWidgets.append(widget);
+}
+
+void EffectSuperClass::effectSelectA()
+{
+    effectSelect(InsertionA);
+}
+
+void EffectSuperClass::effectSelectB()
+{
+    effectSelect(InsertionB);
+}
+
+void EffectSuperClass::effectSelectChorus()
+{
+    effectSelect(Chorus);
+}
+
+void EffectSuperClass::effectSelectReverb()
+{
+    effectSelect(Reverb);
+}

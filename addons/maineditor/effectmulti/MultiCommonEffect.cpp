@@ -1,0 +1,94 @@
+#include "addons/maineditor/effectmulti/MultiCommonEffect.h"
+
+#include "addons/maineditor/effectmulti/EffectConnection.h"
+#include "addons/maineditor/effectmulti/EffectParamVariants.h"
+#include "console/VornIMemAPI.h"
+
+#include <QLabel>
+
+namespace {
+
+constexpr int kMultiCommonEffectDiagramMode = 0;
+
+} // namespace
+
+MultiCommonEffect::MultiCommonEffect(MainEditorIEditorExtensions_tollan* owner)
+    : EffectSuperClass(owner)
+{
+    // The multi level has no part sends and no drum key.
+    deleteFormWidget(drumEffectBackground);
+    deleteFormWidget(dialInsChorusSend);
+    deleteFormWidget(textInsChorusSend);
+    deleteFormWidget(dialInsReverbSend);
+    deleteFormWidget(textInsReverbSend);
+
+    setBackgroundPixmap(QPixmap(QStringLiteral(":/img/editor/nbqe_bak_mul_com_efc.png")));
+    insertionEffectSwBackground->setBackgroundPixmap(
+        QPixmap(QStringLiteral(":/img/editor/nbqe_bak_insoff_efc_mul_com.png")));
+    connection->setDisplayMode(kMultiCommonEffectDiagramMode);
+
+    chorusDetail = new EffectParamChorus(nullptr);
+    reverbDetail = new EffectParamReverb(nullptr);
+    stackEffectParam->addWidget(chorusDetail);
+    stackEffectParam->addWidget(reverbDetail);
+
+    // The current part's switch is hidden here and must do nothing.
+    insertionEffectSwCurrent->disconnect();
+
+    currentEffect = Chorus;
+    selectChorus->setCurrentImage(1);
+    selectReverb->setCurrentImage(0);
+}
+
+void MultiCommonEffect::setMemAPI(IMemAPI* memory)
+{
+    EffectSuperClass::setMemAPI(memory);
+    if (auto* core = dynamic_cast<VornIMemAPI_tollan*>(memory))
+        core->MAPI_assignServer(this, -1, -1, -1);
+    for (QWidget* partLevel : {static_cast<QWidget*>(insertionEffectSwCurrent), static_cast<QWidget*>(dialChorusSend),
+                               static_cast<QWidget*>(textChorusSend), static_cast<QWidget*>(dialReverbSend),
+                               static_cast<QWidget*>(textReverbSend)})
+        partLevel->hide();
+    chorusDetail->setMemAPI(memory);
+    reverbDetail->setMemAPI(memory);
+    effectSelect(Chorus);
+    widgetShowHide();
+}
+
+void MultiCommonEffect::setPart(int)
+{
+    // Every control here has a fixed instance: no part to follow.
+}
+
+void MultiCommonEffect::effectSelect(EffectSelect select)
+{
+    if (select == currentEffect)
+        return;
+    currentEffect = select;
+    CEditorUpdateLock lock(this);
+    stackEffectParam->hide();
+    if (select == Chorus) {
+        selectChorus->setCurrentImage(1);
+        selectReverb->setCurrentImage(0);
+        stackEffectParam->setCurrentWidget(chorusDetail);
+    } else if (select == Reverb) {
+        selectChorus->setCurrentImage(0);
+        selectReverb->setCurrentImage(1);
+        stackEffectParam->setCurrentWidget(reverbDetail);
+    }
+    if (!coverLabel()->isHidden())
+        showCover(true);
+}
+
+void MultiCommonEffect::widgetShowHide()
+{
+    CEditorUpdateLock lock(this);
+    EffectSuperClass::widgetShowHide();
+    insertionEffectSwBackground->setVisible(!voiceMode());
+}
+
+void MultiCommonEffect::updateMode()
+{
+    EffectSuperClass::updateMode();
+    widgetShowHide();
+}
