@@ -2,6 +2,10 @@
 
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
+#include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
+#include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
+#include "addons/maineditor/effectmulti/MultiCommonMicroTuning.h"
+#include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
 #include "addons/maineditor/partcommon/PartCommonControlSet.h"
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
@@ -30,6 +34,7 @@ SINT32 treeAndInfoWord(const UINT8* at)
     return static_cast<SINT32>(bits);
 }
 
+constexpr int kTreeAndInfoMultiCommonTree = 0;
 constexpr int kTreeAndInfoPartTree = 1;
 // The part's voice type: 0 a normal voice, otherwise a drum voice.
 constexpr short kTreeAndInfoVoiceTypeBlock = 58;
@@ -66,6 +71,30 @@ const QString& treeAndInfoControlSetPage()
     return name;
 }
 
+const QString& treeAndInfoMasterPage()
+{
+    static const QString name = QStringLiteral("Master Effect/EQ");
+    return name;
+}
+
+const QString& treeAndInfoControllerPage()
+{
+    static const QString name = QStringLiteral("Controller Assign");
+    return name;
+}
+
+const QString& treeAndInfoMicroTuningPage()
+{
+    static const QString name = QStringLiteral("Micro Tuning");
+    return name;
+}
+
+const QString& treeAndInfoMultiNamePage()
+{
+    static const QString name = QStringLiteral("Multi Name");
+    return name;
+}
+
 } // namespace
 
 TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -96,6 +125,8 @@ TreeAndInfo::~TreeAndInfo()
     delete m_controlSetPage.data();
     delete m_oscillatorPage.data();
     delete m_filterPage.data();
+    for (CEditor* page : multiCommonPages())
+        delete page;
 }
 
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
@@ -112,6 +143,8 @@ void TreeAndInfo::refreshPages()
         m_oscillatorPage->refresh();
     if (m_filterPage)
         m_filterPage->refresh();
+    for (CEditor* page : multiCommonPages())
+        page->refresh();
     update();
 }
 
@@ -120,6 +153,9 @@ QStringList TreeAndInfo::pageNames() const
     if (m_shownTree == kTreeAndInfoPartTree)
         return {treeAndInfoGeneralPage(), treeAndInfoArpeggioPage(), treeAndInfoControlSetPage(),
                 treeAndInfoOscillatorPage(), treeAndInfoFilterPage()};
+    if (m_shownTree == kTreeAndInfoMultiCommonTree)
+        return {treeAndInfoMasterPage(), treeAndInfoControllerPage(), treeAndInfoMicroTuningPage(),
+                treeAndInfoMultiNamePage()};
     return {};
 }
 
@@ -140,6 +176,14 @@ bool TreeAndInfo::choosePage(const QString& name)
 {
     if (!pageNames().contains(name) || !m_owner)
         return false;
+    if (name == treeAndInfoMasterPage())
+        return chooseMultiCommonPage<MultiCommonMasterFXEQ>(m_masterPage);
+    if (name == treeAndInfoControllerPage())
+        return chooseMultiCommonPage<MultiCommonControllerAssign>(m_controllerPage);
+    if (name == treeAndInfoMicroTuningPage())
+        return chooseMultiCommonPage<MultiCommonMicroTuning>(m_microTuningPage);
+    if (name == treeAndInfoMultiNamePage())
+        return chooseMultiCommonPage<MultiCommonMultiName>(m_multiNamePage);
     if (name == treeAndInfoOscillatorPage())
         return chooseElementPage<ElementOscillatorPitch>(m_oscillatorPage);
     if (name == treeAndInfoFilterPage())
@@ -166,6 +210,29 @@ template <typename Page> bool TreeAndInfo::choosePartPage(QPointer<CEditor>& slo
     page->setVoiceTypeFlag(partIsDrumVoice());
     m_owner->edit(page);
     return true;
+}
+
+template <typename Page> bool TreeAndInfo::chooseMultiCommonPage(QPointer<CEditor>& slot)
+{
+    // Never assigned a part: made, given the memory and shown.
+    auto* page = qobject_cast<Page*>(slot.data());
+    if (!page) {
+        page = new Page(m_owner);
+        slot = page;
+        NS_Utilities_tollan::adjustFont(page);
+        page->setMemAPI(m_memAPI);
+    }
+    m_owner->edit(page);
+    return true;
+}
+
+QList<CEditor*> TreeAndInfo::multiCommonPages() const
+{
+    QList<CEditor*> made;
+    for (const QPointer<CEditor>& page : {m_masterPage, m_controllerPage, m_microTuningPage, m_multiNamePage})
+        if (page)
+            made << page.data();
+    return made;
 }
 
 template <typename Page> bool TreeAndInfo::chooseElementPage(QPointer<CEditor>& slot)
@@ -231,7 +298,7 @@ void TreeAndInfo::showTree(int tree)
 
 void TreeAndInfo::setMultiCommon()
 {
-    showTree(0);
+    showTree(kTreeAndInfoMultiCommonTree);
 }
 
 void TreeAndInfo::setPart(int part)

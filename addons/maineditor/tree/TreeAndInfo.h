@@ -78,6 +78,8 @@ private:
     bool partIsDrumVoice() const;
     template <typename Page> bool choosePartPage(QPointer<CEditor>& slot);
     template <typename Page> bool chooseElementPage(QPointer<CEditor>& slot);
+    template <typename Page> bool chooseMultiCommonPage(QPointer<CEditor>& slot);
+    QList<CEditor*> multiCommonPages() const;
 
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memAPI = nullptr;
@@ -100,5 +102,10 @@ private:
     QPointer<CEditor> m_controlSetPage;
     QPointer<CEditor> m_oscillatorPage;
     QPointer<CEditor> m_filterPage;
+    // The multi-common pages the list made.
+    QPointer<CEditor> m_masterPage;
+    QPointer<CEditor> m_controllerPage;
+    QPointer<CEditor> m_microTuningPage;
+    QPointer<CEditor> m_multiNamePage;
     int m_element = 0;
 };

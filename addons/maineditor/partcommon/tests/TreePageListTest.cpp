@@ -41,7 +41,8 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
     };
     const Case cases[] = {
         {"part", [](TreeAndInfo& t) { t.setPart(3); }, {"General", "Arpeggio", "Control Set", "Oscillator", "Filter"}},
-        {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); }, {}},
+        {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); },
+         {"Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"}},
         {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {}},
         {"part again", [](TreeAndInfo& t) { t.setPart(0); }, {"General", "Arpeggio", "Control Set", "Oscillator", "Filter"}},
     };
