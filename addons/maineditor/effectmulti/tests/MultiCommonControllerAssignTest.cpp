@@ -2,7 +2,7 @@
 // 101-name table, the labels each list gets from it, what the three widgets of
 // a row show for a control number, typing a number, and, shown through the
 // window, a choice in a list written and sent to the instrument.
-#include "EffectMultiTestSupport.h"
+#include "MultiCommonPageTestSupport.h"
 
 #include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-using namespace effectmulti_test;
+using namespace multicommon_test;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The master effect and EQ page on the real editor core and window: the band
 // a hovered control or an open pop-up lights, its marker, the Q controls that
 // follow the end bands' shapes, and the marker records themselves.
-#include "EffectMultiTestSupport.h"
+#include "MultiCommonPageTestSupport.h"
 
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
 #include "widgets/Express.h"
@@ -13,7 +13,7 @@
 #include <QImage>
 #include <QMetaObject>
 
-using namespace effectmulti_test;
+using namespace multicommon_test;
 
 namespace {
 
@@ -22,9 +22,11 @@ protected:
     static void SetUpTestSuite() { startShared(); }
     void SetUp() override { page = makeMultiCommonPage<MultiCommonMasterFXEQ>(); }
     void TearDown() override {
-        // Both end bands back to peaks, as the model starts.
-        writeBound(page->lowShape1, 1);
-        writeBound(page->highShape1, 1);
+        // The end bands' shapes and the switch back as the model starts.
+        for (TMemProxy_tollan* proxy : std::initializer_list<TMemProxy_tollan*>{page->lowShape1, page->highShape1,
+                                                                                 page->masterOnOff})
+            writeBound(proxy, shared().editor->core->MAPI_getIndParamDefault(proxy->block, proxy->parameter,
+                                                                             proxy->channel, false, nullptr));
         page.reset();
         settle();
     }
@@ -122,7 +124,9 @@ TEST_F(MultiCommonMasterFXEQTest, TheSwitchAndTheShapeButtonsLightNothing) {
 }
 
 TEST_F(MultiCommonMasterFXEQTest, TheEndBandsShowTheirQOnlyAsPeaks) {
-    // From the page: the shelf button of band 1.
+    // From the page: band 1 a peak, then the shelf button.
+    page->lowShape1->click();
+    settle();
     ASSERT_TRUE(page->lowShape1->isChecked());
     EXPECT_FALSE(page->lowQ->isHidden());
     page->lowShape2->click();
@@ -130,9 +134,10 @@ TEST_F(MultiCommonMasterFXEQTest, TheEndBandsShowTheirQOnlyAsPeaks) {
     EXPECT_EQ(shared().editor->read(page->lowShape1->block, page->lowShape1->parameter, page->lowShape1->channel), 0);
     EXPECT_TRUE(page->lowQ->isHidden());
     EXPECT_TRUE(page->textLowQ->isHidden());
-    EXPECT_FALSE(page->highQ->isHidden());
 
-    // From the model: band 5 to a shelf and band 1 back to a peak.
+    // From the model: band 5 a peak, then a shelf, and band 1 back to a peak.
+    writeBound(page->highShape1, 1);
+    EXPECT_FALSE(page->highQ->isHidden());
     writeBound(page->highShape1, 0);
     EXPECT_TRUE(page->highQ->isHidden());
     EXPECT_TRUE(page->textHighQ->isHidden());

@@ -2,7 +2,7 @@
 // rebinds the name and keys and names the init button's information, the init
 // button resets the table as one undo step that brings keys and name back
 // together, and the other tables stay as they were.
-#include "EffectMultiTestSupport.h"
+#include "MultiCommonPageTestSupport.h"
 
 #include "addons/maineditor/effectmulti/MultiCommonMicroTuning.h"
 #include "framework/memapi/ParamInfo.h"
@@ -14,7 +14,7 @@
 
 #include <vector>
 
-using namespace effectmulti_test;
+using namespace multicommon_test;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The multi name page on the real editor core: the typed name reaches the
 // multi without the spaces around it, and the field takes twenty characters.
-#include "EffectMultiTestSupport.h"
+#include "MultiCommonPageTestSupport.h"
 
 #include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
 
@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-using namespace effectmulti_test;
+using namespace multicommon_test;
 
 namespace {
 

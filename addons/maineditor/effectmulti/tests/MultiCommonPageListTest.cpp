@@ -1,6 +1,6 @@
 // The multi-common pages in the tree frame's list: each made once on its first
 // choice, given the memory, shown through the window's edit and kept.
-#include "EffectMultiTestSupport.h"
+#include "MultiCommonPageTestSupport.h"
 
 #include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
@@ -14,7 +14,7 @@
 
 #include <functional>
 
-using namespace effectmulti_test;
+using namespace multicommon_test;
 
 TEST(MultiCommonPageList, EachPageIsMadeOnceBoundAndShown) {
     startShared();

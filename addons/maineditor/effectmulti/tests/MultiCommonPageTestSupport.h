@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace effectmulti_test {
+namespace multicommon_test {
 
 using namespace page_test;
 
@@ -22,4 +22,4 @@ template <typename Page> std::unique_ptr<Page> makeMultiCommonPage() {
     return page;
 }
 
-} // namespace effectmulti_test
+} // namespace multicommon_test
