@@ -48,10 +48,32 @@ QColor CNameEditor_tollan::paletteColor(QPalette::ColorRole role) const {
     return palette().color(role);
 }
 
-void CNameEditor_tollan::setPaletteColor(QPalette::ColorRole role, const QColor& color) {
-    QPalette colours = palette();
-    colours.setColor(QPalette::All, role, color);
-    setPalette(colours);
+namespace {
+
+void nameEditorSetRole(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
+    if (!widget) return;
+    QPalette colours = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        colours.setColor(group, role, color);
+    widget->setPalette(colours);
+}
+
+} // namespace
+
+void setPaletteBase(QWidget* widget, const QColor& color) {
+    nameEditorSetRole(widget, QPalette::Base, color);
+}
+
+void setPaletteText(QWidget* widget, const QColor& color) {
+    nameEditorSetRole(widget, QPalette::Text, color);
+}
+
+void setPaletteHighlight(QWidget* widget, const QColor& color) {
+    nameEditorSetRole(widget, QPalette::Highlight, color);
+}
+
+void setPaletteHighlightedText(QWidget* widget, const QColor& color) {
+    nameEditorSetRole(widget, QPalette::HighlightedText, color);
 }
 
 // ---- Binding ------------------------------------------------------------------------

@@ -14,6 +14,14 @@
 
 class ModelServiceIMemAPI_tollan;
 class QRegularExpressionValidator;
+class QWidget;
+
+// Set one colour role of a widget's palette for the active, inactive and
+// disabled groups alike; the name fields' colour setters are these.
+void setPaletteBase(QWidget* widget, const QColor& color);
+void setPaletteText(QWidget* widget, const QColor& color);
+void setPaletteHighlight(QWidget* widget, const QColor& color);
+void setPaletteHighlightedText(QWidget* widget, const QColor& color);
 
 #ifdef Q_MOC_RUN
 class CNameEditor : public NS_Utilities::CCustomLineEdit, public TMemProxy_tollan {
@@ -64,25 +72,25 @@ public:
         return paletteColor(QPalette::Base);
     }
     void setBaseColor(const QColor& color) {
-        setPaletteColor(QPalette::Base, color);
+        setPaletteBase(this, color);
     }
     QColor textColor() const {
         return paletteColor(QPalette::Text);
     }
     void setTextColor(const QColor& color) {
-        setPaletteColor(QPalette::Text, color);
+        setPaletteText(this, color);
     }
     QColor highlightColor() const {
         return paletteColor(QPalette::Highlight);
     }
     void setHighlightColor(const QColor& color) {
-        setPaletteColor(QPalette::Highlight, color);
+        setPaletteHighlight(this, color);
     }
     QColor highlightedTextColor() const {
         return paletteColor(QPalette::HighlightedText);
     }
     void setHighlightedTextColor(const QColor& color) {
-        setPaletteColor(QPalette::HighlightedText, color);
+        setPaletteHighlightedText(this, color);
     }
 
     bool isEditing() const {
@@ -130,7 +138,6 @@ private:
     // Gives the focus back to the parent widget.
     void leaveField();
     QColor paletteColor(QPalette::ColorRole role) const;
-    void setPaletteColor(QPalette::ColorRole role, const QColor& color);
 
     bool m_editing = false;
     SINT32 m_trancateMode = TrancateNone;

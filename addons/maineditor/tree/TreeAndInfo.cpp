@@ -8,6 +8,10 @@
 #include "addons/maineditor/element/ElementLFOEQ.h"
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
 #include "addons/maineditor/effectmulti/MultiCommonEffect.h"
+#include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
+#include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
+#include "addons/maineditor/effectmulti/MultiCommonMicroTuning.h"
+#include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
 #include "addons/maineditor/partcommon/PartCommonControlSet.h"
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
@@ -116,6 +120,30 @@ const QString& treeAndInfoMultiEffectPage()
     return name;
 }
 
+const QString& treeAndInfoMasterPage()
+{
+    static const QString name = QStringLiteral("Master Effect/EQ");
+    return name;
+}
+
+const QString& treeAndInfoControllerPage()
+{
+    static const QString name = QStringLiteral("Controller Assign");
+    return name;
+}
+
+const QString& treeAndInfoMicroTuningPage()
+{
+    static const QString name = QStringLiteral("Micro Tuning");
+    return name;
+}
+
+const QString& treeAndInfoMultiNamePage()
+{
+    static const QString name = QStringLiteral("Multi Name");
+    return name;
+}
+
 } // namespace
 
 TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -153,6 +181,8 @@ TreeAndInfo::~TreeAndInfo()
     delete m_lfoPage.data();
     delete m_elementLfoPage.data();
     delete m_multiEffectPage.data();
+    for (CEditor* page : multiCommonPages())
+        delete page;
 }
 
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
@@ -176,6 +206,8 @@ void TreeAndInfo::refreshPages()
             page->refresh();
     if (m_multiEffectPage)
         m_multiEffectPage->refresh();
+    for (CEditor* page : multiCommonPages())
+        page->refresh();
     update();
 }
 
@@ -187,7 +219,8 @@ QStringList TreeAndInfo::pageNames() const
                 treeAndInfoAmplitudePage(),      treeAndInfoFilterScalePage(),    treeAndInfoAmplitudeScalePage(),
                 treeAndInfoElementLfoPage(),     treeAndInfoElementAllPage()};
     if (m_shownTree == kTreeAndInfoMultiCommonTree)
-        return {treeAndInfoMultiEffectPage()};
+        return {treeAndInfoMultiEffectPage(), treeAndInfoMasterPage(), treeAndInfoControllerPage(),
+                treeAndInfoMicroTuningPage(), treeAndInfoMultiNamePage()};
     return {};
 }
 
@@ -210,6 +243,14 @@ bool TreeAndInfo::choosePage(const QString& name)
         return false;
     if (name == treeAndInfoMultiEffectPage())
         return chooseMultiEffectPage();
+    if (name == treeAndInfoMasterPage())
+        return chooseMultiCommonPage<MultiCommonMasterFXEQ>(m_masterPage);
+    if (name == treeAndInfoControllerPage())
+        return chooseMultiCommonPage<MultiCommonControllerAssign>(m_controllerPage);
+    if (name == treeAndInfoMicroTuningPage())
+        return chooseMultiCommonPage<MultiCommonMicroTuning>(m_microTuningPage);
+    if (name == treeAndInfoMultiNamePage())
+        return chooseMultiCommonPage<MultiCommonMultiName>(m_multiNamePage);
     if (name == treeAndInfoOscillatorPage())
         return chooseElementPage<ElementOscillatorPitch>(m_oscillatorPage);
     if (name == treeAndInfoFilterPage())
@@ -265,6 +306,31 @@ bool TreeAndInfo::chooseMultiEffectPage()
     }
     m_owner->edit(page);
     return true;
+}
+
+template <typename Page> bool TreeAndInfo::chooseMultiCommonPage(QPointer<CEditor>& slot)
+{
+    // Never assigned a part: made, given the memory and shown.
+    auto* page = qobject_cast<Page*>(slot.data());
+    if (!page) {
+        page = new Page(m_owner);
+        slot = page;
+        NS_Utilities_tollan::adjustFont(page);
+        page->setMemAPI(m_memAPI);
+        if (m_compareMode)
+            page->showCover(true);
+    }
+    m_owner->edit(page);
+    return true;
+}
+
+QList<CEditor*> TreeAndInfo::multiCommonPages() const
+{
+    QList<CEditor*> made;
+    for (const QPointer<CEditor>& page : {m_masterPage, m_controllerPage, m_microTuningPage, m_multiNamePage})
+        if (page)
+            made << page.data();
+    return made;
 }
 
 template <typename Page> bool TreeAndInfo::chooseElementPage(QPointer<CEditor>& slot)
@@ -331,7 +397,7 @@ void TreeAndInfo::showTree(int tree)
 
 void TreeAndInfo::setMultiCommon()
 {
-    showTree(0);
+    showTree(kTreeAndInfoMultiCommonTree);
 }
 
 void TreeAndInfo::setPart(int part)

@@ -79,6 +79,8 @@ private:
     template <typename Page> bool choosePartPage(QPointer<CEditor>& slot);
     template <typename Page> bool chooseElementPage(QPointer<CEditor>& slot);
     bool chooseMultiEffectPage();
+    template <typename Page> bool chooseMultiCommonPage(QPointer<CEditor>& slot);
+    QList<CEditor*> multiCommonPages() const;
 
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memAPI = nullptr;
@@ -108,5 +110,10 @@ private:
     QPointer<CEditor> m_lfoPage;
     QPointer<CEditor> m_elementLfoPage;
     QPointer<CEditor> m_multiEffectPage;
+    // The multi-common pages the list made.
+    QPointer<CEditor> m_masterPage;
+    QPointer<CEditor> m_controllerPage;
+    QPointer<CEditor> m_microTuningPage;
+    QPointer<CEditor> m_multiNamePage;
     int m_element = 0;
 };

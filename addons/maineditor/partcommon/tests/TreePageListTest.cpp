@@ -43,7 +43,8 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
                                    "Amplitude", "Filter Scale", "Amplitude Scale", "LFO/EQ", "Element All"};
     const Case cases[] = {
         {"part", [](TreeAndInfo& t) { t.setPart(3); }, partPages},
-        {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); }, {"Effect"}},
+        {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); },
+         {"Effect", "Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"}},
         {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {}},
         {"part again", [](TreeAndInfo& t) { t.setPart(0); }, partPages},
     };

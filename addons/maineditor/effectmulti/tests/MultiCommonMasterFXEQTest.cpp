@@ -1,0 +1,229 @@
+// The master effect and EQ page on the real editor core and window: the band
+// a hovered control or an open pop-up lights, its marker, the Q controls that
+// follow the end bands' shapes, and the marker records themselves.
+#include "MultiCommonPageTestSupport.h"
+
+#include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
+#include "widgets/Express.h"
+
+#include <gtest/gtest.h>
+
+#include <QEnterEvent>
+#include <QEvent>
+#include <QImage>
+#include <QMetaObject>
+
+using namespace multicommon_test;
+
+namespace {
+
+class MultiCommonMasterFXEQTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { startShared(); }
+    void SetUp() override { page = makeMultiCommonPage<MultiCommonMasterFXEQ>(); }
+    void TearDown() override {
+        // The end bands' shapes and the switch back as the model starts.
+        for (TMemProxy_tollan* proxy : std::initializer_list<TMemProxy_tollan*>{page->lowShape1, page->highShape1,
+                                                                                 page->masterOnOff})
+            writeBound(proxy, shared().editor->core->MAPI_getIndParamDefault(proxy->block, proxy->parameter,
+                                                                             proxy->channel, false, nullptr));
+        page.reset();
+        settle();
+    }
+
+    static void enter(QWidget* widget, bool in) {
+        if (in) {
+            QEnterEvent event(QPointF(1, 1), QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)));
+            QCoreApplication::sendEvent(widget, &event);
+        } else {
+            QEvent event(QEvent::Leave);
+            QCoreApplication::sendEvent(widget, &event);
+        }
+    }
+    QPoint markerAt() const { return page->bandMarker->geometry().topLeft(); }
+    bool markerShown() const { return !page->bandMarker->isHidden(); }
+
+    std::unique_ptr<MultiCommonMasterFXEQ> page;
+};
+
+} // namespace
+
+TEST_F(MultiCommonMasterFXEQTest, HoveringAGainNumberLightsItsBandAndLeavingPutsItOut) {
+    ASSERT_FALSE(markerShown());
+    enter(page->textMidGain, true);
+    EXPECT_EQ(page->spotlightPoint, 2);
+    EXPECT_EQ(page->masterEq->spotlightBand(), 2);
+    ASSERT_TRUE(markerShown());
+    EXPECT_EQ(page->bandMarker->geometry(), QRect(321, 381, 5, 5));
+    page->resize(515, 540);
+    const QImage picture = page->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(323, 383), QColor(0, 255, 0));
+
+    enter(page->textMidGain, false);
+    EXPECT_EQ(page->spotlightPoint, -1);
+    EXPECT_EQ(page->masterEq->spotlightBand(), -1);
+    EXPECT_FALSE(markerShown());
+
+    // The curve was put out once: a second Leave calls nothing, so a marker the
+    // curve's handle shows now stays.
+    ASSERT_TRUE(QMetaObject::invokeMethod(page->masterEq, "mouseOnHandle", Q_ARG(int, 3)));
+    ASSERT_TRUE(markerShown());
+    enter(page->textMidGain, false);
+    EXPECT_TRUE(markerShown());
+    EXPECT_EQ(markerAt(), QPoint(387, 381));
+}
+
+TEST_F(MultiCommonMasterFXEQTest, AnOpenPopUpKeepsItsBandUntilItCloses) {
+    page->highFreq->popupAction(true);
+    settle();
+    EXPECT_EQ(page->spotlightPoint, 4);
+    EXPECT_EQ(markerAt(), QPoint(453, 381));
+    enter(page->lowQ, true);
+    EXPECT_EQ(page->spotlightPoint, 4);
+    EXPECT_EQ(page->masterEq->spotlightBand(), 4);
+    EXPECT_EQ(markerAt(), QPoint(453, 381));
+
+    page->highFreq->popupAction(false);
+    settle();
+    EXPECT_EQ(page->spotlightPoint, 0);
+    EXPECT_EQ(page->masterEq->spotlightBand(), 0);
+    EXPECT_EQ(markerAt(), QPoint(189, 381));
+    enter(page->lowQ, false);
+    EXPECT_FALSE(markerShown());
+}
+
+TEST_F(MultiCommonMasterFXEQTest, EveryBandControlIsRegisteredWithItsBand) {
+    const std::array<std::array<QWidget*, 6>, 5> bands = {{
+        {page->lowFreq, page->textLowFreq, page->lowGain, page->textLowGain, page->lowQ, page->textLowQ},
+        {page->lowMidFreq, page->textLowMidFreq, page->lowMidGain, page->textLowMidGain, page->lowMidQ,
+         page->textLowMidQ},
+        {page->midFreq, page->textMidFreq, page->midGain, page->textMidGain, page->midQ, page->textMidQ},
+        {page->highMidFreq, page->textHighMidFreq, page->highMidGain, page->textHighMidGain, page->highMidQ,
+         page->textHighMidQ},
+        {page->highFreq, page->textHighFreq, page->highGain, page->textHighGain, page->highQ, page->textHighQ},
+    }};
+    EXPECT_EQ(page->targetPoints.size(), 30);
+    for (int band = 0; band < 5; ++band)
+        for (QWidget* control : bands[std::size_t(band)]) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            EXPECT_EQ(page->targetPoints.value(control, -9), band);
+        }
+}
+
+TEST_F(MultiCommonMasterFXEQTest, TheSwitchAndTheShapeButtonsLightNothing) {
+    for (QWidget* control : std::initializer_list<QWidget*>{page->masterOnOff, page->lowShape1, page->lowShape2,
+                                                             page->highShape1, page->highShape2}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        enter(control, true);
+        EXPECT_EQ(page->spotlightPoint, -1);
+        EXPECT_EQ(page->masterEq->spotlightBand(), -1);
+        EXPECT_FALSE(markerShown());
+        enter(control, false);
+    }
+    EXPECT_FALSE(page->targetPoints.contains(page->masterOnOff));
+}
+
+TEST_F(MultiCommonMasterFXEQTest, TheEndBandsShowTheirQOnlyAsPeaks) {
+    // From the page: band 1 a peak, then the shelf button.
+    page->lowShape1->click();
+    settle();
+    ASSERT_TRUE(page->lowShape1->isChecked());
+    EXPECT_FALSE(page->lowQ->isHidden());
+    page->lowShape2->click();
+    settle();
+    EXPECT_EQ(shared().editor->read(page->lowShape1->block, page->lowShape1->parameter, page->lowShape1->channel), 0);
+    EXPECT_TRUE(page->lowQ->isHidden());
+    EXPECT_TRUE(page->textLowQ->isHidden());
+
+    // From the model: band 5 a peak, then a shelf, and band 1 back to a peak.
+    writeBound(page->highShape1, 1);
+    EXPECT_FALSE(page->highQ->isHidden());
+    writeBound(page->highShape1, 0);
+    EXPECT_TRUE(page->highQ->isHidden());
+    EXPECT_TRUE(page->textHighQ->isHidden());
+    writeBound(page->lowShape1, 1);
+    EXPECT_FALSE(page->lowQ->isHidden());
+    EXPECT_FALSE(page->textLowQ->isHidden());
+    // The middle bands always have theirs.
+    EXPECT_FALSE(page->midQ->isHidden());
+    EXPECT_FALSE(page->textLowMidQ->isHidden());
+}
+
+TEST_F(MultiCommonMasterFXEQTest, MarkersOutsideTheFiveBandsAreHidden) {
+    for (int band : {5, -1, 100}) {
+        page->showStateHandle(4);
+        ASSERT_TRUE(markerShown());
+        page->showStateHandle(band);
+        EXPECT_FALSE(markerShown()) << band;
+    }
+    // The curve's handle shows a marker without lighting the band.
+    ASSERT_TRUE(QMetaObject::invokeMethod(page->masterEq, "mouseOnHandle", Q_ARG(int, 1)));
+    EXPECT_TRUE(markerShown());
+    EXPECT_EQ(markerAt(), QPoint(255, 381));
+    EXPECT_EQ(page->spotlightPoint, -1);
+}
+
+TEST_F(MultiCommonMasterFXEQTest, TheEffectSwitchAndTheCurveAreBoundToTheMaster) {
+    EXPECT_EQ(page->masterOnOff->namedAddress(), QStringLiteral("00kMultiMasterEffectParam8/kOnOff"));
+    writeBound(page->masterOnOff, 0);
+    EXPECT_FALSE(page->masterOnOff->isChecked());
+    writeBound(page->masterOnOff, 1);
+    EXPECT_TRUE(page->masterOnOff->isChecked());
+    // The gain number and the curve follow the same parameter.
+    const int minimum = page->textMidGain->minimum();
+    writeBound(page->textMidGain, minimum + 3);
+    EXPECT_EQ(page->textMidGain->value(), minimum + 3);
+    EXPECT_EQ(page->midGain->value(), minimum + 3);
+    writeBound(page->textMidGain, shared().editor->core->MAPI_getIndParamDefault(
+                                      page->textMidGain->block, page->textMidGain->parameter,
+                                      page->textMidGain->channel, false, nullptr));
+    // The master effect's detail panel is not on the page yet.
+    EXPECT_EQ(page->masterEffectPanel, nullptr);
+    EXPECT_FALSE(page->masterFXBackground->palette().brush(QPalette::Active, page->masterFXBackground->backgroundRole())
+                     .texture()
+                     .isNull());
+}
+
+TEST(MultiCommonMasterFXEQMarkers, TheTableIsMadeOnFirstUseWithFiveOpaqueBands) {
+    startShared();
+    const auto& table = MultiCommonMasterFXEQ::eqHandleTable();
+    EXPECT_EQ(&table, &MultiCommonMasterFXEQ::eqHandleTable());
+    const QPoint at[5] = {{189, 381}, {255, 381}, {321, 381}, {387, 381}, {453, 381}};
+    const QColor colour[5] = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {204, 0, 255}};
+    for (int band = 0; band < 5; ++band) {
+        SCOPED_TRACE(band);
+        const EqHandleInfo& record = table[std::size_t(band)];
+        EXPECT_EQ(record.band, band);
+        EXPECT_EQ(record.position, at[band]);
+        EXPECT_EQ(record.size, QSize(5, 5));
+        EXPECT_EQ(record.color, colour[band]);
+        EXPECT_EQ(record.pixmap.toImage().pixelColor(2, 2), colour[band]);
+    }
+}
+
+TEST(MultiCommonMasterFXEQMarkers, ACopiedRecordCarriesAllFiveFieldsAndMovingKeepsTheSize) {
+    startShared();
+    const EqHandleInfo none;
+    EXPECT_EQ(none.position, QPoint(0, 0));
+    EXPECT_EQ(none.size, QSize(0, 0));
+    EXPECT_EQ(none.color.alpha(), 0);
+    EXPECT_TRUE(none.pixmap.isNull());
+    EXPECT_EQ(none.band, -1);
+
+    const EqHandleInfo record(QPoint(387, 381), QSize(5, 5), QColor(0, 255, 255), 3);
+    const EqHandleInfo copy(record);
+    EXPECT_EQ(copy.position, record.position);
+    EXPECT_EQ(copy.size, record.size);
+    EXPECT_EQ(copy.color, record.color);
+    EXPECT_EQ(copy.pixmap.cacheKey(), record.pixmap.cacheKey());
+    EXPECT_EQ(copy.band, 3);
+
+    QWidget host;
+    CExpress marker(&host);
+    marker.setGeometry(0, 0, 5, 5);
+    copy.moveWidget(&marker);
+    EXPECT_EQ(marker.geometry(), QRect(387, 381, 5, 5));
+    marker.setGeometry(1, 1, 8, 3);
+    copy.moveWidget(&marker);
+    EXPECT_EQ(marker.geometry(), QRect(387, 381, 8, 3));
+}
