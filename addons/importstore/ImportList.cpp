@@ -200,7 +200,8 @@ void ImportList::fill(const QMap<unsigned, QString>& catalogue) {
         const QString secondSub = fields.hasSecond ? subName(fields.secondCode) : none;
         const bool mainNone = (fields.mainCode >> 4) == NS_Catalogue_tollan::kNoCategory;
         const bool secondNone = (fields.secondCode >> 4) == NS_Catalogue_tollan::kNoCategory;
-        const bool secondDiffers = fields.secondCode != fields.mainCode && !secondNone;
+        // A text with one field has no second category to list it under.
+        const bool secondDiffers = fields.hasSecond && fields.secondCode != fields.mainCode && !secondNone;
         const int group = int(bankNumber) >= kFirstDrumBank && int(bankNumber) <= kLastDrumBank ? 1 : 0;
 
         QStringList bankColumns;

@@ -35,7 +35,7 @@ QStringList categoryColumns(VornIMemAPI_tollan& memory, const QString& text) {
     const QString secondSub = fields.hasSecond ? sub(fields.secondCode) : none;
     if ((fields.mainCode >> 4) == NS_Catalogue_tollan::kNoCategory) return {secondName, secondSub, none};
     const bool secondDiffers =
-        fields.secondCode != fields.mainCode && (fields.secondCode >> 4) != NS_Catalogue_tollan::kNoCategory;
+        fields.hasSecond && fields.secondCode != fields.mainCode && (fields.secondCode >> 4) != NS_Catalogue_tollan::kNoCategory;
     return {name(fields.mainCode), sub(fields.mainCode), secondDiffers ? secondName : none};
 }
 
