@@ -1,8 +1,9 @@
 #pragma once
-// Context menus of the main editor: an event filter swallows the right click
-// on the widgets it watches, may first select what was clicked, and builds a
-// menu from a static action table. Each filter class decides which rows show
-// and which are disabled.
+// Context menus of the main editor, on the add-ons' filter base: a filter
+// swallows the right click on the widgets it watches, may first select what was
+// clicked, and builds a menu from a static action table. Each filter class
+// decides which rows show and which are disabled.
+#include "addons/common/EventFilter.h"
 #include "tollan_types.h"
 
 #include <QList>
@@ -18,14 +19,6 @@ class CMenuStyle;
 class MainEditorIEditorExtensions_tollan;
 class QFrame;
 class QWidget;
-
-// One row of an action table: an empty label is a separator; the slot is in
-// Qt's slot notation (leading "1"); the shortcut is key-sequence text.
-struct MenuActionEntry {
-    const char* label;
-    const char* slot;
-    const char* shortcut;
-};
 
 namespace NS_ContextMenu_tollan {
 
@@ -77,55 +70,6 @@ extern const MenuActionEntry kDrumKeyMenuTable[kDrumKeyRowCount];
 QString shortcutText(const char* shortcut);
 
 } // namespace NS_ContextMenu_tollan
-
-class CEventFilter : public QObject {
-public:
-    // Runs a filled menu modally at the global position; tests put one in
-    // place that looks at the menu and returns at once.
-    using MenuRunner = std::function<void(QMenu* menu, const QPoint& globalPosition)>;
-
-    ~CEventFilter() override;
-
-    // A context-menu event is consumed and, unless a menu of this filter is
-    // open, opens one; every other event passes.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-    virtual bool isEntryDisabled(QWidget* receiver, const MenuActionEntry* row) = 0;
-    virtual void popupMenu(const QPoint& globalPosition) = 0;
-    virtual bool isEntryVisible(QWidget* receiver, const MenuActionEntry* row) = 0;
-
-    QWidget* owner() const { return m_owner; }
-    bool isBusy() const { return m_busy; }
-    QPoint popupPos() const { return m_popupPos; }
-    CMenuStyle* menuStyle() const { return m_menuStyle.get(); }
-    const QList<const MenuActionEntry*>& entries() const { return m_entries; }
-
-    void setMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
-
-protected:
-    CEventFilter(QWidget* owner, QObject* parent, const MenuActionEntry* table, int count);
-
-    // Steps shared by every popup: nothing while another pop-up widget is
-    // active or without an owner; else a menu with the owner as parent, the
-    // menu look, beforeFill (may be empty), the rows, the modal run. Returns
-    // the menu when it survived the run (the caller deletes it), else null.
-    // This filter may be gone on return: callers touch no member after it.
-    QMenu* runPopup(const QPoint& globalPosition, QWidget* receiver, const std::function<void()>& beforeFill);
-    void fillMenu(QMenu* menu, QWidget* receiver);
-    static bool isContextMenuEvent(const QEvent* event);
-    // The row of the table whose label this is (rows are told apart by their
-    // label pointers), -1 for none.
-    static int rowIndex(const MenuActionEntry* row, const MenuActionEntry* table, int count);
-
-private:
-    QPointer<QWidget> m_owner;
-    QList<const MenuActionEntry*> m_entries;
-    bool m_busy = false;
-    QPoint m_popupPos;
-    std::unique_ptr<CMenuStyle> m_menuStyle;
-    MenuRunner m_menuRunner;
-    QPointer<QMenu> m_openMenu;
-};
 
 // Filters of the editor table: rows are disabled by the main window's enable
 // tests; which rows show is up to each subclass.

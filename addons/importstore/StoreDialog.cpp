@@ -1,0 +1,124 @@
+#include "addons/importstore/StoreDialog.h"
+
+#include "addons/importstore/UserBankList.h"
+#include "addons/importstore/ImportStoreAddresses.h"
+#include "console/VornIMemAPI.h"
+#include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
+
+#include <QAction>
+#include <QTimerEvent>
+
+
+StoreSuperClass::StoreSuperClass(QWidget* parent) : QFrame(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setupUi(this);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    NS_Utilities_tollan::adjustFont(this);
+    btnStore->hide();
+    frameEnter->setVisible(false);
+    connect(btnStore, &QAbstractButton::clicked, this, &StoreSuperClass::accept);
+    const struct {
+        const char* key;
+        void (StoreSuperClass::*slot)();
+    } keys[] = {{"Escape", &StoreSuperClass::cancel}, {"Return", &StoreSuperClass::accept},
+                {"Enter", &StoreSuperClass::accept}};
+    for (const auto& key : keys) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(QString::fromLatin1(key.key)));
+        connect(action, &QAction::triggered, this, key.slot);
+        addAction(action);
+    }
+    m_timer = startTimer(kTimerMs);
+}
+
+void StoreSuperClass::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_timer) {
+        QFrame::timerEvent(event);
+        return;
+    }
+    m_step = EnterGlow_tollan::advance(m_step);
+    frameEnter->setBackgroundPixmap(m_glow.at(m_step));
+}
+
+void StoreSuperClass::attached() {
+    m_memory = vornMemAPI();
+    if (!m_memory) return;
+    m_modeNotifier = CSimpleNotifier_tollan::Create(*m_memory, this, QStringLiteral("00kEditorState/kModeOnHardwareSide"),
+                                                    0, "1modeChanged()");
+    if (m_modeNotifier) m_mode = m_modeNotifier->getValue();
+}
+
+void StoreSuperClass::modeChanged() {
+    if (!m_modeNotifier || m_modeNotifier->getValue() == m_mode) return;
+    storeNameEdit->forceAbort();
+    setFocus(Qt::OtherFocusReason);
+    close();
+}
+
+void StoreSuperClass::accept() {
+    if (storeNameEdit->isEditing()) {
+        storeNameEdit->finishEditing();
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!btnStore->isVisible()) return;
+    if (store()) close();
+}
+
+void StoreSuperClass::cancel() {
+    if (storeNameEdit->isEditing()) {
+        storeNameEdit->forceAbort();
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    close();
+}
+
+StoreVoice::StoreVoice(QWidget* parent) : StoreSuperClass(parent) {}
+
+void StoreVoice::attached() {
+    StoreSuperClass::attached();
+    if (!m_memory) return;
+    m_part = m_memory->MAPI_getIndParam(NS_ImportStoreAddress_tollan::kEditorStateBlock, NS_ImportStoreAddress_tollan::kCurrentPart, 0, false, nullptr);
+    storeNameEdit->setNamedAddress(QStringLiteral("FEkVoiceCommon/kName"));
+    m_memory->MAPI_assignServerPart(storeNameEdit, m_part);
+    m_list = new StoreVoiceUserBankList(this, m_memory);
+    m_list->move(79, 98);
+    m_list->show();
+    connect(m_list.data(), &UserBankList::selectChanged, this, &StoreVoice::selectChanged);
+    m_typeNotifier = CSimpleNotifier_tollan::Create(*m_memory, this, QStringLiteral("FEkVoiceCommon/kType"), m_part,
+                                                    "1selectChanged()");
+    if (m_typeNotifier) m_voiceType = m_typeNotifier->getValue();
+    selectChanged();
+}
+
+void StoreVoice::allOpen() {
+    if (m_list) m_list->allOpen();
+}
+
+void StoreVoice::allClose() {
+    if (m_list) m_list->allClose();
+}
+
+void StoreVoice::selectChanged() {
+    const bool allowed = m_list && m_list->currentEntry() >= 0 && m_typeNotifier &&
+                         m_typeNotifier->getValue() == m_voiceType;
+    btnStore->setVisible(allowed);
+    frameEnter->setVisible(allowed);
+}
+
+bool StoreVoice::store() {
+    int bank = 0;
+    int number = 0;
+    if (!m_memory || !m_list || !m_list->currentSlot(&bank, &number)) return false;
+    if (m_memory->MAPI_isVoiceMode())
+        m_memory->MAPI_storeVoice(VoiceBank::Bank(bank), number);
+    else
+        m_memory->MAPI_storeMixVoice(m_part, VoiceBank::Bank(bank), number);
+    const unsigned flags = m_memory->MAPI_dirtyAllFlags(nullptr);
+    m_memory->MAPI_setIndParam(NS_ImportStoreAddress_tollan::kEditFlagBlock, NS_ImportStoreAddress_tollan::kEditFlagVoice, short(m_part), 0, flags, IMemAPI::EPostAction_Default);
+    m_memory->MAPI_setIndParam(NS_ImportStoreAddress_tollan::kEditFlagBlock, NS_ImportStoreAddress_tollan::kEditFlagAll, 0, 1, flags, IMemAPI::EPostAction_Default);
+    m_memory->MAPI_flushUndoBuffers();
+    return true;
+}

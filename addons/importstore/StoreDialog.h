@@ -1,0 +1,73 @@
+#pragma once
+// The store dialogs: the base StoreSuperClass holds the form, the keys, the
+// pulsing "enter" indicator and the closing when the instrument changes its
+// mode; StoreVoice writes the current part's voice into a user bank slot.
+#include "addons/sync/EnterGlow.h"
+#include "addons/importstore/UserBankList.h"
+#include "framework/memapi/SimpleNotifier.h"
+#include "ui_storeSuperClass.h"
+
+#include <QFrame>
+#include <QPointer>
+
+class VornIMemAPI_tollan;
+
+class StoreSuperClass : public QFrame, public Ui::storeSuperClass {
+    Q_OBJECT
+
+public:
+    static constexpr int kTimerMs = 100;
+
+    explicit StoreSuperClass(QWidget* parent);
+
+    virtual bool store() = 0;
+    virtual VornIMemAPI_tollan* vornMemAPI() const { return nullptr; }
+    virtual void attached();
+
+    int indicatorStep() const { return m_step; }
+    VornIMemAPI_tollan* memory() const { return m_memory; }
+
+public slots:
+    virtual void selectChanged() = 0;
+    void accept();
+    void cancel();
+    void modeChanged();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+    // All on the user-interface thread.
+    VornIMemAPI_tollan* m_memory = nullptr;
+
+private:
+    int m_mode = 0;
+    QPointer<CSimpleNotifier_tollan> m_modeNotifier;
+    int m_timer = 0;
+    int m_step = 0;
+    EnterGlow_tollan m_glow;
+};
+
+class StoreVoice : public StoreSuperClass {
+    Q_OBJECT
+
+public:
+    explicit StoreVoice(QWidget* parent);
+
+    void attached() override;
+    bool store() override;
+
+    StoreVoiceUserBankList* userBankList() const { return m_list; }
+    int part() const { return m_part; }
+
+public slots:
+    void allOpen();
+    void allClose();
+    void selectChanged() override;
+
+private:
+    // All on the user-interface thread.
+    QPointer<StoreVoiceUserBankList> m_list;
+    int m_part = 0;
+    int m_voiceType = 0;
+    QPointer<CSimpleNotifier_tollan> m_typeNotifier;
+};
