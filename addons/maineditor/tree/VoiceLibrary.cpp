@@ -276,12 +276,20 @@ LibraryVoice_tollan::LibraryVoice_tollan(QWidget* parent, MainEditorIEditorExten
 
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    categoryList = makeList(QStringLiteral("Category/Name"), 135, false, -1);
+    // Both views commit a click at once: it plays the voice.
+    auto list = [this](const QString& title, bool multiSelect) {
+        auto* made = new CLibraryList_tollan(this, title, 135, Qt::AlignLeft | Qt::AlignVCenter, multiSelect, -1,
+                                             true, true);
+        made->setGeometry(12, 31, 476, 461);
+        made->hide();
+        return made;
+    };
+    categoryList = list(QStringLiteral("Category/Name"), false);
     categoryList->addColumn(QStringLiteral("Sub"), 90, centred);
     categoryList->addColumn(QStringLiteral("2nd"), 92, centred);
     categoryList->addColumn(QStringLiteral("Bank"), 79, centred);
     categoryList->addColumn(QStringLiteral("No."), 24, right);
-    bankList = makeList(QStringLiteral("Bank/Name"), 135, true, -1);
+    bankList = list(QStringLiteral("Bank/Name"), true);
     bankList->addColumn(QStringLiteral("No."), 24, right);
     bankList->addColumn(QStringLiteral("Category"), 103, centred);
     bankList->addColumn(QStringLiteral("Sub"), 90, centred);
