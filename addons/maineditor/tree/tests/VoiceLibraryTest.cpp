@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <vector>
 
@@ -269,6 +270,76 @@ TEST_F(VoiceLibrary, ChoicesWhileOneIsSentCollapseIntoTheLast)
     EXPECT_EQ(popup->part(), -1);
     settle();
     EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(VoiceLibrary, ARetryStillWaitingWhenThePopupGoesIsDropped)
+{
+    popup->setPart(3, true);
+    popup->setViewMode(2);
+    const int a = entryOf(popup->bankRowList(), 0, 1);
+    const int b = entryOf(popup->bankRowList(), 0, 2);
+    int sends = 0;
+    LibraryVoice_tollan* raw = popup.get();
+    popup->sendVoiceChange = [&](int, unsigned, unsigned, unsigned) {
+        if (++sends == 1) {
+            raw->programChange(b);
+            raw->decideClose();
+            raw->cancelClose();
+        }
+        return S_OK;
+    };
+    popup->programChange(a);
+    ASSERT_TRUE(popup->isChangePending());
+    popup.reset();
+    // Past the retries' 100 ms: they went with the pop-up.
+    bool past = false;
+    QTimer::singleShot(250, [&] { past = true; });
+    ASSERT_TRUE(eventsUntil([&] { return past; }));
+    EXPECT_EQ(sends, 1);
+}
+
+TEST_F(VoiceLibrary, MixingVoicesShowTheirMarkButCannotToggleIt)
+{
+    QByteArray data;
+    ASSERT_EQ(editor().core->MAPI_getBankVoiceParam(data, static_cast<VoiceBank::Bank>(0), 0), S_OK);
+    if (editor().core->MAPI_setBankVoiceParam("35:Mixed", data, static_cast<VoiceBank::Bank>(15), 0) != S_OK)
+        GTEST_SKIP() << "the core keeps no mixing voice here";
+    writeNameTable();
+    popup->resize(515, 540);
+    popup->show();
+    popup->setPart(0, true);
+    popup->setViewMode(1);
+    CLibraryList_tollan* category = popup->categoryListView();
+    const int mixing = entryOf(popup->categoryRowList(), 15, 0);
+    const int user = entryOf(popup->categoryRowList(), 8, 3);
+    ASSERT_GE(mixing, 0);
+    ASSERT_GE(user, 0);
+    ASSERT_EQ(editor().core->MAPI_setVoiceFavoritesFlag(8, 3, false, false), S_OK);
+    auto pressCheck = [&](int entry) {
+        category->setCurrentEntry(entry);
+        settle();
+        const QRect rowRect = category->rowRect(category->entryRow(entry));
+        const QPointF at(26, rowRect.center().y());
+        QMouseEvent press(QEvent::MouseButtonPress, at, category->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(category, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, category->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(category, &release);
+        settle();
+    };
+    const bool mixingBefore = category->isEntryChecked(mixing);
+    pressCheck(mixing);
+    EXPECT_EQ(category->isEntryChecked(mixing), mixingBefore);
+    pressCheck(user);
+    EXPECT_TRUE(category->isEntryChecked(user));
+    bool first = false;
+    bool second = false;
+    editor().core->MAPI_getVoiceFavoritesFlag(8, 3, &first, &second);
+    EXPECT_TRUE(first) << "a kind-0 listing marks the first flag";
+    EXPECT_FALSE(second);
+    ASSERT_EQ(editor().core->MAPI_setVoiceFavoritesFlag(8, 3, false, false), S_OK);
+    popup->close();
 }
 
 TEST_F(VoiceLibrary, CancelPutsBackThePartAsItWasInBothModes)
