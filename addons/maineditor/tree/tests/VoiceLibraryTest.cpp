@@ -272,6 +272,31 @@ TEST_F(VoiceLibrary, ChoicesWhileOneIsSentCollapseIntoTheLast)
     EXPECT_EQ(sent.size(), 2u);
 }
 
+TEST_F(VoiceLibrary, CancelWaitsForTheChangeBeingSentAndThenRestores)
+{
+    selectOnPart(3, 0, 4);
+    popup->setPart(3, true);
+    popup->setViewMode(2);
+    const int a = entryOf(popup->bankRowList(), 0, 1);
+    const int b = entryOf(popup->bankRowList(), 0, 2);
+    int sends = 0;
+    bool closedWhileBusy = false;
+    popup->sendVoiceChange = [&](int part, unsigned msb, unsigned lsb, unsigned number) {
+        if (++sends == 1) {
+            popup->programChange(b);
+            popup->cancelClose();
+            closedWhileBusy = popup->isClosed();
+        }
+        return editor().core->MAPI_voiceChange(part, msb, lsb, number, true, false);
+    };
+    popup->programChange(a);
+    EXPECT_FALSE(closedWhileBusy);
+    ASSERT_TRUE(eventsUntil([&] { return popup->isClosed(); }));
+    EXPECT_EQ(sends, 2) << "the waiting choice went first";
+    EXPECT_FALSE(popup->closedAccepted());
+    EXPECT_EQ(partVoice(3), bankVoice(0, 4));
+}
+
 TEST_F(VoiceLibrary, ARetryStillWaitingWhenThePopupGoesIsDropped)
 {
     popup->setPart(3, true);
