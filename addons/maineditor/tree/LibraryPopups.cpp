@@ -277,55 +277,6 @@ void LibraryProgram::updateOnlineState(int state)
 
 // ---- The libraries, until each gets its own contents -------------------------
 
-LibraryVoice_tollan::LibraryVoice_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : LibraryProgram(parent, owner)
-{
-    categoryList = makeList(QStringLiteral("Name"), 200, true, -1);
-    bankList = makeList(QStringLiteral("Name"), 200, true, -1);
-}
-
-void LibraryVoice_tollan::setPart(int part, bool)
-{
-    m_part = part;
-}
-
-void LibraryVoice_tollan::voiceChange(int bank, int number)
-{
-    m_bank = bank;
-    m_number = number;
-}
-
-bool LibraryVoice_tollan::canCopy() const
-{
-    return false;
-}
-
-bool LibraryVoice_tollan::canPaste() const
-{
-    return false;
-}
-
-bool LibraryVoice_tollan::isUserEntryAt(const QPoint&) const
-{
-    return false;
-}
-
-void LibraryVoice_tollan::programChange(int) {}
-
-void LibraryVoice_tollan::refreshList() {}
-
-void LibraryVoice_tollan::buildCategoryList() {}
-
-void LibraryVoice_tollan::buildBankList() {}
-
-void LibraryVoice_tollan::doCopy() {}
-
-void LibraryVoice_tollan::doPaste() {}
-
-void LibraryVoice_tollan::doRename() {}
-
-void LibraryVoice_tollan::doClearAllFavorites() {}
-
 LibraryArpeggio::LibraryArpeggio(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : LibraryProgram(parent, owner)
 {

@@ -114,39 +114,6 @@ private:
     QObject* m_onlineNotifier = nullptr;
 };
 
-class LibraryVoice_tollan : public LibraryProgram {
-    Q_OBJECT
-
-public:
-    LibraryVoice_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
-
-    void setPart(int part, bool silent);
-    int part() const { return m_part; }
-    void voiceChange(int bank, int number);
-    int bank() const { return m_bank; }
-    int number() const { return m_number; }
-    bool canCopy() const;
-    bool canPaste() const;
-    bool isUserEntryAt(const QPoint& globalPosition) const;
-
-public slots:
-    void programChange(int index) override;
-    void refreshList() override;
-    void doCopy();
-    void doPaste();
-    void doRename();
-    void doClearAllFavorites();
-
-protected:
-    void buildCategoryList() override;
-    void buildBankList() override;
-
-private:
-    int m_part = 0;
-    int m_bank = 0;
-    int m_number = 0;
-};
-
 class LibraryArpeggio : public LibraryProgram {
     Q_OBJECT
 
@@ -217,3 +184,6 @@ public slots:
     // The multi library closes as on Cancel here.
     void externalClose() override;
 };
+
+// The voice library has files of its own.
+#include "addons/maineditor/tree/VoiceLibrary.h"
