@@ -13,6 +13,13 @@
 namespace arpeggio_library_test {
 
 using namespace library_test;
+// Declared here, so that the names of other test files compiled with this one do not clash.
+using library_test::eventsUntil;
+using library_test::kEditorStateBlock;
+using library_test::kEditorStateMode;
+using library_test::kEditorStateOnline;
+using library_test::settle;
+using library_test::shared;
 
 constexpr short kAssignBlock = 54;
 
