@@ -68,6 +68,8 @@ void LibraryPhrase::setPart(int part)
     m_changed = false;
     if (m_memAPI && list) {
         m_savedPhrase = m_memAPI->MAPI_getIndParam(kPhraseAuditionBlock, kPhraseNumberParam, short(part), false, nullptr);
+        // No row of the previous part stays current when this phrase has none.
+        list->release();
         list->setCurrentEntry(m_savedPhrase - 1);
     }
 }

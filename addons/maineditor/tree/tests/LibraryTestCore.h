@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     std::optional<QMap<unsigned, QMap<unsigned, QString>>> waveTable;
     QSet<unsigned> waveBanksWithoutName;
     std::optional<HRESULT> multiChangeAnswer;
+    // Values read in place of the model's, by (block, parameter, part).
+    QMap<std::tuple<short, short, short>, int> heldValues;
 
     void resetScript()
     {
@@ -48,6 +51,7 @@ public:
         waveTable.reset();
         waveBanksWithoutName.clear();
         multiChangeAnswer.reset();
+        heldValues.clear();
         clearCalls();
     }
 
@@ -93,6 +97,16 @@ public:
         return waveBanksWithoutName.contains(bank) ? E_FAIL : VornIMemAPI_tollan::MAPI_getWaveBankName(bank, name);
     }
 
+    int MAPI_getIndParam(short block, short parameter, short channel, bool useDefault,
+                         SINT32* result) const override
+    {
+        const auto held = heldValues.constFind({block, parameter, channel});
+        if (held == heldValues.cend())
+            return VornIMemAPI_tollan::MAPI_getIndParam(block, parameter, channel, useDefault, result);
+        if (result)
+            *result = S_OK;
+        return *held;
+    }
     HRESULT MAPI_arpeggioChange(int part, int sf, unsigned type) override
     {
         return pass("arpeggioChange " + std::to_string(part) + " " + std::to_string(sf) + " " + std::to_string(type),
