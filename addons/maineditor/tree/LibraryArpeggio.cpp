@@ -156,9 +156,8 @@ void LibraryArpeggio::buildCategoryList()
     if (current == 0)
         selected = int(m_categoryEntries.size());
     QString presetBank;
-    if (m_memAPI)
-        if (auto* memory = dynamic_cast<VornIMemAPI_tollan*>(m_memAPI))
-            memory->MAPI_getArpeggioBankName(0, &presetBank);
+    if (auto* memory = dynamic_cast<VornIMemAPI_tollan*>(m_memAPI))
+        memory->MAPI_getArpeggioBankName(0, &presetBank);
     categoryList->addEntry(QStringLiteral("---"), QStringLiteral("Off"), {QStringLiteral("---"), presetBank,
                                                                           QStringLiteral("-")},
                            0, false, false, false);
