@@ -248,6 +248,8 @@ void LibraryArpeggio::updateOnlineState(int) {}
 
 void LibraryArpeggio::updateSF()
 {
-    if (isVisible())
+    // Sliding out after Cancel it is still visible: closing it again as OK
+    // would empty the histories of a part already put back.
+    if (isVisible() && !isClosed())
         decideClose();
 }

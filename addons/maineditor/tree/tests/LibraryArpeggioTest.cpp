@@ -347,6 +347,19 @@ TEST_F(LibraryArpeggioTest, AChangeOfTheSelectedSwitchClosesTheShownPopupAsOk)
     ASSERT_TRUE(eventsUntil([&] { return popup->isClosed(); }));
     EXPECT_TRUE(popup->closedAccepted());
     EXPECT_EQ(core().undoStackSize(), 0) << "closed as OK after a choice";
+
+    // Sliding out after Cancel (shown, under its cover), it is not closed again as OK.
+    popup->hide();
+    popup->show();
+    settle();
+    popup->programChange(1);
+    popup->cancelClose();
+    ASSERT_TRUE(popup->isVisible());
+    pushMarkerStep();
+    ASSERT_EQ(editor().write(selected->block, selected->parameter, selected->channel, before == 1 ? 2 : 1), S_OK);
+    settle();
+    EXPECT_FALSE(popup->closedAccepted());
+    EXPECT_EQ(core().undoStackSize(), 1);
 }
 
 TEST_F(LibraryArpeggioTest, ASwitchWithoutAnAssignParameterShowsNoTypeAndTakesNone)
