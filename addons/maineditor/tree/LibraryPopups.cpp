@@ -277,67 +277,7 @@ void LibraryProgram::updateOnlineState(int state)
 
 // ---- The libraries, until each gets its own contents -------------------------
 
-LibraryArpeggio::LibraryArpeggio(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : LibraryProgram(parent, owner)
-{
-    categoryList = makeList(QStringLiteral("Name"), 200, false, -1);
-    bankList = makeList(QStringLiteral("Name"), 200, false, -1);
-}
-
-void LibraryArpeggio::setPartSF(int part, int arpeggioButton)
-{
-    m_part = part;
-    m_button = arpeggioButton;
-}
-
-void LibraryArpeggio::programChange(int) {}
-
-void LibraryArpeggio::refreshList() {}
-
-void LibraryArpeggio::buildCategoryList() {}
-
-void LibraryArpeggio::buildBankList() {}
-
-LibraryWave::LibraryWave(QWidget* parent, MainEditorIEditorExtensions_tollan* owner) : LibraryProgram(parent, owner)
-{
-    categoryList = makeList(QStringLiteral("Name"), 200, false, -1);
-    bankList = makeList(QStringLiteral("Name"), 200, false, -1);
-}
-
-void LibraryWave::setPartElement(int part, int element)
-{
-    m_part = part;
-    m_element = element;
-}
-
-void LibraryWave::programChange(int) {}
-
-void LibraryWave::refreshList() {}
-
-void LibraryWave::buildCategoryList() {}
-
-void LibraryWave::buildBankList() {}
-
-LibraryPhrase::LibraryPhrase(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : LibrarySuperClass_tollan(parent, owner)
-{
-}
-
-void LibraryPhrase::setPart(int part)
 {
     m_part = part;
 }
 
-void LibraryPhrase::programChange(int) {}
-
-LibraryMulti::LibraryMulti(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : LibrarySuperClass_tollan(parent, owner)
-{
-}
-
-void LibraryMulti::programChange(int) {}
-
-void LibraryMulti::externalClose()
-{
-    cancelClose();
-}

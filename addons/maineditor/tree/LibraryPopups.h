@@ -114,76 +114,11 @@ private:
     QObject* m_onlineNotifier = nullptr;
 };
 
-class LibraryArpeggio : public LibraryProgram {
-    Q_OBJECT
-
-public:
-    LibraryArpeggio(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
-    void setPartSF(int part, int arpeggioButton);
-    int part() const { return m_part; }
-    int arpeggioButton() const { return m_button; }
-
-public slots:
-    void programChange(int index) override;
-    void refreshList() override;
-
-protected:
-    void buildCategoryList() override;
-    void buildBankList() override;
-
-private:
-    int m_part = 0;
-    int m_button = 0;
-};
-
-class LibraryWave : public LibraryProgram {
-    Q_OBJECT
-
-public:
-    LibraryWave(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
-    void setPartElement(int part, int element);
-    int part() const { return m_part; }
-    int element() const { return m_element; }
-
-public slots:
-    void programChange(int index) override;
-    void refreshList() override;
-
-protected:
-    void buildCategoryList() override;
-    void buildBankList() override;
-
-private:
-    int m_part = 0;
-    int m_element = 0;
-};
-
-class LibraryPhrase : public LibrarySuperClass_tollan {
-    Q_OBJECT
-
-public:
-    LibraryPhrase(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
-    void setPart(int part);
-    int part() const { return m_part; }
-
-public slots:
-    void programChange(int index) override;
-
-private:
-    int m_part = 0;
-};
-
-class LibraryMulti : public LibrarySuperClass_tollan {
-    Q_OBJECT
-
-public:
-    LibraryMulti(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
-
-public slots:
-    void programChange(int index) override;
-    // The multi library closes as on Cancel here.
-    void externalClose() override;
-};
-
 // The voice library has files of its own.
 #include "addons/maineditor/tree/VoiceLibrary.h"
+// The smaller libraries live in files of their own; whoever includes the base
+// finds them here too.
+#include "addons/maineditor/tree/LibraryArpeggio.h"
+#include "addons/maineditor/tree/LibraryMulti.h"
+#include "addons/maineditor/tree/LibraryPhrase.h"
+#include "addons/maineditor/tree/LibraryWave.h"

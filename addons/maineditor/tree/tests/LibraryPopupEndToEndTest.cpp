@@ -27,6 +27,23 @@ constexpr short kEditorStateBlock = 216;
 constexpr short kEditorStateMode = 1;
 constexpr short kEditorStateOnline = 3;
 
+// A program library that keeps the base's online behaviour (the wave and
+// arpeggio libraries have no refresh button).
+class OnlineLibrary : public LibraryProgram {
+public:
+    OnlineLibrary(QWidget* parent, MainEditorIEditorExtensions_tollan* owner) : LibraryProgram(parent, owner)
+    {
+        categoryList = makeList(QStringLiteral("Name"), 200, false, -1);
+        bankList = makeList(QStringLiteral("Name"), 200, false, -1);
+    }
+    void programChange(int) override {}
+    void refreshList() override {}
+
+protected:
+    void buildCategoryList() override {}
+    void buildBankList() override {}
+};
+
 void settleEvents()
 {
     for (int i = 0; i < 3; ++i)
@@ -167,12 +184,12 @@ TEST_F(LibraryPopupEndToEnd, AProgramLibrarysRefreshButtonFollowsTheOnlineState)
     }
     // Made while online, a library shows the button at once.
     ASSERT_EQ(s_editor->write(kEditorStateBlock, kEditorStateOnline, 0, 2), S_OK);
-    LibraryWave wave(s_window, s_window);
-    wave.setMemAPI(s_editor->core);
-    EXPECT_FALSE(wave.buttonRefresh->isHidden());
+    OnlineLibrary program(s_window, s_window);
+    program.setMemAPI(s_editor->core);
+    EXPECT_FALSE(program.buttonRefresh->isHidden());
     // A second memory binds the state once only.
-    wave.setMemAPI(s_editor->core);
-    EXPECT_EQ(wave.findChildren<CSimpleNotifier_tollan*>().size(), 1);
+    program.setMemAPI(s_editor->core);
+    EXPECT_EQ(program.findChildren<CSimpleNotifier_tollan*>().size(), 1);
 }
 
 } // namespace

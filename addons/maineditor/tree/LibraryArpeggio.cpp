@@ -1,0 +1,255 @@
+#include "addons/maineditor/tree/LibraryArpeggio.h"
+
+#include "addons/maineditor/shell/MainEditorWindow.h"
+#include "addons/maineditor/tree/LibraryEntryText.h"
+#include "console/VornIMemAPI.h"
+#include "framework/memapi/SimpleNotifier.h"
+
+#include <QPixmap>
+
+namespace {
+
+constexpr short kArpEditFlagBlock = 215;
+constexpr short kArpEditFlagVoice = 4;
+constexpr short kArpPartVoiceBlock = 45;
+constexpr short kArpBankSelectMsb = 1;
+constexpr short kArpBankSelectLsb = 2;
+constexpr short kArpProgramNumber = 3;
+const char* const kSelectedSwitchAddress = "00kArpeggioCommonParam8/kIndex";
+
+QString arpeggioNameOr(HRESULT result, const QString& name)
+{
+    return result == S_OK ? name : QStringLiteral("---");
+}
+
+// Parameter updates of the core held off while a snapshot is written back.
+class ArpeggioUpdatesHeld {
+public:
+    explicit ArpeggioUpdatesHeld(VornIMemAPI_tollan& memory) : m_memory(memory) { m_memory.MAPI_setUpdatesEnabled(false); }
+    ~ArpeggioUpdatesHeld() { m_memory.MAPI_setUpdatesEnabled(true); }
+    ArpeggioUpdatesHeld(const ArpeggioUpdatesHeld&) = delete;
+    ArpeggioUpdatesHeld& operator=(const ArpeggioUpdatesHeld&) = delete;
+
+private:
+    VornIMemAPI_tollan& m_memory;
+};
+
+} // namespace
+
+LibraryArpeggio::LibraryArpeggio(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : LibraryProgram(parent, owner)
+{
+    label->setBackgroundPixmap(QPixmap(QStringLiteral(":/img/library/nbqe_txt_arp_lib.png")));
+    frameRefresh->hide();
+    frameFavorite->hide();
+    frameAudition->hide();
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    categoryList = new CLibraryList_tollan(this, QStringLiteral("Category/Name"), 135, left, false, 1, true, true);
+    categoryList->setGeometry(12, 31, 476, 461);
+    categoryList->addColumn(QStringLiteral("Sub"), 73, centre);
+    categoryList->addColumn(QStringLiteral("Bank"), 73, centre);
+    categoryList->addColumn(QStringLiteral("No."), 24, right);
+    categoryList->hide();
+    bankList = new CLibraryList_tollan(this, QStringLiteral("Bank/Name"), 135, left, false, -1, true, true);
+    bankList->setGeometry(12, 31, 476, 461);
+    bankList->addColumn(QStringLiteral("No."), 24, right);
+    bankList->addColumn(QStringLiteral("Category"), 83, centre);
+    bankList->addColumn(QStringLiteral("Sub"), 73, centre);
+    bankList->hide();
+}
+
+void LibraryArpeggio::setMemAPI(IMemAPI* memory)
+{
+    LibraryProgram::setMemAPI(memory);
+    delete m_sfNotifier;
+    m_sfNotifier = nullptr;
+    if (memory)
+        m_sfNotifier = CSimpleNotifier_tollan::Create(*memory, this, QString::fromLatin1(kSelectedSwitchAddress), 0,
+                                                      SLOT(updateSF()));
+}
+
+void LibraryArpeggio::setPartSF(int part, int sf)
+{
+    m_part = part;
+    m_sf = sf;
+    m_changed = false;
+    auto* memory = dynamic_cast<VornIMemAPI_tollan*>(m_memAPI);
+    if (memory) {
+        // A switch button without an assign-type parameter shows no current
+        // type and takes none: its old address would name another parameter.
+        short block = 0;
+        short parameter = 0;
+        m_assignValid = sf >= 0 && memory->MAPI_getArpeggioAssignTypeParam(unsigned(sf), &block, &parameter) == S_OK;
+        m_assignBlock = m_assignValid ? block : 0;
+        m_assignParam = m_assignValid ? parameter : 0;
+        m_savedEditFlag = memory->MAPI_getIndParam(kArpEditFlagBlock, kArpEditFlagVoice, short(part), false, nullptr);
+        if (memory->MAPI_isVoiceMode()) {
+            memory->MAPI_getMultiParam(m_savedMulti);
+            memory->MAPI_getArpeggioParam(m_savedArpeggio);
+            memory->MAPI_getVoiceParam(m_savedVoice, 0);
+            memory->MAPI_getInitialMultiParam(m_savedInitialMulti);
+            memory->MAPI_getInitialArpeggioParam(m_savedInitialArpeggio);
+            memory->MAPI_getInitialVoiceParam(0, m_savedInitialVoice);
+        } else {
+            memory->MAPI_getMultiWithVoiceParam(m_savedMultiWithVoice, part);
+            memory->MAPI_getArpeggioParam(m_savedArpeggio);
+            memory->MAPI_getVoiceParam(m_savedVoice, part);
+            memory->MAPI_getInitialVoiceParam(part, m_savedInitialVoice);
+        }
+        m_savedBankMsb = memory->MAPI_getIndParam(kArpPartVoiceBlock, kArpBankSelectMsb, short(part), false, nullptr);
+        m_savedBankLsb = memory->MAPI_getIndParam(kArpPartVoiceBlock, kArpBankSelectLsb, short(part), false, nullptr);
+        m_savedProgram = memory->MAPI_getIndParam(kArpPartVoiceBlock, kArpProgramNumber, short(part), false, nullptr);
+    }
+    updateListView();
+}
+
+QList<LibraryArpeggio::TypeRow> LibraryArpeggio::readTypes(int64_t& current)
+{
+    QList<TypeRow> rows;
+    current = -1;
+    auto* memory = dynamic_cast<VornIMemAPI_tollan*>(m_memAPI);
+    m_arpeggioList.clear();
+    if (!memory)
+        return rows;
+    memory->MAPI_getArpeggioList(m_arpeggioList);
+    if (m_assignValid)
+        current = memory->MAPI_getIndParam(m_assignBlock, m_assignParam, short(m_part), false, nullptr);
+    for (auto it = m_arpeggioList.cbegin(); it != m_arpeggioList.cend(); ++it) {
+        const uint32_t key = it.key();
+        const bool user = key > kLastPresetKey;
+        TypeRow row;
+        row.key = key;
+        row.number = QString::number(user ? key - kLastPresetKey : key);
+        if (memory->MAPI_getArpeggioBankName(user ? 1 : 0, &row.bank) != S_OK)
+            continue;
+        const NS_LibraryText_tollan::CodedName text = NS_LibraryText_tollan::splitCodedName(it.value());
+        row.name = text.name;
+        if (!text.hasCode) {
+            row.category = QStringLiteral("---");
+            row.subCategory = QStringLiteral("---");
+        } else {
+            QString name;
+            row.category = arpeggioNameOr(memory->MAPI_getArpeggioCategoryName(text.code >> 4, &name), name);
+            row.subCategory = arpeggioNameOr(memory->MAPI_getArpeggioSubCategoryName(text.code & 15, &name), name);
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+void LibraryArpeggio::buildCategoryList()
+{
+    categoryList->beginRefill();
+    m_categoryEntries.clear();
+    int64_t current = -1;
+    const QList<TypeRow> rows = readTypes(current);
+    int selected = -1;
+    for (const TypeRow& row : rows) {
+        if (int64_t(row.key) == current)
+            selected = int(m_categoryEntries.size());
+        categoryList->addEntry(row.category, row.name, {row.subCategory, row.bank, row.number}, 0, false, false,
+                               false);
+        m_categoryEntries.append(row.key);
+    }
+    if (current == 0)
+        selected = int(m_categoryEntries.size());
+    QString presetBank;
+    if (auto* memory = dynamic_cast<VornIMemAPI_tollan*>(m_memAPI))
+        memory->MAPI_getArpeggioBankName(0, &presetBank);
+    categoryList->addEntry(QStringLiteral("---"), QStringLiteral("Off"), {QStringLiteral("---"), presetBank,
+                                                                          QStringLiteral("-")},
+                           0, false, false, false);
+    m_categoryEntries.append(0);
+    categoryList->endRefill();
+    if (selected >= 0)
+        categoryList->setCurrentEntry(selected);
+}
+
+void LibraryArpeggio::buildBankList()
+{
+    bankList->beginRefill();
+    m_bankEntries.clear();
+    int64_t current = -1;
+    const QList<TypeRow> rows = readTypes(current);
+    int selected = current == 0 ? 0 : -1;
+    QString presetBank;
+    if (auto* memory = dynamic_cast<VornIMemAPI_tollan*>(m_memAPI))
+        memory->MAPI_getArpeggioBankName(0, &presetBank);
+    bankList->addEntry(presetBank, QStringLiteral("Off"), {QStringLiteral("-"), QStringLiteral("---"),
+                                                           QStringLiteral("---")},
+                       0, false, false, false);
+    m_bankEntries.append(0);
+    for (const TypeRow& row : rows) {
+        if (int64_t(row.key) == current)
+            selected = int(m_bankEntries.size());
+        bankList->addEntry(row.bank, row.name, {row.number, row.category, row.subCategory}, 0, false, false, false);
+        m_bankEntries.append(row.key);
+    }
+    bankList->endRefill();
+    if (selected >= 0)
+        bankList->setCurrentEntry(selected);
+}
+
+void LibraryArpeggio::programChange(int index)
+{
+    auto* memory = dynamic_cast<VornIMemAPI_tollan*>(m_memAPI);
+    const QList<uint32_t>* entries = listMode == 1 ? &m_categoryEntries : listMode == 2 ? &m_bankEntries : nullptr;
+    if (!memory || !entries || index < 0 || index >= entries->size() || !m_assignValid)
+        return;
+    memory->MAPI_arpeggioChange(m_part, m_sf, entries->at(index));
+    m_changed = true;
+}
+
+void LibraryArpeggio::decideClose()
+{
+    if (m_memAPI && m_changed)
+        m_memAPI->MAPI_flushUndoBuffers();
+    LibraryProgram::decideClose();
+}
+
+void LibraryArpeggio::cancelClose()
+{
+    if (m_memAPI && m_changed)
+        restoreOpeningState();
+    LibraryProgram::cancelClose();
+}
+
+void LibraryArpeggio::restoreOpeningState()
+{
+    auto* memory = dynamic_cast<VornIMemAPI_tollan*>(m_memAPI);
+    if (!memory)
+        return;
+    MidiSendSuspender suspended(mainEditor, false);
+    ArpeggioUpdatesHeld held(*memory);
+    memory->MAPI_voiceChange(m_part, unsigned(m_savedBankMsb), unsigned(m_savedBankLsb), unsigned(m_savedProgram),
+                             true, false);
+    if (memory->MAPI_isVoiceMode()) {
+        memory->MAPI_setInitialVoiceParam(0, m_savedInitialVoice);
+        memory->MAPI_setInitialArpeggioParam(m_savedInitialArpeggio);
+        memory->MAPI_setInitialMultiParam(m_savedInitialMulti);
+        memory->MAPI_setArpeggioParam(m_savedArpeggio);
+        memory->MAPI_setVoiceParam(m_savedVoice, 0);
+        memory->MAPI_setMultiParam(m_savedMulti);
+    } else {
+        memory->MAPI_setInitialVoiceParam(m_part, m_savedInitialVoice);
+        memory->MAPI_setArpeggioParam(m_savedArpeggio);
+        memory->MAPI_setVoiceParam(m_savedVoice, m_part);
+        memory->MAPI_setMultiWithVoiceParam(m_savedMultiWithVoice, m_part);
+    }
+    memory->MAPI_setIndParam(kArpEditFlagBlock, kArpEditFlagVoice, short(m_part), m_savedEditFlag,
+                             memory->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
+}
+
+void LibraryArpeggio::refreshList() {}
+
+void LibraryArpeggio::updateOnlineState(int) {}
+
+void LibraryArpeggio::updateSF()
+{
+    // Sliding out after Cancel it is still visible: closing it again as OK
+    // would empty the histories of a part already put back.
+    if (isVisible() && !isClosed())
+        decideClose();
+}
