@@ -274,10 +274,3 @@ void LibraryProgram::updateOnlineState(int state)
     online = state == 2;
     buttonRefresh->setVisible(online);
 }
-
-// ---- The libraries, until each gets its own contents -------------------------
-
-{
-    m_part = part;
-}
-
