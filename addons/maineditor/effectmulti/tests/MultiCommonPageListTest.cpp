@@ -23,9 +23,9 @@ TEST(MultiCommonPageList, EachPageIsMadeOnceBoundAndShown) {
     TreeAndInfo* tree = Access::treeAndInfo(window);
     ASSERT_NE(tree, nullptr);
     tree->setMultiCommon();
-    const QStringList names = {"Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"};
+    const QStringList names = {"Effect", "Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"};
     ASSERT_EQ(tree->pageNames(), names);
-    ASSERT_EQ(tree->pageList()->count(), 4);
+    ASSERT_EQ(tree->pageList()->count(), 5);
 
     struct Case {
         const char* name;
