@@ -6,6 +6,8 @@
 #include "addons/maineditor/tree/VoiceClipboard.h"
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "widgets/ButtonRow.h"
+#include "widgets/VPopup.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -20,8 +22,6 @@ namespace {
 
 constexpr char kMixerViewsSelectImage[] = ":/img/mixer/nbqe_nsw_mixr_select_s.png";
 constexpr char kMixerViewsWideSelectImage[] = ":/img/mixer/nbqe_nsw_mixr_select_l.png";
-// The drop mark: an outline over the voice-name field.
-constexpr QRect kMixerViewsDropMark{71, 10, 94, 10};
 
 QPushButton* mixerViewsMakeButton(QWidget* parent, const char* name, bool checkable)
 {
@@ -246,29 +246,22 @@ int MixerViewBase_tollan::checkedSelect() const
 
 // ---- strips ----------------------------------------------------------------------------
 
-MixerPartBarBase_tollan::MixerPartBarBase_tollan(QWidget* parent, int part) : QFrame(parent), m_part(part) {}
-
-void MixerPartBarBase_tollan::setVoiceLibraryMark(bool on)
+MixerPartBarBase_tollan::MixerPartBarBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : QFrame(parent), m_owner(owner)
 {
-    m_voiceLibraryMark = on;
-    if (on)
-        repaint();
 }
 
-void MixerPartBarBase_tollan::select(bool on)
+void MixerPartBarBase_tollan::bindForm(const StripForm& form, int left, int top)
 {
-    if (m_selected == on)
-        return;
-    m_selected = on;
-    update();
-}
-
-MixerPartSBar::MixerPartSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
-    : MixerPartBarBase_tollan(parent, 0), m_owner(owner)
-{
-    setupUi(this);
-    selectOP->hide();
-    selectS->hide();
+    m_highlightFull = form.highlightFull;
+    m_highlightSide = form.highlightSide;
+    m_solo = form.solo;
+    m_openVoiceLibrary = form.openVoiceLibrary;
+    m_labelCategory = form.labelCategory;
+    m_labelVoiceName = form.labelVoiceName;
+    m_voiceLibraryField = form.voiceLibraryField;
+    m_highlightFull->hide();
+    m_highlightSide->hide();
     move(left, top);
     m_dropCover = new QLabel(this);
     m_dropCover->setObjectName(QStringLiteral("dropCover"));
@@ -276,17 +269,17 @@ MixerPartSBar::MixerPartSBar(QWidget* parent, MainEditorIEditorExtensions_tollan
     m_dropCover->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_dropCover->hide();
     setAcceptDrops(true);
-    connect(buttonSolo, &QAbstractButton::clicked, this, &MixerPartSBar::soloChanged);
-    labelCategory->setText(QStringLiteral("--"));
-    labelVoiceName->setText(QStringLiteral("---"));
+    connect(m_solo, &QAbstractButton::clicked, this, &MixerPartBarBase_tollan::soloChanged);
+    m_labelCategory->setText(QStringLiteral("--"));
+    m_labelVoiceName->setText(QStringLiteral("---"));
 }
 
-VornIMemAPI_tollan* MixerPartSBar::core() const
+VornIMemAPI_tollan* MixerPartBarBase_tollan::core() const
 {
     return dynamic_cast<VornIMemAPI_tollan*>(m_memApi);
 }
 
-void MixerPartSBar::setMemAPI(IMemAPI* memory)
+void MixerPartBarBase_tollan::setMemAPI(IMemAPI* memory)
 {
     m_memApi = memory;
     if (!memory)
@@ -314,71 +307,72 @@ void MixerPartSBar::setMemAPI(IMemAPI* memory)
     updateVoiceName();
 }
 
-void MixerPartSBar::setPart(int part)
+void MixerPartBarBase_tollan::setPart(int part)
 {
     m_part = part;
-    if (VornIMemAPI_tollan* vorn = core()) {
+    // The strip's controls and notifiers are its children: all now name this part.
+    if (VornIMemAPI_tollan* vorn = core())
         vorn->MAPI_assignServerPart(this, part);
-        for (CSimpleNotifier_tollan* notifier : {editFlagNotifier, category1Notifier, category2Notifier,
-                                                 bankMsbNotifier, bankLsbNotifier, programNotifier, voiceNameNotifier})
-            if (notifier)
-                vorn->MAPI_assignServerPart(notifier, part);
-    }
     updateEditFlag();
     // The texts of the new part at once, not at its next change.
     updateVoiceInfo();
 }
 
-void MixerPartSBar::select(bool on)
+void MixerPartBarBase_tollan::select(bool on)
 {
     if (m_selected == on)
         return;
     m_selected = on;
-    const bool shown = !selectOP->isHidden() || !selectS->isHidden();
+    const bool shown = !m_highlightFull->isHidden() || !m_highlightSide->isHidden();
     if (on) {
         if (shown)
             return;
-        (m_stretched ? selectOP : selectS)->show();
+        (m_stretched ? m_highlightFull : m_highlightSide)->show();
     } else {
         if (!shown)
             return;
-        selectOP->hide();
-        selectS->hide();
+        m_highlightFull->hide();
+        m_highlightSide->hide();
     }
     repaint();
 }
 
-void MixerPartSBar::stretch(bool on)
+void MixerPartBarBase_tollan::stretch(bool on)
 {
     m_stretched = on;
     if (!m_selected)
         return;
-    selectOP->setVisible(on);
-    selectS->setVisible(!on);
+    m_highlightFull->setVisible(on);
+    m_highlightSide->setVisible(!on);
 }
 
-bool MixerPartSBar::voiceLibraryMark() const
+bool MixerPartBarBase_tollan::voiceLibraryMark() const
 {
-    return !openVoiceLibrary->isHidden();
+    return !m_openVoiceLibrary->isHidden();
 }
 
-void MixerPartSBar::setVoiceLibraryMark(bool on)
+void MixerPartBarBase_tollan::setVoiceLibraryMark(bool on)
 {
     if (on) {
-        openVoiceLibrary->show();
-        openVoiceLibrary->repaint();
+        m_openVoiceLibrary->show();
+        m_openVoiceLibrary->repaint();
     } else {
-        openVoiceLibrary->hide();
+        m_openVoiceLibrary->hide();
     }
 }
 
-void MixerPartSBar::updateEditFlag()
+void MixerPartBarBase_tollan::updateEditFlag()
 {
     if (editFlagNotifier)
         emit editFlagChanged(m_part, editFlagNotifier->getValue() != 0);
 }
 
-void MixerPartSBar::updateCategory()
+QString MixerPartBarBase_tollan::categoryLabel(const QString& firstShort, const QString&) const
+{
+    return firstShort;
+}
+
+void MixerPartBarBase_tollan::updateCategory()
 {
     VornIMemAPI_tollan* vorn = core();
     if (vorn && category1Notifier && category2Notifier) {
@@ -391,56 +385,69 @@ void MixerPartSBar::updateCategory()
         m_categoryName.clear();
         m_subCategoryName.clear();
         if (!firstShort.isEmpty()) {
-            labelCategory->setText(firstShort);
+            m_labelCategory->setText(categoryLabel(firstShort, secondShort));
             vorn->MAPI_getVoiceCategoryName(first, &m_categoryName);
             if (!secondShort.isEmpty())
                 vorn->MAPI_getVoiceCategoryName(second, &m_subCategoryName);
         } else {
-            labelCategory->setText(secondShort.isEmpty() ? QStringLiteral("--") : secondShort);
+            m_labelCategory->setText(secondShort.isEmpty() ? QStringLiteral("--") : secondShort);
             vorn->MAPI_getVoiceCategoryName(second, &m_categoryName);
         }
     } else {
-        labelCategory->setText(QStringLiteral("--"));
+        m_labelCategory->setText(QStringLiteral("--"));
         m_categoryName.clear();
         m_subCategoryName.clear();
     }
     updateInfoText();
 }
 
-void MixerPartSBar::updateBank()
+void MixerPartBarBase_tollan::showBank(VornIMemAPI_tollan*, bool, unsigned) {}
+
+void MixerPartBarBase_tollan::updateBank()
 {
     VornIMemAPI_tollan* vorn = core();
     unsigned bank = 0;
     QString name;
-    if (vorn && bankMsbNotifier && bankLsbNotifier &&
-        vorn->MAPI_getVoiceBankFromMSBLSB(unsigned(bankMsbNotifier->getValue()), unsigned(bankLsbNotifier->getValue()),
-                                          &bank) == S_OK)
+    const bool found = vorn && bankMsbNotifier && bankLsbNotifier &&
+                       vorn->MAPI_getVoiceBankFromMSBLSB(unsigned(bankMsbNotifier->getValue()),
+                                                         unsigned(bankLsbNotifier->getValue()), &bank) == S_OK;
+    if (found)
         vorn->MAPI_getVoiceBankName(bank, &name);
     m_bankName = name;
+    showBank(vorn, found, bank);
     updateInfoText();
 }
 
-void MixerPartSBar::updateProgramNumber()
+void MixerPartBarBase_tollan::showProgramText(const QString& text, bool)
 {
-    if (m_memApi && programNotifier)
-        mixerViewsDisplayString(m_memApi, m_part, programNotifier, m_programText);
+    // The small strip shows the number only in the information text.
+    m_programText = text;
+}
+
+void MixerPartBarBase_tollan::updateProgramNumber()
+{
+    if (m_memApi && programNotifier) {
+        QString text;
+        const bool found = mixerViewsDisplayString(m_memApi, m_part, programNotifier, text) == S_OK;
+        showProgramText(text, found);
+    }
     updateInfoText();
 }
 
-void MixerPartSBar::updateVoiceName()
+void MixerPartBarBase_tollan::updateVoiceName()
 {
     if (m_memApi && voiceNameNotifier) {
         QString text;
         // A failed lookup keeps the name shown.
         if (mixerViewsDisplayString(m_memApi, m_part, voiceNameNotifier, text) == S_OK)
-            labelVoiceName->setText(text);
+            m_labelVoiceName->setText(text);
     } else {
-        labelVoiceName->setText(QStringLiteral("---"));
+        m_labelVoiceName->setText(QStringLiteral("---"));
     }
     updateInfoText();
 }
 
-void MixerPartSBar::updateVoiceInfo()
+void MixerPartBarBase_tollan::updateVoiceInfo()
 {
     updateCategory();
     updateBank();
@@ -448,27 +455,27 @@ void MixerPartSBar::updateVoiceInfo()
     updateVoiceName();
 }
 
-void MixerPartSBar::updateInfoText()
+void MixerPartBarBase_tollan::updateInfoText()
 {
     QString text = QStringLiteral("Part%1\n  ").arg(m_part + 1) + m_categoryName;
     if (!m_subCategoryName.isEmpty())
         text += QStringLiteral(" / ") + m_subCategoryName;
     text += QStringLiteral("\n  ") + m_bankName + QStringLiteral(" : ") + m_programText;
-    text += QStringLiteral("\n  ") + labelVoiceName->text() + QStringLiteral("\n");
+    text += QStringLiteral("\n  ") + m_labelVoiceName->text() + QStringLiteral("\n");
     text += QLatin1String(kCommandKeyName) + QStringLiteral("+L");
     m_infoText = text;
     if (m_owner)
-        m_owner->setParamInfoText(labelVoiceLibrary, text);
-    labelVoiceLibrary->repaint();
+        m_owner->setParamInfoText(m_voiceLibraryField, text);
+    m_voiceLibraryField->repaint();
 }
 
-void MixerPartSBar::soloChanged(bool on)
+void MixerPartBarBase_tollan::soloChanged(bool on)
 {
     if (m_owner)
         m_owner->soloChange(m_part, on);
 }
 
-bool MixerPartSBar::acceptsVoiceData(const QByteArray& bytes, int* bank, int* number) const
+bool MixerPartBarBase_tollan::acceptsVoiceData(const QByteArray& bytes, int* bank, int* number) const
 {
     // Only this editor's blocks, never a whole bank, exactly one voice.
     if (!m_owner)
@@ -486,25 +493,27 @@ bool MixerPartSBar::acceptsVoiceData(const QByteArray& bytes, int* bank, int* nu
     return true;
 }
 
-bool MixerPartSBar::dropData(const QMimeData* data, int* bank, int* number) const
+bool MixerPartBarBase_tollan::dropData(const QMimeData* data, int* bank, int* number) const
 {
     const QString format = QString::fromLatin1(NS_MainEditor_tollan::kVoiceClipboardMimeType);
     return data && data->hasFormat(format) && acceptsVoiceData(data->data(format), bank, number);
 }
 
-void MixerPartSBar::dragEnterEvent(QDragEnterEvent* event)
+void MixerPartBarBase_tollan::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!m_memApi || !dropData(event->mimeData(), nullptr, nullptr))
         return;
     event->setDropAction(Qt::CopyAction);
     event->accept(rect());
+    // An outline over the voice-name field's pixels.
+    const QRect field = m_openVoiceLibrary->geometry();
     QPixmap mark(m_dropCover->size());
     mark.fill(Qt::transparent);
     {
         QPainter painter(&mark);
         painter.setPen(QColor(51, 254, 255, 255));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(kMixerViewsDropMark);
+        painter.drawRect(field.left(), field.top(), field.width() - 1, field.height() - 1);
     }
     m_dropCover->setPixmap(mark);
     m_dropCover->raise();
@@ -512,25 +521,26 @@ void MixerPartSBar::dragEnterEvent(QDragEnterEvent* event)
     m_dropCover->repaint();
 }
 
-void MixerPartSBar::dragMoveEvent(QDragMoveEvent* event)
+void MixerPartBarBase_tollan::dragMoveEvent(QDragMoveEvent* event)
 {
+    // Accepted even when copy is already proposed: the toolkit asks again on every move.
     if (!m_memApi || !dropData(event->mimeData(), nullptr, nullptr))
         return;
     event->setDropAction(Qt::CopyAction);
     event->accept(rect());
 }
 
-void MixerPartSBar::dragLeaveEvent(QDragLeaveEvent*)
+void MixerPartBarBase_tollan::dragLeaveEvent(QDragLeaveEvent*)
 {
     if (m_memApi)
         m_dropCover->hide();
 }
 
-void MixerPartSBar::dropEvent(QDropEvent* event)
+void MixerPartBarBase_tollan::dropEvent(QDropEvent* event)
 {
+    m_dropCover->hide();
     if (!m_memApi)
         return;
-    m_dropCover->hide();
     int bank = 0;
     int number = 0;
     if (!dropData(event->mimeData(), &bank, &number))
@@ -540,10 +550,107 @@ void MixerPartSBar::dropEvent(QDropEvent* event)
     event->accept();
 }
 
-void MixerPartSBar::dropVoice(int part, int bank, int number)
+void MixerPartBarBase_tollan::dropVoice(int part, int bank, int number)
 {
     if (m_owner)
         m_owner->selectVoice(part, bank, number);
+}
+
+MixerPartSBar::MixerPartSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
+    : MixerPartBarBase_tollan(parent, owner)
+{
+    setupUi(this);
+    bindForm({selectOP, selectS, buttonSolo, openVoiceLibrary, labelCategory, labelVoiceName, labelVoiceLibrary},
+             left, top);
+}
+
+MixerPartLBar::MixerPartLBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
+    : MixerPartBarBase_tollan(parent, owner)
+{
+    m_stretched = true;
+    setupUi(this);
+    bindForm({selectL, selectM, buttonSolo, openVoiceLibrary, labelCategory, labelVoiceName, labelVoiceLibrary},
+             left, top);
+    labelBank->setText(QStringLiteral("---"));
+    connect(popupOutputSelect, &QAbstractSlider::valueChanged, this, &MixerPartLBar::outputSelectChanged);
+}
+
+void MixerPartLBar::setMemAPI(IMemAPI* memory)
+{
+    if (auto* vorn = dynamic_cast<VornIMemAPI_tollan*>(memory))
+        vorn->MAPI_assignServer(labelVoiceLibrary, -1, -1, -1);
+    MixerPartBarBase_tollan::setMemAPI(memory);
+    if (!memory)
+        return;
+    voiceTypeNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkVoiceCommon/kType"), m_part,
+                                                       SLOT(updateVoiceType()));
+    updateVoiceType();
+}
+
+void MixerPartLBar::setPart(int part)
+{
+    MixerPartBarBase_tollan::setPart(part);
+    outputSelectChanged(popupOutputSelect->value());
+}
+
+void MixerPartLBar::updateVoiceInfo()
+{
+    MixerPartBarBase_tollan::updateVoiceInfo();
+    updateVoiceType();
+}
+
+void MixerPartLBar::updateVoiceType()
+{
+    if (!voiceTypeNotifier)
+        return;
+    const bool drum = voiceTypeNotifier->getValue() != 0;
+    if (drum == m_drumVoice)
+        return;
+    m_drumVoice = drum;
+    // The output select's items follow the voice type ("drum" only for drum voices).
+    ++m_outputSelectReloads;
+    popupOutputSelect->process(nullptr, 0, 0);
+}
+
+void MixerPartLBar::outputSelectChanged(int value)
+{
+    // The sends act only on the stereo outputs.
+    const bool sends = m_stretched && (value == 0 || value == 25);
+    dialChorusSend->setVisible(sends);
+    dialReverbSend->setVisible(sends);
+}
+
+void MixerPartLBar::stretch(bool on)
+{
+    // Applied again even when unchanged: the view re-lays a strip on demand.
+    MixerPartBarBase_tollan::stretch(on);
+    for (QWidget* column : std::initializer_list<QWidget*>{dialPan, sliderLevel, textLevel, rcvChannel,
+                                                           popupOutputSelect, buttonArpeggio})
+        column->setVisible(on);
+    outputSelectChanged(popupOutputSelect->value());
+}
+
+QString MixerPartLBar::categoryLabel(const QString& firstShort, const QString& secondShort) const
+{
+    return secondShort.isEmpty() ? firstShort : firstShort + QLatin1Char('/') + secondShort;
+}
+
+void MixerPartLBar::showBank(VornIMemAPI_tollan* vorn, bool found, unsigned bank)
+{
+    QString shortName;
+    if (found && vorn->MAPI_getVoiceBankShortName(bank, &shortName) == S_OK)
+        labelBank->setText(shortName);
+    else
+        labelBank->setText(QStringLiteral("---"));
+}
+
+void MixerPartLBar::showProgramText(const QString& text, bool found)
+{
+    // A failed lookup keeps the number shown.
+    if (!found)
+        return;
+    labelProgramNumber->setText(text);
+    m_programText = text;
 }
 
 MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan(QWidget* parent, int number) : QFrame(parent), m_number(number) {}
@@ -555,33 +662,183 @@ MixerPartBase_tollan::MixerPartBase_tollan(QWidget* parent, MainEditorIEditorExt
 {
 }
 
-void MixerPartBase_tollan::setSwitches(QPushButton* muteAll, QPushButton* tab)
+MixerPartBase_tollan::~MixerPartBase_tollan()
 {
-    m_muteAll = muteAll;
-    m_tab = tab;
+    delete multiBarFilter;
+    delete partBarFilter;
+    delete partRadioFilter;
+    delete multiRadioFilter;
 }
 
-void MixerPartBase_tollan::makeSwitches()
+void MixerPartBase_tollan::buildMultiView(const MultiForm& form,
+                                          const std::function<MixerPartBarBase_tollan*(int, int)>& makeStrip)
 {
-    setSwitches(mixerViewsMakeButton(this, "muteAll", false), mixerViewsMakeButton(this, "audioInputTab", false));
-    m_voiceLibrary = mixerViewsMakeButton(this, "voiceLibrary", false);
-    m_multiLibrary = mixerViewsMakeButton(this, "multiLibrary", false);
-}
+    m_form = form;
+    m_muteAll = form.muteAll;
+    m_tab = form.tab;
+    form.openMultiLibrary->hide();
+    form.labelMultiName->setText(QStringLiteral("---"));
+    MainEditorIEditorExtensions_tollan* window = owner();
 
-void MixerPartBase_tollan::addBar(MixerPartBarBase_tollan* bar)
-{
-    const int part = int(m_bars.size());
-    m_bars << bar;
-    CMixerPartSelect* button = addSelectButton(bar, QString::asprintf("%d", part + 1),
-                                               QString::fromLatin1(kMixerViewsSelectImage),
-                                               CMixerPartSelect::kEditFlagVoice);
-    connect(button, &QAbstractButton::pressed, this, &MixerPartBase_tollan::partSelect);
-    connect(button, &QAbstractButton::clicked, this, &MixerPartBase_tollan::partSelect);
+    setCommonRow(form.commonRow, CMixerPartSelect::kEditFlagCommon);
+    setCommonHighlights(form.highlightFull, form.highlightSide);
+    CMixerPartSelect* multiSelect = commonSelectButton();
+    connect(multiSelect, &QAbstractButton::pressed, this, &MixerPartBase_tollan::partSelect);
+    connect(multiSelect, &QAbstractButton::clicked, this, &MixerPartBase_tollan::partSelect);
+    connect(form.multiLibraryField, &CLabelDisplay_tollan::clicked, multiSelect, &QAbstractButton::click);
+    if (window)
+        connect(form.multiLibraryField, &CLabelDisplay_tollan::clicked, window,
+                &MainEditorIEditorExtensions_tollan::multiLibrary);
+
+    // The context menus; without a window there is nothing for them to ask.
+    if (window) {
+        partBarFilter = new CPartBarEventFilter(window, this);
+        partRadioFilter = new CMixerRadioEventFilter(window, this);
+    }
+    for (int part = 0; part < kParts; ++part) {
+        MixerPartBarBase_tollan* strip = makeStrip(kRowLeft, kFirstRowTop + kRowPitch * part);
+        strip->setPart(part);
+        connect(strip, &MixerPartBarBase_tollan::editFlagChanged, this, &MixerPartBase_tollan::updateVoiceEditFlag);
+        m_bars << strip;
+        CMixerPartSelect* button = addSelectButton(strip, QString::asprintf("%d", part + 1),
+                                                   QString::fromLatin1(kMixerViewsSelectImage),
+                                                   CMixerPartSelect::kEditFlagVoice);
+        connect(button, &QAbstractButton::pressed, this, &MixerPartBase_tollan::partSelect);
+        connect(button, &QAbstractButton::clicked, this, &MixerPartBase_tollan::partSelect);
+        connect(strip->voiceLibraryField(), &CLabelDisplay_tollan::clicked, button, &QAbstractButton::click);
+        if (window)
+            connect(strip->voiceLibraryField(), &CLabelDisplay_tollan::clicked, window,
+                    &MainEditorIEditorExtensions_tollan::voiceLibrary);
+        strip->sideHighlight()->lower();
+        strip->fullHighlight()->lower();
+        if (partBarFilter)
+            MainEditorIEditorExtensions_tollan::installEventFilterTree(strip, partBarFilter);
+        if (partRadioFilter)
+            button->installEventFilter(partRadioFilter);
+    }
+
+    // Clicks in the mute column beside a switch select the part, as its select button does.
+    CPluralButtons_tollan* mutes = form.mutes;
+    mutes->raise();
+    const int switchHeight = 15;
+    const int gap = 8 - 6; // the switch's start below the select button's top
+    for (int part = 0; part < kParts; ++part) {
+        CMixerPartSelect* button = selectButton(part);
+        const int top = button->y();
+        const QRect areas[2] = {QRect(mutes->x(), top, mutes->width(), gap),
+                                QRect(mutes->x(), top + switchHeight + gap, mutes->width(),
+                                      button->height() - switchHeight - gap)};
+        for (int which = 0; which < 2; ++which) {
+            auto* area = new COnOffButton_tollan(this, nullptr);
+            area->setObjectName(QStringLiteral("muteClickArea"));
+            area->setCheckable(false);
+            area->setFlat(true);
+            area->setFocusPolicy(Qt::NoFocus);
+            area->setOnStateTrigger(COnOffButton_tollan::buttonPush);
+            area->setGeometry(areas[which]);
+            connect(area, &QAbstractButton::clicked, button, &QAbstractButton::click);
+            connect(area, &QAbstractButton::clicked, button, [button] { button->setFocus(); });
+            m_muteAreas[std::size_t(part)][std::size_t(which)] = area;
+        }
+    }
+
+    if (window) {
+        multiBarFilter = new CMultiBarEventFilter(window, this);
+        multiBarFilter->setStrip(form.commonRow);
+        MainEditorIEditorExtensions_tollan::installEventFilterTree(form.commonRow, multiBarFilter);
+        multiRadioFilter = new CMixerRadioEventFilter(window, this);
+        multiSelect->installEventFilter(multiRadioFilter);
+    }
+    for (MixerPartBarBase_tollan* strip : m_bars)
+        strip->voiceLibraryOpenMark()->hide();
 }
 
 MixerPartBarBase_tollan* MixerPartBase_tollan::bar(int part) const
 {
     return part >= 0 && part < m_bars.size() ? m_bars[part] : nullptr;
+}
+
+QPushButton* MixerPartBase_tollan::muteClickArea(int part, int which) const
+{
+    if (part < 0 || part >= kParts || which < 0 || which > 1)
+        return nullptr;
+    return m_muteAreas[std::size_t(part)][std::size_t(which)];
+}
+
+QString MixerPartBase_tollan::soloInfoText(int part) const
+{
+    return part >= 0 && part < kParts ? m_soloInfoTexts[std::size_t(part)] : QString();
+}
+
+void MixerPartBase_tollan::setMemAPI(IMemAPI* memory)
+{
+    MixerViewBase_tollan::setMemAPI(memory);
+    if (!memory)
+        return;
+    memory->MAPI_assignServer(this, 0);
+    for (int part = 0; part < m_bars.size(); ++part) {
+        m_bars[part]->setMemAPI(memory);
+        m_bars[part]->setPart(part);
+    }
+    editFlagNotifier =
+        CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kEditFlag/kAll"), 0, SLOT(updateEditFlag()));
+    updateEditFlag();
+    multiNameNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kMultiCommonName/kName"), 0,
+                                                       SLOT(updateMultiName()));
+    if (multiNameNotifier)
+        multiNameNotifier->setAlwaysUpdate(true);
+    updateMultiName();
+    m_soloPartNotifier = CSimpleNotifier_tollan::Create(
+        *memory, this, QStringLiteral("00kPartSoloParam8/kCurrentSelectPart"), 0, SLOT(soloChanged()));
+    m_soloSwitchNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kPartSoloParam8/kSoloSwitch"),
+                                                          0, SLOT(soloChanged()));
+}
+
+void MixerPartBase_tollan::updateEditFlag()
+{
+    if (editFlagNotifier)
+        commonSelectButton()->setEditFlag(editFlagNotifier->getValue() != 0);
+}
+
+void MixerPartBase_tollan::updateMultiName()
+{
+    if (!m_form.labelMultiName)
+        return;
+    IMemAPI* memory = memAPI();
+    if (memory && multiNameNotifier) {
+        QString text;
+        // A failed lookup keeps the name shown.
+        if (mixerViewsDisplayString(memory, 0, multiNameNotifier, text) == S_OK)
+            m_form.labelMultiName->setText(text);
+    } else {
+        m_form.labelMultiName->setText(QStringLiteral("---"));
+    }
+    m_multiInfoText = QStringLiteral("Multi Name\n  ") + m_form.labelMultiName->text();
+    if (owner())
+        owner()->setParamInfoText(m_form.multiLibraryField, m_multiInfoText);
+    m_form.multiLibraryField->repaint();
+}
+
+void MixerPartBase_tollan::soloChanged()
+{
+    if (!m_soloPartNotifier || !m_soloSwitchNotifier)
+        return;
+    const int soloed = m_soloPartNotifier->getValue();
+    const bool soloOn = m_soloSwitchNotifier->getValue() != 0;
+    for (int part = 0; part < m_bars.size(); ++part) {
+        const bool on = soloOn && soloed == part;
+        COnOffButton_tollan* solo = m_bars[part]->soloButton();
+        if (solo->isChecked() != on) {
+            solo->setChecked(on);
+            // The switch draws from its cached picture.
+            solo->updateErasePixmap();
+            solo->update();
+        }
+        const QString text = QString::asprintf("Part%d\nSolo Switch\n  %s", part + 1, on ? "on" : "off");
+        m_soloInfoTexts[std::size_t(part)] = text;
+        if (owner())
+            owner()->setParamInfoText(solo, text);
+    }
 }
 
 void MixerPartBase_tollan::setPart(int part)
@@ -623,8 +880,17 @@ void MixerPartBase_tollan::partSelect()
 
 void MixerPartBase_tollan::multiLibraryOpen(bool on)
 {
-    m_multiLibraryMark = on;
-    update();
+    if (on) {
+        m_form.openMultiLibrary->show();
+        m_form.openMultiLibrary->repaint();
+    } else {
+        m_form.openMultiLibrary->hide();
+    }
+}
+
+bool MixerPartBase_tollan::multiLibraryMark() const
+{
+    return !m_form.openMultiLibrary->isHidden();
 }
 
 void MixerPartBase_tollan::voiceLibraryOpen(int part, bool on)
@@ -683,181 +949,14 @@ MixerPartS::MixerPartS(QWidget* parent, MainEditorIEditorExtensions_tollan* owne
     setupUi(this);
     backgroundOP->hide();
     selectOP->hide();
-    openMultiLibrary->hide();
-    labelMultiName->setText(QStringLiteral("---"));
-    setSwitches(buttonMuteAll, selectADvNET);
-
-    setCommonRow(frameMultiCommon, CMixerPartSelect::kEditFlagCommon);
-    setCommonHighlights(selectOP, selectS);
-    CMixerPartSelect* multiSelect = commonSelectButton();
-    connect(multiSelect, &QAbstractButton::pressed, this, &MixerPartS::partSelect);
-    connect(multiSelect, &QAbstractButton::clicked, this, &MixerPartS::partSelect);
-    connect(labelMultiLibrary, &CLabelDisplay_tollan::clicked, multiSelect, &QAbstractButton::click);
-    if (owner)
-        connect(labelMultiLibrary, &CLabelDisplay_tollan::clicked, owner,
-                &MainEditorIEditorExtensions_tollan::multiLibrary);
-
-    // The context menus; without a window there is nothing for them to ask.
-    if (owner) {
-        partBarFilter = new CPartBarEventFilter(owner, this);
-        partRadioFilter = new CMixerRadioEventFilter(owner, this);
-    }
-    for (int part = 0; part < kParts; ++part) {
-        auto* strip = new MixerPartSBar(this, owner, kRowLeft, kFirstRowTop + kRowPitch * part);
-        strip->setPart(part);
-        connect(strip, &MixerPartSBar::editFlagChanged, this, &MixerPartS::updateVoiceEditFlag);
-        addBar(strip);
-        CMixerPartSelect* button = selectButton(part);
-        connect(strip->labelVoiceLibrary, &CLabelDisplay_tollan::clicked, button, &QAbstractButton::click);
-        if (owner)
-            connect(strip->labelVoiceLibrary, &CLabelDisplay_tollan::clicked, owner,
-                    &MainEditorIEditorExtensions_tollan::voiceLibrary);
-        strip->selectS->lower();
-        strip->selectOP->lower();
-        if (partBarFilter)
-            MainEditorIEditorExtensions_tollan::installEventFilterTree(strip, partBarFilter);
-        if (partRadioFilter)
-            button->installEventFilter(partRadioFilter);
-    }
-
-    // Clicks in the mute column beside a switch select the part, as its select button does.
-    buttonsMute->raise();
-    const int switchHeight = 15;
-    const int gap = 8 - 6; // the switch's start below the select button's top
-    for (int part = 0; part < kParts; ++part) {
-        CMixerPartSelect* button = selectButton(part);
-        const int top = button->y();
-        const QRect areas[2] = {QRect(buttonsMute->x(), top, buttonsMute->width(), gap),
-                                QRect(buttonsMute->x(), top + switchHeight + gap, buttonsMute->width(),
-                                      button->height() - switchHeight - gap)};
-        for (int which = 0; which < 2; ++which) {
-            auto* area = new COnOffButton_tollan(this, nullptr);
-            area->setObjectName(QStringLiteral("muteClickArea"));
-            area->setCheckable(false);
-            area->setFlat(true);
-            area->setFocusPolicy(Qt::NoFocus);
-            area->setOnStateTrigger(COnOffButton_tollan::buttonPush);
-            area->setGeometry(areas[which]);
-            connect(area, &QAbstractButton::clicked, button, &QAbstractButton::click);
-            connect(area, &QAbstractButton::clicked, button, [button] { button->setFocus(); });
-            m_muteAreas[std::size_t(part)][std::size_t(which)] = area;
-        }
-    }
-
-    if (owner) {
-        multiBarFilter = new CMultiBarEventFilter(owner, this);
-        multiBarFilter->setStrip(frameMultiCommon);
-        MainEditorIEditorExtensions_tollan::installEventFilterTree(frameMultiCommon, multiBarFilter);
-        multiRadioFilter = new CMixerRadioEventFilter(owner, this);
-        multiSelect->installEventFilter(multiRadioFilter);
-    }
-    for (int part = 0; part < kParts; ++part)
-        sbar(part)->openVoiceLibrary->hide();
-}
-
-MixerPartS::~MixerPartS()
-{
-    delete multiBarFilter;
-    delete partBarFilter;
-    delete partRadioFilter;
-    delete multiRadioFilter;
+    buildMultiView({frameMultiCommon, selectOP, selectS, openMultiLibrary, labelMultiName, labelMultiLibrary,
+                    buttonsMute, buttonMuteAll, selectADvNET},
+                   [this, owner](int left, int top) { return new MixerPartSBar(this, owner, left, top); });
 }
 
 MixerPartSBar* MixerPartS::sbar(int part) const
 {
     return static_cast<MixerPartSBar*>(bar(part));
-}
-
-QPushButton* MixerPartS::muteClickArea(int part, int which) const
-{
-    if (part < 0 || part >= kParts || which < 0 || which > 1)
-        return nullptr;
-    return m_muteAreas[std::size_t(part)][std::size_t(which)];
-}
-
-QString MixerPartS::soloInfoText(int part) const
-{
-    return part >= 0 && part < kParts ? m_soloInfoTexts[std::size_t(part)] : QString();
-}
-
-void MixerPartS::setMemAPI(IMemAPI* memory)
-{
-    MixerPartBase_tollan::setMemAPI(memory);
-    if (!memory)
-        return;
-    memory->MAPI_assignServer(this, 0);
-    for (int part = 0; part < kParts; ++part) {
-        sbar(part)->setMemAPI(memory);
-        sbar(part)->setPart(part);
-    }
-    editFlagNotifier =
-        CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kEditFlag/kAll"), 0, SLOT(updateEditFlag()));
-    updateEditFlag();
-    multiNameNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kMultiCommonName/kName"), 0,
-                                                       SLOT(updateMultiName()));
-    if (multiNameNotifier)
-        multiNameNotifier->setAlwaysUpdate(true);
-    updateMultiName();
-    m_soloPartNotifier = CSimpleNotifier_tollan::Create(
-        *memory, this, QStringLiteral("00kPartSoloParam8/kCurrentSelectPart"), 0, SLOT(soloChanged()));
-    m_soloSwitchNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kPartSoloParam8/kSoloSwitch"),
-                                                          0, SLOT(soloChanged()));
-}
-
-void MixerPartS::updateEditFlag()
-{
-    if (editFlagNotifier)
-        commonSelectButton()->setEditFlag(editFlagNotifier->getValue() != 0);
-}
-
-void MixerPartS::updateMultiName()
-{
-    IMemAPI* memory = memAPI();
-    if (memory && multiNameNotifier) {
-        QString text;
-        // A failed lookup keeps the name shown.
-        if (mixerViewsDisplayString(memory, 0, multiNameNotifier, text) == S_OK)
-            labelMultiName->setText(text);
-    } else {
-        labelMultiName->setText(QStringLiteral("---"));
-    }
-    m_multiInfoText = QStringLiteral("Multi Name\n  ") + labelMultiName->text();
-    if (owner())
-        owner()->setParamInfoText(labelMultiLibrary, m_multiInfoText);
-    labelMultiLibrary->repaint();
-}
-
-void MixerPartS::soloChanged()
-{
-    if (!m_soloPartNotifier || !m_soloSwitchNotifier)
-        return;
-    const int soloed = m_soloPartNotifier->getValue();
-    const bool soloOn = m_soloSwitchNotifier->getValue() != 0;
-    for (int part = 0; part < kParts; ++part) {
-        const bool on = soloOn && soloed == part;
-        MixerPartSBar* strip = sbar(part);
-        if (strip->buttonSolo->isChecked() != on) {
-            strip->buttonSolo->setChecked(on);
-            // The switch draws from its cached picture.
-            strip->buttonSolo->updateErasePixmap();
-            strip->buttonSolo->update();
-        }
-        const QString text = QString::asprintf("Part%d\nSolo Switch\n  %s", part + 1, on ? "on" : "off");
-        m_soloInfoTexts[std::size_t(part)] = text;
-        if (owner())
-            owner()->setParamInfoText(strip->buttonSolo, text);
-    }
-}
-
-void MixerPartS::multiLibraryOpen(bool on)
-{
-    MixerPartBase_tollan::multiLibraryOpen(on);
-    if (on) {
-        openMultiLibrary->show();
-        openMultiLibrary->repaint();
-    } else {
-        openMultiLibrary->hide();
-    }
 }
 
 void MixerPartS::applyLayout()
@@ -867,15 +966,52 @@ void MixerPartS::applyLayout()
     backgroundS->setVisible(!isStretched());
 }
 
+// ---- the large multi mixer -------------------------------------------------------------
+
 MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner) : MixerPartBase_tollan(parent, owner)
 {
-    setCommonRow(makeCommonRow(), CMixerPartSelect::kEditFlagCommon);
-    makeSwitches();
-    for (int part = 0; part < kParts; ++part) {
-        auto* strip = new MixerPartLBar(this, part);
-        strip->setGeometry(kRowLeft, kFirstRowTop + kRowPitch * part, kRowWidth, kRowHeight);
-        addBar(strip);
-    }
+    initStretched(true);
+    setupUi(this);
+    backgroundM->hide();
+    selectM->hide();
+    selectL->hide();
+    buildMultiView({frameMultiCommon, selectL, selectM, openMultiLibrary, labelMultiName, labelMultiLibrary,
+                    buttonsMute, buttonMuteAll, selectADvNET},
+                   [this, owner](int left, int top) { return new MixerPartLBar(this, owner, left, top); });
+    // The full-width row carries the master effect at the right.
+    buttonMasterEffectM->hide();
+    masterEffectTypeM->hide();
+}
+
+MixerPartLBar* MixerPartL::lbar(int part) const
+{
+    return static_cast<MixerPartLBar*>(bar(part));
+}
+
+void MixerPartL::setMemAPI(IMemAPI* memory)
+{
+    MixerPartBase_tollan::setMemAPI(memory);
+    if (!memory)
+        return;
+    buttonMasterEffectM->setVisible(!isStretched());
+    masterEffectTypeM->setVisible(!isStretched());
+    // Bound by now: the lists read their parameter's range.
+    for (CVPopup_tollan* popup : {chorusType, masterEffectTypeL, masterEffectTypeM})
+        MainEditorIEditorExtensions_tollan::effectTypeNameList(popup, memory, 0);
+}
+
+void MixerPartL::applyLayout()
+{
+    MixerPartBase_tollan::applyLayout();
+    const bool full = isStretched();
+    backgroundL->setVisible(full);
+    backgroundM->setVisible(!full);
+    buttonMasterEffectM->setVisible(!full);
+    masterEffectTypeM->setVisible(!full);
+    for (QWidget* column : std::initializer_list<QWidget*>{buttonInsertionEffect, buttonChorus, chorusType, buttonReverb,
+                                                           reverbType, buttonMasterEffectL, masterEffectTypeL,
+                                                           sliderLevel, textLevel})
+        column->setVisible(full);
 }
 
 // ---- voice mode ------------------------------------------------------------------------

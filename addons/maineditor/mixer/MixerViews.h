@@ -3,6 +3,8 @@
 // the window drives them: select buttons, selection highlight, layout width,
 // compare masks, library marks, edit flags and the receive lights.
 #include "addons/maineditor/mixer/MixerPartSelect.h"
+#include "ui_MixerPartL.h"
+#include "ui_MixerPartLBar.h"
 #include "ui_MixerPartS.h"
 #include "ui_MixerPartSBar.h"
 
@@ -12,8 +14,12 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
+class CLabelDisplay_tollan;
 class CMixerRadioEventFilter;
+class CPluralButtons_tollan;
+class COnOffButton_tollan;
 class CMultiBarEventFilter;
 class CPartBarEventFilter;
 class CSimpleNotifier_tollan;
@@ -92,6 +98,8 @@ protected:
     QFrame* makeCommonRow();
     // The images of the new layout; called by stretch after the flag changed.
     virtual void applyLayout();
+    // The layout a view starts in, before anything is shown.
+    void initStretched(bool on) { m_stretched = on; }
 
 private:
     void showCommonHighlight(bool on);
@@ -110,49 +118,28 @@ private:
     bool m_voiceCompare = false;
 };
 
-// A part strip of the multi views.
+// A part strip of the multi views: solo, the voice texts with the voice-library
+// field and its information text, the selection highlight of both layouts and
+// the drop target for one voice of the voice library. The strips' forms name
+// these widgets alike; bindForm hands them over. User-interface thread.
 class MixerPartBarBase_tollan : public QFrame {
-    Q_OBJECT
-
-public:
-    MixerPartBarBase_tollan(QWidget* parent, int part);
-    int part() const { return m_part; }
-    bool isSelected() const { return m_selected; }
-    bool isStretched() const { return m_stretched; }
-    virtual bool voiceLibraryMark() const { return m_voiceLibraryMark; }
-    virtual void setVoiceLibraryMark(bool on);
-    virtual void setPart(int part) { m_part = part; }
-    virtual void select(bool on = true);
-    virtual void stretch(bool on) { m_stretched = on; }
-    virtual void updateVoiceInfo() { update(); }
-
-protected:
-    int m_part;
-    bool m_selected = false;
-    bool m_stretched = false;
-
-private:
-    bool m_voiceLibraryMark = false;
-};
-
-// One part row of the small multi mixer: solo, category and voice name with
-// the voice-library field, pan, volume; a drop target for one voice of the
-// voice library. User-interface thread.
-class MixerPartSBar : public MixerPartBarBase_tollan, public Ui::MixerPartSBar {
     Q_OBJECT
 
 public:
     // The command key as the information texts name it.
     static constexpr char kCommandKeyName[] = "Command";
 
-    MixerPartSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top);
+    MixerPartBarBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
 
-    void setMemAPI(IMemAPI* memory);
+    virtual void setMemAPI(IMemAPI* memory);
     IMemAPI* memAPI() const { return m_memApi; }
     MainEditorIEditorExtensions_tollan* owner() const { return m_owner; }
-    bool voiceLibraryMark() const override;
-    void setVoiceLibraryMark(bool on) override;
-    void updateVoiceInfo() override;
+    int part() const { return m_part; }
+    bool isSelected() const { return m_selected; }
+    bool isStretched() const { return m_stretched; }
+    bool voiceLibraryMark() const;
+    void setVoiceLibraryMark(bool on);
+    virtual void updateVoiceInfo();
     void updateInfoText();
     // The information-panel text of the name field, as last handed over.
     const QString& infoText() const { return m_infoText; }
@@ -161,14 +148,19 @@ public:
     const QString& bankName() const { return m_bankName; }
     const QString& programText() const { return m_programText; }
     QLabel* dropCover() const { return m_dropCover; }
+    COnOffButton_tollan* soloButton() const { return m_solo; }
+    CExpress* voiceLibraryOpenMark() const { return m_openVoiceLibrary; }
+    CLabelDisplay_tollan* voiceLibraryField() const { return m_voiceLibraryField; }
+    CExpress* fullHighlight() const { return m_highlightFull; }
+    CExpress* sideHighlight() const { return m_highlightSide; }
 
     // The voice a drop would select: whether the block passes, and its voice.
     bool acceptsVoiceData(const QByteArray& bytes, int* bank = nullptr, int* number = nullptr) const;
 
 public slots:
-    void setPart(int part) override;
-    void select(bool on = true) override;
-    void stretch(bool on) override;
+    virtual void setPart(int part);
+    virtual void select(bool on = true);
+    virtual void stretch(bool on);
     void updateEditFlag();
     void updateCategory();
     void updateBank();
@@ -182,6 +174,25 @@ protected slots:
     void soloChanged(bool on);
 
 protected:
+    struct StripForm {
+        CExpress* highlightFull;
+        CExpress* highlightSide;
+        COnOffButton_tollan* solo;
+        CExpress* openVoiceLibrary;
+        CExpress* labelCategory;
+        CExpress* labelVoiceName;
+        CLabelDisplay_tollan* voiceLibraryField;
+    };
+    // After setupUi: hides the highlights, places the strip, makes the drop cover.
+    void bindForm(const StripForm& form, int left, int top);
+    VornIMemAPI_tollan* core() const;
+    // What the category label shows when the first category has a short name.
+    virtual QString categoryLabel(const QString& firstShort, const QString& secondShort) const;
+    // The bank found (or not) for the bank-select pair.
+    virtual void showBank(VornIMemAPI_tollan* vorn, bool found, unsigned bank);
+    // The program number's display text and whether the lookup gave one.
+    virtual void showProgramText(const QString& text, bool found);
+
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -189,8 +200,12 @@ protected:
     // The window's voice selection; a seam for tests.
     virtual void dropVoice(int part, int bank, int number);
 
+    int m_part = 0;
+    bool m_selected = false;
+    bool m_stretched = false;
+    QString m_programText;
+
 private:
-    VornIMemAPI_tollan* core() const;
     bool dropData(const QMimeData* data, int* bank, int* number) const;
 
     MainEditorIEditorExtensions_tollan* m_owner;
@@ -198,9 +213,15 @@ private:
     QString m_categoryName;
     QString m_subCategoryName;
     QString m_bankName;
-    QString m_programText;
     QString m_infoText;
-    QLabel* m_dropCover;
+    QLabel* m_dropCover = nullptr;
+    CExpress* m_highlightFull = nullptr;
+    CExpress* m_highlightSide = nullptr;
+    COnOffButton_tollan* m_solo = nullptr;
+    CExpress* m_openVoiceLibrary = nullptr;
+    CExpress* m_labelCategory = nullptr;
+    CExpress* m_labelVoiceName = nullptr;
+    CLabelDisplay_tollan* m_voiceLibraryField = nullptr;
 
 public:
     CSimpleNotifier_tollan* editFlagNotifier = nullptr;
@@ -212,10 +233,46 @@ public:
     CSimpleNotifier_tollan* voiceNameNotifier = nullptr;
 };
 
-class MixerPartLBar : public MixerPartBarBase_tollan {
+// One part row of the small multi mixer: solo, category and voice name with
+// the voice-library field, pan, volume.
+class MixerPartSBar : public MixerPartBarBase_tollan, public Ui::MixerPartSBar {
     Q_OBJECT
+
 public:
-    using MixerPartBarBase_tollan::MixerPartBarBase_tollan;
+    MixerPartSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top);
+};
+
+// One part row of the large multi mixer: the small strip's columns plus bank
+// and program number, the part EQ, insertion, sends, receive channel, output
+// select and arpeggio; the side layout hides the columns right of insertion.
+class MixerPartLBar : public MixerPartBarBase_tollan, public Ui::MixerPartLBar {
+    Q_OBJECT
+
+public:
+    MixerPartLBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top);
+
+    void setMemAPI(IMemAPI* memory) override;
+    void updateVoiceInfo() override;
+    bool isDrumVoice() const { return m_drumVoice; }
+    // How often the output select re-read its parameter for a new voice type.
+    int outputSelectReloads() const { return m_outputSelectReloads; }
+
+    CSimpleNotifier_tollan* voiceTypeNotifier = nullptr;
+
+public slots:
+    void setPart(int part) override;
+    void stretch(bool on) override;
+    void updateVoiceType();
+    void outputSelectChanged(int value);
+
+protected:
+    QString categoryLabel(const QString& firstShort, const QString& secondShort) const override;
+    void showBank(VornIMemAPI_tollan* vorn, bool found, unsigned bank) override;
+    void showProgramText(const QString& text, bool found) override;
+
+private:
+    bool m_drumVoice = false;
+    int m_outputSelectReloads = 0;
 };
 
 // The audio-input strip; its number counts from 1.
@@ -241,7 +298,9 @@ public:
     using MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan;
 };
 
-// Parts 0 to 15 of the multi.
+// Parts 0 to 15 of the multi: the common row with the multi name and its
+// library field, 16 strips with select buttons, the mute column with its click
+// areas, solo, and the context-menu filters. Both multi views share all of it.
 class MixerPartBase_tollan : public MixerViewBase_tollan {
     Q_OBJECT
 
@@ -249,19 +308,31 @@ public:
     static constexpr int kParts = 16;
 
     MixerPartBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    ~MixerPartBase_tollan() override;
 
-    virtual void multiLibraryOpen(bool on);
-    bool multiLibraryMark() const { return m_multiLibraryMark; }
+    void setMemAPI(IMemAPI* memory) override;
+    void multiLibraryOpen(bool on);
+    bool multiLibraryMark() const;
     bool voiceLibraryMark(int part) const;
     int noteCount(int part) const;
 
     MixerPartBarBase_tollan* bar(int part) const;
     QPushButton* muteAllButton() const { return m_muteAll; }
     QPushButton* tabButton() const { return m_tab; }
-    QPushButton* voiceLibraryButton() const { return m_voiceLibrary; }
-    QPushButton* multiLibraryButton() const { return m_multiLibrary; }
+    // The information texts last handed over, for the name field and the solo switches.
+    const QString& multiInfoText() const { return m_multiInfoText; }
+    QString soloInfoText(int part) const;
+    // The mute column's click areas above (0) and below (1) part i's switch.
+    QPushButton* muteClickArea(int part, int which) const;
+    CPartBarEventFilter* partBarEventFilter() const { return partBarFilter; }
+    CMultiBarEventFilter* multiBarEventFilter() const { return multiBarFilter; }
+    CMixerRadioEventFilter* partRadioEventFilter() const { return partRadioFilter; }
+    CMixerRadioEventFilter* multiRadioEventFilter() const { return multiRadioFilter; }
 
     void updateSelectHighlight() override;
+
+    CSimpleNotifier_tollan* editFlagNotifier = nullptr;
+    CSimpleNotifier_tollan* multiNameNotifier = nullptr;
 
 public slots:
     // A part outside 0 to 15 changes nothing.
@@ -276,55 +347,6 @@ public slots:
     void updateVoiceInfo();
     // A select button was pressed or clicked: the window selects what it names.
     void partSelect();
-
-protected:
-    // A strip already placed by its view, and its select button.
-    void addBar(MixerPartBarBase_tollan* bar);
-    // The window connects these; views with a form hand over the form's.
-    void setSwitches(QPushButton* muteAll, QPushButton* tab);
-    // Switches of a view without a form.
-    void makeSwitches();
-    void applyLayout() override;
-
-private:
-    QList<MixerPartBarBase_tollan*> m_bars;
-    QPushButton* m_muteAll = nullptr;
-    QPushButton* m_tab = nullptr;
-    QPushButton* m_voiceLibrary = nullptr;
-    QPushButton* m_multiLibrary = nullptr;
-    bool m_multiLibraryMark = false;
-};
-
-// The small mixer of multi mode.
-class MixerPartS : public MixerPartBase_tollan, public Ui::MixerPartS {
-    Q_OBJECT
-
-public:
-    MixerPartS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
-    ~MixerPartS() override;
-
-    void setMemAPI(IMemAPI* memory) override;
-    void multiLibraryOpen(bool on) override;
-    MixerPartSBar* sbar(int part) const;
-    // The information texts last handed over, for the name field and the solo switches.
-    const QString& multiInfoText() const { return m_multiInfoText; }
-    QString soloInfoText(int part) const;
-    // The mute column's click areas above (0) and below (1) part i's switch.
-    QPushButton* muteClickArea(int part, int which) const;
-    CPartBarEventFilter* partBarEventFilter() const { return partBarFilter; }
-    CMultiBarEventFilter* multiBarEventFilter() const { return multiBarFilter; }
-    CMixerRadioEventFilter* partRadioEventFilter() const { return partRadioFilter; }
-    CMixerRadioEventFilter* multiRadioEventFilter() const { return multiRadioFilter; }
-
-    CSimpleNotifier_tollan* editFlagNotifier = nullptr;
-    CSimpleNotifier_tollan* multiNameNotifier = nullptr;
-
-private:
-    // The solo pair; soloChanged reads both.
-    CSimpleNotifier_tollan* m_soloPartNotifier = nullptr;
-    CSimpleNotifier_tollan* m_soloSwitchNotifier = nullptr;
-
-public slots:
     void updateEditFlag();
     void updateMultiName();
 
@@ -332,9 +354,32 @@ protected slots:
     void soloChanged();
 
 protected:
+    struct MultiForm {
+        QFrame* commonRow;
+        CExpress* highlightFull;
+        CExpress* highlightSide;
+        CExpress* openMultiLibrary;
+        CExpress* labelMultiName;
+        CLabelDisplay_tollan* multiLibraryField;
+        CPluralButtons_tollan* mutes;
+        QPushButton* muteAll;
+        QPushButton* tab;
+    };
+    // After setupUi: the select buttons, the strips makeStrip places at
+    // (left, top), the mute column's click areas and the filters.
+    void buildMultiView(const MultiForm& form,
+                        const std::function<MixerPartBarBase_tollan*(int left, int top)>& makeStrip);
     void applyLayout() override;
 
 private:
+    QList<MixerPartBarBase_tollan*> m_bars;
+    MultiForm m_form{};
+    QPushButton* m_muteAll = nullptr;
+    QPushButton* m_tab = nullptr;
+    // The solo pair; soloChanged reads both.
+    CSimpleNotifier_tollan* m_soloPartNotifier = nullptr;
+    CSimpleNotifier_tollan* m_soloSwitchNotifier = nullptr;
+    // Owned by the view, deleted by its destructor.
     CPartBarEventFilter* partBarFilter = nullptr;
     CMultiBarEventFilter* multiBarFilter = nullptr;
     CMixerRadioEventFilter* partRadioFilter = nullptr;
@@ -344,10 +389,31 @@ private:
     QString m_multiInfoText;
 };
 
-class MixerPartL : public MixerPartBase_tollan {
+// The small mixer of multi mode.
+class MixerPartS : public MixerPartBase_tollan, public Ui::MixerPartS {
     Q_OBJECT
+
+public:
+    MixerPartS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    MixerPartSBar* sbar(int part) const;
+
+protected:
+    void applyLayout() override;
+};
+
+// The large mixer of multi mode: the common row adds the master EQ, the effect
+// bypass switches, the chorus, reverb and master-effect types; the side layout
+// hides the right-hand columns.
+class MixerPartL : public MixerPartBase_tollan, public Ui::MixerPartL {
+    Q_OBJECT
+
 public:
     MixerPartL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    MixerPartLBar* lbar(int part) const;
+    void setMemAPI(IMemAPI* memory) override;
+
+protected:
+    void applyLayout() override;
 };
 
 // The voice of voice mode.
