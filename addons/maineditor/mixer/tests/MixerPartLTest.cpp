@@ -514,6 +514,20 @@ TEST_F(MixerPartLTest, EndToEndMasterEffectDrumOutputAndPartEq)
     set(QStringLiteral("02kVoiceCommon/kType"), 0);
     EXPECT_EQ(strip->outputSelectReloads(), reloads + 2);
 
+    // Its name field opens the voice library for part 2; the box shows the mark.
+    Access::selectedTab(window()) = 1;
+    emit strip->labelVoiceLibrary->clicked();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->checkedSelect(), 2);
+    EXPECT_TRUE(view->voiceLibraryMark(2));
+    EXPECT_FALSE(view->voiceLibraryMark(1));
+    EXPECT_FALSE(strip->openVoiceLibrary->isHidden());
+    EXPECT_EQ(strip->grab().toImage().pixelColor(71, 15), QColor(0x33, 0xfe, 0xff));
+    Access::libraryOpenMarkOff(window());
+    Access::closeLibraryPopup(window());
+    EXPECT_FALSE(view->voiceLibraryMark(2));
+    window().selectMultiPart(0, true, false);
+
     // Strip 2's EQ low gain writes part 2's, and only part 2's.
     const int low2 = get(QStringLiteral("02kMultiPartEqParam8/kEqLowGain"));
     const int low1 = get(QStringLiteral("01kMultiPartEqParam8/kEqLowGain"));
