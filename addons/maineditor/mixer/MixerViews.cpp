@@ -23,14 +23,6 @@ namespace {
 constexpr char kMixerViewsSelectImage[] = ":/img/mixer/nbqe_nsw_mixr_select_s.png";
 constexpr char kMixerViewsWideSelectImage[] = ":/img/mixer/nbqe_nsw_mixr_select_l.png";
 
-QPushButton* mixerViewsMakeButton(QWidget* parent, const char* name, bool checkable)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setCheckable(checkable);
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
 
 // The text of a parameter's current value, as the information panel and the
 // labels show it; the core's answer says whether there is one.
@@ -39,6 +31,24 @@ HRESULT mixerViewsDisplayString(IMemAPI* memory, int part, CSimpleNotifier_tolla
     text.clear();
     return memory->MAPI_getDisplayStringForValue(short(part), 0, &text, nullptr, notifier->getValue(), 0,
                                                  notifier->block, notifier->parameter);
+}
+
+// The large views switch these columns between their layouts.
+void mixerViewsApplyCommonColumns(const MixerLargeCommonRow& row, bool full)
+{
+    for (QWidget* widget : row.masterEffectSide)
+        widget->setVisible(!full);
+    for (QWidget* widget : row.fullWidthOnly)
+        widget->setVisible(full);
+}
+
+// Bound by now: the lists read their parameter's range.
+void mixerViewsFillEffectLists(const MixerLargeCommonRow& row, IMemAPI* memory, bool stretched)
+{
+    for (QWidget* widget : row.masterEffectSide)
+        widget->setVisible(!stretched);
+    for (CVPopup_tollan* popup : row.effectTypeLists)
+        MainEditorIEditorExtensions_tollan::effectTypeNameList(popup, memory, 0);
 }
 
 } // namespace
@@ -192,7 +202,7 @@ void MixerViewBase_tollan::multiCompareMode(bool on)
     m_multiCompare = on;
     m_compareCover->hide();
     if (on) {
-        m_compareCover->setGeometry(kMixingCompareRect);
+        m_compareCover->setGeometry(mixingCompareRect());
         m_compareCover->raise();
     }
     m_commonButton->compareMode(on);
@@ -207,7 +217,7 @@ void MixerViewBase_tollan::multiCompareMode(bool on)
     }
     if (!m_owner)
         return;
-    m_owner->blockInput(this, on, kMixingCompareRect);
+    m_owner->blockInput(this, on, mixingCompareRect());
     // The select buttons stay usable above the mask: rows can still be selected.
     m_owner->blockInput(m_commonButton, false, QRect());
     for (CMixerPartSelect* button : m_selectButtons)
@@ -653,8 +663,6 @@ void MixerPartLBar::showProgramText(const QString& text, bool found)
     m_programText = text;
 }
 
-MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan(QWidget* parent, int number) : QFrame(parent), m_number(number) {}
-
 // ---- multi parts -----------------------------------------------------------------------
 
 MixerPartBase_tollan::MixerPartBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -988,43 +996,108 @@ MixerPartLBar* MixerPartL::lbar(int part) const
     return static_cast<MixerPartLBar*>(bar(part));
 }
 
+MixerLargeCommonRow MixerPartL::commonColumns() const
+{
+    return {{buttonMasterEffectM, masterEffectTypeM},
+            {buttonInsertionEffect, buttonChorus, chorusType, buttonReverb, reverbType, buttonMasterEffectL,
+             masterEffectTypeL, sliderLevel, textLevel},
+            {chorusType, masterEffectTypeL, masterEffectTypeM}};
+}
+
 void MixerPartL::setMemAPI(IMemAPI* memory)
 {
     MixerPartBase_tollan::setMemAPI(memory);
-    if (!memory)
-        return;
-    buttonMasterEffectM->setVisible(!isStretched());
-    masterEffectTypeM->setVisible(!isStretched());
-    // Bound by now: the lists read their parameter's range.
-    for (CVPopup_tollan* popup : {chorusType, masterEffectTypeL, masterEffectTypeM})
-        MainEditorIEditorExtensions_tollan::effectTypeNameList(popup, memory, 0);
+    if (memory)
+        mixerViewsFillEffectLists(commonColumns(), memory, isStretched());
 }
 
 void MixerPartL::applyLayout()
 {
     MixerPartBase_tollan::applyLayout();
-    const bool full = isStretched();
-    backgroundL->setVisible(full);
-    backgroundM->setVisible(!full);
-    buttonMasterEffectM->setVisible(!full);
-    masterEffectTypeM->setVisible(!full);
-    for (QWidget* column : std::initializer_list<QWidget*>{buttonInsertionEffect, buttonChorus, chorusType, buttonReverb,
-                                                           reverbType, buttonMasterEffectL, masterEffectTypeL,
-                                                           sliderLevel, textLevel})
-        column->setVisible(full);
+    backgroundL->setVisible(isStretched());
+    backgroundM->setVisible(!isStretched());
+    mixerViewsApplyCommonColumns(commonColumns(), isStretched());
 }
 
 // ---- voice mode ------------------------------------------------------------------------
 
 MixerVoiceBase_tollan::MixerVoiceBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : MixerViewBase_tollan(parent, owner), m_voiceRow(makeRow(0)),
-      m_tab(mixerViewsMakeButton(this, "audioInputTab", false)),
-      m_voiceLibrary(mixerViewsMakeButton(this, "voiceLibrary", false))
+    : MixerViewBase_tollan(parent, owner)
 {
-    setCommonRow(makeCommonRow(), CMixerPartSelect::kEditFlagCommon);
-    m_voiceRow->setObjectName(QStringLiteral("frameVoicePart"));
-    addSelectButton(m_voiceRow, QStringLiteral("V"), QString::fromLatin1(kMixerViewsSelectImage),
-                    CMixerPartSelect::kEditFlagVoice);
+}
+
+MixerVoiceBase_tollan::~MixerVoiceBase_tollan()
+{
+    delete multiBarFilter;
+    delete voiceBarFilter;
+    delete voiceRadioFilter;
+    delete multiRadioFilter;
+}
+
+void MixerVoiceBase_tollan::buildVoiceView(const VoiceForm& form)
+{
+    m_form = form;
+    for (CExpress* hidden : {form.commonFull, form.commonSide, form.voiceFull, form.voiceSide})
+        hidden->hide();
+    (isStretched() ? form.backgroundSide : form.backgroundFull)->hide();
+    form.labelCategory->setText(QStringLiteral("--"));
+    form.labelVoiceName->setText(QStringLiteral("---"));
+    if (form.labelBank)
+        form.labelBank->setText(QStringLiteral("---"));
+
+    setCommonRow(form.commonRow, CMixerPartSelect::kEditFlagCommon);
+    setCommonHighlights(form.commonFull, form.commonSide);
+    CMixerPartSelect* multiSelect = commonSelectButton();
+    connect(multiSelect, &QAbstractButton::pressed, this, &MixerVoiceBase_tollan::partSelect);
+    connect(multiSelect, &QAbstractButton::clicked, this, &MixerVoiceBase_tollan::partSelect);
+    CMixerPartSelect* voiceSelect = addSelectButton(form.voiceRow, QStringLiteral("V"),
+                                                    QString::fromLatin1(kMixerViewsSelectImage),
+                                                    CMixerPartSelect::kEditFlagVoice);
+    connect(voiceSelect, &QAbstractButton::pressed, this, &MixerVoiceBase_tollan::partSelect);
+    connect(voiceSelect, &QAbstractButton::clicked, this, &MixerVoiceBase_tollan::partSelect);
+    connect(form.voiceLibraryField, &CLabelDisplay_tollan::clicked, voiceSelect, &QAbstractButton::click);
+    if (MainEditorIEditorExtensions_tollan* window = owner()) {
+        connect(form.voiceLibraryField, &CLabelDisplay_tollan::clicked, window,
+                &MainEditorIEditorExtensions_tollan::voiceLibrary);
+        voiceBarFilter = new CVoiceBarEventFilter(window, this);
+        voiceBarFilter->setStrip(form.voiceRow);
+        MainEditorIEditorExtensions_tollan::installEventFilterTree(form.voiceRow, voiceBarFilter);
+        voiceRadioFilter = new CMixerRadioEventFilter(window, this);
+        voiceSelect->installEventFilter(voiceRadioFilter);
+        multiBarFilter = new CMultiBarEventFilter(window, this);
+        multiBarFilter->setStrip(form.commonRow);
+        MainEditorIEditorExtensions_tollan::installEventFilterTree(form.commonRow, multiBarFilter);
+        multiRadioFilter = new CMixerRadioEventFilter(window, this);
+        multiSelect->installEventFilter(multiRadioFilter);
+    }
+    form.openVoiceLibrary->hide();
+}
+
+void MixerVoiceBase_tollan::setMemAPI(IMemAPI* memory)
+{
+    MixerViewBase_tollan::setMemAPI(memory);
+    if (!memory)
+        return;
+    memory->MAPI_assignServer(this, 0);
+    const auto make = [&](const char* address, const char* slot) {
+        return CSimpleNotifier_tollan::Create(*memory, this, QLatin1String(address), 0, slot);
+    };
+    editFlagNotifier = make("00kEditFlag/kAll", SLOT(updateEditFlag()));
+    updateEditFlag();
+    voiceEditFlagNotifier = make("00kEditFlag/kVoice", SLOT(updateVoiceEditFlag()));
+    updateVoiceEditFlag();
+    category1Notifier = make("00kVoiceCommonParam8/kVoiceCategory1Main", SLOT(updateCategory()));
+    category2Notifier = make("00kVoiceCommonParam8/kVoiceCategory2Main", SLOT(updateCategory()));
+    updateCategory();
+    bankMsbNotifier = make("00kMultiPartVoice/kBankSelectMsb", SLOT(updateBank()));
+    bankLsbNotifier = make("00kMultiPartVoice/kBankSelectLsb", SLOT(updateBank()));
+    updateBank();
+    programNotifier = make("00kMultiPartVoice/kProgramNumber", SLOT(updateProgramNumber()));
+    updateProgramNumber();
+    voiceNameNotifier = make("00kVoiceCommon/kName", SLOT(updateVoiceName()));
+    if (voiceNameNotifier)
+        voiceNameNotifier->setAlwaysUpdate(true);
+    updateVoiceName();
 }
 
 void MixerVoiceBase_tollan::setVoicePart()
@@ -1032,49 +1105,379 @@ void MixerVoiceBase_tollan::setVoicePart()
     checkSelect(0);
 }
 
+void MixerVoiceBase_tollan::partSelect()
+{
+    if (MainEditorIEditorExtensions_tollan* window = owner()) {
+        if (!commonSelectButton()->isChecked())
+            window->selectVoicePart(false);
+        else
+            window->selectMultiCommon(false);
+    }
+    updateSelectHighlight();
+}
+
+void MixerVoiceBase_tollan::updateSelectHighlight()
+{
+    MixerViewBase_tollan::updateSelectHighlight();
+    const bool voice = voiceSelectButton()->isChecked();
+    const bool shown = !m_form.voiceFull->isHidden() || !m_form.voiceSide->isHidden();
+    if (voice == shown)
+        return;
+    if (voice) {
+        (isStretched() ? m_form.voiceFull : m_form.voiceSide)->show();
+    } else {
+        m_form.voiceFull->hide();
+        m_form.voiceSide->hide();
+    }
+    m_form.voiceRow->repaint();
+}
+
+void MixerVoiceBase_tollan::applyLayout()
+{
+    MixerViewBase_tollan::applyLayout();
+    m_form.backgroundFull->setVisible(isStretched());
+    m_form.backgroundSide->setVisible(!isStretched());
+    if (voiceSelectButton()->isChecked()) {
+        m_form.voiceFull->setVisible(isStretched());
+        m_form.voiceSide->setVisible(!isStretched());
+    }
+}
+
 void MixerVoiceBase_tollan::voiceLibraryOpen(bool on)
 {
-    m_voiceLibraryMark = on;
-    if (on)
-        repaint();
+    if (on) {
+        m_form.openVoiceLibrary->show();
+        m_form.openVoiceLibrary->repaint();
+    } else {
+        m_form.openVoiceLibrary->hide();
+    }
+}
+
+bool MixerVoiceBase_tollan::voiceLibraryMark() const
+{
+    return !m_form.openVoiceLibrary->isHidden();
+}
+
+void MixerVoiceBase_tollan::updateEditFlag()
+{
+    if (editFlagNotifier)
+        commonSelectButton()->setEditFlag(editFlagNotifier->getValue() != 0);
+}
+
+void MixerVoiceBase_tollan::updateVoiceEditFlag()
+{
+    if (voiceEditFlagNotifier)
+        voiceSelectButton()->setEditFlag(voiceEditFlagNotifier->getValue() != 0);
 }
 
 void MixerVoiceBase_tollan::updateNoteOn(bool on)
 {
     if (memAPI())
-        selectButton(0)->setNoteOn(on);
+        voiceSelectButton()->setNoteOn(on);
 }
 
 void MixerVoiceBase_tollan::noteStatusClear()
 {
     if (memAPI())
-        selectButton(0)->clearNoteStatus();
+        voiceSelectButton()->clearNoteStatus();
 }
 
 int MixerVoiceBase_tollan::noteCount() const
 {
-    return selectButton(0)->noteCount();
+    return voiceSelectButton()->noteCount();
+}
+
+void MixerVoiceBase_tollan::updateCategory()
+{
+    auto* vorn = dynamic_cast<VornIMemAPI_tollan*>(memAPI());
+    m_categoryName.clear();
+    m_subCategoryName.clear();
+    if (vorn && category1Notifier && category2Notifier) {
+        const unsigned first = unsigned(category1Notifier->getValue());
+        const unsigned second = unsigned(category2Notifier->getValue());
+        QString firstShort;
+        QString secondShort;
+        vorn->MAPI_getVoiceCategoryShortName(first, &firstShort);
+        vorn->MAPI_getVoiceCategoryShortName(second, &secondShort);
+        if (!firstShort.isEmpty()) {
+            m_form.labelCategory->setText(m_joinCategories && !secondShort.isEmpty()
+                                              ? firstShort + QLatin1Char('/') + secondShort
+                                              : firstShort);
+            vorn->MAPI_getVoiceCategoryName(first, &m_categoryName);
+            if (!secondShort.isEmpty())
+                vorn->MAPI_getVoiceCategoryName(second, &m_subCategoryName);
+        } else {
+            m_form.labelCategory->setText(secondShort.isEmpty() ? QStringLiteral("--") : secondShort);
+            vorn->MAPI_getVoiceCategoryName(second, &m_categoryName);
+        }
+    } else {
+        m_form.labelCategory->setText(QStringLiteral("--"));
+    }
+    updateInfoText();
+}
+
+void MixerVoiceBase_tollan::updateBank()
+{
+    auto* vorn = dynamic_cast<VornIMemAPI_tollan*>(memAPI());
+    unsigned bank = 0;
+    m_bankName.clear();
+    const bool found = vorn && bankMsbNotifier && bankLsbNotifier &&
+                       vorn->MAPI_getVoiceBankFromMSBLSB(unsigned(bankMsbNotifier->getValue()),
+                                                         unsigned(bankLsbNotifier->getValue()), &bank) == S_OK;
+    if (found)
+        vorn->MAPI_getVoiceBankName(bank, &m_bankName);
+    if (m_form.labelBank) {
+        QString shortName;
+        if (found && vorn->MAPI_getVoiceBankShortName(bank, &shortName) == S_OK)
+            m_form.labelBank->setText(shortName);
+        else
+            m_form.labelBank->setText(QStringLiteral("---"));
+    }
+    updateInfoText();
+}
+
+void MixerVoiceBase_tollan::updateProgramNumber()
+{
+    IMemAPI* memory = memAPI();
+    if (memory && programNotifier) {
+        QString text;
+        const bool found = mixerViewsDisplayString(memory, 0, programNotifier, text) == S_OK;
+        if (!m_form.labelProgramNumber) {
+            m_programText = text;
+        } else if (found) {
+            // A failed lookup keeps the number shown.
+            m_form.labelProgramNumber->setText(text);
+            m_programText = text;
+        }
+    }
+    updateInfoText();
+}
+
+void MixerVoiceBase_tollan::updateVoiceName()
+{
+    IMemAPI* memory = memAPI();
+    if (memory && voiceNameNotifier) {
+        QString text;
+        // A failed lookup keeps the name shown.
+        if (mixerViewsDisplayString(memory, 0, voiceNameNotifier, text) == S_OK)
+            m_form.labelVoiceName->setText(text);
+    } else {
+        m_form.labelVoiceName->setText(QStringLiteral("---"));
+    }
+    updateInfoText();
 }
 
 void MixerVoiceBase_tollan::updateVoiceInfo()
 {
-    update();
+    updateCategory();
+    updateBank();
+    updateProgramNumber();
+    updateVoiceName();
+}
+
+void MixerVoiceBase_tollan::updateInfoText()
+{
+    QString text = QStringLiteral("Voice\n  ") + m_categoryName;
+    if (!m_subCategoryName.isEmpty())
+        text += QStringLiteral(" / ") + m_subCategoryName;
+    text += QStringLiteral("\n  ") + m_bankName + QStringLiteral(" : ") + m_programText;
+    text += QStringLiteral("\n  ") + m_form.labelVoiceName->text() + QStringLiteral("\n");
+    text += QLatin1String(MixerPartBarBase_tollan::kCommandKeyName) + QStringLiteral("+L");
+    m_infoText = text;
+    if (owner())
+        owner()->setParamInfoText(m_form.voiceLibraryField, text);
+    m_form.voiceLibraryField->repaint();
+}
+
+MixerVoiceS::MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : MixerVoiceBase_tollan(parent, owner)
+{
+    setupUi(this);
+    buildVoiceView({frameMultiCommon, selectMultiOP, selectMultiS, frameVoicePart, selectVoiceOP, selectVoiceS,
+                    backgroundOP, backgroundS, openVoiceLibrary, labelCategory, nullptr, nullptr, labelVoiceName,
+                    labelVoiceLibrary, selectADvNET});
+}
+
+MixerVoiceL::MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : MixerVoiceBase_tollan(parent, owner)
+{
+    initStretched(true);
+    m_joinCategories = true;
+    setupUi(this);
+    buildVoiceView({frameMultiCommon, selectMultiL, selectMultiM, frameVoicePart, selectVoiceL, selectVoiceM,
+                    backgroundL, backgroundM, openVoiceLibrary, labelCategory, labelBank, labelProgramNumber,
+                    labelVoiceName, labelVoiceLibrary, selectADvNET});
+}
+
+MixerLargeCommonRow MixerVoiceL::commonColumns() const
+{
+    return {{buttonMasterEffectM, masterEffectTypeM},
+            {buttonInsertionEffect, buttonChorus, chorusType, buttonReverb, reverbType, buttonMasterEffectL,
+             masterEffectTypeL, sliderMultiLevel, textMultiLevel, dialChorusSend, dialReverbSend, dialPan,
+             sliderVoiceLevel, textVoiceLevel, buttonArpeggio},
+            {chorusType, masterEffectTypeL, masterEffectTypeM}};
+}
+
+void MixerVoiceL::setMemAPI(IMemAPI* memory)
+{
+    MixerVoiceBase_tollan::setMemAPI(memory);
+    if (memory)
+        mixerViewsFillEffectLists(commonColumns(), memory, isStretched());
+}
+
+void MixerVoiceL::applyLayout()
+{
+    MixerVoiceBase_tollan::applyLayout();
+    mixerViewsApplyCommonColumns(commonColumns(), isStretched());
 }
 
 // ---- audio input -----------------------------------------------------------------------
 
-MixerADvNETBase_tollan::MixerADvNETBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : MixerViewBase_tollan(parent, owner), m_tab(mixerViewsMakeButton(this, "partTab", false))
+MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : QFrame(parent), m_owner(owner)
 {
-    setCommonRow(makeCommonRow(), CMixerPartSelect::kEditFlagCommon);
 }
 
-void MixerADvNETBase_tollan::setBar(MixerADvNETBarBase_tollan* bar)
+void MixerADvNETBarBase_tollan::bindHighlights(CExpress* full, CExpress* side, int left, int top)
 {
+    m_highlightFull = full;
+    m_highlightSide = side;
+    full->hide();
+    side->hide();
+    move(left, top);
+}
+
+void MixerADvNETBarBase_tollan::setPart(int part)
+{
+    m_part = part;
+    if (auto* vorn = dynamic_cast<VornIMemAPI_tollan*>(m_memApi))
+        vorn->MAPI_assignServerPart(this, part);
+}
+
+void MixerADvNETBarBase_tollan::select(bool on)
+{
+    if (m_selected == on)
+        return;
+    m_selected = on;
+    const bool shown = !m_highlightFull->isHidden() || !m_highlightSide->isHidden();
+    if (on) {
+        if (shown)
+            return;
+        (m_stretched ? m_highlightFull : m_highlightSide)->show();
+    } else {
+        if (!shown)
+            return;
+        m_highlightFull->hide();
+        m_highlightSide->hide();
+    }
+    repaint();
+}
+
+void MixerADvNETBarBase_tollan::stretch(bool on)
+{
+    m_stretched = on;
+    if (!m_selected)
+        return;
+    m_highlightFull->setVisible(on);
+    m_highlightSide->setVisible(!on);
+}
+
+MixerADvNETSBar::MixerADvNETSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
+    : MixerADvNETBarBase_tollan(parent, owner)
+{
+    setupUi(this);
+    bindHighlights(selectOP, selectS, left, top);
+}
+
+MixerADvNETLBar::MixerADvNETLBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
+    : MixerADvNETBarBase_tollan(parent, owner)
+{
+    m_stretched = true;
+    setupUi(this);
+    bindHighlights(selectL, selectM, left, top);
+    connect(popupOutputSelect, &QAbstractSlider::valueChanged, this, &MixerADvNETLBar::outputSelectChanged);
+}
+
+void MixerADvNETLBar::stretch(bool on)
+{
+    MixerADvNETBarBase_tollan::stretch(on);
+    // Beside a page the strip shows no control.
+    for (QWidget* column : std::initializer_list<QWidget*>{dialPan, sliderLevel, textLevel, popupOutputSelect})
+        column->setVisible(on);
+    outputSelectChanged(popupOutputSelect->value());
+}
+
+void MixerADvNETLBar::outputSelectChanged(int output)
+{
+    // The sends act only on the stereo output.
+    const bool sends = m_stretched && output == 0;
+    dialChorusSend->setVisible(sends);
+    dialReverbSend->setVisible(sends);
+}
+
+MixerADvNETBase_tollan::MixerADvNETBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : MixerViewBase_tollan(parent, owner)
+{
+}
+
+MixerADvNETBase_tollan::~MixerADvNETBase_tollan()
+{
+    delete audioInputBarFilter;
+    delete multiBarFilter;
+    delete audioInputRadioFilter;
+    delete multiRadioFilter;
+}
+
+void MixerADvNETBase_tollan::buildAudioInputView(QFrame* commonRow, CExpress* commonFull, CExpress* commonSide,
+                                                 QPushButton* tab, MixerADvNETBarBase_tollan* bar)
+{
+    m_tab = tab;
     m_bar = bar;
-    bar->setGeometry(kRowLeft, kFirstRowTop, kRowWidth, kRowHeight);
+    (isStretched() ? commonSide : commonFull)->hide();
+    setCommonRow(commonRow, CMixerPartSelect::kEditFlagCommon);
+    setCommonHighlights(commonFull, commonSide);
+    CMixerPartSelect* multiSelect = commonSelectButton();
+    connect(multiSelect, &QAbstractButton::pressed, this, &MixerADvNETBase_tollan::partSelect);
+    connect(multiSelect, &QAbstractButton::clicked, this, &MixerADvNETBase_tollan::partSelect);
+    // The strip shows audio-input part 1; setMemAPI binds it.
+    bar->setPart(kAudioInputInstance);
     // No edit-flag mark and no receive light on this row.
-    addSelectButton(bar, QStringLiteral("vNET"), QString::fromLatin1(kMixerViewsWideSelectImage), -1);
+    CMixerPartSelect* audioSelect =
+        addSelectButton(bar, QStringLiteral("vNET"), QString::fromLatin1(kMixerViewsWideSelectImage), -1);
+    connect(audioSelect, &QAbstractButton::pressed, this, &MixerADvNETBase_tollan::partSelect);
+    connect(audioSelect, &QAbstractButton::clicked, this, &MixerADvNETBase_tollan::partSelect);
+    bar->sideHighlight()->lower();
+    bar->fullHighlight()->lower();
+    if (MainEditorIEditorExtensions_tollan* window = owner()) {
+        audioInputBarFilter = new CADvNetBarEventFilter(window, this);
+        audioInputBarFilter->setStrip(bar);
+        MainEditorIEditorExtensions_tollan::installEventFilterTree(bar, audioInputBarFilter);
+        audioInputRadioFilter = new CMixerRadioEventFilter(window, this);
+        audioSelect->installEventFilter(audioInputRadioFilter);
+        multiBarFilter = new CMultiBarEventFilter(window, this);
+        multiBarFilter->setStrip(commonRow);
+        MainEditorIEditorExtensions_tollan::installEventFilterTree(commonRow, multiBarFilter);
+        multiRadioFilter = new CMixerRadioEventFilter(window, this);
+        multiSelect->installEventFilter(multiRadioFilter);
+    }
+}
+
+void MixerADvNETBase_tollan::bindCommon(IMemAPI* memory)
+{
+    memory->MAPI_assignServer(this, 0);
+}
+
+void MixerADvNETBase_tollan::setMemAPI(IMemAPI* memory)
+{
+    MixerViewBase_tollan::setMemAPI(memory);
+    if (!memory)
+        return;
+    bindCommon(memory);
+    m_bar->setMemAPI(memory);
+    m_bar->setPart(kAudioInputInstance);
+    editFlagNotifier =
+        CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkEditFlag/kAll"), 0, SLOT(updateEditFlag()));
+    updateEditFlag();
 }
 
 void MixerADvNETBase_tollan::setPart(int index)
@@ -1089,14 +1492,102 @@ void MixerADvNETBase_tollan::voiceMode(bool on)
     update();
 }
 
+void MixerADvNETBase_tollan::partSelect()
+{
+    if (MainEditorIEditorExtensions_tollan* window = owner()) {
+        if (commonSelectButton()->isChecked())
+            window->selectMultiCommon(false);
+        else if (selectButton(0)->isChecked())
+            window->selectADvNET(0, false);
+    }
+    updateSelectHighlight();
+}
+
+void MixerADvNETBase_tollan::updateSelectHighlight()
+{
+    MixerViewBase_tollan::updateSelectHighlight();
+    m_bar->select(!commonSelectButton()->isChecked() && selectButton(0)->isChecked());
+}
+
+void MixerADvNETBase_tollan::updateEditFlag()
+{
+    if (editFlagNotifier)
+        commonSelectButton()->setEditFlag(editFlagNotifier->getValue() != 0);
+}
+
 MixerADvNETS::MixerADvNETS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : MixerADvNETBase_tollan(parent, owner)
 {
-    setBar(new MixerADvNETSBar(this, 1));
+    setupUi(this);
+    backgroundOP->hide();
+    buildAudioInputView(frameMultiCommon, selectOP, selectS, selectPart,
+                        new MixerADvNETSBar(this, owner, kRowLeft, kFirstRowTop));
+}
+
+void MixerADvNETS::voiceMode(bool on)
+{
+    backgroundOP->setBackgroundPixmap(QPixmap(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_op.png")
+                                                 : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_op.png")));
+    backgroundS->setBackgroundPixmap(QPixmap(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_s.png")
+                                                : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_s.png")));
+    MixerADvNETBase_tollan::voiceMode(on);
+}
+
+void MixerADvNETS::applyLayout()
+{
+    MixerADvNETBase_tollan::applyLayout();
+    backgroundOP->setVisible(isStretched());
+    backgroundS->setVisible(!isStretched());
+    bar()->stretch(isStretched());
 }
 
 MixerADvNETL::MixerADvNETL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : MixerADvNETBase_tollan(parent, owner)
 {
-    setBar(new MixerADvNETLBar(this, 1));
+    initStretched(true);
+    setupUi(this);
+    backgroundM->hide();
+    buildAudioInputView(frameMultiCommon, selectL, selectM, selectPart,
+                        new MixerADvNETLBar(this, owner, kRowLeft, kFirstRowTop));
+}
+
+MixerLargeCommonRow MixerADvNETL::commonColumns() const
+{
+    return {{buttonMasterEffectM, masterEffectTypeM},
+            {buttonInsertionEffect, buttonChorus, chorusType, buttonReverb, reverbType, buttonMasterEffectL,
+             masterEffectTypeL, sliderLevel, textLevel},
+            {chorusType, masterEffectTypeL, masterEffectTypeM}};
+}
+
+void MixerADvNETL::bindCommon(IMemAPI* memory)
+{
+    // Only the common row: the strip is bound for its own part.
+    if (auto* vorn = dynamic_cast<VornIMemAPI_tollan*>(memory))
+        vorn->MAPI_assignServer(frameMultiCommon, -1, -1, -1);
+}
+
+void MixerADvNETL::setMemAPI(IMemAPI* memory)
+{
+    MixerADvNETBase_tollan::setMemAPI(memory);
+    if (memory)
+        mixerViewsFillEffectLists(commonColumns(), memory, isStretched());
+}
+
+void MixerADvNETL::voiceMode(bool on)
+{
+    backgroundL->setBackgroundPixmap(QPixmap(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_l.png")
+                                                : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_l.png")));
+    backgroundM->setBackgroundPixmap(QPixmap(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_m.png")
+                                                : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_m.png")));
+    lbar()->voiceMode(on);
+    MixerADvNETBase_tollan::voiceMode(on);
+}
+
+void MixerADvNETL::applyLayout()
+{
+    MixerADvNETBase_tollan::applyLayout();
+    backgroundL->setVisible(isStretched());
+    backgroundM->setVisible(!isStretched());
+    mixerViewsApplyCommonColumns(commonColumns(), isStretched());
+    lbar()->stretch(isStretched());
 }

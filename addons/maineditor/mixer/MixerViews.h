@@ -3,10 +3,16 @@
 // the window drives them: select buttons, selection highlight, layout width,
 // compare masks, library marks, edit flags and the receive lights.
 #include "addons/maineditor/mixer/MixerPartSelect.h"
+#include "ui_MixerADvNETL.h"
+#include "ui_MixerADvNETLBar.h"
+#include "ui_MixerADvNETS.h"
+#include "ui_MixerADvNETSBar.h"
 #include "ui_MixerPartL.h"
 #include "ui_MixerPartLBar.h"
 #include "ui_MixerPartS.h"
 #include "ui_MixerPartSBar.h"
+#include "ui_MixerVoiceL.h"
+#include "ui_MixerVoiceS.h"
 
 #include <QFrame>
 #include <QList>
@@ -15,12 +21,16 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class CLabelDisplay_tollan;
 class CMixerRadioEventFilter;
 class CPluralButtons_tollan;
 class COnOffButton_tollan;
+class CADvNetBarEventFilter;
 class CMultiBarEventFilter;
+class CVoiceBarEventFilter;
+class CVPopup_tollan;
 class CPartBarEventFilter;
 class CSimpleNotifier_tollan;
 class IMemAPI;
@@ -68,6 +78,8 @@ public:
     void stretch(bool on);
     bool isStretched() const { return m_stretched; }
     virtual void multiCompareMode(bool on);
+    // The mixing-compare mask; the voice views cover their tab bar too.
+    virtual QRect mixingCompareRect() const { return kMixingCompareRect; }
     bool isMultiCompareMasked() const { return m_multiCompare; }
     void voiceCompareMode(bool on);
     bool isVoiceCompareMasked() const { return m_voiceCompare; }
@@ -275,27 +287,70 @@ private:
     int m_outputSelectReloads = 0;
 };
 
-// The audio-input strip; its number counts from 1.
+// The audio-input strip: the part of "kMultiAudioInputPartParam8" it shows,
+// counted from 1 (the "vNET" input is 1). User-interface thread.
 class MixerADvNETBarBase_tollan : public QFrame {
     Q_OBJECT
+
 public:
-    MixerADvNETBarBase_tollan(QWidget* parent, int number);
-    int audioInputNumber() const { return m_number; }
+    MixerADvNETBarBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    void setMemAPI(IMemAPI* memory) { m_memApi = memory; }
+    IMemAPI* memAPI() const { return m_memApi; }
+    int audioInputNumber() const { return m_part; }
+    bool isSelected() const { return m_selected; }
+    bool isStretched() const { return m_stretched; }
+    CExpress* fullHighlight() const { return m_highlightFull; }
+    CExpress* sideHighlight() const { return m_highlightSide; }
+
+public slots:
+    // Binds the strip's controls to that part (with a memory API).
+    void setPart(int part);
+    void select(bool on = true);
+    virtual void stretch(bool on);
+
+protected:
+    void bindHighlights(CExpress* full, CExpress* side, int left, int top);
+    bool m_stretched = false;
 
 private:
-    int m_number;
+    MainEditorIEditorExtensions_tollan* m_owner;
+    IMemAPI* m_memApi = nullptr;
+    int m_part = 0;
+    bool m_selected = false;
+    CExpress* m_highlightFull = nullptr;
+    CExpress* m_highlightSide = nullptr;
 };
 
-class MixerADvNETSBar : public MixerADvNETBarBase_tollan {
+class MixerADvNETSBar : public MixerADvNETBarBase_tollan, public Ui::MixerADvNETSBar {
     Q_OBJECT
 public:
-    using MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan;
+    MixerADvNETSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top);
 };
 
-class MixerADvNETLBar : public MixerADvNETBarBase_tollan {
+// The large strip hides its controls beside a page; its sends act only on the
+// stereo output.
+class MixerADvNETLBar : public MixerADvNETBarBase_tollan, public Ui::MixerADvNETLBar {
     Q_OBJECT
 public:
-    using MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan;
+    MixerADvNETLBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top);
+    bool isVoiceMode() const { return m_voiceMode; }
+
+public slots:
+    void stretch(bool on) override;
+    void voiceMode(bool on) { m_voiceMode = on; }
+    void outputSelectChanged(int output);
+
+private:
+    bool m_voiceMode = false;
+};
+
+// The large views' common row: master EQ, effect bypass switches, chorus,
+// reverb and master-effect types, master volume; beside a page only the EQ
+// and the master effect stay.
+struct MixerLargeCommonRow {
+    QWidget* masterEffectSide[2];
+    std::vector<QWidget*> fullWidthOnly;
+    std::vector<CVPopup_tollan*> effectTypeLists;
 };
 
 // Parts 0 to 15 of the multi: the common row with the multi name and its
@@ -414,80 +469,194 @@ public:
 
 protected:
     void applyLayout() override;
+
+private:
+    MixerLargeCommonRow commonColumns() const;
 };
 
-// The voice of voice mode.
+
+// The voice of voice mode (part 0): the common row and the voice row, each
+// with its select button; the view keeps the voice texts itself.
 class MixerVoiceBase_tollan : public MixerViewBase_tollan {
     Q_OBJECT
 
 public:
     MixerVoiceBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    ~MixerVoiceBase_tollan() override;
 
+    void setMemAPI(IMemAPI* memory) override;
+    QRect mixingCompareRect() const override { return kVoiceCompareRect; }
+    bool voiceLibraryMark() const;
+    int noteCount() const;
+    QFrame* voiceRow() const { return m_form.voiceRow; }
+    CMixerPartSelect* voiceSelectButton() const { return selectButton(0); }
+    QPushButton* tabButton() const { return m_form.tab; }
+    const QString& infoText() const { return m_infoText; }
+    const QString& categoryName() const { return m_categoryName; }
+    const QString& subCategoryName() const { return m_subCategoryName; }
+    const QString& bankName() const { return m_bankName; }
+    void updateSelectHighlight() override;
+    void updateVoiceInfo();
+    void updateInfoText();
+    CVoiceBarEventFilter* voiceBarEventFilter() const { return voiceBarFilter; }
+    CMultiBarEventFilter* multiBarEventFilter() const { return multiBarFilter; }
+    CMixerRadioEventFilter* voiceRadioEventFilter() const { return voiceRadioFilter; }
+    CMixerRadioEventFilter* multiRadioEventFilter() const { return multiRadioFilter; }
+
+    CSimpleNotifier_tollan* editFlagNotifier = nullptr;
+    CSimpleNotifier_tollan* voiceEditFlagNotifier = nullptr;
+    CSimpleNotifier_tollan* category1Notifier = nullptr;
+    CSimpleNotifier_tollan* category2Notifier = nullptr;
+    CSimpleNotifier_tollan* bankMsbNotifier = nullptr;
+    CSimpleNotifier_tollan* bankLsbNotifier = nullptr;
+    CSimpleNotifier_tollan* programNotifier = nullptr;
+    CSimpleNotifier_tollan* voiceNameNotifier = nullptr;
+
+public slots:
     void setVoicePart();
+    void partSelect();
     void voiceLibraryOpen(bool on);
-    bool voiceLibraryMark() const { return m_voiceLibraryMark; }
-    // Any thread, as the multi views' slots.
+    void updateEditFlag();
+    void updateVoiceEditFlag();
+    // Any thread: handed to the voice select button, which counts under its
+    // own lock; only with a memory API.
     void updateNoteOn(bool on);
     void noteStatusClear();
-    int noteCount() const;
-    QFrame* voiceRow() const { return m_voiceRow; }
-    void updateVoiceInfo();
+    void updateCategory();
+    void updateBank();
+    void updateProgramNumber();
+    void updateVoiceName();
 
-    QPushButton* tabButton() const { return m_tab; }
-    QPushButton* voiceLibraryButton() const { return m_voiceLibrary; }
+protected:
+    struct VoiceForm {
+        QFrame* commonRow;
+        CExpress* commonFull;
+        CExpress* commonSide;
+        QFrame* voiceRow;
+        CExpress* voiceFull;
+        CExpress* voiceSide;
+        CExpress* backgroundFull;
+        CExpress* backgroundSide;
+        CExpress* openVoiceLibrary;
+        CExpress* labelCategory;
+        CExpress* labelBank; // large view only
+        CExpress* labelProgramNumber; // large view only
+        CExpress* labelVoiceName;
+        CLabelDisplay_tollan* voiceLibraryField;
+        QPushButton* tab;
+    };
+    // After setupUi: the two select buttons, the filters and the start layout.
+    void buildVoiceView(const VoiceForm& form);
+    void applyLayout() override;
+    // The large view joins both category short names.
+    bool m_joinCategories = false;
 
 private:
-    QFrame* m_voiceRow;
-    QPushButton* m_tab;
-    QPushButton* m_voiceLibrary;
-    bool m_voiceLibraryMark = false;
+    VoiceForm m_form{};
+    QString m_categoryName;
+    QString m_subCategoryName;
+    QString m_bankName;
+    QString m_programText;
+    QString m_infoText;
+    // Owned by the view, deleted by its destructor.
+    CVoiceBarEventFilter* voiceBarFilter = nullptr;
+    CMultiBarEventFilter* multiBarFilter = nullptr;
+    CMixerRadioEventFilter* voiceRadioFilter = nullptr;
+    CMixerRadioEventFilter* multiRadioFilter = nullptr;
 };
 
-class MixerVoiceS : public MixerVoiceBase_tollan {
+class MixerVoiceS : public MixerVoiceBase_tollan, public Ui::MixerVoiceS {
     Q_OBJECT
 public:
-    using MixerVoiceBase_tollan::MixerVoiceBase_tollan;
+    MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
 };
 
-class MixerVoiceL : public MixerVoiceBase_tollan {
+class MixerVoiceL : public MixerVoiceBase_tollan, public Ui::MixerVoiceL {
     Q_OBJECT
 public:
-    using MixerVoiceBase_tollan::MixerVoiceBase_tollan;
+    MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    void setMemAPI(IMemAPI* memory) override;
+
+protected:
+    void applyLayout() override;
+
+private:
+    MixerLargeCommonRow commonColumns() const;
 };
 
-// The audio-input part (only index 0 has a strip).
+// The audio-input part (index 0, instance 1 of its block) with the common row.
 class MixerADvNETBase_tollan : public MixerViewBase_tollan {
     Q_OBJECT
 
 public:
-    MixerADvNETBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    // The instance of "kMultiAudioInputPartParam8" the strip shows.
+    static constexpr int kAudioInputInstance = 1;
 
-    void setPart(int index);
-    void voiceMode(bool on);
+    MixerADvNETBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    ~MixerADvNETBase_tollan() override;
+
+    void setMemAPI(IMemAPI* memory) override;
     bool isVoiceMode() const { return m_voiceMode; }
     QPushButton* tabButton() const { return m_tab; }
+    MixerADvNETBarBase_tollan* bar() const { return m_bar; }
+    void updateSelectHighlight() override;
+    CADvNetBarEventFilter* audioInputBarEventFilter() const { return audioInputBarFilter; }
+    CMultiBarEventFilter* multiBarEventFilter() const { return multiBarFilter; }
+
+    CSimpleNotifier_tollan* editFlagNotifier = nullptr;
+
+public slots:
+    // Only index 0 has a strip.
+    void setPart(int index);
+    virtual void voiceMode(bool on);
+    void partSelect();
+    void updateEditFlag();
 
 protected:
-    // The strip and its "vNET" select button.
-    void setBar(MixerADvNETBarBase_tollan* bar);
-
-public:
-    MixerADvNETBarBase_tollan* bar() const { return m_bar; }
+    // After setupUi: the select buttons, the strip (placed at 2, 70) and the filters.
+    void buildAudioInputView(QFrame* commonRow, CExpress* commonFull, CExpress* commonSide, QPushButton* tab,
+                             MixerADvNETBarBase_tollan* bar);
+    // The objects setMemAPI binds for instance 0 (the view, or only the common row).
+    virtual void bindCommon(IMemAPI* memory);
+    bool m_voiceMode = false;
 
 private:
-    QPushButton* m_tab;
+    QPushButton* m_tab = nullptr;
     MixerADvNETBarBase_tollan* m_bar = nullptr;
-    bool m_voiceMode = false;
+    // Owned by the view, deleted by its destructor.
+    CADvNetBarEventFilter* audioInputBarFilter = nullptr;
+    CMultiBarEventFilter* multiBarFilter = nullptr;
+    CMixerRadioEventFilter* audioInputRadioFilter = nullptr;
+    CMixerRadioEventFilter* multiRadioFilter = nullptr;
 };
 
-class MixerADvNETS : public MixerADvNETBase_tollan {
+class MixerADvNETS : public MixerADvNETBase_tollan, public Ui::MixerADvNETS {
     Q_OBJECT
 public:
     MixerADvNETS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    MixerADvNETSBar* sbar() const { return static_cast<MixerADvNETSBar*>(bar()); }
+
+public slots:
+    void voiceMode(bool on) override;
+
+protected:
+    void applyLayout() override;
 };
 
-class MixerADvNETL : public MixerADvNETBase_tollan {
+class MixerADvNETL : public MixerADvNETBase_tollan, public Ui::MixerADvNETL {
     Q_OBJECT
 public:
     MixerADvNETL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    MixerADvNETLBar* lbar() const { return static_cast<MixerADvNETLBar*>(bar()); }
+    void setMemAPI(IMemAPI* memory) override;
+
+public slots:
+    void voiceMode(bool on) override;
+
+protected:
+    void applyLayout() override;
+    void bindCommon(IMemAPI* memory) override;
+
+private:
+    MixerLargeCommonRow commonColumns() const;
 };
