@@ -218,6 +218,8 @@ void MixerViewBase_tollan::multiCompareMode(bool on)
     if (!m_owner)
         return;
     m_owner->blockInput(this, on, mixingCompareRect());
+    if (!selectKeysDuringCompare())
+        return;
     // The select buttons stay usable above the mask: rows can still be selected.
     m_owner->blockInput(m_commonButton, false, QRect());
     for (CMixerPartSelect* button : m_selectButtons)

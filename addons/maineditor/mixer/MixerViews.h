@@ -80,6 +80,9 @@ public:
     virtual void multiCompareMode(bool on);
     // The mixing-compare mask; the voice views cover their tab bar too.
     virtual QRect mixingCompareRect() const { return kMixingCompareRect; }
+    // Whether the select buttons keep their keys during a mixing compare (the
+    // mouse reaches them above the mask either way).
+    virtual bool selectKeysDuringCompare() const { return true; }
     bool isMultiCompareMasked() const { return m_multiCompare; }
     void voiceCompareMode(bool on);
     bool isVoiceCompareMasked() const { return m_voiceCompare; }
@@ -596,6 +599,7 @@ public:
     ~MixerADvNETBase_tollan() override;
 
     void setMemAPI(IMemAPI* memory) override;
+    bool selectKeysDuringCompare() const override { return false; }
     bool isVoiceMode() const { return m_voiceMode; }
     QPushButton* tabButton() const { return m_tab; }
     MixerADvNETBarBase_tollan* bar() const { return m_bar; }

@@ -357,8 +357,14 @@ TEST_F(MixerVoiceAudioInputTest, AudioInputMixingCompareLeavesThePartTabFree)
     view->setMultiCommon();
     top.show();
     QCoreApplication::processEvents();
+    KeyRecorder keys;
+    for (QObject* object : {static_cast<QObject*>(view->selectButton(0)), static_cast<QObject*>(view->selectPart)})
+        keys.watch(object);
     view->multiCompareMode(true);
     EXPECT_EQ(view->compareCover()->geometry(), QRect(0, 0, 805, 507));
+    // Keys stop at the select buttons too; the tab below the mask keeps them.
+    EXPECT_FALSE(keyReaches(keys, view->selectButton(0)));
+    EXPECT_TRUE(keyReaches(keys, view->selectPart));
     EXPECT_EQ(view->childAt(QPoint(50, 512)), view->selectPart);
     EXPECT_EQ(view->childAt(QPoint(230, 82)), view->compareCover());
     EXPECT_EQ(view->childAt(view->selectButton(0)->geometry().center()), view->selectButton(0));
@@ -366,7 +372,10 @@ TEST_F(MixerVoiceAudioInputTest, AudioInputMixingCompareLeavesThePartTabFree)
     QObject::connect(view->selectPart, &QAbstractButton::clicked, [&] { ++tabClicks; });
     view->selectPart->click();
     EXPECT_EQ(tabClicks, 1);
+    view->selectButton(0)->click();
+    EXPECT_EQ(view->checkedSelect(), 0);
     view->multiCompareMode(false);
+    EXPECT_TRUE(keyReaches(keys, view->selectButton(0)));
 }
 
 // ---- context menus ----------------------------------------------------------------------------
