@@ -5,6 +5,8 @@
 
 #include "widgets/VPopup.h"
 
+#include <QMouseEvent>
+
 #include <thread>
 
 namespace {
@@ -293,6 +295,36 @@ TEST_F(MixerVoiceAudioInputTest, VoiceSelectionAndTheWholeViewMask)
     EXPECT_EQ(view->checkedSelect(), -1);
     view->multiCompareMode(false);
     EXPECT_TRUE(cover->isHidden());
+}
+
+TEST_F(MixerVoiceAudioInputTest, PressAndClickOfTheVoiceButtonEachAskForTheVoicePart)
+{
+    QWidget top;
+    top.resize(805, 543);
+    auto* view = new MixerVoiceS(&top, &window());
+    view->move(0, 21);
+    view->setMultiCommon();
+    top.show();
+    QCoreApplication::processEvents();
+    // In voice mode the window's voice selection moves it to the voice level.
+    Access::voiceMode(window()) = true;
+    Access::editLevel(window()) = 0;
+    CMixerPartSelect* voice = view->voiceSelectButton();
+    const QPointF centre = QRectF(voice->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, voice->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(voice, &press);
+    EXPECT_EQ(Access::editLevel(window()), 1) << "on press";
+    Access::editLevel(window()) = 0;
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, voice->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(voice, &release);
+    EXPECT_EQ(Access::editLevel(window()), 1) << "on click";
+    EXPECT_EQ(view->checkedSelect(), 0);
+    EXPECT_FALSE(view->selectVoiceS->isHidden());
+    EXPECT_TRUE(view->selectMultiS->isHidden());
+    Access::voiceMode(window()) = false;
+    window().selectMultiPart(0, true, false);
 }
 
 // ---- audio-input views ------------------------------------------------------------------------
