@@ -355,6 +355,8 @@ protected:
             if (address[1] == 2) ++part3Changed;
         }
         EXPECT_GT(part3Changed, 0) << "part 3 was not initialised on the instrument";
+        // The resend is over: the next transfer may start.
+        EXPECT_TRUE(bulkE2eWaitFor([&] { return editor->isSyncReady(); }, 30000)) << "the resend kept the transfer flag";
     }
 
     void aBadChecksumFromTheInstrumentEndsInTheAlert() {
@@ -362,6 +364,7 @@ protected:
         QPointer<QWidget> dialog = openByShortcut("Ctrl+D", "bulkDialog");
         ASSERT_TRUE(dialog);
         choose(dialog, {"btnMaster"}, false);
+        ASSERT_FALSE(dialog->findChild<QWidget*>("btnStart")->isHidden()) << "global data cannot be chosen";
         QMetaObject::invokeMethod(dialog, "startTransmit");
         ASSERT_TRUE(bulkE2eWaitFor([&] { return dialog && dialog->property("state").toInt() == 4 &&
                                                  !dialog->findChild<QWidget*>("btnStop")->isVisible() &&
