@@ -4,6 +4,7 @@
 #include "MultiCommonPageTestSupport.h"
 
 #include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
+#include "addons/maineditor/tree/TreeAndInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ protected:
     // ... and ends with Return or Enter (the key pad's).
     void typeAndReturn(const QString& text, int endKey = Qt::Key_Return) {
         type(text);
+        if (::testing::Test::HasFatalFailure()) return;
         QKeyEvent enter(QEvent::KeyPress, endKey, Qt::NoModifier, QStringLiteral("\r"));
         QCoreApplication::sendEvent(field, &enter);
         settle();
@@ -158,4 +160,27 @@ TEST_F(MultiCommonMultiNameTest, TheTwentyFirstCharacterIsRefused) {
     // and goes before the name is written.
     typeAndReturn(QStringLiteral("ABCDEFGHIJKLMNOPQRS U"));
     EXPECT_EQ(stored(), QStringLiteral("ABCDEFGHIJKLMNOPQRS"));
+}
+
+TEST_F(MultiCommonMultiNameTest, ThePageTheTreeShowsTrimsToo) {
+    // The tree binds the page and puts the window's filters on and off its
+    // widgets: the trimming must outlast that.
+    Window& window = *shared().window;
+    Access::editScreen(window) = true;
+    TreeAndInfo* tree = Access::treeAndInfo(window);
+    ASSERT_NE(tree, nullptr);
+    tree->setMultiCommon();
+    ASSERT_TRUE(tree->choosePage(QStringLiteral("Multi Name")));
+    settle();
+    auto* shown = qobject_cast<MultiCommonMultiName*>(Access::currentPage(window).data());
+    ASSERT_NE(shown, nullptr);
+    field = shown->multiNameEdit;
+    setStored(QStringLiteral("Layered"));
+    typeAndReturn(QStringLiteral("  Night Pad  "));
+    EXPECT_EQ(stored(), QStringLiteral("Night Pad"));
+    EXPECT_EQ(field->text(), QStringLiteral("Night Pad"));
+    field = page->multiNameEdit;
+    window.edit(nullptr);
+    tree->setPart(0);
+    settle();
 }
