@@ -3,6 +3,7 @@
 #include "MultiCommonPageTestSupport.h"
 
 #include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
+#include "addons/maineditor/effectmulti/MultiCommonEffect.h"
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
 #include "addons/maineditor/effectmulti/MultiCommonMicroTuning.h"
 #include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
@@ -32,6 +33,7 @@ TEST(MultiCommonPageList, EachPageIsMadeOnceBoundAndShown) {
         std::function<bool(QWidget*)> isPage;
     };
     const Case cases[] = {
+        {"Effect", [](QWidget* w) { return qobject_cast<MultiCommonEffect*>(w) != nullptr; }},
         {"Master Effect/EQ", [](QWidget* w) { return qobject_cast<MultiCommonMasterFXEQ*>(w) != nullptr; }},
         {"Controller Assign", [](QWidget* w) { return qobject_cast<MultiCommonControllerAssign*>(w) != nullptr; }},
         {"Micro Tuning", [](QWidget* w) { return qobject_cast<MultiCommonMicroTuning*>(w) != nullptr; }},
