@@ -397,3 +397,30 @@ TEST_F(ElementOscillatorPitchPageTest, AmplitudeEnvelopeBindsNinePointsAndTheHal
     writeBound(kind, 0);
     EXPECT_EQ(page->voiceAmplitude->envelopeType(), CEnvelopeEdit_tollan::kAmplitude);
 }
+
+TEST_F(ElementOscillatorPitchPageTest, AClosedKeyOutputListStaysClosedOnAnotherKey) {
+    Window& window = *shared().window;
+    window.edit(page.get());
+    page->setVoiceTypeFlag(true);
+    page->setPartElement(0, 30);
+    page->outputSelect->show();
+    settle();
+    page->outputSelect->popupOpen(false, false);
+    settle();
+    CVPopupPrivatePopup_tollan* list = page->outputSelect->listWindow();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    list->hide();
+    settle();
+    ASSERT_FALSE(page->outputSelect->isOpen());
+    // The tree moves the page to another key and another part.
+    page->setPartElement(0, 31);
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    page->setPartElement(1, 31);
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    window.edit(nullptr);
+    page->setVoiceTypeFlag(false);
+    settle();
+}
