@@ -13,9 +13,7 @@ constexpr int kADvNetEffectDiagramMode = 5;
 
 } // namespace
 
-ADvNetEffect::ADvNetEffect(MainEditorIEditorExtensions_tollan* owner)
-    : EffectSuperClass(owner)
-{
+ADvNetEffect::ADvNetEffect(MainEditorIEditorExtensions_tollan* owner) : EffectSuperClass(owner) {
     deleteFormWidget(drumEffectBackground);
     deleteFormWidget(dialInsChorusSend);
     deleteFormWidget(textInsChorusSend);
@@ -27,10 +25,10 @@ ADvNetEffect::ADvNetEffect(MainEditorIEditorExtensions_tollan* owner)
     deleteFormWidget(insertionEffectSwBackground);
     insertionEffectSwFrame = nullptr;
     for (COnOffButton_tollan** insertionSwitch :
-         {&insertionEffectSw1, &insertionEffectSw2, &insertionEffectSw3, &insertionEffectSw4, &insertionEffectSw5,
-          &insertionEffectSw6, &insertionEffectSw7, &insertionEffectSw8, &insertionEffectSw9, &insertionEffectSw10,
-          &insertionEffectSw11, &insertionEffectSw12, &insertionEffectSw13, &insertionEffectSw14,
-          &insertionEffectSw15, &insertionEffectSw16})
+         {&insertionEffectSw1, &insertionEffectSw2, &insertionEffectSw3, &insertionEffectSw4,
+          &insertionEffectSw5, &insertionEffectSw6, &insertionEffectSw7, &insertionEffectSw8,
+          &insertionEffectSw9, &insertionEffectSw10, &insertionEffectSw11, &insertionEffectSw12,
+          &insertionEffectSw13, &insertionEffectSw14, &insertionEffectSw15, &insertionEffectSw16})
         *insertionSwitch = nullptr;
 
     setBackgroundPixmap(QPixmap(QStringLiteral(":/img/editor/nbqe_bak_ad.png")));
@@ -59,15 +57,13 @@ ADvNetEffect::ADvNetEffect(MainEditorIEditorExtensions_tollan* owner)
 
 ADvNetEffect::~ADvNetEffect() = default;
 
-void ADvNetEffect::setMemAPI(IMemAPI* memory)
-{
+void ADvNetEffect::setMemAPI(IMemAPI* memory) {
     EffectSuperClass::setMemAPI(memory);
     chorusDetail->setMemAPI(memory);
     reverbDetail->setMemAPI(memory);
 }
 
-void ADvNetEffect::setPart(int part)
-{
+void ADvNetEffect::setPart(int part) {
     CEditorUpdateLock lock(this);
     setPartNumber(part);
     if (auto* core = dynamic_cast<VornIMemAPI_tollan*>(memAPI())) {
@@ -77,8 +73,7 @@ void ADvNetEffect::setPart(int part)
     widgetShowHide();
 }
 
-void ADvNetEffect::updateMode()
-{
+void ADvNetEffect::updateMode() {
     EffectSuperClass::updateMode();
     const bool voice = voiceMode();
     setBackgroundPixmap(QPixmap(voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_ad.png")
@@ -88,8 +83,7 @@ void ADvNetEffect::updateMode()
     widgetShowHide();
 }
 
-void ADvNetEffect::widgetShowHide()
-{
+void ADvNetEffect::widgetShowHide() {
     CEditorUpdateLock lock(this);
     EffectSuperClass::widgetShowHide();
     const bool mainOut = outputForm->outputSelect->value() == 0;
@@ -100,10 +94,8 @@ void ADvNetEffect::widgetShowHide()
         widget->setVisible(mainOut);
 }
 
-void ADvNetEffect::effectSelect(EffectSelect select)
-{
-    if (select == currentEffect)
-        return;
+void ADvNetEffect::effectSelect(EffectSelect select) {
+    if (select == currentEffect) return;
     currentEffect = select;
     CEditorUpdateLock lock(this);
     stackEffectParam->hide();
@@ -116,6 +108,5 @@ void ADvNetEffect::effectSelect(EffectSelect select)
         selectReverb->setCurrentImage(1);
         stackEffectParam->setCurrentIndex(1);
     }
-    if (!coverLabel()->isHidden())
-        showCover(true);
+    if (!coverLabel()->isHidden()) showCover(true);
 }

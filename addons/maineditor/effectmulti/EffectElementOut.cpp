@@ -4,29 +4,27 @@
 
 namespace {
 
-EffectElementOutArrows effectElementOutLoadArrows()
-{
+EffectElementOutArrows effectElementOutLoadArrows() {
     const char* const colours[3] = {"gre", "blu", "ore"};
     EffectElementOutArrows arrows;
     for (std::size_t i = 0; i < 3; ++i) {
-        arrows[0][i] = QPixmap(QStringLiteral(":/img/editor/nbqe_efc_arw_%1_off.png").arg(QLatin1String(colours[i])));
-        arrows[1][i] = QPixmap(QStringLiteral(":/img/editor/nbqe_efc_arw_%1_on.png").arg(QLatin1String(colours[i])));
+        arrows[0][i] =
+            QPixmap(QStringLiteral(":/img/editor/nbqe_efc_arw_%1_off.png").arg(QLatin1String(colours[i])));
+        arrows[1][i] =
+            QPixmap(QStringLiteral(":/img/editor/nbqe_efc_arw_%1_on.png").arg(QLatin1String(colours[i])));
     }
     return arrows;
 }
 
 void effectElementOutShowArrows(const std::array<CRadioButton_tollan*, 3>& buttons,
-                                const std::array<QPixmap, 3>& images)
-{
+                                const std::array<QPixmap, 3>& images) {
     for (std::size_t i = 0; i < 3; ++i)
         buttons[i]->setCombinedImage(images[i]);
 }
 
 } // namespace
 
-EffectElementOutNormal::EffectElementOutNormal(QWidget* parent)
-    : CBgFrame_tollan(parent)
-{
+EffectElementOutNormal::EffectElementOutNormal(QWidget* parent) : CBgFrame_tollan(parent) {
     setupUi(this);
     arrowImages = effectElementOutLoadArrows();
     outputButtons = {{{btnElementOut1A, btnElementOut1B, btnElementOut1Thru},
@@ -45,21 +43,16 @@ EffectElementOutNormal::EffectElementOutNormal(QWidget* parent)
 
 EffectElementOutNormal::~EffectElementOutNormal() = default;
 
-void EffectElementOutNormal::setElementSwitch(int element, bool on)
-{
+void EffectElementOutNormal::setElementSwitch(int element, bool on) {
     // The page reports elements 0 to 7 only; anything else has no row.
-    if (element < 0 || element >= kRowCount)
-        return;
+    if (element < 0 || element >= kRowCount) return;
     const auto row = std::size_t(element);
-    if (switchState[row] == on)
-        return;
+    if (switchState[row] == on) return;
     switchState[row] = on;
     effectElementOutShowArrows(outputButtons[row], arrowImages[on ? 1 : 0]);
 }
 
-EffectElementOutDrum::EffectElementOutDrum(QWidget* parent)
-    : CBgFrame_tollan(parent)
-{
+EffectElementOutDrum::EffectElementOutDrum(QWidget* parent) : CBgFrame_tollan(parent) {
     setupUi(this);
     arrowImages = effectElementOutLoadArrows();
     switchState = false;
@@ -68,16 +61,13 @@ EffectElementOutDrum::EffectElementOutDrum(QWidget* parent)
 
 EffectElementOutDrum::~EffectElementOutDrum() = default;
 
-void EffectElementOutDrum::setSwitch(bool on)
-{
-    if (switchState == on)
-        return;
+void EffectElementOutDrum::setSwitch(bool on) {
+    if (switchState == on) return;
     switchState = on;
     effectElementOutShowArrows({btnElementOutA, btnElementOutB, btnElementOutThru}, arrowImages[on ? 1 : 0]);
 }
 
-void EffectElementOutDrum::showDrumControls(bool visible)
-{
+void EffectElementOutDrum::showDrumControls(bool visible) {
     for (QWidget* widget : {static_cast<QWidget*>(dialChorusSend), static_cast<QWidget*>(textChorusSend),
                             static_cast<QWidget*>(dialReverbSend), static_cast<QWidget*>(textReverbSend)})
         widget->setVisible(visible);

@@ -1,8 +1,6 @@
 #include "addons/maineditor/effectmulti/EffectPartInsertion.h"
 
-EffectPartInsertion::EffectPartInsertion(QWidget* parent)
-    : CBgFrame_tollan(parent)
-{
+EffectPartInsertion::EffectPartInsertion(QWidget* parent) : CBgFrame_tollan(parent) {
     setupUi(this);
     // The insertion page is the stack's only page.
     stackInsertionVocoder->addWidget(insertionBackground);
@@ -11,11 +9,8 @@ EffectPartInsertion::EffectPartInsertion(QWidget* parent)
 
 EffectPartInsertion::~EffectPartInsertion() = default;
 
-void EffectPartInsertion::setVisible(bool visible)
-{
-    if (selectInsertionEffectA)
-        selectInsertionEffectA->setVisible(visible);
-    if (selectInsertionEffectB)
-        selectInsertionEffectB->setVisible(visible);
+void EffectPartInsertion::setVisible(bool visible) {
+    if (selectInsertionEffectA) selectInsertionEffectA->setVisible(visible);
+    if (selectInsertionEffectB) selectInsertionEffectB->setVisible(visible);
     CBgFrame_tollan::setVisible(visible);
 }

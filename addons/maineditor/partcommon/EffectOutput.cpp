@@ -1,8 +1,6 @@
 #include "addons/maineditor/partcommon/EffectOutput.h"
 
-EffectOutput::EffectOutput(QWidget* parent)
-    : CBgFrame_tollan(parent)
-{
+EffectOutput::EffectOutput(QWidget* parent) : CBgFrame_tollan(parent) {
     setupUi(this);
 }
 

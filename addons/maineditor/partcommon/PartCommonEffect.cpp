@@ -20,19 +20,17 @@ constexpr int kPartCommonEffectInsertionTop = 43;
 constexpr short kPartCommonEffectStateBlock = 216;
 constexpr short kPartCommonEffectSelectElement = 10;
 
-VornIMemAPI_tollan* partCommonEffectCore(IMemAPI* memory)
-{
+VornIMemAPI_tollan* partCommonEffectCore(IMemAPI* memory) {
     return dynamic_cast<VornIMemAPI_tollan*>(memory);
 }
 
 } // namespace
 
-PartCommonEffect::PartCommonEffect(MainEditorIEditorExtensions_tollan* owner)
-    : EffectSuperClass(owner)
-{
+PartCommonEffect::PartCommonEffect(MainEditorIEditorExtensions_tollan* owner) : EffectSuperClass(owner) {
     drumEffectBackground->hide();
-    for (QWidget* widget : {static_cast<QWidget*>(dialInsChorusSend), static_cast<QWidget*>(textInsChorusSend),
-                            static_cast<QWidget*>(dialInsReverbSend), static_cast<QWidget*>(textInsReverbSend)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(dialInsChorusSend), static_cast<QWidget*>(textInsChorusSend),
+          static_cast<QWidget*>(dialInsReverbSend), static_cast<QWidget*>(textInsReverbSend)})
         widget->hide();
 
     normalElementOut = new EffectElementOutNormal(nullptr);
@@ -79,53 +77,53 @@ PartCommonEffect::PartCommonEffect(MainEditorIEditorExtensions_tollan* owner)
 
 PartCommonEffect::~PartCommonEffect() = default;
 
-void PartCommonEffect::assignPart(QObject* object) const
-{
+void PartCommonEffect::assignPart(QObject* object) const {
     if (VornIMemAPI_tollan* core = partCommonEffectCore(memAPI()); core && object)
         core->MAPI_assignServerPart(object, part());
 }
 
-void PartCommonEffect::assignPartKey(QObject* object) const
-{
+void PartCommonEffect::assignPartKey(QObject* object) const {
     if (VornIMemAPI_tollan* core = partCommonEffectCore(memAPI()); core && object)
         core->MAPI_assignServerPartElement(object, part(), currentDrumKey);
 }
 
-void PartCommonEffect::setMemAPI(IMemAPI* memory)
-{
+void PartCommonEffect::setMemAPI(IMemAPI* memory) {
     EffectSuperClass::setMemAPI(memory);
-    if (!memory)
-        return;
+    if (!memory) return;
     const int channel = part();
     static const char* const routingSlots[kElementCount] = {
-        SLOT(setElementOut1(int)), SLOT(setElementOut2(int)), SLOT(setElementOut3(int)), SLOT(setElementOut4(int)),
-        SLOT(setElementOut5(int)), SLOT(setElementOut6(int)), SLOT(setElementOut7(int)), SLOT(setElementOut8(int))};
+        SLOT(setElementOut1(int)), SLOT(setElementOut2(int)), SLOT(setElementOut3(int)),
+        SLOT(setElementOut4(int)), SLOT(setElementOut5(int)), SLOT(setElementOut6(int)),
+        SLOT(setElementOut7(int)), SLOT(setElementOut8(int))};
     static const char* const switchSlots[kElementCount] = {
         SLOT(elementSwChanged1(int)), SLOT(elementSwChanged2(int)), SLOT(elementSwChanged3(int)),
         SLOT(elementSwChanged4(int)), SLOT(elementSwChanged5(int)), SLOT(elementSwChanged6(int)),
         SLOT(elementSwChanged7(int)), SLOT(elementSwChanged8(int))};
     for (int n = 0; n < kElementCount; ++n)
         elementOutNotifiers[std::size_t(n)] = CSimpleNotifier_tollan::Create(
-            *memory, connection, QStringLiteral("FE%1kVoiceElementParam8/kInsertionEffectSwitch").arg(n, 2, 10, QLatin1Char('0')),
+            *memory, connection,
+            QStringLiteral("FE%1kVoiceElementParam8/kInsertionEffectSwitch").arg(n, 2, 10, QLatin1Char('0')),
             channel, routingSlots[n]);
     currentKeyOutNotifier = CSimpleNotifier_tollan::Create(
         *memory, this, QStringLiteral("FCkVoiceElementParam8/kInsertionEffectSwitch"), channel,
         SLOT(elementOutCurrentChanged(int)));
     for (int n = 0; n < kElementCount; ++n)
         elementSwitchNotifiers[std::size_t(n)] = CSimpleNotifier_tollan::Create(
-            *memory, this, QStringLiteral("FE%1kVoiceElementParam8/kElementAssign").arg(n, 2, 10, QLatin1Char('0')),
-            channel, switchSlots[n]);
-    currentKeySwitchNotifier = CSimpleNotifier_tollan::Create(
-        *memory, this, QStringLiteral("FCkVoiceElementParam8/kElementAssign"), channel,
-        SLOT(elementSwCurrentChanged(int)));
-    drumKeyNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kEditorState/kSelectElement"), 0,
-                                                     SLOT(drumKeyChanged(int)));
-    partInsertionNotifier = CSimpleNotifier_tollan::Create(*memory, this, insertionEffectSwCurrent->namedAddress(),
-                                                           channel, SLOT(widgetShowHide()));
-    partOutputNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkMultiPartParam8/kOutputSelect"),
-                                                        channel, SLOT(widgetShowHide()));
-    currentKeyOutputNotifier = CSimpleNotifier_tollan::Create(
-        *memory, this, QStringLiteral("FCkVoiceElementParam8/kOutputSelect"), channel, SLOT(widgetShowHide()));
+            *memory, this,
+            QStringLiteral("FE%1kVoiceElementParam8/kElementAssign").arg(n, 2, 10, QLatin1Char('0')), channel,
+            switchSlots[n]);
+    currentKeySwitchNotifier =
+        CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FCkVoiceElementParam8/kElementAssign"),
+                                       channel, SLOT(elementSwCurrentChanged(int)));
+    drumKeyNotifier = CSimpleNotifier_tollan::Create(
+        *memory, this, QStringLiteral("00kEditorState/kSelectElement"), 0, SLOT(drumKeyChanged(int)));
+    partInsertionNotifier = CSimpleNotifier_tollan::Create(
+        *memory, this, insertionEffectSwCurrent->namedAddress(), channel, SLOT(widgetShowHide()));
+    partOutputNotifier = CSimpleNotifier_tollan::Create(
+        *memory, this, QStringLiteral("FEkMultiPartParam8/kOutputSelect"), channel, SLOT(widgetShowHide()));
+    currentKeyOutputNotifier =
+        CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FCkVoiceElementParam8/kOutputSelect"),
+                                       channel, SLOT(widgetShowHide()));
 
     if (VornIMemAPI_tollan* core = partCommonEffectCore(memory))
         core->MAPI_assignServer(insertionEffectSwBackground, -1, -1, -1);
@@ -135,8 +133,7 @@ void PartCommonEffect::setMemAPI(IMemAPI* memory)
     updateVoiceType();
 }
 
-void PartCommonEffect::setPart(int part)
-{
+void PartCommonEffect::setPart(int part) {
     CEditorUpdateLock lock(this);
     setPartNumber(part);
     assignPart(normalElementOut);
@@ -157,26 +154,27 @@ void PartCommonEffect::setPart(int part)
     assignPartKey(currentKeyOutputNotifier);
     widgetShowHide();
     if (IMemAPI* memory = memAPI()) {
-        MainEditorIEditorExtensions_tollan::effectTypeNameList(insertionArea->insertionEffectAType, memory, part);
-        MainEditorIEditorExtensions_tollan::effectTypeNameList(insertionArea->insertionEffectBType, memory, part);
+        MainEditorIEditorExtensions_tollan::effectTypeNameList(insertionArea->insertionEffectAType, memory,
+                                                               part);
+        MainEditorIEditorExtensions_tollan::effectTypeNameList(insertionArea->insertionEffectBType, memory,
+                                                               part);
     }
 }
 
-void PartCommonEffect::updateMode()
-{
+void PartCommonEffect::updateMode() {
     EffectSuperClass::updateMode();
     const bool voice = voiceMode();
     setBackgroundPixmap(QPixmap(voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_efc.png")
                                       : QStringLiteral(":/img/editor/nbqe_bak_par_com_efc.png")));
-    drumEffectBackground->setBackgroundPixmap(QPixmap(voice ? QStringLiteral(":/img/editor/nbqe_bak_sys_efct_voi.png")
-                                                            : QStringLiteral(":/img/editor/nbqe_bak_sys_efct_mul.png")));
+    drumEffectBackground->setBackgroundPixmap(
+        QPixmap(voice ? QStringLiteral(":/img/editor/nbqe_bak_sys_efct_voi.png")
+                      : QStringLiteral(":/img/editor/nbqe_bak_sys_efct_mul.png")));
     chorusDetail->setPartLayout(voice);
     reverbDetail->setPartLayout(voice);
     widgetShowHide();
 }
 
-void PartCommonEffect::updateVoiceType()
-{
+void PartCommonEffect::updateVoiceType() {
     CEditorUpdateLock lock(this);
     EffectSuperClass::updateVoiceType();
     const bool drum = voiceTypeFlag();
@@ -186,8 +184,7 @@ void PartCommonEffect::updateVoiceType()
     widgetShowHide();
 }
 
-void PartCommonEffect::widgetShowHide()
-{
+void PartCommonEffect::widgetShowHide() {
     CEditorUpdateLock lock(this);
     EffectSuperClass::widgetShowHide();
     const bool voice = voiceMode();
@@ -199,10 +196,12 @@ void PartCommonEffect::widgetShowHide()
     const bool drumOut = voice ? drum : partOutput == kOutputDrum;
 
     insertionEffectSwFrame->setVisible(!voice);
-    drumKeyOut->showDrumControls((currentKeyRouting == 0 || !insertionOn) && (mainOut || (drumOut && keyOutput == 0)));
+    drumKeyOut->showDrumControls((currentKeyRouting == 0 || !insertionOn) &&
+                                 (mainOut || (drumOut && keyOutput == 0)));
     const bool insertionSends = drum && currentKeyRouting != 0;
-    for (QWidget* widget : {static_cast<QWidget*>(dialInsChorusSend), static_cast<QWidget*>(textInsChorusSend),
-                            static_cast<QWidget*>(dialInsReverbSend), static_cast<QWidget*>(textInsReverbSend)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(dialInsChorusSend), static_cast<QWidget*>(textInsChorusSend),
+          static_cast<QWidget*>(dialInsReverbSend), static_cast<QWidget*>(textInsReverbSend)})
         widget->setVisible(insertionSends);
     const bool partSends = mainOut || drumOut;
     for (QWidget* widget : {static_cast<QWidget*>(dialChorusSend), static_cast<QWidget*>(textChorusSend),
@@ -214,18 +213,16 @@ void PartCommonEffect::widgetShowHide()
     effectSelect(EffectSelect(currentEffect));
 }
 
-void PartCommonEffect::effectSelect(EffectSelect select)
-{
+void PartCommonEffect::effectSelect(EffectSelect select) {
     if ((select == InsertionA && insertionArea->selectInsertionEffectA->isHidden()) ||
         (select == InsertionB && insertionArea->selectInsertionEffectB->isHidden()))
         select = Chorus;
-    if (select == currentEffect)
-        return;
+    if (select == currentEffect) return;
     currentEffect = select;
     CEditorUpdateLock lock(this);
     stackEffectParam->hide();
-    COnOffButton_tollan* const bars[4] = {insertionArea->selectInsertionEffectA, insertionArea->selectInsertionEffectB,
-                                          selectChorus, selectReverb};
+    COnOffButton_tollan* const bars[4] = {insertionArea->selectInsertionEffectA,
+                                          insertionArea->selectInsertionEffectB, selectChorus, selectReverb};
     auto light = [&bars](int lit) {
         for (int i = 0; i < 4; ++i)
             bars[i]->setCurrentImage(i == lit ? 1 : 0);
@@ -253,19 +250,15 @@ void PartCommonEffect::effectSelect(EffectSelect select)
     default:
         break;
     }
-    if (!coverLabel()->isHidden())
-        showCover(true);
+    if (!coverLabel()->isHidden()) showCover(true);
 }
 
-void PartCommonEffect::setEffectConnection(int connectionValue)
-{
-    if (connectionValue != connectionType)
-        insertionArea->repaint();
+void PartCommonEffect::setEffectConnection(int connectionValue) {
+    if (connectionValue != connectionType) insertionArea->repaint();
     connectionType = connectionValue;
 }
 
-void PartCommonEffect::drumKeyChanged(int key)
-{
+void PartCommonEffect::drumKeyChanged(int key) {
     CEditorUpdateLock lock(this);
     currentDrumKey = key;
     QString name;
@@ -281,8 +274,7 @@ void PartCommonEffect::drumKeyChanged(int key)
     widgetShowHide();
 }
 
-void PartCommonEffect::elementOutCurrentChanged(int value)
-{
+void PartCommonEffect::elementOutCurrentChanged(int value) {
     if (value != currentKeyRouting) {
         currentKeyRouting = value;
         widgetShowHide();
@@ -290,23 +282,37 @@ void PartCommonEffect::elementOutCurrentChanged(int value)
     connection->setDrumKeyOut(value);
 }
 
-void PartCommonEffect::elementSwCurrentChanged(int value)
-{
+void PartCommonEffect::elementSwCurrentChanged(int value) {
     drumKeyOut->setSwitch(value != 0);
     connection->setDrumKeySw(value != 0);
 }
 
-void PartCommonEffect::elementSwChanged(int element, int value)
-{
+void PartCommonEffect::elementSwChanged(int element, int value) {
     normalElementOut->setElementSwitch(element, value != 0);
     connection->setElementSw(element, value != 0);
 }
 
-void PartCommonEffect::elementSwChanged1(int value) { elementSwChanged(0, value); }
-void PartCommonEffect::elementSwChanged2(int value) { elementSwChanged(1, value); }
-void PartCommonEffect::elementSwChanged3(int value) { elementSwChanged(2, value); }
-void PartCommonEffect::elementSwChanged4(int value) { elementSwChanged(3, value); }
-void PartCommonEffect::elementSwChanged5(int value) { elementSwChanged(4, value); }
-void PartCommonEffect::elementSwChanged6(int value) { elementSwChanged(5, value); }
-void PartCommonEffect::elementSwChanged7(int value) { elementSwChanged(6, value); }
-void PartCommonEffect::elementSwChanged8(int value) { elementSwChanged(7, value); }
+void PartCommonEffect::elementSwChanged1(int value) {
+    elementSwChanged(0, value);
+}
+void PartCommonEffect::elementSwChanged2(int value) {
+    elementSwChanged(1, value);
+}
+void PartCommonEffect::elementSwChanged3(int value) {
+    elementSwChanged(2, value);
+}
+void PartCommonEffect::elementSwChanged4(int value) {
+    elementSwChanged(3, value);
+}
+void PartCommonEffect::elementSwChanged5(int value) {
+    elementSwChanged(4, value);
+}
+void PartCommonEffect::elementSwChanged6(int value) {
+    elementSwChanged(5, value);
+}
+void PartCommonEffect::elementSwChanged7(int value) {
+    elementSwChanged(6, value);
+}
+void PartCommonEffect::elementSwChanged8(int value) {
+    elementSwChanged(7, value);
+}

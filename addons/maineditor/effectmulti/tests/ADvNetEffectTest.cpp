@@ -20,24 +20,21 @@ namespace {
 class ADvNetEffectTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { startShared(); }
-    void SetUp() override
-    {
+    void SetUp() override {
         setMode(1);
         page = std::make_unique<ADvNetEffect>(shared().window.get());
         page->setMemAPI(shared().editor->core);
         page->setPart(0);
         settle();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         writeBound(page->outputForm->outputSelect, 0);
         page.reset();
         Access::setLastCompareKind(*shared().window, 2);
         setMode(1);
     }
 
-    QList<QWidget*> outputControls() const
-    {
+    QList<QWidget*> outputControls() const {
         return {page->outputForm->dialDryLevel, page->outputForm->textDryLevel, page->dialChorusSend,
                 page->textChorusSend,           page->dialReverbSend,           page->textReverbSend};
     }
@@ -47,8 +44,7 @@ protected:
 
 } // namespace
 
-TEST_F(ADvNetEffectTest, StartsOnTheChorusWithTheOutputFormAndTheAudioInputDiagram)
-{
+TEST_F(ADvNetEffectTest, StartsOnTheChorusWithTheOutputFormAndTheAudioInputDiagram) {
     ADvNetEffect fresh(shared().window.get());
     EXPECT_EQ(fresh.currentEffect, EffectSuperClass::Chorus);
     EXPECT_EQ(fresh.connection->displayMode(), 5);
@@ -62,8 +58,7 @@ TEST_F(ADvNetEffectTest, StartsOnTheChorusWithTheOutputFormAndTheAudioInputDiagr
     EXPECT_EQ(fresh.stackEffectParam->currentIndex(), 0);
 }
 
-TEST_F(ADvNetEffectTest, TheSendsCarryTheAudioInputAddresses)
-{
+TEST_F(ADvNetEffectTest, TheSendsCarryTheAudioInputAddresses) {
     const QString chorus = QStringLiteral("FEkMultiAudioInputPartParam8/kChorusSend");
     const QString reverb = QStringLiteral("FEkMultiAudioInputPartParam8/kReverbSend");
     EXPECT_EQ(page->dialChorusSend->namedAddress(), chorus);
@@ -72,12 +67,12 @@ TEST_F(ADvNetEffectTest, TheSendsCarryTheAudioInputAddresses)
     EXPECT_EQ(page->textReverbSend->namedAddress(), reverb);
     // Bound to the audio input part: a value written there reaches the dial.
     writeBound(page->dialChorusSend, 33);
-    EXPECT_TRUE(eventsUntil([&] { return page->dialChorusSend->value() == 33; })) << page->dialChorusSend->value();
+    EXPECT_TRUE(eventsUntil([&] { return page->dialChorusSend->value() == 33; }))
+        << page->dialChorusSend->value();
     EXPECT_EQ(page->outputForm->outputSelect->channel, page->dialChorusSend->channel);
 }
 
-TEST_F(ADvNetEffectTest, OnlyTheMainOutputShowsDryLevelAndSends)
-{
+TEST_F(ADvNetEffectTest, OnlyTheMainOutputShowsDryLevelAndSends) {
     struct Case {
         int output;
         bool shown;
@@ -91,14 +86,14 @@ TEST_F(ADvNetEffectTest, OnlyTheMainOutputShowsDryLevelAndSends)
     }
 }
 
-TEST_F(ADvNetEffectTest, OnlyChorusAndReverbChangeWhatIsShown)
-{
+TEST_F(ADvNetEffectTest, OnlyChorusAndReverbChangeWhatIsShown) {
     page->effectSelect(EffectSuperClass::Reverb);
     EXPECT_EQ(page->selectChorus->currentImage(), 0);
     EXPECT_EQ(page->selectReverb->currentImage(), 1);
     EXPECT_EQ(page->stackEffectParam->currentWidget(), page->reverbDetail);
     EXPECT_FALSE(page->stackEffectParam->isHidden());
-    for (EffectSuperClass::EffectSelect select : {EffectSuperClass::InsertionA, EffectSuperClass::InsertionB}) {
+    for (EffectSuperClass::EffectSelect select :
+         {EffectSuperClass::InsertionA, EffectSuperClass::InsertionB}) {
         SCOPED_TRACE(int(select));
         page->effectSelect(select);
         EXPECT_EQ(page->currentEffect, select);
@@ -113,8 +108,7 @@ TEST_F(ADvNetEffectTest, OnlyChorusAndReverbChangeWhatIsShown)
     EXPECT_EQ(page->stackEffectParam->currentWidget(), page->chorusDetail);
 }
 
-TEST_F(ADvNetEffectTest, NoInsertionControlIsLeftAndNoPathReachesOne)
-{
+TEST_F(ADvNetEffectTest, NoInsertionControlIsLeftAndNoPathReachesOne) {
     // Cleared members, for the widgets deleted and for those that went with them.
     EXPECT_EQ(page->drumEffectBackground, nullptr);
     EXPECT_EQ(page->dialInsChorusSend, nullptr);
@@ -125,10 +119,12 @@ TEST_F(ADvNetEffectTest, NoInsertionControlIsLeftAndNoPathReachesOne)
     EXPECT_EQ(page->insertionEffectSwBackground, nullptr);
     EXPECT_EQ(page->insertionEffectSwFrame, nullptr);
     COnOffButton_tollan* const switches[16] = {
-        page->insertionEffectSw1,  page->insertionEffectSw2,  page->insertionEffectSw3,  page->insertionEffectSw4,
-        page->insertionEffectSw5,  page->insertionEffectSw6,  page->insertionEffectSw7,  page->insertionEffectSw8,
-        page->insertionEffectSw9,  page->insertionEffectSw10, page->insertionEffectSw11, page->insertionEffectSw12,
-        page->insertionEffectSw13, page->insertionEffectSw14, page->insertionEffectSw15, page->insertionEffectSw16};
+        page->insertionEffectSw1,  page->insertionEffectSw2,  page->insertionEffectSw3,
+        page->insertionEffectSw4,  page->insertionEffectSw5,  page->insertionEffectSw6,
+        page->insertionEffectSw7,  page->insertionEffectSw8,  page->insertionEffectSw9,
+        page->insertionEffectSw10, page->insertionEffectSw11, page->insertionEffectSw12,
+        page->insertionEffectSw13, page->insertionEffectSw14, page->insertionEffectSw15,
+        page->insertionEffectSw16};
     for (COnOffButton_tollan* insertionSwitch : switches)
         EXPECT_EQ(insertionSwitch, nullptr);
     // The cover, the selection and the visibility and mode paths, in both modes
@@ -143,15 +139,14 @@ TEST_F(ADvNetEffectTest, NoInsertionControlIsLeftAndNoPathReachesOne)
         page->effectSelect(EffectSuperClass::Chorus);
         page->setPart(0);
         page->showCover(false);
-        for (const char* name : {"drumEffectBackground", "insertionEffectSwBackground", "insertionEffectSwFrame",
-                                 "insertionEffectSwCurrent", "insertionEffectSw1", "insertionEffectSw16",
-                                 "dialInsChorusSend", "textInsReverbSend"})
+        for (const char* name : {"drumEffectBackground", "insertionEffectSwBackground",
+                                 "insertionEffectSwFrame", "insertionEffectSwCurrent", "insertionEffectSw1",
+                                 "insertionEffectSw16", "dialInsChorusSend", "textInsReverbSend"})
             EXPECT_EQ(page->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     }
 }
 
-TEST_F(ADvNetEffectTest, TheModeChoosesTheBackground)
-{
+TEST_F(ADvNetEffectTest, TheModeChoosesTheBackground) {
     const auto same = [](const QPixmap& shown, const char* path) {
         return shown.toImage().convertToFormat(QImage::Format_ARGB32) ==
                QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32);

@@ -20,15 +20,13 @@ static_assert(sizeof(Ui::EffectPartInsertion) == 13 * sizeof(void*));
 
 namespace {
 
-qint64 imageKey(const CRadioButton_tollan* button)
-{
+qint64 imageKey(const CRadioButton_tollan* button) {
     return button->combinedImage().cacheKey();
 }
 
 // The type-change lists of an insertion block: the given leading parameters,
 // then kParameter1 to 16.
-QString insertionUndoList(const char* block, QStringList leading)
-{
+QString insertionUndoList(const char* block, QStringList leading) {
     for (int parameter = 1; parameter <= 16; ++parameter)
         leading << QStringLiteral("kParameter%1").arg(parameter);
     for (QString& entry : leading)
@@ -38,8 +36,7 @@ QString insertionUndoList(const char* block, QStringList leading)
 
 } // namespace
 
-TEST(EffectElementOutForm, NormalRowsStandBesideTheirSwitches)
-{
+TEST(EffectElementOutForm, NormalRowsStandBesideTheirSwitches) {
     EffectElementOutNormal panel(nullptr);
     EXPECT_EQ(panel.size(), QSize(71, 221));
     EXPECT_EQ(panel.focusPolicy(), Qt::ClickFocus);
@@ -63,7 +60,8 @@ TEST(EffectElementOutForm, NormalRowsStandBesideTheirSwitches)
         const char* const suffix[3] = {"A", "B", "Thru"};
         for (std::size_t i = 0; i < 3; ++i) {
             CRadioButton_tollan* button = buttons[i];
-            EXPECT_EQ(button->objectName(), QStringLiteral("btnElementOut%1%2").arg(row + 1).arg(QLatin1String(suffix[i])));
+            EXPECT_EQ(button->objectName(),
+                      QStringLiteral("btnElementOut%1%2").arg(row + 1).arg(QLatin1String(suffix[i])));
             EXPECT_EQ(button->parentWidget(), frame);
             EXPECT_EQ(button->geometry(), QRect(left[i], 1, 11, 13));
             EXPECT_EQ(button->onValue(), onValue[i]);
@@ -75,13 +73,13 @@ TEST(EffectElementOutForm, NormalRowsStandBesideTheirSwitches)
     }
 }
 
-TEST(EffectElementOutForm, TheDrumRowFollowsTheSelectedKeyWithoutUndo)
-{
+TEST(EffectElementOutForm, TheDrumRowFollowsTheSelectedKeyWithoutUndo) {
     EffectElementOutDrum panel(nullptr);
     EXPECT_EQ(panel.size(), QSize(71, 221));
     EXPECT_EQ(panel.btnElementSw->namedAddress(), QStringLiteral("FCkVoiceElementParam8/kElementAssign"));
     EXPECT_TRUE(panel.btnElementSw->isUndoEnable());
-    for (CRadioButton_tollan* button : {panel.btnElementOutA, panel.btnElementOutB, panel.btnElementOutThru}) {
+    for (CRadioButton_tollan* button :
+         {panel.btnElementOutA, panel.btnElementOutB, panel.btnElementOutThru}) {
         EXPECT_EQ(button->namedAddress(), QStringLiteral("FCkVoiceElementParam8/kInsertionEffectSwitch"));
         EXPECT_EQ(button->parentWidget(), panel.elementOutBtnGroup);
         EXPECT_EQ(button->radioDrawWidgetRect(), QRect(0, 3, 11, 7));
@@ -100,16 +98,17 @@ TEST(EffectElementOutForm, TheDrumRowFollowsTheSelectedKeyWithoutUndo)
     EXPECT_EQ(panel.dialReverbSend->geometry(), QRect(11, 160, 23, 23));
 }
 
-TEST(EffectElementOut, AFreshPanelShowsTheDimArrowsEverywhere)
-{
+TEST(EffectElementOut, AFreshPanelShowsTheDimArrowsEverywhere) {
     EffectElementOutNormal normal(nullptr);
     for (const auto& row : normal.outputButtons)
         for (std::size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(imageKey(row[i]), normal.arrowImages[0][i].cacheKey()) << row[i]->objectName().toStdString();
+            EXPECT_EQ(imageKey(row[i]), normal.arrowImages[0][i].cacheKey())
+                << row[i]->objectName().toStdString();
     for (bool on : normal.switchState)
         EXPECT_FALSE(on);
     EffectElementOutDrum drum(nullptr);
-    const CRadioButton_tollan* drumButtons[3] = {drum.btnElementOutA, drum.btnElementOutB, drum.btnElementOutThru};
+    const CRadioButton_tollan* drumButtons[3] = {drum.btnElementOutA, drum.btnElementOutB,
+                                                 drum.btnElementOutThru};
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(imageKey(drumButtons[i]), drum.arrowImages[0][i].cacheKey()) << i;
     // Three colours, each an 11 x 14 picture of two halves.
@@ -119,8 +118,7 @@ TEST(EffectElementOut, AFreshPanelShowsTheDimArrowsEverywhere)
     EXPECT_NE(normal.arrowImages[0][0].toImage(), normal.arrowImages[1][0].toImage());
 }
 
-TEST(EffectElementOut, ASwitchChangeSwapsTheRowsArrowsOnce)
-{
+TEST(EffectElementOut, ASwitchChangeSwapsTheRowsArrowsOnce) {
     EffectElementOutNormal panel(nullptr);
     const auto& row = panel.outputButtons[2];
     // Off on a fresh panel: already so, nothing is given again.
@@ -147,8 +145,7 @@ TEST(EffectElementOut, ASwitchChangeSwapsTheRowsArrowsOnce)
         EXPECT_EQ(imageKey(row[i]), panel.arrowImages[0][i].cacheKey()) << i;
 }
 
-TEST(EffectElementOut, TheDrumRowSwapsItsArrowsAndHidesOnlyItsSends)
-{
+TEST(EffectElementOut, TheDrumRowSwapsItsArrowsAndHidesOnlyItsSends) {
     EffectElementOutDrum panel(nullptr);
     panel.setSwitch(true);
     EXPECT_TRUE(panel.switchState);
@@ -157,8 +154,9 @@ TEST(EffectElementOut, TheDrumRowSwapsItsArrowsAndHidesOnlyItsSends)
     EXPECT_EQ(imageKey(panel.btnElementOutA), panel.arrowImages[0][0].cacheKey());
 
     panel.showDrumControls(false);
-    for (QWidget* send : {static_cast<QWidget*>(panel.dialChorusSend), static_cast<QWidget*>(panel.textChorusSend),
-                          static_cast<QWidget*>(panel.dialReverbSend), static_cast<QWidget*>(panel.textReverbSend)})
+    for (QWidget* send :
+         {static_cast<QWidget*>(panel.dialChorusSend), static_cast<QWidget*>(panel.textChorusSend),
+          static_cast<QWidget*>(panel.dialReverbSend), static_cast<QWidget*>(panel.textReverbSend)})
         EXPECT_TRUE(send->isHidden()) << send->objectName().toStdString();
     for (QWidget* stays :
          {static_cast<QWidget*>(panel.btnElementSw), static_cast<QWidget*>(panel.btnElementOutA),
@@ -169,8 +167,7 @@ TEST(EffectElementOut, TheDrumRowSwapsItsArrowsAndHidesOnlyItsSends)
     EXPECT_FALSE(panel.dialReverbSend->isHidden());
 }
 
-TEST(EffectPartInsertionForm, TheInsertionsCarryTheirUndoListsAndListHeights)
-{
+TEST(EffectPartInsertionForm, TheInsertionsCarryTheirUndoListsAndListHeights) {
     EffectPartInsertion block(nullptr);
     EXPECT_EQ(block.size(), QSize(139, 195));
     ASSERT_EQ(block.stackInsertionVocoder->count(), 1);
@@ -185,10 +182,20 @@ TEST(EffectPartInsertionForm, TheInsertionsCarryTheirUndoListsAndListHeights)
         QRect frameGeometry;
     };
     const Insertion insertions[] = {
-        {"00", block.insertionEffectA, block.selectInsertionEffectA, block.insertionEffectACategory,
-         block.insertionEffectAType, block.insertionEffectAPreset, {0, 2, 139, 84}},
-        {"01", block.insertionEffectB, block.selectInsertionEffectB, block.insertionEffectBCategory,
-         block.insertionEffectBType, block.insertionEffectBPreset, {0, 109, 139, 86}},
+        {"00",
+         block.insertionEffectA,
+         block.selectInsertionEffectA,
+         block.insertionEffectACategory,
+         block.insertionEffectAType,
+         block.insertionEffectAPreset,
+         {0, 2, 139, 84}},
+        {"01",
+         block.insertionEffectB,
+         block.selectInsertionEffectB,
+         block.insertionEffectBCategory,
+         block.insertionEffectBType,
+         block.insertionEffectBPreset,
+         {0, 109, 139, 86}},
     };
     for (const Insertion& insertion : insertions) {
         SCOPED_TRACE(insertion.block);
@@ -196,7 +203,8 @@ TEST(EffectPartInsertionForm, TheInsertionsCarryTheirUndoListsAndListHeights)
         EXPECT_EQ(insertion.frame->geometry(), insertion.frameGeometry);
         EXPECT_EQ(insertion.select->geometry(), QRect(1, 0, 138, 13));
         EXPECT_EQ(insertion.select->focusPolicy(), Qt::NoFocus);
-        const QString prefix = QStringLiteral("FE%1kVoiceInsertionBlockParam16/").arg(QLatin1String(insertion.block));
+        const QString prefix =
+            QStringLiteral("FE%1kVoiceInsertionBlockParam16/").arg(QLatin1String(insertion.block));
         EXPECT_EQ(insertion.category->namedAddress(), prefix + QStringLiteral("kCategoryIndex"));
         EXPECT_EQ(insertion.type->namedAddress(), prefix + QStringLiteral("kTypeIndex"));
         EXPECT_EQ(insertion.preset->namedAddress(), prefix + QStringLiteral("kTemplateNumber"));
@@ -224,8 +232,7 @@ TEST(EffectPartInsertionForm, TheInsertionsCarryTheirUndoListsAndListHeights)
     EXPECT_EQ(connectType->property("popupItems").toInt(), 5);
 }
 
-TEST(EffectPartInsertion, FocusInsideAnInsertionPressesItsSelectBar)
-{
+TEST(EffectPartInsertion, FocusInsideAnInsertionPressesItsSelectBar) {
     EffectPartInsertion block(nullptr);
     int pressedA = 0;
     int pressedB = 0;
@@ -238,8 +245,7 @@ TEST(EffectPartInsertion, FocusInsideAnInsertionPressesItsSelectBar)
     EXPECT_EQ(pressedA, 1);
 }
 
-TEST(EffectPartInsertion, TheSelectBarsComeAndGoWithTheBlockWhereverTheyLive)
-{
+TEST(EffectPartInsertion, TheSelectBarsComeAndGoWithTheBlockWhereverTheyLive) {
     QWidget page;
     auto* block = new EffectPartInsertion(&page);
     // Moved out of the block, as the page adopts them.

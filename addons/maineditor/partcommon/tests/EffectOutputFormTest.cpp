@@ -8,8 +8,7 @@
 
 static_assert(sizeof(Ui::EffectOutput) == 4 * sizeof(void*));
 
-TEST(EffectOutputForm, FourWidgetsOnTheAudioInputPart)
-{
+TEST(EffectOutputForm, FourWidgetsOnTheAudioInputPart) {
     EffectOutput form(nullptr);
     EXPECT_EQ(form.objectName(), QStringLiteral("EffectOutput"));
     EXPECT_EQ(form.size(), QSize(75, 221));

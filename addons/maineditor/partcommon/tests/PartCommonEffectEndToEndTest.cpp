@@ -30,14 +30,13 @@ using namespace partcommon_test;
 namespace {
 
 // A left click at a point of the widget, as the mouse gives it.
-void effectEndToEndClickAt(QWidget* widget, QPoint at)
-{
+void effectEndToEndClickAt(QWidget* widget, QPoint at) {
     const QPointF point(at);
-    QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &release);
 }
 
@@ -167,7 +166,8 @@ TEST_F(PartCommonEffectEndToEndTest, APartChangeRebindsEverythingAndMovesWireNin
     const QImage dark(QStringLiteral(":/img/editor/nbqe_efc_lcd_wire_9_off.png"));
     ASSERT_NE(lit.convertToFormat(QImage::Format_ARGB32), dark.convertToFormat(QImage::Format_ARGB32));
     const auto wireShows = [&](const QImage& wire) {
-        const QImage picture = page->connection->backgroundPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage picture =
+            page->connection->backgroundPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
         const QImage source = wire.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < source.height(); ++y)
             for (int x = 0; x < source.width(); ++x)

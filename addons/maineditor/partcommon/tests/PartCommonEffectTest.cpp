@@ -26,14 +26,13 @@ using namespace partcommon_test;
 namespace {
 
 // A left click at a point of the widget, as the mouse gives it.
-void effectPageClickAt(QWidget* widget, QPoint at)
-{
+void effectPageClickAt(QWidget* widget, QPoint at) {
     const QPointF point(at);
-    QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &release);
 }
 
@@ -153,9 +152,10 @@ TEST_F(PartCommonEffectTest, VisibilityFollowsModeVoiceOutputsRoutingAndTheInser
                             const bool mainOut = voice ? !drum : P == 0;
                             const bool drumOut = voice ? drum : P == 25;
                             const bool area = voice || insertion;
-                            SCOPED_TRACE(testing::Message() << "voice " << voice << " drum " << drum << " output "
-                                                            << partOutput << " key output " << keyOutput
-                                                            << " routing " << routing << " insertion " << insertion);
+                            SCOPED_TRACE(testing::Message()
+                                         << "voice " << voice << " drum " << drum << " output " << partOutput
+                                         << " key output " << keyOutput << " routing " << routing
+                                         << " insertion " << insertion);
                             ASSERT_EQ(page->currentKeyRouting, routing);
                             EXPECT_EQ(page->insertionEffectSwFrame->isHidden(), voice);
                             EXPECT_EQ(page->insertionArea->isHidden(), !area);
@@ -163,14 +163,17 @@ TEST_F(PartCommonEffectTest, VisibilityFollowsModeVoiceOutputsRoutingAndTheInser
                             EXPECT_EQ(page->insertionArea->selectInsertionEffectB->isHidden(), !area);
                             EXPECT_EQ(shown(partSends(*page)), (mainOut || drumOut) ? 1 : 0);
                             EXPECT_EQ(shown(insertionSends(*page)), (drum && routing != 0) ? 1 : 0);
-                            EXPECT_EQ(shown(keySends(*page)),
-                                      ((routing == 0 || !insertion) && (mainOut || (drumOut && keyOutput == 0))) ? 1
-                                                                                                                  : 0);
+                            EXPECT_EQ(shown(keySends(*page)), ((routing == 0 || !insertion) &&
+                                                               (mainOut || (drumOut && keyOutput == 0)))
+                                                                  ? 1
+                                                                  : 0);
                             EXPECT_EQ(page->connection->insertionOn(), insertion);
                             // A B selection without its bar is the chorus's.
-                            EXPECT_EQ(page->currentEffect, area ? EffectSuperClass::InsertionB : EffectSuperClass::Chorus);
+                            EXPECT_EQ(page->currentEffect,
+                                      area ? EffectSuperClass::InsertionB : EffectSuperClass::Chorus);
                             EXPECT_EQ(page->stackEffectParam->currentWidget(),
-                                      area ? static_cast<QWidget*>(page->insertionDetail) : page->chorusDetail);
+                                      area ? static_cast<QWidget*>(page->insertionDetail)
+                                           : page->chorusDetail);
                             EXPECT_EQ(page->selectChorus->currentImage(), area ? 0 : 1);
                             ++cases;
                         }
@@ -203,10 +206,12 @@ TEST_F(PartCommonEffectTest, TheModeChoosesTheBackgroundsAndTheDetailLayouts) {
     };
     page_test::setMode(0);
     EXPECT_TRUE(same(page->backgroundPixmap(), ":/img/editor/nbqe_bak_voi_efc.png"));
-    EXPECT_TRUE(same(page->drumEffectBackground->backgroundPixmap(), ":/img/editor/nbqe_bak_sys_efct_voi.png"));
+    EXPECT_TRUE(
+        same(page->drumEffectBackground->backgroundPixmap(), ":/img/editor/nbqe_bak_sys_efct_voi.png"));
     page_test::setMode(1);
     EXPECT_TRUE(same(page->backgroundPixmap(), ":/img/editor/nbqe_bak_par_com_efc.png"));
-    EXPECT_TRUE(same(page->drumEffectBackground->backgroundPixmap(), ":/img/editor/nbqe_bak_sys_efct_mul.png"));
+    EXPECT_TRUE(
+        same(page->drumEffectBackground->backgroundPixmap(), ":/img/editor/nbqe_bak_sys_efct_mul.png"));
 }
 
 TEST_F(PartCommonEffectTest, SelectingFollowsTheBarsAndSkipsWhatIsCurrentOrHidden) {
