@@ -156,3 +156,21 @@ TEST_F(ADvNetEffectTest, TheModeChoosesTheBackground) {
     setMode(1);
     EXPECT_TRUE(same(page->backgroundPixmap(), ":/img/editor/nbqe_bak_ad.png"));
 }
+
+TEST_F(ADvNetEffectTest, AsTheAudioInputTreeMakesItTheRememberedReverbComesBack) {
+    // Made and bound as the tree does, shown under the cover, then given the
+    // selection the tree kept; the tree reads the chorus back when it is left.
+    ADvNetEffect made(shared().window.get());
+    made.setMemAPI(shared().editor->core);
+    made.setPart(0);
+    Access::setLastCompareKind(*shared().window, 0);
+    made.showCover(true);
+    made.effectSelect(EffectSuperClass::Reverb);
+    EXPECT_EQ(made.stackEffectParam->currentWidget(), made.reverbDetail);
+    const QObjectList children = made.children();
+    EXPECT_GT(children.indexOf(made.selectChorus), children.indexOf(made.coverLabel()));
+    EXPECT_FALSE(made.coverLabel()->isHidden());
+    made.effectSelectChorus();
+    EXPECT_EQ(made.currentEffect, EffectSuperClass::Chorus);
+    made.showCover(false);
+}

@@ -219,3 +219,34 @@ TEST_F(PartCommonEffectEndToEndTest, TheAudioInputLevelShowsItsOwnEffectPage) {
     ASSERT_TRUE(tree->choosePage(QStringLiteral("Effect")));
     EXPECT_EQ(Access::currentPage(window).data(), page);
 }
+
+TEST_F(PartCommonEffectEndToEndTest, AsTheTreeMakesItTheRememberedSelectionComesBackAboveTheCover) {
+    // The part tree's way: made, given memory, part and voice type, shown under
+    // the compare cover, then given the selection it remembered.
+    Window& window = *shared().window;
+    auto made = std::make_unique<PartCommonEffect>(&window);
+    made->setMemAPI(editor().core);
+    made->setPart(4);
+    made->setVoiceTypeFlag(false);
+    Access::setLastCompareKind(window, 0);
+    made->showCover(true);
+    window.edit(made.get());
+    const EffectSuperClass::EffectSelect remembered = EffectSuperClass::Reverb;
+    made->effectSelect(remembered);
+    EXPECT_EQ(made->stackEffectParam->currentWidget(), made->reverbDetail);
+    EXPECT_EQ(made->selectReverb->currentImage(), 1);
+    // The four select bars stay above the cover.
+    const QObjectList children = made->children();
+    const int cover = int(children.indexOf(made->coverLabel()));
+    for (QWidget* bar :
+         {static_cast<QWidget*>(made->insertionArea->selectInsertionEffectA),
+          static_cast<QWidget*>(made->insertionArea->selectInsertionEffectB),
+          static_cast<QWidget*>(made->selectChorus), static_cast<QWidget*>(made->selectReverb)})
+        EXPECT_GT(children.indexOf(bar), cover) << bar->objectName().toStdString();
+    // A press on B's bar under the cover; leaving, the tree reads B back.
+    effectEndToEndClickAt(made->insertionArea->selectInsertionEffectB, QPoint(20, 6));
+    EXPECT_EQ(made->currentEffect, EffectSuperClass::InsertionB);
+    made->showCover(false);
+    window.edit(nullptr);
+    Access::setLastCompareKind(window, 2);
+}
