@@ -7,6 +7,7 @@
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
 #include "addons/maineditor/element/ElementLFOEQ.h"
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
+#include "addons/maineditor/effectmulti/ADvNetEffect.h"
 #include "addons/maineditor/effectmulti/MultiCommonEffect.h"
 #include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
@@ -14,6 +15,7 @@
 #include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
 #include "addons/maineditor/partcommon/PartCommonControlSet.h"
+#include "addons/maineditor/partcommon/PartCommonEffect.h"
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
 #include "addons/maineditor/partcommon/PartCommonLFO.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
@@ -23,6 +25,8 @@
 #include "widgets/OnOffButton.h"
 
 #include <QListWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +47,7 @@ SINT32 treeAndInfoWord(const UINT8* at)
 
 constexpr int kTreeAndInfoMultiCommonTree = 0;
 constexpr int kTreeAndInfoPartTree = 1;
+constexpr int kTreeAndInfoAudioInputTree = 2;
 // The part's voice type: 0 a normal voice, otherwise a drum voice.
 constexpr short kTreeAndInfoVoiceTypeBlock = 58;
 constexpr short kTreeAndInfoVoiceTypeParam = 2;
@@ -181,6 +186,8 @@ TreeAndInfo::~TreeAndInfo()
     delete m_lfoPage.data();
     delete m_elementLfoPage.data();
     delete m_multiEffectPage.data();
+    delete m_partEffectPage.data();
+    delete m_audioInputEffectPage.data();
     for (CEditor* page : multiCommonPages())
         delete page;
 }
@@ -217,7 +224,9 @@ QStringList TreeAndInfo::pageNames() const
         return {treeAndInfoGeneralPage(),        treeAndInfoArpeggioPage(),       treeAndInfoControlSetPage(),
                 treeAndInfoLfoPage(),            treeAndInfoOscillatorPage(),     treeAndInfoFilterPage(),
                 treeAndInfoAmplitudePage(),      treeAndInfoFilterScalePage(),    treeAndInfoAmplitudeScalePage(),
-                treeAndInfoElementLfoPage(),     treeAndInfoElementAllPage()};
+                treeAndInfoElementLfoPage(),     treeAndInfoElementAllPage(),     treeAndInfoMultiEffectPage()};
+    if (m_shownTree == kTreeAndInfoAudioInputTree)
+        return {treeAndInfoMultiEffectPage()};
     if (m_shownTree == kTreeAndInfoMultiCommonTree)
         return {treeAndInfoMultiEffectPage(), treeAndInfoMasterPage(), treeAndInfoControllerPage(),
                 treeAndInfoMicroTuningPage(), treeAndInfoMultiNamePage()};
@@ -242,7 +251,7 @@ bool TreeAndInfo::choosePage(const QString& name)
     if (!pageNames().contains(name) || !m_owner)
         return false;
     if (name == treeAndInfoMultiEffectPage())
-        return chooseMultiEffectPage();
+        return m_shownTree == kTreeAndInfoMultiCommonTree ? chooseMultiEffectPage() : chooseEffectPage();
     if (name == treeAndInfoMasterPage())
         return chooseMultiCommonPage<MultiCommonMasterFXEQ>(m_masterPage);
     if (name == treeAndInfoControllerPage())
@@ -320,6 +329,31 @@ template <typename Page> bool TreeAndInfo::chooseMultiCommonPage(QPointer<CEdito
         if (m_compareMode)
             page->showCover(true);
     }
+    m_owner->edit(page);
+    return true;
+}
+
+bool TreeAndInfo::chooseEffectPage()
+{
+    // The audio input tree's first entry is its part 0.
+    const bool audioInput = m_shownTree == kTreeAndInfoAudioInputTree;
+    const int part = audioInput ? std::max(0, m_audioInputEntry - 1) : m_part;
+    QPointer<CEditor>& slot = audioInput ? m_audioInputEffectPage : m_partEffectPage;
+    auto* page = qobject_cast<EffectSuperClass*>(slot.data());
+    if (!page) {
+        page = audioInput ? static_cast<EffectSuperClass*>(new ADvNetEffect(m_owner))
+                          : static_cast<EffectSuperClass*>(new PartCommonEffect(m_owner));
+        slot = page;
+        NS_Utilities_tollan::adjustFont(page);
+        page->setMemAPI(m_memAPI);
+        page->setPart(part);
+        if (m_compareMode)
+            page->showCover(true);
+    } else if (page->part() != part) {
+        page->setPart(part);
+    }
+    if (!audioInput)
+        page->setVoiceTypeFlag(partIsDrumVoice());
     m_owner->edit(page);
     return true;
 }
@@ -406,7 +440,7 @@ void TreeAndInfo::setPart(int part)
     showTree(kTreeAndInfoPartTree);
     // A made page follows the part, as the tree's pages will.
     for (CEditor* made : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data(), m_lfoPage.data(),
-                          m_elementAllPage.data()})
+                          m_elementAllPage.data(), m_partEffectPage.data()})
         if (auto* page = qobject_cast<CPartEditor_tollan*>(made); page && page->part() != part) {
             page->setPart(part);
             page->setVoiceTypeFlag(partIsDrumVoice());
@@ -422,7 +456,7 @@ void TreeAndInfo::setPart(int part)
 void TreeAndInfo::setADvNET(int entry)
 {
     m_audioInputEntry = entry;
-    showTree(2);
+    showTree(kTreeAndInfoAudioInputTree);
 }
 
 void TreeAndInfo::compareMode(bool on)

@@ -81,6 +81,8 @@ private:
     bool chooseMultiEffectPage();
     template <typename Page> bool chooseMultiCommonPage(QPointer<CEditor>& slot);
     QList<CEditor*> multiCommonPages() const;
+    // The part's and the audio input part's effect pages.
+    bool chooseEffectPage();
 
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memAPI = nullptr;
@@ -115,5 +117,7 @@ private:
     QPointer<CEditor> m_controllerPage;
     QPointer<CEditor> m_microTuningPage;
     QPointer<CEditor> m_multiNamePage;
+    QPointer<CEditor> m_partEffectPage;
+    QPointer<CEditor> m_audioInputEffectPage;
     int m_element = 0;
 };

@@ -40,12 +40,13 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
         QStringList pages;
     };
     const QStringList partPages = {"General",   "Arpeggio",     "Control Set",     "LFO",    "Oscillator", "Filter",
-                                   "Amplitude", "Filter Scale", "Amplitude Scale", "LFO/EQ", "Element All"};
+                                   "Amplitude", "Filter Scale", "Amplitude Scale", "LFO/EQ", "Element All",
+                                   "Effect"};
     const Case cases[] = {
         {"part", [](TreeAndInfo& t) { t.setPart(3); }, partPages},
         {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); },
          {"Effect", "Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"}},
-        {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {}},
+        {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {"Effect"}},
         {"part again", [](TreeAndInfo& t) { t.setPart(0); }, partPages},
     };
     for (const Case& c : cases) {
@@ -114,7 +115,8 @@ TEST_F(TreePageListTest, EachPartPageIsMadeOnceForThePart) {
                           {"Arpeggio", "PartCommonArpeggiator"},
                           {"Control Set", "PartCommonControlSet"},
                           {"LFO", "PartCommonLFO"},
-                          {"LFO/EQ", "ElementLFOEQ"}};
+                          {"LFO/EQ", "ElementLFOEQ"},
+                          {"Effect", "PartCommonEffect"}};
     QList<QWidget*> made;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
