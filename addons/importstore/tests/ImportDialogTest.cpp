@@ -2,11 +2,13 @@
 
 #include "addons/importstore/ImportDialog.h"
 #include "addons/importstore/ImportDragData.h"
+#include "addons/importstore/ImportStoreEventFilters.h"
 #include "addons/importstore/ImportStoreIEditorExtensions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -479,4 +481,34 @@ TEST_F(ImportDialogTest, TheFileButtonUsesTheChooserAndKeepsTheFolder) {
     s_answer = QStringLiteral("/nowhere/else.q1e");
     page->fileOpenClicked();
     EXPECT_EQ(page->filePath(), path);
+}
+
+// The shell, when a page is destroyed, deletes the page's children one by one
+// from a list it took first; the lists' menu filters are children of the page
+// too, so a list must not have deleted its filter by then.
+TEST_F(ImportDialogTest, ThePagesChildrenDeletedOneByOneFromATakenListAsTheShellDoes) {
+    ASSERT_NE(page->importList()->eventFilterObject(), nullptr);
+    ASSERT_NE(page->userBankList()->eventFilterObject(), nullptr);
+    EXPECT_EQ(page->importList()->eventFilterObject()->parent(), page.get());
+    QObject::connect(page.get(), &QObject::destroyed, [](QObject* o) {
+        const QObjectList children = o->children();
+        for (QObject* child : children) delete child;
+    });
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(ImportDialogTest, AParentlessListStillHasItsFilterDeleted) {
+    QPointer<CImportEventFilter> filter;
+    QPointer<CUserBankEventFilter> userFilter;
+    {
+        ImportList list(nullptr, &core(), ImportList::kBankView, 1);
+        ImportUserBankList users(nullptr, &core());
+        filter = list.eventFilterObject();
+        userFilter = users.eventFilterObject();
+        ASSERT_TRUE(filter && userFilter);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(filter.isNull());
+    EXPECT_TRUE(userFilter.isNull());
 }
