@@ -125,6 +125,16 @@ protected:
     // The editor's own document as a library file, opened through the file
     // button with the chooser answering it.
     void openLibrary() {
+        // Three voices of Normal User 1 named apart, so the file's voices are
+        // told from what the slots held.
+        unsigned bank = 0;
+        ASSERT_EQ(editor->MAPI_getVoiceBankFromMSBLSB(63, 8, &bank), S_OK);
+        for (int i = 0; i < 3; ++i) {
+            QByteArray voice;
+            ASSERT_EQ(editor->MAPI_getBankVoiceParam(voice, VoiceBank::Bank(bank), i), S_OK);
+            const QByteArray text = "0:0:" + kNames[i];
+            ASSERT_EQ(editor->MAPI_setBankVoiceParam(text.constData(), voice, VoiceBank::Bank(bank), i), S_OK);
+        }
         QByteArray document;
         ASSERT_TRUE(editor->getVornEditorFileData(document));
         s_path = files.filePath(QStringLiteral("library.q1e"));
@@ -174,9 +184,12 @@ protected:
         QStringList expected;
         for (int i = 0; i < 3; ++i) expected << view->entryName(fileEntries[i]);
         EXPECT_EQ(shown, expected) << "the user bank list shows the imported names";
+        EXPECT_EQ(shown, (QStringList{QString::fromLatin1(kNames[0]), QString::fromLatin1(kNames[1]),
+                                      QString::fromLatin1(kNames[2])}));
         return shown;
     }
 
+    static inline const QByteArray kNames[3] = {"Far Away Bells", "Deep Glass Pad", "Night Choir"};
     static inline const Import_tollan::FileChooser s_platformChooser = Import_tollan::fileChooser;
     static inline QString s_path;
     QTemporaryDir settings;
