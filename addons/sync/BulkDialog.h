@@ -2,7 +2,7 @@
 // The bulk page: moves global data, the current mix or voice, the user banks
 // and the favourites one way between computer and instrument through the
 // editor core's data sync manager, and follows the run with the progress bar.
-#include "addons/sync/EnterGlow.h"
+#include "addons/common/EnterGlow.h"
 #include "addons/sync/SyncRemembered.h"
 #include "console/EditorMidiMessages.h"
 #include "console/SyncManager.h"
