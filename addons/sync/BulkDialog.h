@@ -37,6 +37,8 @@ public:
     BulkState_tollan saveState() const;
 
     int state() const { return m_state; }
+    // Start was pressed while another transfer held the editor core's transfer flag.
+    bool waitingForSyncFlag() const { return m_flagWaitTimer != 0; }
     SyncBar* bar() const { return m_bar; }
     CSyncManager* syncManager() const { return m_manager; }
     int online() const { return m_online; }
@@ -72,6 +74,9 @@ private:
     int editorMode() const;
     void setChecks(bool on);
     void clearBarError();
+    bool syncFlagHeldElsewhere() const;
+    void tryStart();
+    void stopFlagWait();
 
     CSyncManager* m_manager = nullptr;
     SyncBar* m_bar = nullptr;
@@ -82,6 +87,7 @@ private:
     QPixmap m_rightArrows;
     QPixmap m_leftArrows;
     int m_glowTimer = 0;
+    int m_flagWaitTimer = 0;
     int m_glowStep = 0;
     EnterGlow_tollan m_glow;
 };

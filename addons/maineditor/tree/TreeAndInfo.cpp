@@ -24,6 +24,8 @@
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
 
+#include <QColor>
+#include <QFont>
 #include <QListWidget>
 
 #include <algorithm>
@@ -52,6 +54,7 @@ constexpr int kTreeAndInfoAudioInputTree = 2;
 constexpr short kTreeAndInfoVoiceTypeBlock = 58;
 constexpr short kTreeAndInfoVoiceTypeParam = 2;
 const QRect kTreeAndInfoPageListRect(4, 120, 195, 240);
+const QRect kTreeAndInfoInfoRect(21, 453, 173, 77);
 
 const QString& treeAndInfoOscillatorPage()
 {
@@ -167,6 +170,13 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
             choosePage(item->text());
     });
     resize(203, 540);
+    // The information panel fills the band below the trees.
+    m_info->setGeometry(kTreeAndInfoInfoRect);
+    QFont infoFont(QStringLiteral("NEBLA QE font Rogan 8"));
+    infoFont.setPointSize(6);
+    m_info->setFont(infoFont);
+    m_info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_info->setForegroundColor(QColor(3, 148, 208));
     m_slideScreenButton->setCheckable(true);
     // Normal and sliding pictures: the window shows the second while a screen slides.
     m_slideScreenButton->setnImageCategories(2);
