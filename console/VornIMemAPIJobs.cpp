@@ -3,6 +3,7 @@
 // assistant's; here the editor's state follows them (edit flags, baselines,
 // undo history) and, online, the instrument gets the new edit buffer.
 #include "console/VornIMemAPI.h"
+#include "console/SynchronousBulkSender.h"
 
 #include "console/EditorMidiMessages.h"
 #include "console/VornAssistant.h"
@@ -67,8 +68,9 @@ HRESULT VornIMemAPI_tollan::MAPI_setBankVoiceParam(const char* name, QByteArray&
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant || !name) return E_FAIL;
     if (!assistant->setBankVoiceData(name, data, int(bank), number)) return E_FAIL;
-    // Online the instrument gets the stored voice through the synchronous bulk
-    // sender, which comes with its own part; until then nothing is queued.
+    // Online the instrument gets the voice too, with the rest of the batch
+    // when the caller starts the synchronous bulk send.
+    if (isOnline() && m_bulkSender) m_bulkSender->addRequest(bank, SINT32(number));
     return S_OK;
 }
 

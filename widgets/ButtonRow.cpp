@@ -197,6 +197,13 @@ void CPluralButtons_tollan::polish() {
 
 // ---- Layout and drawing ---------------------------------------------------------------
 
+void CPluralButtons_tollan::setVertical(bool vertical) {
+    if (m_vertical == vertical) return;
+    m_vertical = vertical;
+    // A form may set the direction after the spacing; the buttons follow.
+    if (!m_buttonRects.isEmpty()) setButtonInterval(m_buttonInterval);
+}
+
 void CPluralButtons_tollan::setButtonInterval(int interval) {
     m_buttonInterval = interval;
     const int w = m_buttonImage.width();

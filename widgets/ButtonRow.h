@@ -67,7 +67,8 @@ public:
     // Sets the interval and lays the buttons out; the form calls it last.
     void setButtonInterval(int interval);
     bool vertical() const { return m_vertical; }
-    void setVertical(bool vertical) { m_vertical = vertical; }
+    // A row already laid out is laid out again the new way.
+    void setVertical(bool vertical);
     QString undoNamedAddressList() const { return m_undoNamedAddressList; }
 
     // Sets one button; indexes outside the row are ignored.

@@ -307,7 +307,7 @@ void CTextSlider_tollan::openStringBox() {
 void CTextSlider_tollan::applyEntered(qint64 entered) {
     setFocus(Qt::OtherFocusReason);
     const int target = static_cast<int>(std::clamp<qint64>(entered, minimum(), maximum()));
-    if (bound() && target != value()) memAPI->MAPI_save4undo(this);
+    if (bound() && isUndoEnable() && target != value()) memAPI->MAPI_save4undo(this);
     setValue(target);
 }
 

@@ -308,6 +308,9 @@ public:
     // The window shares the control's address but registers no observer.
     void connectMemAPI() override {}
     void disconnectMemAPI() override { connected = false; }
+    // The list shows only while the control has it open: binding the page
+    // anew (another part or element) must not show it.
+    bool disableAutoHide() const override { return true; }
     // Only a copy is handled: it is the control's.
     void process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
     virtual void polish() {}

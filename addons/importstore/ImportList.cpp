@@ -76,8 +76,14 @@ ImportList::ImportList(QWidget* parent, IMemAPI* memory, int view, std::uint32_t
     scrollUpdate();
 }
 
+CImportEventFilter* ImportList::eventFilterObject() const {
+    return m_filter;
+}
+
 ImportList::~ImportList() {
-    delete m_filter;
+    // Not at once: whoever tears the parent down may still hold the filter in
+    // a list of children to delete; a deletion first cancels this one.
+    if (m_filter) m_filter->deleteLater();
 }
 
 CLibraryList_tollan* ImportList::currentView() const {

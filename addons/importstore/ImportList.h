@@ -71,7 +71,7 @@ public:
     // The picture a drag of these labels shows.
     static QImage dragImage(const QStringList& labels);
 
-    CImportEventFilter* eventFilterObject() const { return m_filter; }
+    CImportEventFilter* eventFilterObject() const;
 
 signals:
     void clickCategory();
@@ -99,5 +99,7 @@ private:
     QList<ImportRecord_tollan> m_bankRecords;
     QList<ImportRecord_tollan> m_categoryRecords;
     QPointer<CLibraryList_tollan> m_views[2];
-    CImportEventFilter* m_filter = nullptr;
+    // Owned by this widget's parent (a parentless one by this widget): the
+    // parent may delete it first.
+    QPointer<CImportEventFilter> m_filter;
 };

@@ -2,7 +2,7 @@
 // The store dialogs: the base StoreSuperClass holds the form, the keys, the
 // pulsing "enter" indicator and the closing when the instrument changes its
 // mode; StoreVoice writes the current part's voice into a user bank slot.
-#include "addons/sync/EnterGlow.h"
+#include "addons/common/EnterGlow.h"
 #include "addons/importstore/UserBankList.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "ui_storeSuperClass.h"

@@ -66,8 +66,14 @@ UserBankList::UserBankList(QWidget* parent, IMemAPI* memory)
     m_list->installEventFilter(m_filter);
 }
 
+CUserBankEventFilter* UserBankList::eventFilterObject() const {
+    return m_filter;
+}
+
 UserBankList::~UserBankList() {
-    delete m_filter;
+    // Not at once: whoever tears the parent down may still hold the filter in
+    // a list of children to delete; a deletion first cancels this one.
+    if (m_filter) m_filter->deleteLater();
 }
 
 void UserBankList::showEvent(QShowEvent* event) {

@@ -25,7 +25,7 @@ public:
     ~UserBankList() override;
 
     CLibraryList_tollan* libraryList() const { return m_list; }
-    CUserBankEventFilter* eventFilterObject() const { return m_filter; }
+    CUserBankEventFilter* eventFilterObject() const;
     int currentEntry() const;
     int firstEntryOfCurrentFolder() const;
     QList<int> folderEntriesOf(int entry) const;
@@ -42,7 +42,9 @@ protected:
 
     VornIMemAPI_tollan* m_memory;
     QPointer<CLibraryList_tollan> m_list;
-    CUserBankEventFilter* m_filter = nullptr;
+    // Owned by this widget's parent (a parentless one by this widget): the
+    // parent may delete it first.
+    QPointer<CUserBankEventFilter> m_filter;
 };
 
 // (bank, number) of each entry, in entry order.

@@ -243,18 +243,48 @@ void BulkDialog::startTransmit() {
     // The manager reports its first steps before start returns: the run is
     // under way by then, so its progress reaches the bar.
     m_state = kTransferring;
+    tryStart();
+}
+
+bool BulkDialog::syncFlagHeldElsewhere() const {
+    VornIMemAPI_tollan* memory = vornMemAPI();
+    return memory && !memory->isSyncReady();
+}
+
+void BulkDialog::tryStart() {
+    // Looked at on both sides of the call: the holder may give it back in between.
+    const bool heldBefore = syncFlagHeldElsewhere();
     const bool started = m_manager->start();
-    if (!started && m_state == kTransferring) {
-        // Refused without an error: nothing runs.
-        m_state = kReady;
+    if (started || m_state != kTransferring) {
+        stopFlagWait();
+        if (m_state == kTransferring) updateControls();
+        return;
+    }
+    if ((heldBefore || syncFlagHeldElsewhere()) && m_online != 0) {
+        // Another transfer holds the editor core's transfer flag: this run
+        // starts when it is given back; Stop gives up waiting.
+        if (m_flagWaitTimer == 0) m_flagWaitTimer = startTimer(SyncDelays_tollan::current().flagRetryMs);
         updateControls();
         return;
     }
-    if (m_state == kTransferring) updateControls();
+    // Refused without an error and with nothing to wait for: nothing runs.
+    stopFlagWait();
+    m_state = kReady;
+    updateControls();
+}
+
+void BulkDialog::stopFlagWait() {
+    if (m_flagWaitTimer == 0) return;
+    killTimer(m_flagWaitTimer);
+    m_flagWaitTimer = 0;
 }
 
 void BulkDialog::cancelTransmit() {
-    if (m_manager) {
+    // A run still waiting for the flag never started: the manager and the
+    // transfer holding the flag are left alone.
+    const bool waited = m_flagWaitTimer != 0;
+    stopFlagWait();
+    if (m_manager && !waited) {
         m_manager->cancelRemaining();
         m_manager->finishSync(false);
     }
@@ -315,6 +345,19 @@ void BulkDialog::endSync(int progress) {
 }
 
 void BulkDialog::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_flagWaitTimer && m_flagWaitTimer != 0) {
+        if (m_state != kTransferring) {
+            stopFlagWait();
+        } else if (m_online == 0) {
+            // Went off line while waiting: the page's message says why nothing runs.
+            stopFlagWait();
+            m_state = kReady;
+            updateControls();
+        } else if (!syncFlagHeldElsewhere()) {
+            tryStart();
+        }
+        return;
+    }
     if (event->timerId() != m_glowTimer) {
         QFrame::timerEvent(event);
         return;

@@ -2,7 +2,7 @@
 // The bulk page: moves global data, the current mix or voice, the user banks
 // and the favourites one way between computer and instrument through the
 // editor core's data sync manager, and follows the run with the progress bar.
-#include "addons/sync/EnterGlow.h"
+#include "addons/common/EnterGlow.h"
 #include "addons/sync/SyncRemembered.h"
 #include "console/EditorMidiMessages.h"
 #include "console/SyncManager.h"
@@ -37,6 +37,8 @@ public:
     BulkState_tollan saveState() const;
 
     int state() const { return m_state; }
+    // Start was pressed while another transfer held the editor core's transfer flag.
+    bool waitingForSyncFlag() const { return m_flagWaitTimer != 0; }
     SyncBar* bar() const { return m_bar; }
     CSyncManager* syncManager() const { return m_manager; }
     int online() const { return m_online; }
@@ -72,6 +74,9 @@ private:
     int editorMode() const;
     void setChecks(bool on);
     void clearBarError();
+    bool syncFlagHeldElsewhere() const;
+    void tryStart();
+    void stopFlagWait();
 
     CSyncManager* m_manager = nullptr;
     SyncBar* m_bar = nullptr;
@@ -82,6 +87,7 @@ private:
     QPixmap m_rightArrows;
     QPixmap m_leftArrows;
     int m_glowTimer = 0;
+    int m_flagWaitTimer = 0;
     int m_glowStep = 0;
     EnterGlow_tollan m_glow;
 };

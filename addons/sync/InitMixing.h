@@ -3,7 +3,7 @@
 // for the ticked parts and sections, or to one of the editor core's templates
 // (which always covers everything), optionally routing the outputs to the
 // network.
-#include "addons/sync/EnterGlow.h"
+#include "addons/common/EnterGlow.h"
 #include "addons/sync/SyncRemembered.h"
 #include "ui_initMixing.h"
 

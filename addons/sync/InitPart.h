@@ -2,7 +2,7 @@
 // The initialise-part-voice page: resets the edited part's voice, for a normal
 // voice its common section and chosen elements, for a drum voice its common
 // section and chosen drum keys (picked on a keyboard that also plays them).
-#include "addons/sync/EnterGlow.h"
+#include "addons/common/EnterGlow.h"
 #include "addons/sync/SyncRemembered.h"
 #include "ui_initPart.h"
 

@@ -3,7 +3,7 @@
 // the knob guide, the on-screen keyboard's velocity and the start-up mode,
 // with the setup-and-sync panel above them. OK writes the preferences, applies
 // the panel and saves every preference into the settings store.
-#include "addons/sync/EnterGlow.h"
+#include "addons/common/EnterGlow.h"
 #include "ui_setup.h"
 
 #include <QFrame>

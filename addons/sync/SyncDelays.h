@@ -6,6 +6,7 @@ struct SyncDelays_tollan {
     int restartMs = 1;           // a restart starts again after this
     int reopenAllowedMs = 2000;  // the editor core may reopen the dialog after this
     int glowTickMs = 100;        // one step of the glow around Start and OK
+    int flagRetryMs = 200;       // a start waiting for the transfer flag looks again after this
 
     // The table every page reads; user-interface thread only.
     static SyncDelays_tollan& current() {

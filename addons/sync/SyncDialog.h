@@ -3,7 +3,7 @@
 // starts. It embeds the setup-and-sync panel, hands the user's choices to the
 // editor core's automatic sync manager on Start and follows the run with the
 // progress bar; a complete run closes it.
-#include "addons/sync/EnterGlow.h"
+#include "addons/common/EnterGlow.h"
 #include "console/SyncManager.h"
 #include "console/VornBulkError.h"
 #include "console/EditorMidiMessages.h"

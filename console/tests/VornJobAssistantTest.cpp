@@ -6,6 +6,7 @@
 #include "console/VornAssistant.h"
 #include "console/VornJobAssistant.h"
 #include "console/VornQObject.h"
+#include "console/SynchronousBulkSender.h"
 #include "contents/files/ContTypes.h"
 #include "contents/files/Data.h"
 #include "contents/server/Work.h"
@@ -399,6 +400,37 @@ TEST_F(VornJobs, AVoiceWrittenToAUserBankReadsBackNamedAndNoBytesRemoveIt) {
     EXPECT_NE(voiceName(number), "Round Trip");
     ASSERT_EQ(object().MAPI_getBankVoiceParam(back, VoiceBank::Bank(9), 11), S_OK);
     EXPECT_NE(back, voice);
+}
+
+// Online, each stored bank voice waits in the sender's queue for the batch's
+// send; offline, and for a voice that was not stored, nothing is queued.
+TEST_F(VornJobs, AVoiceWrittenOnlineIsQueuedForTheInstrumentAndOfflineIsNot) {
+    CSynchronousBulkSender* sender = object().bulkSender();
+    ASSERT_NE(sender, nullptr);
+    ASSERT_TRUE(sender->isQueueEmpty());
+    QByteArray voice = presetVoice();
+    ASSERT_FALSE(voice.isEmpty());
+
+    ASSERT_EQ(object().MAPI_setBankVoiceParam("Offline", voice, VoiceBank::Bank(8), 3), S_OK);
+    EXPECT_TRUE(sender->isQueueEmpty());
+
+    object().write(216, 3, 0, 2);
+    ASSERT_EQ(object().MAPI_setBankVoiceParam("Online A", voice, VoiceBank::Bank(8), 4), S_OK);
+    ASSERT_EQ(object().MAPI_setBankVoiceParam("Online B", voice, VoiceBank::Bank(14), 31), S_OK);
+    EXPECT_EQ(object().MAPI_setBankVoiceParam(nullptr, voice, VoiceBank::Bank(8), 5), E_FAIL);
+    EXPECT_EQ(object().MAPI_setBankVoiceParam("Too Far", voice, VoiceBank::Bank(8), 128), E_FAIL);
+    const QList<CSynchronousBulkSender::Request> expected{{VoiceBank::Bank(8), 4}, {VoiceBank::Bank(14), 31}};
+    EXPECT_EQ(sender->queued(), expected);
+    EXPECT_TRUE(object().MAPI_trySetSyncReadyFlag()) << "queuing gives the flag back";
+    object().MAPI_resetSyncReadyFlag();
+
+    // Offline the start drops the queue.
+    object().write(216, 3, 0, 0);
+    object().MAPI_synchronousBulkSendStart();
+    EXPECT_TRUE(sender->isQueueEmpty());
+    QByteArray none;
+    for (int number : {3, 4}) EXPECT_EQ(object().MAPI_setBankVoiceParam("x", none, VoiceBank::Bank(8), number), S_OK);
+    EXPECT_EQ(object().MAPI_setBankVoiceParam("x", none, VoiceBank::Bank(14), 31), S_OK);
 }
 
 TEST_F(VornJobs, AVoiceWithoutANameOrBeyondItsBankIsNotWritten) {

@@ -45,6 +45,7 @@
 #include "services/events/MemoryHolder.h"
 #include "addons/maineditor/tree/VoiceClipboard.h"
 #include "addons/maineditor/partcommon/ArpeggioSlotRecord.h"
+#include "addons/importstore/ImportDragData.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -1382,6 +1383,44 @@ void arpSlotClipSeeds() {
     }
 }
 
+// ---------------------------------------------------------------- import drags and catalogue texts
+
+// Written by the drag record's writer, as the import list starts drags; the
+// first four bytes are the receiving dialog's token.
+void importDragSeed(char const* name, std::uint32_t receiver, QByteArray const& record) {
+    Bytes seed(4);
+    std::memcpy(seed.data(), &receiver, 4);
+    seed.insert(seed.end(), record.begin(), record.end());
+    save("fuzz_import_drag", name, seed);
+}
+
+void importDragSeeds() {
+    namespace drag = NS_ImportDrag_tollan;
+    std::uint32_t const token = 0x5EED1234u;
+    importDragSeed("one-bank", token, drag::encode(token, drag::kKindBank, {3}));
+    importDragSeed("three-voices", token, drag::encode(token, drag::kKindEntries, {4, 9, 17}));
+    QList<std::int32_t> twenty;
+    for (std::int32_t i = 0; i < 20; ++i) twenty.append(i * 3);
+    importDragSeed("twenty-voices", token, drag::encode(token, drag::kKindEntries, twenty));
+    importDragSeed("other-dialog", token + 1, drag::encode(token, drag::kKindEntries, {1}));
+    QByteArray wraps = drag::encode(token, drag::kKindEntries, {1});
+    std::int32_t const huge = 0x40000001;
+    std::memcpy(wraps.data() + 8, &huge, 4);
+    importDragSeed("count-wraps-in-32-bits", token, wraps);
+}
+
+// Catalogue texts as the core lists them from library files.
+void catalogueTextSeeds() {
+    const struct {
+        char const* name;
+        char const* text;
+    } seeds[] = {{"two-codes", "33:50:Warm Pad"}, {"equal-codes", "17:17:Bright Piano"},
+                 {"name-only", "Just A Name"}, {"no-category", "256:256:Init Voice"},
+                 {"empty-name", "12:0:"}, {"many-fields", "1:2:3:4:Last"}, {"colon-only", ":"},
+                 {"not-a-number", "x1:-2:Name"}};
+    for (const auto& seed : seeds) save("fuzz_catalogue_text", seed.name, Bytes(seed.text, seed.text + std::strlen(seed.text)));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1410,6 +1449,8 @@ int main(int argc, char** argv) {
     workspaceSeeds();
     voiceClipSeeds();
     arpSlotClipSeeds();
+    importDragSeeds();
+    catalogueTextSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

@@ -93,6 +93,20 @@ TEST(ButtonRowLayoutTest, FormRowAndColumn) {
     EXPECT_EQ(column.buttonRects(), (QList<QRect>{QRect(3, 3, 9, 9), QRect(3, 65, 9, 9), QRect(3, 127, 9, 9)}));
 }
 
+TEST(ButtonRowLayoutTest, TheDirectionSetAfterTheSpacingLaysTheButtonsOutAgain) {
+    CPluralButtons_tollan row;
+    row.setButtonImage(spriteSheet(1, 2, QSize(9, 9)));
+    row.setButtonCount(3);
+    row.setSubImages(2);
+    row.setStartButtonPoint(QPoint(3, 3));
+    row.setButtonInterval(20);
+    ASSERT_EQ(row.buttonRects().at(1), QRect(3, 32, 9, 9)); // down the column first
+    row.setVertical(false);
+    EXPECT_EQ(row.buttonRects(), (QList<QRect>{QRect(3, 3, 9, 9), QRect(23, 3, 9, 9), QRect(43, 3, 9, 9)}));
+    row.setVertical(true);
+    EXPECT_EQ(row.buttonRects().at(2), QRect(3, 61, 9, 9));
+}
+
 TEST(ButtonRowLayoutTest, ColumnDragRunsDownwards) {
     CPluralButtons_tollan column;
     column.resize(15, 432);

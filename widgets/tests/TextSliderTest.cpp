@@ -745,6 +745,18 @@ TEST_F(TextSliderTest, OneUndoStepOnlyWhenTheEntryChangesTheValue) {
     EXPECT_EQ(memory.writes[0].value, 30);
 }
 
+TEST_F(TextSliderTest, AnEntryWithUndoDisabledRecordsNoStep) {
+    slider->setEditable(true);
+    slider->setUseTableId(false);
+    slider->setUndoEnable(false);
+    bind();
+    sliderDoubleClick(*slider);
+    slider->acceptNum(30.0);
+    EXPECT_EQ(memory.undoSteps, 0);
+    ASSERT_EQ(memory.writes.size(), 1u);
+    EXPECT_EQ(memory.writes[0].value, 30);
+}
+
 TEST_F(TextSliderTest, TypedStringsMatchTheShownTexts) {
     useNames({QStringLiteral("OFF"), QStringLiteral("ON dB"), QStringLiteral("Auto")});
     slider->setEditable(true);

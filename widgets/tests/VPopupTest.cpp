@@ -813,3 +813,20 @@ TEST_F(BoundVPopupTest, BurstFromAnotherThreadGivesOneReload) {
 }
 
 } // namespace
+
+TEST_F(BoundVPopupTest, ANewBindingLeavesAClosedListClosed) {
+    bind();
+    Window* window = open();
+    ASSERT_TRUE(window->isVisible());
+    window->hide();
+    ASSERT_FALSE(control->isOpen());
+    // The page moves to another part: every bound object under it is bound again.
+    memory.MAPI_assignServer(&page, 0);
+    drainEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(control->isOpen());
+    EXPECT_FALSE(control->isHidden());
+    // It still opens as before.
+    EXPECT_EQ(open(), window);
+    EXPECT_TRUE(window->isVisible());
+}

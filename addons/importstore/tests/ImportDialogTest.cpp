@@ -2,11 +2,13 @@
 
 #include "addons/importstore/ImportDialog.h"
 #include "addons/importstore/ImportDragData.h"
+#include "addons/importstore/ImportStoreEventFilters.h"
 #include "addons/importstore/ImportStoreIEditorExtensions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -309,13 +311,16 @@ TEST_F(ImportDialogTest, DropsAreRefusedUnlessTheirRecordAndTargetFit) {
         EXPECT_EQ(accepted, c.accepted) << c.name;
         EXPECT_EQ(action, c.accepted ? Qt::CopyAction : Qt::IgnoreAction) << c.name;
     }
-    // A normal voice never goes into a drum bank.
-    const QList<int> drumUser = userEntries(bankOf(drumUserKey >> 16, (drumUserKey >> 8) & 0xFF));
-    if (!drumUser.isEmpty()) {
-        const auto data = mime(NS_ImportDrag_tollan::encode(token, 0, {0}));
-        EXPECT_FALSE(ImportUserBankList::canDropOnEntry(target, drumUser.first(), data.get(), nullptr));
-        EXPECT_FALSE(page->canImport(0, drumUser.first()));
-    }
+    // A normal voice never goes into a drum bank: the key names the drum user bank.
+    const unsigned drumBank = bankOf(drumUserKey >> 16, (drumUserKey >> 8) & 0xFF);
+    ASSERT_EQ(core().MAPI_getVoiceBankType(VoiceBank::Bank(drumBank)), 1);
+    const QList<int> drumUser = userEntries(drumBank);
+    ASSERT_FALSE(drumUser.isEmpty()) << "the user bank list shows the drum user bank";
+    const auto normalVoice = mime(NS_ImportDrag_tollan::encode(token, 0, {0}));
+    EXPECT_TRUE(ImportUserBankList::canDropOnEntry(target, normalUser[2], normalVoice.get(), nullptr));
+    EXPECT_FALSE(ImportUserBankList::canDropOnEntry(target, drumUser.first(), normalVoice.get(), nullptr));
+    EXPECT_FALSE(page->canImport(0, drumUser.first()));
+    EXPECT_TRUE(page->canImport(0, normalUser[2]));
     EXPECT_TRUE(callsStartingWith("setBankVoice").empty()) << "tests import nothing";
 }
 
@@ -411,12 +416,34 @@ TEST_F(ImportDialogTest, TheImportButtonShowsOnlyForAFittingChoice) {
     list->bankView()->selectEntries({normal});
     page->selectChanged();
     EXPECT_TRUE(page->btnImport->isVisible());
-    if (drum >= 0 && core().MAPI_getVoiceBankType(VoiceBank::Bank(list->records(0)[drum].bank)) !=
-                         core().MAPI_getVoiceBankType(VoiceBank::Bank(bankOf(63, 8)))) {
-        list->bankView()->selectEntries({drum});
+    ASSERT_GE(drum, 0);
+    ASSERT_EQ(core().MAPI_getVoiceBankType(VoiceBank::Bank(list->records(ImportList::kBankView)[drum].bank)), 1)
+        << "the file's second voice is a drum voice";
+    const QList<int> drumUser = userEntries(bankOf(63, 40));
+    ASSERT_FALSE(drumUser.isEmpty());
+    struct Choice {
+        const char* name;
+        int file;
+        int user;
+        bool shown;
+    };
+    const Choice choices[] = {{"normal into normal", normal, normalUser.first(), true},
+                              {"drum into normal", drum, normalUser.first(), false},
+                              {"drum into drum", drum, drumUser.first(), true},
+                              {"normal into drum", normal, drumUser.first(), false}};
+    CLibraryList_tollan* target = page->userBankList()->libraryList();
+    for (const Choice& c : choices) {
+        target->setCurrentEntry(c.user);
+        list->bankView()->selectEntries({c.file});
         page->selectChanged();
-        EXPECT_FALSE(page->btnImport->isVisible()) << "drum into normal";
+        EXPECT_EQ(page->btnImport->isVisible(), c.shown) << c.name;
+        // A drop of the same voice on the same slot.
+        const auto data = std::make_unique<QMimeData>();
+        data->setData(QString::fromLatin1(NS_ImportDrag_tollan::kMimeType),
+                      NS_ImportDrag_tollan::encode(page->dragToken(), 0, {c.file}));
+        EXPECT_EQ(ImportUserBankList::canDropOnEntry(target, c.user, data.get(), nullptr), c.shown) << c.name;
     }
+    EXPECT_TRUE(callsStartingWith("setBankVoice").empty());
 }
 
 TEST(ImportFileName, CutAfterTheLastSlashThenTheLastBackslash) {
@@ -454,4 +481,34 @@ TEST_F(ImportDialogTest, TheFileButtonUsesTheChooserAndKeepsTheFolder) {
     s_answer = QStringLiteral("/nowhere/else.q1e");
     page->fileOpenClicked();
     EXPECT_EQ(page->filePath(), path);
+}
+
+// The shell, when a page is destroyed, deletes the page's children one by one
+// from a list it took first; the lists' menu filters are children of the page
+// too, so a list must not have deleted its filter by then.
+TEST_F(ImportDialogTest, ThePagesChildrenDeletedOneByOneFromATakenListAsTheShellDoes) {
+    ASSERT_NE(page->importList()->eventFilterObject(), nullptr);
+    ASSERT_NE(page->userBankList()->eventFilterObject(), nullptr);
+    EXPECT_EQ(page->importList()->eventFilterObject()->parent(), page.get());
+    QObject::connect(page.get(), &QObject::destroyed, [](QObject* o) {
+        const QObjectList children = o->children();
+        for (QObject* child : children) delete child;
+    });
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(ImportDialogTest, AParentlessListStillHasItsFilterDeleted) {
+    QPointer<CImportEventFilter> filter;
+    QPointer<CUserBankEventFilter> userFilter;
+    {
+        ImportList list(nullptr, &core(), ImportList::kBankView, 1);
+        ImportUserBankList users(nullptr, &core());
+        filter = list.eventFilterObject();
+        userFilter = users.eventFilterObject();
+        ASSERT_TRUE(filter && userFilter);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(filter.isNull());
+    EXPECT_TRUE(userFilter.isNull());
 }

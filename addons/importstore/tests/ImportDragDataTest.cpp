@@ -60,7 +60,9 @@ TEST(ImportDragData, TestsRefuseEveryMalformedRecord) {
     for (const Case& c : cases) {
         std::int32_t entry = -5;
         EXPECT_EQ(drag::isFolderRecord(c.bytes, token, &entry), c.folder) << c.name;
-        if (c.folder) EXPECT_EQ(entry, 4) << c.name;
+        if (c.folder) {
+            EXPECT_EQ(entry, 4) << c.name;
+        }
         QList<std::int32_t> entries;
         EXPECT_EQ(drag::isEntriesRecord(c.bytes, token, &entries), c.entries) << c.name;
     }

@@ -168,3 +168,117 @@ TEST_F(StoreVoiceTest, TheMenusCategoryAndBankRowsClickTheDialogsButtons) {
     EXPECT_EQ(categories, 1);
     EXPECT_EQ(banks, 0);
 }
+
+// ---- keys while renaming, and what closes or hides ----
+
+namespace {
+
+// The page's own key action: what the key does wherever the focus is inside.
+QAction* keyAction(QWidget* page, const char* key) {
+    for (QAction* action : page->actions())
+        if (action->shortcut() == QKeySequence(QString::fromLatin1(key))) return action;
+    return nullptr;
+}
+
+void startRenaming(StorePage* page, const QString& typed) {
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(page->storeNameEdit, &in);
+    page->storeNameEdit->QLineEdit::setText(typed);
+}
+
+std::vector<std::string> storeCalls(const std::vector<std::string>& calls) {
+    std::vector<std::string> out;
+    for (const std::string& call : calls)
+        if (call.rfind("store", 0) == 0) out.push_back(call);
+    return out;
+}
+
+} // namespace
+
+TEST_F(StoreVoiceTest, ReturnWhileRenamingAppliesAndStaysASecondReturnStores) {
+    QPointer<StorePage> page = open(63, 8, 6);
+    page->show();
+    QAction* enter = keyAction(page, "Return");
+    ASSERT_NE(enter, nullptr);
+    startRenaming(page, QStringLiteral("  Warm Strings  "));
+    ASSERT_TRUE(page->storeNameEdit->isEditing());
+    enter->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(page.isNull()) << "the first Return only ends the renaming";
+    EXPECT_FALSE(page->storeNameEdit->isEditing());
+    EXPECT_EQ(page->storeNameEdit->text(), QStringLiteral("Warm Strings")) << "trimmed at both ends";
+    EXPECT_TRUE(storeCalls(core().calls()).empty());
+
+    enter->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(storeCalls(core().calls()).size(), 1u);
+    if (page) delete page;
+}
+
+TEST_F(StoreVoiceTest, EscapeWhileRenamingRestoresTheNameAndStaysASecondEscapeClosesWithoutStoring) {
+    QPointer<StorePage> page = open(63, 8, 7);
+    page->show();
+    const QString before = page->storeNameEdit->text();
+    QAction* escape = keyAction(page, "Escape");
+    ASSERT_NE(escape, nullptr);
+    startRenaming(page, QStringLiteral("Thrown Away"));
+    escape->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(page.isNull()) << "the first Escape only ends the renaming";
+    EXPECT_FALSE(page->storeNameEdit->isEditing());
+    EXPECT_EQ(page->storeNameEdit->text(), before);
+
+    escape->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(storeCalls(core().calls()).empty());
+    if (page) delete page;
+}
+
+TEST_F(StoreVoiceTest, AHardwareModeChangeClosesWithoutStoringAndTheSameModeDoesNot) {
+    const std::tuple<short, short, short> mode{216, 2, 0};
+    core().fakeParams[mode] = 5;
+    QPointer<StorePage> page = open(63, 8, 8);
+    page->show();
+    startRenaming(page, QStringLiteral("Half Typed"));
+    // A report of the same mode changes nothing.
+    QMetaObject::invokeMethod(page, "modeChanged");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(page->storeNameEdit->isEditing());
+
+    core().fakeParams[mode] = 1;
+    QMetaObject::invokeMethod(page, "modeChanged");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(storeCalls(core().calls()).empty());
+    if (page) delete page;
+}
+
+TEST_F(StoreVoiceTest, AVoiceTypeChangeHidesStoreAndItsGlowAndReturnThenStoresNothing) {
+    QObject receiver;
+    CSimpleNotifier_tollan* notifier =
+        CSimpleNotifier_tollan::Create(core(), &receiver, QStringLiteral("FEkVoiceCommon/kType"), 2, nullptr);
+    ASSERT_NE(notifier, nullptr);
+    const std::tuple<short, short, short> type{notifier->block, notifier->parameter, notifier->channel};
+    core().fakeParams[type] = 0;
+    QPointer<StorePage> page = open(63, 8, 9);
+    ASSERT_FALSE(page->btnStore->isHidden());
+    EXPECT_FALSE(page->frameEnter->isHidden());
+
+    core().fakeParams[type] = 1;
+    QMetaObject::invokeMethod(page, "selectChanged");
+    EXPECT_TRUE(page->btnStore->isHidden());
+    EXPECT_TRUE(page->frameEnter->isHidden());
+    page->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(storeCalls(core().calls()).empty());
+
+    // Back to the type it opened with: Store returns.
+    core().fakeParams[type] = 0;
+    QMetaObject::invokeMethod(page, "selectChanged");
+    EXPECT_FALSE(page->btnStore->isHidden());
+    delete page;
+}

@@ -37,6 +37,10 @@ public:
     int effectConnection() const { return m_effectConnection; }
     int sendChorus() const { return m_sendChorus; }
     int chorusPan() const { return m_chorusPan; }
+    bool drumKeySwitch() const { return m_drumKeySwitch; }
+    const QString& drumKeyName() const { return m_drumKeyName; }
+    int drumKeyOut() const { return m_drumKeyOut; }
+    int insEfSendChorus() const { return m_insEfSendChorus; }
     const QPixmap& currentPicture() const { return m_currentPicture; }
 
 public slots:

@@ -1,5 +1,6 @@
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
 
+#include "addons/maineditor/effectmulti/EffectParamVariants.h"
 #include "widgets/Express.h"
 
 #include <QPalette>
@@ -37,6 +38,8 @@ MultiCommonMasterFXEQ::MultiCommonMasterFXEQ(MainEditorIEditorExtensions_tollan*
     masterFXBackground->setPalette(framePalette);
     masterFXBackground->setAutoFillBackground(true);
 
+    masterEffectPanel = new EffectParamMaster(masterFXBackground);
+
     bandMarker = new CExpress(this);
     bandMarker->setGeometry(0, 0, kMasterFXEQMarkerSize, kMasterFXEQMarkerSize);
     bandMarker->hide();
@@ -70,8 +73,7 @@ MultiCommonMasterFXEQ::~MultiCommonMasterFXEQ() {
 
 void MultiCommonMasterFXEQ::setMemAPI(IMemAPI* memory) {
     CEditor::setMemAPI(memory);
-    // The detail panel, when there is one, is bound with the page.
-    if (auto* panel = qobject_cast<CEditor*>(masterEffectPanel)) panel->setMemAPI(memAPI());
+    masterEffectPanel->setMemAPI(memAPI());
     widgetShowHide();
 }
 

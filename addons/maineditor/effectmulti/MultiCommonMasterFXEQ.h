@@ -1,6 +1,6 @@
 #pragma once
 // The multi's master effect and five-band master EQ: the effect's switch above
-// the place of its detail panel, the EQ curve with the shape buttons of the
+// its detail panel, the EQ curve with the shape buttons of the
 // lowest and highest band and a dial and number for each band's frequency,
 // gain and Q. The control under the pointer, or the dial whose enlarged pop-up
 // is open, lights its band on the curve and shows the band's marker below it.
@@ -14,6 +14,7 @@
 
 class CPopupDial_tollan;
 using CPopupDial = CPopupDial_tollan;
+class EffectParamMaster;
 
 class MultiCommonMasterFXEQ : public CEditor, public Ui::MultiCommonMasterFXEQ {
     Q_OBJECT
@@ -34,9 +35,9 @@ public:
     void addSpotlightPopupTarget(CPopupDial* dial, int band);
     void updateSpotlight();
 
-    // The master effect's detail panel goes here, a child of masterFXBackground
-    // that is handed the memory with the page; none until the panel exists.
-    QWidget* masterEffectPanel = nullptr;
+    // The master effect's detail panel, a child of masterFXBackground (which
+    // owns it), handed the memory with the page.
+    EffectParamMaster* masterEffectPanel = nullptr;
     // The 5 x 5 band marker, hidden until a band is pointed at.
     CExpress* bandMarker = nullptr;
 

@@ -3,8 +3,16 @@
 // the window drives them: select buttons, selection highlight, layout width,
 // compare masks, library marks, edit flags and the receive lights.
 #include "addons/maineditor/mixer/MixerPartSelect.h"
+#include "ui_MixerADvNETL.h"
+#include "ui_MixerADvNETLBar.h"
+#include "ui_MixerADvNETS.h"
+#include "ui_MixerADvNETSBar.h"
+#include "ui_MixerPartL.h"
+#include "ui_MixerPartLBar.h"
 #include "ui_MixerPartS.h"
 #include "ui_MixerPartSBar.h"
+#include "ui_MixerVoiceL.h"
+#include "ui_MixerVoiceS.h"
 
 #include <QFrame>
 #include <QList>
@@ -12,9 +20,17 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <vector>
 
+class CLabelDisplay_tollan;
 class CMixerRadioEventFilter;
+class CPluralButtons_tollan;
+class COnOffButton_tollan;
+class CADvNetBarEventFilter;
 class CMultiBarEventFilter;
+class CVoiceBarEventFilter;
+class CVPopup_tollan;
 class CPartBarEventFilter;
 class CSimpleNotifier_tollan;
 class IMemAPI;
@@ -62,6 +78,11 @@ public:
     void stretch(bool on);
     bool isStretched() const { return m_stretched; }
     virtual void multiCompareMode(bool on);
+    // The mixing-compare mask; the voice views cover their tab bar too.
+    virtual QRect mixingCompareRect() const { return kMixingCompareRect; }
+    // Whether the select buttons keep their keys during a mixing compare (the
+    // mouse reaches them above the mask either way).
+    virtual bool selectKeysDuringCompare() const { return true; }
     bool isMultiCompareMasked() const { return m_multiCompare; }
     void voiceCompareMode(bool on);
     bool isVoiceCompareMasked() const { return m_voiceCompare; }
@@ -92,6 +113,8 @@ protected:
     QFrame* makeCommonRow();
     // The images of the new layout; called by stretch after the flag changed.
     virtual void applyLayout();
+    // The layout a view starts in, before anything is shown.
+    void initStretched(bool on) { m_stretched = on; }
 
 private:
     void showCommonHighlight(bool on);
@@ -110,49 +133,28 @@ private:
     bool m_voiceCompare = false;
 };
 
-// A part strip of the multi views.
+// A part strip of the multi views: solo, the voice texts with the voice-library
+// field and its information text, the selection highlight of both layouts and
+// the drop target for one voice of the voice library. The strips' forms name
+// these widgets alike; bindForm hands them over. User-interface thread.
 class MixerPartBarBase_tollan : public QFrame {
-    Q_OBJECT
-
-public:
-    MixerPartBarBase_tollan(QWidget* parent, int part);
-    int part() const { return m_part; }
-    bool isSelected() const { return m_selected; }
-    bool isStretched() const { return m_stretched; }
-    virtual bool voiceLibraryMark() const { return m_voiceLibraryMark; }
-    virtual void setVoiceLibraryMark(bool on);
-    virtual void setPart(int part) { m_part = part; }
-    virtual void select(bool on = true);
-    virtual void stretch(bool on) { m_stretched = on; }
-    virtual void updateVoiceInfo() { update(); }
-
-protected:
-    int m_part;
-    bool m_selected = false;
-    bool m_stretched = false;
-
-private:
-    bool m_voiceLibraryMark = false;
-};
-
-// One part row of the small multi mixer: solo, category and voice name with
-// the voice-library field, pan, volume; a drop target for one voice of the
-// voice library. User-interface thread.
-class MixerPartSBar : public MixerPartBarBase_tollan, public Ui::MixerPartSBar {
     Q_OBJECT
 
 public:
     // The command key as the information texts name it.
     static constexpr char kCommandKeyName[] = "Command";
 
-    MixerPartSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top);
+    MixerPartBarBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
 
-    void setMemAPI(IMemAPI* memory);
+    virtual void setMemAPI(IMemAPI* memory);
     IMemAPI* memAPI() const { return m_memApi; }
     MainEditorIEditorExtensions_tollan* owner() const { return m_owner; }
-    bool voiceLibraryMark() const override;
-    void setVoiceLibraryMark(bool on) override;
-    void updateVoiceInfo() override;
+    int part() const { return m_part; }
+    bool isSelected() const { return m_selected; }
+    bool isStretched() const { return m_stretched; }
+    bool voiceLibraryMark() const;
+    void setVoiceLibraryMark(bool on);
+    virtual void updateVoiceInfo();
     void updateInfoText();
     // The information-panel text of the name field, as last handed over.
     const QString& infoText() const { return m_infoText; }
@@ -161,14 +163,19 @@ public:
     const QString& bankName() const { return m_bankName; }
     const QString& programText() const { return m_programText; }
     QLabel* dropCover() const { return m_dropCover; }
+    COnOffButton_tollan* soloButton() const { return m_solo; }
+    CExpress* voiceLibraryOpenMark() const { return m_openVoiceLibrary; }
+    CLabelDisplay_tollan* voiceLibraryField() const { return m_voiceLibraryField; }
+    CExpress* fullHighlight() const { return m_highlightFull; }
+    CExpress* sideHighlight() const { return m_highlightSide; }
 
     // The voice a drop would select: whether the block passes, and its voice.
     bool acceptsVoiceData(const QByteArray& bytes, int* bank = nullptr, int* number = nullptr) const;
 
 public slots:
-    void setPart(int part) override;
-    void select(bool on = true) override;
-    void stretch(bool on) override;
+    virtual void setPart(int part);
+    virtual void select(bool on = true);
+    virtual void stretch(bool on);
     void updateEditFlag();
     void updateCategory();
     void updateBank();
@@ -182,6 +189,25 @@ protected slots:
     void soloChanged(bool on);
 
 protected:
+    struct StripForm {
+        CExpress* highlightFull;
+        CExpress* highlightSide;
+        COnOffButton_tollan* solo;
+        CExpress* openVoiceLibrary;
+        CExpress* labelCategory;
+        CExpress* labelVoiceName;
+        CLabelDisplay_tollan* voiceLibraryField;
+    };
+    // After setupUi: hides the highlights, places the strip, makes the drop cover.
+    void bindForm(const StripForm& form, int left, int top);
+    VornIMemAPI_tollan* core() const;
+    // What the category label shows when the first category has a short name.
+    virtual QString categoryLabel(const QString& firstShort, const QString& secondShort) const;
+    // The bank found (or not) for the bank-select pair.
+    virtual void showBank(VornIMemAPI_tollan* vorn, bool found, unsigned bank);
+    // The program number's display text and whether the lookup gave one.
+    virtual void showProgramText(const QString& text, bool found);
+
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -189,8 +215,12 @@ protected:
     // The window's voice selection; a seam for tests.
     virtual void dropVoice(int part, int bank, int number);
 
+    int m_part = 0;
+    bool m_selected = false;
+    bool m_stretched = false;
+    QString m_programText;
+
 private:
-    VornIMemAPI_tollan* core() const;
     bool dropData(const QMimeData* data, int* bank, int* number) const;
 
     MainEditorIEditorExtensions_tollan* m_owner;
@@ -198,9 +228,15 @@ private:
     QString m_categoryName;
     QString m_subCategoryName;
     QString m_bankName;
-    QString m_programText;
     QString m_infoText;
-    QLabel* m_dropCover;
+    QLabel* m_dropCover = nullptr;
+    CExpress* m_highlightFull = nullptr;
+    CExpress* m_highlightSide = nullptr;
+    COnOffButton_tollan* m_solo = nullptr;
+    CExpress* m_openVoiceLibrary = nullptr;
+    CExpress* m_labelCategory = nullptr;
+    CExpress* m_labelVoiceName = nullptr;
+    CLabelDisplay_tollan* m_voiceLibraryField = nullptr;
 
 public:
     CSimpleNotifier_tollan* editFlagNotifier = nullptr;
@@ -212,36 +248,117 @@ public:
     CSimpleNotifier_tollan* voiceNameNotifier = nullptr;
 };
 
-class MixerPartLBar : public MixerPartBarBase_tollan {
+// One part row of the small multi mixer: solo, category and voice name with
+// the voice-library field, pan, volume.
+class MixerPartSBar : public MixerPartBarBase_tollan, public Ui::MixerPartSBar {
     Q_OBJECT
+
 public:
-    using MixerPartBarBase_tollan::MixerPartBarBase_tollan;
+    MixerPartSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top);
 };
 
-// The audio-input strip; its number counts from 1.
-class MixerADvNETBarBase_tollan : public QFrame {
+// One part row of the large multi mixer: the small strip's columns plus bank
+// and program number, the part EQ, insertion, sends, receive channel, output
+// select and arpeggio; the side layout hides the columns right of insertion.
+class MixerPartLBar : public MixerPartBarBase_tollan, public Ui::MixerPartLBar {
     Q_OBJECT
+
 public:
-    MixerADvNETBarBase_tollan(QWidget* parent, int number);
-    int audioInputNumber() const { return m_number; }
+    MixerPartLBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top);
+
+    void setMemAPI(IMemAPI* memory) override;
+    void updateVoiceInfo() override;
+    bool isDrumVoice() const { return m_drumVoice; }
+    // How often the output select re-read its parameter for a new voice type.
+    int outputSelectReloads() const { return m_outputSelectReloads; }
+
+    CSimpleNotifier_tollan* voiceTypeNotifier = nullptr;
+
+public slots:
+    void setPart(int part) override;
+    void stretch(bool on) override;
+    void updateVoiceType();
+    void outputSelectChanged(int value);
+
+protected:
+    QString categoryLabel(const QString& firstShort, const QString& secondShort) const override;
+    void showBank(VornIMemAPI_tollan* vorn, bool found, unsigned bank) override;
+    void showProgramText(const QString& text, bool found) override;
 
 private:
-    int m_number;
+    bool m_drumVoice = false;
+    int m_outputSelectReloads = 0;
 };
 
-class MixerADvNETSBar : public MixerADvNETBarBase_tollan {
+// The audio-input strip: the part of "kMultiAudioInputPartParam8" it shows,
+// counted from 1 (the "vNET" input is 1). User-interface thread.
+class MixerADvNETBarBase_tollan : public QFrame {
+    Q_OBJECT
+
+public:
+    MixerADvNETBarBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    void setMemAPI(IMemAPI* memory) { m_memApi = memory; }
+    IMemAPI* memAPI() const { return m_memApi; }
+    int audioInputNumber() const { return m_part; }
+    bool isSelected() const { return m_selected; }
+    bool isStretched() const { return m_stretched; }
+    CExpress* fullHighlight() const { return m_highlightFull; }
+    CExpress* sideHighlight() const { return m_highlightSide; }
+
+public slots:
+    // Binds the strip's controls to that part (with a memory API).
+    void setPart(int part);
+    void select(bool on = true);
+    virtual void stretch(bool on);
+
+protected:
+    void bindHighlights(CExpress* full, CExpress* side, int left, int top);
+    bool m_stretched = false;
+
+private:
+    MainEditorIEditorExtensions_tollan* m_owner;
+    IMemAPI* m_memApi = nullptr;
+    int m_part = 0;
+    bool m_selected = false;
+    CExpress* m_highlightFull = nullptr;
+    CExpress* m_highlightSide = nullptr;
+};
+
+class MixerADvNETSBar : public MixerADvNETBarBase_tollan, public Ui::MixerADvNETSBar {
     Q_OBJECT
 public:
-    using MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan;
+    MixerADvNETSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top);
 };
 
-class MixerADvNETLBar : public MixerADvNETBarBase_tollan {
+// The large strip hides its controls beside a page; its sends act only on the
+// stereo output.
+class MixerADvNETLBar : public MixerADvNETBarBase_tollan, public Ui::MixerADvNETLBar {
     Q_OBJECT
 public:
-    using MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan;
+    MixerADvNETLBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top);
+    bool isVoiceMode() const { return m_voiceMode; }
+
+public slots:
+    void stretch(bool on) override;
+    void voiceMode(bool on) { m_voiceMode = on; }
+    void outputSelectChanged(int output);
+
+private:
+    bool m_voiceMode = false;
 };
 
-// Parts 0 to 15 of the multi.
+// The large views' common row: master EQ, effect bypass switches, chorus,
+// reverb and master-effect types, master volume; beside a page only the EQ
+// and the master effect stay.
+struct MixerLargeCommonRow {
+    QWidget* masterEffectSide[2];
+    std::vector<QWidget*> fullWidthOnly;
+    std::vector<CVPopup_tollan*> effectTypeLists;
+};
+
+// Parts 0 to 15 of the multi: the common row with the multi name and its
+// library field, 16 strips with select buttons, the mute column with its click
+// areas, solo, and the context-menu filters. Both multi views share all of it.
 class MixerPartBase_tollan : public MixerViewBase_tollan {
     Q_OBJECT
 
@@ -249,19 +366,31 @@ public:
     static constexpr int kParts = 16;
 
     MixerPartBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    ~MixerPartBase_tollan() override;
 
-    virtual void multiLibraryOpen(bool on);
-    bool multiLibraryMark() const { return m_multiLibraryMark; }
+    void setMemAPI(IMemAPI* memory) override;
+    void multiLibraryOpen(bool on);
+    bool multiLibraryMark() const;
     bool voiceLibraryMark(int part) const;
     int noteCount(int part) const;
 
     MixerPartBarBase_tollan* bar(int part) const;
     QPushButton* muteAllButton() const { return m_muteAll; }
     QPushButton* tabButton() const { return m_tab; }
-    QPushButton* voiceLibraryButton() const { return m_voiceLibrary; }
-    QPushButton* multiLibraryButton() const { return m_multiLibrary; }
+    // The information texts last handed over, for the name field and the solo switches.
+    const QString& multiInfoText() const { return m_multiInfoText; }
+    QString soloInfoText(int part) const;
+    // The mute column's click areas above (0) and below (1) part i's switch.
+    QPushButton* muteClickArea(int part, int which) const;
+    CPartBarEventFilter* partBarEventFilter() const { return partBarFilter; }
+    CMultiBarEventFilter* multiBarEventFilter() const { return multiBarFilter; }
+    CMixerRadioEventFilter* partRadioEventFilter() const { return partRadioFilter; }
+    CMixerRadioEventFilter* multiRadioEventFilter() const { return multiRadioFilter; }
 
     void updateSelectHighlight() override;
+
+    CSimpleNotifier_tollan* editFlagNotifier = nullptr;
+    CSimpleNotifier_tollan* multiNameNotifier = nullptr;
 
 public slots:
     // A part outside 0 to 15 changes nothing.
@@ -276,55 +405,6 @@ public slots:
     void updateVoiceInfo();
     // A select button was pressed or clicked: the window selects what it names.
     void partSelect();
-
-protected:
-    // A strip already placed by its view, and its select button.
-    void addBar(MixerPartBarBase_tollan* bar);
-    // The window connects these; views with a form hand over the form's.
-    void setSwitches(QPushButton* muteAll, QPushButton* tab);
-    // Switches of a view without a form.
-    void makeSwitches();
-    void applyLayout() override;
-
-private:
-    QList<MixerPartBarBase_tollan*> m_bars;
-    QPushButton* m_muteAll = nullptr;
-    QPushButton* m_tab = nullptr;
-    QPushButton* m_voiceLibrary = nullptr;
-    QPushButton* m_multiLibrary = nullptr;
-    bool m_multiLibraryMark = false;
-};
-
-// The small mixer of multi mode.
-class MixerPartS : public MixerPartBase_tollan, public Ui::MixerPartS {
-    Q_OBJECT
-
-public:
-    MixerPartS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
-    ~MixerPartS() override;
-
-    void setMemAPI(IMemAPI* memory) override;
-    void multiLibraryOpen(bool on) override;
-    MixerPartSBar* sbar(int part) const;
-    // The information texts last handed over, for the name field and the solo switches.
-    const QString& multiInfoText() const { return m_multiInfoText; }
-    QString soloInfoText(int part) const;
-    // The mute column's click areas above (0) and below (1) part i's switch.
-    QPushButton* muteClickArea(int part, int which) const;
-    CPartBarEventFilter* partBarEventFilter() const { return partBarFilter; }
-    CMultiBarEventFilter* multiBarEventFilter() const { return multiBarFilter; }
-    CMixerRadioEventFilter* partRadioEventFilter() const { return partRadioFilter; }
-    CMixerRadioEventFilter* multiRadioEventFilter() const { return multiRadioFilter; }
-
-    CSimpleNotifier_tollan* editFlagNotifier = nullptr;
-    CSimpleNotifier_tollan* multiNameNotifier = nullptr;
-
-private:
-    // The solo pair; soloChanged reads both.
-    CSimpleNotifier_tollan* m_soloPartNotifier = nullptr;
-    CSimpleNotifier_tollan* m_soloSwitchNotifier = nullptr;
-
-public slots:
     void updateEditFlag();
     void updateMultiName();
 
@@ -332,9 +412,32 @@ protected slots:
     void soloChanged();
 
 protected:
+    struct MultiForm {
+        QFrame* commonRow;
+        CExpress* highlightFull;
+        CExpress* highlightSide;
+        CExpress* openMultiLibrary;
+        CExpress* labelMultiName;
+        CLabelDisplay_tollan* multiLibraryField;
+        CPluralButtons_tollan* mutes;
+        QPushButton* muteAll;
+        QPushButton* tab;
+    };
+    // After setupUi: the select buttons, the strips makeStrip places at
+    // (left, top), the mute column's click areas and the filters.
+    void buildMultiView(const MultiForm& form,
+                        const std::function<MixerPartBarBase_tollan*(int left, int top)>& makeStrip);
     void applyLayout() override;
 
 private:
+    QList<MixerPartBarBase_tollan*> m_bars;
+    MultiForm m_form{};
+    QPushButton* m_muteAll = nullptr;
+    QPushButton* m_tab = nullptr;
+    // The solo pair; soloChanged reads both.
+    CSimpleNotifier_tollan* m_soloPartNotifier = nullptr;
+    CSimpleNotifier_tollan* m_soloSwitchNotifier = nullptr;
+    // Owned by the view, deleted by its destructor.
     CPartBarEventFilter* partBarFilter = nullptr;
     CMultiBarEventFilter* multiBarFilter = nullptr;
     CMixerRadioEventFilter* partRadioFilter = nullptr;
@@ -344,84 +447,220 @@ private:
     QString m_multiInfoText;
 };
 
-class MixerPartL : public MixerPartBase_tollan {
+// The small mixer of multi mode.
+class MixerPartS : public MixerPartBase_tollan, public Ui::MixerPartS {
     Q_OBJECT
+
 public:
-    MixerPartL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    MixerPartS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    MixerPartSBar* sbar(int part) const;
+
+protected:
+    void applyLayout() override;
 };
 
-// The voice of voice mode.
+// The large mixer of multi mode: the common row adds the master EQ, the effect
+// bypass switches, the chorus, reverb and master-effect types; the side layout
+// hides the right-hand columns.
+class MixerPartL : public MixerPartBase_tollan, public Ui::MixerPartL {
+    Q_OBJECT
+
+public:
+    MixerPartL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    MixerPartLBar* lbar(int part) const;
+    void setMemAPI(IMemAPI* memory) override;
+
+protected:
+    void applyLayout() override;
+
+private:
+    MixerLargeCommonRow commonColumns() const;
+};
+
+
+// The voice of voice mode (part 0): the common row and the voice row, each
+// with its select button; the view keeps the voice texts itself.
 class MixerVoiceBase_tollan : public MixerViewBase_tollan {
     Q_OBJECT
 
 public:
     MixerVoiceBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    ~MixerVoiceBase_tollan() override;
 
+    void setMemAPI(IMemAPI* memory) override;
+    QRect mixingCompareRect() const override { return kVoiceCompareRect; }
+    bool voiceLibraryMark() const;
+    int noteCount() const;
+    QFrame* voiceRow() const { return m_form.voiceRow; }
+    CMixerPartSelect* voiceSelectButton() const { return selectButton(0); }
+    QPushButton* tabButton() const { return m_form.tab; }
+    const QString& infoText() const { return m_infoText; }
+    const QString& categoryName() const { return m_categoryName; }
+    const QString& subCategoryName() const { return m_subCategoryName; }
+    const QString& bankName() const { return m_bankName; }
+    void updateSelectHighlight() override;
+    void updateVoiceInfo();
+    void updateInfoText();
+    CVoiceBarEventFilter* voiceBarEventFilter() const { return voiceBarFilter; }
+    CMultiBarEventFilter* multiBarEventFilter() const { return multiBarFilter; }
+    CMixerRadioEventFilter* voiceRadioEventFilter() const { return voiceRadioFilter; }
+    CMixerRadioEventFilter* multiRadioEventFilter() const { return multiRadioFilter; }
+
+    CSimpleNotifier_tollan* editFlagNotifier = nullptr;
+    CSimpleNotifier_tollan* voiceEditFlagNotifier = nullptr;
+    CSimpleNotifier_tollan* category1Notifier = nullptr;
+    CSimpleNotifier_tollan* category2Notifier = nullptr;
+    CSimpleNotifier_tollan* bankMsbNotifier = nullptr;
+    CSimpleNotifier_tollan* bankLsbNotifier = nullptr;
+    CSimpleNotifier_tollan* programNotifier = nullptr;
+    CSimpleNotifier_tollan* voiceNameNotifier = nullptr;
+
+public slots:
     void setVoicePart();
+    void partSelect();
     void voiceLibraryOpen(bool on);
-    bool voiceLibraryMark() const { return m_voiceLibraryMark; }
-    // Any thread, as the multi views' slots.
+    void updateEditFlag();
+    void updateVoiceEditFlag();
+    // Any thread: handed to the voice select button, which counts under its
+    // own lock; only with a memory API.
     void updateNoteOn(bool on);
     void noteStatusClear();
-    int noteCount() const;
-    QFrame* voiceRow() const { return m_voiceRow; }
-    void updateVoiceInfo();
+    void updateCategory();
+    void updateBank();
+    void updateProgramNumber();
+    void updateVoiceName();
 
-    QPushButton* tabButton() const { return m_tab; }
-    QPushButton* voiceLibraryButton() const { return m_voiceLibrary; }
+protected:
+    struct VoiceForm {
+        QFrame* commonRow;
+        CExpress* commonFull;
+        CExpress* commonSide;
+        QFrame* voiceRow;
+        CExpress* voiceFull;
+        CExpress* voiceSide;
+        CExpress* backgroundFull;
+        CExpress* backgroundSide;
+        CExpress* openVoiceLibrary;
+        CExpress* labelCategory;
+        CExpress* labelBank; // large view only
+        CExpress* labelProgramNumber; // large view only
+        CExpress* labelVoiceName;
+        CLabelDisplay_tollan* voiceLibraryField;
+        QPushButton* tab;
+    };
+    // After setupUi: the two select buttons, the filters and the start layout.
+    void buildVoiceView(const VoiceForm& form);
+    void applyLayout() override;
+    // The large view joins both category short names.
+    bool m_joinCategories = false;
 
 private:
-    QFrame* m_voiceRow;
-    QPushButton* m_tab;
-    QPushButton* m_voiceLibrary;
-    bool m_voiceLibraryMark = false;
+    VoiceForm m_form{};
+    QString m_categoryName;
+    QString m_subCategoryName;
+    QString m_bankName;
+    QString m_programText;
+    QString m_infoText;
+    // Owned by the view, deleted by its destructor.
+    CVoiceBarEventFilter* voiceBarFilter = nullptr;
+    CMultiBarEventFilter* multiBarFilter = nullptr;
+    CMixerRadioEventFilter* voiceRadioFilter = nullptr;
+    CMixerRadioEventFilter* multiRadioFilter = nullptr;
 };
 
-class MixerVoiceS : public MixerVoiceBase_tollan {
+class MixerVoiceS : public MixerVoiceBase_tollan, public Ui::MixerVoiceS {
     Q_OBJECT
 public:
-    using MixerVoiceBase_tollan::MixerVoiceBase_tollan;
+    MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
 };
 
-class MixerVoiceL : public MixerVoiceBase_tollan {
+class MixerVoiceL : public MixerVoiceBase_tollan, public Ui::MixerVoiceL {
     Q_OBJECT
 public:
-    using MixerVoiceBase_tollan::MixerVoiceBase_tollan;
+    MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    void setMemAPI(IMemAPI* memory) override;
+
+protected:
+    void applyLayout() override;
+
+private:
+    MixerLargeCommonRow commonColumns() const;
 };
 
-// The audio-input part (only index 0 has a strip).
+// The audio-input part (index 0, instance 1 of its block) with the common row.
 class MixerADvNETBase_tollan : public MixerViewBase_tollan {
     Q_OBJECT
 
 public:
-    MixerADvNETBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    // The instance of "kMultiAudioInputPartParam8" the strip shows.
+    static constexpr int kAudioInputInstance = 1;
 
-    void setPart(int index);
-    void voiceMode(bool on);
+    MixerADvNETBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    ~MixerADvNETBase_tollan() override;
+
+    void setMemAPI(IMemAPI* memory) override;
+    bool selectKeysDuringCompare() const override { return false; }
     bool isVoiceMode() const { return m_voiceMode; }
     QPushButton* tabButton() const { return m_tab; }
+    MixerADvNETBarBase_tollan* bar() const { return m_bar; }
+    void updateSelectHighlight() override;
+    CADvNetBarEventFilter* audioInputBarEventFilter() const { return audioInputBarFilter; }
+    CMultiBarEventFilter* multiBarEventFilter() const { return multiBarFilter; }
+
+    CSimpleNotifier_tollan* editFlagNotifier = nullptr;
+
+public slots:
+    // Only index 0 has a strip.
+    void setPart(int index);
+    virtual void voiceMode(bool on);
+    void partSelect();
+    void updateEditFlag();
 
 protected:
-    // The strip and its "vNET" select button.
-    void setBar(MixerADvNETBarBase_tollan* bar);
-
-public:
-    MixerADvNETBarBase_tollan* bar() const { return m_bar; }
+    // After setupUi: the select buttons, the strip (placed at 2, 70) and the filters.
+    void buildAudioInputView(QFrame* commonRow, CExpress* commonFull, CExpress* commonSide, QPushButton* tab,
+                             MixerADvNETBarBase_tollan* bar);
+    // The objects setMemAPI binds for instance 0 (the view, or only the common row).
+    virtual void bindCommon(IMemAPI* memory);
+    bool m_voiceMode = false;
 
 private:
-    QPushButton* m_tab;
+    QPushButton* m_tab = nullptr;
     MixerADvNETBarBase_tollan* m_bar = nullptr;
-    bool m_voiceMode = false;
+    // Owned by the view, deleted by its destructor.
+    CADvNetBarEventFilter* audioInputBarFilter = nullptr;
+    CMultiBarEventFilter* multiBarFilter = nullptr;
+    CMixerRadioEventFilter* audioInputRadioFilter = nullptr;
+    CMixerRadioEventFilter* multiRadioFilter = nullptr;
 };
 
-class MixerADvNETS : public MixerADvNETBase_tollan {
+class MixerADvNETS : public MixerADvNETBase_tollan, public Ui::MixerADvNETS {
     Q_OBJECT
 public:
     MixerADvNETS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    MixerADvNETSBar* sbar() const { return static_cast<MixerADvNETSBar*>(bar()); }
+
+public slots:
+    void voiceMode(bool on) override;
+
+protected:
+    void applyLayout() override;
 };
 
-class MixerADvNETL : public MixerADvNETBase_tollan {
+class MixerADvNETL : public MixerADvNETBase_tollan, public Ui::MixerADvNETL {
     Q_OBJECT
 public:
     MixerADvNETL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+    MixerADvNETLBar* lbar() const { return static_cast<MixerADvNETLBar*>(bar()); }
+    void setMemAPI(IMemAPI* memory) override;
+
+public slots:
+    void voiceMode(bool on) override;
+
+protected:
+    void applyLayout() override;
+    void bindCommon(IMemAPI* memory) override;
+
+private:
+    MixerLargeCommonRow commonColumns() const;
 };

@@ -311,15 +311,11 @@ void MainEditorIEditorExtensions_tollan::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
     updateMenuEnable(false);
-    QMenu* editMenu = nullptr;
-    if (m_hostServices && m_hostServices->menu(tr("&Edit"), &editMenu) == S_OK && editMenu) {
-        const QList<QAction*> actions = editMenu->actions();
-        const bool checks[2] = {m_mixingCompareOn, m_voiceCompareOn};
-        for (int i = 0; i < 2; ++i) {
-            if (actions.size() > 13 + i) {
-                actions[13 + i]->setCheckable(true);
-                actions[13 + i]->setChecked(checks[i]);
-            }
+    const bool checks[2] = {m_mixingCompareOn, m_voiceCompareOn};
+    for (int i = 0; i < 2; ++i) {
+        if (QAction* action = hostMenuAction(QCoreApplication::translate("mainEditorAddOn", "&Edit"), 13 + i)) {
+            action->setCheckable(true);
+            action->setChecked(checks[i]);
         }
     }
     if (!m_memAPI)

@@ -417,10 +417,12 @@ private:
     void setUpLibraryPopup(QWidget* popup, int kind);
     void showLibraryFailure();
     void startLibraryPopup(QWidget* popup);
-    // For the end of a slide or shift: clear the open mark of the current
-    // pop-up's kind; close the current pop-up, keeping its list mode.
+    // Clear the open mark of the current pop-up's kind; close the current
+    // pop-up, keeping its list mode (its mark goes with it).
     void libraryOpenMarkOff();
     void closeLibraryPopup();
+    // The open voice pop-up was re-targeted to another part in multi mode.
+    void moveVoiceLibraryMark(int part);
     // Called after a pop-up is made and set up; tests use it to destroy the pop-up there.
     std::function<void(QWidget*)> m_libraryCreatedHook;
 

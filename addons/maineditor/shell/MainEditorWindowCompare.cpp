@@ -164,14 +164,11 @@ void MainEditorIEditorExtensions_tollan::abortVoiceCompare()
 
 void MainEditorIEditorExtensions_tollan::setCompareMenuCheck(int position, bool on)
 {
-    QMenu* editMenu = nullptr;
-    if (!m_hostServices || m_hostServices->menu(tr("&Edit"), &editMenu) != S_OK || !editMenu)
+    QAction* action = hostMenuAction(QCoreApplication::translate("mainEditorAddOn", "&Edit"), position);
+    if (!action)
         return;
-    const QList<QAction*> actions = editMenu->actions();
-    if (position < 0 || position >= actions.size())
-        return;
-    actions[position]->setCheckable(true);
-    actions[position]->setChecked(on);
+    action->setCheckable(true);
+    action->setChecked(on);
 }
 
 // ---- the instrument's compare and audition -------------------------------------------------

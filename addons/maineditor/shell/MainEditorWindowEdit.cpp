@@ -62,6 +62,46 @@ constexpr int kEditPosMultiCompare = 13;
 constexpr int kEditPosVoiceCompare = 14;
 constexpr int kEditFilePosHardwareUtility = 8;
 
+// The item each position of the full menus holds. The positions count the items
+// of every add-on; one that is not installed shifts the rest, so an item not at
+// its place is looked for by its text. A place that holds another known item
+// means the item is not there; a menu of unknown items is taken by position.
+struct EditMenuItem {
+    const char* menu;
+    int position;
+    const char* texts[2];
+};
+constexpr EditMenuItem kEditMenuItems[] = {
+    {"&Edit", kEditPosUndo, {"&Undo", nullptr}},
+    {"&Edit", kEditPosRedo, {"&Redo", nullptr}},
+    {"&Edit", kEditPosCopy, {"&Copy", nullptr}},
+    {"&Edit", kEditPosPaste, {"&Paste", nullptr}},
+    {"&Edit", kEditPosMultiInitialize, {"&Initialize Current Mixing...", nullptr}},
+    {"&Edit", kEditPosVoiceInitialize, {"I&nitialize Current Part Voice...", "I&nitialize Current Voice..."}},
+    {"&Edit", kEditPosGlobalStore, {"Store Global", nullptr}},
+    {"&Edit", kEditPosMultiStore, {"Store Mixing", nullptr}},
+    {"&Edit", kEditPosVoiceStore, {"&Store Voice...", nullptr}},
+    {"&Edit", kEditPosMultiCompare, {"&Mixing Compare", nullptr}},
+    {"&Edit", kEditPosVoiceCompare, {"&Voice Compare", nullptr}},
+    {"&File", kEditFilePosHardwareUtility, {"&Hardware Utility...", nullptr}},
+};
+
+bool editMenuItemIs(const QAction* action, const EditMenuItem& item)
+{
+    if (!action || action->isSeparator())
+        return false;
+    for (const char* text : item.texts) {
+        if (!text)
+            continue;
+        // Source texts, or as this add-on or the window's filters translate them.
+        if (action->text() == QLatin1String(text) ||
+            action->text() == QCoreApplication::translate("mainEditorAddOn", text) ||
+            action->text() == QCoreApplication::translate("CEventFilter", text))
+            return true;
+    }
+    return false;
+}
+
 // Menu titles are the add-on's own texts, translated in its context.
 QString editMenuTitle(const char* title)
 {
@@ -113,12 +153,10 @@ void MainEditorIEditorExtensions_tollan::setHostMenuEnabled(const QString& title
 void MainEditorIEditorExtensions_tollan::setHostMenuItemEnabled(const QString& title, int position, bool enabled)
 {
     QMenu* menu = hostMenu(title);
-    if (!menu)
+    QAction* action = hostMenuAction(title, position);
+    if (!menu || !action)
         return;
-    const QList<QAction*> actions = menu->actions();
-    if (position < 0 || position >= actions.size())
-        return;
-    actions.at(position)->setEnabled(enabled);
+    action->setEnabled(enabled);
     // An enabled item is no use in a menu that cannot be opened.
     if (enabled)
         menu->menuAction()->setEnabled(true);
@@ -130,7 +168,22 @@ QAction* MainEditorIEditorExtensions_tollan::hostMenuAction(const QString& title
     if (!menu)
         return nullptr;
     const QList<QAction*> actions = menu->actions();
-    return position >= 0 && position < actions.size() ? actions.at(position) : nullptr;
+    QAction* atPosition = position >= 0 && position < actions.size() ? actions.at(position) : nullptr;
+    for (const EditMenuItem& item : kEditMenuItems) {
+        if (item.position != position || title != editMenuTitle(item.menu))
+            continue;
+        if (editMenuItemIs(atPosition, item))
+            return atPosition;
+        for (QAction* action : actions)
+            if (editMenuItemIs(action, item))
+                return action;
+        // Not there: the place holds another known item, or one of an unknown menu.
+        for (const EditMenuItem& other : kEditMenuItems)
+            if (title == editMenuTitle(other.menu) && editMenuItemIs(atPosition, other))
+                return nullptr;
+        return atPosition;
+    }
+    return atPosition;
 }
 
 void MainEditorIEditorExtensions_tollan::updateMenuEnable(bool now)

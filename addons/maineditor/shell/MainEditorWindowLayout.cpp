@@ -105,7 +105,6 @@ void MainEditorIEditorExtensions_tollan::finishStoppedSlide(Area target) {
     }
     if (m_slideArea != LibraryArea || target == LibraryArea || !m_currentPopup) return;
     if (m_libraryShown) {
-        if (m_slideOpening) libraryOpenMarkOff();
         m_currentPopup->move(kLayoutPopupX, m_currentPopup->y());
     } else {
         closeLibraryPopup();
@@ -133,7 +132,6 @@ void MainEditorIEditorExtensions_tollan::screenShift(bool open,
         if (open) {
             if (m_currentPage) m_currentPage->hide();
             if (m_currentPopup) {
-                libraryOpenMarkOff();
                 m_currentPopup->move(kLayoutPopupX, m_currentPopup->y());
                 m_currentPopup->show();
             }
@@ -298,7 +296,6 @@ void MainEditorIEditorExtensions_tollan::slideStep() {
     COnOffButton_tollan* button = m_treeAndInfo->slideScreenButton();
     if (m_slideArea == LibraryArea) {
         if (m_currentPopup && !m_libraryShown) closeLibraryPopup();
-        if (m_slideOpening && m_currentPopup) libraryOpenMarkOff();
     } else if (button) {
         button->setCurrentImage(0);
     }

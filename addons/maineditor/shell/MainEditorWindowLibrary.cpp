@@ -182,8 +182,21 @@ void MainEditorIEditorExtensions_tollan::closeLibraryPopup()
             program->viewMode(mode);
             m_savedListMode[std::size_t(kind)] = mode;
         }
+    // The mark shows for as long as its pop-up is open.
+    libraryOpenMarkOff();
     m_currentPopup = nullptr;
     popup->close();
+}
+
+void MainEditorIEditorExtensions_tollan::moveVoiceLibraryMark(int part)
+{
+    if (m_voiceMode || part == m_libraryPart)
+        return;
+    m_mixerPartS->voiceLibraryOpen(m_libraryPart, false);
+    m_mixerPartL->voiceLibraryOpen(m_libraryPart, false);
+    m_libraryPart = part;
+    m_mixerPartS->voiceLibraryOpen(part, true);
+    m_mixerPartL->voiceLibraryOpen(part, true);
 }
 
 void MainEditorIEditorExtensions_tollan::voiceLibrary()

@@ -264,9 +264,10 @@ void MainEditorIEditorExtensions_tollan::selectMultiPart(int part, bool force, b
         m_mixerPartL->setPart(part);
         m_treeAndInfo->setPart(part);
         m_keyboardPanel->setPart(part);
-        if (m_currentPopup && m_currentPopup == m_voiceLibraryPopup)
+        if (m_currentPopup && m_currentPopup == m_voiceLibraryPopup) {
             m_voiceLibraryPopup->setPart(part, silent);
-        else if (m_currentPopup && m_currentPopup == m_phraseLibraryPopup)
+            moveVoiceLibraryMark(part);
+        } else if (m_currentPopup && m_currentPopup == m_phraseLibraryPopup)
             m_phraseLibraryPopup->setPart(part);
         pointPartNotifiers(part);
         writeEditorState(kNavigationSelectPartBar, 1);

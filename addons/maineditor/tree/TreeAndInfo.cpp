@@ -2,6 +2,7 @@
 
 #include "addons/maineditor/tree/TreePart.h"
 
+#include "addons/maineditor/effectmulti/ADvNetEffect.h"
 #include "addons/maineditor/effectmulti/MultiCommonEffect.h"
 #include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
@@ -13,8 +14,11 @@
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
 
+#include <QColor>
+#include <QFont>
 #include <QListWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -40,6 +44,7 @@ constexpr int kTreeAndInfoAudioInputTree = 2;
 // The part tree's words in the record.
 constexpr int kTreeAndInfoPartWords = 5;
 const QRect kTreeAndInfoPageListRect(4, 120, 195, 240);
+const QRect kTreeAndInfoInfoRect(21, 453, 173, 77);
 
 const QString& treeAndInfoOscillatorPage()
 {
@@ -157,6 +162,13 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
             choosePage(item->text());
     });
     resize(203, 540);
+    // The information panel fills the band below the trees.
+    m_info->setGeometry(kTreeAndInfoInfoRect);
+    QFont infoFont(QStringLiteral("NEBLA QE font Rogan 8"));
+    infoFont.setPointSize(6);
+    m_info->setFont(infoFont);
+    m_info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_info->setForegroundColor(QColor(3, 148, 208));
     m_slideScreenButton->setCheckable(true);
     // Normal and sliding pictures: the window shows the second while a screen slides.
     m_slideScreenButton->setnImageCategories(2);
@@ -165,6 +177,7 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
 TreeAndInfo::~TreeAndInfo()
 {
     delete m_multiEffectPage.data();
+    delete m_audioInputEffectPage.data();
     for (CEditor* page : multiCommonPages())
         delete page;
 }
@@ -191,7 +204,9 @@ QStringList TreeAndInfo::pageNames() const
         return {treeAndInfoGeneralPage(),        treeAndInfoArpeggioPage(),       treeAndInfoControlSetPage(),
                 treeAndInfoLfoPage(),            treeAndInfoOscillatorPage(),     treeAndInfoFilterPage(),
                 treeAndInfoAmplitudePage(),      treeAndInfoFilterScalePage(),    treeAndInfoAmplitudeScalePage(),
-                treeAndInfoElementLfoPage(),     treeAndInfoElementAllPage()};
+                treeAndInfoElementLfoPage(),     treeAndInfoElementAllPage(),     treeAndInfoMultiEffectPage()};
+    if (m_shownTree == kTreeAndInfoAudioInputTree)
+        return {treeAndInfoMultiEffectPage()};
     if (m_shownTree == kTreeAndInfoMultiCommonTree)
         return {treeAndInfoMultiEffectPage(), treeAndInfoMasterPage(), treeAndInfoControllerPage(),
                 treeAndInfoMicroTuningPage(), treeAndInfoMultiNamePage()};
@@ -212,7 +227,9 @@ bool TreeAndInfo::choosePage(const QString& name)
     if (!pageNames().contains(name) || !m_owner)
         return false;
     if (name == treeAndInfoMultiEffectPage())
-        return chooseMultiEffectPage();
+        return m_shownTree == kTreeAndInfoMultiCommonTree ? chooseMultiEffectPage()
+               : m_shownTree == kTreeAndInfoPartTree      ? choosePartTreePage(name)
+                                                          : chooseEffectPage();
     if (name == treeAndInfoMasterPage())
         return chooseMultiCommonPage<MultiCommonMasterFXEQ>(m_masterPage);
     if (name == treeAndInfoControllerPage())
@@ -247,6 +264,8 @@ bool TreeAndInfo::choosePartTreePage(const QString& name)
         return common(tree.selectPartCommonControlSet);
     if (name == treeAndInfoLfoPage())
         return common(tree.selectPartCommonLFO);
+    if (name == treeAndInfoMultiEffectPage())
+        return common(tree.selectPartCommonEffect);
     if (name == treeAndInfoOscillatorPage())
         return group(tree.selectElementOscillatorPitch);
     if (name == treeAndInfoElementLfoPage())
@@ -317,6 +336,26 @@ template <typename Page> bool TreeAndInfo::chooseMultiCommonPage(QPointer<CEdito
         page->setMemAPI(m_memAPI);
         if (m_compareMode)
             page->showCover(true);
+    }
+    m_owner->edit(page);
+    return true;
+}
+
+bool TreeAndInfo::chooseEffectPage()
+{
+    // The audio input tree's first entry is its part 0.
+    const int part = std::max(0, m_audioInputEntry - 1);
+    auto* page = qobject_cast<EffectSuperClass*>(m_audioInputEffectPage.data());
+    if (!page) {
+        page = new ADvNetEffect(m_owner);
+        m_audioInputEffectPage = page;
+        NS_Utilities_tollan::adjustFont(page);
+        page->setMemAPI(m_memAPI);
+        page->setPart(part);
+        if (m_compareMode)
+            page->showCover(true);
+    } else if (page->part() != part) {
+        page->setPart(part);
     }
     m_owner->edit(page);
     return true;

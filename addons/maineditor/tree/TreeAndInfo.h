@@ -81,11 +81,12 @@ public slots:
 private:
     void showTree(int tree);
     void fillPageList();
-    bool partIsDrumVoice() const;
     bool choosePartTreePage(const QString& name);
     bool chooseMultiEffectPage();
     template <typename Page> bool chooseMultiCommonPage(QPointer<CEditor>& slot);
     QList<CEditor*> multiCommonPages() const;
+    // The audio input part's effect page, until its tree exists.
+    bool chooseEffectPage();
 
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memAPI = nullptr;
@@ -110,4 +111,5 @@ private:
     QPointer<CEditor> m_controllerPage;
     QPointer<CEditor> m_microTuningPage;
     QPointer<CEditor> m_multiNamePage;
+    QPointer<CEditor> m_audioInputEffectPage;
 };

@@ -1,7 +1,6 @@
 #include "addons/maineditor/tree/TreePart.h"
 
 #include "addons/maineditor/effectmulti/EffectSuperClass.h"
-#include "addons/maineditor/effectmulti/MultiCommonEffect.h"
 #include "addons/maineditor/element/ElementAll.h"
 #include "addons/maineditor/element/ElementAmplitudeLevelPanAEG.h"
 #include "addons/maineditor/element/ElementAmplitudeScale.h"
@@ -11,6 +10,7 @@
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
 #include "addons/maineditor/partcommon/PartCommonControlSet.h"
+#include "addons/maineditor/partcommon/PartCommonEffect.h"
 #include "addons/maineditor/partcommon/PartCommonGeneral.h"
 #include "addons/maineditor/partcommon/PartCommonLFO.h"
 #include "addons/maineditor/shell/EventFilters.h"
@@ -31,7 +31,7 @@
 
 EffectSuperClass* treePartMakeEffectPage(MainEditorIEditorExtensions_tollan* owner)
 {
-    return new MultiCommonEffect(owner);
+    return new PartCommonEffect(owner);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <thread>
@@ -298,6 +299,79 @@ TEST_F(BulkDialogTest, WithoutDataManagerStartDoesNothing) {
     EXPECT_EQ(dialog->state(), BulkDialog::kReady);
     dialog->cancelTransmit();
     EXPECT_EQ(dialog->state(), BulkDialog::kCancelled);
+}
+
+// Start pressed while another transfer holds the editor core's transfer flag:
+// the page shows a run under way and starts it once the flag is given back;
+// Stop gives up waiting without touching the other transfer; going off line
+// ends the wait with the off-line message.
+TEST_F(BulkDialogTest, AStartRefusedForTheTransferFlagWaitsForIt) {
+    SyncDelays_tollan::current().flagRetryMs = 1;
+    enum class End { FlagReturns, Stop, Offline };
+    for (End end : {End::FlagReturns, End::Stop, End::Offline}) {
+        SCOPED_TRACE(int(end));
+        BulkPage* dialog = open();
+        CSyncManager* manager = dialog->syncManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_TRUE(core().MAPI_trySetSyncReadyFlag()); // the other transfer
+        ASSERT_FALSE(dialog->btnStart->isHidden());
+        dialog->startTransmit();
+        EXPECT_FALSE(manager->isRunning());
+        EXPECT_TRUE(dialog->waitingForSyncFlag());
+        EXPECT_EQ(dialog->state(), BulkDialog::kTransferring);
+        EXPECT_FALSE(dialog->btnStop->isHidden());
+        EXPECT_TRUE(dialog->btnStart->isHidden());
+        // Still held: it keeps waiting.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_TRUE(dialog->waitingForSyncFlag());
+        EXPECT_FALSE(manager->isRunning());
+
+        switch (end) {
+        case End::FlagReturns:
+            core().MAPI_resetSyncReadyFlag();
+            clock.restart();
+            while (dialog->waitingForSyncFlag() && clock.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            EXPECT_FALSE(dialog->waitingForSyncFlag());
+            // The manager was asked again: this core has no MIDI ports, so it
+            // now refuses for the port and says so, where it said nothing before.
+            if (manager->isRunning()) {
+                EXPECT_EQ(dialog->state(), BulkDialog::kTransferring);
+                EXPECT_FALSE(core().isSyncReady());
+            } else {
+                EXPECT_EQ(dialog->state(), BulkDialog::kFailed);
+                EXPECT_EQ(dialog->bar()->error(), Bulk::kErrorNoEditorPort);
+                EXPECT_FALSE(dialog->btnStart->isHidden());
+            }
+            dialog->cancelTransmit();
+            EXPECT_TRUE(core().isSyncReady());
+            break;
+        case End::Stop:
+            dialog->cancelTransmit();
+            EXPECT_FALSE(dialog->waitingForSyncFlag());
+            EXPECT_EQ(dialog->state(), BulkDialog::kCancelled);
+            // The other transfer keeps its flag.
+            EXPECT_FALSE(core().isSyncReady());
+            core().MAPI_resetSyncReadyFlag();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(manager->isRunning());
+            break;
+        case End::Offline:
+            setEditor(0, 5, 5);
+            clock.restart();
+            while (dialog->waitingForSyncFlag() && clock.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            EXPECT_FALSE(dialog->waitingForSyncFlag());
+            EXPECT_EQ(dialog->state(), BulkDialog::kReady);
+            EXPECT_FALSE(dialog->lblMessage1->isHidden());
+            core().MAPI_resetSyncReadyFlag();
+            EXPECT_FALSE(manager->isRunning());
+            break;
+        }
+        delete page.data();
+    }
 }
 
 TEST_F(BulkDialogTest, AddOnKeepsDirectionAndSelectionUntilAttachedAgain) {

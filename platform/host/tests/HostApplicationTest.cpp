@@ -528,9 +528,11 @@ TEST_P(HostApplicationTest, TheMainEditorComesFromThePluginFolderAndOpensOnTheEd
     ASSERT_NE(edit, nullptr);
     QStringList texts;
     for (QAction* action : edit->actions()) texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
-    // The synchronisation add-on's two initialise commands sit between the main editor's groups.
+    // The synchronisation add-on's two initialise commands and the store add-on's three
+    // commands sit between the main editor's groups.
     EXPECT_EQ(texts, (QStringList{"&Undo", "&Redo", "|", "&Copy", "&Paste", "|", "&Initialize Current Mixing...",
-                                  "I&nitialize Current Part Voice...", "|", "&Mixing Compare", "&Voice Compare"}));
+                                  "I&nitialize Current Part Voice...", "|", "Store Global", "Store Mixing",
+                                  "&Store Voice...", "|", "&Mixing Compare", "&Voice Compare"}));
 
     VornIMemAPI_tollan* editor = core(*application);
     ASSERT_NE(editor, nullptr);

@@ -183,8 +183,25 @@ TEST_F(SimJack, TheProgramsPortsAreSeenByNameAndAnswerAnIdentityRequest) {
         std::snprintf(hex, sizeof hex, " %02X", b);
         command += hex;
     }
+    // Every request that got through is answered before the buffer is emptied,
+    // so no late identity reply lands in front of the long message.
+    auto count = [&](const char* text) {
+        std::size_t n = 0;
+        for (const std::string& line : sim->lines()) n += line.find(text) != line.npos;
+        return n;
+    };
+    std::size_t requests = count(" in 4 F0 7E 00 06 01 F7");
+    const auto answeredBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count(" out 4 F0 7E 00 06 02") < requests && std::chrono::steady_clock::now() < answeredBy) {
+        // Wakes on the program's next line.
+        sim->waitForLine([](const std::string&) { return true; }, std::chrono::milliseconds(200), sim->lineCount());
+        requests = count(" in 4 F0 7E 00 06 01 F7");
+    }
+    ASSERT_EQ(count(" out 4 F0 7E 00 06 02"), requests);
     {
-        std::lock_guard guard(replies.lock);
+        std::unique_lock guard(replies.lock);
+        ASSERT_TRUE(replies.arrived.wait_for(guard, std::chrono::seconds(20),
+                                             [&] { return replies.bytes.size() >= requests * reply.size(); }));
         replies.bytes.clear();
     }
     ASSERT_TRUE(sim->command(command));

@@ -1,8 +1,10 @@
-// The master effect and EQ page on the real editor core and window: the band
-// a hovered control or an open pop-up lights, its marker, the Q controls that
-// follow the end bands' shapes, and the marker records themselves.
+// The master effect and EQ page on the real editor core and window: the master
+// effect's switch and detail panel, the band a hovered control or an open
+// pop-up lights, its marker, the Q controls that follow the end bands' shapes,
+// and the marker records themselves.
 #include "MultiCommonPageTestSupport.h"
 
+#include "addons/maineditor/effectmulti/EffectParamVariants.h"
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
 #include "widgets/Express.h"
 
@@ -22,9 +24,10 @@ protected:
     static void SetUpTestSuite() { startShared(); }
     void SetUp() override { page = makeMultiCommonPage<MultiCommonMasterFXEQ>(); }
     void TearDown() override {
-        // The end bands' shapes and the switch back as the model starts.
-        for (TMemProxy_tollan* proxy : std::initializer_list<TMemProxy_tollan*>{page->lowShape1, page->highShape1,
-                                                                                 page->masterOnOff})
+        // The end bands' shapes, the switch and the master effect back as the model starts.
+        EffectParamMaster* panel = page->masterEffectPanel;
+        for (TMemProxy_tollan* proxy : std::initializer_list<TMemProxy_tollan*>{
+                 page->lowShape1, page->highShape1, page->masterOnOff, panel->effectType, panel->dials()[0]})
             writeBound(proxy, shared().editor->core->MAPI_getIndParamDefault(proxy->block, proxy->parameter,
                                                                              proxy->channel, false, nullptr));
         page.reset();
@@ -177,11 +180,109 @@ TEST_F(MultiCommonMasterFXEQTest, TheEffectSwitchAndTheCurveAreBoundToTheMaster)
     writeBound(page->textMidGain, shared().editor->core->MAPI_getIndParamDefault(
                                       page->textMidGain->block, page->textMidGain->parameter,
                                       page->textMidGain->channel, false, nullptr));
-    // The master effect's detail panel is not on the page yet.
-    EXPECT_EQ(page->masterEffectPanel, nullptr);
     EXPECT_FALSE(page->masterFXBackground->palette().brush(QPalette::Active, page->masterFXBackground->backgroundRole())
                      .texture()
                      .isNull());
+}
+
+TEST_F(MultiCommonMasterFXEQTest, TheMasterDetailPanelFillsItsFrameAndIsBoundWithThePage) {
+    EffectParamMaster* panel = page->masterEffectPanel;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->parentWidget(), page->masterFXBackground);
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 503, 194));
+    EXPECT_EQ(page->masterFXBackground->findChildren<EffectParamSuperClass*>().size(), 1);
+    // The frame's picture shows through: the master panel has none of its own.
+    EXPECT_TRUE(panel->backgroundPixmap().isNull());
+    EXPECT_TRUE(panel->effectParamBackground->backgroundPixmap().isNull());
+
+    // The page hands its memory on: the master block's type and knobs are bound.
+    EXPECT_EQ(panel->memAPI(), static_cast<IMemAPI*>(shared().editor->core));
+    EXPECT_EQ(panel->effectType->namedAddress(), QStringLiteral("00kMultiMasterEffectParam16/kTypeIndex"));
+    EXPECT_TRUE(panel->effectType->connected);
+    for (int n : {1, 16}) {
+        SCOPED_TRACE(n);
+        CPopupDial_tollan* dial = panel->dials()[std::size_t(n - 1)];
+        EXPECT_EQ(dial->namedAddress(), QStringLiteral("00kMultiMasterEffectParam16/kParameter%1").arg(n));
+        EXPECT_TRUE(dial->connected);
+        EXPECT_EQ(dial->block, panel->effectType->block);
+    }
+    ASSERT_EQ(panel->addOnEditors().count(2), 1u);
+    EXPECT_EQ(panel->addOnEditors().at(2).command, 3);
+}
+
+TEST_F(MultiCommonMasterFXEQTest, AValueFromTheModelReachesTheMasterKnobsAndATurnedKnobTheModel) {
+    EffectParamMaster* panel = page->masterEffectPanel;
+    page->resize(515, 540);
+    page->show();
+    // The compressor: an add-on type, shown as knobs here without client services.
+    writeBound(panel->effectType, 2);
+    ASSERT_TRUE(eventsUntil([&] { return panel->refreshTimerId() == 0; }));
+    CPopupDial_tollan* dial = panel->dials()[0];
+    CTextSlider_tollan* text = panel->texts()[0];
+    ASSERT_FALSE(panel->titles()[0]->text().isEmpty());
+    ASSERT_TRUE(dial->isVisibleTo(panel));
+    EXPECT_TRUE(panel->isVisible());
+
+    const int value = dial->minimum() + 5;
+    writeBound(dial, value);
+    EXPECT_EQ(dial->value(), value);
+    EXPECT_EQ(text->value(), value);
+
+    dial->setValue(value + 2);
+    settle();
+    EXPECT_EQ(shared().editor->read(dial->block, dial->parameter, dial->channel), value + 2);
+    EXPECT_EQ(text->value(), value + 2);
+    page->hide();
+}
+
+TEST_F(MultiCommonMasterFXEQTest, TheSwitchStaysOverThePanelAndThePanelFollowsThePagesShowing) {
+    EffectParamMaster* panel = page->masterEffectPanel;
+    page->resize(515, 540);
+    page->show();
+    settle();
+    ASSERT_TRUE(panel->isVisible());
+    // The switch lies over the panel's title row and takes the clicks there.
+    const QPoint onSwitch = page->masterOnOff->geometry().center();
+    EXPECT_EQ(page->childAt(onSwitch), page->masterOnOff);
+    writeBound(page->masterOnOff, 0);
+    page->masterOnOff->click();
+    settle();
+    EXPECT_EQ(shared().editor->read(page->masterOnOff->block, page->masterOnOff->parameter,
+                                    page->masterOnOff->channel),
+              1);
+    EXPECT_TRUE(page->masterOnOff->isChecked());
+    // Switching the effect off leaves its settings on view.
+    page->masterOnOff->click();
+    settle();
+    EXPECT_FALSE(page->masterOnOff->isChecked());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(page->masterOnOff->isVisible());
+
+    // Hidden with the page: a type change waits until the page shows again.
+    const auto titlesAt = [&](int type) {
+        writeBound(panel->effectType, type);
+        EXPECT_TRUE(eventsUntil([&] { return panel->refreshTimerId() == 0; }));
+        QStringList titles;
+        for (CExpress* title : panel->titles())
+            titles << title->text();
+        return titles;
+    };
+    const QStringList thru = titlesAt(0);
+    const QStringList compressor = titlesAt(2);
+    ASSERT_NE(thru, compressor);
+    page->hide();
+    EXPECT_FALSE(panel->isVisible());
+    writeBound(panel->effectType, 0);
+    EXPECT_EQ(panel->refreshTimerId(), 0);
+    EXPECT_EQ(panel->titles()[0]->text(), compressor[0]);
+    page->show();
+    settle();
+    EXPECT_TRUE(panel->isVisible());
+    QStringList shown;
+    for (CExpress* title : panel->titles())
+        shown << title->text();
+    EXPECT_EQ(shown, thru);
+    page->hide();
 }
 
 TEST(MultiCommonMasterFXEQMarkers, TheTableIsMadeOnFirstUseWithFiveOpaqueBands) {

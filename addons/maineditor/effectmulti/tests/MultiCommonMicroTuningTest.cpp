@@ -20,6 +20,7 @@ namespace {
 
 // The editor-state parameter the table list is bound to.
 constexpr short kMicroTuningNumberBlock = 216;
+constexpr int kMicroTuningTables = 8;
 
 class MultiCommonMicroTuningTest : public ::testing::Test {
 protected:
@@ -90,8 +91,17 @@ TEST_F(MultiCommonMicroTuningTest, InitialisingIsOneUndoStepForKeysAndName) {
     writeBound(page->listMicroTuningNumber, 2);
     const std::vector<int> initial = keys(2);
     const QString initialName = name(2);
-    const std::vector<int> otherBefore = keys(5);
-    setName(5, QStringLiteral("Kept"));
+    // The seven other tables, each edited so that a reset of all would show.
+    std::vector<std::vector<int>> otherKeys(kMicroTuningTables);
+    for (int table = 0; table < kMicroTuningTables; ++table) {
+        if (table == 2) continue;
+        const short block = short(MultiCommonMicroTuning::kKeyBlockBase + table);
+        const short key = short(1 + table % MultiCommonMicroTuning::kKeyCount);
+        const int value = read(block, key) == 1 ? 2 : 1;
+        ASSERT_EQ(shared().editor->write(block, key, 0, value), S_OK);
+        setName(table, QStringLiteral("Kept %1").arg(table));
+        otherKeys[std::size_t(table)] = keys(table);
+    }
 
     // Edit the shown table: keys and name.
     const auto sliders = page->keySliders();
@@ -132,8 +142,12 @@ TEST_F(MultiCommonMicroTuningTest, InitialisingIsOneUndoStepForKeysAndName) {
     EXPECT_EQ(page->textC->value(), initial[0]);
     EXPECT_EQ(page->editMicroTuningName->text(), initialName.trimmed());
     // Only the shown table.
-    EXPECT_EQ(keys(5), otherBefore);
-    EXPECT_EQ(name(5), QStringLiteral("Kept"));
+    for (int table = 0; table < kMicroTuningTables; ++table) {
+        if (table == 2) continue;
+        SCOPED_TRACE(table);
+        EXPECT_EQ(keys(table), otherKeys[std::size_t(table)]);
+        EXPECT_EQ(name(table), QStringLiteral("Kept %1").arg(table));
+    }
 
     ASSERT_EQ(core()->MAPI_performUndoRedo(true), S_OK);
     settle();

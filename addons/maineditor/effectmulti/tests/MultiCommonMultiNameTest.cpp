@@ -1,8 +1,10 @@
 // The multi name page on the real editor core: the typed name reaches the
-// multi without the spaces around it, and the field takes twenty characters.
+// multi without the spaces around it, however the edit ends, as one undo step,
+// and the field takes twenty characters.
 #include "MultiCommonPageTestSupport.h"
 
 #include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
+#include "addons/maineditor/tree/TreeAndInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@ protected:
     }
     void TearDown() override {
         core()->MAPI_setStringParam(field->block, field->parameter, field->channel, before);
+        core()->MAPI_flushUndoBuffers();
         page.reset();
         settle();
     }
@@ -32,8 +35,12 @@ protected:
         core()->MAPI_getStringParam(field->block, field->parameter, field->channel, text);
         return text;
     }
-    // Types as the user does and ends with Return.
-    void typeAndReturn(const QString& text) {
+    void setStored(const QString& text) {
+        ASSERT_EQ(core()->MAPI_setStringParam(field->block, field->parameter, field->channel, text), S_OK);
+        settle();
+    }
+    // Types as the user does, into an emptied field.
+    void type(const QString& text) {
         QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
         QCoreApplication::sendEvent(field, &in);
         ASSERT_TRUE(field->isEditing());
@@ -42,8 +49,20 @@ protected:
             QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QCoreApplication::sendEvent(field, &key);
         }
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    }
+    // ... and ends with Return or Enter (the key pad's).
+    void typeAndReturn(const QString& text, int endKey = Qt::Key_Return) {
+        type(text);
+        if (::testing::Test::HasFatalFailure()) return;
+        QKeyEvent enter(QEvent::KeyPress, endKey, Qt::NoModifier, QStringLiteral("\r"));
         QCoreApplication::sendEvent(field, &enter);
+        settle();
+    }
+    // ... and ends by clicking elsewhere: the focus goes for good.
+    void typeAndLeave(const QString& text) {
+        type(text);
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(field, &out);
         settle();
     }
 
@@ -62,19 +81,106 @@ TEST_F(MultiCommonMultiNameTest, TheFieldIsBoundToTheMultisName) {
     EXPECT_EQ(field->text(), QStringLiteral("Layered"));
 }
 
-TEST_F(MultiCommonMultiNameTest, ATypedNameIsShownWithoutTheSpacesAroundIt) {
+TEST_F(MultiCommonMultiNameTest, ATypedNameIsStoredAndShownWithoutTheSpacesAroundIt) {
+    struct Case {
+        const char* label;
+        const char* typed;
+        int end; // 0 = the focus leaves
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Return, both ends", "  Night Pad  ", Qt::Key_Return, "Night Pad"},
+        {"Enter, leading tab", "\tNight Pad", Qt::Key_Enter, "Night Pad"},
+        {"focus leaves, trailing", "Night Pad   ", 0, "Night Pad"},
+        {"inner spaces kept", " Night  Pad ", Qt::Key_Return, "Night  Pad"},
+        {"only spaces", "    ", Qt::Key_Return, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        setStored(QStringLiteral("Layered"));
+        if (c.end == 0)
+            typeAndLeave(QString::fromLatin1(c.typed));
+        else
+            typeAndReturn(QString::fromLatin1(c.typed), c.end);
+        EXPECT_FALSE(field->isEditing());
+        EXPECT_EQ(stored(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.expected));
+        // What the instrument sends back shows the same.
+        field->process(nullptr, 0, 0);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST_F(MultiCommonMultiNameTest, ATrimmedNameIsOneUndoStep) {
+    setStored(QStringLiteral("Layered"));
+    core()->MAPI_flushUndoBuffers();
+    const int undoBefore = core()->undoStackSize();
     typeAndReturn(QStringLiteral("  Night Pad  "));
+    ASSERT_EQ(stored(), QStringLiteral("Night Pad"));
+    EXPECT_EQ(core()->undoStackSize(), undoBefore + 1);
+    ASSERT_EQ(core()->MAPI_performUndoRedo(true), S_OK);
+    settle();
+    EXPECT_EQ(stored(), QStringLiteral("Layered"));
+    EXPECT_EQ(field->text(), QStringLiteral("Layered"));
+}
+
+TEST_F(MultiCommonMultiNameTest, AFieldLeftAsShownKeepsTheStoredName) {
+    // A name from the instrument with spaces around it is shown trimmed; looking
+    // at it and leaving writes nothing, so it keeps its spaces and no undo step.
+    setStored(QStringLiteral("  Pad  "));
+    ASSERT_EQ(field->text(), QStringLiteral("Pad"));
+    core()->MAPI_flushUndoBuffers();
+    const int undoBefore = core()->undoStackSize();
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(field, &in);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(field, &enter);
+    settle();
+    EXPECT_EQ(stored(), QStringLiteral("  Pad  "));
+    EXPECT_EQ(core()->undoStackSize(), undoBefore);
+}
+
+TEST_F(MultiCommonMultiNameTest, EscapeBringsTheStoredNameBackUntrimmedByThePage) {
+    setStored(QStringLiteral("Layered"));
+    type(QStringLiteral("  Night Pad  "));
+    QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &escape);
+    settle();
     EXPECT_FALSE(field->isEditing());
-    // The field writes what was typed; the spaces around it are only left out of
-    // what it shows, now and whenever the name comes back from the instrument.
-    EXPECT_EQ(stored().trimmed(), QStringLiteral("Night Pad"));
-    EXPECT_EQ(field->text(), QStringLiteral("Night Pad"));
-    field->process(nullptr, 0, 0);
-    EXPECT_EQ(field->text(), QStringLiteral("Night Pad"));
+    EXPECT_EQ(stored(), QStringLiteral("Layered"));
+    EXPECT_EQ(field->text(), QStringLiteral("Layered"));
 }
 
 TEST_F(MultiCommonMultiNameTest, TheTwentyFirstCharacterIsRefused) {
+    EXPECT_EQ(field->maxLength(), 20);
     typeAndReturn(QStringLiteral("ABCDEFGHIJKLMNOPQRSTU"));
     EXPECT_EQ(stored(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
     EXPECT_EQ(field->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+    // Twenty characters with a space at the end: the space counts while typing
+    // and goes before the name is written.
+    typeAndReturn(QStringLiteral("ABCDEFGHIJKLMNOPQRS U"));
+    EXPECT_EQ(stored(), QStringLiteral("ABCDEFGHIJKLMNOPQRS"));
+}
+
+TEST_F(MultiCommonMultiNameTest, ThePageTheTreeShowsTrimsToo) {
+    // The tree binds the page and puts the window's filters on and off its
+    // widgets: the trimming must outlast that.
+    Window& window = *shared().window;
+    Access::editScreen(window) = true;
+    TreeAndInfo* tree = Access::treeAndInfo(window);
+    ASSERT_NE(tree, nullptr);
+    tree->setMultiCommon();
+    ASSERT_TRUE(tree->choosePage(QStringLiteral("Multi Name")));
+    settle();
+    auto* shown = qobject_cast<MultiCommonMultiName*>(Access::currentPage(window).data());
+    ASSERT_NE(shown, nullptr);
+    field = shown->multiNameEdit;
+    setStored(QStringLiteral("Layered"));
+    typeAndReturn(QStringLiteral("  Night Pad  "));
+    EXPECT_EQ(stored(), QStringLiteral("Night Pad"));
+    EXPECT_EQ(field->text(), QStringLiteral("Night Pad"));
+    field = page->multiNameEdit;
+    window.edit(nullptr);
+    tree->setPart(0);
+    settle();
 }

@@ -3,6 +3,7 @@
 #include "MultiCommonPageTestSupport.h"
 
 #include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
+#include "addons/maineditor/effectmulti/MultiCommonEffect.h"
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
 #include "addons/maineditor/effectmulti/MultiCommonMicroTuning.h"
 #include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
@@ -23,15 +24,16 @@ TEST(MultiCommonPageList, EachPageIsMadeOnceBoundAndShown) {
     TreeAndInfo* tree = Access::treeAndInfo(window);
     ASSERT_NE(tree, nullptr);
     tree->setMultiCommon();
-    const QStringList names = {"Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"};
+    const QStringList names = {"Effect", "Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"};
     ASSERT_EQ(tree->pageNames(), names);
-    ASSERT_EQ(tree->pageList()->count(), 4);
+    ASSERT_EQ(tree->pageList()->count(), 5);
 
     struct Case {
         const char* name;
         std::function<bool(QWidget*)> isPage;
     };
     const Case cases[] = {
+        {"Effect", [](QWidget* w) { return qobject_cast<MultiCommonEffect*>(w) != nullptr; }},
         {"Master Effect/EQ", [](QWidget* w) { return qobject_cast<MultiCommonMasterFXEQ*>(w) != nullptr; }},
         {"Controller Assign", [](QWidget* w) { return qobject_cast<MultiCommonControllerAssign*>(w) != nullptr; }},
         {"Micro Tuning", [](QWidget* w) { return qobject_cast<MultiCommonMicroTuning*>(w) != nullptr; }},

@@ -182,7 +182,7 @@ TEST_F(ElementOscillatorPitchPageTest, ControlsFollowVoiceTypeModeTempoSyncAndRo
         {"normal multi", false, false, 0, 0, 0, 1, false, {false, false, true, false, true, false}},
         {"drum voice thru key 0", true, true, 0, 0, 0, 1, false, {true, true, false, false, false, true}},
         {"drum voice thru key 1", true, true, 0, 0, 1, 1, false, {false, true, false, false, false, true}},
-        {"drum voice to A", true, true, 0, 1, 0, 1, true, {false, false, false, false, false, true}},
+        {"drum voice to A", true, true, 0, 1, 0, 1, false, {false, false, false, false, false, true}},
         {"drum multi out 0 thru", true, false, 0, 0, 0, 1, false, {true, false, false, false, false, true}},
         {"drum multi out 0 to A on", true, false, 0, 1, 0, 1, false, {false, false, false, false, false, true}},
         {"drum multi out 0 to A off", true, false, 0, 1, 0, 0, false, {true, false, false, false, false, true}},
@@ -193,24 +193,35 @@ TEST_F(ElementOscillatorPitchPageTest, ControlsFollowVoiceTypeModeTempoSyncAndRo
         {"drum multi out 2 thru", true, false, 2, 0, 0, 1, false, {false, false, false, false, false, true}},
         {"drum voice out 2 thru", true, true, 2, 0, 0, 1, false, {true, true, false, false, false, true}},
     };
+    // The first part holds a normal voice in both modes until a drum case picks
+    // a drum voice there, as a user does from the voice library; both are put back.
+    PartVoiceChoice saved[2];
+    bool drumPicked[2] = {false, false};
+    for (int mode = 0; mode < 2; ++mode) {
+        setMode(mode);
+        saved[mode] = partVoiceOf(0);
+    }
     for (const ElementVisibilityCase& c : cases) {
         SCOPED_TRACE(c.name);
-        setMode(c.voice ? 0 : 1);
+        const int mode = c.voice ? 0 : 1;
+        setMode(mode);
         ASSERT_EQ(page->voiceMode(), c.voice);
+        if (c.drum && !drumPicked[mode]) {
+            pickDrumVoice(0);
+            drumPicked[mode] = true;
+        }
+        ASSERT_EQ(drumPicked[mode], c.drum);
         page->setVoiceTypeFlag(c.drum);
         page->setPartElement(0, c.drum ? 30 : 0);
+        // A drum key routes to any of the 25 outputs; a normal element only to the part's.
+        ASSERT_EQ(page->outputSelect->minimum(), 0);
+        ASSERT_EQ(page->outputSelect->maximum(), c.drum ? 24 : 0);
         writeBound(page->partOutputNotifier, c.partOutput);
         writeBound(page->elementOutNotifier, c.routing);
         writeBound(page->insertionSwitchNotifier, c.insertionSwitch);
         writeBound(page->outputSelect, c.keyOutput);
-        if (c.keyOutput != 0) {
-            // The model gives the key's output select no range beyond 0: the
-            // selector takes the value the instrument would report.
-            page->outputSelect->setMaximum(c.keyOutput);
-            page->outputSelect->setValue(c.keyOutput);
-            settle();
-        }
-        writeBound(page->tempoSyncButton, c.tempoSync ? 1 : 0);
+        // A drum key has no tempo sync to write.
+        if (!c.drum) writeBound(page->tempoSyncButton, c.tempoSync ? 1 : 0);
         ASSERT_EQ(page->tempoSyncButton->isChecked(), c.tempoSync);
         ASSERT_EQ(page->outputSelect->value(), c.keyOutput);
         QWidget* const widgets[6] = {page->dialChorusSend, page->outputSelect, page->keyOnDelay,
@@ -225,6 +236,13 @@ TEST_F(ElementOscillatorPitchPageTest, ControlsFollowVoiceTypeModeTempoSyncAndRo
         // Never touched by the rules.
         EXPECT_FALSE(page->coarseTune->isHidden());
         EXPECT_FALSE(page->labelWaveLibrary->isHidden());
+    }
+    writeBound(page->outputSelect, 0);
+    for (int mode = 0; mode < 2; ++mode) {
+        setMode(mode);
+        if (drumPicked[mode]) pickVoice(0, saved[mode]);
+        page->setPartElement(0, 0);
+        EXPECT_EQ(page->outputSelect->maximum(), 0) << "mode " << mode;
     }
     writeBound(page->tempoSyncButton, 0);
     page->setVoiceTypeFlag(false);
@@ -378,4 +396,31 @@ TEST_F(ElementOscillatorPitchPageTest, AmplitudeEnvelopeBindsNinePointsAndTheHal
     EXPECT_EQ(page->voiceAmplitude->envelopeType(), CEnvelopeEdit_tollan::kAmplitudeHold);
     writeBound(kind, 0);
     EXPECT_EQ(page->voiceAmplitude->envelopeType(), CEnvelopeEdit_tollan::kAmplitude);
+}
+
+TEST_F(ElementOscillatorPitchPageTest, AClosedKeyOutputListStaysClosedOnAnotherKey) {
+    Window& window = *shared().window;
+    window.edit(page.get());
+    page->setVoiceTypeFlag(true);
+    page->setPartElement(0, 30);
+    page->outputSelect->show();
+    settle();
+    page->outputSelect->popupOpen(false, false);
+    settle();
+    CVPopupPrivatePopup_tollan* list = page->outputSelect->listWindow();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    list->hide();
+    settle();
+    ASSERT_FALSE(page->outputSelect->isOpen());
+    // The tree moves the page to another key and another part.
+    page->setPartElement(0, 31);
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    page->setPartElement(1, 31);
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    window.edit(nullptr);
+    page->setVoiceTypeFlag(false);
+    settle();
 }

@@ -62,7 +62,7 @@ TEST_F(ElementPagesEndToEndTest, TheOscillatorPageWritesSendsAndFollowsTheElemen
     tree->setElement(2);
     EXPECT_EQ(tree->pageNames(), (QStringList{"General", "Arpeggio", "Control Set", "LFO", "Oscillator", "Filter",
                                               "Amplitude", "Filter Scale", "Amplitude Scale", "LFO/EQ",
-                                              "Element All"}));
+                                              "Element All", "Effect"}));
     ASSERT_TRUE(tree->choosePage(QStringLiteral("Oscillator")));
     auto* page = qobject_cast<ElementOscillatorPitch*>(Access::currentPage(window).data());
     ASSERT_NE(page, nullptr);

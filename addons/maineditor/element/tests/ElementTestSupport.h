@@ -26,6 +26,34 @@ template <typename Page> std::unique_ptr<Page> makeElementPage(int part, int ele
     return page;
 }
 
+// A part's voice as its bank select and program (block 45: MSB, LSB, program).
+struct PartVoiceChoice {
+    unsigned msb = 0;
+    unsigned lsb = 0;
+    unsigned program = 0;
+};
+
+inline PartVoiceChoice partVoiceOf(int part) {
+    const auto p = static_cast<short>(part);
+    auto* core = shared().editor->core;
+    return {static_cast<unsigned>(core->MAPI_getIndParam(45, 1, p, false, nullptr)),
+            static_cast<unsigned>(core->MAPI_getIndParam(45, 2, p, false, nullptr)),
+            static_cast<unsigned>(core->MAPI_getIndParam(45, 3, p, false, nullptr))};
+}
+
+// Picks a voice on a part of the current mode as the voice library does.
+inline void pickVoice(int part, const PartVoiceChoice& voice) {
+    ASSERT_EQ(shared().editor->core->MAPI_voiceChange(part, voice.msb, voice.lsb, voice.program, true, false), S_OK);
+    settle();
+}
+
+// Picks the first voice of the first drum bank on a part of the current mode.
+inline void pickDrumVoice(int part) {
+    PartVoiceChoice drum;
+    ASSERT_EQ(shared().editor->core->MAPI_getVoiceMSBLSBFromBank(12, &drum.msb, &drum.lsb), S_OK);
+    pickVoice(part, drum);
+}
+
 // The pointer entering (an enter event, as widgets expect it) or leaving a widget.
 inline void hover(QWidget* widget, bool in) {
     if (in) {

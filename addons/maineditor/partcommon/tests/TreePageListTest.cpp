@@ -45,13 +45,14 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
         bool partTreeShown;
     };
     const QStringList partPages = {"General",   "Arpeggio",     "Control Set",     "LFO",    "Oscillator", "Filter",
-                                   "Amplitude", "Filter Scale", "Amplitude Scale", "LFO/EQ", "Element All"};
+                                   "Amplitude", "Filter Scale", "Amplitude Scale", "LFO/EQ", "Element All",
+                                   "Effect"};
     const QStringList multiPages = {"Effect", "Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"};
     // The part level's pages are the part tree's entries, not list rows.
     const Case cases[] = {
         {"part", [](TreeAndInfo& t) { t.setPart(3); }, partPages, {}, true},
         {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); }, multiPages, multiPages, false},
-        {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {}, {}, false},
+        {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {"Effect"}, {"Effect"}, false},
         {"part again", [](TreeAndInfo& t) { t.setPart(0); }, partPages, {}, true},
     };
     for (const Case& c : cases) {
@@ -122,7 +123,8 @@ TEST_F(TreePageListTest, EachPartPageIsMadeOnceForThePart) {
                           {"Arpeggio", "PartCommonArpeggiator"},
                           {"Control Set", "PartCommonControlSet"},
                           {"LFO", "PartCommonLFO"},
-                          {"LFO/EQ", "ElementLFOEQ"}};
+                          {"LFO/EQ", "ElementLFOEQ"},
+                          {"Effect", "PartCommonEffect"}};
     QList<QWidget*> made;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -441,7 +441,9 @@ TEST(MainEditorContextMenus, TheAudioInputStripSelectsOnlyOnItsTab) {
     rightClick(&filter, strip);
     EXPECT_EQ(Access::editLevel(*window), 3);
 
-    MixerADvNETSBar stray(nullptr, 2);
+    // A strip of another audio-input part: not the one this window selects.
+    MixerADvNETSBar stray(nullptr, window.get(), 2, 70);
+    stray.setPart(2);
     Access::selectedTab(*window) = 2;
     rightClick(&filter, &stray);
     EXPECT_EQ(Access::editLevel(*window), 3);

@@ -730,7 +730,8 @@ protected:
         list.append(std::make_unique<TAddOnDescriptor>(QDir(QStringLiteral("/tmp")), nullptr, addOn));
         list.append(uiserver_test::fakeDescriptor(document));
         list.append(uiserver_test::fakeDescriptor(setup));
-        list.append(uiserver_test::fakeDescriptor(store));
+        if (withStore)
+            list.append(uiserver_test::fakeDescriptor(store));
         NS_AddOns_tollan::buildAddOnMenus(&list, &memory, server.get());
 
         window = makeEditWindow(server.get());
@@ -788,6 +789,7 @@ protected:
                                     menuCommand("&Edit[/]&Store Voice...", 200, 900),
                                     menuCommand("&File[/]&Import...", 100, 500, 0x02),
                                     menuCommand("&Bulk[/]&Receive All...", 300, 200)}};
+    bool withStore = true;
     uiserver_test::ServerMemory memory;
     uiserver_test::FakeOwner owner;
     TAddOnList list;
@@ -892,6 +894,59 @@ TEST_F(EditHostMenusTest, EnablingFollowsTheWindowsState)
         EXPECT_EQ(menu("&Bulk")->menuAction()->isEnabled(), c.bulk) << c.name;
         EXPECT_TRUE(hostWindow->menuBar()->isEnabled()) << c.name;
     }
+}
+
+// Without the store add-on the compare items stand two places higher: they are
+// still found, enabled by the edit flags and marked, and no other item is
+// switched in their stead.
+class EditHostMenusWithoutStoreTest : public EditHostMenusTest {
+protected:
+    void SetUp() override
+    {
+        withStore = false;
+        EditHostMenusTest::SetUp();
+    }
+};
+
+TEST_F(EditHostMenusWithoutStoreTest, CompareItemsAreFoundWhereTheyStand)
+{
+    ASSERT_EQ(texts("&Edit"),
+              (QStringList{"&Undo", "&Redo", "|", "&Copy", "&Paste", "|", "&Initialize Current Mixing...",
+                           "I&nitialize Current Part Voice...", "|", "&Mixing Compare", "&Voice Compare"}));
+    const QString edit = QStringLiteral("&Edit");
+    EXPECT_EQ(window->hostMenuAction(edit, 13)->text(), QStringLiteral("&Mixing Compare"));
+    EXPECT_EQ(window->hostMenuAction(edit, 14)->text(), QStringLiteral("&Voice Compare"));
+    EXPECT_EQ(window->hostMenuAction(edit, 9), nullptr);
+    EXPECT_EQ(window->hostMenuAction(edit, 10), nullptr);
+    EXPECT_EQ(window->hostMenuAction(QStringLiteral("&File"), 8)->text(), QStringLiteral("&Hardware Utility..."));
+
+    ASSERT_EQ(editor.write(215, 1, 0, 0), S_OK);
+    ASSERT_EQ(editor.write(215, 4, 0, 0), S_OK);
+    window->updateMenuEnable(true);
+    EXPECT_EQ(enabledRow("&Edit"), QStringLiteral("00|10|11|00"));
+    // An offline edit raises the edit flags: both compares may start.
+    ASSERT_EQ(editor.write(215, 1, 0, 1), S_OK);
+    ASSERT_EQ(editor.write(215, 4, 0, 1), S_OK);
+    window->updateMenuEnable(true);
+    EXPECT_EQ(enabledRow("&Edit"), QStringLiteral("00|10|11|11"));
+    // Online, where the store items would be enabled, nothing else changes.
+    ASSERT_EQ(editor.write(216, 3, 0, 2), S_OK);
+    window->updateMenuEnable(true);
+    EXPECT_EQ(enabledRow("&Edit"), QStringLiteral("00|10|11|11"));
+    ASSERT_EQ(editor.write(216, 3, 0, 0), S_OK);
+
+    // The check mark lands on the compare item itself.
+    window->show();
+    QAction* mixing = window->hostMenuAction(edit, 13);
+    EXPECT_TRUE(mixing->isCheckable());
+    EXPECT_FALSE(mixing->isChecked());
+    window->doMultiCompare();
+    EXPECT_TRUE(mixing->isChecked());
+    EXPECT_FALSE(window->hostMenuAction(edit, 14)->isChecked());
+    window->doMultiCompare();
+    EXPECT_FALSE(mixing->isChecked());
+    ASSERT_EQ(editor.write(215, 1, 0, 0), S_OK);
+    ASSERT_EQ(editor.write(215, 4, 0, 0), S_OK);
 }
 
 TEST_F(EditHostMenusTest, ALockedMenuBarIsDisabledAsAWhole)

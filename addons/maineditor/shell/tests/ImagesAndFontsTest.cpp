@@ -1,12 +1,15 @@
 #include "addons/maineditor/shell/FontSubstitution.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
+#include "addons/maineditor/mixer/MixerViews.h"
 #include "widgets/Keyboard.h"
+#include "widgets/OnOffButton.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include <QFile>
 #include <QFont>
@@ -93,6 +96,32 @@ TEST(MainEditorImages, SharedControlPicturesHaveTheirControlsSizes)
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), c.size);
         EXPECT_EQ(image.pixelColor(0, (c.frames - 1) * (c.size.height() / c.frames)), QColor(c.frames - 1, 0, 165, 255));
+    }
+}
+
+// The large mixer's effect and bypass switches are 15 x 15 and share their
+// picture with the library's buttons: each state covers the whole switch.
+TEST(MainEditorImages, TheMixerEffectSwitchesPictureFillsTheirButtons)
+{
+    MixerPartL view(nullptr, nullptr);
+    for (COnOffButton_tollan* button : {view.buttonInsertionEffect, view.buttonChorus, view.buttonReverb,
+                                        view.buttonMasterEffectL, view.buttonMasterEffectM}) {
+        SCOPED_TRACE(qPrintable(button->objectName()));
+        ASSERT_EQ(button->size(), QSize(15, 15));
+        // Stacked off above on, as the button cuts them: one 15 x 15 state each.
+        ASSERT_EQ(button->nSubImages(), 2);
+        const QImage combined = button->combinedImage().toImage();
+        ASSERT_EQ(combined.size(), QSize(15, 30));
+        const QImage states[] = {combined.copy(0, 0, 15, 15), combined.copy(0, 15, 15, 15)};
+        for (const QImage& picture : states) {
+            int covered = 0;
+            for (int y = 0; y < 15; ++y)
+                for (int x = 0; x < 15; ++x)
+                    covered += qAlpha(picture.pixel(x, y)) == 255;
+            EXPECT_EQ(covered, 15 * 15);
+        }
+        // Only the frame mark in the corner tells the states apart otherwise.
+        EXPECT_NE(states[0].copy(1, 1, 13, 13), states[1].copy(1, 1, 13, 13));
     }
 }
 

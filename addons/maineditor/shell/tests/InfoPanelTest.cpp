@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QTimerEvent>
 
 #include <memory>
@@ -231,6 +232,28 @@ TEST_F(InfoPanelTest, TheHideMessageShowsOnlyWhileNothingIsShown) {
     EXPECT_EQ(panel(), "Mixing Compare");
     window->setInfoHideMessage(QString());
     EXPECT_EQ(panel(), "");
+}
+
+// The panel lies below the trees, whole inside its frame, and the compare
+// messages fit on its first line.
+TEST_F(InfoPanelTest, ThePanelSitsBelowTheTreesAndHoldsTheCompareMessagesWhole) {
+    TreeAndInfo* frame = Access::treeAndInfo(*window);
+    CLabelDisplay_tollan* info = frame->info();
+    EXPECT_EQ(info->parentWidget(), frame);
+    EXPECT_EQ(info->geometry(), QRect(21, 453, 173, 77));
+    EXPECT_TRUE(frame->rect().contains(info->geometry()));
+    EXPECT_EQ(info->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_EQ(info->foregroundColor(), QColor(3, 148, 208));
+    for (const char* text : {"Mixing Compare", "Voice Compare"}) {
+        SCOPED_TRACE(text);
+        window->hideInfo();
+        window->setInfoHideMessage(QString::fromLatin1(text));
+        EXPECT_EQ(panel(), text);
+        const QFontMetrics metrics(info->font());
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromLatin1(text)), info->width());
+        EXPECT_LE(metrics.height(), info->height());
+    }
+    window->setInfoHideMessage(QString());
 }
 
 TEST_F(InfoPanelTest, AProxyWithoutAnAddressShowsTheHideMessage) {

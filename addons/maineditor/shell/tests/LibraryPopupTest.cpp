@@ -175,8 +175,9 @@ TEST_F(LibraryPopupTest, TheWaveAndArpeggioLibrariesGetTheirElementAndButton)
     EXPECT_EQ(arpeggioPopup->part(), 6);
 }
 
-// What the end of an opening slide does: the mark of the open pop-up's kind goes off.
-TEST_F(LibraryPopupTest, TheOpeningMarkOfEachKindGoesOffAgain)
+// The mark of each kind stays while its pop-up is open, through the end of the
+// opening slide, and goes when the pop-up closes.
+TEST_F(LibraryPopupTest, TheOpenMarkOfEachKindGoesWhenItsPopupCloses)
 {
     for (const LibraryKindRow& row : libraryKindRows()) {
         for (bool voiceMode : {false, true}) {
@@ -185,14 +186,35 @@ TEST_F(LibraryPopupTest, TheOpeningMarkOfEachKindGoesOffAgain)
             Access::voiceMode(*window) = voiceMode;
             row.request(*window);
             ASSERT_TRUE(row.markOn(*window));
-            Access::libraryOpenMarkOff(*window);
+            // An opening cut short by a shift still leaves the pop-up open and marked.
+            window->screenShift(true, Window::LibraryArea);
+            EXPECT_TRUE(Access::libraryShown(*window));
+            EXPECT_TRUE(row.markOn(*window));
+            Access::closeLibraryPopup(*window);
+            EXPECT_TRUE(Access::libraryCurrentPopup(*window).isNull());
             EXPECT_FALSE(row.markOn(*window));
             EXPECT_FALSE(libraryTestVoiceMarkOn(*window));
             EXPECT_EQ(Access::treeAndInfo(*window)->waveLibraryElement(), -1);
-            // The pop-up itself stays open.
-            EXPECT_EQ(Access::libraryCurrentPopup(*window).data(), row.popup(*window));
         }
     }
+}
+
+// In multi mode the open voice pop-up follows a part change, and so does its mark.
+TEST_F(LibraryPopupTest, TheVoiceMarkFollowsThePartTheOpenPopupWorksOn)
+{
+    auto window = makeAttachedWindow();
+    window->voiceLibrary();
+    ASSERT_TRUE(Access::mixerPartS(*window)->voiceLibraryMark(6));
+    window->selectMultiPart(9, false, true);
+    EXPECT_EQ(qobject_cast<LibraryVoice_tollan*>(Access::libraryVoicePopup(*window))->part(), 9);
+    for (int part = 0; part < 16; ++part) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(Access::mixerPartS(*window)->voiceLibraryMark(part), part == 9);
+        EXPECT_EQ(Access::mixerPartL(*window)->voiceLibraryMark(part), part == 9);
+    }
+    window->cancelLibrary();
+    for (int part = 0; part < 16; ++part)
+        EXPECT_FALSE(Access::mixerPartS(*window)->voiceLibraryMark(part)) << part;
 }
 
 TEST_F(LibraryPopupTest, ASecondRequestWhileOneIsOpenDoesNothing)
@@ -435,9 +457,9 @@ std::unique_ptr<QTimer> libraryTestWatchForMessage(LibraryTestSeenMessage& seen)
 }
 
 // The whole round on a clock the test steps: the pop-up slides in with its mark
-// on, the mark goes off when the slide ends, and its own Cancel slides it out,
-// keeping its list mode.
-TEST_F(LibraryPopupTest, AnOpeningSlideEndsTheMarkAndTheClosingSlideKeepsTheListMode)
+// on, the mark stays while it is open, and its own Cancel slides it out, keeping
+// its list mode and taking the mark away.
+TEST_F(LibraryPopupTest, TheMarkShowsWhileOpenAndTheClosingSlideKeepsTheListMode)
 {
     for (int kind = 0; kind < 5; ++kind) {
         const LibraryKindRow& row = libraryKindRows()[std::size_t(kind)];
@@ -465,7 +487,7 @@ TEST_F(LibraryPopupTest, AnOpeningSlideEndsTheMarkAndTheClosingSlideKeepsTheList
         EXPECT_EQ(Access::layoutSlideTimerId(*window), 0);
         EXPECT_EQ(popup->pos(), QPoint(499, 3));
         EXPECT_FALSE(popup->isHidden());
-        EXPECT_FALSE(row.markOn(*window));
+        EXPECT_TRUE(row.markOn(*window));
         EXPECT_EQ(Access::libraryCurrentPopup(*window).data(), popup);
 
         auto* program = qobject_cast<LibraryProgram*>(popup);

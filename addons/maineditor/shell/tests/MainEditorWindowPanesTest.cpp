@@ -73,6 +73,9 @@ TEST(MainEditorMixerViews, StretchAndMasks)
 {
     MixerPartL view(nullptr, nullptr);
     view.resize(805, 522);
+    // The large view starts across the window.
+    EXPECT_TRUE(view.isStretched());
+    view.stretch(false);
     EXPECT_FALSE(view.isStretched());
     view.stretch(true);
     EXPECT_TRUE(view.isStretched());

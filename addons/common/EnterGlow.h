@@ -1,6 +1,7 @@
 #pragma once
-// The glow around the Start and OK buttons: the enter image, nine copies of it
-// at falling opacities, and the 20-step cycle the pages' timers walk.
+// The glow around the pages' Start, OK and Store buttons: the enter image,
+// nine copies of it at falling opacities, and the 20-step cycle the pages'
+// timers walk. Each add-on that uses it lists the image in its own manifest.
 #include <QImage>
 #include <QPixmap>
 #include <QString>
