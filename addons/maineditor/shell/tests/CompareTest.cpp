@@ -76,11 +76,11 @@ const CompareRow kCompareRows[] = {
      {Step::EditVoice, Step::EditMulti, Step::Voice, Step::Multi}, false, false, 2, "", {}},
 };
 
-TEST(CompareTest, SequencesOfCompareCommands)
+// One row on a new window over the given core.
+void runCompareRow(const CompareRow& row, compare_test::LoggingEditor& editor)
 {
-    for (const CompareRow& row : kCompareRows) {
-        SCOPED_TRACE(row.name);
-        WindowInContainer host;
+    {
+        compare_test::WindowOnCore host(editor);
         auto& window = *host.window;
         Access::currentPart(window) = 3;
         Access::voiceMode(window) = row.voiceMode;
@@ -128,6 +128,20 @@ TEST(CompareTest, SequencesOfCompareCommands)
         // Offline: every toggle's wait overlay went down again.
         EXPECT_FALSE(Access::waitShown(window));
         EXPECT_FALSE(host.core->isStopSend());
+        // A compare left on goes off through the window, as a user would end it.
+        window.cancelCompare();
+    }
+}
+
+TEST(CompareTest, SequencesOfCompareCommands)
+{
+    // One core for the table: each row gets a new window on it, and the core is
+    // put back into its initial state (or started afresh) after the row.
+    editor_test::ReusableEditorCore<compare_test::LoggingEditor> cores;
+    for (const CompareRow& row : kCompareRows) {
+        SCOPED_TRACE(row.name);
+        runCompareRow(row, cores.core());
+        cores.reset();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
+#include "console/tests/SharedEditorCore.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -166,6 +167,46 @@ public:
     WindowInContainer(const WindowInContainer&) = delete;
     WindowInContainer& operator=(const WindowInContainer&) = delete;
 
+    ContainerServices services;
+    QWidget container;
+    Window* window = nullptr;
+};
+
+using LoggingEditor = maineditor_test::BasicEditorCore<LoggingCore>;
+
+// The container with the main window attached to a core that outlives it, so
+// that a table of cases can reuse one core (see editor_test::ReusableEditorCore).
+class WindowOnCore {
+public:
+    using Window = MainEditorIEditorExtensions_tollan;
+
+    explicit WindowOnCore(LoggingEditor& editor) : core(editor.core), m_editor(editor)
+    {
+        container.resize(400, 300);
+        services.container = &container;
+        window = new Window(false, nullptr, &services, &container, "ignored", Qt::WindowFlags());
+        window->attachMemAPI(core);
+        core->clearCalls();
+    }
+    ~WindowOnCore()
+    {
+        core->MAPI_abortBulk();
+        delete window;
+    }
+    WindowOnCore(const WindowOnCore&) = delete;
+    WindowOnCore& operator=(const WindowOnCore&) = delete;
+
+    HRESULT write(short block, short parameter, short part, int value)
+    {
+        return m_editor.write(block, parameter, part, value);
+    }
+
+    LoggingCore* core;
+
+private:
+    LoggingEditor& m_editor;
+
+public:
     ContainerServices services;
     QWidget container;
     Window* window = nullptr;
