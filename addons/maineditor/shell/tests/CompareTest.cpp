@@ -20,7 +20,7 @@
 namespace {
 
 using Access = MainEditorWindowTestAccess;
-using compare_test::WindowInContainer;
+using WindowInContainer = compare_test::SharedWindowInContainer;
 using Strings = std::vector<std::string>;
 
 constexpr short kEditFlagBlock = 215;
@@ -76,11 +76,11 @@ const CompareRow kCompareRows[] = {
      {Step::EditVoice, Step::EditMulti, Step::Voice, Step::Multi}, false, false, 2, "", {}},
 };
 
-// One row on a new window over the given core.
-void runCompareRow(const CompareRow& row, compare_test::LoggingEditor& editor)
+// One row on a new window over the program's logging core.
+void runCompareRow(const CompareRow& row)
 {
     {
-        compare_test::WindowOnCore host(editor);
+        compare_test::SharedWindowInContainer host;
         auto& window = *host.window;
         Access::currentPart(window) = 3;
         Access::voiceMode(window) = row.voiceMode;
@@ -135,13 +135,11 @@ void runCompareRow(const CompareRow& row, compare_test::LoggingEditor& editor)
 
 TEST(CompareTest, SequencesOfCompareCommands)
 {
-    // One core for the table: each row gets a new window on it, and the core is
-    // put back into its initial state (or started afresh) after the row.
-    editor_test::ReusableEditorCore<compare_test::LoggingEditor> cores;
+    // Each row gets a new window on the program's core, put back into its initial
+    // state (or started afresh) first.
     for (const CompareRow& row : kCompareRows) {
         SCOPED_TRACE(row.name);
-        runCompareRow(row, cores.core());
-        cores.reset();
+        runCompareRow(row);
     }
 }
 

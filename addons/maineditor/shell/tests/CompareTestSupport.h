@@ -8,6 +8,8 @@
 #include "console/VornQObject.h"
 #include "console/tests/SharedEditorCore.h"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -180,7 +182,7 @@ class WindowOnCore {
 public:
     using Window = MainEditorIEditorExtensions_tollan;
 
-    explicit WindowOnCore(LoggingEditor& editor) : core(editor.core), m_editor(editor)
+    explicit WindowOnCore(LoggingEditor& editor) : core(editor.core), editorPort(editor.editorPort), m_editor(editor)
     {
         container.resize(400, 300);
         services.container = &container;
@@ -200,8 +202,10 @@ public:
     {
         return m_editor.write(block, parameter, part, value);
     }
+    int read(short block, short parameter, short part) const { return m_editor.read(block, parameter, part); }
 
     LoggingCore* core;
+    editor_test::RecordingPort& editorPort;
 
 private:
     LoggingEditor& m_editor;
@@ -210,6 +214,35 @@ public:
     ContainerServices services;
     QWidget container;
     Window* window = nullptr;
+};
+
+// The program's logging core, for the tests that need one in its initial state;
+// released before the QApplication goes.
+inline editor_test::ReusableEditorCore<LoggingEditor>& sharedLoggingCores()
+{
+    static editor_test::ReusableEditorCore<LoggingEditor> cores;
+    return cores;
+}
+
+class SharedLoggingCoreEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        sharedLoggingCores().release();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Registered after the QApplication's environment (SharedEditorCore.h includes it
+// first), so it is torn down before it.
+inline ::testing::Environment* const g_sharedLoggingCoreEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SharedLoggingCoreEnvironment);
+
+// WindowInContainer on the program's logging core, put back into its initial
+// state (or started afresh where a test changed its models) first.
+class SharedWindowInContainer : public WindowOnCore {
+public:
+    SharedWindowInContainer() : WindowOnCore((sharedLoggingCores().reset(), sharedLoggingCores().core())) {}
 };
 
 // Runs the event loop until the condition holds or five seconds have passed.
