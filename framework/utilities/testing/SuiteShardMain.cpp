@@ -22,27 +22,39 @@ bool readShardVariable(const char* name, int& value) {
     return true;
 }
 
-// Suites by size, largest first, each to the shard with the fewest tests so far:
-// the same split in every process of the program.
+// Suites by size, largest first, each to the shard with the fewest tests so far;
+// a suite larger than a shard's share goes test by test instead, so that one
+// large suite does not make one long process. The same split in every process.
 std::string suiteShardFilter(int count, int index) {
     const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
     std::vector<std::pair<int, std::string>> suites;
+    int total = 0;
     for (int i = 0; i < unit.total_test_suite_count(); ++i) {
         const testing::TestSuite* suite = unit.GetTestSuite(i);
         suites.emplace_back(suite->total_test_count(), suite->name());
+        total += suite->total_test_count();
+    }
+    const int share = (total + count - 1) / count;
+    std::vector<int> load(static_cast<std::size_t>(count), 0);
+    std::string filter;
+    auto assign = [&](int tests, const std::string& pattern) {
+        const auto least = std::min_element(load.begin(), load.end()) - load.begin();
+        load[static_cast<std::size_t>(least)] += tests;
+        if (least != index) return;
+        if (!filter.empty()) filter += ':';
+        filter += pattern;
+    };
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const testing::TestSuite* suite = unit.GetTestSuite(i);
+        if (suite->total_test_count() <= share) continue;
+        for (int t = 0; t < suite->total_test_count(); ++t)
+            assign(1, std::string(suite->name()) + '.' + suite->GetTestInfo(t)->name());
     }
     std::sort(suites.begin(), suites.end(),
               [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
-    std::vector<int> load(static_cast<std::size_t>(count), 0);
-    std::string filter;
-    for (const auto& [tests, name] : suites) {
-        const auto least = std::min_element(load.begin(), load.end()) - load.begin();
-        load[static_cast<std::size_t>(least)] += tests;
-        if (least != index) continue;
-        if (!filter.empty()) filter += ':';
-        filter += name + ".*";
-    }
-    // No suite for this shard: a positive pattern that matches no test name.
+    for (const auto& [tests, name] : suites)
+        if (tests <= share) assign(tests, name + ".*");
+    // No test for this shard: a positive pattern that matches no test name.
     return filter.empty() ? std::string("-*") : filter;
 }
 
