@@ -150,7 +150,13 @@ function(tollan_add_tests name dir)
   endif()
   tollan_require_targets(${name} ${ARGN})
   add_executable(${name} ${test_sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The main shards by whole suites (framework/utilities/testing/SuiteShardMain.cpp).
+  if(NOT TARGET tollan_test_main)
+    add_library(tollan_test_main STATIC ${CMAKE_SOURCE_DIR}/framework/utilities/testing/SuiteShardMain.cpp)
+    target_link_libraries(tollan_test_main PUBLIC GTest::gtest)
+    tollan_driver_sanitizers(tollan_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock tollan_test_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/${dir}/tests)
   # Every test file includes GoogleTest, and most the same Qt headers: they are
   # parsed once for all test programs, into one of two shared precompiled headers.
@@ -168,13 +174,14 @@ function(tollan_add_tests name dir)
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;EVTSRV_STOP_THREAD=1;EVTSRV_STOP_FIFO=1;EVTSRV_STOP_SOCKET=1")
   list(APPEND environment ${TOLLAN_TSAN_ENVIRONMENT})
-  # GoogleTest's own sharding: each program runs as a few processes, since one
-  # process per test would spend most of the run starting sanitized programs.
+  # Each program runs as a few processes, since one process per test would spend
+  # most of the run starting sanitized programs; each process takes whole suites,
+  # so that a suite's shared editor core starts once.
   math(EXPR last_shard "${TOLLAN_TEST_SHARDS} - 1")
   foreach(shard RANGE 0 ${last_shard})
     add_test(NAME ${name}.${shard} COMMAND ${name})
     set_tests_properties(${name}.${shard} PROPERTIES ENVIRONMENT
-      "${environment};GTEST_TOTAL_SHARDS=${TOLLAN_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      "${environment};TOLLAN_SHARD_COUNT=${TOLLAN_TEST_SHARDS};TOLLAN_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
 

@@ -224,8 +224,9 @@ TMemLeaf VornIMemAPI_tollan::leafFromAddress(short block, short parameter, short
 }
 
 bool VornIMemAPI_tollan::isOnline() const {
-    SINT32 result = 0;
-    return MAPI_getIndParam(216, 3, 0, false, &result) == 2;
+    // Asked once per changed value while a document loads.
+    ModelServiceApiLock lock(m_apiMutex.get());
+    return insideValueRemembered(216, 3, 0, m_onlineMemo) == 2;
 }
 
 bool VornIMemAPI_tollan::MAPI_trySetSyncReadyFlag() {

@@ -310,6 +310,11 @@ private:
     // Per part: a voice change asked for and not yet executed, and the wait for it.
     std::array<bool, 16> m_voiceChangeWaits{};
     std::array<QWaitCondition, 16> m_voiceChangeDone;
+    // Remembered raises of the edit flags (block 215: flags 1-3 of channel 0, the
+    // voice flag per part) and the remembered online state; under the API mutex.
+    std::array<TInsideMemo, 4> m_editFlagMemos{};
+    std::array<TInsideMemo, 16> m_partEditFlagMemos{};
+    mutable TInsideMemo m_onlineMemo{};
     bool m_typeChangeSignalling = true;
     bool m_arpeggioLink = true;
     // Proxy -> the (receiver, slot) pairs told before its effect type changes.

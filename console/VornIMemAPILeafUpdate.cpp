@@ -138,8 +138,8 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
             redirected = true;
         }
     }
-    if (!hasLeafAddress(pair)) return;
-    IMemAPI::TSingleBaseAddress const address = addressFromLeaf(pair);
+    IMemAPI::TSingleBaseAddress address{};
+    if (!findLeafAddress(pair, address)) return;
     short const block = address.block;
     short const n = address.parameter;
     short const p = address.channel;
@@ -237,7 +237,11 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
     // Edit flags.
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant) return;
-    auto raise = [&](short flag) { write(kLeafEditFlag, flag, 0, 1); };
+    // A whole document's changes raise the same flags again and again: a raise
+    // that found its flag up is skipped until an inside value changes.
+    auto raise = [&](short flag) {
+        setInsideValueRemembered(kLeafEditFlag, flag, 0, 1, m_editFlagMemos[static_cast<std::size_t>(flag)]);
+    };
     if (block == kLeafSystem && (n == 1 || n == 7 || (n >= 11 && n <= 23))) {
         raise(kLeafEditAll);
         raise(kLeafEditGlobal);
@@ -257,7 +261,9 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
         ((block >= 38 && block <= 41) || block == 46 || block == 51 || block == 52 ||
          (block == 53 && n != 2 && n != 3) || block == 54 || block == 56))
         part = 0;
-    if (leafValidPart(part) && !m_voiceChangeWaits[part]) write(kLeafEditFlag, kLeafEditVoice, static_cast<short>(part), 1);
+    if (leafValidPart(part) && !m_voiceChangeWaits[part])
+        setInsideValueRemembered(kLeafEditFlag, kLeafEditVoice, static_cast<short>(part), 1,
+                                 m_partEditFlagMemos[static_cast<std::size_t>(part)]);
 }
 
 void VornIMemAPI_tollan::initializeLeaves(void* node) {

@@ -78,7 +78,8 @@ struct EditorCoreState {
 
 // The document is the costly part (a whole save): the reset's own check leaves it
 // out and compares the model images instead.
-inline EditorCoreState editorCoreState(EditorCore& editor, bool withDocument = true)
+template <class Editor>
+EditorCoreState editorCoreState(Editor& editor, bool withDocument = true)
 {
     EditorCoreState state;
     VornIMemAPI_tollan* core = editor.core;
@@ -160,7 +161,8 @@ struct EditorCoreStart {
 // empty undo buffers, no MIDI recorded, the preferences of the start. The model
 // images are left to the caller: writing them back costs more under the
 // sanitizers than starting a core, and does not restore every voice image.
-inline void resetEditorCore(EditorCore& editor, const EditorCoreStart& initial)
+template <class Editor>
+void resetEditorCore(Editor& editor, const EditorCoreStart& initial)
 {
     VornIMemAPI_tollan* core = editor.core;
     // What the last test left queued runs against the old state, not the new one.
@@ -200,60 +202,82 @@ inline void resetEditorCore(EditorCore& editor, const EditorCoreStart& initial)
     editor.editorPort.clear();
 }
 
-class SharedEditorCoreEnvironment : public ::testing::Environment {
+// A core of type Editor (EditorCore, or a BasicEditorCore of a subclass of the
+// core) that a sequence of cases reuses: reset() puts it back into its initial
+// state by its own operations and checks the result against its start, or,
+// where that does not hold (a case changed the models), starts a fresh one.
+template <class Editor>
+class ReusableEditorCore {
 public:
-    // The program's core, started on first use.
-    static EditorCore& core()
+    // The core, started on first use.
+    Editor& core()
     {
-        if (!s_core)
+        if (!m_core)
             start();
-        return *s_core;
+        return *m_core;
     }
-    // Puts the core back into its initial state: by its own operations, or, where
-    // a test changed the models, by starting a fresh core. True when the
-    // operations sufficed.
-    static bool reset()
+    // True when the core's own operations sufficed.
+    bool reset()
     {
-        EditorCore& editor = core();
-        resetEditorCore(editor, *s_start);
+        Editor& editor = core();
+        resetEditorCore(editor, *m_start);
         EditorCoreState found = editorCoreState(editor, false);
-        found.document = s_start->state.document;
-        if (found == s_start->state && editorCoreImages(*editor.core) == s_start->images)
+        found.document = m_start->state.document;
+        if (found == m_start->state && editorCoreImages(*editor.core) == m_start->images)
             return true;
         start();
         return false;
     }
     // The state the core had right after it started.
-    static const EditorCoreState& initialState()
+    const EditorCoreState& initialState()
     {
         core();
-        return s_start->state;
+        return m_start->state;
     }
+    void release()
+    {
+        m_start.reset();
+        m_core.reset();
+    }
+
+private:
+    void start()
+    {
+        m_core.reset();
+        m_core = std::make_unique<Editor>();
+        // What the start posted runs now, before its state is taken.
+        QCoreApplication::processEvents();
+        m_core->channelPort.clear();
+        m_core->editorPort.clear();
+        auto start = std::make_unique<EditorCoreStart>();
+        start->state = editorCoreState(*m_core);
+        start->images = editorCoreImages(*m_core->core);
+        m_start = std::move(start);
+    }
+
+    std::unique_ptr<Editor> m_core;
+    std::unique_ptr<EditorCoreStart> m_start;
+};
+
+class SharedEditorCoreEnvironment : public ::testing::Environment {
+public:
+    // The program's core, started on first use.
+    static EditorCore& core() { return s_core.core(); }
+    // Puts the core back into its initial state: by its own operations, or, where
+    // a test changed the models, by starting a fresh core. True when the
+    // operations sufficed.
+    static bool reset() { return s_core.reset(); }
+    // The state the core had right after it started.
+    static const EditorCoreState& initialState() { return s_core.initialState(); }
     // Before the QApplication's environment, registered earlier, tears down.
     void TearDown() override
     {
-        s_start.reset();
-        s_core.reset();
+        s_core.release();
         QCoreApplication::processEvents();
     }
 
 private:
-    static void start()
-    {
-        s_core.reset();
-        s_core = std::make_unique<EditorCore>();
-        // What the start posted runs now, before its state is taken.
-        QCoreApplication::processEvents();
-        s_core->channelPort.clear();
-        s_core->editorPort.clear();
-        auto start = std::make_unique<EditorCoreStart>();
-        start->state = editorCoreState(*s_core);
-        start->images = editorCoreImages(*s_core->core);
-        s_start = std::move(start);
-    }
-
-    static inline std::unique_ptr<EditorCore> s_core;
-    static inline std::unique_ptr<EditorCoreStart> s_start;
+    static inline ReusableEditorCore<EditorCore> s_core;
 };
 
 // Registered after the QApplication's environment in every file (this header

@@ -63,6 +63,39 @@ TEST_F(VornLeafUpdate, AMultiEditRaisesAllAndMultiInMultiMode) {
     EXPECT_EQ(get(215, 2, 0), 0);
 }
 
+// Repeated edits skip the raise of a flag that is already up: a flag cleared
+// between edits (by a save, a compare, a new document) must still rise again,
+// for the multi's flags and for each part's voice flag.
+TEST_F(VornLeafUpdate, AFlagClearedBetweenEditsRisesAgainOnTheNextEdit) {
+    int const level = get(59, 10, 2);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(set(47, 12, 5, 0x20 + round), S_OK);
+        ASSERT_EQ(set(59, 10, 2, (level + 1 + round) % 128), S_OK);
+        EXPECT_EQ(get(215, 1, 0), 1);
+        EXPECT_EQ(get(215, 3, 0), 1);
+        EXPECT_EQ(get(215, 4, 2), 1);
+        // Edited again while up: still up, the other parts untouched.
+        ASSERT_EQ(set(47, 12, 5, 0x30 + round), S_OK);
+        EXPECT_EQ(get(215, 1, 0), 1);
+        EXPECT_EQ(get(215, 4, 3), 0);
+        clearEditFlags();
+        EXPECT_EQ(get(215, 1, 0), 0);
+        EXPECT_EQ(get(215, 4, 2), 0);
+    }
+}
+
+TEST_F(VornLeafUpdate, TheOnlineStateFollowsEveryWriteOfItsValue) {
+    for (int value : {0, 2, 1, 2, 0, 2}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(set(216, 3, 0, value), S_OK);
+        EXPECT_EQ(object->isOnline(), value == 2);
+        // Asked again without a change: the same answer.
+        EXPECT_EQ(object->isOnline(), value == 2);
+    }
+    ASSERT_EQ(set(216, 3, 0, 0), S_OK);
+}
+
 TEST_F(VornLeafUpdate, AVoiceChangeInProgressKeepsThePartsVoiceEditFlagDown) {
     // The instrument's handshake: triggers announced by a forced store.
     auto& part = object->vornAssistant()->cmaAssistant()->coreModel.additional()->voice.parts[6].param8;

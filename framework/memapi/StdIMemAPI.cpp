@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 #include <QMdiArea>
+#include <QMetaMethod>
 #include <QMutexLocker>
 #include <QObject>
 #include <QThread>
@@ -22,6 +23,14 @@ Q_LOGGING_CATEGORY(lcStdMemAPI, "tollan.memapi")
 const char* const kTriggerSignal = SIGNAL(trigger(const Q_UINT8*, int, Q_UINT32));
 const char* const kProcessSlot = SLOT(process(const Q_UINT8*, int, Q_UINT32));
 const char* const kBlinkSlot = SLOT(toggleBlinkOnOffState());
+
+// The process slot's signature, normalised once: a connection by text parses
+// the signature and looks up its argument types on every call, and a window
+// binds hundreds of proxies.
+const QByteArray& processSlotSignature() {
+    static const QByteArray signature = QMetaObject::normalizedSignature("process(const Q_UINT8*, int, Q_UINT32)");
+    return signature;
+}
 
 // Holds the API mutex for a scope when it exists: the mutex lives only
 // between initialize and terminate.
@@ -322,7 +331,14 @@ HRESULT StdIMemAPI::MAPI_registerObserver(TMemProxyBasic_tollan* proxy, unsigned
     }
     // Direct: the proxy's process runs on the notifying thread and marshals
     // itself to the user-interface thread, merging a burst into one reload.
-    if (!QObject::connect(keyObserver, kTriggerSignal, target, kProcessSlot, Qt::DirectConnection)) {
+    static const QMetaMethod trigger = QMetaMethod::fromSignal(&TObserverProxy::trigger);
+    const int slot = target->metaObject()->indexOfSlot(processSlotSignature().constData());
+    // Without the slot the connection by text fails the same way and says why.
+    const bool connected =
+        slot >= 0 ? bool(QObject::connect(keyObserver, trigger, target, target->metaObject()->method(slot),
+                                          Qt::DirectConnection))
+                  : bool(QObject::connect(keyObserver, kTriggerSignal, target, kProcessSlot, Qt::DirectConnection));
+    if (!connected) {
         qCWarning(lcStdMemAPI) << "MAPI_registerObserver: cannot connect the observer of key" << Qt::hex << key
                                << "to" << target->metaObject()->className() << "process()";
         return E_FAIL;

@@ -75,6 +75,7 @@ HRESULT ModelServiceIMemAPI_tollan::initialize() {
     m_committing = false;
     m_cachedAddress = IMemAPI::TSingleBaseAddress{-1, -1, -1};
     m_cachedLeaf = TMemLeaf{nullptr, 0xFFFFFFFFu};
+    ++m_insideGeneration;
     m_assistant.reset();
     return StdIMemAPI::initialize();
 }
@@ -143,6 +144,49 @@ bool ModelServiceIMemAPI_tollan::hasLeafAddress(TMemLeaf leaf) const {
     return node != m_leafAddresses.constEnd() && node->contains(leaf.index);
 }
 
+bool ModelServiceIMemAPI_tollan::findLeafAddress(TMemLeaf leaf, IMemAPI::TSingleBaseAddress& address) const {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    const auto node = m_leafAddresses.constFind(leaf.node);
+    if (node == m_leafAddresses.constEnd())
+        return false;
+    const auto found = node->constFind(leaf.index);
+    if (found == node->constEnd())
+        return false;
+    // The same answer as addressFromLeaf, cache included.
+    if (!(m_cachedLeaf == leaf)) {
+        m_cachedLeaf = leaf;
+        m_cachedAddress = *found;
+    }
+    address = m_cachedAddress;
+    return true;
+}
+
+void ModelServiceIMemAPI_tollan::setInsideValueRemembered(short block, short parameter, short channel, int value,
+                                                          TInsideMemo& memo) {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    if (memo.generation == m_insideGeneration)
+        return;
+    const UINT64 before = m_insideGeneration;
+    MAPI_setIndParam(block, parameter, channel, value, 0xFFFFFFFFu, IMemAPI::EPostAction_Default);
+    // A leaf's value changes without a new generation: only inside addresses are remembered.
+    if (m_insideGeneration == before && leafFromAddress(block, parameter, channel).isNull())
+        memo.generation = before;
+}
+
+SINT32 ModelServiceIMemAPI_tollan::insideValueRemembered(short block, short parameter, short channel,
+                                                         TInsideMemo& memo) const {
+    ModelServiceApiLock lock(m_apiMutex.get());
+    if (memo.generation == m_insideGeneration)
+        return memo.value;
+    SINT32 result = 0;
+    const SINT32 value = MAPI_getIndParam(block, parameter, channel, false, &result);
+    if (leafFromAddress(block, parameter, channel).isNull()) {
+        memo.generation = m_insideGeneration;
+        memo.value = value;
+    }
+    return value;
+}
+
 // ---- Values ------------------------------------------------------------------------------
 
 HRESULT ModelServiceIMemAPI_tollan::MAPI_setIndParam(short block, short parameter, short channel, int value,
@@ -169,6 +213,7 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_setIndParam(short block, short paramete
         if (clipped == *current)
             return S_OK;
         m_insideCurrent[block][parameter][channel] = clipped;
+        ++m_insideGeneration;
         updateInside(block, parameter, channel);
         return S_OK;
     }

@@ -111,6 +111,22 @@ public:
     virtual IMemAPI::TSingleBaseAddress addressFromLeaf(TMemLeaf leaf) const;
     // True when the leaf was registered under some address.
     bool hasLeafAddress(TMemLeaf leaf) const;
+    // hasLeafAddress and addressFromLeaf in one look-up: false (address
+    // untouched) for a leaf that was never registered.
+    bool findLeafAddress(TMemLeaf leaf, IMemAPI::TSingleBaseAddress& address) const;
+
+    // ---- Remembered inside values ---------------------------------------------
+    // A write or read of one inside address that many changes repeat (the edit
+    // flags, the online state). The memo holds the generation of the inside
+    // values at which the write changed nothing, or at which the value was read:
+    // until any inside value or leaf registration changes, the same write would
+    // again change nothing and the read gives the same value, so both are skipped.
+    struct TInsideMemo {
+        UINT64 generation = 0;
+        SINT32 value = 0;
+    };
+    void setInsideValueRemembered(short block, short parameter, short channel, int value, TInsideMemo& memo);
+    SINT32 insideValueRemembered(short block, short parameter, short channel, TInsideMemo& memo) const;
 
     // ---- Notification ---------------------------------------------------------
     // One alert now (user-interface thread, not suspended) or marshalled there.
@@ -227,6 +243,9 @@ protected:
     Table3<SINT32> m_insideMaximum;
     Table3<SINT32> m_insideDefault;
     Table3<SINT32> m_insideCurrent;
+    // Counts the changes of the inside values and leaf registrations (starts at
+    // 1, so a fresh memo never matches); under the API lock.
+    UINT64 m_insideGeneration = 1;
     Table2<TInsideValNameFunc> m_insideTextFunctions;
     mutable IMemAPI::TSingleBaseAddress m_cachedAddress{-1, -1, -1};
     mutable TMemLeaf m_cachedLeaf{nullptr, 0xFFFFFFFFu};

@@ -39,10 +39,9 @@ void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
     const bool typedCompanion = qobject_cast<ModelServiceQObject_tollan*>(m_companion.data()) != nullptr;
     if (m_updatesEnabled.load() && pendingListEmpty() &&
         (!typedCompanion || NS_Utilities_tollan::mainThreadRunning())) {
-        if (hasLeafAddress(leaf)) {
-            const IMemAPI::TSingleBaseAddress address = addressFromLeaf(leaf);
+        IMemAPI::TSingleBaseAddress address{};
+        if (findLeafAddress(leaf, address))
             update(address.block, address.parameter, address.channel);
-        }
         return;
     }
     // One alert per leaf, where its latest change puts it: the leaf's earlier
@@ -109,10 +108,9 @@ void ModelServiceIMemAPI_tollan::updateCommit() {
             const auto leaves = latest.constFind(record.node);
             if (leaves == latest.constEnd() || leaves->value(record.word) != record.serial)
                 continue; // a later record of the leaf alerts it
-            const auto addresses = m_leafAddresses.constFind(record.node);
-            if (addresses == m_leafAddresses.constEnd() || !addresses->contains(record.word))
+            IMemAPI::TSingleBaseAddress address{};
+            if (!findLeafAddress(TMemLeaf{record.node, record.word}, address))
                 continue;
-            const IMemAPI::TSingleBaseAddress address = addressFromLeaf(TMemLeaf{record.node, record.word});
             update(address.block, address.parameter, address.channel);
         } else {
             short block = 0;

@@ -50,6 +50,7 @@ void ModelServiceIMemAPI_tollan::addAssistantLeaf(SINT16 block, SINT16 parameter
 void ModelServiceIMemAPI_tollan::registerLeaf(SINT16 block, SINT16 parameter, SINT16 channel, void* node,
                                               UINT32 index) {
     registeredLeafTable(block)[parameter][channel] = TMemLeaf{node, index};
+    ++m_insideGeneration;
     QHash<UINT32, IMemAPI::TSingleBaseAddress>& addresses = registeredLeafAddresses(node);
     // The first address of a leaf stays the one its notifications name.
     const qsizetype known = addresses.size();
@@ -91,6 +92,7 @@ void ModelServiceIMemAPI_tollan::addInsideValMap(const QString& blockName, const
     m_insideMaximum[block][parameter][channel] = maximum;
     m_insideDefault[block][parameter][channel] = defaultValue;
     m_insideCurrent[block][parameter][channel] = defaultValue;
+    ++m_insideGeneration;
 }
 
 void ModelServiceIMemAPI_tollan::addNamedAddressMap(const QString& blockName, const QString& parameterName,

@@ -20,7 +20,7 @@
 namespace {
 
 using Access = MainEditorWindowTestAccess;
-using compare_test::WindowInContainer;
+using WindowInContainer = compare_test::SharedWindowInContainer;
 using Strings = std::vector<std::string>;
 
 constexpr short kEditFlagBlock = 215;
@@ -76,11 +76,11 @@ const CompareRow kCompareRows[] = {
      {Step::EditVoice, Step::EditMulti, Step::Voice, Step::Multi}, false, false, 2, "", {}},
 };
 
-TEST(CompareTest, SequencesOfCompareCommands)
+// One row on a new window over the program's logging core.
+void runCompareRow(const CompareRow& row)
 {
-    for (const CompareRow& row : kCompareRows) {
-        SCOPED_TRACE(row.name);
-        WindowInContainer host;
+    {
+        compare_test::SharedWindowInContainer host;
         auto& window = *host.window;
         Access::currentPart(window) = 3;
         Access::voiceMode(window) = row.voiceMode;
@@ -128,6 +128,18 @@ TEST(CompareTest, SequencesOfCompareCommands)
         // Offline: every toggle's wait overlay went down again.
         EXPECT_FALSE(Access::waitShown(window));
         EXPECT_FALSE(host.core->isStopSend());
+        // A compare left on goes off through the window, as a user would end it.
+        window.cancelCompare();
+    }
+}
+
+TEST(CompareTest, SequencesOfCompareCommands)
+{
+    // Each row gets a new window on the program's core, put back into its initial
+    // state (or started afresh) first.
+    for (const CompareRow& row : kCompareRows) {
+        SCOPED_TRACE(row.name);
+        runCompareRow(row);
     }
 }
 

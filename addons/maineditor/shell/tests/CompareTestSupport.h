@@ -6,6 +6,9 @@
 
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
+#include "console/tests/SharedEditorCore.h"
+
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -169,6 +172,77 @@ public:
     ContainerServices services;
     QWidget container;
     Window* window = nullptr;
+};
+
+using LoggingEditor = maineditor_test::BasicEditorCore<LoggingCore>;
+
+// The container with the main window attached to a core that outlives it, so
+// that a table of cases can reuse one core (see editor_test::ReusableEditorCore).
+class WindowOnCore {
+public:
+    using Window = MainEditorIEditorExtensions_tollan;
+
+    explicit WindowOnCore(LoggingEditor& editor) : core(editor.core), editorPort(editor.editorPort), m_editor(editor)
+    {
+        container.resize(400, 300);
+        services.container = &container;
+        window = new Window(false, nullptr, &services, &container, "ignored", Qt::WindowFlags());
+        window->attachMemAPI(core);
+        core->clearCalls();
+    }
+    ~WindowOnCore()
+    {
+        core->MAPI_abortBulk();
+        delete window;
+    }
+    WindowOnCore(const WindowOnCore&) = delete;
+    WindowOnCore& operator=(const WindowOnCore&) = delete;
+
+    HRESULT write(short block, short parameter, short part, int value)
+    {
+        return m_editor.write(block, parameter, part, value);
+    }
+    int read(short block, short parameter, short part) const { return m_editor.read(block, parameter, part); }
+
+    LoggingCore* core;
+    editor_test::RecordingPort& editorPort;
+
+private:
+    LoggingEditor& m_editor;
+
+public:
+    ContainerServices services;
+    QWidget container;
+    Window* window = nullptr;
+};
+
+// The program's logging core, for the tests that need one in its initial state;
+// released before the QApplication goes.
+inline editor_test::ReusableEditorCore<LoggingEditor>& sharedLoggingCores()
+{
+    static editor_test::ReusableEditorCore<LoggingEditor> cores;
+    return cores;
+}
+
+class SharedLoggingCoreEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        sharedLoggingCores().release();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Registered after the QApplication's environment (SharedEditorCore.h includes it
+// first), so it is torn down before it.
+inline ::testing::Environment* const g_sharedLoggingCoreEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SharedLoggingCoreEnvironment);
+
+// WindowInContainer on the program's logging core, put back into its initial
+// state (or started afresh where a test changed its models) first.
+class SharedWindowInContainer : public WindowOnCore {
+public:
+    SharedWindowInContainer() : WindowOnCore((sharedLoggingCores().reset(), sharedLoggingCores().core())) {}
 };
 
 // Runs the event loop until the condition holds or five seconds have passed.

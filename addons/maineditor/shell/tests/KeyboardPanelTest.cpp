@@ -9,6 +9,7 @@
 #include "addons/maineditor/shell/SharedPageConstants.h"
 #include "console/VornIMemAPI.h"
 #include "console/tests/ScriptedPrefs.h"
+#include "console/tests/SharedEditorCore.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/tests/ContrastRatio.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
@@ -71,14 +72,41 @@ public:
     std::vector<bool> lastFlags;
 };
 
+// The core with the channel port as the shell gives it: channel messages pass.
+struct KeyboardPanelEditor : maineditor_test::BasicEditorCore<KeyboardPanelCore> {
+    KeyboardPanelEditor() { channelPort.setChannelMessagesEnabled(true); }
+};
+
+// One core for the program, put back into its initial state before each test (or
+// started afresh where a test changed its models).
+editor_test::ReusableEditorCore<KeyboardPanelEditor>& keyboardPanelCores() {
+    static editor_test::ReusableEditorCore<KeyboardPanelEditor> cores;
+    return cores;
+}
+
+class KeyboardPanelCoreEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override {
+        keyboardPanelCores().release();
+        QCoreApplication::processEvents();
+    }
+};
+
+::testing::Environment* const g_keyboardPanelCoreEnvironment =
+    ::testing::AddGlobalTestEnvironment(new KeyboardPanelCoreEnvironment);
+
 class KeyboardPanel : public ::testing::Test {
 protected:
+    KeyboardPanel()
+        : editor((keyboardPanelCores().reset(), keyboardPanelCores().core())), port(editor.channelPort),
+          prefs(editor.prefs) {}
+
     void SetUp() override {
-        // The channel port as the shell gives it: channel messages pass.
-        port.setChannelMessagesEnabled(true);
-        core = new KeyboardPanelCore;
-        if (core->companion()) core->companion()->stopThreads();
-        ASSERT_EQ(core->MAPI_associate(&port, &prefs, 0, nullptr), S_OK);
+        core = editor.core;
+        core->drumInits = 0;
+        core->lastPart = -1;
+        core->lastWave = false;
+        core->lastFlags.clear();
         window = std::make_unique<MainEditorIEditorExtensions_tollan>(false, nullptr, &services, nullptr,
                                                                       nullptr, Qt::WindowFlags());
         panel = std::make_unique<Keyboard>(nullptr, window.get());
@@ -88,7 +116,6 @@ protected:
     void TearDown() override {
         panel.reset();
         window.reset();
-        core->Release();
     }
 
     void set(short block, short parameter, short part, int value) {
@@ -99,9 +126,10 @@ protected:
             << block << "/" << parameter << "/" << part;
     }
 
+    KeyboardPanelEditor& editor;
     KeyboardPanelCore* core = nullptr;
-    maineditor_test::RecordingPort port;
-    CScriptedPrefs prefs;
+    maineditor_test::RecordingPort& port;
+    CScriptedPrefs& prefs;
     maineditor_test::FakeServices services;
     std::unique_ptr<MainEditorIEditorExtensions_tollan> window;
     std::unique_ptr<Keyboard> panel;

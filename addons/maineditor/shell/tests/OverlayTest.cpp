@@ -23,7 +23,7 @@ namespace {
 
 using Access = MainEditorWindowTestAccess;
 using Window = MainEditorIEditorExtensions_tollan;
-using compare_test::WindowInContainer;
+using WindowInContainer = compare_test::SharedWindowInContainer;
 using Strings = std::vector<std::string>;
 
 constexpr short kEditorStateBlock = 216;
@@ -132,8 +132,10 @@ TEST(OverlayTest, LockAndJobTogetherKeepTheMenuBarDisabledUntilBothAreDown)
     auto& window = *host.window;
     int disabled = 0;
     int enabled = 0;
-    QObject::connect(host.core->companion(), &VornQObject_tollan::disableMenuBar, [&] { ++disabled; });
-    QObject::connect(host.core->companion(), &VornQObject_tollan::enableMenuBar, [&] { ++enabled; });
+    // The core outlives the test: the counters' connections go with it.
+    QObject counting;
+    QObject::connect(host.core->companion(), &VornQObject_tollan::disableMenuBar, &counting, [&] { ++disabled; });
+    QObject::connect(host.core->companion(), &VornQObject_tollan::enableMenuBar, &counting, [&] { ++enabled; });
 
     window.selfLock(true);
     window.selfJob(true);

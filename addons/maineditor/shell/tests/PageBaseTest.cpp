@@ -6,6 +6,7 @@
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
+#include "console/tests/SharedEditorCore.h"
 #include "framework/appserver/tests/AppServerTestSupport.h"
 #include "framework/memapi/MemProxy.h"
 #include "framework/memapi/SimpleNotifier.h"
@@ -82,20 +83,15 @@ public:
 
 using CountingPage = PageBaseCounting<CEditor>;
 
-class PageBase : public ::testing::Test {
+// The program's shared core, in its initial state at each test's start.
+class PageBase : public editor_test::SharedEditorCoreTest {
 protected:
     void SetUp() override
     {
-        core = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
-        if (core->companion())
-            core->companion()->stopThreads();
+        core = editor.core;
         window.reset(NS_MainEditor_tollan::createMainEditorWindow(nullptr, nullptr));
     }
-    void TearDown() override
-    {
-        window.reset();
-        core->Release();
-    }
+    void TearDown() override { window.reset(); }
 
     // Shows the page and waits for its first paint, then starts counting afresh.
     void showAndSettle(QWidget& page, PageBasePaintCounter& counter)
