@@ -145,6 +145,9 @@ MainEditorIEditorExtensions_tollan::MainEditorIEditorExtensions_tollan(bool lock
     m_editArea->setAutoFillBackground(true);
     m_treeAndInfo = new TreeAndInfo(m_editArea, this);
     m_treeAndInfo->move(0, 0);
+    // The trees' first selection is no choice of the user's: nothing is the
+    // copy target yet.
+    m_copyContext = 5;
 
     m_keyboardPanel = new Keyboard(this, this);
     m_keyboardPanel->move(0, 546);

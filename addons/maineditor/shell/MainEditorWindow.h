@@ -112,6 +112,14 @@ public:
     // Keyboard focus to the checked select button of the visible mixer view.
     void focusSelect();
     bool treePagesEnabled() const { return true; }
+    // Raised by a tree around its re-selection after a mode or voice change,
+    // so that edit leaves an open library pop-up alone.
+    void setTreeReselecting(bool on) { m_keepPopupOnSelect = on; }
+    bool treeReselecting() const { return m_keepPopupOnSelect; }
+    // What Copy and Paste act on (see areaAt); a tree sets 2 when an entry is chosen.
+    void setCopyPasteTarget(int target) { m_copyContext = target; }
+    int copyPasteTarget() const { return m_copyContext; }
+    bool isVoiceMode() const { return m_voiceMode; }
     bool editorPagesEnabled() const { return true; }
 
     // Labels "category:type" of every effect type of the popup's effect block.

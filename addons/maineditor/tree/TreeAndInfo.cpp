@@ -1,23 +1,13 @@
 #include "addons/maineditor/tree/TreeAndInfo.h"
 
-#include "addons/maineditor/element/ElementAll.h"
-#include "addons/maineditor/element/ElementAmplitudeLevelPanAEG.h"
-#include "addons/maineditor/element/ElementAmplitudeScale.h"
-#include "addons/maineditor/element/ElementFilterScale.h"
-#include "addons/maineditor/element/ElementFilterTypeFEG.h"
-#include "addons/maineditor/element/ElementLFOEQ.h"
-#include "addons/maineditor/element/ElementOscillatorPitch.h"
+#include "addons/maineditor/tree/TreePart.h"
+
 #include "addons/maineditor/effectmulti/ADvNetEffect.h"
 #include "addons/maineditor/effectmulti/MultiCommonEffect.h"
 #include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
 #include "addons/maineditor/effectmulti/MultiCommonMicroTuning.h"
 #include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
-#include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
-#include "addons/maineditor/partcommon/PartCommonControlSet.h"
-#include "addons/maineditor/partcommon/PartCommonEffect.h"
-#include "addons/maineditor/partcommon/PartCommonGeneral.h"
-#include "addons/maineditor/partcommon/PartCommonLFO.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
@@ -29,6 +19,8 @@
 #include <QListWidget>
 
 #include <algorithm>
+
+#include <array>
 
 namespace {
 
@@ -50,9 +42,8 @@ SINT32 treeAndInfoWord(const UINT8* at)
 constexpr int kTreeAndInfoMultiCommonTree = 0;
 constexpr int kTreeAndInfoPartTree = 1;
 constexpr int kTreeAndInfoAudioInputTree = 2;
-// The part's voice type: 0 a normal voice, otherwise a drum voice.
-constexpr short kTreeAndInfoVoiceTypeBlock = 58;
-constexpr short kTreeAndInfoVoiceTypeParam = 2;
+// The part tree's words in the record.
+constexpr int kTreeAndInfoPartWords = 5;
 const QRect kTreeAndInfoPageListRect(4, 120, 195, 240);
 const QRect kTreeAndInfoInfoRect(21, 453, 173, 77);
 
@@ -157,8 +148,10 @@ const QString& treeAndInfoMultiNamePage()
 TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : QFrame(parent), m_owner(owner), m_info(new CLabelDisplay_tollan(this, "info")),
       m_slideScreenButton(new COnOffButton_tollan(this, "slideScreenButton")),
-      m_pageList(new QListWidget(this))
+      m_pageList(new QListWidget(this)), m_partTree(new TreePart(this, owner))
 {
+    m_partTree->move(0, 31);
+    m_partTree->selected(false);
     m_pageList->setObjectName(QStringLiteral("pageList"));
     m_pageList->setGeometry(kTreeAndInfoPageListRect);
     m_pageList->setFocusPolicy(Qt::NoFocus);
@@ -184,19 +177,7 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
 
 TreeAndInfo::~TreeAndInfo()
 {
-    delete m_generalPage.data();
-    delete m_arpeggioPage.data();
-    delete m_controlSetPage.data();
-    delete m_oscillatorPage.data();
-    delete m_filterPage.data();
-    delete m_amplitudePage.data();
-    delete m_filterScalePage.data();
-    delete m_amplitudeScalePage.data();
-    delete m_elementAllPage.data();
-    delete m_lfoPage.data();
-    delete m_elementLfoPage.data();
     delete m_multiEffectPage.data();
-    delete m_partEffectPage.data();
     delete m_audioInputEffectPage.data();
     for (CEditor* page : multiCommonPages())
         delete page;
@@ -205,22 +186,12 @@ TreeAndInfo::~TreeAndInfo()
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
 {
     m_memAPI = memory;
+    m_partTree->setMemAPI(memory);
 }
 
 void TreeAndInfo::refreshPages()
 {
-    for (CEditor* page : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data(), m_lfoPage.data(),
-                          m_elementLfoPage.data()})
-        if (page)
-            page->refresh();
-    if (m_oscillatorPage)
-        m_oscillatorPage->refresh();
-    if (m_filterPage)
-        m_filterPage->refresh();
-    for (CEditor* page : {m_amplitudePage.data(), m_filterScalePage.data(), m_amplitudeScalePage.data(),
-                          m_elementAllPage.data(), m_lfoPage.data(), m_elementLfoPage.data()})
-        if (page)
-            page->refresh();
+    m_partTree->refreshPages();
     if (m_multiEffectPage)
         m_multiEffectPage->refresh();
     for (CEditor* page : multiCommonPages())
@@ -235,33 +206,31 @@ QStringList TreeAndInfo::pageNames() const
                 treeAndInfoLfoPage(),            treeAndInfoOscillatorPage(),     treeAndInfoFilterPage(),
                 treeAndInfoAmplitudePage(),      treeAndInfoFilterScalePage(),    treeAndInfoAmplitudeScalePage(),
                 treeAndInfoElementLfoPage(),     treeAndInfoElementAllPage(),     treeAndInfoMultiEffectPage()};
-    if (m_shownTree == kTreeAndInfoAudioInputTree)
-        return {treeAndInfoMultiEffectPage()};
     if (m_shownTree == kTreeAndInfoMultiCommonTree)
         return {treeAndInfoMultiEffectPage(), treeAndInfoMasterPage(), treeAndInfoControllerPage(),
                 treeAndInfoMicroTuningPage(), treeAndInfoMultiNamePage()};
+    if (m_shownTree == kTreeAndInfoAudioInputTree)
+        return {treeAndInfoMultiEffectPage()};
     return {};
 }
 
 void TreeAndInfo::fillPageList()
 {
+    // The part tree shows its own entries.
     m_pageList->clear();
-    m_pageList->addItems(pageNames());
-}
-
-bool TreeAndInfo::partIsDrumVoice() const
-{
-    return m_memAPI &&
-           m_memAPI->MAPI_getIndParam(kTreeAndInfoVoiceTypeBlock, kTreeAndInfoVoiceTypeParam, short(m_part), false,
-                                      nullptr) != 0;
+    m_pageList->setVisible(m_shownTree != kTreeAndInfoPartTree);
+    if (m_shownTree != kTreeAndInfoPartTree)
+        m_pageList->addItems(pageNames());
 }
 
 bool TreeAndInfo::choosePage(const QString& name)
 {
     if (!pageNames().contains(name) || !m_owner)
         return false;
+    if (m_shownTree == kTreeAndInfoPartTree)
+        return choosePartTreePage(name);
     if (name == treeAndInfoMultiEffectPage())
-        return m_shownTree == kTreeAndInfoMultiCommonTree ? chooseMultiEffectPage() : chooseEffectPage();
+        return m_shownTree == kTreeAndInfoMultiCommonTree ? chooseMultiEffectPage() : chooseAudioInputEffectPage();
     if (name == treeAndInfoMasterPage())
         return chooseMultiCommonPage<MultiCommonMasterFXEQ>(m_masterPage);
     if (name == treeAndInfoControllerPage())
@@ -270,45 +239,73 @@ bool TreeAndInfo::choosePage(const QString& name)
         return chooseMultiCommonPage<MultiCommonMicroTuning>(m_microTuningPage);
     if (name == treeAndInfoMultiNamePage())
         return chooseMultiCommonPage<MultiCommonMultiName>(m_multiNamePage);
-    if (name == treeAndInfoOscillatorPage())
-        return chooseElementPage<ElementOscillatorPitch>(m_oscillatorPage);
-    if (name == treeAndInfoFilterPage())
-        return chooseElementPage<ElementFilterTypeFEG>(m_filterPage);
-    if (name == treeAndInfoAmplitudePage())
-        return chooseElementPage<ElementAmplitudeLevelPanAEG>(m_amplitudePage);
-    if (name == treeAndInfoFilterScalePage())
-        return chooseElementPage<ElementFilterScale>(m_filterScalePage);
-    if (name == treeAndInfoAmplitudeScalePage())
-        return chooseElementPage<ElementAmplitudeScale>(m_amplitudeScalePage);
-    if (name == treeAndInfoElementAllPage())
-        return choosePartPage<ElementAll>(m_elementAllPage);
-    if (name == treeAndInfoArpeggioPage())
-        return choosePartPage<PartCommonArpeggiator>(m_arpeggioPage);
-    if (name == treeAndInfoControlSetPage())
-        return choosePartPage<PartCommonControlSet>(m_controlSetPage);
-    if (name == treeAndInfoLfoPage())
-        return choosePartPage<PartCommonLFO>(m_lfoPage);
-    if (name == treeAndInfoElementLfoPage())
-        return chooseElementPage<ElementLFOEQ>(m_elementLfoPage);
-    return choosePartPage<PartCommonGeneral>(m_generalPage);
+    return false;
 }
 
-template <typename Page> bool TreeAndInfo::choosePartPage(QPointer<CEditor>& slot)
+bool TreeAndInfo::choosePartTreePage(const QString& name)
 {
-    auto* page = qobject_cast<Page*>(slot.data());
-    if (!page) {
-        page = new Page(m_owner);
-        slot = page;
-        NS_Utilities_tollan::adjustFont(page);
-        page->setMemAPI(m_memAPI);
-        page->setPart(m_part);
-    } else if (page->part() != m_part) {
-        page->setPart(m_part);
+    TreePart& tree = *m_partTree;
+    const auto common = [&tree](CRadioButton_tollan* entry) {
+        entry->setChecked(true);
+        tree.partCommonEditorClicked(true);
+        return true;
+    };
+    const auto group = [&tree](CRadioButton_tollan* entry) {
+        entry->setChecked(true);
+        tree.partElementEditorClicked(true);
+        return true;
+    };
+    if (name == treeAndInfoGeneralPage())
+        return common(tree.selectPartCommonGeneral);
+    if (name == treeAndInfoArpeggioPage())
+        return common(tree.selectPartCommonArpeggiator);
+    if (name == treeAndInfoControlSetPage())
+        return common(tree.selectPartCommonControlSet);
+    if (name == treeAndInfoLfoPage())
+        return common(tree.selectPartCommonLFO);
+    if (name == treeAndInfoMultiEffectPage())
+        return common(tree.selectPartCommonEffect);
+    if (name == treeAndInfoOscillatorPage())
+        return group(tree.selectElementOscillatorPitch);
+    if (name == treeAndInfoElementLfoPage())
+        return group(tree.selectElementLFOEQ);
+    if (name == treeAndInfoFilterPage() || name == treeAndInfoFilterScalePage()) {
+        (name == treeAndInfoFilterPage() ? tree.selectElementFilterTypeFEG : tree.selectElementFilterScale)
+            ->setChecked(true);
+        tree.partElementFilterClicked(true);
+        return true;
     }
-    page->setVoiceTypeFlag(partIsDrumVoice());
-    m_owner->edit(page);
-    return true;
+    if (name == treeAndInfoAmplitudePage() || name == treeAndInfoAmplitudeScalePage()) {
+        (name == treeAndInfoAmplitudePage() ? tree.selectElementAmplitudeLevelPanAEG : tree.selectElementAmplitudeScale)
+            ->setChecked(true);
+        tree.partElementAmplitudeClicked(true);
+        return true;
+    }
+    if (name == treeAndInfoElementAllPage()) {
+        tree.partElementAllClicked(true);
+        return true;
+    }
+    return false;
 }
+
+int TreeAndInfo::element() const
+{
+    return m_partTree->element();
+}
+
+void TreeAndInfo::setElement(int element)
+{
+    const std::array<CRadioButton_tollan*, 8> tabs = {
+        m_partTree->selectElement1, m_partTree->selectElement2, m_partTree->selectElement3,
+        m_partTree->selectElement4, m_partTree->selectElement5, m_partTree->selectElement6,
+        m_partTree->selectElement7, m_partTree->selectElement8};
+    if (element < 0 || element >= int(tabs.size()))
+        return;
+    tabs[std::size_t(element)]->setChecked(true);
+    if (m_partTree->level() == 1)
+        m_partTree->partElementSelected(true);
+}
+
 
 bool TreeAndInfo::chooseMultiEffectPage()
 {
@@ -322,6 +319,26 @@ bool TreeAndInfo::chooseMultiEffectPage()
             page->showCover(true);
         // The chorus until the page has been used.
         page->effectSelect(MultiCommonEffect::Chorus);
+    }
+    m_owner->edit(page);
+    return true;
+}
+
+bool TreeAndInfo::chooseAudioInputEffectPage()
+{
+    // The audio input tree's first entry is its part 0.
+    const int part = std::max(0, m_audioInputEntry - 1);
+    auto* page = qobject_cast<EffectSuperClass*>(m_audioInputEffectPage.data());
+    if (!page) {
+        page = new ADvNetEffect(m_owner);
+        m_audioInputEffectPage = page;
+        NS_Utilities_tollan::adjustFont(page);
+        page->setMemAPI(m_memAPI);
+        page->setPart(part);
+        if (m_compareMode)
+            page->showCover(true);
+    } else if (page->part() != part) {
+        page->setPart(part);
     }
     m_owner->edit(page);
     return true;
@@ -343,31 +360,6 @@ template <typename Page> bool TreeAndInfo::chooseMultiCommonPage(QPointer<CEdito
     return true;
 }
 
-bool TreeAndInfo::chooseEffectPage()
-{
-    // The audio input tree's first entry is its part 0.
-    const bool audioInput = m_shownTree == kTreeAndInfoAudioInputTree;
-    const int part = audioInput ? std::max(0, m_audioInputEntry - 1) : m_part;
-    QPointer<CEditor>& slot = audioInput ? m_audioInputEffectPage : m_partEffectPage;
-    auto* page = qobject_cast<EffectSuperClass*>(slot.data());
-    if (!page) {
-        page = audioInput ? static_cast<EffectSuperClass*>(new ADvNetEffect(m_owner))
-                          : static_cast<EffectSuperClass*>(new PartCommonEffect(m_owner));
-        slot = page;
-        NS_Utilities_tollan::adjustFont(page);
-        page->setMemAPI(m_memAPI);
-        page->setPart(part);
-        if (m_compareMode)
-            page->showCover(true);
-    } else if (page->part() != part) {
-        page->setPart(part);
-    }
-    if (!audioInput)
-        page->setVoiceTypeFlag(partIsDrumVoice());
-    m_owner->edit(page);
-    return true;
-}
-
 QList<CEditor*> TreeAndInfo::multiCommonPages() const
 {
     QList<CEditor*> made;
@@ -377,45 +369,27 @@ QList<CEditor*> TreeAndInfo::multiCommonPages() const
     return made;
 }
 
-template <typename Page> bool TreeAndInfo::chooseElementPage(QPointer<CEditor>& slot)
-{
-    auto* page = qobject_cast<Page*>(slot.data());
-    if (!page) {
-        page = new Page(m_owner);
-        slot = page;
-        NS_Utilities_tollan::adjustFont(page);
-        page->setMemAPI(m_memAPI);
-        page->setPartElement(m_part, m_element);
-    } else if (page->part() != m_part || page->element() != m_element) {
-        page->setPartElement(m_part, m_element);
-    }
-    page->setVoiceTypeFlag(partIsDrumVoice());
-    m_owner->edit(page);
-    return true;
-}
-
-void TreeAndInfo::setElement(int element)
-{
-    m_element = element;
-    // Made element pages follow the element, as the tree's pages will.
-    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data(), m_amplitudePage.data(),
-                          m_filterScalePage.data(), m_amplitudeScalePage.data(), m_elementLfoPage.data()})
-        if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->element() != element)
-            page->setPartElement(m_part, element);
-}
-
 void TreeAndInfo::saveViewState(UINT8* record) const
 {
+    // Words 5-11 are the part tree's own; the others wait for their trees.
+    std::array<SINT32, kViewStateWords - 1> words = m_treeWords;
+    m_partTree->saveViewState(&words[kTreeAndInfoPartWords - 1]);
     treeAndInfoPutWord(record, m_shownTree);
     for (int i = 1; i < kViewStateWords; ++i)
-        treeAndInfoPutWord(record + 4 * i, m_treeWords[std::size_t(i - 1)]);
+        treeAndInfoPutWord(record + 4 * i, words[std::size_t(i - 1)]);
 }
 
 void TreeAndInfo::restoreViewState(const UINT8* record)
 {
     for (int i = 1; i < kViewStateWords; ++i)
         m_treeWords[std::size_t(i - 1)] = treeAndInfoWord(record + 4 * i);
+    m_partTree->restoreViewState(&m_treeWords[kTreeAndInfoPartWords - 1]);
     m_shownTree = treeAndInfoWord(record);
+    // Another value leaves the trees as they are.
+    if (m_shownTree == kTreeAndInfoPartTree)
+        m_partTree->selected(true);
+    else if (m_shownTree == kTreeAndInfoMultiCommonTree || m_shownTree == kTreeAndInfoAudioInputTree)
+        m_partTree->selected(false);
     fillPageList();
 }
 
@@ -435,8 +409,19 @@ void TreeAndInfo::pastePage() {}
 
 void TreeAndInfo::showTree(int tree)
 {
+    if (m_shownTree == tree)
+        return;
+    // The wanted tree first, then the others.
+    if (tree == kTreeAndInfoPartTree)
+        m_partTree->selected(true);
+    else
+        m_partTree->selected(false);
     m_shownTree = tree;
     fillPageList();
+    if (m_owner) {
+        m_owner->setCopyPasteTarget(2);
+        m_owner->updateMenuEnable(false);
+    }
 }
 
 void TreeAndInfo::setMultiCommon()
@@ -447,20 +432,8 @@ void TreeAndInfo::setMultiCommon()
 void TreeAndInfo::setPart(int part)
 {
     m_part = part;
+    m_partTree->setPart(part);
     showTree(kTreeAndInfoPartTree);
-    // A made page follows the part, as the tree's pages will.
-    for (CEditor* made : {m_generalPage.data(), m_arpeggioPage.data(), m_controlSetPage.data(), m_lfoPage.data(),
-                          m_elementAllPage.data(), m_partEffectPage.data()})
-        if (auto* page = qobject_cast<CPartEditor_tollan*>(made); page && page->part() != part) {
-            page->setPart(part);
-            page->setVoiceTypeFlag(partIsDrumVoice());
-        }
-    for (CEditor* made : {m_oscillatorPage.data(), m_filterPage.data(), m_amplitudePage.data(),
-                          m_filterScalePage.data(), m_amplitudeScalePage.data(), m_elementLfoPage.data()})
-        if (auto* page = dynamic_cast<CElementEditor_tollan*>(made); page && page->part() != part) {
-            page->setPartElement(part, m_element);
-            page->setVoiceTypeFlag(partIsDrumVoice());
-        }
 }
 
 void TreeAndInfo::setADvNET(int entry)
@@ -472,29 +445,23 @@ void TreeAndInfo::setADvNET(int entry)
 void TreeAndInfo::compareMode(bool on)
 {
     m_compareMode = on;
+    m_partTree->compareMode(on);
 }
 
 void TreeAndInfo::voiceMode(bool on)
 {
     m_voiceMode = on;
+    m_partTree->voiceMode(on);
 }
 
 void TreeAndInfo::arpeggioLibraryOpen(bool on)
 {
     m_arpeggioLibraryMark = on;
+    m_partTree->arpeggioLibraryOpen(on);
 }
 
 void TreeAndInfo::waveLibraryOpen(bool on, int element)
 {
     m_waveLibraryElement = on ? element : -1;
-    // The all-elements page marks the row of a normal voice's element.
-    if (auto* page = qobject_cast<ElementAll*>(m_elementAllPage.data())) {
-        if (on) {
-            if (!partIsDrumVoice())
-                page->showRowMarker(element, true);
-        } else {
-            for (int n = 0; n < ElementAll::kRowCount; ++n)
-                page->showRowMarker(n, false);
-        }
-    }
+    m_partTree->waveLibraryOpen(on, element);
 }

@@ -14,6 +14,7 @@ class CEditor;
 class CLabelDisplay_tollan;
 class QListWidget;
 class COnOffButton_tollan;
+class TreePart;
 class IMemAPI;
 class MainEditorIEditorExtensions_tollan;
 
@@ -41,15 +42,20 @@ public:
     void copyPage();
     void pastePage();
 
-    // Until the trees exist: the pages built so far for the shown tree. A
-    // choice makes its page once, as the tree will, and shows it through edit.
+    // The part tree, at (0, 31), shown while the part level is.
+    TreePart* partTree() const { return m_partTree; }
+    // Until the multi-common tree exists: its pages in a list. A choice makes
+    // its page once and shows it through edit.
     QListWidget* pageList() const { return m_pageList; }
+    // The names choosePage takes for the shown tree; for the part tree, the
+    // names of its entries.
     QStringList pageNames() const;
-    // False for a name the shown tree has no page of.
+    // False for a name the shown tree has no page of. For the part tree the
+    // entry is marked and selected as a click would.
     bool choosePage(const QString& name);
-    // The element (of a drum voice, the drum key) the element pages show.
+    // Marks element tab element (0-7) and, on the element level, shows it.
     void setElement(int element);
-    int element() const { return m_element; }
+    int element() const;
 
     CLabelDisplay_tollan* info() const { return m_info; }
     COnOffButton_tollan* slideScreenButton() const { return m_slideScreenButton; }
@@ -76,13 +82,12 @@ private:
     void showTree(int tree);
     void fillPageList();
     bool partIsDrumVoice() const;
-    template <typename Page> bool choosePartPage(QPointer<CEditor>& slot);
-    template <typename Page> bool chooseElementPage(QPointer<CEditor>& slot);
+    bool choosePartTreePage(const QString& name);
     bool chooseMultiEffectPage();
     template <typename Page> bool chooseMultiCommonPage(QPointer<CEditor>& slot);
     QList<CEditor*> multiCommonPages() const;
-    // The part's and the audio input part's effect pages.
-    bool chooseEffectPage();
+    // The audio input part's effect page.
+    bool chooseAudioInputEffectPage();
 
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memAPI = nullptr;
@@ -98,26 +103,14 @@ private:
     bool m_arpeggioLibraryMark = false;
     int m_waveLibraryElement = -1;
     QListWidget* m_pageList;
+    TreePart* m_partTree;
     // The pages the list made; the window parents the shown one, the list
     // deletes them when it goes.
-    QPointer<CEditor> m_generalPage;
-    QPointer<CEditor> m_arpeggioPage;
-    QPointer<CEditor> m_controlSetPage;
-    QPointer<CEditor> m_oscillatorPage;
-    QPointer<CEditor> m_filterPage;
-    QPointer<CEditor> m_amplitudePage;
-    QPointer<CEditor> m_filterScalePage;
-    QPointer<CEditor> m_amplitudeScalePage;
-    QPointer<CEditor> m_elementAllPage;
-    QPointer<CEditor> m_lfoPage;
-    QPointer<CEditor> m_elementLfoPage;
     QPointer<CEditor> m_multiEffectPage;
     // The multi-common pages the list made.
     QPointer<CEditor> m_masterPage;
     QPointer<CEditor> m_controllerPage;
     QPointer<CEditor> m_microTuningPage;
     QPointer<CEditor> m_multiNamePage;
-    QPointer<CEditor> m_partEffectPage;
     QPointer<CEditor> m_audioInputEffectPage;
-    int m_element = 0;
 };

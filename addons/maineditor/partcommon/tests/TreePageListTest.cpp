@@ -1,11 +1,14 @@
-// The least-form tree frame's page list: the pages of the shown tree, made once
-// on a choice as the tree will make them and shown through the window's edit.
+// The tree frame's page choice: the part tree's entries for the part level, the
+// page list for the multi common; a page is made once and shown through the
+// window's edit.
 #include "PartCommonGeneralTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QListWidget>
 #include <QMouseEvent>
+
+#include "addons/maineditor/tree/TreePart.h"
 
 using namespace partcommon_test;
 
@@ -38,16 +41,19 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
         const char* name;
         std::function<void(TreeAndInfo&)> show;
         QStringList pages;
+        QStringList listed;
+        bool partTreeShown;
     };
     const QStringList partPages = {"General",   "Arpeggio",     "Control Set",     "LFO",    "Oscillator", "Filter",
                                    "Amplitude", "Filter Scale", "Amplitude Scale", "LFO/EQ", "Element All",
                                    "Effect"};
+    const QStringList multiPages = {"Effect", "Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"};
+    // The part level's pages are the part tree's entries, not list rows.
     const Case cases[] = {
-        {"part", [](TreeAndInfo& t) { t.setPart(3); }, partPages},
-        {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); },
-         {"Effect", "Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"}},
-        {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {"Effect"}},
-        {"part again", [](TreeAndInfo& t) { t.setPart(0); }, partPages},
+        {"part", [](TreeAndInfo& t) { t.setPart(3); }, partPages, {}, true},
+        {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); }, multiPages, multiPages, false},
+        {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {"Effect"}, {"Effect"}, false},
+        {"part again", [](TreeAndInfo& t) { t.setPart(0); }, partPages, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,10 +62,14 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
         QStringList listed;
         for (int row = 0; row < tree->pageList()->count(); ++row)
             listed << tree->pageList()->item(row)->text();
-        EXPECT_EQ(listed, c.pages);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(tree->pageList()->isHidden(), c.partTreeShown);
+        EXPECT_EQ(tree->partTree()->isHidden(), !c.partTreeShown);
+        EXPECT_EQ(tree->partTree()->pos(), QPoint(0, 31));
     }
-    // A page the shown tree does not have is not made.
+    // A page the shown tree does not have is not made nor shown.
     tree->setMultiCommon();
+    shared().window->edit(nullptr);
     EXPECT_FALSE(tree->choosePage(QStringLiteral("General")));
     EXPECT_TRUE(Access::currentPage(*shared().window).isNull());
 }
@@ -67,17 +77,15 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
 TEST_F(TreePageListTest, ClickingTheGeneralPageMakesItOnceAndShowsItInTheEditArea) {
     Window& window = *shared().window;
     tree->setPart(2);
-    QListWidget* list = tree->pageList();
-    list->resize(list->size()); // laid out for the item's rectangle
-    const QRect itemRect = list->visualItemRect(list->item(0));
-    ASSERT_TRUE(itemRect.isValid());
-    const QPointF at = QPointF(itemRect.center());
-    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(list->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(list->viewport(), &release);
+    ASSERT_TRUE(tree->choosePage(QStringLiteral("Control Set")));
+    QWidget* entry = tree->partTree()->selectPartCommonGeneral;
+    const QPointF at(10, 8);
+    QMouseEvent press(QEvent::MouseButtonPress, at, entry->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(entry, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, entry->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(entry, &release);
     settle();
 
     auto* page = qobject_cast<PartCommonGeneral*>(Access::currentPage(window).data());

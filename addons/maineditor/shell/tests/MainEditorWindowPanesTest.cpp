@@ -155,6 +155,12 @@ TEST(MainEditorTreeAndInfo, ViewStateIsThirteenLittleEndianWords)
         in[i] = UINT8(i * 7 + 1);
     in[0] = 1;
     in[1] = in[2] = in[3] = 0;
+    // The part tree's words are its selection, so they are in range: the
+    // element level on element 7's amplitude scale, the effect selection 3.
+    const SINT32 partTree[7] = {1, 0, 2, 2, 1, 6, 3};
+    for (int word = 5; word < 12; ++word)
+        for (int byte = 0; byte < 4; ++byte)
+            in[4 * word + byte] = UINT8(UINT32(partTree[word - 5]) >> (8 * byte));
     tree.restoreViewState(in);
     EXPECT_EQ(tree.shownTree(), 1);
     UINT8 out[TreeAndInfo::kViewStateBytes] = {};

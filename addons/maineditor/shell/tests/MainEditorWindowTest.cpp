@@ -60,8 +60,14 @@ void setChosenState(Window& window)
     Access::savedListMode(window) = {1, 2, 0};
     Bytes tree(TreeAndInfo::kViewStateBytes, 0);
     tree[0] = 2;
-    for (int word = 1; word < 12; ++word)
+    // The multi-common tree's four words are echoed until that tree exists.
+    for (int word = 1; word < 5; ++word)
         tree[std::size_t(4 * word)] = UINT8(0x10 + word);
+    // The part tree's: element level, general, filter group, filter scale,
+    // no amplitude page, element 4, the chorus.
+    const UINT8 partTree[7] = {1, 0, 1, 1, 2, 3, 2};
+    for (int word = 5; word < 12; ++word)
+        tree[std::size_t(4 * word)] = partTree[word - 5];
     for (int i = 48; i < 52; ++i)
         tree[std::size_t(i)] = 0xFF;
     Access::treeAndInfo(window)->restoreViewState(tree.data());
@@ -82,13 +88,13 @@ constexpr const char* kChosenStateRecord = "01000000"
                                            "12000000"
                                            "13000000"
                                            "14000000"
-                                           "15000000"
-                                           "16000000"
-                                           "17000000"
-                                           "18000000"
-                                           "19000000"
-                                           "1a000000"
-                                           "1b000000"
+                                           "01000000"
+                                           "00000000"
+                                           "01000000"
+                                           "01000000"
+                                           "02000000"
+                                           "03000000"
+                                           "02000000"
                                            "ffffffff"
                                            "01000000";
 

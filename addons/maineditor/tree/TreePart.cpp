@@ -1,0 +1,1195 @@
+#include "addons/maineditor/tree/TreePart.h"
+
+#include "addons/maineditor/effectmulti/EffectSuperClass.h"
+#include "addons/maineditor/element/ElementAll.h"
+#include "addons/maineditor/element/ElementAmplitudeLevelPanAEG.h"
+#include "addons/maineditor/element/ElementAmplitudeScale.h"
+#include "addons/maineditor/element/ElementFilterScale.h"
+#include "addons/maineditor/element/ElementFilterTypeFEG.h"
+#include "addons/maineditor/element/ElementLFOEQ.h"
+#include "addons/maineditor/element/ElementOscillatorPitch.h"
+#include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
+#include "addons/maineditor/partcommon/PartCommonControlSet.h"
+#include "addons/maineditor/partcommon/PartCommonEffect.h"
+#include "addons/maineditor/partcommon/PartCommonGeneral.h"
+#include "addons/maineditor/partcommon/PartCommonLFO.h"
+#include "addons/maineditor/shell/EventFilters.h"
+#include "addons/maineditor/shell/MainEditorWindow.h"
+#include "console/VornIMemAPI.h"
+#include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
+#include "include/IMemAPI.h"
+#include "widgets/NameEditor.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+EffectSuperClass* treePartMakeEffectPage(MainEditorIEditorExtensions_tollan* owner)
+{
+    return new PartCommonEffect(owner);
+}
+
+namespace {
+
+// The part's voice type: 0 a normal voice, otherwise a drum voice.
+constexpr short kTreePartVoiceTypeBlock = 58;
+constexpr short kTreePartVoiceTypeParam = 2;
+const QString kTreePartImageRoot = QStringLiteral(":/img/center/");
+
+VornIMemAPI_tollan* treePartCore(IMemAPI* memory)
+{
+    return dynamic_cast<VornIMemAPI_tollan*>(memory);
+}
+
+bool treePartIsElementPage(int which)
+{
+    return which >= TreePart::OscillatorPage && which <= TreePart::ElementLfoEqPage;
+}
+
+} // namespace
+
+TreePart::TreePart(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : CBgFrame_tollan(parent, "TreePart"), m_owner(owner)
+{
+    setupUi(this);
+    labelVoiceCommon->hide();
+    labelPartCommonControlSet->hide();
+    treeDrumKeyFilterSelect->hide();
+    treeDrumKeyAmplitudeSelect->hide();
+    selectDrum->hide();
+    delete selectSample;
+    selectSample = nullptr;
+
+    QFont keyFont = labelDrumKey->font();
+    keyFont.setPixelSize(7);
+    labelDrumKey->setFont(keyFont);
+    selectDrumKey->installEventFilter(this);
+
+    m_normalSwitchCover = new QLabel(this);
+    m_normalSwitchCover->setGeometry(elementSwitchNormal->geometry());
+    m_normalSwitchCover->hide();
+    m_normalSwitchCover->raise();
+    m_drumSwitchCover = new QLabel(this);
+    m_drumSwitchCover->setGeometry(elementSwitchDrum->geometry());
+    m_drumSwitchCover->hide();
+    m_drumSwitchCover->raise();
+    m_connector = new CExpress(this);
+    m_connector->setGeometry(rect());
+    m_flashLabel = new QLabel(this);
+    m_flashLabel->hide();
+
+    m_currentElementTab = selectElement1;
+    const std::array<CRadioButton_tollan*, 8> tabs = {selectElement1, selectElement2, selectElement3,
+                                                      selectElement4, selectElement5, selectElement6,
+                                                      selectElement7, selectElement8};
+    for (int n = 0; n < 8; ++n)
+        m_entryImages.insert(tabs[std::size_t(n)], QStringLiteral("nbqe_nsw_inf_tab_off_%1.png").arg(n + 1));
+    const std::pair<QObject*, const char*> names[] = {
+        {selectPartCommonGeneral, "nbqe_txt_inf_general_off.png"},
+        {selectPartCommonArpeggiator, "nbqe_txt_inf_arp_off.png"},
+        {selectPartCommonLFO, "nbqe_txt_inf_lfo_off.png"},
+        {selectPartCommonEffect, "nbqe_txt_inf_effect_off.png"},
+        {selectElementOscillatorPitch, "nbqe_txt_inf_osc_pitch_off.png"},
+        {selectElementFilter, "nbqe_txt_inf_filter_off.png"},
+        {selectElementAmplitude, "nbqe_txt_inf_amp_off.png"},
+        {selectElementLFOEQ, "nbqe_txt_inf_lfo_eq_off.png"},
+        {selectElementFilterTypeFEG, "nbqe_txt_inf_type_feg_off.png"},
+        {treeDrumKeyFilterSelect, "nbqe_txt_inf_type_feg_off.png"},
+        {selectElementFilterScale, "nbqe_txt_inf_scale_off.png"},
+        {selectElementAmplitudeScale, "nbqe_txt_inf_scale_off.png"},
+        {selectElementAmplitudeLevelPanAEG, "nbqe_txt_inf_levpanaeg_off.png"},
+        {treeDrumKeyAmplitudeSelect, "nbqe_txt_inf_levpanaeg_off.png"},
+    };
+    for (const auto& [widget, name] : names)
+        m_entryImages.insert(widget, QString::fromLatin1(name));
+    m_entryImages.insert(labelPartCommonRcvControlSet, QStringLiteral("nbqe_txt_inf_rcv_ctrlset_off.png"));
+    m_entryImages.insert(labelPartCommonControlSet, QStringLiteral("nbqe_txt_inf_ctrlset_off.png"));
+
+    const auto wire = [this](QAbstractButton* button, void (TreePart::*slot)(bool)) {
+        connect(button, &QAbstractButton::pressed, this, [this, slot] { (this->*slot)(true); });
+        connect(button, &QAbstractButton::clicked, this, slot);
+        if (m_owner)
+            connect(button, SIGNAL(pressed()), m_owner, SLOT(screenSlide()), Qt::QueuedConnection);
+    };
+    for (QAbstractButton* tab : {static_cast<QAbstractButton*>(selectNormalPartCommon),
+                                 static_cast<QAbstractButton*>(selectDrumPartCommon)})
+        wire(tab, &TreePart::partCommonSelectClicked);
+    wire(selectNormalElement, &TreePart::partElementSelectClicked);
+    wire(selectDrumKey, &TreePart::partElementSelectClicked);
+    for (CRadioButton_tollan* tab : tabs)
+        wire(tab, &TreePart::partElementSelectClicked);
+    wire(selectNormalElementAll, &TreePart::partElementAllClicked);
+    for (CRadioButton_tollan* entry : {selectPartCommonGeneral, selectPartCommonArpeggiator,
+                                       selectPartCommonControlSet, selectPartCommonLFO, selectPartCommonEffect})
+        wire(entry, &TreePart::partCommonEditorClicked);
+    for (CRadioButton_tollan* entry :
+         {selectElementOscillatorPitch, selectElementFilter, selectElementAmplitude, selectElementLFOEQ})
+        wire(entry, &TreePart::partElementEditorClicked);
+    wire(selectElementFilterTypeFEG, &TreePart::partElementFilterClicked);
+    wire(selectElementFilterScale, &TreePart::partElementFilterClicked);
+    wire(selectDrumKeyFilterTypeFEG, &TreePart::partElementFilterClicked);
+    wire(selectElementAmplitudeLevelPanAEG, &TreePart::partElementAmplitudeClicked);
+    wire(selectElementAmplitudeScale, &TreePart::partElementAmplitudeClicked);
+    wire(selectDrumKeyAmplitudeLevelPanAEG, &TreePart::partElementAmplitudeClicked);
+    connect(selectDrumKey, &QAbstractButton::clicked, this, [this] { clickDrumKey(); });
+    connect(selectDrumKey, &QAbstractButton::toggled, this, &TreePart::toggleDrumKey);
+
+    m_editFilter = new CEditEventFilter(m_owner);
+    m_treeFilter = new CTreeOtherEventFilter(m_owner);
+    m_radioFilter = new CTreeRadioEventFilter(m_owner);
+    installEventFilter(m_treeFilter);
+    for (QAbstractButton* button : radioButtons()) {
+        button->installEventFilter(m_radioFilter);
+        if (button != selectNormalElementAll)
+            button->installEventFilter(this);
+    }
+
+    for (int which = 0; which < PageCount; ++which)
+        createPage(Page(which));
+    selected(true);
+}
+
+TreePart::~TreePart()
+{
+    delete m_editFilter;
+    m_editFilter = nullptr;
+    for (QPointer<CEditor>& made : m_pages)
+        delete made.data();
+    delete m_treeFilter;
+    m_treeFilter = nullptr;
+    delete m_radioFilter;
+    m_radioFilter = nullptr;
+}
+
+QList<QAbstractButton*> TreePart::radioButtons() const
+{
+    return {selectNormalPartCommon,
+            selectDrumPartCommon,
+            selectNormalElement,
+            selectDrumKey,
+            selectElement1,
+            selectElement2,
+            selectElement3,
+            selectElement4,
+            selectElement5,
+            selectElement6,
+            selectElement7,
+            selectElement8,
+            selectNormalElementAll,
+            selectPartCommonGeneral,
+            selectPartCommonArpeggiator,
+            selectPartCommonControlSet,
+            selectPartCommonLFO,
+            selectPartCommonEffect,
+            selectElementOscillatorPitch,
+            selectElementFilter,
+            selectElementAmplitude,
+            selectElementLFOEQ,
+            selectElementFilterTypeFEG,
+            selectElementFilterScale,
+            selectDrumKeyFilterTypeFEG,
+            selectElementAmplitudeLevelPanAEG,
+            selectElementAmplitudeScale,
+            selectDrumKeyAmplitudeLevelPanAEG};
+}
+
+// ---- pages ---------------------------------------------------------------------------------
+
+CEditor* TreePart::createPage(Page which)
+{
+    QPointer<CEditor>& slot = m_pages[std::size_t(which)];
+    if (slot || !m_owner || !m_owner->treePagesEnabled())
+        return slot.data();
+    CEditor* made = nullptr;
+    switch (which) {
+    case GeneralPage: made = new PartCommonGeneral(m_owner); break;
+    case ArpeggiatorPage: made = new PartCommonArpeggiator(m_owner); break;
+    case ControlSetPage: made = new PartCommonControlSet(m_owner); break;
+    case LfoPage: made = new PartCommonLFO(m_owner); break;
+    case EffectPage: made = treePartMakeEffectPage(m_owner); break;
+    case OscillatorPage: made = new ElementOscillatorPitch(m_owner); break;
+    case FilterTypePage: made = new ElementFilterTypeFEG(m_owner); break;
+    case FilterScalePage: made = new ElementFilterScale(m_owner); break;
+    case AmplitudePage: made = new ElementAmplitudeLevelPanAEG(m_owner); break;
+    case AmplitudeScalePage: made = new ElementAmplitudeScale(m_owner); break;
+    case ElementLfoEqPage: made = new ElementLFOEQ(m_owner); break;
+    case ElementAllPage: made = new ElementAll(m_owner); break;
+    case PageCount: return nullptr;
+    }
+    slot = made;
+    NS_Utilities_tollan::adjustFont(made);
+    MainEditorIEditorExtensions_tollan::installEventFilterTree(made, m_editFilter);
+    if (m_memAPI) {
+        made->setMemAPI(m_memAPI);
+        if (treePartIsElementPage(which))
+            assignPartElement(made, true);
+        else
+            assignPart(made, true);
+    }
+    updateEditFlag();
+    if (m_compare)
+        made->showCover(true);
+    if (which == EffectPage) {
+        if (auto* effect = qobject_cast<EffectSuperClass*>(made))
+            effect->effectSelect(EffectSuperClass::EffectSelect(m_effectSelection));
+    } else if (which == GeneralPage) {
+        // The name is typed, not copied: its own menu stays.
+        if (auto* name = made->findChild<CNameEditor_tollan*>())
+            name->removeEventFilter(m_editFilter);
+    }
+    return made;
+}
+
+void TreePart::assignPart(CEditor* made, bool force)
+{
+    auto* page = qobject_cast<CPartEditor_tollan*>(made);
+    if (!m_memAPI || !page)
+        return;
+    if (!force && m_pageParts.contains(page) && m_pageParts.value(page) == m_part)
+        return;
+    connect(page, &QObject::destroyed, this, &TreePart::assignRelease, Qt::UniqueConnection);
+    page->setPart(m_part);
+    m_pageParts.insert(page, m_part);
+}
+
+void TreePart::assignPartElement(CEditor* made, bool force)
+{
+    auto* page = dynamic_cast<CElementEditor_tollan*>(made);
+    if (!m_memAPI || !page)
+        return;
+    const int element = m_drumVoice ? drumKey() : m_element;
+    if (!force && m_pageParts.contains(page) && m_pageParts.value(page) == m_part &&
+        m_pageElements.contains(page) && m_pageElements.value(page) == element)
+        return;
+    connect(page, &QObject::destroyed, this, &TreePart::assignRelease, Qt::UniqueConnection);
+    page->setPartElement(m_part, element);
+    m_pageParts.insert(page, m_part);
+    m_pageElements.insert(page, element);
+}
+
+void TreePart::reassignCurrentPage()
+{
+    CEditor* page = m_currentPage.data();
+    if (!page)
+        return;
+    CEditorUpdateLock lock(page);
+    if (dynamic_cast<CElementEditor_tollan*>(page))
+        assignPartElement(page, false);
+    else if (qobject_cast<CPartEditor_tollan*>(page))
+        assignPart(page, false);
+}
+
+void TreePart::assignRelease(QObject* object)
+{
+    m_pageParts.remove(object);
+    m_pageElements.remove(object);
+}
+
+int TreePart::drumKey() const
+{
+    return m_selectElementNotifier ? m_selectElementNotifier->getValue() : 0;
+}
+
+void TreePart::refreshPages()
+{
+    for (const QPointer<CEditor>& made : m_pages)
+        if (made)
+            made->refresh();
+}
+
+// ---- memory, part and voice ------------------------------------------------------------------
+
+void TreePart::setMemAPI(IMemAPI* memory)
+{
+    m_memAPI = memory;
+    if (!memory)
+        return;
+    if (VornIMemAPI_tollan* core = treePartCore(memory))
+        core->MAPI_assignServer(spinDrumKey, -1, -1, -1);
+    for (const QPointer<CEditor>& made : m_pages)
+        if (made)
+            made->setMemAPI(memory);
+    m_selectElementNotifier = CSimpleNotifier_tollan::Create(
+        *memory, this, QStringLiteral("00kEditorState/kSelectElement"), 0, SLOT(updateDrumKey()));
+    updateDrumKey();
+    const char* const flags[] = {"FEkEditFlag/kAll", "FEkEditFlag/kGlobal", "FEkEditFlag/kMulti",
+                                 "FEkEditFlag/kVoice"};
+    for (int i = 0; i < 4; ++i)
+        m_editFlagNotifiers[std::size_t(i)] = CSimpleNotifier_tollan::Create(
+            *memory, this, QString::fromLatin1(flags[i]), i == 3 ? m_part : 0, SLOT(updateEditFlag()));
+    updateEditFlag();
+    m_voiceChangeNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkEditorState/kVoiceChange"),
+                                                           m_part, SLOT(updateVoiceChange()));
+    m_voiceChangeNotifier->setAlwaysUpdate(true);
+    updateVoiceChange(false);
+}
+
+void TreePart::lockCurrentPage()
+{
+    if (m_currentPage && !m_lockedPage) {
+        m_lockedPage = m_currentPage;
+        m_lockedPage->lockUpdates();
+    }
+}
+
+void TreePart::setPart(int part)
+{
+    m_part = part;
+    VornIMemAPI_tollan* core = treePartCore(m_memAPI);
+    if (!m_memAPI)
+        return;
+    m_settingPart = true;
+    setUpdatesEnabled(false);
+    lockCurrentPage();
+    if (core) {
+        core->MAPI_assignServerPart(elementSwitchNormal, part);
+        core->MAPI_assignServerPartElement(elementSwitchDrum, part, drumKey());
+        if (m_editFlagNotifiers[3])
+            core->MAPI_assignServerPart(m_editFlagNotifiers[3], part);
+        if (m_voiceChangeNotifier)
+            core->MAPI_assignServerPart(m_voiceChangeNotifier, part);
+    }
+    reassignCurrentPage();
+    m_settingPart = false;
+    updateVoiceChange(true);
+}
+
+void TreePart::updateVoiceChange(bool force)
+{
+    if (!m_voiceChangeNotifier || m_settingPart)
+        return;
+    if (m_voiceChangeNotifier->getValue() != 0) {
+        // The voice is still changing: hold everything until it reads 0 again.
+        setUpdatesEnabled(false);
+        lockCurrentPage();
+        return;
+    }
+    if (m_memAPI) {
+        const bool drum =
+            m_memAPI->MAPI_getIndParam(kTreePartVoiceTypeBlock, kTreePartVoiceTypeParam, short(m_part), false,
+                                       nullptr) != 0;
+        if (force || drum != m_drumVoice) {
+            setUpdatesEnabled(false);
+            lockCurrentPage();
+            const bool changed = drum != m_drumVoice;
+            m_level = 3;
+            m_drumVoice = drum;
+            setBackgroundPixmap(QPixmap(kTreePartImageRoot + (drum ? QStringLiteral("nbqe_bak_inf_drum_voice.png")
+                                                                   : QStringLiteral("nbqe_bak_inf_par_com.png"))));
+            selectNormal->setVisible(!drum);
+            selectDrum->setVisible(drum);
+            elementSwitchNormal->setVisible(!drum);
+            elementSwitchDrum->setVisible(drum);
+            updateCompareCovers();
+            selectPartCommonLFO->setVisible(!drum);
+            selectPartCommonLFO->setAutoExclusive(!drum);
+            treeElement->show();
+            treeElementFilterSelect->setVisible(!drum);
+            treeDrumKeyFilterSelect->setVisible(drum);
+            treeElementAmplitudeSelect->setVisible(!drum);
+            treeDrumKeyAmplitudeSelect->setVisible(drum);
+            if (m_shown) {
+                // An open library pop-up stays; a raise by the caller stays too.
+                // The re-selection is no choice of the user's: what Copy and
+                // Paste act on stays as it was.
+                const bool reselecting = m_owner && m_owner->treeReselecting();
+                const int copyTarget = m_owner ? m_owner->copyPasteTarget() : 0;
+                if (m_owner)
+                    m_owner->setTreeReselecting(true);
+                selected(true);
+                if (m_owner) {
+                    m_owner->setTreeReselecting(reselecting);
+                    m_owner->setCopyPasteTarget(copyTarget);
+                }
+                if (changed && m_currentPage)
+                    if (auto* page = qobject_cast<CPartEditor_tollan*>(m_currentPage.data()))
+                        page->setVoiceTypeFlag(m_drumVoice);
+            }
+        }
+    }
+    setUpdatesEnabled(true);
+    update();
+    if (m_lockedPage) {
+        CEditor* page = m_lockedPage.data();
+        m_lockedPage = nullptr;
+        page->unlockUpdates();
+    }
+}
+
+void TreePart::updateEditFlag()
+{
+    CEditor* page = m_currentPage.data();
+    if (!page)
+        return;
+    for (CSimpleNotifier_tollan* notifier : m_editFlagNotifiers)
+        if (!notifier)
+            return;
+    const bool voiceMode = m_owner && m_owner->isVoiceMode();
+    page->indicator1()->setVisible(m_editFlagNotifiers[0]->getValue() != 0);
+    page->indicator2()->setVisible(m_editFlagNotifiers[1]->getValue() != 0);
+    page->indicator3()->setVisible(!voiceMode && m_editFlagNotifiers[2]->getValue() != 0);
+    page->indicator4()->setVisible(m_editFlagNotifiers[3]->getValue() != 0);
+}
+
+void TreePart::updateDrumKey()
+{
+    if (!m_memAPI || !m_selectElementNotifier)
+        return;
+    const int key = m_selectElementNotifier->getValue();
+    if (VornIMemAPI_tollan* core = treePartCore(m_memAPI))
+        core->MAPI_assignServerPartElement(elementSwitchDrum, m_part, key);
+    if (dynamic_cast<CElementEditor_tollan*>(m_currentPage.data()))
+        reassignCurrentPage();
+    QString text;
+    if (m_memAPI->MAPI_getDisplayStringForValue(short(m_part), 0, &text, nullptr, key, 0,
+                                                m_selectElementNotifier->block,
+                                                m_selectElementNotifier->parameter) == S_OK)
+        text.remove(QLatin1Char(' '));
+    else
+        text.clear();
+    labelDrumKey->setText(text);
+    labelDrumKey->repaint();
+}
+
+void TreePart::clickDrumKey()
+{
+    spinDrumKey->setFocus(Qt::OtherFocusReason);
+}
+
+void TreePart::toggleDrumKey(bool on)
+{
+    backgroundDrumKey->setBackgroundColor(on ? QColor::fromRgb(kLineColour) : QColor(Qt::transparent));
+}
+
+// ---- modes and marks ------------------------------------------------------------------------
+
+void TreePart::compareMode(bool on)
+{
+    if (on == m_compare)
+        return;
+    m_compare = on;
+    updateCompareCovers();
+    for (const QPointer<CEditor>& made : m_pages)
+        if (made)
+            made->showCover(on);
+    if (m_owner)
+        m_owner->blockInput(elementSwitchNormal, on);
+}
+
+void TreePart::updateCompareCovers()
+{
+    if (!m_compare) {
+        m_normalSwitchCover->hide();
+        m_drumSwitchCover->hide();
+        return;
+    }
+    const QColor colour =
+        m_owner && m_owner->lastCompareKind() == 1 ? QColor(125, 170, 255, 128) : QColor(255, 255, 255, 128);
+    if (m_drumVoice) {
+        QImage image(elementSwitchDrum->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        // The button keeps only its cut frames: the sheet is the form's.
+        const QPixmap picture(QStringLiteral(":/img/common/nbqe_nsw_2_s.png"));
+        const int frames = std::max(1, elementSwitchDrum->nSubImages());
+        QPainter painter(&image);
+        painter.fillRect(QRect(elementSwitchDrum->widgetPicDrawPoint(), QSize(picture.width(), picture.height() / frames)),
+                         colour);
+        painter.end();
+        m_drumSwitchCover->setPixmap(QPixmap::fromImage(image));
+        m_drumSwitchCover->show();
+        m_drumSwitchCover->raise();
+        m_normalSwitchCover->hide();
+    } else {
+        QImage image(elementSwitchNormal->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const QPixmap& picture = elementSwitchNormal->buttonImage();
+        const int frames = std::max(1, elementSwitchNormal->subImages());
+        const int height = picture.height() / frames;
+        QPainter painter(&image);
+        QPoint at = elementSwitchNormal->startButtonPoint();
+        for (int n = 0; n < elementSwitchNormal->buttonCount(); ++n) {
+            painter.fillRect(QRect(at, QSize(picture.width(), height)), colour);
+            at.ry() += height + elementSwitchNormal->buttonInterval();
+        }
+        painter.end();
+        m_normalSwitchCover->setPixmap(QPixmap::fromImage(image));
+        m_normalSwitchCover->show();
+        m_normalSwitchCover->raise();
+        m_drumSwitchCover->hide();
+    }
+}
+
+void TreePart::voiceMode(bool on)
+{
+    labelVoiceCommon->setVisible(on);
+    labelPartCommonRcvControlSet->setVisible(!on);
+    labelPartCommonControlSet->setVisible(on);
+    updateEditFlag();
+}
+
+void TreePart::arpeggioLibraryOpen(bool on)
+{
+    auto* page = qobject_cast<PartCommonArpeggiator*>(m_pages[ArpeggiatorPage].data());
+    if (!page)
+        return;
+    if (on) {
+        page->openArpLibrary->show();
+        page->openArpLibrary->repaint();
+    } else {
+        page->openArpLibrary->hide();
+    }
+}
+
+void TreePart::waveLibraryOpen(bool on, int element)
+{
+    if (auto* page = qobject_cast<ElementOscillatorPitch*>(m_pages[OscillatorPage].data())) {
+        if (on) {
+            page->openWaveLibrary->show();
+            page->openWaveLibrary->repaint();
+        } else {
+            page->openWaveLibrary->hide();
+        }
+    }
+    if (auto* page = qobject_cast<ElementAll*>(m_pages[ElementAllPage].data())) {
+        if (on) {
+            if (!m_drumVoice)
+                page->showRowMarker(element, true);
+        } else {
+            for (int row = 0; row < ElementAll::kRowCount; ++row)
+                page->showRowMarker(row, false);
+        }
+    }
+}
+
+// ---- selection ------------------------------------------------------------------------------
+
+void TreePart::setTreeUpdates(bool on)
+{
+    setUpdatesEnabled(on);
+    if (on)
+        update();
+}
+
+void TreePart::rememberEffectSelection()
+{
+    if (m_level == 0 && m_commonPage == 4)
+        if (auto* effect = qobject_cast<EffectSuperClass*>(m_pages[EffectPage].data()))
+            m_effectSelection = effect->currentEffect;
+}
+
+void TreePart::reselectLevel()
+{
+    if (m_drumVoice) {
+        if (selectDrumPartCommon->isChecked())
+            partCommonSelected(true);
+        else if (selectDrumKey->isChecked())
+            partElementSelected(true);
+    } else if (selectNormalPartCommon->isChecked()) {
+        partCommonSelected(true);
+    } else if (selectNormalElement->isChecked()) {
+        partElementSelected(true);
+    } else if (selectNormalElementAll->isChecked()) {
+        partElementAllSelected(true);
+    }
+}
+
+void TreePart::selected(bool on)
+{
+    m_shown = on;
+    if (on) {
+        reselectLevel();
+        show();
+        m_copyKind = 5;
+        if (m_owner)
+            m_owner->updateMenuEnable(false);
+    } else {
+        rememberEffectSelection();
+        hide();
+    }
+}
+
+void TreePart::partCommonSelected(bool on)
+{
+    if (on) {
+        partElementSelected(false);
+        partElementAllSelected(false);
+        selectNormalPartCommon->setChecked(true);
+        selectDrumPartCommon->setChecked(true);
+        if (m_drumVoice && selectPartCommonLFO->isChecked()) {
+            selectPartCommonGeneral->setChecked(true);
+            selectPartCommonLFO->setChecked(false);
+        }
+        rememberEffectSelection();
+        if (m_owner && !m_quiet) {
+            m_owner->setCopyPasteTarget(2);
+            m_owner->updateMenuEnable(false);
+        }
+    }
+    const bool wasEnabled = updatesEnabled();
+    if (wasEnabled)
+        setUpdatesEnabled(false);
+    for (CRadioButton_tollan* entry :
+         {selectPartCommonGeneral, selectPartCommonArpeggiator, selectPartCommonLFO, selectPartCommonEffect})
+        setEntryImage(entry, on, true);
+    const bool controlSet = selectPartCommonControlSet->isChecked();
+    setLabelImage(labelPartCommonRcvControlSet, on, controlSet);
+    setLabelImage(labelPartCommonControlSet, on, controlSet);
+    if (wasEnabled)
+        setTreeUpdates(true);
+    if (!on)
+        return;
+    const CRadioButton_tollan* const entries[] = {selectPartCommonGeneral, selectPartCommonArpeggiator,
+                                                  selectPartCommonControlSet, selectPartCommonLFO,
+                                                  selectPartCommonEffect};
+    for (int index = 0; index < 5; ++index)
+        if (entries[index]->isChecked()) {
+            selectCommonPage(index);
+            return;
+        }
+}
+
+void TreePart::partElementSelected(bool on)
+{
+    if (on) {
+        partCommonSelected(false);
+        partElementAllSelected(false);
+        selectNormalElement->setChecked(true);
+        selectDrumKey->setChecked(true);
+        if (m_drumVoice) {
+            selectElement1->setChecked(true);
+            if (selectElementFilter->isChecked() && selectElementFilterScale->isChecked())
+                selectElementFilterTypeFEG->setChecked(true);
+            if (selectElementAmplitude->isChecked() && selectElementAmplitudeScale->isChecked())
+                selectElementAmplitudeLevelPanAEG->setChecked(true);
+        }
+        rememberEffectSelection();
+        if (m_owner && !m_quiet) {
+            m_owner->setCopyPasteTarget(2);
+            m_owner->updateMenuEnable(false);
+        }
+    }
+    const bool wasEnabled = updatesEnabled();
+    if (wasEnabled)
+        setUpdatesEnabled(false);
+    for (CRadioButton_tollan* tab : {selectElement1, selectElement2, selectElement3, selectElement4, selectElement5,
+                                     selectElement6, selectElement7, selectElement8, selectElementOscillatorPitch,
+                                     selectElementFilter, selectElementAmplitude, selectElementLFOEQ})
+        setEntryImage(tab, on, true);
+    const bool filter = selectElementFilter->isChecked();
+    const bool amplitude = selectElementAmplitude->isChecked();
+    setEntryImage(selectElementFilterTypeFEG, on, filter);
+    setEntryImage(selectElementFilterScale, on, filter);
+    setEntryImage(selectElementAmplitudeLevelPanAEG, on, amplitude);
+    setEntryImage(selectElementAmplitudeScale, on, amplitude);
+    setFrameImage(treeDrumKeyFilterSelect, on, filter);
+    setFrameImage(treeDrumKeyAmplitudeSelect, on, amplitude);
+    if (wasEnabled)
+        setTreeUpdates(true);
+    if (!on)
+        return;
+    if (selectElementOscillatorPitch->isChecked()) {
+        selectElementPage(0);
+    } else if (filter) {
+        if (selectElementFilterTypeFEG->isChecked())
+            selectFilterPage(0);
+        else if (selectElementFilterScale->isChecked())
+            selectFilterPage(1);
+    } else if (amplitude) {
+        if (selectElementAmplitudeLevelPanAEG->isChecked())
+            selectAmplitudePage(0);
+        else if (selectElementAmplitudeScale->isChecked())
+            selectAmplitudePage(1);
+    } else if (selectElementLFOEQ->isChecked()) {
+        selectElementPage(3);
+    }
+}
+
+void TreePart::partElementFilterSelected(bool on)
+{
+    if (on)
+        selectElementFilter->setChecked(true);
+    partElementSelected(on);
+}
+
+void TreePart::partElementAmplitudeSelected(bool on)
+{
+    if (on)
+        selectElementAmplitude->setChecked(true);
+    partElementSelected(on);
+}
+
+void TreePart::partElementAllSelected(bool on)
+{
+    if (!on)
+        return;
+    partCommonSelected(false);
+    partElementSelected(false);
+    selectNormalElementAll->setChecked(true);
+    rememberEffectSelection();
+    if (m_owner && !m_quiet) {
+        m_owner->setCopyPasteTarget(2);
+        m_owner->updateMenuEnable(false);
+    }
+    selectLevel(2);
+}
+
+void TreePart::partCommonSelectClicked(bool on)
+{
+    if (!on)
+        return;
+    partCommonSelected(true);
+    m_copyKind = 0;
+}
+
+void TreePart::partCommonEditorClicked(bool on)
+{
+    if (!on)
+        return;
+    partCommonSelected(true);
+    m_copyKind = 1;
+}
+
+void TreePart::partElementSelectClicked(bool on)
+{
+    if (!on)
+        return;
+    partElementSelected(true);
+    m_copyKind = 2;
+}
+
+void TreePart::partElementEditorClicked(bool on)
+{
+    if (!on)
+        return;
+    partElementSelected(true);
+    m_copyKind = 3;
+}
+
+void TreePart::partElementFilterClicked(bool on)
+{
+    if (!on)
+        return;
+    partElementFilterSelected(true);
+    m_copyKind = 3;
+}
+
+void TreePart::partElementAmplitudeClicked(bool on)
+{
+    if (!on)
+        return;
+    partElementAmplitudeSelected(true);
+    m_copyKind = 3;
+}
+
+void TreePart::partElementAllClicked(bool on)
+{
+    if (!on)
+        return;
+    partElementAllSelected(true);
+    m_copyKind = 4;
+}
+
+void TreePart::finishSelection()
+{
+    if (!m_owner)
+        return;
+    updateEditFlag();
+    if (auto* page = qobject_cast<CPartEditor_tollan*>(m_currentPage.data()))
+        page->setVoiceTypeFlag(m_drumVoice);
+    if (!m_quiet)
+        m_owner->edit(m_currentPage.data());
+}
+
+void TreePart::selectCommonPage(int index)
+{
+    if (!m_shown)
+        return;
+    if (!(m_currentPage && m_level == 0 && m_commonPage == index)) {
+        m_level = 0;
+        m_commonPage = index;
+        const std::array<QWidget*, 5> entries = {selectPartCommonGeneral, selectPartCommonArpeggiator,
+                                                 selectPartCommonControlSet, selectPartCommonLFO,
+                                                 selectPartCommonEffect};
+        const std::array<Page, 5> pages = {GeneralPage, ArpeggiatorPage, ControlSetPage, LfoPage, EffectPage};
+        if (index >= 0 && index < 5) {
+            drawConnector(m_drumVoice ? static_cast<QWidget*>(selectDrumPartCommon) : selectNormalPartCommon,
+                          entries[std::size_t(index)]);
+            m_currentPage = createPage(pages[std::size_t(index)]);
+        } else {
+            drawConnector(nullptr, nullptr);
+            m_currentPage = nullptr;
+        }
+        reassignCurrentPage();
+    }
+    finishSelection();
+}
+
+QAbstractButton* TreePart::checkedElementTab(int* index) const
+{
+    if (m_drumVoice) {
+        *index = 0;
+        return selectDrumKey;
+    }
+    const std::array<CRadioButton_tollan*, 8> tabs = {selectElement1, selectElement2, selectElement3,
+                                                      selectElement4, selectElement5, selectElement6,
+                                                      selectElement7, selectElement8};
+    for (int n = 0; n < 8; ++n)
+        if (tabs[std::size_t(n)]->isChecked()) {
+            *index = n;
+            return tabs[std::size_t(n)];
+        }
+    *index = 0;
+    return nullptr;
+}
+
+void TreePart::selectElementPage(int group)
+{
+    if (!m_shown)
+        return;
+    int element = 0;
+    QAbstractButton* tab = checkedElementTab(&element);
+    const bool same = m_currentPage && tab == m_currentElementTab && m_level == 1 && m_elementGroup == group;
+    m_element = element;
+    m_currentElementTab = tab;
+    if (!same) {
+        m_level = 1;
+        m_elementGroup = group;
+        QWidget* from = tab ? static_cast<QWidget*>(tab) : this;
+        if (group == 0) {
+            drawConnector(from, selectElementOscillatorPitch);
+            m_currentPage = createPage(OscillatorPage);
+        } else if (group == 3) {
+            drawConnector(from, selectElementLFOEQ);
+            m_currentPage = createPage(ElementLfoEqPage);
+        } else {
+            drawConnector(nullptr, nullptr);
+            m_currentPage = nullptr;
+        }
+        reassignCurrentPage();
+    }
+    finishSelection();
+}
+
+void TreePart::selectFilterPage(int sub)
+{
+    if (!m_shown)
+        return;
+    int element = 0;
+    QAbstractButton* tab = checkedElementTab(&element);
+    const bool same = m_currentPage && tab == m_currentElementTab && m_level == 1 && m_elementGroup == 1 &&
+                      m_filterPage == sub;
+    m_element = element;
+    m_currentElementTab = tab;
+    if (!same) {
+        m_level = 1;
+        m_elementGroup = 1;
+        m_filterPage = sub;
+        drawConnector(tab ? static_cast<QWidget*>(tab) : this, selectElementFilter);
+        m_currentPage = sub == 0 ? createPage(FilterTypePage) : sub == 1 ? createPage(FilterScalePage) : nullptr;
+        reassignCurrentPage();
+    }
+    finishSelection();
+}
+
+void TreePart::selectAmplitudePage(int sub)
+{
+    if (!m_shown)
+        return;
+    int element = 0;
+    QAbstractButton* tab = checkedElementTab(&element);
+    const bool same = m_currentPage && tab == m_currentElementTab && m_level == 1 && m_elementGroup == 2 &&
+                      m_amplitudePage == sub;
+    m_element = element;
+    m_currentElementTab = tab;
+    if (!same) {
+        m_level = 1;
+        m_elementGroup = 2;
+        m_amplitudePage = sub;
+        drawConnector(tab ? static_cast<QWidget*>(tab) : this, selectElementAmplitude);
+        m_currentPage =
+            sub == 0 ? createPage(AmplitudePage) : sub == 1 ? createPage(AmplitudeScalePage) : nullptr;
+        reassignCurrentPage();
+    }
+    finishSelection();
+}
+
+void TreePart::selectLevel(int value)
+{
+    if (!m_shown)
+        return;
+    if (!(m_currentPage && m_level == value)) {
+        m_level = value;
+        drawConnector(nullptr, nullptr);
+        m_currentPage = value == 2 ? createPage(ElementAllPage) : nullptr;
+        reassignCurrentPage();
+    }
+    finishSelection();
+}
+
+// ---- pictures -------------------------------------------------------------------------------
+
+QImage TreePart::connectorImage(const QSize& size, const QPoint& from, const QPoint& to)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (from.isNull() || to.isNull())
+        return image;
+    QPainter painter(&image);
+    painter.setPen(QColor::fromRgb(kLineColour));
+    if (from.y() != to.y()) {
+        const int middle = (from.x() + to.x()) / 2;
+        painter.drawLine(from, QPoint(middle, from.y()));
+        painter.drawLine(QPoint(middle, from.y()), QPoint(middle, to.y()));
+        painter.drawLine(QPoint(middle, to.y()), to);
+    } else {
+        painter.drawLine(from, to);
+    }
+    return image;
+}
+
+void TreePart::drawConnector(QWidget* from, QWidget* to)
+{
+    if (from && to) {
+        m_connectorFrom = from->mapTo(this, QPoint(from->width(), from->height() / 2));
+        m_connectorTo = to->mapTo(this, QPoint(-1, to->height() / 2 - 1));
+    } else {
+        m_connectorFrom = QPoint();
+        m_connectorTo = QPoint();
+    }
+    m_connector->setGeometry(rect());
+    m_connector->setBackgroundPixmap(QPixmap::fromImage(connectorImage(size(), m_connectorFrom, m_connectorTo)));
+    m_connector->repaint();
+}
+
+QString TreePart::swappedName(QObject* widget, bool active) const
+{
+    QString name = m_entryImages.value(widget);
+    if (active)
+        name.replace(QStringLiteral("_off"), QStringLiteral("_on"));
+    else
+        name.replace(QStringLiteral("_on"), QStringLiteral("_off"));
+    return name;
+}
+
+bool TreePart::imageUnchanged(QObject* widget, const QString& name, bool flag) const
+{
+    return m_entryImageShown.contains(widget) && m_entryImages.value(widget) == name &&
+           m_entryImageShown.value(widget) == flag;
+}
+
+void TreePart::storeImage(QObject* widget, const QString& name, bool flag)
+{
+    m_entryImages.insert(widget, name);
+    m_entryImageShown.insert(widget, flag);
+    ++m_entryImageSets;
+}
+
+void TreePart::setEntryImage(CRadioButton_tollan* entry, bool active, bool shown)
+{
+    const QString name = swappedName(entry, active);
+    if (imageUnchanged(entry, name, shown))
+        return;
+    entry->setCombinedImage(shown ? QPixmap(kTreePartImageRoot + name) : QPixmap());
+    storeImage(entry, name, shown);
+}
+
+void TreePart::setLabelImage(CExpress* label, bool active, bool selected)
+{
+    QObject* key = label;
+    const QString name = swappedName(key, active);
+    if (imageUnchanged(key, name, selected))
+        return;
+    const QPixmap file(kTreePartImageRoot + name);
+    const QRect area = label->geometry();
+    label->setBackgroundPixmap(file.copy(0, selected ? area.height() : 0, area.width(), area.height()));
+    storeImage(key, name, selected);
+}
+
+void TreePart::setFrameImage(CBgFrame_tollan* frame, bool active, bool selected)
+{
+    const QString name = swappedName(frame, active);
+    if (imageUnchanged(frame, name, selected))
+        return;
+    frame->setBackgroundPixmap(selected ? QPixmap(kTreePartImageRoot + name)
+                                              .copy(0, frame->height(), frame->width(), frame->height())
+                                        : QPixmap());
+    storeImage(frame, name, selected);
+}
+
+// ---- keys -----------------------------------------------------------------------------------
+
+void TreePart::focusButton(QWidget* button)
+{
+    if (button)
+        button->setFocus(Qt::OtherFocusReason);
+}
+
+bool TreePart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && watched == selectDrumKey) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        QWheelEvent copy(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                         wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
+        QApplication::sendEvent(spinDrumKey, &copy);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return CBgFrame_tollan::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const std::array<CRadioButton_tollan*, 5> common = {selectPartCommonGeneral, selectPartCommonArpeggiator,
+                                                        selectPartCommonControlSet, selectPartCommonLFO,
+                                                        selectPartCommonEffect};
+    const std::array<CRadioButton_tollan*, 4> groups = {selectElementOscillatorPitch, selectElementFilter,
+                                                        selectElementAmplitude, selectElementLFOEQ};
+    const std::array<CRadioButton_tollan*, 8> tabs = {selectElement1, selectElement2, selectElement3,
+                                                      selectElement4, selectElement5, selectElement6,
+                                                      selectElement7, selectElement8};
+    const auto marked = [](const auto& buttons) -> QWidget* {
+        for (auto* button : buttons)
+            if (button->isChecked())
+                return button;
+        return nullptr;
+    };
+    const auto contains = [watched](const auto& buttons) {
+        for (auto* button : buttons)
+            if (button == watched)
+                return true;
+        return false;
+    };
+    QWidget* target = nullptr;
+    if (key == Qt::Key_Right) {
+        if (watched == selectNormalPartCommon || watched == selectDrumPartCommon) {
+            m_copyKind = 1;
+            target = marked(common);
+        } else if (watched == selectNormalElement) {
+            target = marked(tabs);
+        } else if (watched == selectDrumKey || contains(tabs)) {
+            m_copyKind = 3;
+            target = marked(groups);
+        } else if (watched == selectElementFilter && !m_drumVoice) {
+            target = selectElementFilterTypeFEG->isChecked() ? static_cast<QWidget*>(selectElementFilterTypeFEG)
+                     : selectElementFilterScale->isChecked() ? selectElementFilterScale
+                                                             : nullptr;
+        } else if (watched == selectElementAmplitude && !m_drumVoice) {
+            target = selectElementAmplitudeLevelPanAEG->isChecked()
+                         ? static_cast<QWidget*>(selectElementAmplitudeLevelPanAEG)
+                     : selectElementAmplitudeScale->isChecked() ? selectElementAmplitudeScale
+                                                                : nullptr;
+        }
+    } else if (key == Qt::Key_Left) {
+        if (contains(common)) {
+            m_copyKind = 0;
+            target = m_drumVoice ? static_cast<QWidget*>(selectDrumPartCommon) : selectNormalPartCommon;
+        } else if (contains(tabs)) {
+            target = selectNormalElement;
+        } else if (contains(groups)) {
+            m_copyKind = 2;
+            target = m_drumVoice ? static_cast<QWidget*>(selectDrumKey) : marked(tabs);
+        } else if (watched == selectElementFilterTypeFEG || watched == selectElementFilterScale ||
+                   watched == selectDrumKeyFilterTypeFEG) {
+            target = selectElementFilter;
+        } else if (watched == selectElementAmplitudeLevelPanAEG || watched == selectElementAmplitudeScale ||
+                   watched == selectDrumKeyAmplitudeLevelPanAEG) {
+            target = selectElementAmplitude;
+        }
+    }
+    if (target) {
+        focusButton(target);
+        return true;
+    }
+    return CBgFrame_tollan::eventFilter(watched, event);
+}
+
+// ---- view state -----------------------------------------------------------------------------
+
+void TreePart::saveViewState(SINT32* words) const
+{
+    words[0] = m_level;
+    words[1] = m_commonPage;
+    words[2] = m_elementGroup;
+    words[3] = m_filterPage;
+    words[4] = m_amplitudePage;
+    words[5] = m_element;
+    auto* effect = qobject_cast<EffectSuperClass*>(m_pages[EffectPage].data());
+    words[6] = effect ? effect->currentEffect : m_effectSelection;
+}
+
+void TreePart::restoreViewState(const SINT32* words)
+{
+    SINT32 current[kViewStateWords];
+    saveViewState(current);
+    // Out-of-range words mark nothing.
+    const auto take = [&](int word, int last) {
+        return words[word] != current[word] && words[word] >= 0 && words[word] <= last;
+    };
+    if (take(0, m_drumVoice ? 1 : 2)) {
+        if (m_drumVoice) {
+            if (words[0] == 0)
+                selectDrumPartCommon->setChecked(true);
+            else
+                selectDrumKey->setChecked(true);
+        } else if (words[0] == 0) {
+            selectNormalPartCommon->setChecked(true);
+        } else if (words[0] == 1) {
+            selectNormalElement->setChecked(true);
+        } else {
+            selectNormalElementAll->setChecked(true);
+        }
+    }
+    const std::array<CRadioButton_tollan*, 5> common = {selectPartCommonGeneral, selectPartCommonArpeggiator,
+                                                        selectPartCommonControlSet, selectPartCommonLFO,
+                                                        selectPartCommonEffect};
+    const std::array<CRadioButton_tollan*, 4> groups = {selectElementOscillatorPitch, selectElementFilter,
+                                                        selectElementAmplitude, selectElementLFOEQ};
+    const std::array<CRadioButton_tollan*, 8> tabs = {selectElement1, selectElement2, selectElement3,
+                                                      selectElement4, selectElement5, selectElement6,
+                                                      selectElement7, selectElement8};
+    // The words of the levels not selected below are kept as restored: they
+    // are what the marks say, and what the next save writes.
+    if (take(1, 4)) {
+        common[std::size_t(words[1])]->setChecked(true);
+        m_commonPage = words[1];
+    }
+    if (take(2, 3)) {
+        groups[std::size_t(words[2])]->setChecked(true);
+        m_elementGroup = words[2];
+    }
+    if (take(5, 7)) {
+        tabs[std::size_t(words[5])]->setChecked(true);
+        m_element = words[5];
+    }
+    if (take(3, 1)) {
+        (words[3] == 0 ? selectElementFilterTypeFEG : selectElementFilterScale)->setChecked(true);
+        m_filterPage = words[3];
+    }
+    if (take(4, 1)) {
+        (words[4] == 0 ? selectElementAmplitudeLevelPanAEG : selectElementAmplitudeScale)->setChecked(true);
+        m_amplitudePage = words[4];
+    }
+    // No level chosen: the selection below shows a page even where the
+    // words now equal the current ones.
+    m_level = 3;
+    if (m_shown) {
+        selected(true);
+    } else {
+        // Hidden: the selection words follow the marks now, without a page
+        // shown, so that a save before the tree is shown keeps the record.
+        m_quiet = true;
+        m_shown = true;
+        reselectLevel();
+        m_shown = false;
+        m_quiet = false;
+    }
+    // A selection the effect page has no entry for is ignored, not handed on.
+    if (words[6] != m_effectSelection && words[6] >= EffectSuperClass::InsertionA &&
+        words[6] <= EffectSuperClass::NoEffect) {
+        m_effectSelection = words[6];
+        if (auto* effect = qobject_cast<EffectSuperClass*>(m_pages[EffectPage].data()))
+            effect->effectSelect(EffectSuperClass::EffectSelect(m_effectSelection));
+    }
+}
