@@ -85,7 +85,6 @@ public slots:
 private:
     void showTree(int tree);
     void fillPageList();
-    bool partIsDrumVoice() const;
     bool choosePartTreePage(const QString& name);
 
     MainEditorIEditorExtensions_tollan* m_owner;

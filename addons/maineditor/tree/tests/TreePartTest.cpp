@@ -36,19 +36,6 @@ namespace {
 constexpr short kVoiceTypeBlock = 58;
 constexpr short kVoiceTypeParam = 2;
 
-// Counts the repaints a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 class TreePartTest : public LibraryTest {
 protected:
     void SetUp() override
@@ -175,9 +162,7 @@ TEST_F(TreePartTest, EachEntryShowsItsPageThroughTheWindow)
         EXPECT_EQ(shownPage(), tree->page(c.page));
         EXPECT_EQ(tree->currentPage(), tree->page(c.page));
         EXPECT_EQ(tree->level(), c.level);
-        // The effect page stands in with the multi's until the part's own is in.
-        if (c.page != TreePart::EffectPage)
-            EXPECT_EQ(qobject_cast<CPartEditor_tollan*>(tree->page(c.page))->part(), 3);
+        EXPECT_EQ(qobject_cast<CPartEditor_tollan*>(tree->page(c.page))->part(), 3);
     }
     // The element tab picked above is the element pages' element.
     tree->selectElementOscillatorPitch->click();
@@ -237,6 +222,7 @@ TEST_F(TreePartTest, ADestroyedPageIsMadeAnewAndKeepsItsEffectSelection)
     auto* again = qobject_cast<EffectSuperClass*>(tree->page(TreePart::EffectPage));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(shownPage(), again);
+    EXPECT_EQ(again->part(), 3);
     EXPECT_EQ(again->memAPI(), &core());
     EXPECT_EQ(again->currentEffect, int(EffectSuperClass::Reverb));
 }
