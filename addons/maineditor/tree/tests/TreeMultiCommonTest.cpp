@@ -16,6 +16,7 @@
 #include "widgets/NameEditor.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 
 #include <vector>
@@ -23,6 +24,7 @@
 namespace tree_multi_common_test {
 
 using namespace library_test;
+using library_test::eventsUntil;
 using library_test::settle;
 
 namespace {
@@ -346,6 +348,39 @@ TEST_F(TreeMultiCommonTest, FourWordsRoundTripThroughTheWindowsRecord)
     QVariant saved;
     ASSERT_EQ(window().savePrivateData(saved), S_OK);
     EXPECT_EQ(saved.toByteArray().toHex(), record.toHex());
+}
+
+TEST_F(TreeMultiCommonTest, AVoiceModeReselectionLeavesAnOpenLibraryAlone)
+{
+    window().multiLibrary();
+    ASSERT_TRUE(eventsUntil([] { return Access::libraryCurrentPopup(window()) != nullptr; }));
+    QWidget* popup = Access::libraryCurrentPopup(window()).data();
+    setVoiceMode(true);
+    EXPECT_EQ(Access::libraryCurrentPopup(window()).data(), popup);
+    EXPECT_FALSE(window().treeReselecting());
+    Access::libraryOpenMarkOff(window());
+    Access::closeLibraryPopup(window());
+    settle();
+}
+
+TEST_F(TreeMultiCommonTest, ARightClickOnAnEntrySelectsItFirst)
+{
+    tree->selectMultiCommonEffect->click();
+    settle();
+    int runs = 0;
+    bool shownWhileOpen = false;
+    tree->radioFilter()->setMenuRunner([&](QMenu*, const QPoint&) {
+        ++runs;
+        shownWhileOpen = shownPage() == tree->page(TreeMultiCommon::MultiNamePage);
+    });
+    QWidget* entry = tree->selectMultiCommonMultiName;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), entry->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(entry, &event);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(tree->selectMultiCommonMultiName->isChecked());
+    EXPECT_TRUE(shownWhileOpen);
+    tree->radioFilter()->setMenuRunner({});
+    settle();
 }
 
 } // namespace tree_multi_common_test
