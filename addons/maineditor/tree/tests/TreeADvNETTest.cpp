@@ -172,4 +172,19 @@ TEST_F(TreeADvNETTest, TheWordRoundTripsThroughTheWindowsRecord)
     EXPECT_EQ(saved.toByteArray().toHex(), record.toHex());
 }
 
+TEST(TreeADvNETSetUp, ThePageWaitsForTheWindowsMemory)
+{
+    startShared();
+    // A window not yet given its memory interface: the tree shows, its page does not.
+    Window fresh(false, nullptr, nullptr, nullptr, "ignored", Qt::WindowFlags(0x00100000));
+    ASSERT_TRUE(fresh.isInitializing());
+    TreeAndInfo* frame = Access::treeAndInfo(fresh);
+    QWidget* before = Access::currentPage(fresh).data();
+    frame->setADvNET(1);
+    EXPECT_TRUE(frame->audioInputTree()->isShown());
+    EXPECT_EQ(Access::currentPage(fresh).data(), before);
+    EXPECT_NE(Access::currentPage(fresh).data(), frame->audioInputTree()->effectPage());
+    EXPECT_EQ(frame->audioInputTree()->effectPage()->memAPI(), nullptr);
+}
+
 } // namespace tree_advnet_test
