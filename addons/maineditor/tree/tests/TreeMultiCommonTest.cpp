@@ -8,6 +8,7 @@
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
 #include "addons/maineditor/effectmulti/MultiCommonMicroTuning.h"
 #include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
+#include "addons/maineditor/mixer/MixerViews.h"
 #include "addons/maineditor/shell/EventFilters.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
 #include "addons/maineditor/tree/TreeMultiCommon.h"
@@ -381,6 +382,23 @@ TEST_F(TreeMultiCommonTest, ARightClickOnAnEntrySelectsItFirst)
     EXPECT_TRUE(shownWhileOpen);
     tree->radioFilter()->setMenuRunner({});
     settle();
+}
+
+TEST_F(TreeMultiCommonTest, TheMixersCommonRowShowsTheTreeAndItsPage)
+{
+    window().selectMultiPart(2, true);
+    settle();
+    ASSERT_FALSE(tree->isShown());
+    QWidget* mixer = Access::mixerPartS(window())->isVisible() ? static_cast<QWidget*>(Access::mixerPartS(window()))
+                                                               : static_cast<QWidget*>(Access::mixerPartL(window()));
+    auto* common = mixer->findChild<QAbstractButton*>(QStringLiteral("commonSelect"));
+    ASSERT_NE(common, nullptr);
+    common->click();
+    settle();
+    EXPECT_TRUE(tree->isShown());
+    EXPECT_TRUE(frame->partTree()->isHidden());
+    ASSERT_NE(tree->currentPage(), nullptr);
+    EXPECT_EQ(shownPage(), tree->currentPage());
 }
 
 } // namespace tree_multi_common_test
