@@ -401,4 +401,32 @@ TEST_F(TreeMultiCommonTest, TheMixersCommonRowShowsTheTreeAndItsPage)
     EXPECT_EQ(shownPage(), tree->currentPage());
 }
 
+TEST_F(TreeMultiCommonTest, TheNameFieldsKeepTheirOwnMenuAndThePagesControlsGetTheEditMenu)
+{
+    tree->editFilter()->setMenuRunner([](QMenu*, const QPoint&) {});
+    // Whether a right click reaches the widget's own menu, or the edit menu takes it.
+    const auto ownMenu = [](QWidget* widget) {
+        const Qt::ContextMenuPolicy policy = widget->contextMenuPolicy();
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        int requests = 0;
+        const QMetaObject::Connection connection =
+            QObject::connect(widget, &QWidget::customContextMenuRequested, [&requests] { ++requests; });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(widget, &event);
+        QObject::disconnect(connection);
+        widget->setContextMenuPolicy(policy);
+        return requests == 1;
+    };
+    for (TreeMultiCommon::Page which : {TreeMultiCommon::MicroTuningPage, TreeMultiCommon::MultiNamePage}) {
+        CEditor* page = tree->page(which);
+        ASSERT_NE(page, nullptr);
+        auto* name = page->findChild<CNameEditor_tollan*>();
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(ownMenu(name)) << page->metaObject()->className();
+        EXPECT_FALSE(ownMenu(page)) << page->metaObject()->className();
+    }
+    tree->editFilter()->setMenuRunner({});
+    settle();
+}
+
 } // namespace tree_multi_common_test
