@@ -1,13 +1,9 @@
 #include "addons/maineditor/tree/TreeAndInfo.h"
 
+#include "addons/maineditor/tree/TreeADvNET.h"
+#include "addons/maineditor/tree/TreeMultiCommon.h"
 #include "addons/maineditor/tree/TreePart.h"
 
-#include "addons/maineditor/effectmulti/ADvNetEffect.h"
-#include "addons/maineditor/effectmulti/MultiCommonEffect.h"
-#include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
-#include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
-#include "addons/maineditor/effectmulti/MultiCommonMicroTuning.h"
-#include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
@@ -18,7 +14,7 @@
 #include <QFont>
 #include <QListWidget>
 
-#include <algorithm>
+
 #include <array>
 
 namespace {
@@ -43,6 +39,9 @@ constexpr int kTreeAndInfoPartTree = 1;
 constexpr int kTreeAndInfoAudioInputTree = 2;
 // The part tree's words in the record.
 constexpr int kTreeAndInfoPartWords = 5;
+// The multi-common tree's words and the audio-input tree's word.
+constexpr int kTreeAndInfoMultiCommonWords = 1;
+constexpr int kTreeAndInfoAudioInputWord = 12;
 const QRect kTreeAndInfoPageListRect(4, 120, 195, 240);
 const QRect kTreeAndInfoInfoRect(21, 453, 173, 77);
 
@@ -147,10 +146,15 @@ const QString& treeAndInfoMultiNamePage()
 TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : QFrame(parent), m_owner(owner), m_info(new CLabelDisplay_tollan(this, "info")),
       m_slideScreenButton(new COnOffButton_tollan(this, "slideScreenButton")),
-      m_pageList(new QListWidget(this)), m_partTree(new TreePart(this, owner))
+      m_pageList(new QListWidget(this)), m_partTree(new TreePart(this, owner)),
+      m_audioInputTree(new TreeADvNET(this, owner)), m_multiCommonTree(new TreeMultiCommon(this, owner))
 {
+    m_multiCommonTree->move(0, 31);
+    m_multiCommonTree->selected(false);
     m_partTree->move(0, 31);
     m_partTree->selected(false);
+    m_audioInputTree->move(0, 31);
+    m_audioInputTree->selected(false);
     m_pageList->setObjectName(QStringLiteral("pageList"));
     m_pageList->setGeometry(kTreeAndInfoPageListRect);
     m_pageList->setFocusPolicy(Qt::NoFocus);
@@ -174,27 +178,21 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
     m_slideScreenButton->setnImageCategories(2);
 }
 
-TreeAndInfo::~TreeAndInfo()
-{
-    delete m_multiEffectPage.data();
-    delete m_audioInputEffectPage.data();
-    for (CEditor* page : multiCommonPages())
-        delete page;
-}
+TreeAndInfo::~TreeAndInfo() = default;
 
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
 {
     m_memAPI = memory;
     m_partTree->setMemAPI(memory);
+    m_audioInputTree->setMemAPI(memory);
+    m_multiCommonTree->setMemAPI(memory);
 }
 
 void TreeAndInfo::refreshPages()
 {
     m_partTree->refreshPages();
-    if (m_multiEffectPage)
-        m_multiEffectPage->refresh();
-    for (CEditor* page : multiCommonPages())
-        page->refresh();
+    m_audioInputTree->refreshPages();
+    m_multiCommonTree->refreshPages();
     update();
 }
 
@@ -205,8 +203,6 @@ QStringList TreeAndInfo::pageNames() const
                 treeAndInfoLfoPage(),            treeAndInfoOscillatorPage(),     treeAndInfoFilterPage(),
                 treeAndInfoAmplitudePage(),      treeAndInfoFilterScalePage(),    treeAndInfoAmplitudeScalePage(),
                 treeAndInfoElementLfoPage(),     treeAndInfoElementAllPage(),     treeAndInfoMultiEffectPage()};
-    if (m_shownTree == kTreeAndInfoAudioInputTree)
-        return {treeAndInfoMultiEffectPage()};
     if (m_shownTree == kTreeAndInfoMultiCommonTree)
         return {treeAndInfoMultiEffectPage(), treeAndInfoMasterPage(), treeAndInfoControllerPage(),
                 treeAndInfoMicroTuningPage(), treeAndInfoMultiNamePage()};
@@ -215,31 +211,41 @@ QStringList TreeAndInfo::pageNames() const
 
 void TreeAndInfo::fillPageList()
 {
-    // The part tree shows its own entries.
+    // Every level's tree shows its own entries.
     m_pageList->clear();
-    m_pageList->setVisible(m_shownTree != kTreeAndInfoPartTree);
-    if (m_shownTree != kTreeAndInfoPartTree)
-        m_pageList->addItems(pageNames());
+    m_pageList->hide();
 }
 
 bool TreeAndInfo::choosePage(const QString& name)
 {
     if (!pageNames().contains(name) || !m_owner)
         return false;
-    if (name == treeAndInfoMultiEffectPage())
-        return m_shownTree == kTreeAndInfoMultiCommonTree ? chooseMultiEffectPage()
-               : m_shownTree == kTreeAndInfoPartTree      ? choosePartTreePage(name)
-                                                          : chooseEffectPage();
-    if (name == treeAndInfoMasterPage())
-        return chooseMultiCommonPage<MultiCommonMasterFXEQ>(m_masterPage);
-    if (name == treeAndInfoControllerPage())
-        return chooseMultiCommonPage<MultiCommonControllerAssign>(m_controllerPage);
-    if (name == treeAndInfoMicroTuningPage())
-        return chooseMultiCommonPage<MultiCommonMicroTuning>(m_microTuningPage);
-    if (name == treeAndInfoMultiNamePage())
-        return chooseMultiCommonPage<MultiCommonMultiName>(m_multiNamePage);
     if (m_shownTree == kTreeAndInfoPartTree)
         return choosePartTreePage(name);
+    TreeMultiCommon& tree = *m_multiCommonTree;
+    const auto global = [&tree](CRadioButton_tollan* entry) {
+        entry->setChecked(true);
+        tree.globalSettingsClicked(true);
+        return true;
+    };
+    const auto multi = [&tree](CRadioButton_tollan* entry) {
+        entry->setChecked(true);
+        tree.multiCommonClicked(true);
+        return true;
+    };
+    if (name == treeAndInfoControllerPage())
+        return global(tree.selectGlobalSettingsControllerAssign);
+    if (name == treeAndInfoMicroTuningPage())
+        return global(tree.selectGlobalSettingsMicroTuning);
+    // Voice mode has the master effect in the global group only.
+    if (name == treeAndInfoMasterPage())
+        return m_voiceMode ? global(tree.selectGlobalSettingsMasterFXEQ) : multi(tree.selectMultiCommonMasterFXEQ);
+    if (m_voiceMode)
+        return false;
+    if (name == treeAndInfoMultiEffectPage())
+        return multi(tree.selectMultiCommonEffect);
+    if (name == treeAndInfoMultiNamePage())
+        return multi(tree.selectMultiCommonMultiName);
     return false;
 }
 
@@ -308,73 +314,13 @@ void TreeAndInfo::setElement(int element)
 }
 
 
-bool TreeAndInfo::chooseMultiEffectPage()
-{
-    auto* page = qobject_cast<MultiCommonEffect*>(m_multiEffectPage.data());
-    if (!page) {
-        page = new MultiCommonEffect(m_owner);
-        m_multiEffectPage = page;
-        NS_Utilities_tollan::adjustFont(page);
-        page->setMemAPI(m_memAPI);
-        if (m_compareMode)
-            page->showCover(true);
-        // The chorus until the page has been used.
-        page->effectSelect(MultiCommonEffect::Chorus);
-    }
-    m_owner->edit(page);
-    return true;
-}
-
-template <typename Page> bool TreeAndInfo::chooseMultiCommonPage(QPointer<CEditor>& slot)
-{
-    // Never assigned a part: made, given the memory and shown.
-    auto* page = qobject_cast<Page*>(slot.data());
-    if (!page) {
-        page = new Page(m_owner);
-        slot = page;
-        NS_Utilities_tollan::adjustFont(page);
-        page->setMemAPI(m_memAPI);
-        if (m_compareMode)
-            page->showCover(true);
-    }
-    m_owner->edit(page);
-    return true;
-}
-
-bool TreeAndInfo::chooseEffectPage()
-{
-    // The audio input tree's first entry is its part 0.
-    const int part = std::max(0, m_audioInputEntry - 1);
-    auto* page = qobject_cast<EffectSuperClass*>(m_audioInputEffectPage.data());
-    if (!page) {
-        page = new ADvNetEffect(m_owner);
-        m_audioInputEffectPage = page;
-        NS_Utilities_tollan::adjustFont(page);
-        page->setMemAPI(m_memAPI);
-        page->setPart(part);
-        if (m_compareMode)
-            page->showCover(true);
-    } else if (page->part() != part) {
-        page->setPart(part);
-    }
-    m_owner->edit(page);
-    return true;
-}
-
-QList<CEditor*> TreeAndInfo::multiCommonPages() const
-{
-    QList<CEditor*> made;
-    for (const QPointer<CEditor>& page : {m_masterPage, m_controllerPage, m_microTuningPage, m_multiNamePage})
-        if (page)
-            made << page.data();
-    return made;
-}
-
 void TreeAndInfo::saveViewState(UINT8* record) const
 {
     // Words 5-11 are the part tree's own; the others wait for their trees.
     std::array<SINT32, kViewStateWords - 1> words = m_treeWords;
     m_partTree->saveViewState(&words[kTreeAndInfoPartWords - 1]);
+    m_audioInputTree->saveViewState(&words[kTreeAndInfoAudioInputWord - 1]);
+    m_multiCommonTree->saveViewState(&words[kTreeAndInfoMultiCommonWords - 1]);
     treeAndInfoPutWord(record, m_shownTree);
     for (int i = 1; i < kViewStateWords; ++i)
         treeAndInfoPutWord(record + 4 * i, words[std::size_t(i - 1)]);
@@ -385,12 +331,16 @@ void TreeAndInfo::restoreViewState(const UINT8* record)
     for (int i = 1; i < kViewStateWords; ++i)
         m_treeWords[std::size_t(i - 1)] = treeAndInfoWord(record + 4 * i);
     m_partTree->restoreViewState(&m_treeWords[kTreeAndInfoPartWords - 1]);
+    m_audioInputTree->restoreViewState(&m_treeWords[kTreeAndInfoAudioInputWord - 1]);
+    m_multiCommonTree->restoreViewState(&m_treeWords[kTreeAndInfoMultiCommonWords - 1]);
     m_shownTree = treeAndInfoWord(record);
     // Another value leaves the trees as they are.
-    if (m_shownTree == kTreeAndInfoPartTree)
-        m_partTree->selected(true);
-    else if (m_shownTree == kTreeAndInfoMultiCommonTree || m_shownTree == kTreeAndInfoAudioInputTree)
-        m_partTree->selected(false);
+    if (m_shownTree == kTreeAndInfoMultiCommonTree || m_shownTree == kTreeAndInfoPartTree ||
+        m_shownTree == kTreeAndInfoAudioInputTree) {
+        m_multiCommonTree->selected(m_shownTree == kTreeAndInfoMultiCommonTree);
+        m_partTree->selected(m_shownTree == kTreeAndInfoPartTree);
+        m_audioInputTree->selected(m_shownTree == kTreeAndInfoAudioInputTree);
+    }
     fillPageList();
 }
 
@@ -413,10 +363,19 @@ void TreeAndInfo::showTree(int tree)
     if (m_shownTree == tree)
         return;
     // The wanted tree first, then the others.
-    if (tree == kTreeAndInfoPartTree)
+    if (tree == kTreeAndInfoPartTree) {
+        m_multiCommonTree->selected(false);
+        m_audioInputTree->selected(false);
         m_partTree->selected(true);
-    else
+    } else if (tree == kTreeAndInfoAudioInputTree) {
+        m_multiCommonTree->selected(false);
         m_partTree->selected(false);
+        m_audioInputTree->selected(true);
+    } else {
+        m_partTree->selected(false);
+        m_audioInputTree->selected(false);
+        m_multiCommonTree->selected(true);
+    }
     m_shownTree = tree;
     fillPageList();
     if (m_owner) {
@@ -440,6 +399,8 @@ void TreeAndInfo::setPart(int part)
 void TreeAndInfo::setADvNET(int entry)
 {
     m_audioInputEntry = entry;
+    // The window passes the audio-input index + 1.
+    m_audioInputTree->setPart(entry - 1);
     showTree(kTreeAndInfoAudioInputTree);
 }
 
@@ -447,12 +408,16 @@ void TreeAndInfo::compareMode(bool on)
 {
     m_compareMode = on;
     m_partTree->compareMode(on);
+    m_audioInputTree->compareMode(on);
+    m_multiCommonTree->compareMode(on);
 }
 
 void TreeAndInfo::voiceMode(bool on)
 {
     m_voiceMode = on;
     m_partTree->voiceMode(on);
+    m_audioInputTree->voiceMode(on);
+    m_multiCommonTree->voiceMode(on);
 }
 
 void TreeAndInfo::arpeggioLibraryOpen(bool on)

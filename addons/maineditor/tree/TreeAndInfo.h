@@ -14,6 +14,8 @@ class CEditor;
 class CLabelDisplay_tollan;
 class QListWidget;
 class COnOffButton_tollan;
+class TreeADvNET;
+class TreeMultiCommon;
 class TreePart;
 class IMemAPI;
 class MainEditorIEditorExtensions_tollan;
@@ -44,14 +46,16 @@ public:
 
     // The part tree, at (0, 31), shown while the part level is.
     TreePart* partTree() const { return m_partTree; }
-    // Until the multi-common tree exists: its pages in a list. A choice makes
-    // its page once and shows it through edit.
+    // The audio-input tree, at (0, 31), shown while the audio-input level is.
+    TreeADvNET* audioInputTree() const { return m_audioInputTree; }
+    // The multi-common tree, at (0, 31), shown while the multi-common level is.
+    TreeMultiCommon* multiCommonTree() const { return m_multiCommonTree; }
+    // The former page list, kept empty and hidden: every level has its tree.
     QListWidget* pageList() const { return m_pageList; }
-    // The names choosePage takes for the shown tree; for the part tree, the
-    // names of its entries.
+    // The names choosePage takes for the shown tree: the names of its entries.
     QStringList pageNames() const;
-    // False for a name the shown tree has no page of. For the part tree the
-    // entry is marked and selected as a click would.
+    // False for a name the shown tree has no page of. The entry is marked and
+    // selected as a click would.
     bool choosePage(const QString& name);
     // Marks element tab element (0-7) and, on the element level, shows it.
     void setElement(int element);
@@ -82,11 +86,6 @@ private:
     void showTree(int tree);
     void fillPageList();
     bool choosePartTreePage(const QString& name);
-    bool chooseMultiEffectPage();
-    template <typename Page> bool chooseMultiCommonPage(QPointer<CEditor>& slot);
-    QList<CEditor*> multiCommonPages() const;
-    // The audio input part's effect page, until its tree exists.
-    bool chooseEffectPage();
 
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memAPI = nullptr;
@@ -103,13 +102,6 @@ private:
     int m_waveLibraryElement = -1;
     QListWidget* m_pageList;
     TreePart* m_partTree;
-    // The pages the list made; the window parents the shown one, the list
-    // deletes them when it goes.
-    QPointer<CEditor> m_multiEffectPage;
-    // The multi-common pages the list made.
-    QPointer<CEditor> m_masterPage;
-    QPointer<CEditor> m_controllerPage;
-    QPointer<CEditor> m_microTuningPage;
-    QPointer<CEditor> m_multiNamePage;
-    QPointer<CEditor> m_audioInputEffectPage;
+    TreeADvNET* m_audioInputTree;
+    TreeMultiCommon* m_multiCommonTree;
 };

@@ -1,5 +1,5 @@
-// The multi-common pages in the tree frame's list: each made once on its first
-// choice, given the memory, shown through the window's edit and kept.
+// The multi-common pages reached through the tree frame: each made once, given
+// the memory, shown through the window's edit and kept.
 #include "MultiCommonPageTestSupport.h"
 
 #include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
@@ -26,7 +26,8 @@ TEST(MultiCommonPageList, EachPageIsMadeOnceBoundAndShown) {
     tree->setMultiCommon();
     const QStringList names = {"Effect", "Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"};
     ASSERT_EQ(tree->pageNames(), names);
-    ASSERT_EQ(tree->pageList()->count(), 5);
+    // The multi-common tree's entries, not list rows.
+    EXPECT_EQ(tree->pageList()->count(), 0);
 
     struct Case {
         const char* name;

@@ -204,16 +204,17 @@ TEST_F(PartCommonEffectEndToEndTest, ADrumVoiceSwitchesTheDiagramAndTheRows) {
 
 TEST_F(PartCommonEffectEndToEndTest, TheAudioInputLevelShowsItsOwnEffectPage) {
     Window& window = *shared().window;
+    // The audio-input tree shows its one page as the level is shown.
     tree->setADvNET(1);
-    EXPECT_EQ(tree->pageNames(), QStringList{QStringLiteral("Effect")});
-    ASSERT_TRUE(tree->choosePage(QStringLiteral("Effect")));
+    EXPECT_TRUE(tree->pageNames().isEmpty());
     auto* audio = qobject_cast<ADvNetEffect*>(Access::currentPage(window).data());
     ASSERT_NE(audio, nullptr);
     EXPECT_EQ(audio->part(), 0);
     EXPECT_EQ(audio->memAPI(), shared().editor->core);
     EXPECT_EQ(audio->parentWidget(), Access::editArea(window));
     // The same page each time; the part level's page is another one.
-    ASSERT_TRUE(tree->choosePage(QStringLiteral("Effect")));
+    tree->setPart(2);
+    tree->setADvNET(1);
     EXPECT_EQ(Access::currentPage(window).data(), audio);
     tree->setPart(2);
     ASSERT_TRUE(tree->choosePage(QStringLiteral("Effect")));

@@ -48,11 +48,11 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
                                    "Amplitude", "Filter Scale", "Amplitude Scale", "LFO/EQ", "Element All",
                                    "Effect"};
     const QStringList multiPages = {"Effect", "Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"};
-    // The part level's pages are the part tree's entries, not list rows.
+    // Every level's pages are its tree's entries, not list rows.
     const Case cases[] = {
         {"part", [](TreeAndInfo& t) { t.setPart(3); }, partPages, {}, true},
-        {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); }, multiPages, multiPages, false},
-        {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {"Effect"}, {"Effect"}, false},
+        {"multi common", [](TreeAndInfo& t) { t.setMultiCommon(); }, multiPages, {}, false},
+        {"audio input", [](TreeAndInfo& t) { t.setADvNET(1); }, {}, {}, false},
         {"part again", [](TreeAndInfo& t) { t.setPart(0); }, partPages, {}, true},
     };
     for (const Case& c : cases) {
@@ -63,7 +63,7 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
         for (int row = 0; row < tree->pageList()->count(); ++row)
             listed << tree->pageList()->item(row)->text();
         EXPECT_EQ(listed, c.listed);
-        EXPECT_EQ(tree->pageList()->isHidden(), c.partTreeShown);
+        EXPECT_TRUE(tree->pageList()->isHidden());
         EXPECT_EQ(tree->partTree()->isHidden(), !c.partTreeShown);
         EXPECT_EQ(tree->partTree()->pos(), QPoint(0, 31));
     }

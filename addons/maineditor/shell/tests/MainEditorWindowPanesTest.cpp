@@ -161,6 +161,13 @@ TEST(MainEditorTreeAndInfo, ViewStateIsThirteenLittleEndianWords)
     for (int word = 5; word < 12; ++word)
         for (int byte = 0; byte < 4; ++byte)
             in[4 * word + byte] = UINT8(UINT32(partTree[word - 5]) >> (8 * byte));
+    // So are the other trees': the multi group's multi name with the micro
+    // tuning marked and the reverb; the audio input's no effect.
+    const SINT32 otherTrees[5] = {1, 2, 2, 3, 4};
+    const int otherWords[5] = {1, 2, 3, 4, 12};
+    for (int i = 0; i < 5; ++i)
+        for (int byte = 0; byte < 4; ++byte)
+            in[4 * otherWords[i] + byte] = UINT8(UINT32(otherTrees[i]) >> (8 * byte));
     tree.restoreViewState(in);
     EXPECT_EQ(tree.shownTree(), 1);
     UINT8 out[TreeAndInfo::kViewStateBytes] = {};

@@ -60,16 +60,18 @@ void setChosenState(Window& window)
     Access::savedListMode(window) = {1, 2, 0};
     Bytes tree(TreeAndInfo::kViewStateBytes, 0);
     tree[0] = 2;
-    // The multi-common tree's four words are echoed until that tree exists.
+    // The multi-common tree's: the multi group, micro tuning marked in the
+    // global group, the effect entry, the reverb.
+    const UINT8 multiCommonTree[4] = {1, 2, 0, 3};
     for (int word = 1; word < 5; ++word)
-        tree[std::size_t(4 * word)] = UINT8(0x10 + word);
+        tree[std::size_t(4 * word)] = multiCommonTree[word - 1];
     // The part tree's: element level, general, filter group, filter scale,
     // no amplitude page, element 4, the chorus.
     const UINT8 partTree[7] = {1, 0, 1, 1, 2, 3, 2};
     for (int word = 5; word < 12; ++word)
         tree[std::size_t(4 * word)] = partTree[word - 5];
-    for (int i = 48; i < 52; ++i)
-        tree[std::size_t(i)] = 0xFF;
+    // The audio-input tree's: the reverb.
+    tree[48] = 3;
     Access::treeAndInfo(window)->restoreViewState(tree.data());
     Access::keyboardPanel(window)->setMidiMonitorSwitch(true);
 }
@@ -84,10 +86,10 @@ constexpr const char* kChosenStateRecord = "01000000"
                                            "02000000"
                                            "00000000"
                                            "02000000"
-                                           "11000000"
-                                           "12000000"
-                                           "13000000"
-                                           "14000000"
+                                           "01000000"
+                                           "02000000"
+                                           "00000000"
+                                           "03000000"
                                            "01000000"
                                            "00000000"
                                            "01000000"
@@ -95,7 +97,7 @@ constexpr const char* kChosenStateRecord = "01000000"
                                            "02000000"
                                            "03000000"
                                            "02000000"
-                                           "ffffffff"
+                                           "03000000"
                                            "01000000";
 
 // The program's shared editor core, in its initial state at each test's start.
