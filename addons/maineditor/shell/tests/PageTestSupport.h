@@ -11,11 +11,16 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
+#include <QString>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace page_test {
 
@@ -83,6 +88,40 @@ inline void setMode(int mode) {
 template <typename Bound> void writeBound(const Bound* bound, int value) {
     ASSERT_EQ(shared().editor->write(bound->block, bound->parameter, bound->channel, value), S_OK);
     settle();
+}
+
+// Whether the core's port to the instrument carried that message since it was
+// last cleared.
+inline bool sentToInstrument(maineditor_test::EditorCore& core, const std::vector<UINT8>& expected) {
+    for (const auto& message : core.editorPort.written())
+        if (message == expected) return true;
+    return false;
+}
+
+// What the core's port carried, in hex, each message ended by ";" (for failure texts).
+inline std::string sentMessages(maineditor_test::EditorCore& core) {
+    std::string seen;
+    for (const auto& message : core.editorPort.written()) {
+        for (UINT8 byte : message)
+            seen += QString::asprintf(" %02X", byte).toStdString();
+        seen += ";";
+    }
+    return seen;
+}
+
+// A left click at a point of the widget, as the mouse gives it: press, then release.
+inline void clickAt(QWidget* widget, QPointF at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// The same click in the middle of the widget.
+inline void clickMiddle(QWidget* widget) {
+    clickAt(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
 }
 
 // The shared core goes when the program ends, before the application does.
