@@ -64,20 +64,9 @@ inline void stopShared() {
     s.server = nullptr;
 }
 
-// Runs the event loop until the condition holds or five seconds have gone.
-template <typename Condition> bool eventsUntil(Condition condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using maineditor_test::eventsUntil;
 
-inline void settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+using maineditor_test::settle;
 
 inline void setMode(int mode) {
     ASSERT_EQ(shared().editor->write(kEditorStateBlock, kEditorStateMode, 0, mode), S_OK);

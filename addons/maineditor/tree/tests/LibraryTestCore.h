@@ -244,11 +244,7 @@ inline Shared& shared()
     return state;
 }
 
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+using maineditor_test::settle;
 
 inline void startShared()
 {
@@ -274,17 +270,7 @@ inline void stopShared()
     s.server = nullptr;
 }
 
-template <typename Condition>
-bool eventsUntil(Condition condition, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using maineditor_test::eventsUntil;
 
 // The calls that start with one of the prefixes, in order.
 inline std::vector<std::string> callsStartingWith(const std::vector<std::string>& calls,

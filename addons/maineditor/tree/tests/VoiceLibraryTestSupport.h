@@ -114,23 +114,9 @@ inline void stopShared()
     s.server = nullptr;
 }
 
-template <typename Condition>
-bool eventsUntil(Condition condition, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using maineditor_test::eventsUntil;
 
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+using maineditor_test::settle;
 
 // The part's voice as the model holds it: MSB, LSB, program.
 struct PartVoice {
