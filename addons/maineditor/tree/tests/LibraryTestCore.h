@@ -330,4 +330,32 @@ protected:
     }
 };
 
+// A test of one pop-up, made on the shared window and core before each test
+// and destroyed after it.
+template <typename Popup>
+class LibraryPopupTest : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        popup = std::make_unique<Popup>(&window(), &window());
+        popup->setMemAPI(&core());
+    }
+    void TearDown() override
+    {
+        popup.reset();
+        LibraryTest::TearDown();
+    }
+
+    std::unique_ptr<Popup> popup;
+};
+
+// The core's name for a value, through one of its name look-ups.
+inline QString coreName(HRESULT (VornIMemAPI_tollan::*lookup)(unsigned, QString*) const, unsigned value)
+{
+    QString name;
+    EXPECT_EQ((shared().editor->core->*lookup)(value, &name), S_OK) << value;
+    return name;
+}
+
 } // namespace library_test
