@@ -23,6 +23,21 @@
 
 namespace maineditor_test {
 
+// Block 216 holds the editor's state: the mode (0 voice, any other value multi;
+// the mode buttons write 5) and the online flag.
+constexpr short kEditorStateBlock = 216;
+constexpr short kEditorStateMode = 1;
+constexpr short kEditorStateOnline = 3;
+
+// Ends a test program's shared core and window: the window first, then the
+// core, then the application server's reference.
+template <typename Shared> void releaseShared(Shared& s) {
+    s.window.reset();
+    s.editor.reset();
+    if (s.server) s.server->release();
+    s.server = nullptr;
+}
+
 // Runs the event loop until the condition holds or the time (five seconds) is up.
 template <typename Condition> bool eventsUntil(Condition condition, int timeoutMs = 5000) {
     QDeadlineTimer deadline(timeoutMs);

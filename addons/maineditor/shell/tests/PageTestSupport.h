@@ -27,11 +27,9 @@ namespace page_test {
 using Window = MainEditorIEditorExtensions_tollan;
 using Access = MainEditorWindowTestAccess;
 
-// Block 216 holds the editor's state: the mode (0 voice, any other value multi;
-// the mode buttons write 5) and the online flag.
-constexpr short kEditorStateBlock = 216;
-constexpr short kEditorStateMode = 1;
-constexpr short kEditorStateOnline = 3;
+using maineditor_test::kEditorStateBlock;
+using maineditor_test::kEditorStateMode;
+using maineditor_test::kEditorStateOnline;
 
 struct Shared {
     CAppServertollan* server = nullptr;
@@ -57,11 +55,7 @@ inline void startShared() {
 }
 
 inline void stopShared() {
-    Shared& s = shared();
-    s.window.reset();
-    s.editor.reset();
-    if (s.server) s.server->release();
-    s.server = nullptr;
+    maineditor_test::releaseShared(shared());
 }
 
 using maineditor_test::eventsUntil;

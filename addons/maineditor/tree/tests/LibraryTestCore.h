@@ -228,9 +228,9 @@ using Core = maineditor_test::BasicEditorCore<RecordingCore>;
 using Window = MainEditorIEditorExtensions_tollan;
 using Access = MainEditorWindowTestAccess;
 
-constexpr short kEditorStateBlock = 216;
-constexpr short kEditorStateMode = 1;
-constexpr short kEditorStateOnline = 3;
+using maineditor_test::kEditorStateBlock;
+using maineditor_test::kEditorStateMode;
+using maineditor_test::kEditorStateOnline;
 
 struct Shared {
     CAppServertollan* server = nullptr;
@@ -262,12 +262,7 @@ inline void startShared()
 
 inline void stopShared()
 {
-    Shared& s = shared();
-    s.window.reset();
-    s.editor.reset();
-    if (s.server)
-        s.server->release();
-    s.server = nullptr;
+    maineditor_test::releaseShared(shared());
 }
 
 using maineditor_test::eventsUntil;

@@ -72,9 +72,9 @@ using Window = MainEditorIEditorExtensions_tollan;
 using Access = MainEditorWindowTestAccess;
 using Editor = maineditor_test::BasicEditorCore<TestCore>;
 
-constexpr short kEditorStateBlock = 216;
-constexpr short kEditorStateMode = 1;
-constexpr short kEditorStateOnline = 3;
+using maineditor_test::kEditorStateBlock;
+using maineditor_test::kEditorStateMode;
+using maineditor_test::kEditorStateOnline;
 constexpr short kPartVoiceBlock = 45;
 
 struct Shared {
@@ -106,12 +106,7 @@ inline void startShared()
 
 inline void stopShared()
 {
-    Shared& s = shared();
-    s.window.reset();
-    s.editor.reset();
-    if (s.server)
-        s.server->release();
-    s.server = nullptr;
+    maineditor_test::releaseShared(shared());
 }
 
 using maineditor_test::eventsUntil;
