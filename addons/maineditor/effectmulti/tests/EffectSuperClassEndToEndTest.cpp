@@ -15,16 +15,7 @@ using namespace effectmulti_test;
 
 namespace {
 
-class EffectSuperClassEndToEndTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { startShared(); }
-    void TearDown() override {
-        ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
-        shared().window->edit(nullptr);
-        settle();
-    }
-    static maineditor_test::EditorCore& editor() { return *shared().editor; }
-};
+class EffectSuperClassEndToEndTest : public PageEndToEndTest {};
 
 std::optional<int> effectPageKnobFrame(const EffectConnection& diagram, int left, int top)
 {

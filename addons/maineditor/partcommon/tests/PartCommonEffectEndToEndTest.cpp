@@ -33,10 +33,8 @@ using Bytes = std::vector<UINT8>;
 constexpr short kEffectEndToEndVoiceTypeBlock = 58;
 constexpr short kEffectEndToEndVoiceTypeParam = 2;
 
-class PartCommonEffectEndToEndTest : public ::testing::Test {
+class PartCommonEffectEndToEndTest : public PageEndToEndTest {
 protected:
-    static void SetUpTestSuite() { startShared(); }
-
     void SetUp() override {
         Window& window = *shared().window;
         page_test::setMode(1);
@@ -54,14 +52,7 @@ protected:
         ASSERT_EQ(page->part(), 2);
         editor().editorPort.clear();
     }
-    void TearDown() override {
-        ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
-        shared().window->edit(nullptr);
-        tree->setPart(0);
-        settle();
-    }
-
-    static maineditor_test::EditorCore& editor() { return *shared().editor; }
+    void leavePage() override { tree->setPart(0); }
 
     TreeAndInfo* tree = nullptr;
     PartCommonEffect* page = nullptr;

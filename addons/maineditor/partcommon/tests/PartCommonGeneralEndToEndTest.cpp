@@ -22,18 +22,7 @@ constexpr short kDryLevel = 17;
 
 // The program's one core and window: the other suites switch modes on it, and a
 // visit to voice mode and back leaves multi part changes going out.
-class PartCommonGeneralEndToEndTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { startShared(); }
-
-    void TearDown() override {
-        ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
-        shared().window->edit(nullptr);
-        settle();
-    }
-
-    static maineditor_test::EditorCore& editor() { return *shared().editor; }
-};
+class PartCommonGeneralEndToEndTest : public PageEndToEndTest {};
 
 } // namespace
 

@@ -18,10 +18,8 @@ namespace {
 
 using Bytes = std::vector<UINT8>;
 
-class PartCommonLFOEndToEndTest : public ::testing::Test {
+class PartCommonLFOEndToEndTest : public PageEndToEndTest {
 protected:
-    static void SetUpTestSuite() { startShared(); }
-
     void SetUp() override {
         Window& window = *shared().window;
         page_test::setMode(0);
@@ -37,14 +35,7 @@ protected:
         settle();
         editor().editorPort.clear();
     }
-    void TearDown() override {
-        ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
-        shared().window->edit(nullptr);
-        page_test::setMode(1);
-        settle();
-    }
-
-    static maineditor_test::EditorCore& editor() { return *shared().editor; }
+    void leavePage() override { page_test::setMode(1); }
 
     PartCommonLFO* page = nullptr;
 };

@@ -107,6 +107,23 @@ inline void clickMiddle(QWidget* widget) {
     clickAt(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
 }
 
+// A page end-to-end test on the shared core and window: each test ends
+// offline with nothing in the window's edit area.
+class PageEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { startShared(); }
+    void TearDown() override {
+        ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
+        shared().window->edit(nullptr);
+        leavePage();
+        settle();
+    }
+    // Undoes what a test set up beyond the page, before the events settle.
+    virtual void leavePage() {}
+
+    static maineditor_test::EditorCore& editor() { return *shared().editor; }
+};
+
 // The shared core goes when the program ends, before the application does.
 class SharedEnvironment : public ::testing::Environment {
 public:
