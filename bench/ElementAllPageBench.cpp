@@ -15,7 +15,6 @@
 
 namespace {
 
-using tollan_bench::kFrameSeconds;
 constexpr int kParts = 16;
 
 using ElementAllFixture = tollan_bench::PageBenchFixture<ElementAll>;
@@ -27,30 +26,14 @@ ElementAllFixture& fixture() {
 }
 
 void RenderElementAllPageBaseline(benchmark::State& state) {
-    ElementAllFixture& f = fixture();
-    tollan_bench::LoopClock clock(tollan_bench::LoopClock::Wall);
-    for (auto _ : state) {
-        f.page->render(&f.image);
-        benchmark::DoNotOptimize(f.image.constBits());
-    }
-    tollan_bench::recordBaseline(state, "render", clock);
+    tollan_bench::renderPageBaseline(state, fixture());
 }
 BENCHMARK(RenderElementAllPageBaseline)->Unit(benchmark::kMillisecond);
 
 void SetPartAndRenderElementAllPage(benchmark::State& state) {
     ElementAllFixture& f = fixture();
-    int part = 0;
-    tollan_bench::LoopClock clock(tollan_bench::LoopClock::Wall);
-    for (auto _ : state) {
-        part = (part + 1) % kParts;
-        f.page->setPart(part);
-        QCoreApplication::processEvents();
-        f.page->render(&f.image);
-        benchmark::DoNotOptimize(f.image.constBits());
-    }
-    const double seconds = clock.secondsPerIteration(state);
-    tollan_bench::setRatio(state, "render", clock);
-    state.counters["ratio_to_frame"] = seconds / kFrameSeconds;
+    tollan_bench::moveAndRenderPage(state, f,
+                                    [](ElementAll& page, int pass) { page.setPart(pass % kParts); });
     if (f.page->part() < 0 || f.page->part() >= kParts) state.SkipWithError("the page left the parts");
 }
 BENCHMARK(SetPartAndRenderElementAllPage)->Unit(benchmark::kMillisecond);

@@ -16,7 +16,6 @@
 
 namespace {
 
-using tollan_bench::kFrameSeconds;
 constexpr int kElements = 8;
 
 using ElementPageFixture = tollan_bench::PageBenchFixture<ElementOscillatorPitch>;
@@ -29,30 +28,14 @@ ElementPageFixture& fixture() {
 }
 
 void RenderOscillatorPageBaseline(benchmark::State& state) {
-    ElementPageFixture& f = fixture();
-    tollan_bench::LoopClock clock(tollan_bench::LoopClock::Wall);
-    for (auto _ : state) {
-        f.page->render(&f.image);
-        benchmark::DoNotOptimize(f.image.constBits());
-    }
-    tollan_bench::recordBaseline(state, "render", clock);
+    tollan_bench::renderPageBaseline(state, fixture());
 }
 BENCHMARK(RenderOscillatorPageBaseline)->Unit(benchmark::kMillisecond);
 
 void SetElementAndRenderOscillatorPage(benchmark::State& state) {
     ElementPageFixture& f = fixture();
-    int element = 0;
-    tollan_bench::LoopClock clock(tollan_bench::LoopClock::Wall);
-    for (auto _ : state) {
-        element = (element + 1) % kElements;
-        f.page->setPartElement(0, element);
-        QCoreApplication::processEvents();
-        f.page->render(&f.image);
-        benchmark::DoNotOptimize(f.image.constBits());
-    }
-    const double seconds = clock.secondsPerIteration(state);
-    tollan_bench::setRatio(state, "render", clock);
-    state.counters["ratio_to_frame"] = seconds / kFrameSeconds;
+    tollan_bench::moveAndRenderPage(
+        state, f, [](ElementOscillatorPitch& page, int pass) { page.setPartElement(0, pass % kElements); });
     if (f.page->element() < 0 || f.page->element() >= kElements)
         state.SkipWithError("the page left the elements");
 }

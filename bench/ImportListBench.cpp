@@ -4,16 +4,13 @@
 // opening a file does. Baseline: QString::split of the same 1,024 texts at ":"
 // (the simplest reading of them). Counter "ratio": fill / split. Offscreen, on
 // the real editor core.
+#include "BenchCore.h"
 #include "BenchRatio.h"
 
 #include "addons/importstore/ImportList.h"
-#include "console/VornIMemAPI.h"
-#include "console/VornQObject.h"
-#include "framework/appserver/AppServer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QMap>
 #include <QStringList>
 
@@ -35,21 +32,11 @@ QMap<unsigned, QString> importBenchCatalogue() {
     return catalogue;
 }
 
-struct ImportBenchFixture {
+struct ImportBenchFixture : tollan_bench::BenchCore {
     ImportBenchFixture() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv); // lives to the process's end
-        server = CAppServertollan::Instance();
-        core = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
-        if (VornQObject_tollan* companion = core->companion()) companion->stopThreads();
         list = new ImportList(nullptr, core, ImportList::kCategoryView, 1);
         catalogue = importBenchCatalogue();
     }
-    CAppServertollan* server = nullptr;
-    VornIMemAPI_tollan* core = nullptr;
     ImportList* list = nullptr;
     QMap<unsigned, QString> catalogue;
 };

@@ -1,12 +1,16 @@
 #pragma once
 // One editor core, main window and page for a whole page benchmark program,
-// offscreen: the page is made as the trees make it, then placed by the caller.
-#include "addons/maineditor/shell/MainEditorWindow.h"
-#include "console/VornIMemAPI.h"
-#include "console/VornQObject.h"
-#include "framework/appserver/AppServer.h"
+// offscreen: the page is made as the trees make it, then placed by the caller;
+// and the two loops every page benchmark times: the render alone (the baseline)
+// and a move to another part or element followed by the render.
+#include "BenchCore.h"
+#include "BenchRatio.h"
 
-#include <QApplication>
+#include "addons/maineditor/shell/MainEditorWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
 #include <QImage>
 
 #include <memory>
@@ -15,17 +19,8 @@ namespace tollan_bench {
 
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
 
-template <typename Page> struct PageBenchFixture {
+template <typename Page> struct PageBenchFixture : BenchCore {
     template <typename Place> explicit PageBenchFixture(Place place) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv); // lives to the process's end
-        server = CAppServertollan::Instance();
-        core = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
-        // No heart-beat poll: nothing answers it here.
-        if (VornQObject_tollan* companion = core->companion()) companion->stopThreads();
         window = std::make_unique<MainEditorIEditorExtensions_tollan>(false, nullptr, nullptr, nullptr,
                                                                       "bench", Qt::WindowFlags(0x00100000));
         window->attachMemAPI(core);
@@ -36,11 +31,38 @@ template <typename Page> struct PageBenchFixture {
         QCoreApplication::processEvents();
     }
 
-    CAppServertollan* server = nullptr;
-    VornIMemAPI_tollan* core = nullptr;
     std::unique_ptr<MainEditorIEditorExtensions_tollan> window;
     std::unique_ptr<Page> page;
     QImage image{515, 540, QImage::Format_ARGB32_Premultiplied};
 };
+
+// The baseline: the page rendered into the image, recorded as "render".
+template <typename Page> void renderPageBaseline(benchmark::State& state, PageBenchFixture<Page>& f) {
+    LoopClock clock(LoopClock::Wall);
+    for (auto _ : state) {
+        f.page->render(&f.image);
+        benchmark::DoNotOptimize(f.image.constBits());
+    }
+    recordBaseline(state, "render", clock);
+}
+
+// Each pass moves the page (move(page, pass), pass counting from 1), delivers
+// the posted events the move causes and renders. Counters: `ratio` over the
+// baseline render, `ratio_to_frame` over one 60 Hz frame. Wall time: the
+// model's updates are delivered through the event loop.
+template <typename Page, typename Move>
+void moveAndRenderPage(benchmark::State& state, PageBenchFixture<Page>& f, Move move) {
+    int pass = 0;
+    LoopClock clock(LoopClock::Wall);
+    for (auto _ : state) {
+        move(*f.page, ++pass);
+        QCoreApplication::processEvents();
+        f.page->render(&f.image);
+        benchmark::DoNotOptimize(f.image.constBits());
+    }
+    const double seconds = clock.secondsPerIteration(state);
+    setRatio(state, "render", clock);
+    state.counters["ratio_to_frame"] = seconds / kFrameSeconds;
+}
 
 } // namespace tollan_bench

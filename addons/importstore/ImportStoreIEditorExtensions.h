@@ -1,90 +1,15 @@
 #pragma once
-// Every page of the add-on: a dialog D that behaves as a modal dialog inside
-// the shell's window (it blocks the other pages while shown and closes when
-// hidden) and reaches the editor core through the memory API the shell
-// attaches. D declares vornMemAPI() (null in D itself) and attached().
-#include "IClientServices.h"
-#include "IGenericEditorPlugin.h"
-#include "IMemAPI.h"
-#include "addons/common/PageBlocker.h"
-#include "console/VornIMemAPI.h"
+// Every page of the add-on: a dialog D shown as a modal page inside the shell's
+// window (see ModalPageExtensions_tollan). The instrument's note-ons go on while
+// it is shown, and every show cancels compare and library.
+#include "addons/common/ModalPageExtensions.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QLayout>
-#include <QWidget>
+inline constexpr ModalPagePolicy_tollan kImportStorePagePolicy{.noteOn = PageBlocker_tollan::NoteOn::Keep,
+                                                               .cancelOnlyWhenBlocking = false,
+                                                               .activateOnlyWithFocus = false};
 
 template <class D>
-class ImportStoreIEditorExtensions : public D, public IEditorExtensions_tollan {
+class ImportStoreIEditorExtensions : public ModalPageExtensions_tollan<D, kImportStorePagePolicy> {
 public:
-    ImportStoreIEditorExtensions(QWidget* parent, IClientServices* host) : D(parent), m_host(host) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (m_blocker.isBlocking() && PageBlocker_tollan::swallows(event)) return true;
-        return D::eventFilter(watched, event);
-    }
-
-    VornIMemAPI_tollan* vornMemAPI() const override { return m_memAPI; }
-
-    HRESULT savePrivateData(QVariant&) override { return S_OK; }
-    HRESULT loadPrivateData(const QVariant&) override { return S_OK; }
-
-    HRESULT attachMemAPI(IMemAPI* memory) override {
-        this->setFixedSize(this->size());
-        if (this->layout()) this->layout()->setSizeConstraint(QLayout::SetFixedSize);
-        m_memAPI = dynamic_cast<VornIMemAPI_tollan*>(memory);
-        this->attached();
-        if (m_memAPI) m_memAPI->MAPI_assignServer(this, -1, -1, -1);
-        return S_OK;
-    }
-
-    HRESULT extensionCall(int) override { return E_NOTIMPL; }
-
-    HRESULT pageStatus(IGenericEditorPluginInterface** addOn) override {
-        if (addOn) *addOn = nullptr;
-        return E_FAIL;
-    }
-
-    bool isBlocking() const { return m_blocker.isBlocking(); }
-    int disabledActionCount() const { return m_blocker.disabledActionCount(); }
-
-protected:
-    void showEvent(QShowEvent* event) override {
-        D::showEvent(event);
-        if (m_blocker.begin()) {
-            if (QWidget* main = mainWidget()) {
-                this->activateWindow();
-                this->setFocus(Qt::OtherFocusReason);
-                m_blocker.takeFrom(main, m_memAPI);
-                m_blocker.lockMenuBar();
-            }
-        }
-        if (m_memAPI) {
-            m_memAPI->MAPI_cancelCompare();
-            m_memAPI->MAPI_cancelLibrary();
-        }
-    }
-
-    void hideEvent(QHideEvent* event) override {
-        D::hideEvent(event);
-        if (!m_blocker.end()) return;
-        QWidget* main = mainWidget();
-        m_blocker.release();
-        if (main && QApplication::focusWidget()) main->setFocus(Qt::OtherFocusReason);
-        this->close();
-    }
-
-private:
-    QWidget* mainWidget() const {
-        QWidget* main = nullptr;
-        if (!m_host || m_host->mainWidget(&main) != S_OK) return nullptr;
-        return main;
-    }
-
-    // User-interface thread only.
-    IClientServices* m_host;
-    VornIMemAPI_tollan* m_memAPI = nullptr;
-    // The blocking flag and what the show took; a page destroyed while
-    // blocking gives it all back.
-    PageBlocker_tollan m_blocker{this, PageBlocker_tollan::NoteOn::Keep};
+    using ModalPageExtensions_tollan<D, kImportStorePagePolicy>::ModalPageExtensions_tollan;
 };

@@ -1,104 +1,33 @@
 #pragma once
-// Every page of the add-on: a dialog D that behaves as a modal dialog inside
-// the shell's window (it blocks the other pages while shown and closes when
-// hidden) and reaches the editor core through the memory API the shell
-// attaches. D gives vornMemAPI() as an abstract operation and the two hooks
-// attached() and pageClosing().
-#include "IClientServices.h"
-#include "IGenericEditorPlugin.h"
-#include "IMemAPI.h"
-#include "addons/common/PageBlocker.h"
+// Every page of the add-on: a dialog D shown as a modal page inside the shell's
+// window (see ModalPageExtensions_tollan) that holds back the instrument's
+// note-ons while shown. D gives vornMemAPI() as an abstract operation and the
+// two hooks attached() and pageClosing().
+#include "addons/common/ModalPageExtensions.h"
 #include "addons/sync/SyncRemembered.h"
-#include "console/VornIMemAPI.h"
-
-#include <QApplication>
-#include <QEvent>
-#include <QLayout>
-#include <QWidget>
 
 #include <memory>
 
+inline constexpr ModalPagePolicy_tollan kSyncInitPagePolicy{.noteOn = PageBlocker_tollan::NoteOn::Stop,
+                                                            .cancelOnlyWhenBlocking = true,
+                                                            .activateOnlyWithFocus = true};
+
 template <class D>
-class SyncInitIEditorExtensions : public D, public IEditorExtensions_tollan {
+class SyncInitIEditorExtensions : public ModalPageExtensions_tollan<D, kSyncInitPagePolicy> {
 public:
     SyncInitIEditorExtensions(QWidget* parent, IClientServices* host,
                               std::shared_ptr<SyncRememberedStates_tollan> owner = nullptr)
-        : D(parent), m_host(host), m_owner(std::move(owner)) {}
+        : ModalPageExtensions_tollan<D, kSyncInitPagePolicy>(parent, host), m_owner(std::move(owner)) {}
 
     // A dialog whose settings are remembered hands them back as it dies.
     ~SyncInitIEditorExtensions() override {
         if (m_owner) m_owner->remember(this);
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (m_blocker.isBlocking() && PageBlocker_tollan::swallows(event)) return true;
-        return D::eventFilter(watched, event);
-    }
-
-    VornIMemAPI_tollan* vornMemAPI() const override { return m_memAPI; }
-
-    HRESULT savePrivateData(QVariant&) override { return S_OK; }
-    HRESULT loadPrivateData(const QVariant&) override { return S_OK; }
-
-    HRESULT attachMemAPI(IMemAPI* memory) override {
-        this->setFixedSize(this->size());
-        if (this->layout()) this->layout()->setSizeConstraint(QLayout::SetFixedSize);
-        m_memAPI = dynamic_cast<VornIMemAPI_tollan*>(memory);
-        this->attached();
-        if (m_memAPI) m_memAPI->MAPI_assignServer(this, -1, -1, -1);
-        return S_OK;
-    }
-
-    HRESULT extensionCall(int) override { return E_NOTIMPL; }
-
-    HRESULT pageStatus(IGenericEditorPluginInterface** addOn) override {
-        if (addOn) *addOn = nullptr;
-        return E_FAIL;
-    }
-
-    bool isBlocking() const { return m_blocker.isBlocking(); }
-    int disabledActionCount() const { return m_blocker.disabledActionCount(); }
-
 protected:
-    void showEvent(QShowEvent* event) override {
-        D::showEvent(event);
-        if (!m_blocker.begin()) return;
-        if (QWidget* main = mainWidget()) {
-            if (QApplication::focusWidget()) {
-                this->activateWindow();
-                this->setFocus(Qt::OtherFocusReason);
-            }
-            m_blocker.takeFrom(main, m_memAPI);
-            m_blocker.lockMenuBar();
-        }
-        if (m_memAPI) {
-            m_memAPI->MAPI_cancelCompare();
-            m_memAPI->MAPI_cancelLibrary();
-        }
-    }
-
-    void hideEvent(QHideEvent* event) override {
-        D::hideEvent(event);
-        if (!m_blocker.end()) return;
-        QWidget* main = mainWidget();
-        m_blocker.release();
-        if (main && QApplication::focusWidget()) main->setFocus(Qt::OtherFocusReason);
-        this->pageClosing();
-        this->close();
-    }
+    void pageHidden() override { this->pageClosing(); }
 
 private:
-    QWidget* mainWidget() const {
-        QWidget* main = nullptr;
-        if (!m_host || m_host->mainWidget(&main) != S_OK) return nullptr;
-        return main;
-    }
-
     // User-interface thread only.
-    IClientServices* m_host;
     std::shared_ptr<SyncRememberedStates_tollan> m_owner;
-    VornIMemAPI_tollan* m_memAPI = nullptr;
-    // The blocking flag and what the show took; a page destroyed while
-    // blocking gives it all back.
-    PageBlocker_tollan m_blocker{this, PageBlocker_tollan::NoteOn::Stop};
 };

@@ -2,6 +2,7 @@
 // A blocking page's surroundings: a host window whose main widget holds other
 // add-on pages (with actions and a key counter), and client services that hand
 // out that main widget.
+#include "addons/common/tests/OtherPage.h"
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
 
 #include "IGenericEditorPlugin.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,35 +28,6 @@ public:
         *out = refuse ? nullptr : main;
         return refuse ? E_FAIL : S_OK;
     }
-};
-
-// Another add-on's page: counts the keys that reach it.
-class OtherPage : public QWidget, public IEditorExtensions_tollan {
-public:
-    explicit OtherPage(QWidget* parent) : QWidget(parent) {}
-
-    HRESULT savePrivateData(QVariant&) override { return S_OK; }
-    HRESULT loadPrivateData(const QVariant&) override { return S_OK; }
-    HRESULT attachMemAPI(IMemAPI*) override { return S_OK; }
-    HRESULT pageStatus(IGenericEditorPluginInterface** addOn) override {
-        if (addOn) *addOn = nullptr;
-        return E_FAIL;
-    }
-
-    // Delivers a key press and its release as the application would.
-    void typeKey(Qt::Key key) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(this, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(this, &release);
-    }
-
-    int keyPresses = 0;
-    int keyReleases = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent*) override { ++keyPresses; }
-    void keyReleaseEvent(QKeyEvent*) override { ++keyReleases; }
 };
 
 // A shown host window with a main widget and two other pages beside the

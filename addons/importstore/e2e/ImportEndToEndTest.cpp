@@ -2,8 +2,7 @@
 // add-ons of the bundle, offscreen, and the simulated instrument as a program
 // over a JACK server of the test's. Voices imported while off line stay in the
 // editor; on line they reach the instrument at the end of the batch.
-#include "platform/siminstrument/testing/JackServer.h"
-#include "platform/siminstrument/testing/SimProgram.h"
+#include "platform/host/tests/JackEditorEndToEnd.h"
 
 #include "addons/importstore/ImportDialog.h"
 #include "addons/importstore/ImportStoreIEditorExtensions.h"
@@ -36,29 +35,6 @@ namespace {
 using tollan_host::HostApplication;
 using ImportPage = ImportStoreIEditorExtensions<Import_tollan>;
 
-bool importE2eWaitFor(const std::function<bool()>& done, int deadlineMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > deadlineMs) return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::yieldCurrentThread();
-    }
-    return true;
-}
-
-QWidget* importE2ePage(const char* name) {
-    for (QWidget* widget : QApplication::allWidgets())
-        if (widget->objectName() == QLatin1String(name) && widget->isVisible()) return widget;
-    return nullptr;
-}
-
-std::vector<int> importE2eBytes(const std::string& line, std::size_t from) {
-    std::vector<int> bytes;
-    for (std::size_t i = from; i + 1 < line.size(); i += 3) bytes.push_back(std::stoi(line.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
 // The bulk dumps among the instrument's received lines from index `from` on:
 // F0 43 0n 7F 1C, byte count, address (bytes 7 to 9), data, checksum, F7.
 std::vector<std::vector<int>> importE2eDumps(const std::vector<std::string>& lines, std::size_t from) {
@@ -67,59 +43,22 @@ std::vector<std::vector<int>> importE2eDumps(const std::vector<std::string>& lin
         if (lines[i].find(" in ") == std::string::npos) continue;
         const std::size_t at = lines[i].find("F0 43 ");
         if (at == std::string::npos) continue;
-        std::vector<int> dump = importE2eBytes(lines[i], at);
+        std::vector<int> dump = host_test::hexBytes(lines[i], at);
         if (dump.size() >= 12 && dump[2] >> 4 == 0) dumps.push_back(std::move(dump));
     }
     return dumps;
 }
 
-bool importE2eChecksumValid(const std::vector<int>& dump) {
-    int sum = 0;
-    for (std::size_t i = 5; i + 1 < dump.size(); ++i) sum += dump[i];
-    return sum % 128 == 0;
-}
-
-class ImportEndToEndTest : public ::testing::Test {
+class ImportEndToEndTest : public host_test::JackEditorTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(settings.isValid() && dataHome.isValid() && files.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        std::string error;
-        jack = tollan_sim_testing::JackServer::start(error);
-        ASSERT_TRUE(jack) << error;
-        sim = tollan_sim_testing::SimProgram::start({}, error);
-        ASSERT_TRUE(sim && sim->waitReady()) << error << (sim ? sim->errors() : "");
-        setenv("TOLLAN_MIDI_SYSTEM", "jack", 1);
-        QString failure;
-        application = HostApplication::create({}, &failure);
-        ASSERT_TRUE(application) << failure.toStdString();
-        ASSERT_TRUE(application->showEditor());
-        auto* component = dynamic_cast<CompIMPInitialise_tollan*>(application->initialiser());
-        editor = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
-        ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(importE2eWaitFor([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) >= 1; }, 30000));
+        ASSERT_TRUE(files.isValid());
+        JackEditorTest::SetUp();
     }
     void TearDown() override {
         delete page.data();
         Import_tollan::fileChooser = s_platformChooser;
-        if (application) application->close();
-        application.reset();
-        setenv("TOLLAN_MIDI_SYSTEM", "off", 1);
-    }
-
-    void goOnline() {
-        editor->MAPI_preventOpenSyncDialog(false);
-        ASSERT_EQ(editor->MAPI_openSyncDialog(false, true), S_OK);
-        QPointer<QWidget> dialog;
-        ASSERT_TRUE(importE2eWaitFor([&] { return (dialog = importE2ePage("syncDialog")) != nullptr; }, 10000));
-        auto* start = dialog->findChild<QWidget*>("btnStart");
-        ASSERT_TRUE(importE2eWaitFor([&] { return !start->isHidden(); }, 5000)) << "the ports are not ready";
-        QMetaObject::invokeMethod(dialog, "startSync");
-        ASSERT_TRUE(importE2eWaitFor([&] { return dialog.isNull(); }, 120000));
-        ASSERT_TRUE(importE2eWaitFor([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 2; }, 30000));
+        JackEditorTest::TearDown();
     }
 
     // The editor's own document as a library file, opened through the file
@@ -133,7 +72,8 @@ protected:
             QByteArray voice;
             ASSERT_EQ(editor->MAPI_getBankVoiceParam(voice, VoiceBank::Bank(bank), i), S_OK);
             const QByteArray text = "0:0:" + kNames[i];
-            ASSERT_EQ(editor->MAPI_setBankVoiceParam(text.constData(), voice, VoiceBank::Bank(bank), i), S_OK);
+            ASSERT_EQ(editor->MAPI_setBankVoiceParam(text.constData(), voice, VoiceBank::Bank(bank), i),
+                      S_OK);
         }
         QByteArray document;
         ASSERT_TRUE(editor->getVornEditorFileData(document));
@@ -180,9 +120,11 @@ protected:
         EXPECT_TRUE(page->btnImport->isVisible());
         page->importClicked();
         QStringList shown;
-        for (int i = 0; i < 3; ++i) shown << target->entryName(users[first + i]);
+        for (int i = 0; i < 3; ++i)
+            shown << target->entryName(users[first + i]);
         QStringList expected;
-        for (int i = 0; i < 3; ++i) expected << view->entryName(fileEntries[i]);
+        for (int i = 0; i < 3; ++i)
+            expected << view->entryName(fileEntries[i]);
         EXPECT_EQ(shown, expected) << "the user bank list shows the imported names";
         EXPECT_EQ(shown, (QStringList{QString::fromLatin1(kNames[0]), QString::fromLatin1(kNames[1]),
                                       QString::fromLatin1(kNames[2])}));
@@ -192,13 +134,7 @@ protected:
     static inline const QByteArray kNames[3] = {"Far Away Bells", "Deep Glass Pad", "Night Choir"};
     static inline const Import_tollan::FileChooser s_platformChooser = Import_tollan::fileChooser;
     static inline QString s_path;
-    QTemporaryDir settings;
-    QTemporaryDir dataHome;
     QTemporaryDir files;
-    std::unique_ptr<tollan_sim_testing::JackServer> jack;
-    std::unique_ptr<tollan_sim_testing::SimProgram> sim;
-    std::unique_ptr<HostApplication> application;
-    VornIMemAPI_tollan* editor = nullptr;
     QPointer<ImportPage> page;
 };
 
@@ -231,7 +167,7 @@ TEST_F(ImportEndToEndTest, OffLineNothingIsSentOnLineTheThreeVoicesReachTheInstr
     std::vector<int> voiceSlots;
     std::set<int> banks;
     for (const std::vector<int>& dump : dumps) {
-        EXPECT_TRUE(importE2eChecksumValid(dump));
+        EXPECT_TRUE(host_test::bulkChecksumValid(dump));
         if (dump.size() < 100) continue;
         voiceSlots.push_back(dump[9]);
         banks.insert(dump[8]);

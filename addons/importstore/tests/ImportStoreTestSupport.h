@@ -5,6 +5,8 @@
 #include "IClientServices.h"
 #include "IGenericEditorPlugin.h"
 #include "console/tests/EditorCoreTestSupport.h"
+#include "addons/common/tests/CallLog.h"
+#include "addons/common/tests/OtherPage.h"
 #include "framework/appserver/AppServer.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
@@ -21,7 +23,7 @@
 
 namespace importstore_test {
 
-class RecordingCore : public VornIMemAPI_tollan {
+class RecordingCore : public VornIMemAPI_tollan, public common_test::CallLog {
 public:
     RecordingCore() : VornIMemAPI_tollan(nullptr, kIUnknownInterfaceBytes, false) {}
 
@@ -79,19 +81,6 @@ public:
     }
     IPrefsQuery* MAPI_prefs() const override { return withPrefs ? VornIMemAPI_tollan::MAPI_prefs() : nullptr; }
 
-    void record(const std::string& call) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_calls.push_back(call);
-    }
-    std::vector<std::string> calls() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_calls;
-    }
-    void clearCalls() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_calls.clear();
-    }
-
     // Set by the test thread only.
     std::map<std::tuple<short, short, short>, int> fakeParams;
     bool fakeCatalogue = false;
@@ -101,9 +90,6 @@ public:
     bool withPrefs = true;
     HRESULT storeResult = S_OK;
 
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_calls;
 };
 
 using Core = editor_test::BasicEditorCore<RecordingCore>;
@@ -178,17 +164,6 @@ public:
     HRESULT openEditor(const QUuid&, int, QWidget**, const QRect*, bool) override { return E_FAIL; }
 };
 
-// Another add-on's page beside the page under test.
-class OtherPage : public QWidget, public IEditorExtensions_tollan {
-public:
-    explicit OtherPage(QWidget* parent) : QWidget(parent) {}
-    HRESULT savePrivateData(QVariant&) override { return S_OK; }
-    HRESULT loadPrivateData(const QVariant&) override { return S_OK; }
-    HRESULT attachMemAPI(IMemAPI*) override { return S_OK; }
-    HRESULT pageStatus(IGenericEditorPluginInterface** addOn) override {
-        if (addOn) *addOn = nullptr;
-        return E_FAIL;
-    }
-};
+using page_host_test::OtherPage;
 
 } // namespace importstore_test

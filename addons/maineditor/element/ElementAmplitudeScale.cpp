@@ -1,28 +1,18 @@
 #include "addons/maineditor/element/ElementAmplitudeScale.h"
 
-#include <array>
+#include "addons/maineditor/element/ElementScaleColumns.h"
 
 ElementAmplitudeScale::ElementAmplitudeScale(MainEditorIEditorExtensions_tollan* owner)
     : CElementEditor_tollan(owner), m_group(this, [this](int point) { ampScaleGraph->setSpotlight(point); }) {
     setKeepOnReplace(true);
     setupUi(this);
 
-    // The four controls of a column edit the point the graph draws for it.
-    const std::array<CPopupDial*, 4> breakPoints = {ampBreakPoint1, ampBreakPoint2, ampBreakPoint3,
-                                                    ampBreakPoint4};
-    const std::array<QWidget*, 4> breakPointTexts = {textAmpBreakPoint1, textAmpBreakPoint2,
-                                                     textAmpBreakPoint3, textAmpBreakPoint4};
-    const std::array<CPopupDial*, 4> offsets = {ampBreakPointLevel1, ampBreakPointLevel2, ampBreakPointLevel3,
-                                                ampBreakPointLevel4};
-    const std::array<QWidget*, 4> offsetTexts = {textAmpbreakPointLevel1, textAmpbreakPointLevel2,
-                                                 textAmpbreakPointLevel3, textAmpbreakPointLevel4};
-    for (std::size_t column = 0; column < 4; ++column) {
-        const int point = int(column);
-        addSpotlightPopupTarget(breakPoints[column], point);
-        addSpotlightTarget(breakPointTexts[column], point);
-        addSpotlightPopupTarget(offsets[column], point);
-        addSpotlightTarget(offsetTexts[column], point);
-    }
+    addScaleColumnTargets(
+        *this, {{ampBreakPoint1, ampBreakPoint2, ampBreakPoint3, ampBreakPoint4},
+                {textAmpBreakPoint1, textAmpBreakPoint2, textAmpBreakPoint3, textAmpBreakPoint4},
+                {ampBreakPointLevel1, ampBreakPointLevel2, ampBreakPointLevel3, ampBreakPointLevel4},
+                {textAmpbreakPointLevel1, textAmpbreakPointLevel2, textAmpbreakPointLevel3,
+                 textAmpbreakPointLevel4}});
 }
 
 ElementAmplitudeScale::~ElementAmplitudeScale() = default;

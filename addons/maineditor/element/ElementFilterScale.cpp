@@ -1,27 +1,17 @@
 #include "addons/maineditor/element/ElementFilterScale.h"
 
-#include <array>
+#include "addons/maineditor/element/ElementScaleColumns.h"
 
 ElementFilterScale::ElementFilterScale(MainEditorIEditorExtensions_tollan* owner)
     : CElementEditor_tollan(owner), m_group(this, [this](int point) { scaleGraph->setSpotlight(point); }) {
     setKeepOnReplace(true);
     setupUi(this);
 
-    // The four controls of a column edit the point the graph draws for it.
-    const std::array<CPopupDial*, 4> breakPoints = {breakPoint1, breakPoint2, breakPoint3, breakPoint4};
-    const std::array<QWidget*, 4> breakPointTexts = {textBreakPoint1, textBreakPoint2, textBreakPoint3,
-                                                     textBreakPoint4};
-    const std::array<CPopupDial*, 4> offsets = {breakPointLevel1, breakPointLevel2, breakPointLevel3,
-                                                breakPointLevel4};
-    const std::array<QWidget*, 4> offsetTexts = {textbreakPointLevel1, textbreakPointLevel2,
-                                                 textbreakPointLevel3, textbreakPointLevel4};
-    for (std::size_t column = 0; column < 4; ++column) {
-        const int point = int(column);
-        addSpotlightPopupTarget(breakPoints[column], point);
-        addSpotlightTarget(breakPointTexts[column], point);
-        addSpotlightPopupTarget(offsets[column], point);
-        addSpotlightTarget(offsetTexts[column], point);
-    }
+    addScaleColumnTargets(
+        *this, {{breakPoint1, breakPoint2, breakPoint3, breakPoint4},
+                {textBreakPoint1, textBreakPoint2, textBreakPoint3, textBreakPoint4},
+                {breakPointLevel1, breakPointLevel2, breakPointLevel3, breakPointLevel4},
+                {textbreakPointLevel1, textbreakPointLevel2, textbreakPointLevel3, textbreakPointLevel4}});
 }
 
 ElementFilterScale::~ElementFilterScale() = default;

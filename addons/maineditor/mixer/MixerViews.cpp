@@ -51,6 +51,32 @@ void mixerViewsFillEffectLists(const MixerLargeCommonRow& row, IMemAPI* memory, 
         MainEditorIEditorExtensions_tollan::effectTypeNameList(popup, memory, 0);
 }
 
+// A strip's selection highlight: the full-width one while the strip is
+// stretched, else the side one. Shows or hides it for `on`; true when that
+// changed what is shown.
+bool showSelectHighlight(CExpress* full, CExpress* side, bool on, bool stretched)
+{
+    const bool shown = !full->isHidden() || !side->isHidden();
+    if (on) {
+        if (shown)
+            return false;
+        (stretched ? full : side)->show();
+    } else {
+        if (!shown)
+            return false;
+        full->hide();
+        side->hide();
+    }
+    return true;
+}
+
+// The shown highlight of a selected strip follows its stretch.
+void stretchSelectHighlight(CExpress* full, CExpress* side, bool stretched)
+{
+    full->setVisible(stretched);
+    side->setVisible(!stretched);
+}
+
 } // namespace
 
 MixerViewBase_tollan::MixerViewBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -335,27 +361,15 @@ void MixerPartBarBase_tollan::select(bool on)
     if (m_selected == on)
         return;
     m_selected = on;
-    const bool shown = !m_highlightFull->isHidden() || !m_highlightSide->isHidden();
-    if (on) {
-        if (shown)
-            return;
-        (m_stretched ? m_highlightFull : m_highlightSide)->show();
-    } else {
-        if (!shown)
-            return;
-        m_highlightFull->hide();
-        m_highlightSide->hide();
-    }
-    repaint();
+    if (showSelectHighlight(m_highlightFull, m_highlightSide, on, m_stretched))
+        repaint();
 }
 
 void MixerPartBarBase_tollan::stretch(bool on)
 {
     m_stretched = on;
-    if (!m_selected)
-        return;
-    m_highlightFull->setVisible(on);
-    m_highlightSide->setVisible(!on);
+    if (m_selected)
+        stretchSelectHighlight(m_highlightFull, m_highlightSide, on);
 }
 
 bool MixerPartBarBase_tollan::voiceLibraryMark() const
@@ -1361,27 +1375,15 @@ void MixerADvNETBarBase_tollan::select(bool on)
     if (m_selected == on)
         return;
     m_selected = on;
-    const bool shown = !m_highlightFull->isHidden() || !m_highlightSide->isHidden();
-    if (on) {
-        if (shown)
-            return;
-        (m_stretched ? m_highlightFull : m_highlightSide)->show();
-    } else {
-        if (!shown)
-            return;
-        m_highlightFull->hide();
-        m_highlightSide->hide();
-    }
-    repaint();
+    if (showSelectHighlight(m_highlightFull, m_highlightSide, on, m_stretched))
+        repaint();
 }
 
 void MixerADvNETBarBase_tollan::stretch(bool on)
 {
     m_stretched = on;
-    if (!m_selected)
-        return;
-    m_highlightFull->setVisible(on);
-    m_highlightSide->setVisible(!on);
+    if (m_selected)
+        stretchSelectHighlight(m_highlightFull, m_highlightSide, on);
 }
 
 MixerADvNETSBar::MixerADvNETSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)

@@ -185,10 +185,10 @@ LibraryProgram::LibraryProgram(QWidget* parent, MainEditorIEditorExtensions_toll
 }
 
 CLibraryList_tollan* LibraryProgram::makeList(const QString& title, int nameWidth, bool multiSelect,
-                                              int sortColumn)
+                                              int sortColumn, bool commitImmediately)
 {
     auto* made = new CLibraryList_tollan(this, title, nameWidth, Qt::AlignLeft | Qt::AlignVCenter, multiSelect,
-                                         sortColumn, true, false);
+                                         sortColumn, true, commitImmediately);
     made->setGeometry(12, 31, 476, 461);
     made->hide();
     return made;

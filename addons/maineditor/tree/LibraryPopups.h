@@ -101,7 +101,8 @@ protected:
     virtual void buildCategoryList() = 0;
     virtual void buildBankList() = 0;
     // A list of one view as the subclasses make both: a hidden child over the list area.
-    CLibraryList_tollan* makeList(const QString& title, int nameWidth, bool multiSelect, int sortColumn);
+    CLibraryList_tollan* makeList(const QString& title, int nameWidth, bool multiSelect, int sortColumn,
+                                  bool commitImmediately = false);
 
     int listMode = 0;
     bool online = false;

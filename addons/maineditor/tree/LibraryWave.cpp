@@ -30,19 +30,14 @@ LibraryWave::LibraryWave(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
     frameRefresh->hide();
     frameFavorite->hide();
     frameAudition->hide();
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    categoryList = new CLibraryList_tollan(this, QStringLiteral("Category/Name"), 135, left, false, 1, true, true);
-    categoryList->setGeometry(12, 31, 476, 461);
+    categoryList = makeList(QStringLiteral("Category/Name"), 135, false, 1, true);
     categoryList->addColumn(QStringLiteral("Bank"), 73, centre);
     categoryList->addColumn(QStringLiteral("No."), 24, right);
-    categoryList->hide();
-    bankList = new CLibraryList_tollan(this, QStringLiteral("Bank/Name"), 135, left, false, -1, true, true);
-    bankList->setGeometry(12, 31, 476, 461);
+    bankList = makeList(QStringLiteral("Bank/Name"), 135, false, -1, true);
     bankList->addColumn(QStringLiteral("No."), 24, right);
     bankList->addColumn(QStringLiteral("Category"), 83, centre);
-    bankList->hide();
 }
 
 bool LibraryWave::targetValid() const

@@ -5,8 +5,7 @@
 // the model), a bad checksum ends in the alert, the drum keyboard's notes reach
 // the instrument as they are, and a GM initialisation of one part sends that
 // part's data only.
-#include "platform/siminstrument/testing/JackServer.h"
-#include "platform/siminstrument/testing/SimProgram.h"
+#include "platform/host/tests/JackEditorEndToEnd.h"
 
 #include "instrument/convert/tests/MidoCheck.h"
 
@@ -20,10 +19,10 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAction>
-#include <QMainWindow>
-#include <QMouseEvent>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -41,38 +40,6 @@ namespace {
 
 using tollan_host::HostApplication;
 
-bool bulkE2eWaitFor(const std::function<bool()>& done, int deadlineMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > deadlineMs) return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::yieldCurrentThread();
-    }
-    return true;
-}
-
-QWidget* bulkE2ePage(const char* name) {
-    for (QWidget* widget : QApplication::allWidgets())
-        if (widget->objectName() == QLatin1String(name) && widget->isVisible()) return widget;
-    return nullptr;
-}
-
-// The sum of a dump's address, size and data bytes and its checksum is 0
-// modulo 128; the dump starts F0 43 0n 7F 1C, its byte count in bytes 5 and 6.
-bool bulkE2eChecksumValid(const std::vector<int>& dump) {
-    if (dump.size() < 10) return false;
-    int sum = 0;
-    for (std::size_t i = 5; i + 1 < dump.size(); ++i) sum += dump[i];
-    return sum % 128 == 0;
-}
-
-std::vector<int> bulkE2eBytes(const std::string& line, std::size_t from) {
-    std::vector<int> bytes;
-    for (std::size_t i = from; i + 1 < line.size(); i += 3) bytes.push_back(std::stoi(line.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
 std::string bulkE2eHex(const std::vector<int>& bytes) {
     std::string text;
     char buffer[4];
@@ -83,36 +50,8 @@ std::string bulkE2eHex(const std::vector<int>& bytes) {
     return text;
 }
 
-class BulkEndToEndTest : public ::testing::Test {
+class BulkEndToEndTest : public host_test::JackEditorTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(settings.isValid() && dataHome.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        std::string error;
-        jack = tollan_sim_testing::JackServer::start(error);
-        ASSERT_TRUE(jack) << error;
-        sim = tollan_sim_testing::SimProgram::start({}, error);
-        ASSERT_TRUE(sim && sim->waitReady()) << error << (sim ? sim->errors() : "");
-        setenv("TOLLAN_MIDI_SYSTEM", "jack", 1);
-        QString failure;
-        application = HostApplication::create({}, &failure);
-        ASSERT_TRUE(application) << failure.toStdString();
-        ASSERT_TRUE(application->showEditor());
-        auto* component = dynamic_cast<CompIMPInitialise_tollan*>(application->initialiser());
-        editor = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
-        ASSERT_NE(editor, nullptr);
-        // The set-up takes the instrument's ports: connected (1).
-        ASSERT_TRUE(bulkE2eWaitFor([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) >= 1; }, 30000));
-    }
-    void TearDown() override {
-        if (application) application->close();
-        application.reset();
-        setenv("TOLLAN_MIDI_SYSTEM", "off", 1);
-    }
-
     // Runs a menu command by its shortcut and waits for its page.
     QWidget* openByShortcut(const char* key, const char* page) {
         for (QAction* action : application->window()->findChildren<QAction*>())
@@ -121,7 +60,7 @@ protected:
                 break;
             }
         QWidget* found = nullptr;
-        bulkE2eWaitFor([&] { return (found = bulkE2ePage(page)) != nullptr; }, 10000);
+        host_test::runEventsUntil([&] { return (found = host_test::visibleWidget(page)) != nullptr; }, 10000);
         return found;
     }
     std::vector<std::string> inLines() { return simLines(" in "); }
@@ -131,19 +70,6 @@ protected:
             if (line.find(direction) != std::string::npos) out.push_back(line);
         return out;
     }
-    // Synchronises as the editor's own dialog does, so editor and instrument
-    // are on line in the same mode.
-    void goOnline() {
-        editor->MAPI_preventOpenSyncDialog(false);
-        ASSERT_EQ(editor->MAPI_openSyncDialog(false, true), S_OK);
-        QPointer<QWidget> dialog;
-        ASSERT_TRUE(bulkE2eWaitFor([&] { return (dialog = bulkE2ePage("syncDialog")) != nullptr; }, 10000));
-        auto* start = dialog->findChild<QWidget*>("btnStart");
-        ASSERT_TRUE(bulkE2eWaitFor([&] { return !start->isHidden(); }, 5000)) << "the ports are not ready";
-        QMetaObject::invokeMethod(dialog, "startSync");
-        ASSERT_TRUE(bulkE2eWaitFor([&] { return dialog.isNull(); }, 120000));
-        ASSERT_TRUE(bulkE2eWaitFor([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 2; }, 30000));
-    }
     // A click on the first normal user bank's button.
     static void clickFirstUserBank(QWidget* dialog) {
         auto* banks = dialog->findChild<QWidget*>("btnsNormalUserBank");
@@ -152,8 +78,8 @@ protected:
         QMetaObject::invokeMethod(dialog, "buttonChanged");
     }
     static void click(QWidget* widget, QPointF point) {
-        QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
@@ -165,7 +91,7 @@ protected:
         const std::vector<std::string> lines = simLines(direction);
         for (std::size_t i = from; i < lines.size(); ++i) {
             const std::size_t at = lines[i].find("F0 ");
-            if (at != std::string::npos) messages.push_back(bulkE2eBytes(lines[i], at));
+            if (at != std::string::npos) messages.push_back(host_test::hexBytes(lines[i], at));
         }
         return messages;
     }
@@ -173,15 +99,9 @@ protected:
         QMetaObject::invokeMethod(dialog, "clearClicked");
         auto* direction = dialog->findChild<QAbstractButton*>(transmit ? "btnTransmit" : "btnReceive");
         direction->click();
-        for (const char* name : checks) dialog->findChild<QAbstractButton*>(name)->setChecked(true);
+        for (const char* name : checks)
+            dialog->findChild<QAbstractButton*>(name)->setChecked(true);
     }
-
-    QTemporaryDir settings;
-    QTemporaryDir dataHome;
-    std::unique_ptr<tollan_sim_testing::JackServer> jack;
-    std::unique_ptr<tollan_sim_testing::SimProgram> sim;
-    std::unique_ptr<HostApplication> application;
-    VornIMemAPI_tollan* editor = nullptr;
 };
 
 // One editor and one instrument for the whole run: the phases follow each other.
@@ -223,7 +143,7 @@ protected:
             Qt::DirectConnection);
         const std::size_t before = inLines().size();
         QMetaObject::invokeMethod(dialog, "startTransmit");
-        ASSERT_TRUE(bulkE2eWaitFor([&] { return dialog.isNull(); }, 120000))
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull(); }, 120000))
             << "the page is still open; last percentage " << (percents.empty() ? -1 : percents.back());
 
         // The editor is in multi mode; the manager runs global data first.
@@ -231,7 +151,8 @@ protected:
                                             QStringLiteral("Normal User 1")};
         EXPECT_EQ(texts, expected);
         ASSERT_FALSE(percents.empty());
-        for (std::size_t i = 1; i < percents.size(); ++i) EXPECT_GE(percents[i], percents[i - 1]) << i;
+        for (std::size_t i = 1; i < percents.size(); ++i)
+            EXPECT_GE(percents[i], percents[i - 1]) << i;
         EXPECT_EQ(shown, percents) << "the bar does not follow the run";
 
         // The dumps as an outside parser reads them: framing and checksums.
@@ -246,11 +167,13 @@ protected:
         ASSERT_EQ(parsed.lines, cma_mido::sysExLines(dumps));
         for (const std::string& line : parsed.lines) {
             std::vector<int> dump{0xF0};
-            for (int byte : bulkE2eBytes(line + ' ', 6)) dump.push_back(byte);
+            for (int byte : host_test::hexBytes(line + ' ', 6))
+                dump.push_back(byte);
             dump.push_back(0xF7);
-            EXPECT_TRUE(bulkE2eChecksumValid(dump)) << line;
+            EXPECT_TRUE(host_test::bulkChecksumValid(dump)) << line;
         }
-        for (const std::string& line : sim->lines()) EXPECT_EQ(line.find("checksum"), std::string::npos) << line;
+        for (const std::string& line : sim->lines())
+            EXPECT_EQ(line.find("checksum"), std::string::npos) << line;
     }
 
     // Runs after the transmit: the instrument holds the model's user bank 1.
@@ -273,7 +196,8 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_FALSE(dialog->findChild<QWidget*>("btnStart")->isHidden());
         QMetaObject::invokeMethod(dialog, "startTransmit");
-        ASSERT_TRUE(bulkE2eWaitFor([&] { return dialog.isNull(); }, 120000)) << "the receive did not end";
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull(); }, 120000))
+            << "the receive did not end";
         QString received;
         ASSERT_EQ(editor->MAPI_getVoiceName(8, 0, &received), S_OK);
         EXPECT_EQ(received, held);
@@ -289,11 +213,13 @@ protected:
         return one;
     }
     // The blocks of bulk dumps by address, from the given messages.
-    static std::map<std::vector<int>, std::vector<int>> blocksOf(const std::vector<std::vector<int>>& messages) {
+    static std::map<std::vector<int>, std::vector<int>>
+    blocksOf(const std::vector<std::vector<int>>& messages) {
         std::map<std::vector<int>, std::vector<int>> blocks;
         for (const std::vector<int>& m : messages)
             if (m.size() >= 12 && m[1] == 0x43 && m[2] >> 4 == 0)
-                blocks[std::vector<int>(m.begin() + 7, m.begin() + 10)] = std::vector<int>(m.begin() + 10, m.end() - 2);
+                blocks[std::vector<int>(m.begin() + 7, m.begin() + 10)] =
+                    std::vector<int>(m.begin() + 10, m.end() - 2);
         return blocks;
     }
 
@@ -301,7 +227,8 @@ protected:
         // Parts 3 and 4 edited on line, then what the instrument holds is read back.
         const IMemAPI::TSingleAddress volume = parsed("00kMultiPartParam8/kVolume");
         for (short part : {short(2), short(3)})
-            ASSERT_EQ(editor->MAPI_setIndParam(volume.block, volume.parameter, part, 33, 0, IMemAPI::EPostAction_Default),
+            ASSERT_EQ(editor->MAPI_setIndParam(volume.block, volume.parameter, part, 33, 0,
+                                               IMemAPI::EPostAction_Default),
                       S_OK);
         const std::size_t out = simLines(" out ").size();
         {
@@ -309,7 +236,8 @@ protected:
             ASSERT_TRUE(bulk);
             choose(bulk, {"btnCurrentMix"}, false);
             QMetaObject::invokeMethod(bulk, "startTransmit");
-            ASSERT_TRUE(bulkE2eWaitFor([&] { return bulk.isNull(); }, 120000)) << "the receive did not end";
+            ASSERT_TRUE(host_test::runEventsUntil([&] { return bulk.isNull(); }, 120000))
+                << "the receive did not end";
         }
         const std::map<std::vector<int>, std::vector<int>> held = blocksOf(sysExInSince(out, " out "));
         ASSERT_FALSE(held.empty()) << "the instrument sent no current mix";
@@ -326,22 +254,28 @@ protected:
         const QPoint first = parts->property("startButtonPoint").toPoint();
         const int interval = parts->property("buttonInterval").toInt();
         const bool vertical = parts->property("vertical").toBool();
-        const QPoint third = vertical ? first + QPoint(3, 2 * interval + 3) : first + QPoint(2 * interval + 3, 3);
+        const QPoint third =
+            vertical ? first + QPoint(3, 2 * interval + 3) : first + QPoint(2 * interval + 3, 3);
         click(parts, QPointF(third));
         QMetaObject::invokeMethod(dialog, "buttonChanged");
         auto* start = dialog->findChild<QWidget*>("btnStart");
         ASSERT_TRUE(start && !start->isHidden()) << "no part chosen";
         const std::size_t before = inLines().size();
         QMetaObject::invokeMethod(dialog, "accept");
-        ASSERT_TRUE(bulkE2eWaitFor([&] { return dialog.isNull(); }, 10000));
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull(); }, 10000));
         // Everything the instrument gets from here on, up to a marker sent last.
         static const unsigned char marker[] = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
         ASSERT_EQ(editor->MAPI_writeMIDI(marker, int(sizeof marker)), S_OK);
         ASSERT_TRUE(sim->waitForLine(
-            [](const std::string& line) { return line.find(" in ") != std::string::npos && line.find("F0 7E 7F 06 01 F7") != std::string::npos; },
+            [](const std::string& line) {
+                return line.find(" in ") != std::string::npos &&
+                       line.find("F0 7E 7F 06 01 F7") != std::string::npos;
+            },
             std::chrono::seconds(30)));
-        EXPECT_NE(editor->MAPI_getIndParam(volume.block, volume.parameter, 2, false, nullptr), 33) << "part 3 kept its volume";
-        EXPECT_EQ(editor->MAPI_getIndParam(volume.block, volume.parameter, 3, false, nullptr), 33) << "part 4 was initialised";
+        EXPECT_NE(editor->MAPI_getIndParam(volume.block, volume.parameter, 2, false, nullptr), 33)
+            << "part 3 kept its volume";
+        EXPECT_EQ(editor->MAPI_getIndParam(volume.block, volume.parameter, 3, false, nullptr), 33)
+            << "part 4 was initialised";
 
         // The edit buffer goes again as a whole; against what the instrument
         // held, only blocks of part 3 (address mid byte 2) change.
@@ -356,7 +290,8 @@ protected:
         }
         EXPECT_GT(part3Changed, 0) << "part 3 was not initialised on the instrument";
         // The resend is over: the next transfer may start.
-        EXPECT_TRUE(bulkE2eWaitFor([&] { return editor->isSyncReady(); }, 30000)) << "the resend kept the transfer flag";
+        EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->isSyncReady(); }, 30000))
+            << "the resend kept the transfer flag";
     }
 
     void aBadChecksumFromTheInstrumentEndsInTheAlert() {
@@ -366,10 +301,13 @@ protected:
         choose(dialog, {"btnMaster"}, false);
         ASSERT_FALSE(dialog->findChild<QWidget*>("btnStart")->isHidden()) << "global data cannot be chosen";
         QMetaObject::invokeMethod(dialog, "startTransmit");
-        ASSERT_TRUE(bulkE2eWaitFor([&] { return dialog && dialog->property("state").toInt() == 4 &&
-                                                 !dialog->findChild<QWidget*>("btnStop")->isVisible() &&
-                                                 dialog->findChild<QWidget*>("btnClose")->isVisible(); },
-                                   120000))
+        ASSERT_TRUE(host_test::runEventsUntil(
+            [&] {
+                return dialog && dialog->property("state").toInt() == 4 &&
+                       !dialog->findChild<QWidget*>("btnStop")->isVisible() &&
+                       dialog->findChild<QWidget*>("btnClose")->isVisible();
+            },
+            120000))
             << "state " << (dialog ? dialog->property("state").toInt() : -1);
         ASSERT_FALSE(dialog.isNull()) << "the page closed as if the run had succeeded";
         QObject* bar = nullptr;
@@ -383,8 +321,10 @@ protected:
     void drumKeysReachTheInstrumentAsNoteOnAndOff() {
         QPointer<QWidget> dialog = openByShortcut("Backspace", "initPart");
         ASSERT_TRUE(dialog) << "Backspace opened no initialise-part page";
-        const int channel = editor->MAPI_getIndParam(47, 2, short(editor->MAPI_getIndParam(216, 8, 0, false, nullptr)),
-                                                     false, nullptr) & 0x0F;
+        const int channel =
+            editor->MAPI_getIndParam(47, 2, short(editor->MAPI_getIndParam(216, 8, 0, false, nullptr)), false,
+                                     nullptr) &
+            0x0F;
         const std::size_t before = inLines().size();
         QMetaObject::invokeMethod(dialog, "keyboardOn", Q_ARG(int, 38), Q_ARG(int, 90));
         QMetaObject::invokeMethod(dialog, "keyboardOff", Q_ARG(int, 38), Q_ARG(int, 90));
@@ -392,13 +332,15 @@ protected:
         char off[16];
         std::snprintf(on, sizeof on, "%02X 26 5A", 0x90 + channel);
         std::snprintf(off, sizeof off, "%02X 26 5A", 0x80 + channel);
-        ASSERT_TRUE(sim->waitForLine([&](const std::string& line) { return line.find(off) != std::string::npos; },
-                                     std::chrono::seconds(10)))
+        ASSERT_TRUE(
+            sim->waitForLine([&](const std::string& line) { return line.find(off) != std::string::npos; },
+                             std::chrono::seconds(10)))
             << "no note-off reached the instrument";
         std::vector<std::string> notes;
         const std::vector<std::string> lines = inLines();
         for (std::size_t i = before; i < lines.size(); ++i)
-            if (lines[i].find(" 26 5A") != std::string::npos) notes.push_back(lines[i].substr(lines[i].find(" in ") + 6));
+            if (lines[i].find(" 26 5A") != std::string::npos)
+                notes.push_back(lines[i].substr(lines[i].find(" in ") + 6));
         ASSERT_EQ(notes.size(), 2u);
         EXPECT_EQ(notes[0], on);
         EXPECT_EQ(notes[1], off);

@@ -5,6 +5,7 @@
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 #include "console/tests/ScriptedPrefs.h"
+#include "addons/common/tests/CallLog.h"
 #include "framework/appserver/AppServer.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@
 
 namespace sync_test {
 
-class DialogCore : public VornIMemAPI_tollan {
+class DialogCore : public VornIMemAPI_tollan, public common_test::CallLog {
 public:
     DialogCore() : VornIMemAPI_tollan(nullptr, kIUnknownInterfaceBytes, false) {}
 
@@ -114,19 +115,6 @@ public:
         return S_OK;
     }
 
-    void record(const std::string& call) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_calls.push_back(call);
-    }
-    std::vector<std::string> calls() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_calls;
-    }
-    void clearCalls() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_calls.clear();
-    }
-
     mutable CScriptedPrefs prefs;
     IPrefsQuery* otherPrefs = nullptr; // the shell's own store, when a test gives one
     bool withPrefs = true;
@@ -139,9 +127,6 @@ public:
     bool withDataManager = true;
     QMap<unsigned, QString> templates;
 
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_calls;
 };
 
 // Shares the core over a test program; each test starts from an empty

@@ -13,32 +13,33 @@
 #include "platform/siminstrument/SimScheduler.h"
 #include "platform/siminstrument/SimVirtualPorts.h"
 #endif
-#include "platform/siminstrument/SimInitialMemory.h"
-#include "platform/siminstrument/SimMemory.h"
+#include "IPrefsQuery.h"
 #include "console/SyncManager.h"
 #include "console/TimerThread.h"
 #include "console/VornIMemAPI.h"
 #include "host/shell/CompIMPInitialise.h"
-#include "IPrefsQuery.h"
 #include "platform/host/HostApplication.h"
+#include "platform/host/tests/HostEventLoop.h"
+#include "platform/siminstrument/SimInitialMemory.h"
+#include "platform/siminstrument/SimMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QWindow>
 #include <QFile>
-#include <QMainWindow>
 #include <QImage>
-#include <QPixmap>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMetaObject>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <functional>
@@ -50,17 +51,6 @@
 namespace {
 
 using tollan_host::HostApplication;
-
-bool syncE2eWaitFor(const std::function<bool()>& done, int deadlineMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > deadlineMs) return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::yieldCurrentThread();
-    }
-    return true;
-}
 
 #ifdef TOLLAN_SYNC_E2E_OVER_JACK
 // The instrument as a program over a JACK server of its own; the editor takes
@@ -164,7 +154,8 @@ void syncE2eClick(QWidget* top, QWidget* target) {
     const QPoint global = target->mapToGlobal(target->rect().center());
     QWindow* window = syncE2eWindowAt(top->windowHandle(), global);
     const QPointF local = window->mapFromGlobal(global);
-    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(window, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
@@ -214,12 +205,14 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
     VornIMemAPI_tollan* editor = start();
     ASSERT_NE(editor, nullptr);
     // The set-up takes the instrument's ports; the editor is then off line (1).
-    ASSERT_TRUE(syncE2eWaitFor([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 1; }, 30000));
+    ASSERT_TRUE(host_test::runEventsUntil(
+        [&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 1; }, 30000));
 
     IPrefsQuery* prefs = editor->MAPI_prefs();
     ASSERT_NE(prefs, nullptr);
     // Master and current on, both from the instrument to the computer; voices off.
-    for (const auto& [key, value] : std::vector<std::pair<int, int>>{{538, 1}, {539, 1}, {512, 1}, {513, 1}, {514, 0}})
+    for (const auto& [key, value] :
+         std::vector<std::pair<int, int>>{{538, 1}, {539, 1}, {512, 1}, {513, 1}, {514, 0}})
         prefs->setValue(key, value);
 
     // The editor's master volume (system block 1, parameter 1) differs from the instrument's until the run.
@@ -232,13 +225,14 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
     editor->MAPI_preventOpenSyncDialog(false);
     ASSERT_EQ(editor->MAPI_openSyncDialog(false, true), S_OK);
     QPointer<QWidget> dialog;
-    ASSERT_TRUE(syncE2eWaitFor([&] { return (dialog = syncE2eDialog()) != nullptr; }, 10000))
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return (dialog = syncE2eDialog()) != nullptr; }, 10000))
         << "command 6 opened no synchronisation dialog";
     auto* text = dialog->findChild<QLabel*>(QStringLiteral("lblText"));
     auto* startButton = dialog->findChild<QWidget*>(QStringLiteral("btnStart"));
     ASSERT_NE(text, nullptr);
     ASSERT_NE(startButton, nullptr);
-    ASSERT_TRUE(syncE2eWaitFor([&] { return !startButton->isHidden(); }, 5000)) << "the ports are not ready";
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return !startButton->isHidden(); }, 5000))
+        << "the ports are not ready";
 
     CSyncManager* manager = editor->MAPI_getAutoSyncManager();
     ASSERT_NE(manager, nullptr);
@@ -246,16 +240,19 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
     std::vector<QString> texts;
     QObject::connect(manager, &CSyncManager::syncProgress, dialog, [&](int percent) {
         percents.push_back(percent);
-        if (!text->text().isEmpty() && (texts.empty() || texts.back() != text->text())) texts.push_back(text->text());
+        if (!text->text().isEmpty() && (texts.empty() || texts.back() != text->text()))
+            texts.push_back(text->text());
     });
     // A click in the editor's window starts the run.
     syncE2eClick(application->window(), startButton);
-    ASSERT_TRUE(syncE2eWaitFor([&] { return dialog.isNull(); }, 120000))
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull(); }, 120000))
         << "the dialog is still open; last percentage " << (percents.empty() ? -1 : percents.back());
 
     ASSERT_FALSE(percents.empty());
-    for (std::size_t i = 1; i < percents.size(); ++i) EXPECT_GE(percents[i], percents[i - 1]) << i;
-    for (std::size_t i = 0; i + 1 < percents.size(); ++i) EXPECT_LE(percents[i], 99) << i;
+    for (std::size_t i = 1; i < percents.size(); ++i)
+        EXPECT_GE(percents[i], percents[i - 1]) << i;
+    for (std::size_t i = 0; i + 1 < percents.size(); ++i)
+        EXPECT_LE(percents[i], 99) << i;
     // The mode and set-up come first without a target; then the targets in turn.
     std::vector<QString> targets;
     for (const QString& shown : texts)
@@ -263,7 +260,8 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
     ASSERT_GE(targets.size(), 2u) << texts.size();
     EXPECT_EQ(targets[0], QStringLiteral("Synchronizing Global"));
     EXPECT_EQ(targets[1], QStringLiteral("Synchronizing Current Mix"));
-    EXPECT_TRUE(syncE2eWaitFor([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 2; }, 30000))
+    EXPECT_TRUE(host_test::runEventsUntil(
+        [&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 2; }, 30000))
         << "the editor did not go on line";
     EXPECT_EQ(editor->MAPI_getIndParam(1, 1, 0, false, nullptr), instrumentVolume)
         << "the model does not hold the instrument's master volume";
@@ -275,23 +273,33 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
     editor->MAPI_setIndParam(216, 3, 0, 1, editor->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
     // The closed dialog's reopen prevention is released here instead of after its delay.
     editor->MAPI_preventOpenSyncDialog(false);
-    ASSERT_TRUE(syncE2eWaitFor([&] { return editor->MAPI_openSyncDialog(false, true) == S_OK; }, 5000));
-    ASSERT_TRUE(syncE2eWaitFor([&] { return (dialog = syncE2eDialog()) != nullptr; }, 10000));
+    ASSERT_TRUE(
+        host_test::runEventsUntil([&] { return editor->MAPI_openSyncDialog(false, true) == S_OK; }, 5000));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return (dialog = syncE2eDialog()) != nullptr; }, 10000));
     startButton = dialog->findChild<QWidget*>(QStringLiteral("btnStart"));
     ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "startSync"));
-    ASSERT_TRUE(syncE2eWaitFor([&] { return dialog && !dialog->findChild<QWidget*>(QStringLiteral("btnStop"))->isVisible()
-                                                && startButton->isVisible(); }, 120000))
+    ASSERT_TRUE(host_test::runEventsUntil(
+        [&] {
+            return dialog && !dialog->findChild<QWidget*>(QStringLiteral("btnStop"))->isVisible() &&
+                   startButton->isVisible();
+        },
+        120000))
         << "no failure came";
     Vorn_Timing::setTimeScale(1.0);
     ASSERT_FALSE(dialog.isNull());
     QObject* front = dialog->findChild<QObject*>(QStringLiteral("lblFront"));
     ASSERT_NE(front, nullptr);
-    const QImage shown = front->property("backgroundPixmap").value<QPixmap>().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage alert = QPixmap(QStringLiteral(":/img/nbqe_bar_alert_bulk.png")).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown =
+        front->property("backgroundPixmap").value<QPixmap>().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage alert = QPixmap(QStringLiteral(":/img/nbqe_bar_alert_bulk.png"))
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
     EXPECT_FALSE(alert.isNull());
     std::string which = "none";
     for (const char* name : {"bulk", "sync", "firm", "port", "incorrect"})
-        if (QPixmap(QStringLiteral(":/img/nbqe_bar_alert_%1.png").arg(QLatin1String(name))).toImage().convertToFormat(QImage::Format_ARGB32) == shown)
+        if (QPixmap(QStringLiteral(":/img/nbqe_bar_alert_%1.png").arg(QLatin1String(name)))
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32) == shown)
             which = name;
     EXPECT_TRUE(shown == alert) << "the bar shows the alert " << which;
     dialog->close();
@@ -309,13 +317,13 @@ TEST_F(SyncDialogEndToEndTest, OpeningASavedDocumentBringsTheDialogUpAndItsClose
 
     ASSERT_TRUE(application->openDocument(path, &error)) << error.toStdString();
     QPointer<QWidget> dialog;
-    ASSERT_TRUE(syncE2eWaitFor([&] { return (dialog = syncE2eDialog()) != nullptr; }, 10000))
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return (dialog = syncE2eDialog()) != nullptr; }, 10000))
         << "Open brought no synchronisation dialog up";
     auto* close = dialog->findChild<QWidget*>(QStringLiteral("btnClose"));
     ASSERT_NE(close, nullptr);
     ASSERT_TRUE(close->isVisible());
     syncE2eClick(application->window(), close);
-    EXPECT_TRUE(syncE2eWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 10000))
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull() || !dialog->isVisible(); }, 10000))
         << "a click on the close button left the dialog open";
 }
 

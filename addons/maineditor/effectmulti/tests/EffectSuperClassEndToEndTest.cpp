@@ -15,16 +15,7 @@ using namespace effectmulti_test;
 
 namespace {
 
-class EffectSuperClassEndToEndTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { startShared(); }
-    void TearDown() override {
-        ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
-        shared().window->edit(nullptr);
-        settle();
-    }
-    static maineditor_test::EditorCore& editor() { return *shared().editor; }
-};
+class EffectSuperClassEndToEndTest : public PageEndToEndTest {};
 
 std::optional<int> effectPageKnobFrame(const EffectConnection& diagram, int left, int top)
 {
@@ -62,20 +53,7 @@ TEST_F(EffectSuperClassEndToEndTest, TurningTheChorusPanWritesRedrawsAndSends)
     EXPECT_EQ(editor().read(pan->block, pan->parameter, pan->channel), 80);
     EXPECT_TRUE(eventsUntil([&] { return effectPageKnobFrame(*page->connection, 387, 34) == 80 * 21 / 128; }));
     const Bytes expected = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x36, 0x02, 0x24, 0x50, 0xF7};
-    auto sent = [&] {
-        for (const Bytes& message : editor().editorPort.written())
-            if (message == expected) return true;
-        return false;
-    };
-    EXPECT_TRUE(eventsUntil(sent)) << [&] {
-        std::string seen;
-        for (const Bytes& message : editor().editorPort.written()) {
-            for (UINT8 byte : message)
-                seen += QString::asprintf(" %02X", byte).toStdString();
-            seen += ";";
-        }
-        return seen;
-    }();
+    EXPECT_TRUE(eventsUntil([&] { return sentToInstrument(editor(), expected); })) << sentMessages(editor());
 
     // From the model: the return's knob follows.
     CPopupDial_tollan* chorusReturn = page->dialChorusReturn;

@@ -25,17 +25,6 @@ protected:
     void TearDown() override { Access::setLastCompareKind(*shared().window, 2); }
 };
 
-void effectPagePress(QWidget* widget)
-{
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
 // Whether an Up key sent to the dial turned it.
 bool effectPageDialTakesKeys(CPopupDial_tollan* dial)
 {
@@ -116,7 +105,7 @@ TEST_F(EffectSuperClassTest, ClickingTheReverbCategoryOpensTheTypeList)
     auto page = makeRecordingPage();
     page->show();
     ASSERT_FALSE(page->reverbType->isOpen());
-    effectPagePress(page->reverbCategory);
+    clickMiddle(page->reverbCategory);
     EXPECT_TRUE(eventsUntil([&] { return page->reverbType->isOpen(); }));
     EXPECT_FALSE(page->chorusType->isOpen());
     page->reverbType->popupClose();
@@ -170,9 +159,9 @@ TEST_F(EffectSuperClassTest, UnderTheCoverOnlyTheSelectBarsTakeInput)
 
     EXPECT_FALSE(effectPageDialTakesKeys(page->dialChorusPan));
     EXPECT_FALSE(effectPageDialTakesKeys(page->dialReverbReturn));
-    effectPagePress(page->selectReverb);
+    clickMiddle(page->selectReverb);
     EXPECT_EQ(page->currentEffect, EffectSuperClass::Reverb);
-    effectPagePress(page->selectChorus);
+    clickMiddle(page->selectChorus);
     EXPECT_EQ(page->currentEffect, EffectSuperClass::Chorus);
     EXPECT_EQ(page->selectChorus->currentImage(), 1);
 

@@ -185,20 +185,7 @@ TEST_F(MultiCommonControllerAssignTest, ChoosingANameThroughTheWindowWritesAndSe
         }
 
     const Bytes expected = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x00, 0x00, 0x30, 0x04, 0xF7};
-    auto sent = [&] {
-        for (const Bytes& message : editor.editorPort.written())
-            if (message == expected) return true;
-        return false;
-    };
-    EXPECT_TRUE(eventsUntil(sent)) << [&] {
-        std::string seen;
-        for (const Bytes& message : editor.editorPort.written()) {
-            for (UINT8 byte : message)
-                seen += QString::asprintf(" %02X", byte).toStdString();
-            seen += ";";
-        }
-        return seen;
-    }();
+    EXPECT_TRUE(eventsUntil([&] { return sentToInstrument(editor, expected); })) << sentMessages(editor);
 
     ASSERT_EQ(editor.write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
     writeBound(shown->selectFC2, before[6]);

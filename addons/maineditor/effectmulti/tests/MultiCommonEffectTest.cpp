@@ -36,17 +36,6 @@ protected:
     }
 };
 
-void multiCommonPress(QWidget* widget)
-{
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
 } // namespace
 
 TEST_F(MultiCommonEffectTest, StartsWithTheChorusDetailAndTheMultiDiagram)
@@ -73,13 +62,13 @@ TEST_F(MultiCommonEffectTest, TheReverbBarShowsTheReverbDetailOnce)
 {
     auto page = makePage();
     ASSERT_EQ(page->stackEffectParam->currentWidget(), page->chorusDetail);
-    multiCommonPress(page->selectReverb);
+    clickMiddle(page->selectReverb);
     EXPECT_EQ(page->currentEffect, EffectSuperClass::Reverb);
     EXPECT_EQ(page->selectReverb->currentImage(), 1);
     EXPECT_EQ(page->selectChorus->currentImage(), 0);
     EXPECT_EQ(page->stackEffectParam->currentWidget(), page->reverbDetail);
     EXPECT_TRUE(page->stackEffectParam->isVisibleTo(page.get()));
-    multiCommonPress(page->selectReverb);
+    clickMiddle(page->selectReverb);
     EXPECT_EQ(page->currentEffect, EffectSuperClass::Reverb);
     EXPECT_EQ(page->stackEffectParam->currentWidget(), page->reverbDetail);
     EXPECT_EQ(page->updateLockCount(), 0);
@@ -155,14 +144,14 @@ TEST_F(MultiCommonEffectTest, UnderTheCoverTheBarsSwitchTheDetailAndTheNewPanelI
     page->showCover(true);
     QLabel* cover = page->coverLabel();
     ASSERT_FALSE(cover->isHidden());
-    multiCommonPress(page->selectReverb);
+    clickMiddle(page->selectReverb);
     EXPECT_EQ(page->stackEffectParam->currentWidget(), page->reverbDetail);
     const QObjectList children = page->children();
     EXPECT_GT(children.indexOf(cover), children.indexOf(page->stackEffectParam));
     EXPECT_GT(children.indexOf(page->selectReverb), children.indexOf(cover));
     EXPECT_FALSE(cover->isHidden());
     EXPECT_EQ(cover->pixmap().toImage().pixelColor(5, 5), QColor(255, 255, 255, 128));
-    multiCommonPress(page->selectChorus);
+    clickMiddle(page->selectChorus);
     EXPECT_EQ(page->stackEffectParam->currentWidget(), page->chorusDetail);
     page->showCover(false);
 }

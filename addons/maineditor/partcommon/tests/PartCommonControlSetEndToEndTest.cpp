@@ -51,16 +51,6 @@ protected:
     static inline Window* s_window = nullptr;
 };
 
-void controlSetPressAndRelease(QWidget* widget) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
 } // namespace
 
 TEST_F(PartCommonControlSetEndToEndTest, SwitchingControlChangeOffWritesAndSendsThePackedSwitches) {
@@ -96,24 +86,11 @@ TEST_F(PartCommonControlSetEndToEndTest, SwitchingControlChangeOffWritesAndSends
     ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 2), S_OK);
     settle();
     editor().editorPort.clear();
-    controlSetPressAndRelease(page->ctrlChangeBtn);
+    clickMiddle(page->ctrlChangeBtn);
     settle();
     EXPECT_EQ(editor().read(kControlSetPartBlock, kControlSetReceiveControlChange, 2), 0);
     EXPECT_FALSE(page->bcBtn->isVisibleTo(page));
     EXPECT_TRUE(page->programChangebtn->isVisibleTo(page));
     const Bytes expected = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x37, 0x02, 0x20, 0x78, 0xF7};
-    auto sent = [&] {
-        for (const Bytes& message : editor().editorPort.written())
-            if (message == expected) return true;
-        return false;
-    };
-    EXPECT_TRUE(eventsUntil(sent)) << [&] {
-        std::string seen;
-        for (const Bytes& message : editor().editorPort.written()) {
-            for (UINT8 byte : message)
-                seen += QString::asprintf(" %02X", byte).toStdString();
-            seen += ";";
-        }
-        return seen;
-    }();
+    EXPECT_TRUE(eventsUntil([&] { return sentToInstrument(editor(), expected); })) << sentMessages(editor());
 }

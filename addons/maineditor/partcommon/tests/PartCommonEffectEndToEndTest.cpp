@@ -29,25 +29,12 @@ using namespace partcommon_test;
 
 namespace {
 
-// A left click at a point of the widget, as the mouse gives it.
-void effectEndToEndClickAt(QWidget* widget, QPoint at) {
-    const QPointF point(at);
-    QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
 using Bytes = std::vector<UINT8>;
 constexpr short kEffectEndToEndVoiceTypeBlock = 58;
 constexpr short kEffectEndToEndVoiceTypeParam = 2;
 
-class PartCommonEffectEndToEndTest : public ::testing::Test {
+class PartCommonEffectEndToEndTest : public PageEndToEndTest {
 protected:
-    static void SetUpTestSuite() { startShared(); }
-
     void SetUp() override {
         Window& window = *shared().window;
         page_test::setMode(1);
@@ -65,29 +52,7 @@ protected:
         ASSERT_EQ(page->part(), 2);
         editor().editorPort.clear();
     }
-    void TearDown() override {
-        ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
-        shared().window->edit(nullptr);
-        tree->setPart(0);
-        settle();
-    }
-
-    static maineditor_test::EditorCore& editor() { return *shared().editor; }
-
-    static bool wasSent(const Bytes& expected) {
-        for (const Bytes& message : editor().editorPort.written())
-            if (message == expected) return true;
-        return false;
-    }
-    static std::string sentBytes() {
-        std::string seen;
-        for (const Bytes& message : editor().editorPort.written()) {
-            for (UINT8 byte : message)
-                seen += QString::asprintf(" %02X", byte).toStdString();
-            seen += ";";
-        }
-        return seen;
-    }
+    void leavePage() override { tree->setPart(0); }
 
     TreeAndInfo* tree = nullptr;
     PartCommonEffect* page = nullptr;
@@ -105,7 +70,7 @@ TEST_F(PartCommonEffectEndToEndTest, TurningTheChorusSendWritesSendsAndRedrawsTh
     EXPECT_EQ(dial->parameter, 16);
     EXPECT_EQ(dial->channel, 2);
     const Bytes expected = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x37, 0x02, 0x14, 0x28, 0xF7};
-    EXPECT_TRUE(eventsUntil([&] { return wasSent(expected); })) << sentBytes();
+    EXPECT_TRUE(eventsUntil([&] { return sentToInstrument(editor(), expected); })) << sentMessages(editor());
     EXPECT_EQ(page->connection->sendChorus(), 40);
     dial->setValue(0);
     settle();
@@ -114,7 +79,7 @@ TEST_F(PartCommonEffectEndToEndTest, TurningTheChorusSendWritesSendsAndRedrawsTh
 TEST_F(PartCommonEffectEndToEndTest, ARowButtonWritesItsElementAndTurnsTheDiagramsArrow) {
     CRadioButton_tollan* b = page->normalElementOut->btnElementOut3B;
     ASSERT_EQ(b->channel, 2);
-    effectEndToEndClickAt(b, QPoint(5, 6 - NS_Widgets_tollan::kPositionCorrection.y()));
+    clickAt(b, QPoint(5, 6 - NS_Widgets_tollan::kPositionCorrection.y()));
     settle();
     EXPECT_EQ(editor().read(b->block, b->parameter, b->channel), 2);
     // The element index 2 of the part: the same leaf as the third routing notifier's.
@@ -245,7 +210,7 @@ TEST_F(PartCommonEffectEndToEndTest, AsTheTreeMakesItTheRememberedSelectionComes
           static_cast<QWidget*>(made->selectChorus), static_cast<QWidget*>(made->selectReverb)})
         EXPECT_GT(children.indexOf(bar), cover) << bar->objectName().toStdString();
     // A press on B's bar under the cover; leaving, the tree reads B back.
-    effectEndToEndClickAt(made->insertionArea->selectInsertionEffectB, QPoint(20, 6));
+    clickAt(made->insertionArea->selectInsertionEffectB, QPoint(20, 6));
     EXPECT_EQ(made->currentEffect, EffectSuperClass::InsertionB);
     made->showCover(false);
     window.edit(nullptr);

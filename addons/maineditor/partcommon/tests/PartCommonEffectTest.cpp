@@ -25,17 +25,6 @@ using namespace partcommon_test;
 
 namespace {
 
-// A left click at a point of the widget, as the mouse gives it.
-void effectPageClickAt(QWidget* widget, QPoint at) {
-    const QPointF point(at);
-    QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
 class PartCommonEffectTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { startShared(); }
@@ -267,7 +256,7 @@ TEST_F(PartCommonEffectTest, TheSelectBarsAndFocusInAnInsertionSelectIt) {
     EXPECT_EQ(page->insertionDetail->block, 1);
     // A press on A's bar, now a child of the page.
     QWidget* barA = page->insertionArea->selectInsertionEffectA;
-    effectPageClickAt(barA, QPoint(20, 6));
+    clickAt(barA, QPoint(20, 6));
     EXPECT_EQ(page->currentEffect, EffectSuperClass::InsertionA);
     page->hide();
 }
@@ -365,7 +354,7 @@ TEST_F(PartCommonEffectTest, ElementSwitchesLightRowsAndDiagram) {
     }
     // A press on the third switch turns element index 2 off, and the row dims.
     const CSimpleNotifier_tollan* third = page->elementSwitchNotifiers[2];
-    effectPageClickAt(page->normalElementOut->btnsElementSw, QPoint(7, 3 + 18 * 2 + 4));
+    clickAt(page->normalElementOut->btnsElementSw, QPoint(7, 3 + 18 * 2 + 4));
     settle();
     EXPECT_EQ(editor().read(third->block, third->parameter, third->channel), 0);
     EXPECT_FALSE(page->normalElementOut->switchState[2]);
@@ -393,15 +382,15 @@ TEST_F(PartCommonEffectTest, APressOutsideAButtonsDrawAreaSelectsNothing) {
     const int correction = NS_Widgets_tollan::kPositionCorrection.y();
     for (const int line : {0, 1, 2, 10, 11, 12}) {
         SCOPED_TRACE(line);
-        effectPageClickAt(b, QPoint(5, line - correction));
+        clickAt(b, QPoint(5, line - correction));
         settle();
         EXPECT_EQ(editor().read(routing->block, routing->parameter, routing->channel), 0);
         EXPECT_FALSE(b->isChecked());
     }
-    effectPageClickAt(b, QPoint(5, 0));
+    clickAt(b, QPoint(5, 0));
     settle();
     EXPECT_FALSE(b->isChecked());
-    effectPageClickAt(b, QPoint(5, 6 - correction));
+    clickAt(b, QPoint(5, 6 - correction));
     settle();
     EXPECT_EQ(editor().read(routing->block, routing->parameter, routing->channel), 2);
     // Only B shows itself selected; the arrows still follow the switch alone.
@@ -441,7 +430,7 @@ TEST_F(PartCommonEffectTest, TypingADrumKeyIsNotUndoneButARoutingPressIs) {
     CRadioButton_tollan* a = page->drumKeyOut->btnElementOutA;
     writeBound(page->currentKeyOutNotifier, 0);
     ASSERT_EQ(core->MAPI_flushUndoBuffers(), S_OK);
-    effectPageClickAt(a, QPoint(5, 6 - NS_Widgets_tollan::kPositionCorrection.y()));
+    clickAt(a, QPoint(5, 6 - NS_Widgets_tollan::kPositionCorrection.y()));
     settle();
     ASSERT_EQ(editor().read(a->block, a->parameter, a->channel), 1);
     EXPECT_EQ(page->currentKeyRouting, 1);

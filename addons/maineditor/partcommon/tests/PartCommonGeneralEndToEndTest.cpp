@@ -22,18 +22,7 @@ constexpr short kDryLevel = 17;
 
 // The program's one core and window: the other suites switch modes on it, and a
 // visit to voice mode and back leaves multi part changes going out.
-class PartCommonGeneralEndToEndTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { startShared(); }
-
-    void TearDown() override {
-        ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
-        shared().window->edit(nullptr);
-        settle();
-    }
-
-    static maineditor_test::EditorCore& editor() { return *shared().editor; }
-};
+class PartCommonGeneralEndToEndTest : public PageEndToEndTest {};
 
 } // namespace
 
@@ -70,20 +59,10 @@ TEST_F(PartCommonGeneralEndToEndTest, ThePageShowsWritesAndSendsThePartsDryLevel
     page->dryLevel->setValue(90);
     EXPECT_EQ(editor().read(kMultiPartBlock, kDryLevel, 2), 90);
     const Bytes expected = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x37, 0x02, 0x16, 0x5A, 0xF7};
-    auto sent = [&] {
-        for (const Bytes& message : editor().editorPort.written())
-            if (message == expected) return true;
-        return false;
-    };
-    EXPECT_TRUE(eventsUntil(sent)) << [&] {
-        std::string seen;
-        for (const Bytes& message : editor().editorPort.written()) {
-            for (UINT8 byte : message)
-                seen += QString::asprintf(" %02X", byte).toStdString();
-            seen += ";";
-        }
-        return seen + " stopped " + std::to_string(editor().core->isStopSend()) + " voice mode " +
-               std::to_string(page->voiceMode()) + " part " + std::to_string(page->dryLevel->channel);
+    EXPECT_TRUE(eventsUntil([&] { return sentToInstrument(editor(), expected); })) << [&] {
+        return sentMessages(editor()) + " stopped " + std::to_string(editor().core->isStopSend()) +
+               " voice mode " + std::to_string(page->voiceMode()) + " part " +
+               std::to_string(page->dryLevel->channel);
     }();
     EXPECT_TRUE(eventsUntil([&] { return page->textDryLevel->displayText() == QStringLiteral("90"); }));
 

@@ -18,10 +18,8 @@ namespace {
 
 using Bytes = std::vector<UINT8>;
 
-class PartCommonLFOEndToEndTest : public ::testing::Test {
+class PartCommonLFOEndToEndTest : public PageEndToEndTest {
 protected:
-    static void SetUpTestSuite() { startShared(); }
-
     void SetUp() override {
         Window& window = *shared().window;
         page_test::setMode(0);
@@ -37,29 +35,7 @@ protected:
         settle();
         editor().editorPort.clear();
     }
-    void TearDown() override {
-        ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
-        shared().window->edit(nullptr);
-        page_test::setMode(1);
-        settle();
-    }
-
-    static maineditor_test::EditorCore& editor() { return *shared().editor; }
-
-    static bool wasSent(const Bytes& expected) {
-        for (const Bytes& message : editor().editorPort.written())
-            if (message == expected) return true;
-        return false;
-    }
-    static std::string sentBytes() {
-        std::string seen;
-        for (const Bytes& message : editor().editorPort.written()) {
-            for (UINT8 byte : message)
-                seen += QString::asprintf(" %02X", byte).toStdString();
-            seen += ";";
-        }
-        return seen;
-    }
+    void leavePage() override { page_test::setMode(1); }
 
     PartCommonLFO* page = nullptr;
 };
@@ -71,7 +47,7 @@ TEST_F(PartCommonLFOEndToEndTest, TurningTheSpeedWritesTheModelAndSendsIt) {
     const TMemProxy_tollan* speed = page->lfoSpeed;
     EXPECT_EQ(editor().read(speed->block, speed->parameter, speed->channel), 50);
     const Bytes expected = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x40, 0x06, 0x20, 0x32, 0xF7};
-    EXPECT_TRUE(eventsUntil([&] { return wasSent(expected); })) << sentBytes();
+    EXPECT_TRUE(eventsUntil([&] { return sentToInstrument(editor(), expected); })) << sentMessages(editor());
 }
 
 TEST_F(PartCommonLFOEndToEndTest, AClickOnATemplateSendsTheSixteenSteps) {
@@ -82,7 +58,8 @@ TEST_F(PartCommonLFOEndToEndTest, AClickOnATemplateSendsTheSixteenSteps) {
         SCOPED_TRACE(step);
         const Bytes expected = {0xF0,           0x43, 0x10, 0x7F, 0x03, 0x40, 0x06, UINT8(0x34 + step),
                                 UINT8(maximum), 0xF7};
-        EXPECT_TRUE(eventsUntil([&] { return wasSent(expected); })) << sentBytes();
+        EXPECT_TRUE(eventsUntil([&] { return sentToInstrument(editor(), expected); }))
+            << sentMessages(editor());
     }
     page->templateAll0->click();
     settle();

@@ -10,6 +10,9 @@
 #include "framework/utilities/DocumentFramework.h"
 #include "host/shell/TMIDIProxyInOut.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -19,6 +22,37 @@
 #include <vector>
 
 namespace maineditor_test {
+
+// Block 216 holds the editor's state: the mode (0 voice, any other value multi;
+// the mode buttons write 5) and the online flag.
+constexpr short kEditorStateBlock = 216;
+constexpr short kEditorStateMode = 1;
+constexpr short kEditorStateOnline = 3;
+
+// Ends a test program's shared core and window: the window first, then the
+// core, then the application server's reference.
+template <typename Shared> void releaseShared(Shared& s) {
+    s.window.reset();
+    s.editor.reset();
+    if (s.server) s.server->release();
+    s.server = nullptr;
+}
+
+// Runs the event loop until the condition holds or the time (five seconds) is up.
+template <typename Condition> bool eventsUntil(Condition condition, int timeoutMs = 5000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Delivers what is posted now and what that posts in turn.
+inline void settle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 // A companion of the editor core's kind: a Qt object that is also a document framework.
 class CoreCompanion : public QObject, public NS_Utilities_tollan::TDocuSaveLoad {

@@ -11,22 +11,25 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
+#include <QString>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace page_test {
 
 using Window = MainEditorIEditorExtensions_tollan;
 using Access = MainEditorWindowTestAccess;
 
-// Block 216 holds the editor's state: the mode (0 voice, any other value multi;
-// the mode buttons write 5) and the online flag.
-constexpr short kEditorStateBlock = 216;
-constexpr short kEditorStateMode = 1;
-constexpr short kEditorStateOnline = 3;
+using maineditor_test::kEditorStateBlock;
+using maineditor_test::kEditorStateMode;
+using maineditor_test::kEditorStateOnline;
 
 struct Shared {
     CAppServertollan* server = nullptr;
@@ -52,27 +55,12 @@ inline void startShared() {
 }
 
 inline void stopShared() {
-    Shared& s = shared();
-    s.window.reset();
-    s.editor.reset();
-    if (s.server) s.server->release();
-    s.server = nullptr;
+    maineditor_test::releaseShared(shared());
 }
 
-// Runs the event loop until the condition holds or five seconds have gone.
-template <typename Condition> bool eventsUntil(Condition condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using maineditor_test::eventsUntil;
 
-inline void settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+using maineditor_test::settle;
 
 inline void setMode(int mode) {
     ASSERT_EQ(shared().editor->write(kEditorStateBlock, kEditorStateMode, 0, mode), S_OK);
@@ -84,6 +72,57 @@ template <typename Bound> void writeBound(const Bound* bound, int value) {
     ASSERT_EQ(shared().editor->write(bound->block, bound->parameter, bound->channel, value), S_OK);
     settle();
 }
+
+// Whether the core's port to the instrument carried that message since it was
+// last cleared.
+inline bool sentToInstrument(maineditor_test::EditorCore& core, const std::vector<UINT8>& expected) {
+    for (const auto& message : core.editorPort.written())
+        if (message == expected) return true;
+    return false;
+}
+
+// What the core's port carried, in hex, each message ended by ";" (for failure texts).
+inline std::string sentMessages(maineditor_test::EditorCore& core) {
+    std::string seen;
+    for (const auto& message : core.editorPort.written()) {
+        for (UINT8 byte : message)
+            seen += QString::asprintf(" %02X", byte).toStdString();
+        seen += ";";
+    }
+    return seen;
+}
+
+// A left click at a point of the widget, as the mouse gives it: press, then release.
+inline void clickAt(QWidget* widget, QPointF at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// The same click in the middle of the widget.
+inline void clickMiddle(QWidget* widget) {
+    clickAt(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
+}
+
+// A page end-to-end test on the shared core and window: each test ends
+// offline with nothing in the window's edit area.
+class PageEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { startShared(); }
+    void TearDown() override {
+        ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
+        shared().window->edit(nullptr);
+        leavePage();
+        settle();
+    }
+    // Undoes what a test set up beyond the page, before the events settle.
+    virtual void leavePage() {}
+
+    static maineditor_test::EditorCore& editor() { return *shared().editor; }
+};
 
 // The shared core goes when the program ends, before the application does.
 class SharedEnvironment : public ::testing::Environment {

@@ -23,13 +23,6 @@ using library_test::shared;
 
 constexpr short kAssignBlock = 54;
 
-QString coreName(HRESULT (VornIMemAPI_tollan::*lookup)(unsigned, QString*) const, unsigned value)
-{
-    QString name;
-    EXPECT_EQ((shared().editor->core->*lookup)(value, &name), S_OK) << value;
-    return name;
-}
-
 struct Row {
     QString folder;
     QString name;
@@ -48,20 +41,8 @@ Row rowOf(CLibraryList_tollan* list, int entry)
     return {list->folderName(list->entryFolder(entry)), list->entryName(entry), list->entryColumns(entry)};
 }
 
-class LibraryArpeggioTest : public LibraryTest {
+class LibraryArpeggioTest : public LibraryPopupTest<LibraryArpeggio> {
 protected:
-    void SetUp() override
-    {
-        LibraryTest::SetUp();
-        popup = std::make_unique<LibraryArpeggio>(&window(), &window());
-        popup->setMemAPI(&core());
-    }
-    void TearDown() override
-    {
-        popup.reset();
-        LibraryTest::TearDown();
-    }
-
     // The switch's assign type, written as the core holds it.
     void holdType(int part, int sf, int key)
     {
@@ -69,8 +50,6 @@ protected:
         settle();
     }
     int heldType(int part, int sf) { return editor().read(kAssignBlock, short(sf + 1), short(part)); }
-
-    std::unique_ptr<LibraryArpeggio> popup;
 };
 
 // One table of texts for every list test: preset types 1 to 4 and user types

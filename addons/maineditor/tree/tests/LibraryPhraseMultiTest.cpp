@@ -44,24 +44,10 @@ void fireTimer(QObject* object, int timerId)
     QCoreApplication::sendEvent(object, &event);
 }
 
-class LibraryPhraseTest : public LibraryTest {
+class LibraryPhraseTest : public LibraryPopupTest<LibraryPhrase> {
 protected:
-    void SetUp() override
-    {
-        LibraryTest::SetUp();
-        popup = std::make_unique<LibraryPhrase>(&window(), &window());
-        popup->setMemAPI(&core());
-    }
-    void TearDown() override
-    {
-        popup.reset();
-        LibraryTest::TearDown();
-    }
-
     void holdPhrase(int part, int phrase) { ASSERT_EQ(editor().write(kPhraseBlock, 1, short(part), phrase), S_OK); }
     int heldPhrase(int part) { return editor().read(kPhraseBlock, 1, short(part)); }
-
-    std::unique_ptr<LibraryPhrase> popup;
 };
 
 TEST_F(LibraryPhraseTest, EntryIIsPhraseIPlusOneAndThePartsPhraseIsCurrent)
@@ -195,21 +181,14 @@ TEST_F(LibraryPhraseTest, KeyboardBrowsingAppliesAPhraseOnlyOnceTheKeysRest)
     EXPECT_EQ(std::tuple(phrase.channel, phrase.variant.toInt()), std::tuple(short(5), 1));
 }
 
-class LibraryMultiTest : public LibraryTest {
+class LibraryMultiTest : public LibraryPopupTest<LibraryMulti> {
 protected:
     void SetUp() override
     {
-        LibraryTest::SetUp();
-        popup = std::make_unique<LibraryMulti>(&window(), &window());
-        popup->setMemAPI(&core());
+        LibraryPopupTest::SetUp();
         popup->show();
         settle();
         core().clearCalls();
-    }
-    void TearDown() override
-    {
-        popup.reset();
-        LibraryTest::TearDown();
     }
 
     // The entry of the list showing the number text in the bank folder.
@@ -221,8 +200,6 @@ protected:
                 return i;
         return -1;
     }
-
-    std::unique_ptr<LibraryMulti> popup;
 };
 
 TEST_F(LibraryMultiTest, TheListShowsEveryMultiByBankNumberedFromOne)

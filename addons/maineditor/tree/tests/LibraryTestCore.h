@@ -228,9 +228,9 @@ using Core = maineditor_test::BasicEditorCore<RecordingCore>;
 using Window = MainEditorIEditorExtensions_tollan;
 using Access = MainEditorWindowTestAccess;
 
-constexpr short kEditorStateBlock = 216;
-constexpr short kEditorStateMode = 1;
-constexpr short kEditorStateOnline = 3;
+using maineditor_test::kEditorStateBlock;
+using maineditor_test::kEditorStateMode;
+using maineditor_test::kEditorStateOnline;
 
 struct Shared {
     CAppServertollan* server = nullptr;
@@ -244,11 +244,7 @@ inline Shared& shared()
     return state;
 }
 
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+using maineditor_test::settle;
 
 inline void startShared()
 {
@@ -266,25 +262,10 @@ inline void startShared()
 
 inline void stopShared()
 {
-    Shared& s = shared();
-    s.window.reset();
-    s.editor.reset();
-    if (s.server)
-        s.server->release();
-    s.server = nullptr;
+    maineditor_test::releaseShared(shared());
 }
 
-template <typename Condition>
-bool eventsUntil(Condition condition, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using maineditor_test::eventsUntil;
 
 // The calls that start with one of the prefixes, in order.
 inline std::vector<std::string> callsStartingWith(const std::vector<std::string>& calls,
@@ -343,5 +324,33 @@ protected:
         core().pushUndoObject(record, true, true, false);
     }
 };
+
+// A test of one pop-up, made on the shared window and core before each test
+// and destroyed after it.
+template <typename Popup>
+class LibraryPopupTest : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        popup = std::make_unique<Popup>(&window(), &window());
+        popup->setMemAPI(&core());
+    }
+    void TearDown() override
+    {
+        popup.reset();
+        LibraryTest::TearDown();
+    }
+
+    std::unique_ptr<Popup> popup;
+};
+
+// The core's name for a value, through one of its name look-ups.
+inline QString coreName(HRESULT (VornIMemAPI_tollan::*lookup)(unsigned, QString*) const, unsigned value)
+{
+    QString name;
+    EXPECT_EQ((shared().editor->core->*lookup)(value, &name), S_OK) << value;
+    return name;
+}
 
 } // namespace library_test

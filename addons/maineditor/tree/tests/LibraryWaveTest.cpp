@@ -21,33 +21,14 @@ using library_test::settle;
 using library_test::shared;
 using Wave = LibraryWave::WaveEntry;
 
-QString waveName(HRESULT (VornIMemAPI_tollan::*lookup)(unsigned, QString*) const, unsigned value)
-{
-    QString name;
-    EXPECT_EQ((shared().editor->core->*lookup)(value, &name), S_OK) << value;
-    return name;
-}
-
 // Preset waves 1 to 3 in bank 0, user waves 1 and 2 in bank 1.
 const QMap<unsigned, QMap<unsigned, QString>> kWaves{
     {0, {{1, QStringLiteral("17:Grand")}, {2, QStringLiteral("Plain")}, {3, QStringLiteral("33:")}}},
     {1, {{1, QStringLiteral("18:Mine")}, {2, QStringLiteral("17:Also:Mine Too")}}},
 };
 
-class LibraryWaveTest : public LibraryTest {
+class LibraryWaveTest : public LibraryPopupTest<LibraryWave> {
 protected:
-    void SetUp() override
-    {
-        LibraryTest::SetUp();
-        popup = std::make_unique<LibraryWave>(&window(), &window());
-        popup->setMemAPI(&core());
-    }
-    void TearDown() override
-    {
-        popup.reset();
-        LibraryTest::TearDown();
-    }
-
     void holdWave(int part, int element, int bank, int number)
     {
         ASSERT_EQ(editor().write(short(63 + element), 2, short(part), bank), S_OK);
@@ -69,17 +50,15 @@ protected:
         core().MAPI_getVoiceParam(voice, part);
         return voice;
     }
-
-    std::unique_ptr<LibraryWave> popup;
 };
 
 TEST_F(LibraryWaveTest, BothListsShowEveryWaveOfANamedBank)
 {
     core().waveTable = kWaves;
-    const QString preset = waveName(&VornIMemAPI_tollan::MAPI_getWaveBankName, 0);
-    const QString user = waveName(&VornIMemAPI_tollan::MAPI_getWaveBankName, 1);
-    const QString c1 = waveName(&VornIMemAPI_tollan::MAPI_getWaveCategoryName, 1);
-    const QString c2 = waveName(&VornIMemAPI_tollan::MAPI_getWaveCategoryName, 2);
+    const QString preset = coreName(&VornIMemAPI_tollan::MAPI_getWaveBankName, 0);
+    const QString user = coreName(&VornIMemAPI_tollan::MAPI_getWaveBankName, 1);
+    const QString c1 = coreName(&VornIMemAPI_tollan::MAPI_getWaveCategoryName, 1);
+    const QString c2 = coreName(&VornIMemAPI_tollan::MAPI_getWaveCategoryName, 2);
     struct Case {
         Wave wave;
         QString category;

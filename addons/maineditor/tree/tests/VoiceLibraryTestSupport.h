@@ -72,9 +72,9 @@ using Window = MainEditorIEditorExtensions_tollan;
 using Access = MainEditorWindowTestAccess;
 using Editor = maineditor_test::BasicEditorCore<TestCore>;
 
-constexpr short kEditorStateBlock = 216;
-constexpr short kEditorStateMode = 1;
-constexpr short kEditorStateOnline = 3;
+using maineditor_test::kEditorStateBlock;
+using maineditor_test::kEditorStateMode;
+using maineditor_test::kEditorStateOnline;
 constexpr short kPartVoiceBlock = 45;
 
 struct Shared {
@@ -106,31 +106,12 @@ inline void startShared()
 
 inline void stopShared()
 {
-    Shared& s = shared();
-    s.window.reset();
-    s.editor.reset();
-    if (s.server)
-        s.server->release();
-    s.server = nullptr;
+    maineditor_test::releaseShared(shared());
 }
 
-template <typename Condition>
-bool eventsUntil(Condition condition, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using maineditor_test::eventsUntil;
 
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+using maineditor_test::settle;
 
 // The part's voice as the model holds it: MSB, LSB, program.
 struct PartVoice {
