@@ -4,6 +4,7 @@
 #include "SyncManagerTestSupport.h"
 
 #include "HostInterfaces.h"
+#include "framework/utilities/ThreadJoin.h"
 #include "console/Fullsnap.h"
 #include "console/TimerThread.h"
 #include "host/shell/CompIMPServices.h"
@@ -270,7 +271,7 @@ TEST_F(FullsnapTest, ACancelDuringTheRunEndsTheSynchronisationOnTheAbortThread) 
     services->cancelFullsnap();
     ASSERT_TRUE(waitUntil([&] { return hostReturned.load() && object().isSyncReady(); }));
     joinHost();
-    fullsnap->abortThread()->wait();
+    Tollan_Threads::join(fullsnap->abortThread());
     EXPECT_EQ(handler.reports(), (QStringList{"11/100 Synchronizing", "11/100 Canceled", "result 80000008"}));
     EXPECT_FALSE(autoSync->isRunning());
     EXPECT_TRUE(autoSync->queue().isEmpty());
