@@ -209,11 +209,7 @@ void TreeMultiCommon::compareMode(bool on)
 
 void TreeMultiCommon::setEntryImage(CRadioButton_tollan* entry, bool on)
 {
-    QString name = m_entryImages.value(entry);
-    if (on)
-        name.replace(QStringLiteral("_off"), QStringLiteral("_on"));
-    else
-        name.replace(QStringLiteral("_on"), QStringLiteral("_off"));
+    const QString name = TreePart::entryImageName(m_entryImages.value(entry), on);
     if (name == m_entryImages.value(entry))
         return;
     entry->setCombinedImage(QPixmap(kTreeMultiCommonImageRoot + name));
@@ -270,57 +266,34 @@ void TreeMultiCommon::finishSelection()
 
 void TreeMultiCommon::showGlobalPage(int index)
 {
-    if (!m_shown)
-        return;
-    if (!(m_currentPage && m_group == 0 && m_globalPage == index)) {
-        m_group = 0;
-        m_globalPage = index;
-        switch (index) {
-        case 0:
-            drawConnector(selectGlobalSettings, selectGlobalSettingsMasterFXEQ);
-            m_currentPage = createPage(MasterPage);
-            break;
-        case 1:
-            drawConnector(selectGlobalSettings, selectGlobalSettingsControllerAssign);
-            m_currentPage = createPage(ControllerAssignPage);
-            break;
-        case 2:
-            drawConnector(selectGlobalSettings, selectGlobalSettingsMicroTuning);
-            m_currentPage = createPage(MicroTuningPage);
-            break;
-        default:
-            drawConnector(nullptr, nullptr);
-            m_currentPage = nullptr;
-            break;
-        }
-    }
-    finishSelection();
+    const GroupEntry entries[] = {{selectGlobalSettingsMasterFXEQ, MasterPage},
+                                  {selectGlobalSettingsControllerAssign, ControllerAssignPage},
+                                  {selectGlobalSettingsMicroTuning, MicroTuningPage}};
+    showGroupPage(0, index, selectGlobalSettings, entries);
 }
 
 void TreeMultiCommon::showMultiCommonPage(int index)
 {
+    const GroupEntry entries[] = {{selectMultiCommonEffect, EffectPage},
+                                  {selectMultiCommonMasterFXEQ, MasterPage},
+                                  {selectMultiCommonMultiName, MultiNamePage}};
+    showGroupPage(1, index, selectMultiCommon, entries);
+}
+
+void TreeMultiCommon::showGroupPage(int group, int index, QWidget* groupTab, const GroupEntry (&entries)[3])
+{
     if (!m_shown)
         return;
-    if (!(m_currentPage && m_group == 1 && m_multiPage == index)) {
-        m_group = 1;
-        m_multiPage = index;
-        switch (index) {
-        case 0:
-            drawConnector(selectMultiCommon, selectMultiCommonEffect);
-            m_currentPage = createPage(EffectPage);
-            break;
-        case 1:
-            drawConnector(selectMultiCommon, selectMultiCommonMasterFXEQ);
-            m_currentPage = createPage(MasterPage);
-            break;
-        case 2:
-            drawConnector(selectMultiCommon, selectMultiCommonMultiName);
-            m_currentPage = createPage(MultiNamePage);
-            break;
-        default:
+    int& shownIndex = group == 0 ? m_globalPage : m_multiPage;
+    if (!(m_currentPage && m_group == group && shownIndex == index)) {
+        m_group = group;
+        shownIndex = index;
+        if (index >= 0 && index < 3) {
+            drawConnector(groupTab, entries[index].entry);
+            m_currentPage = createPage(Page(entries[index].page));
+        } else {
             drawConnector(nullptr, nullptr);
             m_currentPage = nullptr;
-            break;
         }
     }
     finishSelection();

@@ -81,6 +81,12 @@ private:
     void drawConnector(QWidget* from, QWidget* to);
     void showGlobalPage(int index);
     void showMultiCommonPage(int index);
+    // One group's entry: its button and the page it shows.
+    struct GroupEntry {
+        QWidget* entry;
+        int page;
+    };
+    void showGroupPage(int group, int index, QWidget* groupTab, const GroupEntry (&entries)[3]);
     void finishSelection();
     int checkedGlobalEntry() const;
     int checkedMultiEntry() const;

@@ -966,14 +966,18 @@ void TreePart::drawConnector(QWidget* from, QWidget* to)
     m_connector->repaint();
 }
 
-QString TreePart::swappedName(QObject* widget, bool active) const
+QString TreePart::entryImageName(QString name, bool active)
 {
-    QString name = m_entryImages.value(widget);
     if (active)
         name.replace(QStringLiteral("_off"), QStringLiteral("_on"));
     else
         name.replace(QStringLiteral("_on"), QStringLiteral("_off"));
     return name;
+}
+
+QString TreePart::swappedName(QObject* widget, bool active) const
+{
+    return entryImageName(m_entryImages.value(widget), active);
 }
 
 bool TreePart::imageUnchanged(QObject* widget, const QString& name, bool flag) const

@@ -95,6 +95,9 @@ public:
     // The picture of the connector between two points of the tree: three
     // segments meeting at the integer middle, or one line at equal heights.
     static QImage connectorImage(const QSize& size, const QPoint& from, const QPoint& to);
+    // An entry picture's name in its lit ("_on") or dark ("_off") form; every tree swaps its
+    // entries' pictures this way.
+    static QString entryImageName(QString name, bool active);
 
 public slots:
     void setPart(int part);
