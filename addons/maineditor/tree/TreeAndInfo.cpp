@@ -4,16 +4,15 @@
 #include "addons/maineditor/tree/TreeMultiCommon.h"
 #include "addons/maineditor/tree/TreePart.h"
 
+#include "EditorSettings.h"
+#include "IPrefsQuery.h"
+#include "addons/maineditor/shell/EventFilters.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
-#include "framework/utilities/Utilities.h"
+#include "console/VornIMemAPI.h"
 #include "include/IMemAPI.h"
-#include "widgets/LabelDisplay.h"
-#include "widgets/OnOffButton.h"
 
-#include <QColor>
-#include <QFont>
-#include <QListWidget>
-
+#include <QSettings>
+#include <QVariant>
 
 #include <array>
 
@@ -37,13 +36,13 @@ SINT32 treeAndInfoWord(const UINT8* at)
 constexpr int kTreeAndInfoMultiCommonTree = 0;
 constexpr int kTreeAndInfoPartTree = 1;
 constexpr int kTreeAndInfoAudioInputTree = 2;
-// The part tree's words in the record.
-constexpr int kTreeAndInfoPartWords = 5;
-// The multi-common tree's words and the audio-input tree's word.
+// Where each tree's words start in the record, after the shown tree.
 constexpr int kTreeAndInfoMultiCommonWords = 1;
-constexpr int kTreeAndInfoAudioInputWord = 12;
-const QRect kTreeAndInfoPageListRect(4, 120, 195, 240);
-const QRect kTreeAndInfoInfoRect(21, 453, 173, 77);
+constexpr int kTreeAndInfoPartWords = kTreeAndInfoMultiCommonWords + TreeMultiCommon::kViewStateWords;
+constexpr int kTreeAndInfoAudioInputWords = kTreeAndInfoPartWords + TreePart::kViewStateWords;
+static_assert(kTreeAndInfoAudioInputWords + TreeADvNET::kViewStateWords == TreeAndInfo::kViewStateWords);
+// Where the trees sit: below the slide-screen button.
+constexpr QPoint kTreeAndInfoTreePosition(0, 31);
 
 const QString& treeAndInfoOscillatorPage()
 {
@@ -144,38 +143,21 @@ const QString& treeAndInfoMultiNamePage()
 } // namespace
 
 TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : QFrame(parent), m_owner(owner), m_info(new CLabelDisplay_tollan(this, "info")),
-      m_slideScreenButton(new COnOffButton_tollan(this, "slideScreenButton")),
-      m_pageList(new QListWidget(this)), m_partTree(new TreePart(this, owner)),
-      m_audioInputTree(new TreeADvNET(this, owner)), m_multiCommonTree(new TreeMultiCommon(this, owner))
+    : CBgFrame_tollan(parent, "TreeAndInfo"), m_owner(owner)
 {
-    m_multiCommonTree->move(0, 31);
-    m_multiCommonTree->selected(false);
-    m_partTree->move(0, 31);
-    m_partTree->selected(false);
-    m_audioInputTree->move(0, 31);
-    m_audioInputTree->selected(false);
-    m_pageList->setObjectName(QStringLiteral("pageList"));
-    m_pageList->setGeometry(kTreeAndInfoPageListRect);
-    m_pageList->setFocusPolicy(Qt::NoFocus);
-    m_pageList->setFrameShape(QFrame::NoFrame);
-    m_pageList->setStyleSheet(QStringLiteral("QListWidget { background: #26292e; color: #cc6600; }"
-                                             "QListWidget::item:selected { background: #e16600; color: #ffffff; }"));
-    connect(m_pageList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (item)
-            choosePage(item->text());
-    });
-    resize(203, 540);
-    // The information panel fills the band below the trees.
-    m_info->setGeometry(kTreeAndInfoInfoRect);
-    QFont infoFont(QStringLiteral("NEBLA QE font Rogan 8"));
-    infoFont.setPointSize(6);
-    m_info->setFont(infoFont);
-    m_info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_info->setForegroundColor(QColor(3, 148, 208));
-    m_slideScreenButton->setCheckable(true);
-    // Normal and sliding pictures: the window shows the second while a screen slides.
-    m_slideScreenButton->setnImageCategories(2);
+    setupUi(this);
+    m_multiCommonTree = new TreeMultiCommon(this, owner);
+    m_partTree = new TreePart(this, owner);
+    m_audioInputTree = new TreeADvNET(this, owner);
+    // No tree is shown before the window names the first level.
+    for (QWidget* tree : std::array<QWidget*, 3>{m_multiCommonTree, m_partTree, m_audioInputTree}) {
+        tree->move(kTreeAndInfoTreePosition);
+        tree->hide();
+    }
+    connect(infoButton, &QAbstractButton::toggled, this, &TreeAndInfo::infoVisible);
+    m_treeFilter = new CTreeOtherEventFilter(owner, this);
+    if (owner)
+        installEventFilter(m_treeFilter);
 }
 
 TreeAndInfo::~TreeAndInfo() = default;
@@ -183,16 +165,34 @@ TreeAndInfo::~TreeAndInfo() = default;
 void TreeAndInfo::setMemAPI(IMemAPI* memory)
 {
     m_memAPI = memory;
+    if (auto* core = dynamic_cast<VornIMemAPI_tollan*>(memory))
+        core->MAPI_assignServer(Ui::TreeAndInfo::slideScreenButton, -1, -1, -1);
+    m_multiCommonTree->setMemAPI(memory);
     m_partTree->setMemAPI(memory);
     m_audioInputTree->setMemAPI(memory);
-    m_multiCommonTree->setMemAPI(memory);
+    IPrefsQuery* prefs = memory ? memory->MAPI_prefs() : nullptr;
+    // Without a store the button keeps the form's state.
+    if (prefs)
+        infoButton->setChecked(prefs->value(kInfoVisiblePreference).toInt() != 0);
+}
+
+void TreeAndInfo::infoVisible(bool on)
+{
+    Ui::TreeAndInfo::info->setVisible(on);
+    IPrefsQuery* prefs = m_memAPI ? m_memAPI->MAPI_prefs() : nullptr;
+    if (!prefs || (prefs->value(kInfoVisiblePreference).toInt() != 0) == on)
+        return;
+    prefs->setValue(kInfoVisiblePreference, on ? 1 : 0);
+    QSettings settings(QSettings::UserScope, QString::fromLatin1(NS_EditorSettings_tollan::kSettingsOrganisation),
+                       QString::fromLatin1(NS_EditorSettings_tollan::kSettingsApplication));
+    prefs->saveToSettings(settings);
 }
 
 void TreeAndInfo::refreshPages()
 {
+    m_multiCommonTree->refreshPages();
     m_partTree->refreshPages();
     m_audioInputTree->refreshPages();
-    m_multiCommonTree->refreshPages();
     update();
 }
 
@@ -207,13 +207,6 @@ QStringList TreeAndInfo::pageNames() const
         return {treeAndInfoMultiEffectPage(), treeAndInfoMasterPage(), treeAndInfoControllerPage(),
                 treeAndInfoMicroTuningPage(), treeAndInfoMultiNamePage()};
     return {};
-}
-
-void TreeAndInfo::fillPageList()
-{
-    // Every level's tree shows its own entries.
-    m_pageList->clear();
-    m_pageList->hide();
 }
 
 bool TreeAndInfo::choosePage(const QString& name)
@@ -316,32 +309,32 @@ void TreeAndInfo::setElement(int element)
 
 void TreeAndInfo::saveViewState(UINT8* record) const
 {
-    // Words 5-11 are the part tree's own; the others wait for their trees.
-    std::array<SINT32, kViewStateWords - 1> words = m_treeWords;
-    m_partTree->saveViewState(&words[kTreeAndInfoPartWords - 1]);
-    m_audioInputTree->saveViewState(&words[kTreeAndInfoAudioInputWord - 1]);
-    m_multiCommonTree->saveViewState(&words[kTreeAndInfoMultiCommonWords - 1]);
-    treeAndInfoPutWord(record, m_shownTree);
-    for (int i = 1; i < kViewStateWords; ++i)
-        treeAndInfoPutWord(record + 4 * i, words[std::size_t(i - 1)]);
+    std::array<SINT32, kViewStateWords> words{};
+    words[0] = m_shownTree;
+    m_multiCommonTree->saveViewState(&words[kTreeAndInfoMultiCommonWords]);
+    m_partTree->saveViewState(&words[kTreeAndInfoPartWords]);
+    m_audioInputTree->saveViewState(&words[kTreeAndInfoAudioInputWords]);
+    for (int i = 0; i < kViewStateWords; ++i)
+        treeAndInfoPutWord(record + 4 * i, words[std::size_t(i)]);
 }
 
 void TreeAndInfo::restoreViewState(const UINT8* record)
 {
-    for (int i = 1; i < kViewStateWords; ++i)
-        m_treeWords[std::size_t(i - 1)] = treeAndInfoWord(record + 4 * i);
-    m_partTree->restoreViewState(&m_treeWords[kTreeAndInfoPartWords - 1]);
-    m_audioInputTree->restoreViewState(&m_treeWords[kTreeAndInfoAudioInputWord - 1]);
-    m_multiCommonTree->restoreViewState(&m_treeWords[kTreeAndInfoMultiCommonWords - 1]);
-    m_shownTree = treeAndInfoWord(record);
-    // Another value leaves the trees as they are.
-    if (m_shownTree == kTreeAndInfoMultiCommonTree || m_shownTree == kTreeAndInfoPartTree ||
-        m_shownTree == kTreeAndInfoAudioInputTree) {
-        m_multiCommonTree->selected(m_shownTree == kTreeAndInfoMultiCommonTree);
-        m_partTree->selected(m_shownTree == kTreeAndInfoPartTree);
-        m_audioInputTree->selected(m_shownTree == kTreeAndInfoAudioInputTree);
-    }
-    fillPageList();
+    std::array<SINT32, kViewStateWords> words{};
+    for (int i = 0; i < kViewStateWords; ++i)
+        words[std::size_t(i)] = treeAndInfoWord(record + 4 * i);
+    m_multiCommonTree->restoreViewState(&words[kTreeAndInfoMultiCommonWords]);
+    m_partTree->restoreViewState(&words[kTreeAndInfoPartWords]);
+    m_audioInputTree->restoreViewState(&words[kTreeAndInfoAudioInputWords]);
+    // The record comes from a document: a tree number no code knows is not
+    // kept, and 3 (none) leaves the trees as they are.
+    const SINT32 shown = words[0];
+    if (shown == kNoTree)
+        m_shownTree = kNoTree;
+    if (shown < kTreeAndInfoMultiCommonTree || shown > kTreeAndInfoAudioInputTree)
+        return;
+    m_shownTree = shown;
+    selectTrees(shown);
 }
 
 bool TreeAndInfo::canCopyPage() const
@@ -358,26 +351,29 @@ void TreeAndInfo::copyPage() {}
 
 void TreeAndInfo::pastePage() {}
 
+void TreeAndInfo::selectTrees(int tree)
+{
+    const auto select = [this](int which, bool on) {
+        if (which == kTreeAndInfoMultiCommonTree)
+            m_multiCommonTree->selected(on);
+        else if (which == kTreeAndInfoPartTree)
+            m_partTree->selected(on);
+        else
+            m_audioInputTree->selected(on);
+    };
+    // The wanted tree takes the page first; the others then put theirs away.
+    select(tree, true);
+    for (int other : {kTreeAndInfoMultiCommonTree, kTreeAndInfoPartTree, kTreeAndInfoAudioInputTree})
+        if (other != tree)
+            select(other, false);
+}
+
 void TreeAndInfo::showTree(int tree)
 {
     if (m_shownTree == tree)
         return;
-    // The wanted tree first, then the others.
-    if (tree == kTreeAndInfoPartTree) {
-        m_multiCommonTree->selected(false);
-        m_audioInputTree->selected(false);
-        m_partTree->selected(true);
-    } else if (tree == kTreeAndInfoAudioInputTree) {
-        m_multiCommonTree->selected(false);
-        m_partTree->selected(false);
-        m_audioInputTree->selected(true);
-    } else {
-        m_partTree->selected(false);
-        m_audioInputTree->selected(false);
-        m_multiCommonTree->selected(true);
-    }
+    selectTrees(tree);
     m_shownTree = tree;
-    fillPageList();
     if (m_owner) {
         m_owner->setCopyPasteTarget(2);
         m_owner->updateMenuEnable(false);

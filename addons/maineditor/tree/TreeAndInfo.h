@@ -1,26 +1,23 @@
 #pragma once
-// The tree frame beside the current page, with the information panel and the
-// slide-screen button, in the form the main window drives it: the shown tree,
-// the selection it was given, the library marks and its 52-byte view state.
+// The left column of the main editor: the slide-screen button, the three
+// trees (one shown at a time) and the information panel with the button that
+// shows or hides it, remembered as preference 519. The window drives it: the
+// shown tree, the part it was given, the library marks and its 52-byte view
+// state. User-interface thread only.
 #include "tollan_types.h"
+#include "ui_TreeAndInfo.h"
 
-#include <QFrame>
-#include <QPointer>
 #include <QStringList>
 
-#include <array>
-
 class CEditor;
-class CLabelDisplay_tollan;
-class QListWidget;
-class COnOffButton_tollan;
+class CTreeOtherEventFilter;
 class TreeADvNET;
 class TreeMultiCommon;
 class TreePart;
 class IMemAPI;
 class MainEditorIEditorExtensions_tollan;
 
-class TreeAndInfo : public QFrame {
+class TreeAndInfo : public CBgFrame_tollan, public Ui::TreeAndInfo {
     Q_OBJECT
 
 public:
@@ -28,6 +25,8 @@ public:
     static constexpr int kViewStateBytes = kViewStateWords * 4;
     // No tree shown yet.
     static constexpr int kNoTree = 3;
+    // The information panel is shown (non-zero) or hidden.
+    static constexpr int kInfoVisiblePreference = 519;
 
     TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
     ~TreeAndInfo() override;
@@ -50,8 +49,8 @@ public:
     TreeADvNET* audioInputTree() const { return m_audioInputTree; }
     // The multi-common tree, at (0, 31), shown while the multi-common level is.
     TreeMultiCommon* multiCommonTree() const { return m_multiCommonTree; }
-    // The former page list, kept empty and hidden: every level has its tree.
-    QListWidget* pageList() const { return m_pageList; }
+    // The context-menu filter on the frame itself, outside the trees.
+    CTreeOtherEventFilter* treeFilter() const { return m_treeFilter; }
     // The names choosePage takes for the shown tree: the names of its entries.
     QStringList pageNames() const;
     // False for a name the shown tree has no page of. The entry is marked and
@@ -61,8 +60,9 @@ public:
     void setElement(int element);
     int element() const;
 
-    CLabelDisplay_tollan* info() const { return m_info; }
-    COnOffButton_tollan* slideScreenButton() const { return m_slideScreenButton; }
+    // The form's panel and button; the members of the same names are the form's.
+    CLabelDisplay_tollan* info() const { return Ui::TreeAndInfo::info; }
+    COnOffButton_tollan* slideScreenButton() const { return Ui::TreeAndInfo::slideScreenButton; }
 
     int shownTree() const { return m_shownTree; }
     int part() const { return m_part; }
@@ -80,28 +80,28 @@ public slots:
     void compareMode(bool on);
     void voiceMode(bool on);
     void arpeggioLibraryOpen(bool on);
+    // The one-argument form (also as a queued or string-connected slot) passes element -1.
     void waveLibraryOpen(bool on, int element = -1);
+    void infoVisible(bool on);
 
 private:
     void showTree(int tree);
-    void fillPageList();
+    // The wanted tree shown first, then the two others hidden.
+    void selectTrees(int tree);
     bool choosePartTreePage(const QString& name);
 
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memAPI = nullptr;
-    CLabelDisplay_tollan* m_info;
-    COnOffButton_tollan* m_slideScreenButton;
+    TreeMultiCommon* m_multiCommonTree;
+    TreePart* m_partTree;
+    TreeADvNET* m_audioInputTree;
     int m_shownTree = kNoTree;
-    // Words 1 to 12 of the view state: the three trees' own selections.
-    std::array<SINT32, kViewStateWords - 1> m_treeWords{};
+    // A child of the frame.
+    CTreeOtherEventFilter* m_treeFilter;
     int m_part = 0;
     int m_audioInputEntry = 1;
     bool m_voiceMode = false;
     bool m_compareMode = false;
     bool m_arpeggioLibraryMark = false;
     int m_waveLibraryElement = -1;
-    QListWidget* m_pageList;
-    TreePart* m_partTree;
-    TreeADvNET* m_audioInputTree;
-    TreeMultiCommon* m_multiCommonTree;
 };

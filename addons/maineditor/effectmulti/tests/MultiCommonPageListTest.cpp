@@ -27,7 +27,7 @@ TEST(MultiCommonPageList, EachPageIsMadeOnceBoundAndShown) {
     const QStringList names = {"Effect", "Master Effect/EQ", "Controller Assign", "Micro Tuning", "Multi Name"};
     ASSERT_EQ(tree->pageNames(), names);
     // The multi-common tree's entries, not list rows.
-    EXPECT_EQ(tree->pageList()->count(), 0);
+    EXPECT_TRUE(tree->findChildren<QListWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
 
     struct Case {
         const char* name;

@@ -59,11 +59,8 @@ TEST_F(TreePageListTest, TheListNamesThePagesOfTheShownTree) {
         SCOPED_TRACE(c.name);
         c.show(*tree);
         EXPECT_EQ(tree->pageNames(), c.pages);
-        QStringList listed;
-        for (int row = 0; row < tree->pageList()->count(); ++row)
-            listed << tree->pageList()->item(row)->text();
-        EXPECT_EQ(listed, c.listed);
-        EXPECT_TRUE(tree->pageList()->isHidden());
+        // No list rows: the frame has no list at all.
+        EXPECT_TRUE(tree->findChildren<QListWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
         EXPECT_EQ(tree->partTree()->isHidden(), !c.partTreeShown);
         EXPECT_EQ(tree->partTree()->pos(), QPoint(0, 31));
     }

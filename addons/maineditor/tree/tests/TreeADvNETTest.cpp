@@ -72,7 +72,7 @@ TEST_F(TreeADvNETTest, TheFormAndItsPlaceInTheFrame)
     // The audio-input level shows this tree alone, without the frame's list.
     EXPECT_FALSE(tree->isHidden());
     EXPECT_TRUE(frame->partTree()->isHidden());
-    EXPECT_TRUE(frame->pageList()->isHidden());
+    EXPECT_TRUE(frame->findChildren<QListWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
 }
 
 TEST_F(TreeADvNETTest, TheAudioInputTabShowsTheEffectPageOfTheAudioInputPart)

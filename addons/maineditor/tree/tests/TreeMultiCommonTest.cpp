@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QListWidget>
 
 #include <vector>
 
@@ -102,7 +103,7 @@ TEST_F(TreeMultiCommonTest, TheFormAndItsPlaceInTheFrame)
     EXPECT_FALSE(tree->isHidden());
     EXPECT_TRUE(frame->partTree()->isHidden());
     EXPECT_TRUE(frame->audioInputTree()->isHidden());
-    EXPECT_TRUE(frame->pageList()->isHidden());
+    EXPECT_TRUE(frame->findChildren<QListWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
     // Multi mode: both tabs, no voice-mode tab, the global master entry hidden.
     EXPECT_FALSE(tree->selectGlobalSettingsMultiCommon->isHidden());
     EXPECT_TRUE(tree->selectVoiceMode->isHidden());
