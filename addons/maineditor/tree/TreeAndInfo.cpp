@@ -351,6 +351,18 @@ void TreeAndInfo::copyPage() {}
 
 void TreeAndInfo::pastePage() {}
 
+void TreeAndInfo::showTree(int tree)
+{
+    if (m_shownTree == tree)
+        return;
+    selectTrees(tree);
+    m_shownTree = tree;
+    if (m_owner) {
+        m_owner->setCopyPasteTarget(2);
+        m_owner->updateMenuEnable(false);
+    }
+}
+
 void TreeAndInfo::selectTrees(int tree)
 {
     const auto select = [this](int which, bool on) {
@@ -366,18 +378,6 @@ void TreeAndInfo::selectTrees(int tree)
     for (int other : {kTreeAndInfoMultiCommonTree, kTreeAndInfoPartTree, kTreeAndInfoAudioInputTree})
         if (other != tree)
             select(other, false);
-}
-
-void TreeAndInfo::showTree(int tree)
-{
-    if (m_shownTree == tree)
-        return;
-    selectTrees(tree);
-    m_shownTree = tree;
-    if (m_owner) {
-        m_owner->setCopyPasteTarget(2);
-        m_owner->updateMenuEnable(false);
-    }
 }
 
 void TreeAndInfo::setMultiCommon()
