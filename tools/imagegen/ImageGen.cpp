@@ -41,6 +41,15 @@ struct ImageGenEntry {
     // Where a panel's label goes inside its cell; empty: the whole cell. A
     // panel whose right part holds widgets keeps its title out of their way.
     QRect labelArea;
+    // "tabs": a tab bar drawn into a panel, under tab buttons that have no
+    // picture of their own; a tab reaching past the cell is cut at its edge.
+    struct Tab {
+        QRect area;
+        QString label;
+        bool lit = false;
+    };
+    QList<Tab> tabs;
+    QColor tabColour{0xe1, 0x66, 0x00}; // a lit tab
     // "keys": a keyboard drawn into a panel background, as the keyboard widget lays it out.
     QPoint keysAt;
     int keyLow = 0;
@@ -85,6 +94,18 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
         }
         entry.labelArea = QRect(area.at(0).toInt(), area.at(1).toInt(), area.at(2).toInt(), area.at(3).toInt());
     }
+    if (object.contains(QStringLiteral("tabColour")))
+        entry.tabColour = QColor(object.value(QStringLiteral("tabColour")).toString());
+    for (const QJsonValue& value : object.value(QStringLiteral("tabs")).toArray()) {
+        const QJsonObject tab = value.toObject();
+        const QJsonArray area = tab.value(QStringLiteral("area")).toArray();
+        if (area.size() != 4) {
+            imageGenFail(QStringLiteral("%1: a tab's area is left, top, width and height").arg(entry.path));
+            return false;
+        }
+        entry.tabs.append({QRect(area.at(0).toInt(), area.at(1).toInt(), area.at(2).toInt(), area.at(3).toInt()),
+                           tab.value(QStringLiteral("label")).toString(), tab.value(QStringLiteral("lit")).toBool()});
+    }
     const QJsonObject keys = object.value(QStringLiteral("keys")).toObject();
     if (!keys.isEmpty()) {
         const QJsonArray at = keys.value(QStringLiteral("at")).toArray();
@@ -109,7 +130,7 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
     }
     if (entry.width <= 0 || entry.height <= 0 || entry.frames <= 0 || entry.categories <= 0
         || entry.width % entry.categories != 0 || entry.height % entry.frames != 0 || !entry.colour.isValid()
-        || !entry.offColour.isValid()
+        || !entry.offColour.isValid() || !entry.tabColour.isValid()
         || entry.path.contains(QStringLiteral(".."))) {
         imageGenFail(QStringLiteral("%1: size, frames, categories or colour do not fit").arg(entry.path));
         return false;
@@ -118,6 +139,12 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
     if (!entry.labelArea.isNull() && (entry.labelArea.isEmpty() || !cell.contains(entry.labelArea))) {
         imageGenFail(QStringLiteral("%1: the label area does not fit in a cell").arg(entry.path));
         return false;
+    }
+    for (const ImageGenEntry::Tab& tab : entry.tabs) {
+        if (!cell.intersects(tab.area)) {
+            imageGenFail(QStringLiteral("%1: a tab lies outside the cell").arg(entry.path));
+            return false;
+        }
     }
     return true;
 }
@@ -262,6 +289,14 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
         const QRect labelCell =
             entry.labelArea.isNull() ? cell : entry.labelArea.translated(cell.topLeft());
         imageGenText(painter, labelCell, label, QColor(230, 232, 236));
+        for (const ImageGenEntry::Tab& tab : entry.tabs) {
+            const QRect area = tab.area.translated(cell.topLeft()).intersected(cell);
+            painter.fillRect(area, tab.lit ? entry.tabColour : entry.offColour);
+            painter.setPen(QColor(16, 16, 16));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(area.adjusted(0, 0, -1, -1));
+            imageGenText(painter, area, tab.label, tab.lit ? QColor(16, 16, 16) : QColor(200, 204, 210));
+        }
         if (entry.keyHigh >= entry.keyLow)
             imageGenKeys(painter, entry);
     }

@@ -149,6 +149,56 @@ TEST(ImageGen, APanelsLabelStaysInItsLabelArea)
     EXPECT_GT(labelPixels(whole, widgets), 0);
 }
 
+// A tab bar along a panel's foot: the lit tab in the tab colour, the other
+// dark, each with its label; a tab wider than a narrow panel ends at its edge.
+TEST(ImageGen, APanelsTabsLieUnderTheirButtonsAndEndAtItsEdge)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* tabs = R"("tabs": [{"area": [0, 80, 60, 15], "label": "PART", "lit": true},
+                                    {"area": [60, 80, 270, 15], "label": "AUDIO IN"}])";
+    const ImageGenRun run = runImageGen(dir, QByteArray(R"({"images": [
+        {"path": "wide.png", "size": [330, 95], "style": "panel", "colour": "#1e2228", )") + tabs + R"(},
+        {"path": "narrow.png", "size": [120, 95], "style": "panel", "colour": "#1e2228", )" + tabs + R"(}]})");
+    ASSERT_EQ(run.exitCode, 0);
+    const QColor panel(0x1e, 0x22, 0x28);
+    const QColor lit(0xe1, 0x66, 0x00);
+    const QColor dark(48, 52, 58);
+    auto count = [](const QImage& image, const QRect& area, const QColor& colour) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) == colour) ++n;
+        return n;
+    };
+    // Text differs from the fill: a tab with a label is never one colour throughout.
+    auto labelled = [](const QImage& image, const QRect& area, const QColor& fill) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) != fill) return true;
+        return false;
+    };
+    for (const char* name : {"out/wide.png", "out/narrow.png"}) {
+        SCOPED_TRACE(name);
+        const QImage image(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_FALSE(image.isNull());
+        const QRect partTab(1, 81, 58, 13);
+        const QRect otherTab(61, 81, image.width() - 63, 13);
+        EXPECT_GT(count(image, partTab, lit), partTab.width() * partTab.height() / 2);
+        EXPECT_EQ(count(image, otherTab, lit), 0);
+        EXPECT_GT(count(image, otherTab, dark), otherTab.width() * otherTab.height() / 2);
+        EXPECT_TRUE(labelled(image, partTab, lit));
+        EXPECT_TRUE(labelled(image, otherTab, dark));
+        // Above the bar the panel stays as it was.
+        EXPECT_EQ(count(image, QRect(2, 2, image.width() - 4, 76), lit), 0);
+        EXPECT_EQ(count(image, QRect(2, 2, image.width() - 4, 76), dark), 0);
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 40), panel);
+    }
+    // The narrow panel's last column still closes the cut tab with its border.
+    const QImage narrow(dir.filePath(QStringLiteral("out/narrow.png")));
+    EXPECT_EQ(narrow.pixelColor(119, 87), QColor(16, 16, 16));
+}
+
 TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
 {
     struct Case {
@@ -169,6 +219,11 @@ TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
          R"({"images": [{"path": "a.png", "size": [20, 20], "frames": 2, "labelArea": [0, 5, 20, 6]}]})"},
         {"label area of three numbers", R"({"images": [{"path": "a.png", "size": [20, 20], "labelArea": [0, 0, 5]}]})"},
         {"empty label area", R"({"images": [{"path": "a.png", "size": [20, 20], "labelArea": [0, 0, 0, 5]}]})"},
+        {"tab below the panel",
+         R"({"images": [{"path": "a.png", "size": [20, 20], "tabs": [{"area": [0, 20, 20, 5]}]}]})"},
+        {"empty tab", R"({"images": [{"path": "a.png", "size": [20, 20], "tabs": [{"area": [0, 0, 0, 5]}]}]})"},
+        {"tab of three numbers", R"({"images": [{"path": "a.png", "size": [20, 20], "tabs": [{"area": [0, 0, 5]}]}]})"},
+        {"bad tab colour", R"({"images": [{"path": "a.png", "size": [20, 20], "tabColour": "nocolour"}]})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

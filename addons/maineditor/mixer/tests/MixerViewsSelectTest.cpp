@@ -1,12 +1,17 @@
 // The select buttons in the six mixer views: their labels, places, marks and
-// compare look, and the note slots before a memory API is given.
+// compare look, the note slots before a memory API is given, and the tab bar
+// their backgrounds draw under the tab buttons.
 #include "addons/maineditor/mixer/MixerViews.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPushButton>
+
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -16,6 +21,8 @@ struct ViewCase {
     QStringList labels; // the rows' buttons after "G"
     QSize rowButton;
     bool rowMark; // the rows' buttons show an edit-flag mark
+    const char* tab; // the tab button along the foot, to the other tab
+    int sideWidth;   // the view's width beside a page
 };
 
 std::vector<ViewCase> viewCases()
@@ -24,12 +31,16 @@ std::vector<ViewCase> viewCases()
     for (int part = 1; part <= 16; ++part)
         parts << QString::number(part);
     return {
-        {"MixerPartS", [] { return new MixerPartS(nullptr, nullptr); }, parts, QSize(26, 20), true},
-        {"MixerPartL", [] { return new MixerPartL(nullptr, nullptr); }, parts, QSize(26, 20), true},
-        {"MixerVoiceS", [] { return new MixerVoiceS(nullptr, nullptr); }, {"V"}, QSize(26, 20), true},
-        {"MixerVoiceL", [] { return new MixerVoiceL(nullptr, nullptr); }, {"V"}, QSize(26, 20), true},
-        {"MixerADvNETS", [] { return new MixerADvNETS(nullptr, nullptr); }, {"vNET"}, QSize(48, 20), false},
-        {"MixerADvNETL", [] { return new MixerADvNETL(nullptr, nullptr); }, {"vNET"}, QSize(48, 20), false},
+        {"MixerPartS", [] { return new MixerPartS(nullptr, nullptr); }, parts, QSize(26, 20), true, "selectADvNET", 290},
+        {"MixerPartL", [] { return new MixerPartL(nullptr, nullptr); }, parts, QSize(26, 20), true, "selectADvNET", 493},
+        {"MixerVoiceS", [] { return new MixerVoiceS(nullptr, nullptr); }, {"V"}, QSize(26, 20), true, "selectADvNET",
+         290},
+        {"MixerVoiceL", [] { return new MixerVoiceL(nullptr, nullptr); }, {"V"}, QSize(26, 20), true, "selectADvNET",
+         493},
+        {"MixerADvNETS", [] { return new MixerADvNETS(nullptr, nullptr); }, {"vNET"}, QSize(48, 20), false,
+         "selectPart", 290},
+        {"MixerADvNETL", [] { return new MixerADvNETL(nullptr, nullptr); }, {"vNET"}, QSize(48, 20), false,
+         "selectPart", 493},
     };
 }
 
@@ -88,6 +99,43 @@ TEST(MixerViewsSelectTest, MixingCompareSwitchesEveryButtonsLook)
         EXPECT_FALSE(view->commonSelectButton()->compareLook());
         for (int i = 0; i < view->selectButtonCount(); ++i)
             EXPECT_FALSE(view->selectButton(i)->compareLook());
+    }
+}
+
+// The tab buttons have no picture: the background draws the tab bar under
+// them, the shown tab lit and the button's tab dark, in both layouts.
+TEST(MixerViewsSelectTest, TheBackgroundDrawsTheTabBarUnderTheTabButton)
+{
+    const QColor lit(0xe1, 0x66, 0x00);
+    const QColor dark(48, 52, 58);
+    auto share = [](const QImage& image, const QRect& area, const QColor& colour) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) == colour) ++n;
+        return area.isEmpty() ? 0.0 : double(n) / (area.width() * area.height());
+    };
+    for (const ViewCase& c : viewCases()) {
+        std::unique_ptr<MixerViewBase_tollan> view(c.make());
+        auto* tab = view->findChild<QPushButton*>(QString::fromLatin1(c.tab));
+        ASSERT_NE(tab, nullptr) << c.name;
+        for (bool full : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (full ? " full width" : " beside a page"));
+            view->stretch(full);
+            const int width = full ? 805 : c.sideWidth;
+            view->resize(width, 522);
+            QImage image(view->size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QRect bar(0, 507, width, 15);
+            const QRect button = tab->geometry().intersected(bar);
+            const QRect shown = button.left() == 0 ? QRect(QPoint(button.right() + 1, 507), bar.bottomRight())
+                                                   : QRect(bar.topLeft(), QPoint(button.left() - 1, 521));
+            // Inside the borders the fill outweighs the label.
+            EXPECT_GT(share(image, button.adjusted(1, 1, -1, -1), dark), 0.5);
+            EXPECT_EQ(share(image, button, lit), 0.0);
+            EXPECT_GT(share(image, shown.adjusted(1, 1, -1, -1), lit), 0.5);
+        }
     }
 }
 

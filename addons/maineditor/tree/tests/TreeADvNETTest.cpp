@@ -9,6 +9,7 @@
 #include "addons/maineditor/tree/TreeAndInfo.h"
 #include "addons/maineditor/tree/TreePart.h"
 
+#include <QImage>
 #include <QListWidget>
 
 namespace tree_advnet_test {
@@ -73,6 +74,30 @@ TEST_F(TreeADvNETTest, TheFormAndItsPlaceInTheFrame)
     EXPECT_FALSE(tree->isHidden());
     EXPECT_TRUE(frame->partTree()->isHidden());
     EXPECT_TRUE(frame->findChildren<QListWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+// Both buttons have no picture: the tree's background carries the lit tab
+// and the entry's title under them.
+TEST_F(TreeADvNETTest, TheBackgroundCarriesTheTabAndTheEntryUnderTheirButtons)
+{
+    QImage image(tree->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    tree->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor lit(0xe1, 0x66, 0x00);
+    const QColor panel(0x23, 0x27, 0x2c);
+    auto count = [&image](const QRect& area, const QColor& colour) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) == colour) ++n;
+        return n;
+    };
+    const QRect tab = tree->selectADvNET->geometry().adjusted(1, 1, -1, -1);
+    EXPECT_GT(count(tab, lit), tab.width() * tab.height() / 2);
+    EXPECT_LT(count(tab, lit), tab.width() * tab.height()); // with its label
+    const QRect entry = tree->selectADvNETEffect->geometry().adjusted(1, 1, -1, -1);
+    EXPECT_LT(count(entry, panel), entry.width() * entry.height()); // the entry's title
+    EXPECT_EQ(count(entry, lit), 0);
 }
 
 TEST_F(TreeADvNETTest, TheAudioInputTabShowsTheEffectPageOfTheAudioInputPart)
