@@ -46,6 +46,7 @@
 #include "addons/maineditor/tree/VoiceClipboard.h"
 #include "addons/maineditor/partcommon/ArpeggioSlotRecord.h"
 #include "addons/importstore/ImportDragData.h"
+#include "addons/maineditor/tree/PageClipboard.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -1409,6 +1410,42 @@ void importDragSeeds() {
     importDragSeed("count-wraps-in-32-bits", token, wraps);
 }
 
+// ---------------------------------------------------------------- page settings blocks
+
+// Written by the part tree's page block writer, as a copy puts it on the clipboard.
+void pageClipSeed(char const* name, NS_MainEditor_tollan::PageClipboard const& clip) {
+    QByteArray const bytes = NS_MainEditor_tollan::encodePageClipboard(clip);
+    save("fuzz_pageclip", name, Bytes(bytes.begin(), bytes.end()));
+}
+
+void pageClipSeeds() {
+    using NS_MainEditor_tollan::PageClipboard;
+    PageClipboard general;
+    general.record.insert(QStringLiteral("FEkMultiPartParam8/kReceiveChannel"), SINT32(4));
+    general.record.insert(QStringLiteral("FEkMultiPartParam8/kReverbSend"), SINT32(90));
+    general.record.insert(QStringLiteral("FEkVoiceCommon/kName"), QStringLiteral("Warm Pad"));
+    pageClipSeed("general-multi-mode", general);
+
+    PageClipboard drum;
+    drum.voiceMode = 1;
+    drum.voiceType = 1;
+    drum.record.insert(QStringLiteral("FCkVoiceElementParam8/kOutputSelect"), SINT32(-1));
+    drum.record.insert(QStringLiteral("FDkSystemMicroTuning/kName"), QString());
+    pageClipSeed("drum-voice-mode-empty-text", drum);
+
+    PageClipboard many;
+    for (int n = 0; n < 40; ++n)
+        many.record.insert(QStringLiteral("FE%1kVoiceInsertionBlockParam16/kTypeIndex").arg(n, 2, 10, QLatin1Char('0')),
+                           SINT32(n * 1000 - 7));
+    pageClipSeed("forty-records", many);
+
+    // The head of a real block, its count raised past what the bytes hold.
+    QByteArray cut = NS_MainEditor_tollan::encodePageClipboard(general);
+    cut[8] = 9;
+    cut[9] = cut[10] = cut[11] = 0;
+    save("fuzz_pageclip", "count-past-the-records", Bytes(cut.begin(), cut.end()));
+}
+
 // Catalogue texts as the core lists them from library files.
 void catalogueTextSeeds() {
     const struct {
@@ -1451,6 +1488,7 @@ int main(int argc, char** argv) {
     arpSlotClipSeeds();
     importDragSeeds();
     catalogueTextSeeds();
+    pageClipSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

@@ -339,17 +339,25 @@ void TreeAndInfo::restoreViewState(const UINT8* record)
 
 bool TreeAndInfo::canCopyPage() const
 {
-    return false;
+    return m_shownTree == kTreeAndInfoPartTree && m_partTree->canCopyPage();
 }
 
 bool TreeAndInfo::canPastePage() const
 {
-    return false;
+    return m_shownTree == kTreeAndInfoPartTree && m_partTree->canPastePage();
 }
 
-void TreeAndInfo::copyPage() {}
+void TreeAndInfo::copyPage()
+{
+    if (m_shownTree == kTreeAndInfoPartTree)
+        m_partTree->copyPage();
+}
 
-void TreeAndInfo::pastePage() {}
+void TreeAndInfo::pastePage()
+{
+    if (m_shownTree == kTreeAndInfoPartTree)
+        m_partTree->pastePage();
+}
 
 void TreeAndInfo::showTree(int tree)
 {

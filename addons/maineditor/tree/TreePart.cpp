@@ -156,6 +156,9 @@ TreePart::TreePart(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
 
 TreePart::~TreePart()
 {
+    if (m_flashTimerId != 0)
+        killTimer(m_flashTimerId);
+    m_flashTimerId = 0;
     delete m_editFilter;
     m_editFilter = nullptr;
     for (QPointer<CEditor>& made : m_pages)
@@ -205,22 +208,9 @@ CEditor* TreePart::createPage(Page which)
     QPointer<CEditor>& slot = m_pages[std::size_t(which)];
     if (slot || !m_owner || !m_owner->treePagesEnabled())
         return slot.data();
-    CEditor* made = nullptr;
-    switch (which) {
-    case GeneralPage: made = new PartCommonGeneral(m_owner); break;
-    case ArpeggiatorPage: made = new PartCommonArpeggiator(m_owner); break;
-    case ControlSetPage: made = new PartCommonControlSet(m_owner); break;
-    case LfoPage: made = new PartCommonLFO(m_owner); break;
-    case EffectPage: made = treePartMakeEffectPage(m_owner); break;
-    case OscillatorPage: made = new ElementOscillatorPitch(m_owner); break;
-    case FilterTypePage: made = new ElementFilterTypeFEG(m_owner); break;
-    case FilterScalePage: made = new ElementFilterScale(m_owner); break;
-    case AmplitudePage: made = new ElementAmplitudeLevelPanAEG(m_owner); break;
-    case AmplitudeScalePage: made = new ElementAmplitudeScale(m_owner); break;
-    case ElementLfoEqPage: made = new ElementLFOEQ(m_owner); break;
-    case ElementAllPage: made = new ElementAll(m_owner); break;
-    case PageCount: return nullptr;
-    }
+    CEditor* made = makePage(which);
+    if (!made)
+        return nullptr;
     slot = made;
     NS_Utilities_tollan::adjustFont(made);
     MainEditorIEditorExtensions_tollan::installEventFilterTree(made, m_editFilter);
@@ -243,6 +233,26 @@ CEditor* TreePart::createPage(Page which)
             name->removeEventFilter(m_editFilter);
     }
     return made;
+}
+
+CEditor* TreePart::makePage(Page which) const
+{
+    switch (which) {
+    case GeneralPage: return new PartCommonGeneral(m_owner);
+    case ArpeggiatorPage: return new PartCommonArpeggiator(m_owner);
+    case ControlSetPage: return new PartCommonControlSet(m_owner);
+    case LfoPage: return new PartCommonLFO(m_owner);
+    case EffectPage: return treePartMakeEffectPage(m_owner);
+    case OscillatorPage: return new ElementOscillatorPitch(m_owner);
+    case FilterTypePage: return new ElementFilterTypeFEG(m_owner);
+    case FilterScalePage: return new ElementFilterScale(m_owner);
+    case AmplitudePage: return new ElementAmplitudeLevelPanAEG(m_owner);
+    case AmplitudeScalePage: return new ElementAmplitudeScale(m_owner);
+    case ElementLfoEqPage: return new ElementLFOEQ(m_owner);
+    case ElementAllPage: return new ElementAll(m_owner);
+    case PageCount: break;
+    }
+    return nullptr;
 }
 
 void TreePart::assignPart(CEditor* made, bool force)

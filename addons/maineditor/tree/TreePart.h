@@ -5,6 +5,7 @@
 // window show the selected one, re-lays itself out between normal and drum
 // voices and draws the tab-to-entry connector, the edit marks and the
 // library marks. User-interface thread only; the notifiers deliver there.
+#include "addons/maineditor/tree/PageClipboard.h"
 #include "tollan_types.h"
 #include "ui_TreePart.h"
 
@@ -24,6 +25,7 @@ class IMemAPI;
 class MainEditorIEditorExtensions_tollan;
 class QAbstractButton;
 class QLabel;
+class QTimerEvent;
 
 // The part's effect page. Kept behind this one function so that the page
 // class can change without touching the tree.
@@ -92,6 +94,29 @@ public:
     // The 28 tab and entry buttons the context-menu filter watches.
     QList<QAbstractButton*> radioButtons() const;
 
+    // ---- copy and paste of page settings (the frame calls these while the tree is shown) ----
+    bool canCopyPage() const;
+    bool canPastePage() const;
+    void copyPage();
+    void pastePage();
+    // The clipboard's type for the focused kind; empty for none.
+    QString copyMimeType() const;
+    // The pages the focused kind copies, in order; none for kind 5 or a drum
+    // voice's all-elements tab.
+    QList<Page> copyPages() const;
+    // The entry a copy or paste frames, with its rectangle (invalid: the whole widget).
+    QWidget* flashTarget(QRect* rectangle) const;
+    QLabel* flashLabel() const { return m_flashLabel.data(); }
+    int flashTimerId() const { return m_flashTimerId; }
+    // Every connected, resolved proxy below object (graph editors skipped) whose
+    // address is relative ("F..."), not excluded and not yet recorded.
+    static void recordParameters(QObject* object, NS_MainEditor_tollan::PageClipboardRecord& record,
+                                 const QStringList& excluded, IMemAPI* memory);
+    // Writes the record's values to every connected, resolved proxy below object
+    // whose address the record holds and the list does not exclude.
+    static void writeParameters(QObject* object, const NS_MainEditor_tollan::PageClipboardRecord& record,
+                                const QStringList& excluded, IMemAPI* memory);
+
     // The picture of the connector between two points of the tree: three
     // segments meeting at the integer middle, or one line at equal heights.
     static QImage connectorImage(const QSize& size, const QPoint& from, const QPoint& to);
@@ -120,6 +145,9 @@ public slots:
     void partElementAmplitudeClicked(bool on = true);
     void partElementAllClicked(bool on = true);
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 protected slots:
     void assignRelease(QObject* object);
     void clickDrumKey();
@@ -130,6 +158,16 @@ protected slots:
 
 private:
     CEditor* createPage(Page which);
+    // A new page of the kind, owned by the caller.
+    CEditor* makePage(Page which) const;
+    bool copyHandler(Page which, NS_MainEditor_tollan::PageClipboardRecord& record);
+    bool pasteHandler(Page which, const NS_MainEditor_tollan::PageClipboardRecord& record, bool useExclusions);
+    // Runs fn on the page, or on a temporary page made for the call; false when
+    // there is neither.
+    template <typename Fn> bool withPage(Page which, Fn&& fn);
+    void flashFrame(QWidget* widget, const QRect& rectangle);
+    void flashFocused();
+    void warnNoPage();
     void assignPart(CEditor* page, bool force);
     void assignPartElement(CEditor* page, bool force);
     void reassignCurrentPage();
@@ -184,6 +222,8 @@ private:
     QPoint m_connectorTo;
     QPointer<CExpress> m_connector;
     QPointer<QLabel> m_flashLabel;
+    // The running 500 ms flash timer, 0 when none.
+    int m_flashTimerId = 0;
     QHash<QObject*, QString> m_entryImages;
     QHash<QObject*, bool> m_entryImageShown;
     int m_entryImageSets = 0;

@@ -3,6 +3,7 @@
 #include "addons/maineditor/shell/tests/PageTestSupport.h"
 
 #include "addons/maineditor/element/ElementOscillatorPitch.h"
+#include "addons/maineditor/tree/TreePart.h"
 #include "framework/memapi/MemProxy.h"
 #include "widgets/GraphEditor.h"
 
@@ -66,26 +67,15 @@ inline void hover(QWidget* widget, bool in) {
     }
 }
 
-// The part tree's page copy, until the tree brings its own: every bound proxy
-// at or under the object whose address begins "F" and is longer than two
-// characters, once per address, with the value it is bound to; graphs and what
-// lies below them are left out.
-inline void pageCopyWalk(QObject* object, QMap<QString, int>& record) {
-    if (qobject_cast<CGraphEdit_tollan*>(object)) return;
-    if (auto* proxy = dynamic_cast<TMemProxy_tollan*>(object)) {
-        const QString address = proxy->namedAddress();
-        if (address.size() > 2 && address.startsWith(QLatin1Char('F')) && !record.contains(address) &&
-            proxy->memAPIReady())
-            record.insert(address, shared().editor->read(proxy->block, proxy->parameter, proxy->channel));
-    }
-    for (QObject* child : object->children())
-        pageCopyWalk(child, record);
-}
-
+// The part tree's page copy (its own reader, no exclusions): the integer values,
+// by address.
 inline QMap<QString, int> pageCopy(QObject* page) {
-    QMap<QString, int> record;
-    pageCopyWalk(page, record);
-    return record;
+    NS_MainEditor_tollan::PageClipboardRecord record;
+    TreePart::recordParameters(page, record, {}, shared().editor->core);
+    QMap<QString, int> integers;
+    for (auto it = record.cbegin(); it != record.cend(); ++it)
+        if (const auto* value = std::get_if<SINT32>(&it.value())) integers.insert(it.key(), *value);
+    return integers;
 }
 
 // The objects directly under the parent with one of the names, in creation order.

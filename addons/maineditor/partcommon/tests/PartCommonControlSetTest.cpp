@@ -5,6 +5,7 @@
 #include "PartCommonGeneralTestSupport.h"
 
 #include "addons/maineditor/partcommon/PartCommonControlSet.h"
+#include "addons/maineditor/tree/TreePart.h"
 #include "framework/memapi/SimpleNotifier.h"
 
 #include <gtest/gtest.h>
@@ -290,21 +291,7 @@ TEST_F(PartCommonControlSetTest, PasteLeavesTheReceiveSwitchesAlone) {
 }
 
 TEST_F(PartCommonControlSetTest, PageCopyCarriesBothInsertionTypes) {
-    // The part tree's walk: every bound descendant whose single address begins
-    // with "F" and is not excluded, once per address.
-    const auto walk = [](PartCommonControlSet& source) {
-        QMap<QString, TMemProxy_tollan*> proxies;
-        const QStringList excluded = source.copyExcludeList();
-        for (QObject* object : source.findChildren<QObject*>()) {
-            auto* proxy = dynamic_cast<TMemProxy_tollan*>(object);
-            if (!proxy) continue;
-            const QString address = proxy->namedAddress();
-            if (address.size() > 2 && address.startsWith(QLatin1Char('F')) && !address.contains(QLatin1Char(';')) &&
-                !excluded.contains(address) && !proxies.contains(address))
-                proxies.insert(address, proxy);
-        }
-        return proxies;
-    };
+    // Through the part tree's own reader and writer of a page's settings.
     CSimpleNotifier_tollan* typeA = notifierFor(QStringLiteral("FE00kVoiceInsertionBlockParam16/kTypeIndex"));
     CSimpleNotifier_tollan* typeB = notifierFor(QStringLiteral("FE01kVoiceInsertionBlockParam16/kTypeIndex"));
     ASSERT_NE(typeA, nullptr);
@@ -314,10 +301,8 @@ TEST_F(PartCommonControlSetTest, PageCopyCarriesBothInsertionTypes) {
     writeAt(typeA, 3);
     writeAt(typeB, 5);
     writeAt(page->controlSource1, 7);
-    QMap<QString, int> copied;
-    const auto proxies = walk(*page);
-    for (auto it = proxies.cbegin(); it != proxies.cend(); ++it)
-        copied.insert(it.key(), readAt(it.value()));
+    NS_MainEditor_tollan::PageClipboardRecord copied;
+    TreePart::recordParameters(page.get(), copied, page->copyExcludeList(), shared().editor->core);
     ASSERT_TRUE(copied.contains(QStringLiteral("FE00kVoiceInsertionBlockParam16/kTypeIndex")));
     ASSERT_TRUE(copied.contains(QStringLiteral("FE01kVoiceInsertionBlockParam16/kTypeIndex")));
     EXPECT_FALSE(copied.contains(QStringLiteral("00kSystemParam8/kRbControlNumber")));
@@ -326,9 +311,8 @@ TEST_F(PartCommonControlSetTest, PageCopyCarriesBothInsertionTypes) {
     settle();
     writeAt(typeA, 1);
     writeAt(typeB, 2);
-    const auto targets = walk(*page);
-    for (auto it = copied.cbegin(); it != copied.cend(); ++it)
-        if (!page->pasteExcludeList().contains(it.key())) writeAt(targets.value(it.key()), it.value());
+    TreePart::writeParameters(page.get(), copied, page->pasteExcludeList(), shared().editor->core);
+    settle();
     EXPECT_EQ(readAt(typeA), 3);
     EXPECT_EQ(readAt(typeB), 5);
     EXPECT_EQ(readAt(page->controlSource1), 7);

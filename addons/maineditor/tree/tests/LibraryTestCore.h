@@ -22,6 +22,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -149,9 +150,19 @@ public:
         return pass("setMultiWithVoiceParam " + std::to_string(part),
                     [&] { return VornIMemAPI_tollan::MAPI_setMultiWithVoiceParam(data, part); });
     }
+    // Every MAPI_setIndParam call, counted (the element-correction notes carry it).
+    std::atomic<int> writes{0};
+
+    HRESULT MAPI_changeCorrectType(int part, int element, bool on) override
+    {
+        return pass("changeCorrectType " + std::to_string(part) + " " + std::to_string(element) + " " +
+                        std::to_string(on) + " after " + std::to_string(writes.load()),
+                    [&] { return VornIMemAPI_tollan::MAPI_changeCorrectType(part, element, on); });
+    }
     HRESULT MAPI_setIndParam(short block, short parameter, short channel, int value, unsigned int flags,
                              IMemAPI::EPostAction action) override
     {
+        ++writes;
         const auto write = [&] {
             return VornIMemAPI_tollan::MAPI_setIndParam(block, parameter, channel, value, flags, action);
         };
