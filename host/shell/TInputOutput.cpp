@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace NS_ShellMidi_tollan {
 
@@ -111,10 +112,19 @@ TInputOutput::TInputOutput(IShellOwner_tollan* owner, IMPMidiOutput* hostOutput,
                            int portListDelayMs)
     : m_owner(owner), m_hostOutput(hostOutput), m_index(index),
       m_portListDelayMs(portListDelayMs < 0 ? 0 : portListDelayMs) {
-    refreshPortLists();
+    if (m_portListDelayMs > 0) {
+        try {
+            m_initialLoad = std::thread([this] { loadPortLists(); });
+            return;
+        } catch (const std::system_error& error) {
+            qWarning("TInputOutput: proxy %d loads its port lists in place: %s", m_index, error.what());
+        }
+    }
+    loadPortLists();
 }
 
 TInputOutput::~TInputOutput() {
+    awaitInitialLoad();
     disconnectPort(kOutput);
     disconnectPort(kInput);
     clearDirection(kOutput);
@@ -196,6 +206,7 @@ void TInputOutput::Release() {
 }
 
 QUuid TInputOutput::portIdentity(const QString& text, bool output) const {
+    awaitInitialLoad();
     QMutexLocker locker(&m_lock);
     const QMap<QUuid, QString>& plugs = m_plugs[output ? kOutput : kInput];
     for (auto it = plugs.cbegin(); it != plugs.cend(); ++it) {
@@ -205,6 +216,7 @@ QUuid TInputOutput::portIdentity(const QString& text, bool output) const {
 }
 
 QString TInputOutput::portName(const QUuid& id) const {
+    awaitInitialLoad();
     QMutexLocker locker(&m_lock);
     for (int direction : {kInput, kOutput}) {
         auto it = m_plugs[direction].constFind(id);
@@ -214,17 +226,30 @@ QString TInputOutput::portName(const QUuid& id) const {
 }
 
 int TInputOutput::numberOfPlugs(bool output) const {
+    awaitInitialLoad();
     QMutexLocker locker(&m_lock);
     return int(m_plugs[output ? kOutput : kInput].size());
 }
 
 const QMap<QUuid, QString>* TInputOutput::plugs(bool output) const {
+    awaitInitialLoad();
     return &m_plugs[output ? kOutput : kInput];
 }
 
 // ---- Host ports -------------------------------------------------------------
 
+void TInputOutput::awaitInitialLoad() const {
+    std::call_once(m_initialLoadJoined, [this] {
+        if (m_initialLoad.joinable()) m_initialLoad.join();
+    });
+}
+
 void TInputOutput::refreshPortLists() {
+    awaitInitialLoad();
+    loadPortLists();
+}
+
+void TInputOutput::loadPortLists() {
     IUnknown* host = m_owner != nullptr ? m_owner->shellHostObject() : nullptr;
     if (host == nullptr) return;
 
@@ -296,6 +321,7 @@ HRESULT TInputOutput::callConnections(IMPMidiConnections* connections, SINT32 op
 }
 
 void TInputOutput::connectPort(const QUuid& id, int direction, int index) {
+    awaitInitialLoad();
     UINT32 handle = 0;
     bool found = false;
     CurrentPort current;

@@ -16,6 +16,8 @@
 #include <QUuid>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 class IMemAPI;
 class IShellOwner_tollan;
@@ -64,7 +66,9 @@ public:
     static constexpr int kPortListDelayMs = 50;
 
     // owner and hostOutput are not owned (nor counted); index is the proxy's
-    // number towards the parameter memory. Loads the host's port lists.
+    // number towards the parameter memory. Loads the host's port lists: with a
+    // pause, on the proxy's own thread, so that the caller does not sit out the
+    // pauses; whatever reads the lists or ports waits for that first load.
     TInputOutput(IShellOwner_tollan* owner, IMPMidiOutput* hostOutput, int index,
                  int portListDelayMs = kPortListDelayMs);
 
@@ -107,6 +111,9 @@ private:
         bool connected = false;
     };
 
+    void loadPortLists();
+    // Returns once the first load is over (at once when it ran in the constructor).
+    void awaitInitialLoad() const;
     void connectPort(const QUuid& id, int direction, int index);
     void disconnectPort(int direction);
     void clearDirection(int direction);
@@ -123,6 +130,11 @@ private:
     const int m_index;
     const int m_portListDelayMs;
     std::atomic<bool> m_channelMessagesEnabled{false};
+
+    // The first load's thread: started by the constructor, joined once, by the
+    // first caller of awaitInitialLoad (the once flag orders the others after it).
+    mutable std::thread m_initialLoad;
+    mutable std::once_flag m_initialLoadJoined;
 
     // The lists, current ports and plugs are read by the host's threads
     // (write, the event filter) while the user-interface thread renews them.

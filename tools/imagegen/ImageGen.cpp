@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -323,6 +324,24 @@ QImage imageGenDraw(const ImageGenEntry& entry)
     return image;
 }
 
+// True when every pixel is fully opaque.
+bool imageGenOpaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::any_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) != 255; }))
+            return false;
+    }
+    return true;
+}
+
+// An opaque picture is stored without alpha: it then loads straight into the
+// opaque pixmap format, without an alpha scan and a conversion at every start.
+QImage imageGenStored(const QImage& drawn)
+{
+    return imageGenOpaque(drawn) ? drawn.convertToFormat(QImage::Format_RGB32) : drawn;
+}
+
 bool imageGenWrite(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -362,7 +381,7 @@ int main(int argc, char** argv)
             return 1;
         const QString file = out.filePath(entry.path);
         QDir().mkpath(QFileInfo(file).absolutePath());
-        if (!imageGenDraw(entry).save(file, "PNG")) {
+        if (!imageGenStored(imageGenDraw(entry)).save(file, "PNG")) {
             imageGenFail(QStringLiteral("cannot write %1").arg(file));
             return 1;
         }

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
+#include <future>
+#include <thread>
 #include <vector>
 
 using namespace tollan_test;
@@ -288,6 +291,66 @@ TEST_F(ProxyTest, DestructionDisconnectsOutputThenInputAndReleasesTheHost) {
     EXPECT_EQ(host.portList.references, 0);
     EXPECT_EQ(host.connections.references, 0);
     EXPECT_EQ(host.output.references, 0); // never counted
+}
+
+// ---- the first load with a pause -------------------------------------------
+
+// A proxy that pauses before its host queries, as the shell makes them.
+ProxyPtr makePausedProxy(FakeOwner& owner, IMPMidiOutput* output, int index) {
+    return ProxyPtr(new TInputOutput(&owner, output, index, 1));
+}
+
+TEST_F(ProxyTest, PausedLoadRunsOffTheCallerAndReadersWaitForIt) {
+    // The first query holds until the test lets it go: a load in the
+    // constructor would sit here until the deadline and find no release.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::vector<bool> asked;
+    std::thread::id askingThread;
+    bool releasedInTime = true;
+    host.duringPortList = [&](bool output) {
+        if (asked.empty()) {
+            askingThread = std::this_thread::get_id();
+            releasedInTime = released.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        }
+        asked.push_back(output);
+    };
+    ProxyPtr proxy = makePausedProxy(owner, &host.output, 0);
+    release.set_value();
+
+    EXPECT_EQ(proxy->numberOfPlugs(false), 2);
+    EXPECT_TRUE(releasedInTime);
+    EXPECT_NE(askingThread, std::this_thread::get_id());
+    EXPECT_EQ(asked, (std::vector<bool>{false, true})); // input first, then output
+    EXPECT_EQ(host.portListCalls, 2);
+    EXPECT_EQ(proxy->numberOfPlugs(true), 2);
+    EXPECT_EQ(proxy->plugs(true)->value(portId(3)), QStringLiteral("5;Out A"));
+    EXPECT_EQ(proxy->portIdentity(QStringLiteral("4;Port B"), false), portId(2));
+    EXPECT_EQ(proxy->portName(portId(4)), QStringLiteral("6;Out B"));
+
+    // A later refresh asks again, after the first load.
+    proxy->refreshPortLists();
+    EXPECT_EQ(asked, (std::vector<bool>{false, true, false, true}));
+}
+
+TEST_F(ProxyTest, PortsChosenRightAfterAPausedStartAreFound) {
+    ProxyPtr proxy = makePausedProxy(owner, &host.output, 0);
+    select(*proxy, portId(1), portId(3));
+    ASSERT_EQ(host.connectCalls.size(), 2u);
+    EXPECT_EQ(host.connectCalls[0].operation, kMPPortConnect);
+    EXPECT_EQ(host.connectCalls[0].port, portId(3));
+    EXPECT_EQ(host.connectCalls[1].port, portId(1));
+    EXPECT_EQ(proxy->portHandle(kOutput), 5u);
+    EXPECT_EQ(proxy->portHandle(kInput), 3u);
+    EXPECT_EQ(proxy->currentPort(kInput), portId(1));
+}
+
+TEST_F(ProxyTest, ReleasedDuringAPausedLoadEndsItFirst) {
+    ProxyPtr proxy = makePausedProxy(owner, &host.output, 1);
+    proxy.reset();
+    EXPECT_EQ(host.portListCalls, 2);
+    EXPECT_EQ(host.portList.references, 0);
+    EXPECT_EQ(host.connections.references, 0);
 }
 
 // ---- write ---------------------------------------------------------------

@@ -118,6 +118,35 @@ TEST(ImageGen, DrawnFilesPassPngcheck)
     EXPECT_NE(runPngCheck(cut.fileName()).exitCode, 0);
 }
 
+// A picture without a see-through pixel is stored as plain RGB, one with any
+// keeps its alpha channel; pngcheck reads the colour type from the header.
+TEST(ImageGen, OpaquePicturesAreStoredWithoutAlpha)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ImageGenRun run = runImageGen(dir, R"({"images": [
+        {"path": "panel.png", "size": [99, 173], "style": "panel", "labels": ["LIST"]},
+        {"path": "bar.png", "size": [571, 105], "frames": 3, "style": "strip", "labels": ["A", "B", "C"]}]})");
+    ASSERT_EQ(run.exitCode, 0);
+    struct Row {
+        const char* name;
+        const char* colourType;
+        bool alpha;
+    };
+    for (const Row& row : {Row{"panel.png", "24-bit RGB,", false}, Row{"bar.png", "32-bit RGB+alpha,", true}}) {
+        SCOPED_TRACE(row.name);
+        const QString file = dir.filePath(QStringLiteral("out/") + QLatin1String(row.name));
+        const PngCheck check = runPngCheck(file);
+        EXPECT_EQ(check.exitCode, 0) << qPrintable(check.output);
+        EXPECT_TRUE(check.output.contains(QLatin1String(row.colourType))) << qPrintable(check.output);
+        const QImage image(file);
+        EXPECT_EQ(image.hasAlphaChannel(), row.alpha);
+    }
+    // The opaque panel keeps its pixels: its corner mark reads back exactly.
+    const QImage panel(dir.filePath(QStringLiteral("out/panel.png")));
+    EXPECT_EQ(panel.pixelColor(0, 0), QColor(0, 0, 165, 255));
+}
+
 // A panel's title drawn in its label area leaves the rest of the panel, where
 // widgets lie, in the plain colour.
 TEST(ImageGen, APanelsLabelStaysInItsLabelArea)
