@@ -590,9 +590,14 @@ int VornAssistant_tollan::partOfLeaf(ModelPart* part) const {
     if (!assistant || !part) return -1;
     auto* root = part->getRoot();
     CMA_tollan::VoiceParameterModelMap* voices = assistant->coreModel.voice();
-    if (!voices) return -1;
+    if (!voices || !root) return -1;
+    int const last = m_lastLeafPart.load(std::memory_order_relaxed);
+    if (last >= 0 && voices->find(UINT32(last)) == root) return last;
     for (int p = 0; p < kVornPartSum; ++p)
-        if (VoiceParameterModel* voice = voices->find(p); voice && voice == root) return p;
+        if (VoiceParameterModel* voice = voices->find(p); voice && voice == root) {
+            m_lastLeafPart.store(p, std::memory_order_relaxed);
+            return p;
+        }
     return -1;
 }
 

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -234,4 +235,8 @@ private:
     // The storage assistant's bridge to the object, and the assistant itself.
     std::unique_ptr<CBridgeToIMemAPI> m_storageBridge;
     std::unique_ptr<CVornStorageAssistant> m_storage;
+    // The part partOfLeaf found last, tried first next time (a document's
+    // changes come voice by voice); checked against the voice map before use,
+    // so a stale value costs one look-up. Any thread.
+    mutable std::atomic<int> m_lastLeafPart{-1};
 };

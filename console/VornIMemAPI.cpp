@@ -284,6 +284,15 @@ VornAssistant_tollan* VornIMemAPI_tollan::vornAssistant() const {
     return dynamic_cast<VornAssistant_tollan*>(assistant());
 }
 
+VornAssistant_tollan* VornIMemAPI_tollan::vornAssistantLocked() const {
+    UINT64 const serial = m_assistantSerial.load();
+    if (serial != m_castAssistantSerial) {
+        m_castAssistant = dynamic_cast<VornAssistant_tollan*>(assistant());
+        m_castAssistantSerial = serial;
+    }
+    return m_castAssistant;
+}
+
 QString VornIMemAPI_tollan::bundleFolder() {
     return NS_Utilities_tollan::moduleLocation(&kVornBundleIdentifier);
 }

@@ -314,6 +314,11 @@ private:
     // voice flag per part) and the remembered online state; under the API mutex.
     std::array<TInsideMemo, 4> m_editFlagMemos{};
     std::array<TInsideMemo, 16> m_partEditFlagMemos{};
+    // The assistant as the Vorn assistant, cast once per installed assistant
+    // (its serial); under the API mutex.
+    mutable UINT64 m_castAssistantSerial = 0;
+    mutable VornAssistant_tollan* m_castAssistant = nullptr;
+    VornAssistant_tollan* vornAssistantLocked() const;
     mutable TInsideMemo m_onlineMemo{};
     bool m_typeChangeSignalling = true;
     bool m_arpeggioLink = true;

@@ -235,7 +235,7 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
     }
 
     // Edit flags.
-    VornAssistant_tollan* assistant = vornAssistant();
+    VornAssistant_tollan* assistant = vornAssistantLocked();
     if (!assistant) return;
     // A whole document's changes raise the same flags again and again: a raise
     // that found its flag up is skipped until an inside value changes.
@@ -256,6 +256,13 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
                 raise(kLeafEditGlobal);
         }
     }
+    // Finding the leaf's part walks the model; not needed while every part's
+    // flag that could be raised is known to be up.
+    bool partFlagToRaise = false;
+    for (int q = 0; q < kLeafPartSum && !partFlagToRaise; ++q)
+        partFlagToRaise = !m_voiceChangeWaits[q] &&
+                          m_partEditFlagMemos[static_cast<std::size_t>(q)].generation != m_insideGeneration;
+    if (!partFlagToRaise) return;
     int part = assistant->partOfLeaf(static_cast<ModelSrv_tollan::ModelPart*>(incoming.node));
     if (part < 0 && m_voiceMode &&
         ((block >= 38 && block <= 41) || block == 46 || block == 51 || block == 52 ||

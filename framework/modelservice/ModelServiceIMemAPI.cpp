@@ -59,6 +59,7 @@ const V* ModelServiceIMemAPI_tollan::find2(const Table2<V>& table, SINT16 block,
 
 void ModelServiceIMemAPI_tollan::setAssistant(std::unique_ptr<ModelServiceAssistant_tollan> assistant) {
     m_assistant = std::move(assistant);
+    m_assistantSerial.fetch_add(1);
 }
 
 bool ModelServiceIMemAPI_tollan::isIndexUsed(short block, short parameter, short channel) const {
@@ -77,6 +78,7 @@ HRESULT ModelServiceIMemAPI_tollan::initialize() {
     m_cachedLeaf = TMemLeaf{nullptr, 0xFFFFFFFFu};
     ++m_insideGeneration;
     m_assistant.reset();
+    m_assistantSerial.fetch_add(1);
     return StdIMemAPI::initialize();
 }
 
@@ -104,6 +106,7 @@ HRESULT ModelServiceIMemAPI_tollan::terminate() {
         for (void* node : std::as_const(m_updaterNodes))
             m_assistant->deleteUpdater(node);
         m_assistant.reset();
+        m_assistantSerial.fetch_add(1);
     }
     // Marshalled alerts still queued for the companion find no owner.
     detachCompanion();
@@ -127,38 +130,95 @@ IMemAPI::TSingleBaseAddress ModelServiceIMemAPI_tollan::addressFromLeaf(TMemLeaf
     ModelServiceApiLock lock(m_apiMutex.get());
     if (m_cachedLeaf == leaf)
         return m_cachedAddress;
-    const auto node = m_leafAddresses.constFind(leaf.node);
-    if (node == m_leafAddresses.constEnd())
-        return IMemAPI::TSingleBaseAddress{0, 0, 0};
-    const auto address = node->constFind(leaf.index);
-    if (address == node->constEnd())
+    const TLeafSlot* slot = leafSlot(leaf.node, leaf.index);
+    if (!slot)
         return IMemAPI::TSingleBaseAddress{0, 0, 0};
     m_cachedLeaf = leaf;
-    m_cachedAddress = *address;
+    m_cachedAddress = slot->address;
     return m_cachedAddress;
 }
 
 bool ModelServiceIMemAPI_tollan::hasLeafAddress(TMemLeaf leaf) const {
     ModelServiceApiLock lock(m_apiMutex.get());
-    const auto node = m_leafAddresses.constFind(leaf.node);
-    return node != m_leafAddresses.constEnd() && node->contains(leaf.index);
+    return leafSlot(leaf.node, leaf.index) != nullptr;
 }
 
 bool ModelServiceIMemAPI_tollan::findLeafAddress(TMemLeaf leaf, IMemAPI::TSingleBaseAddress& address) const {
     ModelServiceApiLock lock(m_apiMutex.get());
-    const auto node = m_leafAddresses.constFind(leaf.node);
-    if (node == m_leafAddresses.constEnd())
-        return false;
-    const auto found = node->constFind(leaf.index);
-    if (found == node->constEnd())
+    const TLeafSlot* slot = leafSlot(leaf.node, leaf.index);
+    if (!slot)
         return false;
     // The same answer as addressFromLeaf, cache included.
     if (!(m_cachedLeaf == leaf)) {
         m_cachedLeaf = leaf;
-        m_cachedAddress = *found;
+        m_cachedAddress = slot->address;
     }
     address = m_cachedAddress;
     return true;
+}
+
+ModelServiceIMemAPI_tollan::TLeafSlot* ModelServiceIMemAPI_tollan::leafSlot(void* node, UINT32 index) const {
+    if (node != m_slotsMemo[0].node) {
+        if (node == m_slotsMemo[1].node) {
+            std::swap(m_slotsMemo[0], m_slotsMemo[1]);
+        } else {
+            const auto found = m_leafSlots.find(node);
+            m_slotsMemo[1] = m_slotsMemo[0];
+            m_slotsMemo[0] = TSlotsMemo{node, found == m_leafSlots.end() ? nullptr : &found->second};
+        }
+    }
+    TNodeSlots* table = m_slotsMemo[0].table;
+    if (!table)
+        return nullptr;
+    TLeafSlot* slot = nullptr;
+    if (index < table->dense.size()) {
+        slot = &table->dense[index];
+    } else if (index >= kDenseLeafIndices) {
+        const auto found = table->sparse.find(index);
+        slot = found == table->sparse.end() ? nullptr : &*found;
+    }
+    return slot && slot->registered ? slot : nullptr;
+}
+
+ModelServiceIMemAPI_tollan::TLeafSlot& ModelServiceIMemAPI_tollan::addLeafSlot(void* node, UINT32 index) {
+    TNodeSlots& table = m_leafSlots[node];
+    // The node may be remembered as one without slots.
+    for (TSlotsMemo& memo : m_slotsMemo)
+        if (memo.node == node)
+            memo.table = &table;
+    TLeafSlot* slot = nullptr;
+    if (index < kDenseLeafIndices) {
+        if (index >= table.dense.size())
+            table.dense.resize(std::size_t(index) + 1);
+        slot = &table.dense[index];
+    } else {
+        slot = &table.sparse[index];
+    }
+    if (!slot->registered) {
+        slot->registered = true;
+        // A record made before the registration stays the leaf's latest.
+        const auto pendingNode = m_pendingLeaves.find(node);
+        if (pendingNode != m_pendingLeaves.end()) {
+            const auto pending = pendingNode->find(index);
+            if (pending != pendingNode->end()) {
+                slot->pendingSerial = *pending;
+                pendingNode->erase(pending);
+            }
+        }
+    }
+    return *slot;
+}
+
+UINT32& ModelServiceIMemAPI_tollan::pendingSerialOf(void* node, UINT32 index) {
+    if (TLeafSlot* slot = leafSlot(node, index))
+        return slot->pendingSerial;
+    return m_pendingLeaves[node][index];
+}
+
+UINT32 ModelServiceIMemAPI_tollan::latestPendingSerial(void* node, UINT32 index) const {
+    if (const TLeafSlot* slot = leafSlot(node, index))
+        return slot->pendingSerial;
+    return m_pendingLeaves.value(node).value(index);
 }
 
 void ModelServiceIMemAPI_tollan::setInsideValueRemembered(short block, short parameter, short channel, int value,

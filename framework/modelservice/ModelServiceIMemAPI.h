@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class ModelServiceAssistant_tollan;
 struct TParamInfo;
@@ -221,6 +223,9 @@ protected:
 
     // Members, in this order.
     std::unique_ptr<ModelServiceAssistant_tollan> m_assistant;
+    // Moves on whenever the assistant is installed or removed, so that what a
+    // subclass derived from it can be known current.
+    std::atomic<UINT64> m_assistantSerial{0};
     bool m_updateRequestPending = false;
     std::atomic<bool> m_updatesEnabled{true};
     QHash<QString, SINT16> m_blockNames;
@@ -233,7 +238,8 @@ protected:
     QList<void*> m_updaterNodes;
     // The same leaves, to find one quickly among a hundred thousand registrations.
     QSet<void*> m_updaterNodeSet;
-    // The serial of each pending leaf's latest record, and how many records a
+    // The serial of each pending leaf's latest record (leaves without an
+    // address; a registered leaf keeps it in its slot), and how many records a
     // later one of the same leaf superseded.
     QHash<void*, QHash<UINT32, UINT32>> m_pendingLeaves;
     QList<TPendingRecord> m_pending;
@@ -252,9 +258,41 @@ protected:
     mutable QHash<SINT16, SINT16> m_channelCounts;
 
 private:
+    // A registered leaf as the notification path reads it: its address and the
+    // serial of its latest pending record (0: none).
+    struct TLeafSlot {
+        IMemAPI::TSingleBaseAddress address{0, 0, 0};
+        bool registered = false;
+        UINT32 pendingSerial = 0;
+    };
+    // The same entries as m_leafAddresses, one table per node indexed by the
+    // leaf's index, so that a document's worth of changes finds each leaf
+    // without hashing; indices past kDenseLeafIndices go to the hash.
+    struct TNodeSlots {
+        std::vector<TLeafSlot> dense;
+        QHash<UINT32, TLeafSlot> sparse;
+    };
+    static constexpr UINT32 kDenseLeafIndices = 65536;
+    // Under the API lock. Entries are never removed, so a slot table stays where
+    // it is; the last two nodes looked up are kept, as changes come node by
+    // node (a voice-mode leaf with its twin: two).
+    mutable std::unordered_map<void*, TNodeSlots> m_leafSlots;
+    struct TSlotsMemo {
+        void* node = nullptr;
+        TNodeSlots* table = nullptr;
+    };
+    mutable TSlotsMemo m_slotsMemo[2];
+    TLeafSlot* leafSlot(void* node, UINT32 index) const;
+    TLeafSlot& addLeafSlot(void* node, UINT32 index);
+    // The leaf's latest pending serial, where it is kept.
+    UINT32& pendingSerialOf(void* node, UINT32 index);
+    UINT32 latestPendingSerial(void* node, UINT32 index) const;
+
     // The observer task, created by the first MAPI_memApiTaskObject and
     // started by the first one outside a TaskStartHold; under the API lock.
     mutable std::unique_ptr<MemAPITask> m_task;
+    // The task whose thread was seen started; under the API lock.
+    mutable MemAPITask* m_startedTask = nullptr;
     // Open TaskStartHold scopes; read under the API lock by MAPI_memApiTaskObject.
     std::atomic<int> m_taskStartHolds{0};
     // A commit is walking its records: reports made meanwhile are queued

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,9 +37,11 @@ void ModelServiceIMemAPI_tollan::unpackInsideAddress(UINT32 word, short& block, 
 void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
     ModelServiceApiLock lock(m_apiMutex.get());
     const TMemLeaf leaf{node, static_cast<UINT32>(index)};
-    const bool typedCompanion = qobject_cast<ModelServiceQObject_tollan*>(m_companion.data()) != nullptr;
+    // The companion is asked for only when the alert could go at once: a load
+    // with updates off makes a record per changed leaf.
     if (m_updatesEnabled.load() && pendingListEmpty() &&
-        (!typedCompanion || NS_Utilities_tollan::mainThreadRunning())) {
+        (qobject_cast<ModelServiceQObject_tollan*>(m_companion.data()) == nullptr ||
+         NS_Utilities_tollan::mainThreadRunning())) {
         IMemAPI::TSingleBaseAddress address{};
         if (findLeafAddress(leaf, address))
             update(address.block, address.parameter, address.channel);
@@ -47,7 +50,7 @@ void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
     // One alert per leaf, where its latest change puts it: the leaf's earlier
     // record is superseded rather than searched for and taken out of the list,
     // which a whole document's changes would make quadratic.
-    UINT32& latest = m_pendingLeaves[node][leaf.index];
+    UINT32& latest = pendingSerialOf(node, leaf.index);
     if (latest != 0)
         ++m_pendingSuperseded;
     if (++m_pendingSerial == 0)
@@ -63,7 +66,7 @@ void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
 
 void ModelServiceIMemAPI_tollan::dropSupersededRecords() {
     m_pending.removeIf([this](const TPendingRecord& record) {
-        return record.node && m_pendingLeaves.value(record.node).value(record.word) != record.serial;
+        return record.node && latestPendingSerial(record.node, record.word) != record.serial;
     });
     m_pendingSuperseded = 0;
 }
@@ -81,8 +84,10 @@ void ModelServiceIMemAPI_tollan::updateInside(short block, short parameter, shor
 
 void ModelServiceIMemAPI_tollan::updateRequest() {
     ModelServiceApiLock lock(m_apiMutex.get());
+    if (!m_updatesEnabled.load() || m_updateRequestPending)
+        return;
     auto* companion = qobject_cast<ModelServiceQObject_tollan*>(m_companion.data());
-    if (!m_updatesEnabled.load() || !companion || m_updateRequestPending)
+    if (!companion)
         return;
     // A blocked emission would leave the request pending for ever; the
     // binding that blocked the companion asks again when it is done.
@@ -98,18 +103,48 @@ void ModelServiceIMemAPI_tollan::updateCommit() {
     if (!m_updatesEnabled.load())
         return;
     // Reports made while the records are delivered queue up behind them.
-    const QList<TPendingRecord> records = std::exchange(m_pending, {});
+    QList<TPendingRecord> records = std::exchange(m_pending, {});
     const QHash<void*, QHash<UINT32, UINT32>> latest = std::exchange(m_pendingLeaves, {});
+    // From the end: the first record met of a registered leaf is its latest; it
+    // takes the leaf's address, and the leaf's serial goes back to 0 (which a
+    // leaf's records never carry), so its earlier records are passed over and
+    // the serials start afresh, as the list does.
+    constexpr qint8 kSuperseded = 0;
+    constexpr qint8 kAddressed = 1;
+    constexpr qint8 kLookUp = 2;
+    std::vector<qint8> states(std::size_t(records.size()), kLookUp);
+    std::vector<IMemAPI::TSingleBaseAddress> addresses(std::size_t(records.size()));
+    for (qsizetype i = records.size() - 1; i >= 0; --i) {
+        const TPendingRecord& record = records[i];
+        if (!record.node)
+            continue;
+        const auto at = std::size_t(i);
+        if (TLeafSlot* slot = leafSlot(record.node, record.word)) {
+            if (slot->pendingSerial == record.serial) {
+                states[at] = kAddressed;
+                addresses[at] = slot->address;
+                slot->pendingSerial = 0;
+                continue;
+            }
+            // Registered after its latest record was made: that one is in the map.
+            if (latest.value(record.node).value(record.word) == record.serial)
+                continue;
+            states[at] = kSuperseded;
+        } else if (latest.value(record.node).value(record.word) != record.serial) {
+            states[at] = kSuperseded;
+        }
+    }
     m_pendingSerial = 0;
     m_pendingSuperseded = 0;
     const bool outerCommit = std::exchange(m_committing, true);
-    for (const TPendingRecord& record : records) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const TPendingRecord& record = records[i];
         if (record.node) {
-            const auto leaves = latest.constFind(record.node);
-            if (leaves == latest.constEnd() || leaves->value(record.word) != record.serial)
+            const qint8 state = states[std::size_t(i)];
+            if (state == kSuperseded)
                 continue; // a later record of the leaf alerts it
-            IMemAPI::TSingleBaseAddress address{};
-            if (!findLeafAddress(TMemLeaf{record.node, record.word}, address))
+            IMemAPI::TSingleBaseAddress address = addresses[std::size_t(i)];
+            if (state == kLookUp && !findLeafAddress(TMemLeaf{record.node, record.word}, address))
                 continue;
             update(address.block, address.parameter, address.channel);
         } else {
@@ -162,12 +197,17 @@ MemAPITask* ModelServiceIMemAPI_tollan::MAPI_memApiTaskObject(SINT32* result) co
     if (!m_task && m_apiMutex) {
         m_task = std::make_unique<MemAPITask>(const_cast<ModelServiceIMemAPI_tollan*>(this));
         const_cast<ModelServiceIMemAPI_tollan*>(this)->m_taskThread = m_task.get();
+        m_startedTask = nullptr;
     }
     // Not while a constructor may still be building the subclass whose
-    // functions the thread calls.
-    if (m_task && m_taskStartHolds.load() == 0 && !m_task->isRunning() && !m_task->isFinished() &&
-        !m_task->stopRequested())
-        m_task->start(QThread::InheritPriority);
+    // functions the thread calls. A thread once started is running or has
+    // finished from then on, so every alert need not ask it again.
+    if (m_task && m_startedTask != m_task.get() && m_taskStartHolds.load() == 0) {
+        if (!m_task->isRunning() && !m_task->isFinished() && !m_task->stopRequested())
+            m_task->start(QThread::InheritPriority);
+        if (m_task->isRunning() || m_task->isFinished())
+            m_startedTask = m_task.get();
+    }
     if (result)
         *result = m_task ? S_OK : E_FAIL;
     return m_task.get();

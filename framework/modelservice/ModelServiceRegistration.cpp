@@ -55,8 +55,10 @@ void ModelServiceIMemAPI_tollan::registerLeaf(SINT16 block, SINT16 parameter, SI
     // The first address of a leaf stays the one its notifications name.
     const qsizetype known = addresses.size();
     IMemAPI::TSingleBaseAddress& address = addresses[index];
-    if (addresses.size() != known)
+    if (addresses.size() != known) {
         address = IMemAPI::TSingleBaseAddress{block, channel, parameter};
+        addLeafSlot(node, index).address = address;
+    }
 }
 
 void ModelServiceIMemAPI_tollan::addLeafUpdater(void* node) {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -157,6 +159,54 @@ TEST_F(ModelServiceNotificationTest, ALeafChangedManyTimesWhileHeldIsAlertedOnce
     EXPECT_EQ(recorder.log[1].first, QStringLiteral("volume"));
     EXPECT_EQ(recorder.log[1].second, 11);
     EXPECT_EQ(api.pendingRecords(), 0);
+}
+
+// What one held round leaves behind must not count in the next: each round
+// alerts every changed leaf once, in the order of their last changes.
+TEST_F(ModelServiceNotificationTest, EachHeldRoundAlertsItsLeavesOnceInTheOrderOfTheirLastChanges) {
+    bind("level0", QStringLiteral("00kLevels/kLevel"));
+    bind("volume", QStringLiteral("00kSystem/kVolume"));
+    struct Round {
+        std::vector<std::pair<short, int>> writes; // block, value
+        std::vector<QString> alerted;
+    };
+    const std::vector<Round> rounds = {
+        {{{kSystem, 10}, {kLevels, 5}, {kSystem, 11}}, {QStringLiteral("level0"), QStringLiteral("volume")}},
+        {{{kLevels, 6}, {kSystem, 12}, {kLevels, 7}}, {QStringLiteral("volume"), QStringLiteral("level0")}},
+        {{{kSystem, 13}}, {QStringLiteral("volume")}},
+    };
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        recorder.log.clear();
+        ASSERT_EQ(api.MAPI_setUpdatesEnabled(false), S_OK);
+        for (const auto& [block, value] : rounds[r].writes)
+            api.MAPI_setIndParam(block, block == kSystem ? kVolume : kLevel, 0, value, 0,
+                                 IMemAPI::EPostAction_Default);
+        EXPECT_EQ(api.pendingCount(), qsizetype(rounds[r].alerted.size())) << "round " << r;
+        ASSERT_EQ(api.MAPI_setUpdatesEnabled(true), S_OK);
+        drainEvents();
+        ASSERT_EQ(recorder.log.size(), rounds[r].alerted.size()) << "round " << r;
+        for (std::size_t i = 0; i < rounds[r].alerted.size(); ++i)
+            EXPECT_EQ(recorder.log[i].first, rounds[r].alerted[i]) << "round " << r << ", alert " << i;
+        EXPECT_EQ(api.pendingRecords(), 0) << "round " << r;
+    }
+}
+
+// A leaf changed while held and given an address before the commit is alerted
+// under that address, once, even when it changed again after the registration.
+TEST_F(ModelServiceNotificationTest, ALeafRegisteredWhileItsChangeIsHeldIsAlertedAtTheCommit) {
+    ASSERT_EQ(api.MAPI_setUpdatesEnabled(false), S_OK);
+    // levels[2] has an updater (its node does) but no address yet.
+    model.levels.set(9, 2);
+    addAssistantMap(&api, "kLevels", "kLevel", kLevels, kLevel, 2, nodeOf(model.levels), 2);
+    bind("level2", QStringLiteral("02kLevels/kLevel"));
+    recorder.log.clear();
+    model.levels.set(8, 2);
+    EXPECT_EQ(api.pendingCount(), 1);
+    ASSERT_EQ(api.MAPI_setUpdatesEnabled(true), S_OK);
+    drainEvents();
+    ASSERT_EQ(recorder.log.size(), 1u);
+    EXPECT_EQ(recorder.log[0].first, QStringLiteral("level2"));
+    EXPECT_EQ(recorder.log[0].second, 8);
 }
 
 TEST_F(ModelServiceNotificationTest, AChangeOfAnUnregisteredLeafIsIgnored) {
