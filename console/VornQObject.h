@@ -168,6 +168,7 @@ private:
     void writeParameter(short block, short parameter, short part, int value);
     int readParameter(short block, short parameter, short part) const;
 
+    // Set at construction; read by any thread.
     VornIMemAPI_tollan* m_memApi;
     // User-interface thread only.
     std::unique_ptr<QTimer> m_undoTimer;
@@ -179,12 +180,15 @@ private:
     std::unique_ptr<ActiveSenseRequest> m_activeSense;
     bool m_pollStartWanted = false;
     bool m_pollEnded = false;
+    // Made by the constructor and gone with the destructor; any thread arms and
+    // disarms them (the timers lock themselves).
     std::unique_ptr<CTimerThread_tollan> m_heartBeatTimer;
     std::unique_ptr<CTimerThread_tollan> m_bulkTimer;
     // Written by any thread that reports.
     std::atomic<int> m_lastProgress{0};
     // Stored before its marshal event is posted; taken (and so reported) once.
     std::atomic<int> m_pendingError{Bulk::kErrorNone};
+    // User-interface thread only.
     bool m_newDocument = true;
     // Cleared by the receive thread on each reply, set by the heart-beat tick.
     std::atomic<bool> m_heartBeatFlag{false};
