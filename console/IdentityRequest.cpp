@@ -105,7 +105,12 @@ void CIdentityRequest::activeSenseTimeOut() {
 
 // ---- ActiveSenseRequest -------------------------------------------------------------------
 
-ActiveSenseRequest::ActiveSenseRequest(IMemAPI* memApi) : QThread(nullptr), m_memApi(memApi) {
+ActiveSenseRequest::ActiveSenseRequest(IMemAPI* memApi) : QThread(nullptr), m_memApi(memApi) {}
+
+void ActiveSenseRequest::startPolling() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_started || m_stop.load()) return;
+    m_started = true;
     start(QThread::LowPriority);
 }
 

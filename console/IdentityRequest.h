@@ -80,18 +80,23 @@ private:
 };
 
 // The heart-beat poll: a parameter request for 70 00 06 every 500 ms, online or
-// not, with the device number of the moment. Runs from construction on.
+// not, with the device number of the moment. Runs from startPolling on.
+// Threads: the poll thread calls the object's virtual functions, so it starts
+// only once the object is whole (never from inside its constructor).
 class ActiveSenseRequest : public QThread {
     Q_OBJECT
 public:
     static constexpr int kPollIntervalMs = 500;
     static constexpr UINT8 kPollAddress[3] = {0x70, 0x00, 0x06};
 
-    // Starts the thread at once, at low priority. The object stays the
-    // caller's; it must outlive the poll.
+    // Starts nothing. The object stays the caller's; it must outlive the poll.
     explicit ActiveSenseRequest(IMemAPI* memApi);
     // Stops the thread and waits for it.
     ~ActiveSenseRequest() override;
+
+    // Any thread: starts the poll thread at low priority; later calls, and
+    // calls after the stop, do nothing.
+    void startPolling();
 
     // Postpones the next request by a full interval.
     void restart();
@@ -105,8 +110,12 @@ protected:
 private:
     void sendPoll();
 
+    // Set at construction, read by the poll thread.
     IMemAPI* m_memApi;
+    // m_mutex: held by the poll thread except while it waits or sends; guards
+    // the wake-up, the stop and the start.
     std::condition_variable m_wake;
     std::mutex m_mutex;
     std::atomic<bool> m_stop{false};
+    bool m_started = false;
 };

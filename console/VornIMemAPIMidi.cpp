@@ -49,15 +49,19 @@ HRESULT VornIMemAPI_tollan::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* 
         m_ioProxy = proxy;
         if (proxy) proxy->setChannelMessagesEnabled(true);
         m_prefs.store(prefs);
-        return S_OK;
-    }
-    if (index == 1) {
+    } else if (index == 1) {
         m_editorProxy = proxy;
         if (proxy) proxy->setChannelMessagesEnabled(false);
         m_prefs.store(prefs);
-        return S_OK;
+    } else {
+        return E_INVALIDARG;
     }
-    return E_INVALIDARG;
+    // The object is whole by now (a port is given only to a finished object):
+    // the heart-beat poll may call its functions from its own thread.
+    if (proxy || prefs) {
+        if (VornQObject_tollan* c = companion()) c->startPoll();
+    }
+    return S_OK;
 }
 
 TMIDIProxyInOut* VornIMemAPI_tollan::MAPI_ioProxy(int index) const {

@@ -64,7 +64,7 @@ VornQObject_tollan::VornQObject_tollan(VornIMemAPI_tollan* memApi)
 VornQObject_tollan::~VornQObject_tollan() {
     m_heartBeatTimer.reset();
     m_bulkTimer.reset();
-    m_activeSense.reset();
+    endPoll();
     if (m_undoTimer) {
         m_undoTimer->disconnect();
         m_undoTimer->stop();
@@ -90,7 +90,15 @@ void VornQObject_tollan::initialize() {
     m_undoTimer->setSingleShot(true);
     connect(m_undoTimer.get(), &QTimer::timeout, this, &VornQObject_tollan::newUndoAction);
 
-    if (!m_activeSense) m_activeSense = std::make_unique<ActiveSenseRequest>(api);
+    {
+        // The poll calls the object's virtual functions: not while a constructor
+        // (the object's own, or a subclass's after it) may still be running.
+        std::lock_guard<std::mutex> lock(m_pollMutex);
+        if (!m_activeSense && !m_pollEnded) {
+            m_activeSense = std::make_unique<ActiveSenseRequest>(api);
+            if (m_pollStartWanted || !api->isThreadStartHeld()) m_activeSense->startPolling();
+        }
+    }
 
     m_heartBeatFlag.store(false);
     if (m_heartBeatTimer) m_heartBeatTimer->startTimer();
@@ -102,10 +110,36 @@ void VornQObject_tollan::initializeBridge(QObject* object) {
     if (auto* companion = qobject_cast<VornQObject_tollan*>(object)) companion->initialize();
 }
 
+ActiveSenseRequest* VornQObject_tollan::activeSense() const {
+    std::lock_guard<std::mutex> lock(m_pollMutex);
+    return m_activeSense.get();
+}
+
+void VornQObject_tollan::startPoll() {
+    std::lock_guard<std::mutex> lock(m_pollMutex);
+    if (m_pollEnded) return;
+    if (m_activeSense)
+        m_activeSense->startPolling();
+    else
+        m_pollStartWanted = true;
+}
+
+void VornQObject_tollan::endPoll() {
+    std::unique_ptr<ActiveSenseRequest> poll;
+    {
+        std::lock_guard<std::mutex> lock(m_pollMutex);
+        m_pollEnded = true;
+        poll = std::move(m_activeSense);
+    }
+    // Joined without the poll mutex: the poll thread may wait for the API
+    // mutex, whose holder may be about to take the poll mutex.
+    poll.reset();
+}
+
 void VornQObject_tollan::stopThreads() {
     // The poll object goes; the timers stay (arming them later is harmless) but
     // their threads end.
-    m_activeSense.reset();
+    endPoll();
     if (m_heartBeatTimer) {
         m_heartBeatTimer->stopTimer();
         m_heartBeatTimer->stopThread();

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class ActiveSenseRequest;
 class CTimerThread_tollan;
@@ -42,10 +43,16 @@ public:
     ~VornQObject_tollan() override;
 
     // On the user-interface thread: the mode and edit-flag bindings, the undo
-    // timer, the heart-beat poll.
+    // timer, the heart-beat poll. The poll starts here when the object is whole;
+    // run from the object's constructor it waits for startPoll.
     void initialize();
     // Marshal-event callback: initialize on the user-interface thread.
     static void initializeBridge(QObject* object);
+
+    // Any thread: starts the heart-beat poll once the object is whole (the
+    // object calls it when it is given its port or preferences). Before
+    // initialize the start waits for it; after stopThreads it does nothing.
+    void startPoll();
 
     // Ends the heart-beat poll and the timer threads. The object's teardown calls
     // it before the API mutex goes and while no one holds it: the poll takes it.
@@ -80,7 +87,7 @@ public:
     // Null once the object let go of its companion.
     VornIMemAPI_tollan* memApi() const;
     QTimer* undoTimer() const { return m_undoTimer.get(); }
-    ActiveSenseRequest* activeSense() const { return m_activeSense.get(); }
+    ActiveSenseRequest* activeSense() const;
     CTimerThread_tollan* heartBeatTimer() const { return m_heartBeatTimer.get(); }
     CTimerThread_tollan* bulkTimer() const { return m_bulkTimer.get(); }
     int lastBulkProgress() const { return m_lastProgress.load(); }
@@ -155,19 +162,33 @@ private:
     static void emitBulkTypeChangeBridge(QObject* target, int type);
     static void emitBulkErrorBridge(QObject* target, int error);
     static void emitBulkEndBridge(QObject* target, int complete);
+    // Takes the poll away for good and ends its thread.
+    void endPoll();
     // Writes an inside value or a leaf with every dirty flag.
     void writeParameter(short block, short parameter, short part, int value);
     int readParameter(short block, short parameter, short part) const;
 
+    // Set at construction; read by any thread.
     VornIMemAPI_tollan* m_memApi;
+    // User-interface thread only.
     std::unique_ptr<QTimer> m_undoTimer;
+    // Guarded by m_pollMutex (taken after the API mutex, never before it): the
+    // poll, made by initialize on the user-interface thread and started by
+    // whichever thread comes second of initialize and startPoll; a start asked
+    // before the poll exists; the stop, after which no poll is made or started.
+    mutable std::mutex m_pollMutex;
     std::unique_ptr<ActiveSenseRequest> m_activeSense;
+    bool m_pollStartWanted = false;
+    bool m_pollEnded = false;
+    // Made by the constructor and gone with the destructor; any thread arms and
+    // disarms them (the timers lock themselves).
     std::unique_ptr<CTimerThread_tollan> m_heartBeatTimer;
     std::unique_ptr<CTimerThread_tollan> m_bulkTimer;
     // Written by any thread that reports.
     std::atomic<int> m_lastProgress{0};
     // Stored before its marshal event is posted; taken (and so reported) once.
     std::atomic<int> m_pendingError{Bulk::kErrorNone};
+    // User-interface thread only.
     bool m_newDocument = true;
     // Cleared by the receive thread on each reply, set by the heart-beat tick.
     std::atomic<bool> m_heartBeatFlag{false};

@@ -55,7 +55,12 @@ TEST_F(IdentityRequestTest, ThePollGoesOutEveryIntervalWithTheDeviceNumberOfTheM
     int const interval = Vorn_Timing::scaledInterval(ActiveSenseRequest::kPollIntervalMs);
     object().prefs().setValue(0, 3);
     auto poll = std::make_unique<ActiveSenseRequest>(&object());
+    // Nothing runs before the start: the owner starts it once the object is whole.
+    EXPECT_FALSE(poll->isRunning());
+    EXPECT_EQ(object().writtenCount(), 0u);
+    poll->startPolling();
     EXPECT_TRUE(poll->isRunning());
+    poll->startPolling();
     ASSERT_TRUE(waitUntil([&] { return object().writtenCount() >= 3; }));
     object().prefs().setValue(0, 9);
     std::size_t const before = object().writtenCount();
@@ -81,6 +86,7 @@ TEST_F(IdentityRequestTest, ThePollSendsNothingWithoutPreferences) {
     Vorn_Timing::setTimeScale(0.02); // every 10 ms
     object().setWithPrefs(false);
     auto poll = std::make_unique<ActiveSenseRequest>(&object());
+    poll->startPolling();
     runEventLoopFor(10 * Vorn_Timing::scaledInterval(ActiveSenseRequest::kPollIntervalMs));
     poll.reset();
     EXPECT_EQ(object().writtenCount(), 0u);
@@ -90,6 +96,7 @@ TEST_F(IdentityRequestTest, RestartingThePollPostponesIt) {
     Vorn_Timing::setTimeScale(0.2); // every 100 ms
     int const interval = Vorn_Timing::scaledInterval(ActiveSenseRequest::kPollIntervalMs);
     auto poll = std::make_unique<ActiveSenseRequest>(&object());
+    poll->startPolling();
     std::atomic<bool> restarting{true};
     std::thread restarter([&] {
         while (restarting.load()) {
@@ -105,8 +112,10 @@ TEST_F(IdentityRequestTest, RestartingThePollPostponesIt) {
 }
 
 TEST_F(IdentityRequestTest, ADestroyedPollDoesNotHangEvenRightAfterItsStart) {
+    // Every other one never started.
     for (int i = 0; i < 20; ++i) {
         auto poll = std::make_unique<ActiveSenseRequest>(&object());
+        if (i % 2 == 0) poll->startPolling();
         poll.reset();
     }
     SUCCEED();

@@ -7,6 +7,7 @@
 #include "console/EditorMidiMessages.h"
 #include "console/EditorSendMessage.h"
 #include "console/EmbeddedContent.h"
+#include "console/IdentityRequest.h"
 #include "console/VornAssistant.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornBulkError.h"
@@ -118,6 +119,45 @@ TEST(VornIMemAPIStartUp, TheObserverThreadStartsOnlyOnceTheObjectIsWhole) {
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task, object->task());
     EXPECT_TRUE(task->isRunning());
+    object->Release();
+}
+
+// The heart-beat poll calls the object's virtual functions on its own thread
+// too: it is made by the start-up but runs only once the object has its port or
+// preferences, which a finished object is given.
+class PollProbeObject : public VornIMemAPI_tollan {
+public:
+    PollProbeObject() : VornIMemAPI_tollan(nullptr, kIUnknownInterfaceBytes, false) {
+        ActiveSenseRequest* poll = companion() ? companion()->activeSense() : nullptr;
+        madeWhileBuilding = poll != nullptr;
+        runningWhileBuilding = poll && poll->isRunning();
+    }
+    bool madeWhileBuilding = false;
+    bool runningWhileBuilding = true;
+};
+
+TEST(VornIMemAPIStartUp, TheHeartBeatPollStartsOnlyWhenTheObjectIsGivenItsPreferences) {
+    companion_test::CompanionPrefs prefs;
+    auto* object = new PollProbeObject();
+    EXPECT_TRUE(object->madeWhileBuilding);
+    EXPECT_FALSE(object->runningWhileBuilding);
+    VornQObject_tollan* companion = object->companion();
+    ASSERT_NE(companion, nullptr);
+    ActiveSenseRequest* poll = companion->activeSense();
+    ASSERT_NE(poll, nullptr);
+    EXPECT_FALSE(poll->isRunning());
+    // An association that gives nothing starts nothing.
+    EXPECT_EQ(object->MAPI_associate(nullptr, nullptr, 1, nullptr), S_OK);
+    EXPECT_FALSE(poll->isRunning());
+    EXPECT_EQ(object->MAPI_associate(nullptr, &prefs, 1, nullptr), S_OK);
+    EXPECT_TRUE(poll->isRunning());
+    EXPECT_EQ(companion->activeSense(), poll);
+    // Once the threads are stopped no association brings the poll back.
+    companion->stopThreads();
+    EXPECT_EQ(object->MAPI_associate(nullptr, &prefs, 0, nullptr), S_OK);
+    EXPECT_EQ(companion->activeSense(), nullptr);
+    object->MAPI_associate(nullptr, nullptr, 0, nullptr);
+    object->MAPI_associate(nullptr, nullptr, 1, nullptr);
     object->Release();
 }
 

@@ -176,6 +176,10 @@ public:
     ModelServiceAssistant_tollan* assistant() const { return m_assistant.get(); }
     void setAssistant(std::unique_ptr<ModelServiceAssistant_tollan> assistant);
 
+    // True while a TaskStartHold is open: the object is being constructed, and
+    // threads that call its virtual functions must wait.
+    bool isThreadStartHeld() const { return m_taskStartHolds.load() != 0; }
+
 protected:
     ModelServiceIMemAPI_tollan();
     ~ModelServiceIMemAPI_tollan() override;

@@ -136,9 +136,37 @@ void CMixerPartSelect::onUiThread(TimerCall call)
             std::make_unique<TMarshallEvent_tollan>(this, &CMixerPartSelect::performMarshalled, int(call))))
         return;
     // Without the application server (a window made by a program of its own)
-    // the call is queued to the button itself; Qt drops it with the button.
-    QMetaObject::invokeMethod(
-        this, [this, call] { perform(call); }, Qt::QueuedConnection);
+    // the call is handed over under the pending mutex, which the thread checker
+    // sees; the queued wake-up carries nothing and is made inside Qt.
+    {
+        std::lock_guard lock(m_pendingMutex);
+        if (call == Repaint)
+            m_pendingRepaint = true;
+        else
+            m_pendingTimerCall = int(call);
+        if (m_wakeUpPosted)
+            return;
+        m_wakeUpPosted = true;
+    }
+    QMetaObject::invokeMethod(this, "performPending", Qt::QueuedConnection);
+}
+
+void CMixerPartSelect::performPending()
+{
+    int timerCall = -1;
+    bool repaint = false;
+    {
+        std::lock_guard lock(m_pendingMutex);
+        timerCall = m_pendingTimerCall;
+        repaint = m_pendingRepaint;
+        m_pendingTimerCall = -1;
+        m_pendingRepaint = false;
+        m_wakeUpPosted = false;
+    }
+    if (repaint)
+        perform(Repaint);
+    if (timerCall >= 0)
+        perform(TimerCall(timerCall));
 }
 
 void CMixerPartSelect::performMarshalled(QObject* target, int call)

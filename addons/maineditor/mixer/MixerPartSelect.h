@@ -61,11 +61,14 @@ protected:
 private:
     enum TimerCall { StopTimer = 0, RestartTimer = 1, Repaint = 2 };
     // Runs call here on the user-interface thread, or posts it there as a
-    // marshal event (a queued call without the application server) that a
-    // deleted button never receives.
+    // marshal event that a deleted button never receives. Without the
+    // application server the call waits in the pending calls below and a
+    // wake-up without data is queued to the button; Qt drops it with the button.
     void onUiThread(TimerCall call);
     void perform(TimerCall call);
     static void performMarshalled(QObject* target, int call);
+    // User-interface thread: runs the pending calls.
+    Q_INVOKABLE void performPending();
 
     // User-interface thread only.
     QString m_label;
@@ -82,6 +85,15 @@ private:
     mutable std::recursive_mutex m_noteMutex;
     int m_noteCount = 0;
     bool m_ledOn = false;
+
+    // Guarded by m_pendingMutex: calls queued off the user-interface thread
+    // without the application server, coalesced (each timer call starts with a
+    // stop, so the last one decides), and whether a wake-up is on its way.
+    // Written by any thread, drained by the user-interface thread.
+    std::mutex m_pendingMutex;
+    int m_pendingTimerCall = -1;
+    bool m_pendingRepaint = false;
+    bool m_wakeUpPosted = false;
 
     std::atomic<int> m_offThreadCalls{0};
 };

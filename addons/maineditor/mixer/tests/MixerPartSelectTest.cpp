@@ -328,6 +328,40 @@ TEST_F(MixerPartSelectTest, ReceiveThreadCallsRunOnTheInterfaceThread)
     EXPECT_EQ(button->offThreadCalls(), 0);
 }
 
+// Without the application server (a window in a program of its own) the calls
+// wait in the button; one wake-up runs them, and the last timer call of a burst
+// decides, as if each had run in turn.
+TEST_F(MixerPartSelectTest, WithoutTheServerTheLastTimerCallOfABurstDecides)
+{
+    CMarshallDispatcher_tollan* const dispatcher = CAppServertollan::s_marshallDispatcher.exchange(nullptr);
+    struct Restore {
+        CMarshallDispatcher_tollan* dispatcher;
+        ~Restore() { CAppServertollan::s_marshallDispatcher.store(dispatcher); }
+    } const restore{dispatcher};
+
+    // On, off, on: the light is lit and the last call stops the delay.
+    std::thread([&] {
+        button->setNoteOn(true);
+        button->setNoteOn(false);
+        button->setNoteOn(true);
+    }).join();
+    EXPECT_TRUE(button->isLightOn());
+    QCoreApplication::sendPostedEvents(button, QEvent::MetaCall);
+    EXPECT_FALSE(button->offTimer().isActive());
+    EXPECT_EQ(button->noteCount(), 1);
+
+    // Off, on, off: the last call restarts the delay, which puts the light out.
+    std::thread([&] {
+        button->setNoteOn(false);
+        button->setNoteOn(true);
+        button->setNoteOn(false);
+    }).join();
+    QCoreApplication::sendPostedEvents(button, QEvent::MetaCall);
+    EXPECT_TRUE(button->offTimer().isActive());
+    EXPECT_TRUE(selectWaitUntil([&] { return !button->isLightOn(); }));
+    EXPECT_EQ(button->offThreadCalls(), 0);
+}
+
 TEST_F(MixerPartSelectTest, DeletedButtonIgnoresQueuedCalls)
 {
     std::thread receiver([&] {
