@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <typeinfo>
 #include <vector>
 
 CExpress::CExpress(QWidget* parent) : QObject(parent), m_parent(parent) {
@@ -137,6 +138,13 @@ void CExpress::updateDoubleBuffer() {
         m_bufferDirty = false;
         return;
     }
+    if (pictureIsBackgroundAlone()) {
+        // Drawn over transparency the picture comes out unchanged: the buffer
+        // shares its pixels instead of holding a copy (large page backgrounds).
+        m_doubleBuffer = m_backgroundPixmap;
+        m_bufferDirty = false;
+        return;
+    }
     QPixmap buffer(m_geometry.size());
     buffer.fill(Qt::transparent);
     {
@@ -149,6 +157,17 @@ void CExpress::updateDoubleBuffer() {
     }
     m_doubleBuffer = buffer;
     m_bufferDirty = false;
+}
+
+bool CExpress::pictureIsBackgroundAlone() const {
+    // A subclass may draw something else; a 1-bit or scaled picture would be
+    // drawn with the pen or resampled.
+    if (typeid(*this) != typeid(CExpress))
+        return false;
+    if (m_backgroundColor.isValid() || (!m_text.isEmpty() && m_foregroundColor.isValid()))
+        return false;
+    return !m_backgroundPixmap.isNull() && m_backgroundPixmap.size() == m_geometry.size() &&
+           m_backgroundPixmap.depth() == 32 && m_backgroundPixmap.devicePixelRatio() == 1.0;
 }
 
 void CExpress::draw(QPainter* painter) {
