@@ -1,6 +1,7 @@
 #include "widgets/Express.h"
 
 #include "framework/utilities/Utilities.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -160,14 +161,12 @@ void CExpress::updateDoubleBuffer() {
 }
 
 bool CExpress::pictureIsBackgroundAlone() const {
-    // A subclass may draw something else; a 1-bit or scaled picture would be
-    // drawn with the pen or resampled.
+    // A subclass may draw something else.
     if (typeid(*this) != typeid(CExpress))
         return false;
     if (m_backgroundColor.isValid() || (!m_text.isEmpty() && m_foregroundColor.isValid()))
         return false;
-    return !m_backgroundPixmap.isNull() && m_backgroundPixmap.size() == m_geometry.size() &&
-           m_backgroundPixmap.depth() == 32 && m_backgroundPixmap.devicePixelRatio() == 1.0;
+    return NS_Widgets_tollan::drawsUnchanged(m_backgroundPixmap, m_geometry.size());
 }
 
 void CExpress::draw(QPainter* painter) {
