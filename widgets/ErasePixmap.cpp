@@ -34,6 +34,11 @@ void flushErasePixmap(const QWidget& widget, QPixmap& pixmap, bool& dirty, bool 
     dirty = false;
 }
 
+bool drawsUnchanged(const QPixmap& picture, const QSize& size) {
+    // A 1-bit picture is drawn with the pen, a scaled one resampled.
+    return !picture.isNull() && picture.size() == size && picture.depth() == 32 && picture.devicePixelRatio() == 1.0;
+}
+
 void drawErasePixmap(QWidget& widget, const QPixmap& pixmap) {
     if (pixmap.isNull())
         return;

@@ -6,6 +6,7 @@
 
 class QPainter;
 class QPixmap;
+class QSize;
 class QWidget;
 
 namespace NS_Widgets_tollan {
@@ -15,6 +16,10 @@ namespace NS_Widgets_tollan {
 // painter set up from the widget. A widget of zero size gets a null pixmap.
 void flushErasePixmap(const QWidget& widget, QPixmap& pixmap, bool& dirty, bool force,
                       const std::function<void(QPainter&)>& paint);
+
+// True when picture, drawn at the origin of a transparent pixmap of size,
+// would come out unchanged: that pixmap may then share the picture's pixels.
+bool drawsUnchanged(const QPixmap& picture, const QSize& size);
 
 // Draws the cached picture at the origin of a painter open on the widget.
 void drawErasePixmap(QWidget& widget, const QPixmap& pixmap);

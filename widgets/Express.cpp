@@ -1,12 +1,14 @@
 #include "widgets/Express.h"
 
 #include "framework/utilities/Utilities.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 
+#include <typeinfo>
 #include <vector>
 
 CExpress::CExpress(QWidget* parent) : QObject(parent), m_parent(parent) {
@@ -137,6 +139,13 @@ void CExpress::updateDoubleBuffer() {
         m_bufferDirty = false;
         return;
     }
+    if (pictureIsBackgroundAlone()) {
+        // Drawn over transparency the picture comes out unchanged: the buffer
+        // shares its pixels instead of holding a copy (large page backgrounds).
+        m_doubleBuffer = m_backgroundPixmap;
+        m_bufferDirty = false;
+        return;
+    }
     QPixmap buffer(m_geometry.size());
     buffer.fill(Qt::transparent);
     {
@@ -149,6 +158,15 @@ void CExpress::updateDoubleBuffer() {
     }
     m_doubleBuffer = buffer;
     m_bufferDirty = false;
+}
+
+bool CExpress::pictureIsBackgroundAlone() const {
+    // A subclass may draw something else.
+    if (typeid(*this) != typeid(CExpress))
+        return false;
+    if (m_backgroundColor.isValid() || (!m_text.isEmpty() && m_foregroundColor.isValid()))
+        return false;
+    return NS_Widgets_tollan::drawsUnchanged(m_backgroundPixmap, m_geometry.size());
 }
 
 void CExpress::draw(QPainter* painter) {

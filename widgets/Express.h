@@ -86,6 +86,8 @@ private:
     // this one first (lower) or last (raise).
     void reorder(bool last);
     void propertyChanged();
+    // True when the rendered picture would be the background picture itself.
+    bool pictureIsBackgroundAlone() const;
 
     QPointer<QWidget> m_parent;
     bool m_inPaintPass = false;

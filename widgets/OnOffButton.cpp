@@ -322,6 +322,16 @@ void COnOffButton_tollan::updateErasePixmap() {
 
 void COnOffButton_tollan::flushErasePixmap(bool force) {
     bool dirty = erasePixmapDirty();
+    if (dirty && (force || !isHidden())) {
+        // The widget-sized on and off pictures are the whole picture: the
+        // cached picture shares them instead of holding a drawn copy.
+        const QPixmap picture = staticPixmap();
+        if (NS_Widgets_tollan::drawsUnchanged(picture, size())) {
+            m_erasePixmap = picture;
+            setErasePixmapDirty(false);
+            return;
+        }
+    }
     NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
                                         [this](QPainter& painter) { repaintScreenPrimitive(painter); });
     setErasePixmapDirty(dirty);

@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 
 namespace {
@@ -161,6 +162,87 @@ TEST_F(ExpressTest, PaintOutsideTheElementLeavesItAlone) {
     QWidget other;
     QPaintEvent inside(QRect(0, 0, 10, 10));
     EXPECT_FALSE(element->eventFilter(&other, &inside));
+}
+
+// Draws a cross over the base picture, so its buffer is never the background.
+class MarkedExpress : public CExpress {
+public:
+    using CExpress::CExpress;
+    void draw(QPainter* painter) override {
+        CExpress::draw(painter);
+        painter->fillRect(QRect(0, 0, 2, 2), Qt::yellow);
+    }
+};
+
+// A 20 x 10 picture with see-through and half-transparent pixels.
+QPixmap translucentPixmap() {
+    QImage image(20, 10, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor(12 * x, 25 * y, 90, x < 5 ? 0 : (x < 12 ? 128 : 255)));
+    return QPixmap::fromImage(image);
+}
+
+// What the buffer must hold: the element drawn over transparency.
+QImage drawnOverTransparency(CExpress& element, const QSize& size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    element.draw(&painter);
+    painter.end();
+    return image;
+}
+
+TEST_F(ExpressTest, BufferSharesTheBackgroundPictureOnlyWhenItIsTheWholePicture) {
+    struct Case {
+        const char* name;
+        QPixmap picture;
+        QSize size;
+        QColor background;
+        QColor foreground;
+        bool subclass;
+        bool shared;
+    };
+    const QPixmap opaque = solidPixmap(20, 10, QColor(200, 40, 0));
+    const QPixmap translucent = translucentPixmap();
+    const Case cases[] = {
+        {"opaque picture alone", opaque, {20, 10}, {}, {}, false, true},
+        {"see-through picture alone", translucent, {20, 10}, {}, {}, false, true},
+        {"text without a foreground colour", opaque, {20, 10}, {}, {}, false, true},
+        {"text with a foreground colour", opaque, {20, 10}, {}, QColor(0, 0, 255), false, false},
+        {"background colour under the picture", translucent, {20, 10}, QColor(0, 90, 0), {}, false, false},
+        {"element larger than the picture", opaque, {30, 10}, {}, {}, false, false},
+        {"element smaller than the picture", opaque, {10, 10}, {}, {}, false, false},
+        {"a subclass drawing more", opaque, {20, 10}, {}, {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CExpress* element = c.subclass ? new MarkedExpress(&parent) : new CExpress(&parent);
+        element->setGeometry(QRect(QPoint(3, 4), c.size));
+        element->setText(QStringLiteral("IIII"));
+        if (c.foreground.isValid())
+            element->setForegroundColor(c.foreground);
+        if (c.background.isValid())
+            element->setBackgroundColor(c.background);
+        element->setBackgroundPixmap(c.picture);
+        const QPixmap& buffer = element->doubleBuffer();
+        EXPECT_FALSE(element->bufferDirty());
+        EXPECT_EQ(buffer.size(), c.size);
+        EXPECT_EQ(buffer.cacheKey() == c.picture.cacheKey(), c.shared);
+        EXPECT_EQ(buffer.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  drawnOverTransparency(*element, c.size));
+
+        // On the parent the picture lands as a drawn picture would.
+        const QImage shown = renderWidget(parent, kMagenta);
+        QImage expected(parent.size(), QImage::Format_ARGB32);
+        expected.fill(kMagenta);
+        QPainter painter(&expected);
+        painter.drawImage(QPoint(3, 4), drawnOverTransparency(*element, c.size));
+        painter.end();
+        EXPECT_TRUE(sameArea(shown, expected, QRect(QPoint(3, 4), c.size)));
+        delete element;
+    }
 }
 
 TEST_F(ExpressTest, NoParentAndZeroSizeAreHarmless) {

@@ -13,6 +13,7 @@
 
 #include <QDataStream>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 
 #include <thread>
@@ -148,6 +149,54 @@ TEST_F(OnOffButtonTest, TrackingAndDisabledRowsOfAFourRowSheet) {
 
     button->setEnabled(false);
     EXPECT_EQ(shown(*button), cellColor(0, 3));
+}
+
+TEST_F(OnOffButtonTest, CachedPictureSharesAWidgetSizedPictureAndDrawsAnyOther) {
+    struct Case {
+        const char* name;
+        QSize size;
+        bool checked;
+        bool disabled;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"off, the cell's size", kOnOffCell, false, false, true},
+        {"on, the cell's size", kOnOffCell, true, false, true},
+        {"off, larger than the cell", {30, 14}, false, false, true},
+        {"disabled row, the cell's size", kOnOffCell, false, true, true},
+        {"disabled row, larger than the cell", {30, 14}, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* sized = new COnOffButton_tollan(&page);
+        sized->resize(c.size);
+        sized->setnSubImages(4);
+        sized->setCombinedImage(spriteSheet(1, 4, kOnOffCell));
+        sized->ensurePolished();
+        sized->setChecked(c.checked);
+        sized->setEnabled(!c.disabled);
+        sized->setErasePixmapDirty(true);
+        const QImage shownImage = renderWidget(*sized, QColor(255, 0, 255));
+        EXPECT_FALSE(sized->erasePixmapDirty());
+        const QPixmap picture = sized->staticPixmap();
+        const QPixmap cached = sized->erasePixmap();
+        EXPECT_EQ(cached.size(), c.size);
+        EXPECT_EQ(cached.cacheKey() == picture.cacheKey(), c.shared);
+
+        // The cached picture is the picture drawn over transparency.
+        QImage drawn(c.size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.drawPixmap(0, 0, picture);
+        painter.end();
+        EXPECT_EQ(cached.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn);
+        const int row = c.disabled ? 3 : (c.checked ? 1 : 0);
+        EXPECT_EQ(shownImage.pixelColor(1, 1), cellColor(0, row));
+        if (c.size != kOnOffCell) {
+            EXPECT_EQ(shownImage.pixelColor(c.size.width() - 1, c.size.height() - 1), QColor(255, 0, 255));
+        }
+        delete sized;
+    }
 }
 
 TEST_F(OnOffButtonTest, ColumnsAndOutOfRangeImageIds) {
