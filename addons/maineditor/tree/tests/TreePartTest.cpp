@@ -53,6 +53,12 @@ protected:
         window().selectMultiPart(3, true);
         settle();
         ASSERT_TRUE(tree->isShown());
+        // The same marks for every test, whatever ran before: the general
+        // page, the oscillator group, filter type, amplitude, element 1.
+        const SINT32 start[TreePart::kViewStateWords] = {0, 0, 0, 0, 0, 0, EffectSuperClass::InsertionA};
+        tree->restoreViewState(start);
+        settle();
+        ASSERT_EQ(shownPage(), tree->page(TreePart::GeneralPage));
     }
     void TearDown() override
     {
