@@ -9,6 +9,9 @@
 #include <QEvent>
 #include <QRegularExpression>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 constexpr int kPartCommonGeneralMarkerSize = 5;
@@ -85,9 +88,16 @@ void PartCommonGeneral::registerBandDialTarget(CPopupDial* dial, int band) {
 
 void PartCommonGeneral::setMemAPI(IMemAPI* memory) {
     CPartEditor_tollan::setMemAPI(memory);
+    // A new notifier reports at once, and its slot reads both members: the old
+    // ones leave the members, and their memory, before they are deleted.
+    for (CSimpleNotifier_tollan** member : {&microTuningNameNotifier, &microTuningScaleNotifier}) {
+        std::unique_ptr<CSimpleNotifier_tollan> old(std::exchange(*member, nullptr));
+        if (old) {
+            old->disconnect(this);
+            old->disconnectMemAPI();
+        }
+    }
     if (memory) {
-        delete microTuningNameNotifier;
-        delete microTuningScaleNotifier;
         microTuningNameNotifier = CSimpleNotifier_tollan::Create(
             *memory, this, QStringLiteral("FDkSystemMicroTuning/kName"), 0, SLOT(updateMicroTuningScale()));
         microTuningScaleNotifier = CSimpleNotifier_tollan::Create(

@@ -28,6 +28,9 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 EffectSuperClass* treePartMakeEffectPage(MainEditorIEditorExtensions_tollan* owner)
 {
@@ -317,6 +320,18 @@ void TreePart::refreshPages()
 void TreePart::setMemAPI(IMemAPI* memory)
 {
     m_memAPI = memory;
+    // Those of an earlier memory go first, out of their members and their
+    // memory, so that none is left behind to answer twice.
+    std::vector<CSimpleNotifier_tollan**> members = {&m_selectElementNotifier, &m_voiceChangeNotifier};
+    for (CSimpleNotifier_tollan*& flag : m_editFlagNotifiers)
+        members.push_back(&flag);
+    for (CSimpleNotifier_tollan** member : members) {
+        std::unique_ptr<CSimpleNotifier_tollan> old(std::exchange(*member, nullptr));
+        if (old) {
+            old->disconnect(this);
+            old->disconnectMemAPI();
+        }
+    }
     if (!memory)
         return;
     if (VornIMemAPI_tollan* core = treePartCore(memory))

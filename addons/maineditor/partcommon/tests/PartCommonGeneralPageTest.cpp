@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <string>
 
@@ -175,6 +176,39 @@ TEST_F(PartCommonGeneralPageTest, AUserScaleNamesItsTuningAndTheInfoTextFollows)
     TMemProxy_tollan* const label = page->labelMicroTuningName;
     page.reset();
     EXPECT_FALSE(Access::paramInfoTexts(*shared().window).contains(label));
+}
+
+TEST_F(PartCommonGeneralPageTest, SettingTheMemoryAgainReplacesTheMicroTuningNotifiersAndTheNameFollows) {
+    const int minimum = scaleMinimum();
+    writeShown(page->microTuning, minimum + 13); // User1: the name notifier is bound by block
+    const QPointer<CSimpleNotifier_tollan> oldName = page->microTuningNameNotifier;
+    const QPointer<CSimpleNotifier_tollan> oldScale = page->microTuningScaleNotifier;
+    ASSERT_FALSE(oldName.isNull());
+    ASSERT_FALSE(oldScale.isNull());
+    const short firstBlock = oldName->block;
+
+    // The new notifiers report while they are made; the old ones must be gone by then.
+    page->setMemAPI(editor().core);
+    settle();
+    EXPECT_TRUE(oldName.isNull());
+    EXPECT_TRUE(oldScale.isNull());
+    ASSERT_NE(page->microTuningNameNotifier, nullptr);
+    ASSERT_NE(page->microTuningScaleNotifier, nullptr);
+    int bound = 0;
+    for (CSimpleNotifier_tollan* notifier : page->findChildren<CSimpleNotifier_tollan*>(Qt::FindDirectChildrenOnly))
+        if (notifier->namedAddress() == QStringLiteral("FDkSystemMicroTuning/kName") ||
+            notifier->namedAddress() == QStringLiteral("FEkVoiceCommonParam8/kMicroTuningScale"))
+            ++bound;
+    EXPECT_EQ(bound, 2);
+
+    // The new pair follows the scale and names the tuning.
+    writeShown(page->microTuning, minimum + 15); // User3
+    EXPECT_EQ(page->microTuningNameNotifier->block, firstBlock + 2);
+    QString name;
+    editor().core->MAPI_getDisplayStringForValue(0, 0, &name, nullptr, 2, 0, 20, 1);
+    EXPECT_EQ(page->labelMicroTuningName->text().toStdString(), name.toStdString());
+    writeShown(page->microTuning, minimum + 1);
+    EXPECT_EQ(page->labelMicroTuningName->text().toStdString(), scaleText(minimum + 1).toStdString());
 }
 
 TEST_F(PartCommonGeneralPageTest, AnOpenPopUpWinsOverThePointerAndTheMarkerFollows) {

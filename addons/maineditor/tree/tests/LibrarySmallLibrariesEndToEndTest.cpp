@@ -65,16 +65,16 @@ TEST_F(LibraryEndToEnd, OkInTheMultiLibraryLoadsTheMultiAndTheMixerShowsItsName)
     finishSlide();
     ASSERT_TRUE(popup->isVisible());
 
-    // The entry "1" of "Preset 2", clicked as a user clicks it.
+    // An entry of "Preset 2" other than the multi shown now (an earlier test may
+    // have loaded one), clicked as a user clicks it.
     CLibraryList_tollan* list = popup->libraryList();
+    const QString before = mixer->labelMultiName->text();
     int entry = -1;
     for (int i = 0; i < list->entryCount() && entry < 0; ++i)
-        if (list->folderName(list->entryFolder(i)) == QStringLiteral("Preset 2") &&
-            list->entryColumns(i) == QStringList{QStringLiteral("1")})
+        if (list->folderName(list->entryFolder(i)) == QStringLiteral("Preset 2") && list->entryName(i) != before)
             entry = i;
     ASSERT_GE(entry, 0);
     const QString name = list->entryName(entry);
-    ASSERT_NE(mixer->labelMultiName->text(), name) << "the multi shown before is another one";
     list->setCurrentEntry(entry);
     list->commitCurrent();
     pushMarkerStep();

@@ -300,8 +300,8 @@ public:
 inline ::testing::Environment* const g_sharedEnvironment =
     ::testing::AddGlobalTestEnvironment(new SharedEnvironment);
 
-// Each test starts in multi mode, offline, with empty histories, the core's own
-// lists and nothing noted.
+// Each test starts in multi mode, offline, with the library area closed, empty
+// histories, the core's own lists and nothing noted.
 class LibraryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { startShared(); }
@@ -310,6 +310,11 @@ protected:
     {
         ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateMode, 0, 1), S_OK);
         ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
+        settle();
+        // A library area an earlier test slid open closes: its pop-up alone is not enough.
+        Access::closeLibraryPopup(window());
+        if (Access::libraryShown(window()))
+            window().screenShift(false, Window::LibraryArea);
         settle();
         core().resetScript();
         core().MAPI_flushUndoBuffers();

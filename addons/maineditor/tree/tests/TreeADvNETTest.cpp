@@ -29,6 +29,9 @@ protected:
         ASSERT_NE(tree, nullptr);
         Access::editScreen(window()) = true;
         Access::closeLibraryPopup(window());
+        // Part 0 current, whatever an earlier test selected: a record loaded
+        // in multi mode keeps the current part, so a round trip starts on part 0.
+        leaveForPart0();
         // The audio-input level, as its tab selects it.
         window().selectADvNETTab(true);
         settle();

@@ -256,7 +256,6 @@ TEST_F(TreeMultiCommonTest, LeftAndRightMoveTheFocusAsTheModeAllows)
         EXPECT_EQ(tree->eventFilter(c.from, &press), c.to != nullptr);
         EXPECT_EQ(tree->window()->focusWidget(), c.to ? c.to : before);
     }
-    window().hide();
 }
 
 TEST_F(TreeMultiCommonTest, TheConnectorAndEntryImagesUseThePartTreesDrawing)

@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tree_part_test {
 
 using namespace library_test;
@@ -51,6 +53,12 @@ protected:
         window().selectMultiPart(3, true);
         settle();
         ASSERT_TRUE(tree->isShown());
+        // The same marks for every test, whatever ran before: the general
+        // page, the oscillator group, filter type, amplitude, element 1.
+        const SINT32 start[TreePart::kViewStateWords] = {0, 0, 0, 0, 0, 0, EffectSuperClass::InsertionA};
+        tree->restoreViewState(start);
+        settle();
+        ASSERT_EQ(shownPage(), tree->page(TreePart::GeneralPage));
     }
     void TearDown() override
     {
@@ -170,6 +178,49 @@ TEST_F(TreePartTest, EachEntryShowsItsPageThroughTheWindow)
     EXPECT_EQ(oscillator->element(), 2);
     EXPECT_EQ(tree->copyKind(), 3);
     EXPECT_EQ(window().copyPasteTarget(), 2);
+}
+
+TEST_F(TreePartTest, SettingTheMemoryAgainRebindsThePagesAndKeepsOneNotifierPerAddress)
+{
+    tree->selectPartCommonGeneral->click();
+    auto* general = qobject_cast<PartCommonGeneral*>(tree->page(TreePart::GeneralPage));
+    ASSERT_NE(general, nullptr);
+    // A user scale binds the page's name notifier by block, through the core.
+    QObject holder;
+    CSimpleNotifier_tollan* scale = CSimpleNotifier_tollan::Create(
+        core(), &holder, QStringLiteral("FEkVoiceCommonParam8/kMicroTuningScale"), 3, nullptr);
+    const int minimum = core().MAPI_getIndParamMin(scale->block, scale->parameter, scale->channel, nullptr);
+    const int before = core().MAPI_getIndParam(scale->block, scale->parameter, scale->channel, false, nullptr);
+    writeNamed("FEkVoiceCommonParam8/kMicroTuningScale", 3, minimum + 13);
+
+    tree->setMemAPI(&core());
+    tree->setMemAPI(&core());
+    settle();
+    EXPECT_EQ(general->memAPI(), &core());
+    const QStringList addresses = {QStringLiteral("00kEditorState/kSelectElement"),
+                                   QStringLiteral("FEkEditFlag/kAll"),
+                                   QStringLiteral("FEkEditFlag/kGlobal"),
+                                   QStringLiteral("FEkEditFlag/kMulti"),
+                                   QStringLiteral("FEkEditFlag/kVoice"),
+                                   QStringLiteral("FEkEditorState/kVoiceChange")};
+    const auto notifiers = tree->findChildren<CSimpleNotifier_tollan*>(Qt::FindDirectChildrenOnly);
+    for (const QString& address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        EXPECT_EQ(std::count_if(notifiers.cbegin(), notifiers.cend(),
+                                [&](CSimpleNotifier_tollan* each) { return each->namedAddress() == address; }),
+                  1);
+    }
+
+    // Tree and page still follow the core.
+    writeNamed("FEkVoiceCommonParam8/kMicroTuningScale", 3, minimum + 15);
+    QString name;
+    core().MAPI_getDisplayStringForValue(0, 0, &name, nullptr, 2, 0, 20, 1);
+    EXPECT_EQ(general->labelMicroTuningName->text().toStdString(), name.toStdString());
+    writeNamed("FEkEditorState/kVoiceChange", 3, 1);
+    EXPECT_FALSE(tree->updatesEnabled());
+    writeNamed("FEkEditorState/kVoiceChange", 3, 0);
+    EXPECT_TRUE(tree->updatesEnabled());
+    writeNamed("FEkVoiceCommonParam8/kMicroTuningScale", 3, before);
 }
 
 TEST_F(TreePartTest, TheSameEntryTwiceAssignsOnceAndAPartChangeReassignsOnlyTheShownPage)
