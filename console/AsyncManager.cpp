@@ -141,9 +141,7 @@ HRESULT CAsyncPortObserver::splitMessages(const UINT8* bytes, UINT32 length, con
 // ---- output thread --------------------------------------------------------------------------
 
 CAsyncOutputThread::CAsyncOutputThread(CAsyncManager* manager, int periodMs)
-    : m_manager(manager), m_periodMs(periodMs) {
-    start(QThread::HighestPriority);
-}
+    : m_manager(manager), m_periodMs(periodMs) {}
 
 CAsyncOutputThread::~CAsyncOutputThread() {
     {
@@ -447,7 +445,10 @@ int CAsyncManager::isAudioInterfacePort(int position) const {
 
 void CAsyncManager::startOutputThread() {
     OutputLock const lock(*this);
-    if (!m_outputThread) m_outputThread = std::make_unique<CAsyncOutputThread>(this, m_outputPeriodMs);
+    if (m_outputThread) return;
+    m_outputThread = std::make_unique<CAsyncOutputThread>(this, m_outputPeriodMs);
+    // Started only once the manager holds it: the thread's flush reads the pointer.
+    m_outputThread->start(QThread::HighestPriority);
 }
 
 void CAsyncManager::wakeOutputThread() {

@@ -59,7 +59,8 @@ private:
     CAsyncManager* m_manager;
 };
 
-// Flushes the manager's output buffer every period, or at once when woken.
+// Flushes the manager's output buffer every period, or at once when woken;
+// its manager starts it once it holds the thread.
 class CAsyncOutputThread final : public QThread {
 public:
     CAsyncOutputThread(CAsyncManager* manager, int periodMs);
