@@ -19,21 +19,20 @@ inline void releaseNotifier(CSimpleNotifier_tollan*& member) {
 
 namespace notifier_release_detail {
 
-inline void release(CSimpleNotifier_tollan*& member) { releaseNotifier(member); }
+inline void release(CSimpleNotifier_tollan*& member) {
+    releaseNotifier(member);
+}
 
 // A fixed array of members is nulled; a growing list is emptied.
-template <typename Members>
-void release(Members& members) {
+template <typename Members> void release(Members& members) {
     for (CSimpleNotifier_tollan*& member : members)
         releaseNotifier(member);
-    if constexpr (requires { members.clear(); })
-        members.clear();
+    if constexpr (requires { members.clear(); }) members.clear();
 }
 
 } // namespace notifier_release_detail
 
 // Releases each member, or each member of an array or list, as above.
-template <typename... Members>
-void releaseNotifiers(Members&... members) {
+template <typename... Members> void releaseNotifiers(Members&... members) {
     (notifier_release_detail::release(members), ...);
 }

@@ -26,8 +26,8 @@ protected:
     }
 };
 
-template <typename Page> notifier_rebind::Row rowOf(const char* name, Page& page, QStringList addresses,
-                                                    const char* followed) {
+template <typename Page>
+notifier_rebind::Row rowOf(const char* name, Page& page, QStringList addresses, const char* followed) {
     return {name, &page, [&page](IMemAPI* memory) { page.setMemAPI(memory); }, std::move(addresses),
             QString::fromLatin1(followed)};
 }
@@ -45,26 +45,31 @@ TEST_F(ElementNotifierRebindTest, PagesKeepOneNotifierPerAddressAndFollowTheCore
 
     const notifier_rebind::Row rows[] = {
         rowOf("oscillator", *oscillator,
-              {QStringLiteral("FCkVoiceElementParam8/kWaveSelect"), QStringLiteral("FCkVoiceElementParam16/kWaveNumber"),
+              {QStringLiteral("FCkVoiceElementParam8/kWaveSelect"),
+               QStringLiteral("FCkVoiceElementParam16/kWaveNumber"),
                QStringLiteral("FEkMultiPartParam8/kOutputSelect"),
                QStringLiteral("FCkVoiceElementParam8/kInsertionEffectSwitch"),
-               QStringLiteral("FCkVoiceElementParam8/kElementAssign"), QStringLiteral("FEkMultiPartParam8/kInsertionSwitch")},
+               QStringLiteral("FCkVoiceElementParam8/kElementAssign"),
+               QStringLiteral("FEkMultiPartParam8/kInsertionSwitch")},
               "FEkMultiPartParam8/kOutputSelect"),
         rowOf("amplitude", *amplitude, {QStringLiteral("FEkMultiPartParam8/kVoicePanOnOff")},
               "FEkMultiPartParam8/kVoicePanOnOff"),
         rowOf("all elements", *all,
-              {QStringLiteral("FEkMultiPartParam8/kVoicePanOnOff"), QStringLiteral("FE03kVoiceElementParam8/kWaveSelect"),
+              {QStringLiteral("FEkMultiPartParam8/kVoicePanOnOff"),
+               QStringLiteral("FE03kVoiceElementParam8/kWaveSelect"),
                QStringLiteral("FE07kVoiceElementParam16/kWaveNumber")},
               "FEkMultiPartParam8/kVoicePanOnOff"),
         rowOf("one element's row", *all->rows[3],
-              {QStringLiteral("FE03kVoiceElementParam8/kWaveSelect"), QStringLiteral("FE03kVoiceElementParam16/kWaveNumber")},
+              {QStringLiteral("FE03kVoiceElementParam8/kWaveSelect"),
+               QStringLiteral("FE03kVoiceElementParam16/kWaveNumber")},
               "FE03kVoiceElementParam8/kWaveSelect"),
     };
     for (const notifier_rebind::Row& row : rows)
         notifier_rebind::expectRebindsCleanly(row, *shared().editor->core, [] { settle(); });
 
     // A row bound again keeps its page's part.
-    const auto rowNotifiers = notifier_rebind::notifiersAt(rows[3], QStringLiteral("FE03kVoiceElementParam16/kWaveNumber"));
+    const auto rowNotifiers =
+        notifier_rebind::notifiersAt(rows[3], QStringLiteral("FE03kVoiceElementParam16/kWaveNumber"));
     ASSERT_EQ(rowNotifiers.size(), 1);
     EXPECT_EQ(rowNotifiers.front()->channel, 2);
 }

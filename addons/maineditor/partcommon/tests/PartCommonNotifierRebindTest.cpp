@@ -34,7 +34,8 @@ protected:
         return page;
     }
     template <typename Page>
-    static notifier_rebind::Row rowOf(const char* name, Page& page, QStringList addresses, const char* followed) {
+    static notifier_rebind::Row rowOf(const char* name, Page& page, QStringList addresses,
+                                      const char* followed) {
         return {name, &page, [&page](IMemAPI* memory) { page.setMemAPI(memory); }, std::move(addresses),
                 QString::fromLatin1(followed)};
     }
@@ -63,18 +64,20 @@ TEST_F(PartCommonNotifierRebindTest, PagesKeepOneNotifierPerAddressAndFollowTheC
         routingAddresses << element + QStringLiteral("kVoiceElementParam8/kInsertionEffectSwitch");
     }
     ASSERT_NE(effect->connection, nullptr);
-    notifier_rebind::Row effectRow = rowOf("effect", *effect, effectAddresses, "FE05kVoiceElementParam8/kElementAssign");
+    notifier_rebind::Row effectRow =
+        rowOf("effect", *effect, effectAddresses, "FE05kVoiceElementParam8/kElementAssign");
     effectRow.directOnly = true;
-    notifier_rebind::Row routingRow = rowOf("effect routing", *effect, routingAddresses,
-                                            "FE02kVoiceElementParam8/kInsertionEffectSwitch");
+    notifier_rebind::Row routingRow =
+        rowOf("effect routing", *effect, routingAddresses, "FE02kVoiceElementParam8/kInsertionEffectSwitch");
     routingRow.page = effect->connection;
     routingRow.directOnly = true;
     const QStringList insertionTypes = {QStringLiteral("FE00kVoiceInsertionBlockParam16/kTypeIndex"),
                                         QStringLiteral("FE01kVoiceInsertionBlockParam16/kTypeIndex")};
     QStringList controlSetAddresses = insertionTypes;
     for (const char* address :
-         {"00kSystemParam8/kRbControlNumber", "00kSystemParam8/kFc1ControlNumber", "00kSystemParam8/kFc2ControlNumber",
-          "00kSystemParam8/kFsAssign", "00kSystemParam8/kAssign1ControlNumber", "00kSystemParam8/kAssign2ControlNumber",
+         {"00kSystemParam8/kRbControlNumber", "00kSystemParam8/kFc1ControlNumber",
+          "00kSystemParam8/kFc2ControlNumber", "00kSystemParam8/kFsAssign",
+          "00kSystemParam8/kAssign1ControlNumber", "00kSystemParam8/kAssign2ControlNumber",
           "00kSystemParam8/kAssignableSwitch1Assign", "00kSystemParam8/kAssignableSwitch2Assign",
           "00kSystemParam8/kBcControlNumber"})
         controlSetAddresses << QString::fromLatin1(address);
@@ -85,13 +88,15 @@ TEST_F(PartCommonNotifierRebindTest, PagesKeepOneNotifierPerAddressAndFollowTheC
         effectRow,
         routingRow,
         rowOf("arpeggiator", *arpeggiator,
-              {QStringLiteral("FEkArpeggioPartParam16/kAssignTypeSf1"), QStringLiteral("00kArpeggioCommonParam8/kIndex"),
-               QStringLiteral("00kEditorState/kOnline"), QStringLiteral("00kEditorState/kTempoInternalExternal"),
+              {QStringLiteral("FEkArpeggioPartParam16/kAssignTypeSf1"),
+               QStringLiteral("00kArpeggioCommonParam8/kIndex"), QStringLiteral("00kEditorState/kOnline"),
+               QStringLiteral("00kEditorState/kTempoInternalExternal"),
                QStringLiteral("00kSystemSeqParam8/kMidiSync")},
               "00kSystemSeqParam8/kMidiSync"),
         rowOf("control set", *controlSet, controlSetAddresses, "00kSystemParam8/kFc1ControlNumber"),
         rowOf("LFO", *lfo, insertionTypes, "FE01kVoiceInsertionBlockParam16/kTypeIndex"),
     };
     for (const notifier_rebind::Row& row : rows)
-        notifier_rebind::expectRebindsCleanly(row, *page_test::shared().editor->core, [] { page_test::settle(); });
+        notifier_rebind::expectRebindsCleanly(row, *page_test::shared().editor->core,
+                                              [] { page_test::settle(); });
 }

@@ -73,7 +73,8 @@ inline void expectRebindsCleanly(const Row& row, IMemAPI& core, const std::funct
     settle();
     EXPECT_EQ(notifier->getValue(), other);
     EXPECT_GT(heard, 0);
-    ASSERT_EQ(core.MAPI_setIndParam(block, parameter, channel, before, 0, IMemAPI::EPostAction_Default), S_OK);
+    ASSERT_EQ(core.MAPI_setIndParam(block, parameter, channel, before, 0, IMemAPI::EPostAction_Default),
+              S_OK);
     settle();
     EXPECT_EQ(notifier->getValue(), before);
 }
