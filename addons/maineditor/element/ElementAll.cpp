@@ -2,6 +2,7 @@
 
 #include "addons/maineditor/element/ElementAllParam.h"
 #include "console/VornIMemAPI.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "include/IMemAPI.h"
 
@@ -19,7 +20,12 @@ ElementAll::~ElementAll() = default;
 
 void ElementAll::setMemAPI(IMemAPI* memory) {
     CPartEditor_tollan::setMemAPI(memory);
-    if (!memory || voicePanNotifier) return;
+    releaseNotifier(voicePanNotifier);
+    if (!memory) {
+        for (ElementAllParam* row : rows)
+            row->setMemAPI(nullptr);
+        return;
+    }
     voicePanNotifier = CSimpleNotifier_tollan::Create(
         *memory, this, QStringLiteral("FEkMultiPartParam8/kVoicePanOnOff"), part(), SLOT(widgetShowHide()));
     for (ElementAllParam* row : rows)

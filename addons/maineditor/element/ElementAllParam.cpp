@@ -4,6 +4,7 @@
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/MemProxy.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "include/IMemAPI.h"
 #include "widgets/Express.h"
@@ -20,13 +21,16 @@ ElementAllParam::~ElementAllParam() {
 }
 
 void ElementAllParam::setMemAPI(IMemAPI* memory) {
-    if (!memory || memAPI) return;
+    releaseNotifiers(waveSelectNotifier, waveNumberNotifier);
     memAPI = memory;
+    if (!memory) return;
     waveSelectNotifier = CSimpleNotifier_tollan::Create(
         *memory, this, QStringLiteral("FCkVoiceElementParam8/kWaveSelect"), -1, SLOT(updateWave()));
     waveNumberNotifier = CSimpleNotifier_tollan::Create(
         *memory, this, QStringLiteral("FCkVoiceElementParam16/kWaveNumber"), -1, SLOT(updateWave()));
     rewriteElementAddresses(this);
+    // The first binding waits for the page's part; a later one keeps it.
+    if (partAssigned) setPart(partNumber);
 }
 
 void ElementAllParam::rewriteElementAddresses(QObject* object) {
@@ -44,6 +48,7 @@ void ElementAllParam::rewriteElementAddresses(QObject* object) {
 void ElementAllParam::setPart(int part) {
     if (!memAPI) return;
     partNumber = part;
+    partAssigned = true;
     if (auto* core = dynamic_cast<VornIMemAPI_tollan*>(memAPI))
         core->MAPI_assignServerPartElement(this, part, elementNumber);
     updateWave();

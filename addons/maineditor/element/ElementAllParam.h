@@ -36,6 +36,7 @@ public:
     MainEditorIEditorExtensions_tollan* const owner;
     IMemAPI* memAPI = nullptr;
     int partNumber = 0;
+    bool partAssigned = false;
     const int elementNumber;
     // Children of the row once it has its memory; null before.
     CSimpleNotifier_tollan* waveSelectNotifier = nullptr;

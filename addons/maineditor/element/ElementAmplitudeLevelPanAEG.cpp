@@ -1,5 +1,6 @@
 #include "addons/maineditor/element/ElementAmplitudeLevelPanAEG.h"
 
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "include/IMemAPI.h"
 
@@ -58,7 +59,8 @@ bool ElementAmplitudeLevelPanAEG::eventFilter(QObject* watched, QEvent* event) {
 
 void ElementAmplitudeLevelPanAEG::setMemAPI(IMemAPI* memory) {
     CElementEditor_tollan::setMemAPI(memory);
-    if (!memory || voicePanNotifier) return;
+    releaseNotifier(voicePanNotifier);
+    if (!memory) return;
     voicePanNotifier = CSimpleNotifier_tollan::Create(
         *memory, this, QStringLiteral("FEkMultiPartParam8/kVoicePanOnOff"), part(), SLOT(widgetShowHide()));
 }

@@ -3,6 +3,7 @@
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "console/VornAssistant.h"
 #include "console/VornIMemAPI.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "include/IMemAPI.h"
 #include "widgets/Express.h"
@@ -120,6 +121,8 @@ bool ElementOscillatorPitch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ElementOscillatorPitch::setMemAPI(IMemAPI* memory) {
+    releaseNotifiers(waveSelectNotifier, waveNumberNotifier, partOutputNotifier, elementOutNotifier,
+                     elementSwitchNotifier, insertionSwitchNotifier);
     if (!memory) {
         CElementEditor_tollan::setMemAPI(memory);
         return;

@@ -5,6 +5,7 @@
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "addons/maineditor/tree/VoiceClipboard.h"
 #include "console/VornIMemAPI.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "widgets/ButtonRow.h"
 #include "widgets/VPopup.h"
@@ -320,6 +321,8 @@ VornIMemAPI_tollan* MixerPartBarBase_tollan::core() const
 void MixerPartBarBase_tollan::setMemAPI(IMemAPI* memory)
 {
     m_memApi = memory;
+    releaseNotifiers(editFlagNotifier, category1Notifier, category2Notifier, bankMsbNotifier, bankLsbNotifier,
+                     programNotifier, voiceNameNotifier);
     if (!memory)
         return;
     editFlagNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkEditFlag/kVoice"), m_part,
@@ -606,6 +609,7 @@ void MixerPartLBar::setMemAPI(IMemAPI* memory)
     if (auto* vorn = dynamic_cast<VornIMemAPI_tollan*>(memory))
         vorn->MAPI_assignServer(labelVoiceLibrary, -1, -1, -1);
     MixerPartBarBase_tollan::setMemAPI(memory);
+    releaseNotifier(voiceTypeNotifier);
     if (!memory)
         return;
     voiceTypeNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkVoiceCommon/kType"), m_part,
@@ -797,8 +801,12 @@ QString MixerPartBase_tollan::soloInfoText(int part) const
 void MixerPartBase_tollan::setMemAPI(IMemAPI* memory)
 {
     MixerViewBase_tollan::setMemAPI(memory);
-    if (!memory)
+    releaseNotifiers(editFlagNotifier, multiNameNotifier, m_soloPartNotifier, m_soloSwitchNotifier);
+    if (!memory) {
+        for (MixerPartBarBase_tollan* bar : m_bars)
+            bar->setMemAPI(nullptr);
         return;
+    }
     memory->MAPI_assignServer(this, 0);
     for (int part = 0; part < m_bars.size(); ++part) {
         m_bars[part]->setMemAPI(memory);
@@ -1092,6 +1100,8 @@ void MixerVoiceBase_tollan::buildVoiceView(const VoiceForm& form)
 void MixerVoiceBase_tollan::setMemAPI(IMemAPI* memory)
 {
     MixerViewBase_tollan::setMemAPI(memory);
+    releaseNotifiers(editFlagNotifier, voiceEditFlagNotifier, category1Notifier, category2Notifier, bankMsbNotifier,
+                     bankLsbNotifier, programNotifier, voiceNameNotifier);
     if (!memory)
         return;
     memory->MAPI_assignServer(this, 0);
@@ -1474,6 +1484,7 @@ void MixerADvNETBase_tollan::bindCommon(IMemAPI* memory)
 void MixerADvNETBase_tollan::setMemAPI(IMemAPI* memory)
 {
     MixerViewBase_tollan::setMemAPI(memory);
+    releaseNotifier(editFlagNotifier);
     if (!memory)
         return;
     bindCommon(memory);

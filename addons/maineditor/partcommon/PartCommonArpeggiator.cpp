@@ -5,6 +5,7 @@
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/ParamInfo.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
@@ -55,11 +56,12 @@ PartCommonArpeggiator::~PartCommonArpeggiator() {
 
 void PartCommonArpeggiator::setMemAPI(IMemAPI* memory) {
     CPartEditor_tollan::setMemAPI(memory);
+    releaseNotifiers(sfTypeNotifier, arpIndexNotifier, onlineNotifier, tempoSourceNotifier, midiSyncNotifier);
     if (!memory) return;
     sfTypeNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkArpeggioPartParam16/kAssignTypeSf1"),
                                                     part(), SLOT(arpSfTypeChanged(int)));
-    CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kArpeggioCommonParam8/kIndex"), part(),
-                                   SLOT(selectArpSf(int)));
+    arpIndexNotifier = CSimpleNotifier_tollan::Create(
+        *memory, this, QStringLiteral("00kArpeggioCommonParam8/kIndex"), part(), SLOT(selectArpSf(int)));
     onlineNotifier =
         CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kEditorState/kOnline"), 0, SLOT(updateTempo()));
     tempoSourceNotifier = CSimpleNotifier_tollan::Create(

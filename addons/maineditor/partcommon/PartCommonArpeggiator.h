@@ -51,6 +51,7 @@ public:
     int currentSf = 0;
     QPixmap tabPixmap;
     CSimpleNotifier_tollan* sfTypeNotifier = nullptr;
+    CSimpleNotifier_tollan* arpIndexNotifier = nullptr;
     CSimpleNotifier_tollan* onlineNotifier = nullptr;
     CSimpleNotifier_tollan* tempoSourceNotifier = nullptr;
     CSimpleNotifier_tollan* midiSyncNotifier = nullptr;

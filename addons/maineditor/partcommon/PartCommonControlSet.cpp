@@ -1,5 +1,6 @@
 #include "addons/maineditor/partcommon/PartCommonControlSet.h"
 
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "include/IMemAPI.h"
 
@@ -54,13 +55,15 @@ int PartCommonControlSet::graphTypeForSource(int source) {
 
 void PartCommonControlSet::setMemAPI(IMemAPI* memory) {
     CPartEditor_tollan::setMemAPI(memory);
+    releaseNotifiers(memoryNotifiers);
     if (!memory) return;
     for (const char* address : kPartCommonControlSetSourceSettings)
-        CSimpleNotifier_tollan::Create(*memory, this, QString::fromLatin1(address), 0, SLOT(updateControlNumber()));
-    CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FE00kVoiceInsertionBlockParam16/kTypeIndex"), 0,
-                                   SLOT(updateInsertionParam()));
-    CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FE01kVoiceInsertionBlockParam16/kTypeIndex"), 0,
-                                   SLOT(updateInsertionParam()));
+        memoryNotifiers.push_back(CSimpleNotifier_tollan::Create(*memory, this, QString::fromLatin1(address), 0,
+                                                                 SLOT(updateControlNumber())));
+    for (const char* address :
+         {"FE00kVoiceInsertionBlockParam16/kTypeIndex", "FE01kVoiceInsertionBlockParam16/kTypeIndex"})
+        memoryNotifiers.push_back(CSimpleNotifier_tollan::Create(*memory, this, QString::fromLatin1(address), 0,
+                                                                 SLOT(updateInsertionParam())));
 }
 
 void PartCommonControlSet::setPart(int part) {

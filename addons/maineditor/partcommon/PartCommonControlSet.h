@@ -9,6 +9,7 @@
 #include "ui_PartCommonControlSet.h"
 
 #include <array>
+#include <vector>
 
 class PartCommonControlSet : public CPartEditor_tollan, public Ui::PartCommonControlSet {
     Q_OBJECT
@@ -47,4 +48,7 @@ public slots:
 
 private:
     void updateDepthGraph(int set, int source);
+
+    // Made for the current memory; released before another is bound.
+    std::vector<CSimpleNotifier_tollan*> memoryNotifiers;
 };

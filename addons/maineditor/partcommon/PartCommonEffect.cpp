@@ -6,6 +6,7 @@
 #include "addons/maineditor/effectmulti/EffectPartInsertion.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "console/VornIMemAPI.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 
 #include <QLabel>
@@ -89,6 +90,8 @@ void PartCommonEffect::assignPartKey(QObject* object) const {
 
 void PartCommonEffect::setMemAPI(IMemAPI* memory) {
     EffectSuperClass::setMemAPI(memory);
+    releaseNotifiers(elementOutNotifiers, elementSwitchNotifiers, currentKeyOutNotifier, currentKeySwitchNotifier,
+                     drumKeyNotifier, partInsertionNotifier, partOutputNotifier, currentKeyOutputNotifier);
     if (!memory) return;
     const int channel = part();
     static const char* const routingSlots[kElementCount] = {

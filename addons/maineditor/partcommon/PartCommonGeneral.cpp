@@ -2,6 +2,7 @@
 
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "console/VornIMemAPI.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "include/IMemAPI.h"
 #include "widgets/Express.h"
@@ -9,8 +10,6 @@
 #include <QEvent>
 #include <QRegularExpression>
 
-#include <memory>
-#include <utility>
 
 namespace {
 
@@ -90,13 +89,7 @@ void PartCommonGeneral::setMemAPI(IMemAPI* memory) {
     CPartEditor_tollan::setMemAPI(memory);
     // A new notifier reports at once, and its slot reads both members: the old
     // ones leave the members, and their memory, before they are deleted.
-    for (CSimpleNotifier_tollan** member : {&microTuningNameNotifier, &microTuningScaleNotifier}) {
-        std::unique_ptr<CSimpleNotifier_tollan> old(std::exchange(*member, nullptr));
-        if (old) {
-            old->disconnect(this);
-            old->disconnectMemAPI();
-        }
-    }
+    releaseNotifiers(microTuningNameNotifier, microTuningScaleNotifier);
     if (memory) {
         microTuningNameNotifier = CSimpleNotifier_tollan::Create(
             *memory, this, QStringLiteral("FDkSystemMicroTuning/kName"), 0, SLOT(updateMicroTuningScale()));

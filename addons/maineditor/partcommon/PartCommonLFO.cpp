@@ -1,6 +1,7 @@
 #include "addons/maineditor/partcommon/PartCommonLFO.h"
 
 #include "addons/maineditor/shell/MainEditorWindow.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "include/IMemAPI.h"
 
@@ -95,12 +96,14 @@ void PartCommonLFO::registerDialTarget(CPopupDial* dial, int handle) {
 
 void PartCommonLFO::setMemAPI(IMemAPI* memory) {
     CPartEditor_tollan::setMemAPI(memory);
+    releaseNotifiers(insertionTypeNotifiers);
     if (!memory) return;
     // Owned as the page's children; the next setPart binds them to the page's part.
-    for (const char* address :
-         {"FE00kVoiceInsertionBlockParam16/kTypeIndex", "FE01kVoiceInsertionBlockParam16/kTypeIndex"})
-        CSimpleNotifier_tollan::Create(*memory, this, QString::fromLatin1(address), 0,
-                                       SLOT(updateInsertionParam()));
+    const char* const addresses[] = {"FE00kVoiceInsertionBlockParam16/kTypeIndex",
+                                     "FE01kVoiceInsertionBlockParam16/kTypeIndex"};
+    for (std::size_t i = 0; i < insertionTypeNotifiers.size(); ++i)
+        insertionTypeNotifiers[i] = CSimpleNotifier_tollan::Create(*memory, this, QString::fromLatin1(addresses[i]), 0,
+                                                                   SLOT(updateInsertionParam()));
 }
 
 void PartCommonLFO::setPart(int part) {

@@ -65,4 +65,7 @@ private slots:
 
 private:
     void rereadDestinations();
+
+    // Made for the current memory; released before another is bound.
+    std::array<CSimpleNotifier_tollan*, 2> insertionTypeNotifiers{};
 };

@@ -6,6 +6,7 @@
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "addons/maineditor/shell/SharedPageConstants.h"
 #include "console/VornIMemAPI.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/modelservice/ModelServiceIMemAPI.h"
 #include "framework/utilities/Utilities.h"
@@ -126,6 +127,9 @@ void Keyboard::takeInfoText(TMemProxy_tollan* proxy) {
 
 void Keyboard::setMemAPI(IMemAPI* memory) {
     m_memAPI = memory;
+    releaseNotifiers(m_knobFunctionNotifier, m_ctrlSetSourceNotifiers, m_ctrlSetDestinationNotifiers,
+                     m_outputSelectNotifier, m_voiceChangeNotifier, m_tempoSourceNotifier, m_midiSyncNotifier,
+                     m_memoryNotifiers);
     if (!memory) return;
     IMemAPI& api = *memory;
     m_knobFunctionNotifier =
@@ -151,12 +155,12 @@ void Keyboard::setMemAPI(IMemAPI* memory) {
             api, this, QStringLiteral("FEkVoiceCommonParam8/kControllerSet%1Destination").arg(set), m_part,
             destinationSlots[i]);
     }
-    CSimpleNotifier_tollan::Create(api, this, QStringLiteral("00kEditorState/kSelectQuickSetup"), 0,
-                                   SLOT(updateSelectQuickSetup(int)));
-    CSimpleNotifier_tollan::Create(api, this, QStringLiteral("00kEditorState/kSelectAudioSetup"), 0,
-                                   SLOT(updateSelectAudioSetup(int)));
-    CSimpleNotifier_tollan::Create(api, this, QStringLiteral("00kEditorState/kOnline"), 0,
-                                   SLOT(onlineChanged(int)));
+    m_memoryNotifiers << CSimpleNotifier_tollan::Create(api, this, QStringLiteral("00kEditorState/kSelectQuickSetup"), 0,
+                                                        SLOT(updateSelectQuickSetup(int)));
+    m_memoryNotifiers << CSimpleNotifier_tollan::Create(api, this, QStringLiteral("00kEditorState/kSelectAudioSetup"), 0,
+                                                        SLOT(updateSelectAudioSetup(int)));
+    m_memoryNotifiers << CSimpleNotifier_tollan::Create(api, this, QStringLiteral("00kEditorState/kOnline"), 0,
+                                                        SLOT(onlineChanged(int)));
     m_outputSelectNotifier = CSimpleNotifier_tollan::Create(
         api, this, QStringLiteral("FEkMultiPartParam8/kOutputSelect"), m_part, SLOT(updateOutputSelect(int)));
     m_voiceChangeNotifier = CSimpleNotifier_tollan::Create(
@@ -181,13 +185,14 @@ void Keyboard::setMemAPI(IMemAPI* memory) {
     for (const char* name : quickSetupNames) {
         CSimpleNotifier_tollan* notifier = CSimpleNotifier_tollan::Create(
             api, this, QString::fromLatin1(name), -1, SLOT(updateQuickSetupSetting()));
+        m_memoryNotifiers << notifier;
         if (notifier && first) notifier->setAlwaysUpdate(true);
         first = false;
         if (notifier && vorn()) vorn()->MAPI_assignServerBlock(notifier, 0);
     }
 
-    CSimpleNotifier_tollan::Create(api, this, QStringLiteral("FEkVoiceAuditionParam16/kPhraseNumber"), m_part,
-                                   SLOT(updateAuditionPhrase(int)));
+    m_memoryNotifiers << CSimpleNotifier_tollan::Create(
+        api, this, QStringLiteral("FEkVoiceAuditionParam16/kPhraseNumber"), m_part, SLOT(updateAuditionPhrase(int)));
     m_tempoSourceNotifier = CSimpleNotifier_tollan::Create(
         api, this, QStringLiteral("00kEditorState/kTempoInternalExternal"), 0, SLOT(updateTempo()));
     m_midiSyncNotifier = CSimpleNotifier_tollan::Create(

@@ -141,6 +141,8 @@ private:
     CSimpleNotifier_tollan* m_voiceChangeNotifier = nullptr;
     CSimpleNotifier_tollan* m_tempoSourceNotifier = nullptr;
     CSimpleNotifier_tollan* m_midiSyncNotifier = nullptr;
+    // The rest made for the current memory; released before another is bound.
+    QList<CSimpleNotifier_tollan*> m_memoryNotifiers;
     bool m_tempoExternal = false;
     QHash<TMemProxy_tollan*, QString> m_infoTexts;
 };

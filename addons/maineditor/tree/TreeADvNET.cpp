@@ -3,6 +3,7 @@
 #include "addons/maineditor/effectmulti/ADvNetEffect.h"
 #include "addons/maineditor/shell/EventFilters.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
@@ -77,6 +78,7 @@ int TreeADvNET::currentEffectSelection() const
 void TreeADvNET::setMemAPI(IMemAPI* memory)
 {
     m_memAPI = memory;
+    releaseNotifiers(m_editFlagNotifiers);
     if (!memory)
         return;
     if (m_effectPage)

@@ -8,6 +8,7 @@
 #include "addons/maineditor/shell/EventFilters.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "addons/maineditor/tree/TreePart.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
@@ -165,6 +166,7 @@ void TreeMultiCommon::rememberEffectSelection()
 void TreeMultiCommon::setMemAPI(IMemAPI* memory)
 {
     m_memAPI = memory;
+    releaseNotifiers(m_editFlagNotifiers);
     if (!memory)
         return;
     for (const QPointer<CEditor>& made : m_pages)

@@ -16,6 +16,7 @@
 #include "addons/maineditor/shell/EventFilters.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "console/VornIMemAPI.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
@@ -28,9 +29,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
-#include <vector>
 
 EffectSuperClass* treePartMakeEffectPage(MainEditorIEditorExtensions_tollan* owner)
 {
@@ -322,16 +321,7 @@ void TreePart::setMemAPI(IMemAPI* memory)
     m_memAPI = memory;
     // Those of an earlier memory go first, out of their members and their
     // memory, so that none is left behind to answer twice.
-    std::vector<CSimpleNotifier_tollan**> members = {&m_selectElementNotifier, &m_voiceChangeNotifier};
-    for (CSimpleNotifier_tollan*& flag : m_editFlagNotifiers)
-        members.push_back(&flag);
-    for (CSimpleNotifier_tollan** member : members) {
-        std::unique_ptr<CSimpleNotifier_tollan> old(std::exchange(*member, nullptr));
-        if (old) {
-            old->disconnect(this);
-            old->disconnectMemAPI();
-        }
-    }
+    releaseNotifiers(m_selectElementNotifier, m_voiceChangeNotifier, m_editFlagNotifiers);
     if (!memory)
         return;
     if (VornIMemAPI_tollan* core = treePartCore(memory))

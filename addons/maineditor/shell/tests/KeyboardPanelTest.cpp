@@ -7,6 +7,7 @@
 #include "addons/maineditor/shell/Keyboard.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "addons/maineditor/shell/SharedPageConstants.h"
+#include "addons/maineditor/shell/tests/NotifierRebindCheck.h"
 #include "console/VornIMemAPI.h"
 #include "console/tests/ScriptedPrefs.h"
 #include "console/tests/SharedEditorCore.h"
@@ -393,6 +394,26 @@ TEST_F(KeyboardPanel, TheSendsShowOnlyForOutputSelectZeroOrTwentyFive) {
               static_cast<QWidget*>(panel->dialReverb), static_cast<QWidget*>(panel->textReverb)})
             EXPECT_EQ(widget->isHidden(), !shown) << value << " " << widget->objectName().toStdString();
     }
+}
+
+TEST_F(KeyboardPanel, SettingTheMemoryAgainKeepsOneNotifierPerAddressAndTheTempoFollows) {
+    QStringList addresses = {QStringLiteral("00kMultiCommonParam8/kKnobFunctionSelect"),
+                             QStringLiteral("00kEditorState/kSelectQuickSetup"),
+                             QStringLiteral("00kEditorState/kSelectAudioSetup"),
+                             QStringLiteral("00kEditorState/kOnline"),
+                             QStringLiteral("FEkMultiPartParam8/kOutputSelect"),
+                             QStringLiteral("FEkEditorState/kVoiceChange"),
+                             QStringLiteral("FEkVoiceAuditionParam16/kPhraseNumber"),
+                             QStringLiteral("00kEditorState/kTempoInternalExternal"),
+                             QStringLiteral("00kSystemSeqParam8/kMidiSync")};
+    for (int set = 1; set <= 6; ++set)
+        addresses << QStringLiteral("FEkVoiceCommonParam8/kControllerSet%1Source").arg(set)
+                  << QStringLiteral("FEkVoiceCommonParam8/kControllerSet%1Destination").arg(set);
+    Keyboard* keyboard = panel.get();
+    // The keyboard's own widgets follow their own parameters.
+    const notifier_rebind::Row row{"keyboard", keyboard, [keyboard](IMemAPI* memory) { keyboard->setMemAPI(memory); },
+                                   addresses, QStringLiteral("00kSystemSeqParam8/kMidiSync"), true};
+    notifier_rebind::expectRebindsCleanly(row, *core, [] { QCoreApplication::processEvents(); });
 }
 
 TEST_F(KeyboardPanel, AnExternalTempoShowsExtInPlaceOfTheKnob) {
