@@ -3,6 +3,7 @@
 #include "addons/maineditor/effectmulti/ADvNetEffect.h"
 #include "addons/maineditor/shell/EventFilters.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
+#include "addons/maineditor/tree/TreePart.h"
 #include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
@@ -83,10 +84,7 @@ void TreeADvNET::setMemAPI(IMemAPI* memory)
         return;
     if (m_effectPage)
         m_effectPage->setMemAPI(memory);
-    const char* const flags[] = {"FEkEditFlag/kAll", "FEkEditFlag/kGlobal", "FEkEditFlag/kMulti"};
-    for (std::size_t i = 0; i < m_editFlagNotifiers.size(); ++i)
-        m_editFlagNotifiers[i] =
-            CSimpleNotifier_tollan::Create(*memory, this, QString::fromLatin1(flags[i]), 0, SLOT(updateEditFlag()));
+    TreePart::bindEditFlags(m_editFlagNotifiers, *memory, this, 0);
     updateEditFlag();
 }
 
@@ -121,16 +119,7 @@ void TreeADvNET::voiceMode(bool)
 
 void TreeADvNET::updateEditFlag()
 {
-    CEditor* page = m_currentPage.data();
-    if (!page)
-        return;
-    for (CSimpleNotifier_tollan* notifier : m_editFlagNotifiers)
-        if (!notifier)
-            return;
-    const bool voiceMode = m_owner && m_owner->isVoiceMode();
-    page->indicator1()->setVisible(m_editFlagNotifiers[0]->getValue() != 0);
-    page->indicator2()->setVisible(m_editFlagNotifiers[1]->getValue() != 0);
-    page->indicator3()->setVisible(!voiceMode && m_editFlagNotifiers[2]->getValue() != 0);
+    TreePart::showEditFlags(m_currentPage.data(), m_editFlagNotifiers, m_owner && m_owner->isVoiceMode());
 }
 
 void TreeADvNET::selected(bool on)

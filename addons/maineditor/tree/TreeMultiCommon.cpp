@@ -172,10 +172,7 @@ void TreeMultiCommon::setMemAPI(IMemAPI* memory)
     for (const QPointer<CEditor>& made : m_pages)
         if (made)
             made->setMemAPI(memory);
-    const char* const flags[] = {"FEkEditFlag/kAll", "FEkEditFlag/kGlobal", "FEkEditFlag/kMulti"};
-    for (std::size_t i = 0; i < m_editFlagNotifiers.size(); ++i)
-        m_editFlagNotifiers[i] =
-            CSimpleNotifier_tollan::Create(*memory, this, QString::fromLatin1(flags[i]), 0, SLOT(updateEditFlag()));
+    TreePart::bindEditFlags(m_editFlagNotifiers, *memory, this, 0);
     updateEditFlag();
 }
 
@@ -188,15 +185,7 @@ void TreeMultiCommon::refreshPages()
 
 void TreeMultiCommon::updateEditFlag()
 {
-    CEditor* page = m_currentPage.data();
-    if (!page)
-        return;
-    for (CSimpleNotifier_tollan* notifier : m_editFlagNotifiers)
-        if (!notifier)
-            return;
-    page->indicator1()->setVisible(m_editFlagNotifiers[0]->getValue() != 0);
-    page->indicator2()->setVisible(m_editFlagNotifiers[1]->getValue() != 0);
-    page->indicator3()->setVisible(!m_voiceMode && m_editFlagNotifiers[2]->getValue() != 0);
+    TreePart::showEditFlags(m_currentPage.data(), m_editFlagNotifiers, m_voiceMode);
 }
 
 void TreeMultiCommon::compareMode(bool on)

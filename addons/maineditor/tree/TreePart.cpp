@@ -332,11 +332,7 @@ void TreePart::setMemAPI(IMemAPI* memory)
     m_selectElementNotifier = CSimpleNotifier_tollan::Create(
         *memory, this, QStringLiteral("00kEditorState/kSelectElement"), 0, SLOT(updateDrumKey()));
     updateDrumKey();
-    const char* const flags[] = {"FEkEditFlag/kAll", "FEkEditFlag/kGlobal", "FEkEditFlag/kMulti",
-                                 "FEkEditFlag/kVoice"};
-    for (int i = 0; i < 4; ++i)
-        m_editFlagNotifiers[std::size_t(i)] = CSimpleNotifier_tollan::Create(
-            *memory, this, QString::fromLatin1(flags[i]), i == 3 ? m_part : 0, SLOT(updateEditFlag()));
+    bindEditFlags(m_editFlagNotifiers, *memory, this, m_part);
     updateEditFlag();
     m_voiceChangeNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkEditorState/kVoiceChange"),
                                                            m_part, SLOT(updateVoiceChange()));
@@ -438,17 +434,31 @@ void TreePart::updateVoiceChange(bool force)
 
 void TreePart::updateEditFlag()
 {
-    CEditor* page = m_currentPage.data();
+    showEditFlags(m_currentPage.data(), m_editFlagNotifiers, m_owner && m_owner->isVoiceMode());
+}
+
+void TreePart::bindEditFlags(std::span<CSimpleNotifier_tollan*> flags, IMemAPI& memory, QObject* receiver, int part)
+{
+    static const char* const kAddresses[] = {"FEkEditFlag/kAll", "FEkEditFlag/kGlobal", "FEkEditFlag/kMulti",
+                                             "FEkEditFlag/kVoice"};
+    for (std::size_t i = 0; i < flags.size() && i < std::size(kAddresses); ++i)
+        flags[i] = CSimpleNotifier_tollan::Create(memory, receiver, QString::fromLatin1(kAddresses[i]),
+                                                  i == 3 ? part : 0, SLOT(updateEditFlag()));
+}
+
+void TreePart::showEditFlags(CEditor* page, std::span<CSimpleNotifier_tollan* const> flags, bool voiceMode)
+{
     if (!page)
         return;
-    for (CSimpleNotifier_tollan* notifier : m_editFlagNotifiers)
+    for (CSimpleNotifier_tollan* notifier : flags)
         if (!notifier)
             return;
-    const bool voiceMode = m_owner && m_owner->isVoiceMode();
-    page->indicator1()->setVisible(m_editFlagNotifiers[0]->getValue() != 0);
-    page->indicator2()->setVisible(m_editFlagNotifiers[1]->getValue() != 0);
-    page->indicator3()->setVisible(!voiceMode && m_editFlagNotifiers[2]->getValue() != 0);
-    page->indicator4()->setVisible(m_editFlagNotifiers[3]->getValue() != 0);
+    const auto lit = [&](std::size_t i) { return flags[i]->getValue() != 0; };
+    page->indicator1()->setVisible(flags.size() > 0 && lit(0));
+    page->indicator2()->setVisible(flags.size() > 1 && lit(1));
+    page->indicator3()->setVisible(flags.size() > 2 && !voiceMode && lit(2));
+    if (flags.size() > 3)
+        page->indicator4()->setVisible(lit(3));
 }
 
 void TreePart::updateDrumKey()

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <array>
+#include <span>
 
 class CEditEventFilter;
 class CEditor;
@@ -123,6 +124,12 @@ public:
     // An entry picture's name in its lit ("_on") or dark ("_off") form; every tree swaps its
     // entries' pictures this way.
     static QString entryImageName(QString name, bool active);
+    // Every tree's edit-flag notifiers, in the order all, global, multi and (where a tree
+    // has it) the part's voice, bound to receiver's updateEditFlag slot; and the marks they
+    // light on the shown page (the multi mark stays dark in voice mode).
+    static void bindEditFlags(std::span<CSimpleNotifier_tollan*> flags, IMemAPI& memory, QObject* receiver,
+                              int part);
+    static void showEditFlags(CEditor* page, std::span<CSimpleNotifier_tollan* const> flags, bool voiceMode);
 
 public slots:
     void setPart(int part);
