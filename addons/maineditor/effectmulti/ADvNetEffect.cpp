@@ -95,18 +95,5 @@ void ADvNetEffect::widgetShowHide() {
 }
 
 void ADvNetEffect::effectSelect(EffectSelect select) {
-    if (select == currentEffect) return;
-    currentEffect = select;
-    CEditorUpdateLock lock(this);
-    stackEffectParam->hide();
-    if (select == Chorus) {
-        selectChorus->setCurrentImage(1);
-        selectReverb->setCurrentImage(0);
-        stackEffectParam->setCurrentIndex(0);
-    } else if (select == Reverb) {
-        selectChorus->setCurrentImage(0);
-        selectReverb->setCurrentImage(1);
-        stackEffectParam->setCurrentIndex(1);
-    }
-    if (!coverLabel()->isHidden()) showCover(true);
+    selectChorusOrReverb(select, stackEffectParam->widget(0), stackEffectParam->widget(1));
 }

@@ -141,3 +141,19 @@ void EffectSuperClass::effectSelectReverb()
 {
     effectSelect(Reverb);
 }
+
+void EffectSuperClass::selectChorusOrReverb(EffectSelect select, QWidget* chorusPanel, QWidget* reverbPanel)
+{
+    if (select == currentEffect)
+        return;
+    currentEffect = select;
+    CEditorUpdateLock lock(this);
+    stackEffectParam->hide();
+    if (select == Chorus || select == Reverb) {
+        selectChorus->setCurrentImage(select == Chorus ? 1 : 0);
+        selectReverb->setCurrentImage(select == Reverb ? 1 : 0);
+        stackEffectParam->setCurrentWidget(select == Chorus ? chorusPanel : reverbPanel);
+    }
+    if (!coverLabel()->isHidden())
+        showCover(true);
+}

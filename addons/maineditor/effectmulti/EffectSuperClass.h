@@ -47,6 +47,10 @@ public slots:
 protected:
     explicit EffectSuperClass(MainEditorIEditorExtensions_tollan* owner);
 
+    // effectSelect of a page with one chorus and one reverb panel: the chosen
+    // effect's button lit and its panel on top of the stack.
+    void selectChorusOrReverb(EffectSelect select, QWidget* chorusPanel, QWidget* reverbPanel);
+
     // A form widget the page does not use goes, and its member is cleared so
     // that no later path reaches it.
     template <typename Object> static void deleteFormWidget(Object*& member)

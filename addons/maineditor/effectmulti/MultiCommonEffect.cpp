@@ -62,22 +62,7 @@ void MultiCommonEffect::setPart(int)
 
 void MultiCommonEffect::effectSelect(EffectSelect select)
 {
-    if (select == currentEffect)
-        return;
-    currentEffect = select;
-    CEditorUpdateLock lock(this);
-    stackEffectParam->hide();
-    if (select == Chorus) {
-        selectChorus->setCurrentImage(1);
-        selectReverb->setCurrentImage(0);
-        stackEffectParam->setCurrentWidget(chorusDetail);
-    } else if (select == Reverb) {
-        selectChorus->setCurrentImage(0);
-        selectReverb->setCurrentImage(1);
-        stackEffectParam->setCurrentWidget(reverbDetail);
-    }
-    if (!coverLabel()->isHidden())
-        showCover(true);
+    selectChorusOrReverb(select, chorusDetail, reverbDetail);
 }
 
 void MultiCommonEffect::widgetShowHide()
