@@ -32,7 +32,7 @@ TreeADvNET::TreeADvNET(QWidget* parent, MainEditorIEditorExtensions_tollan* owne
     installEventFilter(m_treeFilter);
     selectADvNET->installEventFilter(m_radioFilter);
     selectADvNETEffect->installEventFilter(m_radioFilter);
-    m_currentPage = createPage();
+    // The page is made when the tree is first shown.
 }
 
 TreeADvNET::~TreeADvNET()

@@ -81,8 +81,7 @@ TreeMultiCommon::TreeMultiCommon(QWidget* parent, MainEditorIEditorExtensions_to
     for (QAbstractButton* button : buttons)
         button->installEventFilter(this);
 
-    for (int which = 0; which < PageCount; ++which)
-        createPage(Page(which));
+    // The pages are made when their entries are first shown.
     voiceMode(false);
     globalSettingsSelected(true);
 }

@@ -151,8 +151,7 @@ TreePart::TreePart(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
             button->installEventFilter(this);
     }
 
-    for (int which = 0; which < PageCount; ++which)
-        createPage(Page(which));
+    // The pages are made when their entries are first shown.
     selected(true);
 }
 
@@ -234,6 +233,9 @@ CEditor* TreePart::createPage(Page which)
         if (auto* name = made->findChild<CNameEditor_tollan*>())
             name->removeEventFilter(m_editFilter);
     }
+    // A library opened before the page was made marks it as well.
+    if (m_arpeggioLibraryOpen || m_waveLibraryOpen)
+        showLibraryMarks(made);
     return made;
 }
 
@@ -559,31 +561,38 @@ void TreePart::voiceMode(bool on)
 
 void TreePart::arpeggioLibraryOpen(bool on)
 {
-    auto* page = qobject_cast<PartCommonArpeggiator*>(m_pages[ArpeggiatorPage].data());
-    if (!page)
-        return;
-    if (on) {
-        page->openArpLibrary->show();
-        page->openArpLibrary->repaint();
-    } else {
-        page->openArpLibrary->hide();
-    }
+    m_arpeggioLibraryOpen = on;
+    showLibraryMarks(m_pages[ArpeggiatorPage].data());
 }
 
 void TreePart::waveLibraryOpen(bool on, int element)
 {
-    if (auto* page = qobject_cast<ElementOscillatorPitch*>(m_pages[OscillatorPage].data())) {
-        if (on) {
+    m_waveLibraryOpen = on;
+    m_waveLibraryElement = element;
+    showLibraryMarks(m_pages[OscillatorPage].data());
+    showLibraryMarks(m_pages[ElementAllPage].data());
+}
+
+void TreePart::showLibraryMarks(CEditor* made)
+{
+    if (auto* page = qobject_cast<PartCommonArpeggiator*>(made)) {
+        if (m_arpeggioLibraryOpen) {
+            page->openArpLibrary->show();
+            page->openArpLibrary->repaint();
+        } else {
+            page->openArpLibrary->hide();
+        }
+    } else if (auto* page = qobject_cast<ElementOscillatorPitch*>(made)) {
+        if (m_waveLibraryOpen) {
             page->openWaveLibrary->show();
             page->openWaveLibrary->repaint();
         } else {
             page->openWaveLibrary->hide();
         }
-    }
-    if (auto* page = qobject_cast<ElementAll*>(m_pages[ElementAllPage].data())) {
-        if (on) {
+    } else if (auto* page = qobject_cast<ElementAll*>(made)) {
+        if (m_waveLibraryOpen) {
             if (!m_drumVoice)
-                page->showRowMarker(element, true);
+                page->showRowMarker(m_waveLibraryElement, true);
         } else {
             for (int row = 0; row < ElementAll::kRowCount; ++row)
                 page->showRowMarker(row, false);

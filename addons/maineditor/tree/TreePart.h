@@ -175,6 +175,9 @@ private:
     void flashFrame(QWidget* widget, const QRect& rectangle);
     void flashFocused();
     void warnNoPage();
+    // The library-open marks as the last open or close left them, on a page
+    // of the arpeggiator, oscillator or all-elements kind; others are left alone.
+    void showLibraryMarks(CEditor* page);
     void assignPart(CEditor* page, bool force);
     void assignPartElement(CEditor* page, bool force);
     void reassignCurrentPage();
@@ -209,6 +212,9 @@ private:
     bool m_compare = false;
     bool m_drumVoice = false;
     bool m_settingPart = false;
+    bool m_arpeggioLibraryOpen = false;
+    bool m_waveLibraryOpen = false;
+    int m_waveLibraryElement = -1;
     QPointer<CEditor> m_currentPage;
     QPointer<CEditor> m_lockedPage;
     QAbstractButton* m_currentElementTab = nullptr;

@@ -203,7 +203,8 @@ TEST_F(TreeADvNETTest, TheWordRoundTripsThroughTheWindowsRecord)
 TEST(TreeADvNETSetUp, ThePageWaitsForTheWindowsMemory)
 {
     startShared();
-    // A window not yet given its memory interface: the tree shows, its page does not.
+    // A window not yet given its memory interface: the tree shows, its page is
+    // neither made nor shown.
     Window fresh(false, nullptr, nullptr, nullptr, "ignored", Qt::WindowFlags(0x00100000));
     ASSERT_TRUE(fresh.isInitializing());
     TreeAndInfo* frame = Access::treeAndInfo(fresh);
@@ -211,8 +212,8 @@ TEST(TreeADvNETSetUp, ThePageWaitsForTheWindowsMemory)
     frame->setADvNET(1);
     EXPECT_TRUE(frame->audioInputTree()->isShown());
     EXPECT_EQ(Access::currentPage(fresh).data(), before);
-    EXPECT_NE(Access::currentPage(fresh).data(), frame->audioInputTree()->effectPage());
-    EXPECT_EQ(frame->audioInputTree()->effectPage()->memAPI(), nullptr);
+    EXPECT_EQ(frame->audioInputTree()->effectPage(), nullptr);
+    EXPECT_EQ(frame->audioInputTree()->currentPage(), nullptr);
 }
 
 } // namespace tree_advnet_test

@@ -417,6 +417,9 @@ TEST_F(TreeMultiCommonTest, TheNameFieldsKeepTheirOwnMenuAndThePagesControlsGetT
         widget->setContextMenuPolicy(policy);
         return requests == 1;
     };
+    // Both pages shown once, so that they exist.
+    tree->selectGlobalSettingsMicroTuning->click();
+    tree->selectMultiCommonMultiName->click();
     for (TreeMultiCommon::Page which : {TreeMultiCommon::MicroTuningPage, TreeMultiCommon::MultiNamePage}) {
         CEditor* page = tree->page(which);
         ASSERT_NE(page, nullptr);

@@ -243,6 +243,11 @@ TEST_F(TreePartCopyTest, TheCommonTabCopiesTheFiveCommonPagesIntoOneBlockThatStr
 {
     Named reverb(kReverbSend, 3);
     reverb.write(77);
+    // Each page shown once, so that its addresses can be read below.
+    for (QAbstractButton* entry : {tree->selectPartCommonGeneral, tree->selectPartCommonArpeggiator,
+                                   tree->selectPartCommonControlSet, tree->selectPartCommonLFO,
+                                   tree->selectPartCommonEffect})
+        entry->click();
     tree->selectNormalPartCommon->click();
     ASSERT_EQ(tree->copyKind(), 0);
     ASSERT_TRUE(tree->canCopyPage());
