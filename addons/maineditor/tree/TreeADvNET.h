@@ -1,8 +1,9 @@
 #pragma once
 // The navigation tree of the audio-input part: one tab and one entry, the
-// part's effect page. The tree owns the page, has the window show it, keeps
-// its effect selection across hiding and in the view state, and shows the
-// page's edit marks. User-interface thread only; the notifiers deliver there.
+// part's effect page. The tree owns the page, made when the tree is first
+// shown, has the window show it, keeps its effect selection across hiding and
+// in the view state, and shows the page's edit marks. User-interface thread
+// only; the notifiers deliver there.
 #include "tollan_types.h"
 #include "ui_TreeADvNET.h"
 

@@ -2,10 +2,10 @@
 // The navigation tree of what is not one part: the global settings (master
 // effect and EQ, controller assignments, micro tuning) and the multi's common
 // settings (effect, master effect and EQ, multi name); in voice mode only the
-// global group. The tree owns the five pages, has the window show the
-// selected one, keeps the effect page's selection across hiding and in its
-// view state, and shows the pages' edit marks. User-interface thread only;
-// the notifiers deliver there.
+// global group. The tree owns the five pages, each made when its entry is
+// first shown, has the window show the selected one, keeps the effect page's
+// selection across hiding and in its view state, and shows the pages' edit
+// marks. User-interface thread only; the notifiers deliver there.
 #include "tollan_types.h"
 #include "ui_TreeMultiCommon.h"
 #include "widgets/Express.h"

@@ -1,10 +1,11 @@
 #pragma once
 // The navigation tree of the current part: the common level, one element (or
 // drum key) and all elements, each with its page entries. The tree owns the
-// twelve pages of a part, keeps each assigned to its part and element, has the
-// window show the selected one, re-lays itself out between normal and drum
-// voices and draws the tab-to-entry connector, the edit marks and the
-// library marks. User-interface thread only; the notifiers deliver there.
+// twelve pages of a part, each made when its entry is first shown, keeps each
+// assigned to its part and element, has the window show the selected one,
+// re-lays itself out between normal and drum voices and draws the
+// tab-to-entry connector, the edit marks and the library marks.
+// User-interface thread only; the notifiers deliver there.
 #include "addons/maineditor/tree/PageClipboard.h"
 #include "tollan_types.h"
 #include "ui_TreePart.h"

@@ -46,6 +46,8 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
+        editAll = readNamed("FEkEditFlag/kAll", 0);
+        drumKey = readNamed("00kEditorState/kSelectElement", 0);
         setVoiceType(kPart, 0);
         fresh = std::make_unique<Window>(false, nullptr, nullptr, nullptr, "ignored", Qt::WindowFlags(0x00100000));
         ASSERT_EQ(fresh->attachMemAPI(&core()), S_OK);
@@ -62,8 +64,8 @@ protected:
         }
         fresh.reset();
         setVoiceType(kPart, 0);
-        writeNamed("00kEditorState/kSelectElement", 0, 0);
-        writeNamed("FEkEditFlag/kAll", 0, 0);
+        writeNamed("00kEditorState/kSelectElement", 0, drumKey);
+        writeNamed("FEkEditFlag/kAll", 0, editAll);
         LibraryTest::TearDown();
     }
 
@@ -127,6 +129,9 @@ protected:
     }
 
     static constexpr int kPart = 5;
+    // The shared core's words a test changes, put back after it.
+    int editAll = 0;
+    int drumKey = 0;
     std::unique_ptr<Window> fresh;
     TreeAndInfo* frame = nullptr;
     TreePart* tree = nullptr;
