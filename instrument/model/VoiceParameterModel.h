@@ -76,6 +76,9 @@ public:
             // "Element Switch" starts on in the first element only.
             UINT8 initial() override;
 
+        protected:
+            ElementStore elementStore() const override { return correctedStoreIfExactly<ExceptionalParam8>(); }
+
         private:
             UINT8 stored(UINT32 index);
         };
