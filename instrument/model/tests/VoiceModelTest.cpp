@@ -269,6 +269,28 @@ TEST(VoiceParameterModelMap, EmptyMapCreatesOnDemand) {
     EXPECT_EQ(map.getInsBlockSum(), 2u);
 }
 
+// find answers from a table by part below the part count and from the map above
+// it: both must follow the models made on demand and made at the start.
+TEST(VoiceParameterModelMap, FindFollowsEveryModelMadeInsideAndOutsideThePartCount) {
+    auto manager = cma_test::makeManager();
+    for (bool createAll : {false, true}) {
+        SCOPED_TRACE(createAll ? "made at the start" : "made on demand");
+        VoiceParameterModelMap map(manager.get(), VoiceModelSpec{4, 2, 8}, createAll);
+        for (UINT32 part : {0u, 3u, 4u, 9u}) {
+            SCOPED_TRACE(part);
+            bool const made = createAll && part < 4;
+            EXPECT_EQ(map.find(part) != nullptr, made);
+            VoiceParameterModel* model = map.parts(part);
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(model->getPart(), part);
+            EXPECT_EQ(map.find(part), model);
+        }
+        EXPECT_EQ(map.find(1) != nullptr, createAll);
+        EXPECT_EQ(map.find(5), nullptr);
+        EXPECT_EQ(map.getModelSum(), createAll ? 6u : 4u);
+    }
+}
+
 TEST(VoiceParameterModelMap, DestructionStopsAndReleasesEachModel) {
     auto manager = cma_test::makeManager();
     VoiceParameterModel* kept = nullptr;
