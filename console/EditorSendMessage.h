@@ -74,6 +74,8 @@ public:
 
     // Channel messages of the model do not leave the editor.
     void sendMIDIChannelMessage(EvtSrv_tollan::MemoryHolder&, UINT32) override {}
+    // Nor do tone-generator commands (sendTgCommand stays the bridge's no-op).
+    bool takesTgCommands() const override { return false; }
     // Dropped while offline and no bulk runs; else written as its bytes.
     void sendMIDICommonMessage(EvtSrv_tollan::MemoryHolder& message) override;
     // Online, or a bulk is being transmitted: what sendMIDICommonMessage lets through.

@@ -224,9 +224,18 @@ TMemLeaf VornIMemAPI_tollan::leafFromAddress(short block, short parameter, short
 }
 
 bool VornIMemAPI_tollan::isOnline() const {
-    // Asked once per changed value while a document loads.
+    // Asked once per changed value while a document loads: while no inside value
+    // changed since, the answer kept is read without the lock.
+    if (m_onlineKnownFor.load(std::memory_order_acquire) == insideGeneration())
+        return m_onlineKnown.load(std::memory_order_relaxed);
     ModelServiceApiLock lock(m_apiMutex.get());
-    return insideValueRemembered(216, 3, 0, m_onlineMemo) == 2;
+    bool const online = insideValueRemembered(216, 3, 0, m_onlineMemo) == 2;
+    // Kept only where the read was remembered (an inside value, not a leaf).
+    if (m_onlineMemo.generation == insideGeneration()) {
+        m_onlineKnown.store(online, std::memory_order_relaxed);
+        m_onlineKnownFor.store(m_onlineMemo.generation, std::memory_order_release);
+    }
+    return online;
 }
 
 bool VornIMemAPI_tollan::MAPI_trySetSyncReadyFlag() {

@@ -320,6 +320,10 @@ private:
     mutable VornAssistant_tollan* m_castAssistant = nullptr;
     VornAssistant_tollan* vornAssistantLocked() const;
     mutable TInsideMemo m_onlineMemo{};
+    // isOnline's answer and the generation it holds for, read without the lock;
+    // written under it.
+    mutable std::atomic<UINT64> m_onlineKnownFor{0};
+    mutable std::atomic<bool> m_onlineKnown{false};
     bool m_typeChangeSignalling = true;
     bool m_arpeggioLink = true;
     // Proxy -> the (receiver, slot) pairs told before its effect type changes.

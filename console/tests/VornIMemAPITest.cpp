@@ -492,6 +492,27 @@ TEST_F(VornAssistantTest, AModelMessageIsWrittenAsItsHeadSaysAndDroppedWhenItCla
     EXPECT_TRUE(object->written.empty());
 }
 
+// isOnline keeps its answer until an inside value changes: every write of the
+// online value, the same value again included, is seen by the next question.
+TEST_F(VornAssistantTest, OnlineAnswerFollowsEveryWriteOfTheOnlineValue) {
+    struct Step {
+        int online;
+        bool expected;
+    } const steps[] = {{2, true}, {2, true}, {0, false}, {1, false}, {2, true}, {0, false}, {0, false}, {2, true}};
+    for (auto const& step : steps) {
+        ASSERT_EQ(object->MAPI_setIndParam(216, 3, 0, step.online, 0, IMemAPI::EPostAction_Default), S_OK);
+        EXPECT_EQ(object->isOnline(), step.expected) << "online " << step.online;
+        // Asked again without a change: the kept answer.
+        EXPECT_EQ(object->isOnline(), step.expected) << "online " << step.online;
+        // Another inside value changing keeps the answer right.
+        ASSERT_EQ(object->MAPI_setIndParam(216, 15, 0, step.online == 2 ? 1 : 0, 0, IMemAPI::EPostAction_Default),
+                  S_OK);
+        EXPECT_EQ(object->isOnline(), step.expected) << "online " << step.online;
+    }
+    ASSERT_EQ(object->MAPI_setIndParam(216, 3, 0, 0, 0, IMemAPI::EPostAction_Default), S_OK);
+    ASSERT_EQ(object->MAPI_setIndParam(216, 15, 0, 0, 0, IMemAPI::EPostAction_Default), S_OK);
+}
+
 // The updaters build a change only while the bridge says it sends: exactly when a
 // change handed to it would be written.
 TEST_F(VornAssistantTest, TheBridgeSaysItSendsExactlyWhenItWouldWriteAChange) {

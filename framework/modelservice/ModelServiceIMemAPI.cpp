@@ -226,7 +226,7 @@ void ModelServiceIMemAPI_tollan::setInsideValueRemembered(short block, short par
     ModelServiceApiLock lock(m_apiMutex.get());
     if (memo.generation == m_insideGeneration)
         return;
-    const UINT64 before = m_insideGeneration;
+    const UINT64 before = m_insideGeneration.load();
     MAPI_setIndParam(block, parameter, channel, value, 0xFFFFFFFFu, IMemAPI::EPostAction_Default);
     // A leaf's value changes without a new generation: only inside addresses are remembered.
     if (m_insideGeneration == before && leafFromAddress(block, parameter, channel).isNull())
@@ -241,7 +241,7 @@ SINT32 ModelServiceIMemAPI_tollan::insideValueRemembered(short block, short para
     SINT32 result = 0;
     const SINT32 value = MAPI_getIndParam(block, parameter, channel, false, &result);
     if (leafFromAddress(block, parameter, channel).isNull()) {
-        memo.generation = m_insideGeneration;
+        memo.generation = m_insideGeneration.load();
         memo.value = value;
     }
     return value;

@@ -129,6 +129,9 @@ public:
     };
     void setInsideValueRemembered(short block, short parameter, short channel, int value, TInsideMemo& memo);
     SINT32 insideValueRemembered(short block, short parameter, short channel, TInsideMemo& memo) const;
+    // The generation now, for a memo kept outside the lock: an answer kept for a
+    // generation still holds while the generation is the same.
+    UINT64 insideGeneration() const { return m_insideGeneration.load(std::memory_order_acquire); }
 
     // ---- Notification ---------------------------------------------------------
     // One alert now (user-interface thread, not suspended) or marshalled there.
@@ -254,8 +257,9 @@ protected:
     Table3<SINT32> m_insideDefault;
     Table3<SINT32> m_insideCurrent;
     // Counts the changes of the inside values and leaf registrations (starts at
-    // 1, so a fresh memo never matches); under the API lock.
-    UINT64 m_insideGeneration = 1;
+    // 1, so a fresh memo never matches); changed under the API lock, read without
+    // it only through insideGeneration.
+    std::atomic<UINT64> m_insideGeneration{1};
     Table2<TInsideValNameFunc> m_insideTextFunctions;
     mutable IMemAPI::TSingleBaseAddress m_cachedAddress{-1, -1, -1};
     mutable TMemLeaf m_cachedLeaf{nullptr, 0xFFFFFFFFu};

@@ -23,6 +23,9 @@ public:
     // the effect-monitor query (0xF4308004) the sink may answer in the block's
     // four bytes.
     virtual void sendTgCommand(UINT32 /*command*/, const unsigned char* /*data*/) {}
+    // False for a sink whose sendTgCommand drops every command: an updater whose
+    // record changes nothing but the shared buffer then draws none.
+    virtual bool takesTgCommands() const { return true; }
     // A message record of kind 8: u32 length (message bytes + 4) and u32 kind at
     // offset 28, the message bytes from offset 36.
     virtual void sendMIDIChannelMessage(EvtSrv_tollan::MemoryHolder& /*message*/, UINT32 /*kind*/) {}

@@ -7,11 +7,17 @@
 #include "instrument/message/UpdaterAssistant.h"
 #include "instrument/model/VoiceParameterModel.h"
 
+#include <typeinfo>
+
 namespace CMA_tollan::convert {
 
 UINT32 voicePartNumber(ModelSrv_tollan::ModelPart* part) {
     if (!part) return 0;
-    auto* voice = dynamic_cast<VoiceParameterModel*>(part->getRoot());
+    ModelSrv_tollan::ModelRoot* root = part->getRoot();
+    if (!root) return 0;
+    // Asked per changed voice value: the exact class first, without the cast's walk.
+    if (typeid(*root) == typeid(VoiceParameterModel)) return static_cast<VoiceParameterModel*>(root)->getPart();
+    auto* voice = dynamic_cast<VoiceParameterModel*>(root);
     return voice ? voice->getPart() : 0;
 }
 

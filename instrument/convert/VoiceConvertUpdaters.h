@@ -43,6 +43,7 @@ public:
 
     void execUpdate(ModelSrv_tollan::ModelPart* part, UINT8 const& value, UINT32 index) override;
     bool drawUpTgIParameterCode(ModelSrv_tollan::ModelPart* part, UINT8 value, UINT32 index) override;
+    bool drawsOnlyIntoBuffer() const override { return true; }
     void sendMidiMessageIntroduction(ModelSrv_tollan::ModelPart* part, UINT8 value, UINT32 index,
                                      UINT8 status) override;
     UINT32 tgCommandOption(ModelSrv_tollan::ModelPart* part) override;
@@ -126,6 +127,7 @@ public:
 
     void execUpdate(ModelSrv_tollan::ModelPart* part, UINT8 const& value, UINT32 index) override;
     bool drawUpTgIParameterCode(ModelSrv_tollan::ModelPart* part, UINT8 value, UINT32 index) override;
+    bool drawsOnlyIntoBuffer() const override { return true; }
     void sendMidiMessage(ModelSrv_tollan::ModelPart* part, UINT8 value, UINT32 index) override;
     void sendMidiMessageIntroduction(ModelSrv_tollan::ModelPart* part, UINT8 value, UINT32 index,
                                      UINT8 status) override;

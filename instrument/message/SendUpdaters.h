@@ -105,6 +105,8 @@ public:
 
     virtual void sendTgInterface(ModelSrv_tollan::ModelPart* part, T value, UINT32 index) {
         if (!tgCode(index) || !tgBuffer_) return;
+        // Nobody would read the record (one per changed value while a document loads).
+        if (drawsOnlyIntoBuffer() && !(this->bridge_ && this->bridge_->takesTgCommands())) return;
         UINT32 const from = tgBuffer_->getSizeIncludeHeader();
         tgBuffer_->setCurrentOffset(from);
         if (!drawUpTgIParameterCode(part, value, index)) return;
@@ -116,6 +118,9 @@ public:
     }
 
     virtual UINT32 tgCommandOption(ModelSrv_tollan::ModelPart*) { return 0; }
+    // True where drawUpTgIParameterCode and tgCommandOption only read the model
+    // and write the record: a record nobody takes may then be left undrawn.
+    virtual bool drawsOnlyIntoBuffer() const { return false; }
     virtual void execEditFlag(ModelSrv_tollan::ModelPart*, UINT32) {}
 
     // Called before the parameter change is built, with 0x10 | device (bulk form).

@@ -45,9 +45,17 @@ public:
     }
 
 protected:
+    using ElementStore = typename Base::ElementStore;
+
     // The block itself adds nothing to how a value is corrected, compared or copied.
-    typename Base::ElementStore elementStore() const override {
-        return typeid(*this) == typeid(ModelParams) ? Base::ElementStore::Corrected : Base::ElementStore::Custom;
+    ElementStore elementStore() const override { return correctedStoreIfExactly<ModelParams>(); }
+
+    // For a block class whose own steps are only correctMemoryChild, initial or
+    // copyMemory: the corrected whole-image store calls those itself, element by
+    // element in the same order, so it has the element-wise outcome. Exact, so a
+    // further subclass goes the general way until it says otherwise.
+    template <class Exact> ElementStore correctedStoreIfExactly() const {
+        return typeid(*this) == typeid(Exact) ? ElementStore::Corrected : ElementStore::Custom;
     }
 
 private:

@@ -87,6 +87,9 @@ public:
             void incInsCount();
             void decInsCount();
 
+        protected:
+            ElementStore elementStore() const override { return correctedStoreIfExactly<ExceptionalParam8>(); }
+
         private:
             MultiParameterModel* model();
             UINT32 partNumber() const;

@@ -233,28 +233,39 @@ void VoiceParameterModelMap::Release::operator()(VoiceParameterModel* model) con
 
 VoiceParameterModelMap::VoiceParameterModelMap(EvtSrv_tollan::EventPortManager* manager, VoiceModelSpec const& spec,
                                                bool createAll)
-    : manager_(manager), partSum_(spec.partSum), elementSum_(spec.elementSum), insBlockSum_(spec.insBlockSum) {
+    : byPart_(spec.partSum, nullptr), manager_(manager), partSum_(spec.partSum), elementSum_(spec.elementSum),
+      insBlockSum_(spec.insBlockSum) {
     if (!createAll) return;
-    for (UINT32 part = 0; part < partSum_; ++part) models_.emplace(part, Owned(new VoiceParameterModel(manager_, part, spec)));
+    for (UINT32 part = 0; part < partSum_; ++part) enter(part, Owned(new VoiceParameterModel(manager_, part, spec)));
 }
 
 VoiceParameterModelMap::~VoiceParameterModelMap() {
-    for (auto& [part, model] : models_) model.reset();
+    // A model stopping here finds itself and those before it gone, as the map tells.
+    for (auto& [part, model] : models_) {
+        if (part < byPart_.size()) byPart_[part] = nullptr;
+        model.reset();
+    }
     models_.clear();
+}
+
+VoiceParameterModel* VoiceParameterModelMap::enter(UINT32 part, Owned model) {
+    VoiceParameterModel* raw = model.get();
+    models_.emplace(part, std::move(model));
+    if (part < byPart_.size()) byPart_[part] = raw;
+    return raw;
 }
 
 VoiceParameterModel* VoiceParameterModelMap::parts(UINT32 part) {
     auto it = models_.find(part);
     if (it != models_.end()) return it->second.get();
     VoiceModelSpec const single{1, insBlockSum_, elementSum_};
-    Owned model(new VoiceParameterModel(manager_, part, single));
-    VoiceParameterModel* raw = model.get();
-    models_.emplace(part, std::move(model));
+    VoiceParameterModel* raw = enter(part, Owned(new VoiceParameterModel(manager_, part, single)));
     raw->startAsLocalServer("", false);
     return raw;
 }
 
 VoiceParameterModel* VoiceParameterModelMap::find(UINT32 part) const {
+    if (part < byPart_.size()) return byPart_[part];
     auto it = models_.find(part);
     return it == models_.end() ? nullptr : it->second.get();
 }

@@ -76,6 +76,9 @@ public:
             // "Element Switch" starts on in the first element only.
             UINT8 initial() override;
 
+        protected:
+            ElementStore elementStore() const override { return correctedStoreIfExactly<ExceptionalParam8>(); }
+
         private:
             UINT8 stored(UINT32 index);
         };
@@ -181,7 +184,13 @@ private:
     };
     using Owned = std::unique_ptr<VoiceParameterModel, Release>;
 
+    // Enters a model in models_ and in byPart_.
+    VoiceParameterModel* enter(UINT32 part, Owned model);
+
     std::map<UINT32, Owned> models_;
+    // models_ by part for parts below partSum_ (null where it holds none): find runs
+    // per changed value of a voice, and a walk of the map cost more than the rest.
+    std::vector<VoiceParameterModel*> byPart_;
     EvtSrv_tollan::EventPortManager* manager_;
     UINT32 partSum_;
     UINT32 elementSum_;

@@ -38,7 +38,8 @@ public:
     virtual void* getMemory(UINT32 index);
     virtual UINT32 getMemorySize(UINT32 index);
     virtual ModelPart* getChildPart(UINT32 id);
-    virtual ModelPart* getParentNode() const { return parent_; }
+    // Not virtual: the root is looked for per changed value, walking these.
+    ModelPart* getParentNode() const { return parent_; }
     virtual ModelRoot* getRoot();
     virtual UINT32 getUpdaterSum() const { return 0; }
     virtual UINT32 getElementSum() const { return 0; }

@@ -499,6 +499,43 @@ TEST(VoiceElementConvert, RecordCarriesTheElementAndTheCommandThePart) {
                          }));
 }
 
+// A sink that drops tone-generator commands gets no record drawn for it: the
+// voice edits give the same changes and edit flags in the same order, and the
+// shared record buffer is left as it was. A sink that takes them gets them all.
+TEST(VoiceElementConvert, RecordsAreDrawnOnlyForASinkThatTakesThem) {
+    struct Edit {
+        char const* what;
+        std::function<void(VcuRig&)> apply;
+    };
+    std::vector<Edit> const edits = {
+        {"common volume", [](VcuRig& rig) { rig.voice(3).common.param8.set(100, 23, true); }},
+        {"element pan", [](VcuRig& rig) { rig.voice(3).elements[5].param8.set(30, 6, true); }},
+        {"element switch", [](VcuRig& rig) { rig.voice(3).elements[1].param8.set(1, 0, true); }},
+    };
+    for (UINT32 state : {vcuMultiState, vcuVoiceState}) {
+        for (auto const& edit : edits) {
+            SCOPED_TRACE(std::string(edit.what) + (state == vcuMultiState ? " in multi" : " in voice"));
+            std::vector<VcuEntry> logs[2];
+            for (bool takes : {true, false}) {
+                VcuRig rig(state);
+                rig.attachVoice(3);
+                rig.side.bridge.takesTg = takes;
+                UINT32 const usedBefore = rig.side.tg.getSizeIncludeHeader();
+                edit.apply(rig);
+                logs[takes] = rig.log();
+                if (!takes) {
+                    EXPECT_EQ(rig.side.tg.getSizeIncludeHeader(), usedBefore);
+                }
+            }
+            std::vector<VcuEntry> withoutRecords;
+            for (auto const& e : logs[true])
+                if (std::get<0>(e) != SentKind::Tg) withoutRecords.push_back(e);
+            EXPECT_NE(withoutRecords.size(), logs[true].size()) << "the edit gives a record to a sink that takes them";
+            EXPECT_EQ(logs[false], withoutRecords);
+        }
+    }
+}
+
 TEST(VoiceElementConvert, ElementNumberReplacesCodeByteOneOnly) {
     static constexpr unsigned char code[4] = {0xA1, 0xB2, 0xC3, 0xD4};
     static constexpr TGInterfaceTable<136> table = [] {

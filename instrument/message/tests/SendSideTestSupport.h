@@ -50,6 +50,7 @@ public:
     }
     void editFlag(UINT32 index) { log.push_back({SentKind::EditFlag, index, {}}); }
     bool isSendingMessages() override { return sending; }
+    bool takesTgCommands() const override { return takesTg; }
 
     std::vector<SentKind> kinds() const {
         std::vector<SentKind> k;
@@ -66,6 +67,8 @@ public:
     std::vector<Sent> log;
     // False: the sink would drop every system-exclusive change.
     bool sending = true;
+    // False: the sink says it drops tone-generator commands (it still logs any it gets).
+    bool takesTg = true;
 
 private:
     static UINT32 wordAt(EvtSrv_tollan::MemoryHolder& m, UINT32 offset) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace CMA_tollan;
@@ -138,6 +139,71 @@ TEST_F(MultiModel, CounterChangesOnlyWithAStoredSwitch) {
     EXPECT_EQ(insertion(0), 0);
     EXPECT_EQ(model->getInsCount(), 7u);
     EXPECT_EQ(insertionOn(), 7u);
+}
+
+// Whole part images take the block's short store: the switches, the receive
+// channels, the insertion count and what the updaters hear, in order, must be what
+// storing each image value by value gives, the ninth insertion switch refused.
+TEST_F(MultiModel, WholePartImagesStoreAsValueByValue) {
+    auto referenceManager = cma_test::makeManager();
+    auto reference = std::make_unique<MultiParameterModel>(referenceManager.get(), MultiModelSpec{16, 2, 2});
+    ASSERT_EQ(reference->startAsLocalServer("", false), ModelResult_Done);
+    model->initialize(true);
+    reference->initialize(true);
+
+    using Calls = std::vector<std::tuple<UINT32, UINT32, UINT32>>;
+    auto image = [](MultiParameterModel& m, UINT32 part) {
+        std::vector<UINT8> out(m.parts[part].param8.getElementSum());
+        m.parts[part].param8.serialize(out.data(), ModelPartIndex_All);
+        return out;
+    };
+    struct Change {
+        UINT32 part;
+        UINT32 index;
+        UINT8 value;
+    };
+    // Parts 0-7 start with their insertion switch on.
+    std::vector<std::vector<Change>> const rounds = {
+        {{8, Insertion, 1}, {8, ReceiveChannel, 3}},                       // a ninth switch: refused
+        {{2, Insertion, 0}, {2, OutputSelect, 1}, {9, Insertion, 1}},      // one off, then another on
+        {{5, Insertion, 0}, {10, Insertion, 1}, {11, Insertion, 1}, {11, ReceiveChannel, 200}}, // one of two fits
+        {{3, Insertion, 0}, {4, Insertion, 0}, {12, Insertion, 1}, {13, Insertion, 1}},
+        {},
+    };
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        SCOPED_TRACE("round " + std::to_string(r));
+        Calls whole;
+        Calls byValue;
+        std::vector<std::unique_ptr<cma_test::RecordingUpdater<UINT8>>> recorders;
+        for (UINT32 part = 0; part < 16; ++part) {
+            ASSERT_EQ(image(*model, part), image(*reference, part)) << part;
+            std::vector<UINT8> incoming = image(*model, part);
+            for (auto const& c : rounds[r])
+                if (c.part == part) incoming[c.index] = c.value;
+            auto& block = model->parts[part].param8;
+            auto& referenceBlock = reference->parts[part].param8;
+            cma_test::RecordingUpdater<UINT8> a;
+            cma_test::RecordingUpdater<UINT8> b;
+            block.subscribe(&a);
+            referenceBlock.subscribe(&b);
+            block.setToServer(incoming.data(), ModelPartIndex_All, model.get(), false);
+            for (UINT32 i = 0; i < incoming.size(); ++i)
+                referenceBlock.setToServer(&incoming[i], i, reference.get(), false);
+            block.unsubscribe(&a);
+            referenceBlock.unsubscribe(&b);
+            for (auto const& c : a.calls) whole.emplace_back(part, c.index, c.value);
+            for (auto const& c : b.calls) byValue.emplace_back(part, c.index, c.value);
+        }
+        EXPECT_EQ(whole, byValue);
+        EXPECT_EQ(whole.empty(), rounds[r].empty());
+        EXPECT_EQ(model->getInsCount(), reference->getInsCount());
+        for (UINT32 part = 0; part < 16; ++part) EXPECT_EQ(image(*model, part), image(*reference, part)) << part;
+    }
+    EXPECT_EQ(model->getInsCount(), 8u);
+    EXPECT_EQ(insertionOn(), 8u);
+    EXPECT_EQ(insertion(8), 0);
+    EXPECT_EQ(insertion(11), 0);
+    reference->stop();
 }
 
 TEST_F(MultiModel, AllOffWithEveryPartOffWritesNothing) {

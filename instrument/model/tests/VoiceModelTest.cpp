@@ -173,6 +173,74 @@ TEST_F(VoiceModel, NameLeafFollowsItsSwitches) {
     model->common.name.unsubscribe(&recorder);
 }
 
+// A whole element image takes the block's short store: what ends in the block and
+// what its updaters hear, in order, must be what storing it value by value gives,
+// with the corrections that read neighbouring values among them.
+TEST_F(VoiceModel, WholeElementImageStoresAsValueByValue) {
+    auto referenceManager = cma_test::makeManager();
+    auto reference = std::make_unique<VoiceParameterModel>(referenceManager.get(), 5, VoiceModelSpec{16, 2, 73});
+    ASSERT_EQ(reference->startAsLocalServer("", false), ModelResult_Done);
+    model->initialize(0);
+    reference->initialize(0);
+
+    using Calls = std::vector<std::pair<UINT32, UINT32>>;
+    auto calls = [](cma_test::RecordingUpdater<UINT8> const& u) {
+        Calls out;
+        for (auto const& c : u.calls) out.emplace_back(c.index, c.value);
+        return out;
+    };
+    auto image = [](VoiceParameterModel::ElementNode::ExceptionalParam8& block) {
+        std::vector<UINT8> out(block.getElementSum());
+        block.serialize(out.data(), ModelPartIndex_All);
+        return out;
+    };
+    struct Case {
+        char const* name;
+        std::vector<std::pair<UINT32, UINT8>> changes;
+        bool correction;
+        bool bent; // some value of the image is stored otherwise
+    };
+    Case const cases[] = {
+        {"level and filter break points out of order", {{50, 90}, {51, 20}, {52, 20}, {53, 10}, {108, 100}, {109, 5}},
+         true, true},
+        {"the same with the correction off", {{50, 91}, {51, 21}, {52, 21}, {53, 11}, {108, 101}, {109, 6}}, false,
+         false},
+        {"two-band EQ low frequency above its range", {{118, 0}, {120, 250}}, true, true},
+        {"peaking EQ low frequency below its range", {{118, 1}, {120, 50}}, true, true},
+        {"values past the table's limits and a plain change", {{33, 255}, {0, 9}, {34, 3}}, true, true},
+        {"nothing changed", {}, true, false},
+    };
+    for (UINT32 element : {0u, 3u}) {
+        auto& block = model->elements[element].param8;
+        auto& referenceBlock = reference->elements[element].param8;
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in element " + std::to_string(element));
+            ASSERT_EQ(image(block), image(referenceBlock));
+            std::vector<UINT8> incoming = image(block);
+            for (auto const& [index, v] : c.changes) incoming[index] = v;
+            block.changeCorrectType(c.correction);
+            referenceBlock.changeCorrectType(c.correction);
+            cma_test::RecordingUpdater<UINT8> whole;
+            cma_test::RecordingUpdater<UINT8> byValue;
+            block.subscribe(&whole);
+            referenceBlock.subscribe(&byValue);
+            block.deserialize(incoming.data(), ModelPartIndex_All, model.get(), false);
+            for (UINT32 i = 0; i < incoming.size(); ++i)
+                referenceBlock.deserialize(&incoming[i], i, reference.get(), false);
+            block.unsubscribe(&whole);
+            referenceBlock.unsubscribe(&byValue);
+            block.changeCorrectType(true);
+            referenceBlock.changeCorrectType(true);
+
+            EXPECT_EQ(calls(whole), calls(byValue));
+            EXPECT_EQ(image(block), image(referenceBlock));
+            EXPECT_EQ(whole.calls.empty(), c.changes.empty());
+            EXPECT_EQ(image(block) != incoming, c.bent);
+        }
+    }
+    reference->stop();
+}
+
 TEST(VoiceParameterModelNames, SixteenServerNames) {
     EXPECT_STREQ(voiceParameterModelsName[0], "Model_VoiceParameterPart1");
     EXPECT_STREQ(voiceParameterModelsName[9], "Model_VoiceParameterPart10");
@@ -199,6 +267,28 @@ TEST(VoiceParameterModelMap, EmptyMapCreatesOnDemand) {
     EXPECT_EQ(map.getPartSum(), 16u);
     EXPECT_EQ(map.getElementSum(), 73u);
     EXPECT_EQ(map.getInsBlockSum(), 2u);
+}
+
+// find answers from a table by part below the part count and from the map above
+// it: both must follow the models made on demand and made at the start.
+TEST(VoiceParameterModelMap, FindFollowsEveryModelMadeInsideAndOutsideThePartCount) {
+    auto manager = cma_test::makeManager();
+    for (bool createAll : {false, true}) {
+        SCOPED_TRACE(createAll ? "made at the start" : "made on demand");
+        VoiceParameterModelMap map(manager.get(), VoiceModelSpec{4, 2, 8}, createAll);
+        for (UINT32 part : {0u, 3u, 4u, 9u}) {
+            SCOPED_TRACE(part);
+            bool const made = createAll && part < 4;
+            EXPECT_EQ(map.find(part) != nullptr, made);
+            VoiceParameterModel* model = map.parts(part);
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(model->getPart(), part);
+            EXPECT_EQ(map.find(part), model);
+        }
+        EXPECT_EQ(map.find(1) != nullptr, createAll);
+        EXPECT_EQ(map.find(5), nullptr);
+        EXPECT_EQ(map.getModelSum(), createAll ? 6u : 4u);
+    }
 }
 
 TEST(VoiceParameterModelMap, DestructionStopsAndReleasesEachModel) {
