@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -17,6 +18,8 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
+#include <QResource>
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
@@ -356,6 +359,57 @@ QPixmap loadPixmap(const QString& name)
     if (pixmap.load(QStringLiteral("./images/") + name))
         return pixmap;
     return QPixmap();
+}
+
+QPixmap sharedPicture(const QString& path)
+{
+    // Only resources cannot change under their name; a name with "@" may carry
+    // a pixel ratio, a suffix other than ".png" another decoder.
+    const bool shareable = path.startsWith(QLatin1String(":/")) && path.endsWith(QLatin1String(".png")) &&
+                           !path.contains(u'@') && qApp && QThread::currentThread() == qApp->thread();
+    if (!shareable)
+        return QPixmap(path);
+    // Main thread only (checked above). A path's content is named by the first
+    // path met with the same bytes; the pictures themselves live in Qt's pixmap
+    // cache, so they go when the cache lets them go, as QPixmap(path)'s do.
+    struct Named {
+        QString key;
+        const uchar* data = nullptr;
+        qint64 size = 0;
+    };
+    static QHash<QString, Named> contentOfPath;
+    static QMultiHash<size_t, QString> firstPathsOfDigest;
+    const QResource resource(path);
+    if (!resource.isValid() || resource.size() <= 0)
+        return QPixmap(path);
+    auto known = contentOfPath.constFind(path);
+    // A resource registered again under the name (an add-on loaded anew) is met afresh.
+    if (known == contentOfPath.cend() || known->data != resource.data() || known->size != resource.size()) {
+        // Stored bytes alike under one compression are alike pictures.
+        const QByteArrayView bytes(resource.data(), resource.size());
+        const size_t digest = qHash(bytes, size_t(resource.compressionAlgorithm()));
+        QString key;
+        for (const QString& first : firstPathsOfDigest.values(digest)) {
+            const QResource other(first);
+            if (first != path && other.isValid() && other.compressionAlgorithm() == resource.compressionAlgorithm() &&
+                QByteArrayView(other.data(), other.size()) == bytes) {
+                key = contentOfPath.value(first).key;
+                break;
+            }
+        }
+        if (key.isEmpty()) {
+            key = QStringLiteral("tollan_picture:%1:%2").arg(path).arg(quintptr(resource.data()), 0, 16);
+            firstPathsOfDigest.insert(digest, path);
+        }
+        known = contentOfPath.insert(path, Named{key, resource.data(), resource.size()});
+    }
+    QPixmap picture;
+    if (QPixmapCache::find(known->key, &picture))
+        return picture;
+    picture = QPixmap(path);
+    if (!picture.isNull())
+        QPixmapCache::insert(known->key, picture);
+    return picture;
 }
 
 void drawPartialPixmap(QPainter& painter, const QPoint& cell, const QPixmap& pixmap,
