@@ -370,45 +370,41 @@ QPixmap sharedPicture(const QString& path)
     if (!shareable)
         return QPixmap(path);
     // Main thread only (checked above). A path's content is named by the first
-    // path met with the same bytes; the pictures themselves live in Qt's pixmap
-    // cache, so they go when the cache lets them go, as QPixmap(path)'s do.
-    struct Named {
-        QString key;
-        const uchar* data = nullptr;
-        qint64 size = 0;
-    };
-    static QHash<QString, Named> contentOfPath;
+    // path met with the same stored bytes; the pictures themselves live in Qt's
+    // pixmap cache, so they go when the cache lets them go, as QPixmap(path)'s
+    // do. A path is looked at once: the add-ons' resources stay registered
+    // for the life of the process, and looking a resource up is not cheap.
+    static QHash<QString, QString> contentKeyOfPath;
     static QMultiHash<size_t, QString> firstPathsOfDigest;
-    const QResource resource(path);
-    if (!resource.isValid() || resource.size() <= 0)
-        return QPixmap(path);
-    auto known = contentOfPath.constFind(path);
-    // A resource registered again under the name (an add-on loaded anew) is met afresh.
-    if (known == contentOfPath.cend() || known->data != resource.data() || known->size != resource.size()) {
+    auto known = contentKeyOfPath.constFind(path);
+    if (known == contentKeyOfPath.cend()) {
+        const QResource resource(path);
+        if (!resource.isValid() || resource.size() <= 0)
+            return QPixmap(path);
         // Stored bytes alike under one compression are alike pictures.
         const QByteArrayView bytes(resource.data(), resource.size());
         const size_t digest = qHash(bytes, size_t(resource.compressionAlgorithm()));
         QString key;
         for (const QString& first : firstPathsOfDigest.values(digest)) {
             const QResource other(first);
-            if (first != path && other.isValid() && other.compressionAlgorithm() == resource.compressionAlgorithm() &&
+            if (other.isValid() && other.compressionAlgorithm() == resource.compressionAlgorithm() &&
                 QByteArrayView(other.data(), other.size()) == bytes) {
-                key = contentOfPath.value(first).key;
+                key = contentKeyOfPath.value(first);
                 break;
             }
         }
         if (key.isEmpty()) {
-            key = QStringLiteral("tollan_picture:%1:%2").arg(path).arg(quintptr(resource.data()), 0, 16);
+            key = QStringLiteral("tollan_picture:") + path;
             firstPathsOfDigest.insert(digest, path);
         }
-        known = contentOfPath.insert(path, Named{key, resource.data(), resource.size()});
+        known = contentKeyOfPath.insert(path, key);
     }
     QPixmap picture;
-    if (QPixmapCache::find(known->key, &picture))
+    if (QPixmapCache::find(*known, &picture))
         return picture;
     picture = QPixmap(path);
     if (!picture.isNull())
-        QPixmapCache::insert(known->key, picture);
+        QPixmapCache::insert(*known, picture);
     return picture;
 }
 
