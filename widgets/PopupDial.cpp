@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimerEvent>
 
@@ -19,6 +20,17 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcPopupDial, "tollan.widgets.popupdial")
+
+// The label rewrite's pattern, compiled once per text: the dials of a form
+// share a few patterns and rewrite their label at every value. Main thread
+// only, as the dials themselves.
+const QRegularExpression& popupLabelPattern(const QString& text) {
+    static QHash<QString, QRegularExpression> patterns;
+    auto known = patterns.constFind(text);
+    if (known == patterns.cend())
+        known = patterns.insert(text, QRegularExpression(text));
+    return *known;
+}
 
 } // namespace
 
@@ -230,7 +242,7 @@ void CPopupDial_tollan::setPopupLabelText(const QString& text) {
         return;
     QString shown = text;
     if (!m_replaceBefore.isEmpty()) {
-        const QRegularExpression pattern(m_replaceBefore);
+        const QRegularExpression& pattern = popupLabelPattern(m_replaceBefore);
         if (pattern.isValid())
             shown.replace(pattern, m_replaceAfter);
         else

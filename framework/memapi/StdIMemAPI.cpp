@@ -6,7 +6,9 @@
 
 #include <QLoggingCategory>
 #include <QMdiArea>
+#include <QHash>
 #include <QMetaMethod>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
 #include <QThread>
@@ -30,6 +32,29 @@ const char* const kBlinkSlot = SLOT(toggleBlinkOnOffState());
 const QByteArray& processSlotSignature() {
     static const QByteArray signature = QMetaObject::normalizedSignature("process(const Q_UINT8*, int, Q_UINT32)");
     return signature;
+}
+
+// A class's process slot, looked up once per class: the look-up by signature
+// walks every method of the class and its bases, and a window binds and
+// rebinds hundreds of proxies of a few dozen classes. The cache has its own
+// mutex: proxies register from any thread, also while the API mutex is gone.
+QMetaMethod processSlotOf(const QMetaObject* meta) {
+    static QMutex mutex;
+    static QHash<const QMetaObject*, int> indices;
+    QMutexLocker lock(&mutex);
+    const auto known = indices.constFind(meta);
+    if (known != indices.cend()) {
+        const QMetaMethod method = meta->method(*known);
+        // An unloaded add-on's class may have left its address to another one.
+        if (method.methodType() == QMetaMethod::Slot && method.parameterCount() == 3 &&
+            method.name() == QByteArrayView("process"))
+            return method;
+    }
+    const int index = meta->indexOfSlot(processSlotSignature().constData());
+    if (index < 0)
+        return {};
+    indices.insert(meta, index);
+    return meta->method(index);
 }
 
 // Holds the API mutex for a scope when it exists: the mutex lives only
@@ -332,12 +357,12 @@ HRESULT StdIMemAPI::MAPI_registerObserver(TMemProxyBasic_tollan* proxy, unsigned
     // Direct: the proxy's process runs on the notifying thread and marshals
     // itself to the user-interface thread, merging a burst into one reload.
     static const QMetaMethod trigger = QMetaMethod::fromSignal(&TObserverProxy::trigger);
-    const int slot = target->metaObject()->indexOfSlot(processSlotSignature().constData());
+    const QMetaMethod process = processSlotOf(target->metaObject());
     // Without the slot the connection by text fails the same way and says why.
     const bool connected =
-        slot >= 0 ? bool(QObject::connect(keyObserver, trigger, target, target->metaObject()->method(slot),
-                                          Qt::DirectConnection))
-                  : bool(QObject::connect(keyObserver, kTriggerSignal, target, kProcessSlot, Qt::DirectConnection));
+        process.isValid()
+            ? bool(QObject::connect(keyObserver, trigger, target, process, Qt::DirectConnection))
+            : bool(QObject::connect(keyObserver, kTriggerSignal, target, kProcessSlot, Qt::DirectConnection));
     if (!connected) {
         qCWarning(lcStdMemAPI) << "MAPI_registerObserver: cannot connect the observer of key" << Qt::hex << key
                                << "to" << target->metaObject()->className() << "process()";
@@ -352,8 +377,13 @@ HRESULT StdIMemAPI::MAPI_unregisterObserver(TMemProxyBasic_tollan* proxy, unsign
     if (!keyObserver)
         return S_OK;
     if (proxy) {
-        if (QObject* target = proxyQObject(proxy))
-            QObject::disconnect(keyObserver, kTriggerSignal, target, kProcessSlot);
+        if (QObject* target = proxyQObject(proxy)) {
+            // The slot registration connected: a class without one has no connection.
+            static const QMetaMethod trigger = QMetaMethod::fromSignal(&TObserverProxy::trigger);
+            const QMetaMethod process = processSlotOf(target->metaObject());
+            if (process.isValid())
+                QObject::disconnect(keyObserver, trigger, target, process);
+        }
     }
     // The reserved key's observer goes back to whoever registered it.
     if (key == kReservedObserverKey)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -17,6 +18,8 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
+#include <QResource>
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
@@ -356,6 +359,53 @@ QPixmap loadPixmap(const QString& name)
     if (pixmap.load(QStringLiteral("./images/") + name))
         return pixmap;
     return QPixmap();
+}
+
+QPixmap sharedPicture(const QString& path)
+{
+    // Only resources cannot change under their name; a name with "@" may carry
+    // a pixel ratio, a suffix other than ".png" another decoder.
+    const bool shareable = path.startsWith(QLatin1String(":/")) && path.endsWith(QLatin1String(".png")) &&
+                           !path.contains(u'@') && qApp && QThread::currentThread() == qApp->thread();
+    if (!shareable)
+        return QPixmap(path);
+    // Main thread only (checked above). A path's content is named by the first
+    // path met with the same stored bytes; the pictures themselves live in Qt's
+    // pixmap cache, so they go when the cache lets them go, as QPixmap(path)'s
+    // do. A path is looked at once: the add-ons' resources stay registered
+    // for the life of the process, and looking a resource up is not cheap.
+    static QHash<QString, QString> contentKeyOfPath;
+    static QMultiHash<size_t, QString> firstPathsOfDigest;
+    auto known = contentKeyOfPath.constFind(path);
+    if (known == contentKeyOfPath.cend()) {
+        const QResource resource(path);
+        if (!resource.isValid() || resource.size() <= 0)
+            return QPixmap(path);
+        // Stored bytes alike under one compression are alike pictures.
+        const QByteArrayView bytes(resource.data(), resource.size());
+        const size_t digest = qHash(bytes, size_t(resource.compressionAlgorithm()));
+        QString key;
+        for (const QString& first : firstPathsOfDigest.values(digest)) {
+            const QResource other(first);
+            if (other.isValid() && other.compressionAlgorithm() == resource.compressionAlgorithm() &&
+                QByteArrayView(other.data(), other.size()) == bytes) {
+                key = contentKeyOfPath.value(first);
+                break;
+            }
+        }
+        if (key.isEmpty()) {
+            key = QStringLiteral("tollan_picture:") + path;
+            firstPathsOfDigest.insert(digest, path);
+        }
+        known = contentKeyOfPath.insert(path, key);
+    }
+    QPixmap picture;
+    if (QPixmapCache::find(*known, &picture))
+        return picture;
+    picture = QPixmap(path);
+    if (!picture.isNull())
+        QPixmapCache::insert(*known, picture);
+    return picture;
 }
 
 void drawPartialPixmap(QPainter& painter, const QPoint& cell, const QPixmap& pixmap,

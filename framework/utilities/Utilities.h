@@ -79,6 +79,12 @@ int bitmapFontPixelSize(const QString& family);
 // "./images/"+name; a null pixmap when none does.
 QPixmap loadPixmap(const QString& name);
 
+// The picture of a resource path, as QPixmap(path) makes it, decoded once per
+// distinct content on the main thread: resources stored under several names
+// (the like bars and buttons of several views) share one decoded picture.
+// Files and other threads get QPixmap(path).
+QPixmap sharedPicture(const QString& path);
+
 // Draws cell (column, row) of a pixmap cut into grid.width() columns and
 // grid.height() rows, its top-left at target (the origin when null).
 void drawPartialPixmap(QPainter& painter, const QPoint& cell, const QPixmap& pixmap,

@@ -627,7 +627,7 @@ bool FormGen::valueCode(const FormGenRow& row, const QString& property, const Fo
         const QString path = value.toString();
         if (!path.startsWith(QLatin1String(":/img/")) || !images.contains(path.mid(6)))
             return failRow(row, QStringLiteral("%1: image \"%2\" is no path of the add-on's manifest").arg(property, path));
-        code = QStringLiteral("QPixmap(QString::fromUtf8(%1))").arg(formGenLiteral(path));
+        code = QStringLiteral("NS_Utilities_tollan::sharedPicture(QString::fromUtf8(%1))").arg(formGenLiteral(path));
     } else if (type == QLatin1String("color")) {
         QList<int> c;
         if (!integers(3, c) && !(c.clear(), integers(4, c)))
@@ -753,7 +753,8 @@ bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
         setup += QStringLiteral("        %1->setBackgroundPixmap(%2);\n").arg(page, code);
     }
 
-    QStringList headers;
+    // Every form draws pictures through the shared picture loader.
+    QStringList headers{QStringLiteral("framework/utilities/Utilities.h")};
     if (hasBackground)
         headers << QStringLiteral("widgets/BgFrame.h");
     QString members;

@@ -264,6 +264,37 @@ TEST_F(PopupDialTest, LabelIsRewrittenAndTrimmed) {
     EXPECT_EQ(dial->labelText(), QStringLiteral("7 dB"));
 }
 
+TEST_F(PopupDialTest, EachDialRewritesWithItsOwnPatternWhenPatternsAreShared) {
+    CPopupDial_tollan other;
+    other.setProperty("popupLabelRect", QRect(0, 0, 200, 20));
+    dial->setProperty("popupLabelRect", QRect(0, 0, 200, 20));
+    struct Case {
+        CPopupDial_tollan* target;
+        const char* before;
+        const char* after;
+        const char* text;
+        const char* shown;
+    };
+    // Patterns come back after others, on the other dial and with another
+    // replacement: each rewrite must use the pattern and replacement set now.
+    const Case cases[] = {
+        {dial, "([-+0-9.]+k?)(ms|Hz|dB)$", "\\1", "12.5kHz", "12.5k"},
+        {&other, " dB$", "", "-3 dB", "-3"},
+        {&other, "([-+0-9.]+k?)(ms|Hz|dB)$", "\\2:\\1", "40ms", "ms:40"},
+        {dial, " dB$", "!", "6 dB", "6!"},
+        {dial, "(", "", "(7 dB", "(7 dB"},
+        {&other, "([-+0-9.]+k?)(ms|Hz|dB)$", "\\1", "2Hz", "2"},
+        {dial, "", "", "as it is", "as it is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        c.target->setProperty("replaceBefore", QString::fromLatin1(c.before));
+        c.target->setProperty("replaceAfter", QString::fromLatin1(c.after));
+        c.target->setPopupLabelText(QString::fromLatin1(c.text));
+        EXPECT_EQ(c.target->labelText(), QString::fromLatin1(c.shown));
+    }
+}
+
 TEST_F(PopupDialTest, ShiftReleasedOnTheEnlargedDialEndsTheOwnersFineMode) {
     open();
     dial->highPrecisionUpdate(true);

@@ -7,6 +7,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 #include "widgets/ButtonRow.h"
 #include "widgets/VPopup.h"
 
@@ -1541,10 +1542,12 @@ MixerADvNETS::MixerADvNETS(QWidget* parent, MainEditorIEditorExtensions_tollan* 
 
 void MixerADvNETS::voiceMode(bool on)
 {
-    backgroundOP->setBackgroundPixmap(QPixmap(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_op.png")
-                                                 : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_op.png")));
-    backgroundS->setBackgroundPixmap(QPixmap(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_s.png")
-                                                : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_s.png")));
+    backgroundOP->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_op.png")
+                                              : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_op.png")));
+    backgroundS->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_s.png")
+                                              : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_s.png")));
     MixerADvNETBase_tollan::voiceMode(on);
 }
 
@@ -1590,10 +1593,12 @@ void MixerADvNETL::setMemAPI(IMemAPI* memory)
 
 void MixerADvNETL::voiceMode(bool on)
 {
-    backgroundL->setBackgroundPixmap(QPixmap(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_l.png")
-                                                : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_l.png")));
-    backgroundM->setBackgroundPixmap(QPixmap(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_m.png")
-                                                : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_m.png")));
+    backgroundL->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_l.png")
+                                              : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_l.png")));
+    backgroundM->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_m.png")
+                                              : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_m.png")));
     lbar()->voiceMode(on);
     MixerADvNETBase_tollan::voiceMode(on);
 }

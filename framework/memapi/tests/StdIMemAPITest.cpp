@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -321,6 +322,66 @@ TEST_F(StdIMemAPITest, UnregisteringKeepsTheObserverForReuse) {
     EXPECT_EQ(api.MAPI_findObserver(99, nullptr), observer);
 }
 
+// Receivers whose process slot sits at other method indices than
+// ProxyReceiver's: the slot found for one class must not serve another.
+class SlotsFirstReceiver : public QObject {
+    Q_OBJECT
+
+public:
+    int calls = 0;
+    int otherCalls = 0;
+
+public slots:
+    void first() { ++otherCalls; }
+    void second(int) { ++otherCalls; }
+    void process(const Q_UINT8*, int, Q_UINT32) { ++calls; }
+};
+
+class DerivedReceiver : public ProxyReceiver {
+    Q_OBJECT
+
+public:
+    int otherCalls = 0;
+
+public slots:
+    void before(const Q_UINT8*, int, Q_UINT32) { ++otherCalls; }
+};
+
+TEST_F(StdIMemAPITest, ProxiesOfSeveralClassesAreConnectedAndCutEachAtItsOwnSlot) {
+    ProxyReceiver plain;
+    SlotsFirstReceiver slotsFirst;
+    DerivedReceiver derived;
+    int anchors[3] = {};
+    TMemProxyBasic_tollan* proxies[3] = {fakeProxy(anchors[0]), fakeProxy(anchors[1]), fakeProxy(anchors[2])};
+    memory.mapProxy(proxies[0], &plain);
+    memory.mapProxy(proxies[1], &slotsFirst);
+    memory.mapProxy(proxies[2], &derived);
+    const auto counts = [&] { return std::vector<int>{plain.calls, slotsFirst.calls, derived.calls}; };
+    const auto activate = [&] { api.MAPI_findObserver(21, nullptr)->activate(nullptr); };
+
+    // Twice round: the second round's look-ups are the remembered ones.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<int> before = counts();
+        for (TMemProxyBasic_tollan* proxy : proxies)
+            ASSERT_EQ(api.MAPI_registerObserver(proxy, 21, nullptr), S_OK);
+        activate();
+        EXPECT_EQ(counts(), (std::vector<int>{before[0] + 1, before[1] + 1, before[2] + 1}));
+
+        // One cut leaves the others; a proxy registered twice is cut at both.
+        ASSERT_EQ(api.MAPI_registerObserver(proxies[2], 21, nullptr), S_OK);
+        ASSERT_EQ(api.MAPI_unregisterObserver(proxies[1], 21), S_OK);
+        activate();
+        EXPECT_EQ(counts(), (std::vector<int>{before[0] + 2, before[1] + 1, before[2] + 3}));
+        ASSERT_EQ(api.MAPI_unregisterObserver(proxies[2], 21), S_OK);
+        ASSERT_EQ(api.MAPI_unregisterObserver(proxies[0], 21), S_OK);
+        activate();
+        EXPECT_EQ(counts(), (std::vector<int>{before[0] + 2, before[1] + 1, before[2] + 3}));
+    }
+    EXPECT_EQ(slotsFirst.otherCalls, 0);
+    EXPECT_EQ(derived.otherCalls, 0);
+}
+
 TEST_F(StdIMemAPITest, ReservedKeyEntryIsRemovedButNotDeleted) {
     auto observer = std::make_unique<TObserverProxy>();
     QPointer<TObserverProxy> watch(observer.get());
@@ -566,3 +627,5 @@ TEST(StdIMemAPICompanion, ConnectionsFailWithoutCompanion) {
 }
 
 } // namespace
+
+#include "StdIMemAPITest.moc"

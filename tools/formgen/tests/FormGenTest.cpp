@@ -311,7 +311,7 @@ TEST_F(FormFixture, NoPropertySetByNameIsADynamicOne)
 TEST_F(FormFixture, EveryPictureTheFormNamesLoads)
 {
     const QString header = QString::fromUtf8(readAll(QStringLiteral(TOLLAN_FORMGEN_HEADER)));
-    static const QRegularExpression picture(QStringLiteral(R"re(QPixmap\(QString::fromUtf8\("(:/img/[^"]+)"\)\))re"));
+    static const QRegularExpression picture(QStringLiteral(R"re(sharedPicture\(QString::fromUtf8\("(:/img/[^"]+)"\)\))re"));
     int pictures = 0;
     for (auto it = picture.globalMatch(header); it.hasNext(); ++pictures) {
         const QString path = it.next().captured(1);

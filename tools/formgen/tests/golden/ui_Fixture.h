@@ -1,6 +1,7 @@
 #pragma once
 // Form Fixture, generated from Fixture.json by tollan_formgen. Do not edit: edit the description.
 #include <QFrame>
+#include "framework/utilities/Utilities.h"
 #include "widgets/BgFrame.h"
 #include "widgets/Express.h"
 #include "widgets/PopupDial.h"
@@ -41,7 +42,7 @@ public:
         font1.setStrikeOut(false);
         Fixture->setFont(font1);
         Fixture->setFocusPolicy(Qt::FocusPolicy(2));
-        Fixture->setBackgroundPixmap(QPixmap(QString::fromUtf8(":/img/sync/nbqe_bak_mode_sync.png")));
+        Fixture->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(QString::fromUtf8(":/img/sync/nbqe_bak_mode_sync.png")));
         panel = new QFrame(Fixture);
         panel->setObjectName("panel");
         panel->setGeometry(QRect(6, 175, 252, 138));
@@ -62,7 +63,7 @@ public:
         dialLevel1->setObjectName("dialLevel1");
         dialLevel1->setGeometry(QRect(60, 13, 23, 23));
         dialLevel1->setFocusPolicy(Qt::FocusPolicy(2));
-        dialLevel1->setCenterImage(QPixmap(QString::fromUtf8(":/img/common/nbqe_knb_s_left.png")));
+        dialLevel1->setCenterImage(NS_Utilities_tollan::sharedPicture(QString::fromUtf8(":/img/common/nbqe_knb_s_left.png")));
         dialLevel1->setProperty("nSubImages", QVariant(121));
         dialLevel1->setProperty("disabledImageIndex", QVariant(-1));
         dialLevel1->setProperty("popupLabelRect", QVariant(QRect(22, 75, 51, 13)));
@@ -71,7 +72,7 @@ public:
         dialLevel2->setObjectName("dialLevel2");
         dialLevel2->setGeometry(QRect(91, 13, 23, 23));
         dialLevel2->setFocusPolicy(Qt::FocusPolicy(2));
-        dialLevel2->setCenterImage(QPixmap(QString::fromUtf8(":/img/common/nbqe_knb_s_left.png")));
+        dialLevel2->setCenterImage(NS_Utilities_tollan::sharedPicture(QString::fromUtf8(":/img/common/nbqe_knb_s_left.png")));
         dialLevel2->setProperty("nSubImages", QVariant(121));
         dialLevel2->setProperty("disabledImageIndex", QVariant(-1));
         dialLevel2->setProperty("popupLabelRect", QVariant(QRect(22, 75, 51, 13)));
