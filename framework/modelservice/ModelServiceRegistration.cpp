@@ -49,16 +49,11 @@ void ModelServiceIMemAPI_tollan::addAssistantLeaf(SINT16 block, SINT16 parameter
 
 void ModelServiceIMemAPI_tollan::registerLeaf(SINT16 block, SINT16 parameter, SINT16 channel, void* node,
                                               UINT32 index) {
-    registeredLeafTable(block)[parameter][channel] = TMemLeaf{node, index};
+    m_leaves.set(block, parameter, channel, TMemLeaf{node, index});
     ++m_insideGeneration;
-    QHash<UINT32, IMemAPI::TSingleBaseAddress>& addresses = registeredLeafAddresses(node);
     // The first address of a leaf stays the one its notifications name.
-    const qsizetype known = addresses.size();
-    IMemAPI::TSingleBaseAddress& address = addresses[index];
-    if (addresses.size() != known) {
-        address = IMemAPI::TSingleBaseAddress{block, channel, parameter};
-        addLeafSlot(node, index).address = address;
-    }
+    if (!leafSlot(node, index))
+        addLeafSlot(node, index).address = IMemAPI::TSingleBaseAddress{block, channel, parameter};
 }
 
 void ModelServiceIMemAPI_tollan::addLeafUpdater(void* node) {
@@ -90,10 +85,10 @@ void ModelServiceIMemAPI_tollan::addInsideValMap(const QString& blockName, const
                                                  SINT32 maximum, SINT32 defaultValue) {
     ModelServiceApiLock lock(m_apiMutex.get());
     registerNamedAddress(blockName, parameterName, block, parameter);
-    m_insideMinimum[block][parameter][channel] = minimum;
-    m_insideMaximum[block][parameter][channel] = maximum;
-    m_insideDefault[block][parameter][channel] = defaultValue;
-    m_insideCurrent[block][parameter][channel] = defaultValue;
+    m_insideMinimum(block, parameter, channel) = minimum;
+    m_insideMaximum(block, parameter, channel) = maximum;
+    m_insideDefault(block, parameter, channel) = defaultValue;
+    m_insideCurrent(block, parameter, channel) = defaultValue;
     ++m_insideGeneration;
 }
 
@@ -104,10 +99,10 @@ void ModelServiceIMemAPI_tollan::addNamedAddressMap(const QString& blockName, co
 }
 
 // ---- Registration fast paths ---------------------------------------------------------
-// Start-up registers a block's parameters one after another: the block's tables
-// and its name are looked up once, not once per parameter. The cached tables
-// live inside the outer hashes, which only these functions grow and nothing
-// shrinks; a shared outer hash is never written through a cached pointer.
+// Start-up registers a block's parameters one after another: the block's name
+// table and its name are looked up once, not once per parameter. The cached
+// table lives inside the outer hash, which only this function grows and
+// nothing shrinks; a shared outer hash is never written through it.
 
 void ModelServiceIMemAPI_tollan::registerNamedAddress(const QString& blockName, const QString& parameterName,
                                                       SINT16 block, SINT16 parameter) {
@@ -130,22 +125,6 @@ void ModelServiceIMemAPI_tollan::registerNamedAddress(const QString& blockName, 
         number = parameter;
 }
 
-ModelServiceIMemAPI_tollan::Table2<TMemLeaf>& ModelServiceIMemAPI_tollan::registeredLeafTable(SINT16 block) {
-    if (!m_registeredLeafTable || block != m_registeredLeafBlock || !m_leaves.isDetached()) {
-        m_registeredLeafTable = &m_leaves[block];
-        m_registeredLeafBlock = block;
-    }
-    return *m_registeredLeafTable;
-}
-
-QHash<UINT32, IMemAPI::TSingleBaseAddress>& ModelServiceIMemAPI_tollan::registeredLeafAddresses(void* node) {
-    if (!m_registeredAddresses || node != m_registeredAddressNode || !m_leafAddresses.isDetached()) {
-        m_registeredAddresses = &m_leafAddresses[node];
-        m_registeredAddressNode = node;
-    }
-    return *m_registeredAddresses;
-}
-
 void ModelServiceIMemAPI_tollan::addParamNameMap(SINT16 block, SINT16 parameter, const char* name) {
     ModelServiceApiLock lock(m_apiMutex.get());
     m_displayNames[block][parameter] = name;
@@ -158,12 +137,12 @@ void ModelServiceIMemAPI_tollan::addInsideValNameMap(SINT16 block, SINT16 parame
 
 void ModelServiceIMemAPI_tollan::addForceUpdateMap(SINT16 block, SINT16 parameter, SINT16 channel) {
     ModelServiceApiLock lock(m_apiMutex.get());
-    m_forceUpdate[block][parameter][channel] = true;
+    m_forceUpdate(block, parameter, channel) = true;
 }
 
 void ModelServiceIMemAPI_tollan::addIndexUsedMap(SINT16 block, SINT16 parameter, SINT16 channel) {
     ModelServiceApiLock lock(m_apiMutex.get());
-    m_indexUsed[block][parameter][channel] = true;
+    m_indexUsed(block, parameter, channel) = true;
 }
 
 // ---- Exported functions ------------------------------------------------------------------

@@ -61,34 +61,29 @@ TEST_F(ModelServiceRegistrationTest, LeavesRegisteredWhileTheTaskRunsAreSeenWhol
     }
 }
 
-// The tables as a caller could copy them: a copy shares the data until one
+// The name table as a caller could copy it: a copy shares the data until one
 // side writes.
 struct RegistrationTablePeek : TestModelService {
-    static auto leaves(const ModelServiceIMemAPI_tollan& api) { return api.*(&RegistrationTablePeek::m_leaves); }
     static auto names(const ModelServiceIMemAPI_tollan& api) {
         return api.*(&RegistrationTablePeek::m_parameterNames);
-    }
-    static auto addresses(const ModelServiceIMemAPI_tollan& api) {
-        return api.*(&RegistrationTablePeek::m_leafAddresses);
     }
 };
 
 // The block, node and names of the last registration are reached again: a copy
-// taken in between keeps what it had.
+// of the names taken in between keeps what it had, and the grown block's new
+// leaf is found beside its earlier ones.
 TEST_F(ModelServiceRegistrationTest, ACopyOfTheTablesKeepsItsEntriesWhenTheSameBlockGrows) {
-    const auto leaves = RegistrationTablePeek::leaves(api);
     const auto names = RegistrationTablePeek::names(api);
-    const auto addresses = RegistrationTablePeek::addresses(api);
 
     // kPartB was the last name registered, kWords and model.tempo the last leaf.
     api.addNamedAddressMap("kPartB", "kPan", kPartB, 1);
     addAssistantMap(&api, "kWords", "kExtra", kWords, 5, 0, nodeOf(model.tempo), 3);
 
-    EXPECT_FALSE(leaves.value(kWords).contains(5));
     EXPECT_FALSE(names.value(kWords).contains("kExtra"));
     EXPECT_FALSE(names.value(kPartB).contains("kPan"));
-    EXPECT_FALSE(addresses.value(nodeOf(model.tempo)).contains(3));
 
+    EXPECT_EQ(api.leafFromAddress(kWords, 1, 0), (TMemLeaf{nodeOf(model.tempo), 0}));
+    EXPECT_EQ(api.leafFromAddress(kWords, 0, 0), (TMemLeaf{nodeOf(model.words), 0}));
     const TMemLeaf leaf = api.leafFromAddress(kWords, 5, 0);
     EXPECT_EQ(leaf.node, nodeOf(model.tempo));
     EXPECT_EQ(leaf.index, 3u);
