@@ -322,6 +322,9 @@ private:
     QString m_registeredBlockName;
     SINT16 m_registeredNamesBlock = 0;
     QHash<QString, SINT16>* m_registeredNames = nullptr;
+    // The distinct name tables of the blocks registered so far, to share.
+    void shareParameterNames(QHash<QString, SINT16>& names);
+    QList<QHash<QString, SINT16>> m_sharedParameterNames;
 
 protected:
     // The registered leaves' addresses by node, then by index, as their slots

@@ -115,14 +115,30 @@ void ModelServiceIMemAPI_tollan::registerNamedAddress(const QString& blockName, 
     if (parameterName.isEmpty())
         return;
     if (!m_registeredNames || block != m_registeredNamesBlock || !m_parameterNames.isDetached()) {
+        // The block left behind is done for now (the pointer still holds: nothing
+        // was inserted since).
+        if (m_registeredNames && m_parameterNames.isDetached())
+            shareParameterNames(*m_registeredNames);
         m_registeredNames = &m_parameterNames[block];
         m_registeredNamesBlock = block;
     }
+    // Looked up without writing first: a table shared with other blocks is
+    // copied only for a name it lacks.
     QHash<QString, SINT16>& names = *m_registeredNames;
-    const qsizetype known = names.size();
-    SINT16& number = names[parameterName];
-    if (names.size() != known)
-        number = parameter;
+    if (!std::as_const(names).contains(parameterName))
+        names.insert(parameterName, parameter);
+}
+
+void ModelServiceIMemAPI_tollan::shareParameterNames(QHash<QString, SINT16>& names) {
+    // Blocks side by side (elements, insertion blocks, parts) have the same
+    // names: their tables share one copy, which a later write detaches.
+    for (const QHash<QString, SINT16>& known : std::as_const(m_sharedParameterNames)) {
+        if (known.size() == names.size() && known == names) {
+            names = known;
+            return;
+        }
+    }
+    m_sharedParameterNames.append(names);
 }
 
 void ModelServiceIMemAPI_tollan::addParamNameMap(SINT16 block, SINT16 parameter, const char* name) {

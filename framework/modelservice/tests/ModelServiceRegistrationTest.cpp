@@ -99,6 +99,40 @@ TEST_F(ModelServiceRegistrationTest, ACopyOfTheTablesKeepsItsEntriesWhenTheSameB
     EXPECT_EQ(foundParameter, 1);
 }
 
+// Blocks side by side register the same names, and their tables are shared:
+// a name added to one of them later reaches that block alone, the earlier
+// names still reach every block, and a copy taken before keeps what it had.
+TEST_F(ModelServiceRegistrationTest, ANameAddedToOneOfBlocksWithTheSameNamesReachesThatBlockAlone) {
+    constexpr short kCopies = 60;
+    for (short copy = 0; copy < 3; ++copy)
+        for (short parameter = 0; parameter < 4; ++parameter)
+            api.addNamedAddressMap(QString("%1kCopy").arg(copy), QString("kName%1").arg(parameter),
+                                   short(kCopies + copy), parameter);
+    const auto names = RegistrationTablePeek::names(api);
+    for (short copy : {short(1), short(0), short(2)})
+        api.addNamedAddressMap(QString("%1kCopy").arg(copy), "kLate", short(kCopies + copy), short(10 + copy));
+    api.addNamedAddressMap("0kCopy", "kName1", kCopies, 9); // held: the first stays
+
+    using Found = std::pair<int, int>;
+    const auto find = [&](const QString& blockName, const QString& parameterName) {
+        QString block = blockName;
+        QString parameter = parameterName;
+        SINT16 foundBlock = -1;
+        SINT16 foundParameter = -1;
+        const bool found = api.searchNamedAddress(block, parameter, 0, &foundBlock, &foundParameter);
+        return found ? Found(foundBlock, foundParameter) : Found(-1, -1);
+    };
+    for (short copy = 0; copy < 3; ++copy) {
+        const QString block = QString("%1kCopy").arg(copy);
+        for (short parameter = 0; parameter < 4; ++parameter)
+            EXPECT_EQ(find(block, QString("kName%1").arg(parameter)), Found(kCopies + copy, parameter))
+                << copy << " " << parameter;
+        EXPECT_EQ(find(block, "kLate"), Found(kCopies + copy, 10 + copy)) << copy;
+        EXPECT_FALSE(names.value(short(kCopies + copy)).contains("kLate")) << copy;
+        EXPECT_EQ(names.value(short(kCopies + copy)).size(), 4) << copy;
+    }
+}
+
 // A name or address already held keeps its first registration, also when the
 // same block is registered again right after.
 TEST_F(ModelServiceRegistrationTest, FirstRegistrationOfANameAndOfALeafStays) {
