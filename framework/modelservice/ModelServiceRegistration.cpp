@@ -28,8 +28,18 @@ void ModelServiceIMemAPI_tollan::addAssistantMap(const QString& blockName, const
                                   << parameter << channel << "; not registered";
         return;
     }
+    // The task thread reads these tables under the API mutex. A block's leaves
+    // mostly share one node, whose updater the last registration made: then the
+    // lock is taken once.
+    {
+        ModelServiceApiLock lock(m_apiMutex.get());
+        if (node == m_registeredUpdaterNode) {
+            registerNamedAddress(blockName, parameterName, block, parameter);
+            registerLeaf(block, parameter, channel, node, index);
+            return;
+        }
+    }
     addLeafUpdater(node);
-    // The task thread reads these tables under the API mutex.
     ModelServiceApiLock lock(m_apiMutex.get());
     registerNamedAddress(blockName, parameterName, block, parameter);
     registerLeaf(block, parameter, channel, node, index);
@@ -41,6 +51,13 @@ void ModelServiceIMemAPI_tollan::addAssistantLeaf(SINT16 block, SINT16 parameter
         qCWarning(lcRegistration) << "addAssistantLeaf: null node for" << block << parameter << channel
                                   << "; not registered";
         return;
+    }
+    {
+        ModelServiceApiLock lock(m_apiMutex.get());
+        if (node == m_registeredUpdaterNode) {
+            registerLeaf(block, parameter, channel, node, index);
+            return;
+        }
     }
     addLeafUpdater(node);
     ModelServiceApiLock lock(m_apiMutex.get());
