@@ -68,11 +68,14 @@ bool TLeafTable::cover(Grid& grid, int parameter, int channel) {
     if (pLow == grid.parameterBase && cLow == grid.channelBase &&
         (pSpan == grid.parameterSpan || grid.channelSpan == 1)) {
         // Grows at the end (the next parameter of the first part, or the next
-        // part): the cells stay where they are. The first part's parameters
-        // come one by one, so that growth doubles; a part's row is added whole.
-        if (cells > grid.cells.capacity())
-            grid.cells.reserve(pSpan == grid.parameterSpan ? cells
+        // part): the cells stay where they are. Room doubles, in parameters
+        // for the first part, in whole parts after it, so that 16 parts end
+        // with no room to spare.
+        if (cells > grid.cells.capacity()) {
+            const std::size_t rows = std::size_t(grid.channelSpan);
+            grid.cells.reserve(pSpan == grid.parameterSpan ? std::max(cells, 2 * rows * std::size_t(pSpan))
                                                            : std::max(cells, 2 * grid.cells.capacity()));
+        }
         grid.cells.resize(cells);
     } else {
         std::vector<Cell> moved(cells);
