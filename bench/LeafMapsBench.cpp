@@ -1,7 +1,10 @@
 // The editor's leaf-map registration (164,365 addresses, with node names, marks,
 // type leaves and voice-mode twins, into a fresh model service) against
 // inserting the same 164,365 address triples into one std::map.
-// Counter "ratio": the registration over the std::map inserts.
+// Counter "ratio": the registration over the std::map inserts. Memory, in the
+// same run: "bytes_per_address", the heap the pass leaves held (the service's
+// tables, the maps and the model's updaters) per address, and "memory_ratio",
+// that over what the std::map holds per address.
 #include "BenchRatio.h"
 
 #include "console/LeafMapTables.h"
@@ -13,6 +16,8 @@
 #include "services/testsupport/InProcessManager.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <map>
 #include <memory>
@@ -55,6 +60,13 @@ CMA_tollan::CoreModelServer& benchCore() {
 
 using BenchAddress = std::tuple<SINT16, SINT16, SINT16>;
 
+// Bytes of heap in use now.
+double benchHeldBytes() {
+    return double(mallinfo2().uordblks);
+}
+
+double g_mapBytesPerAddress = 0;
+
 std::vector<BenchAddress> benchAddresses() {
     std::vector<BenchAddress> all;
     all.reserve(Vorn_LeafMaps::kLeafMapAddressSum);
@@ -76,10 +88,13 @@ void BM_StdMapInsertTriples(benchmark::State& state) {
             map.emplace(address, TMemLeaf{nullptr, static_cast<UINT32>(std::get<1>(address))});
         benchmark::DoNotOptimize(map.size());
         state.PauseTiming();
+        const double held = benchHeldBytes();
         map.clear();
+        g_mapBytesPerAddress = (held - benchHeldBytes()) / double(addresses.size());
         state.ResumeTiming();
     }
     tollan_bench::recordBaseline(state, "stdmap", benchClock);
+    state.counters["bytes_per_address"] = g_mapBytesPerAddress;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(addresses.size()));
 }
@@ -88,21 +103,28 @@ BENCHMARK(BM_StdMapInsertTriples)->Unit(benchmark::kMillisecond);
 // The whole pass; the service's creation and teardown are not counted.
 void BM_RegisterLeafMaps(benchmark::State& state) {
     CMA_tollan::CoreModelServer& core = benchCore();
+    double bytes = 0;
     tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         state.PauseTiming();
         auto service = std::make_unique<BenchService>();
         auto maps = std::make_unique<VornLeafMaps>();
+        const double before = benchHeldBytes();
         state.ResumeTiming();
         Vorn_LeafMaps::registerLeafMaps(*service, core, *maps);
         benchmark::DoNotOptimize(maps->voiceModeTwinCount());
         state.PauseTiming();
+        bytes = benchHeldBytes() - before;
         service.reset();
         maps.reset();
         state.ResumeTiming();
     }
     tollan_bench::setRatio(state, "stdmap", benchClock);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * Vorn_LeafMaps::kLeafMapAddressSum);
+    const double perAddress = bytes / double(Vorn_LeafMaps::kLeafMapAddressSum);
+    state.counters["bytes_per_address"] = perAddress;
+    if (g_mapBytesPerAddress > 0)
+        state.counters["memory_ratio"] = perAddress / g_mapBytesPerAddress;
 }
 BENCHMARK(BM_RegisterLeafMaps)->Unit(benchmark::kMillisecond);
 
