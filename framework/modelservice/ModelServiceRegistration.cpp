@@ -139,19 +139,26 @@ void ModelServiceIMemAPI_tollan::registerNamedAddress(const QString& blockName, 
         m_registeredNames = &m_parameterNames[block];
         m_registeredNamesBlock = block;
     }
-    // Looked up without writing first: a table shared with other blocks is
-    // copied only for a name it lacks.
+    // A table shared with other blocks is looked up without writing first, so
+    // that it is copied only for a name it lacks.
     QHash<QString, SINT16>& names = *m_registeredNames;
-    if (!std::as_const(names).contains(parameterName))
+    if (names.isDetached()) {
+        const qsizetype known = names.size();
+        SINT16& number = names[parameterName];
+        if (names.size() != known)
+            number = parameter;
+    } else if (!std::as_const(names).contains(parameterName)) {
         names.insert(parameterName, parameter);
+    }
 }
 
 void ModelServiceIMemAPI_tollan::shareParameterNames(QHash<QString, SINT16>& names) {
     // Blocks side by side (elements, insertion blocks, parts) have the same
     // names: their tables share one copy, which a later write detaches.
-    for (const QHash<QString, SINT16>& known : std::as_const(m_sharedParameterNames)) {
-        if (known.size() == names.size() && known == names) {
-            names = known;
+    // Side by side blocks come one after another: the latest tables first.
+    for (auto known = m_sharedParameterNames.crbegin(); known != m_sharedParameterNames.crend(); ++known) {
+        if (known->size() == names.size() && *known == names) {
+            names = *known;
             return;
         }
     }
