@@ -1,5 +1,7 @@
 #include "framework/modelservice/ModelServiceAddressTables.h"
 
+#include <set>
+
 namespace ModelServiceAddress_tollan {
 
 namespace {
@@ -120,13 +122,24 @@ void TLeafTable::set(SINT16 block, SINT16 parameter, SINT16 channel, TMemLeaf le
     ++m_size;
     m_snapshot.invalidate();
     grid->highestChannel = std::max<int>(grid->highestChannel, channel);
-    const auto at = std::lower_bound(grid->parameters.begin(), grid->parameters.end(), parameter);
-    if (at == grid->parameters.end() || *at != parameter) grid->parameters.insert(at, parameter);
 }
 
 int TLeafTable::parameterCount(SINT16 block) const {
     const auto found = m_blocks.find(block);
-    return found == m_blocks.end() ? -1 : int(found->second.parameters.size());
+    if (found == m_blocks.end()) return -1;
+    const Grid& grid = found->second;
+    const auto used = [&grid](int parameter) {
+        for (int c = 0; c < grid.channelSpan; ++c)
+            if (const Cell* cell = grid.cell(parameter, grid.channelBase + c); cell && cell->node != 0) return true;
+        return false;
+    };
+    int count = 0;
+    for (int p = 0; p < grid.parameterSpan; ++p)
+        count += used(grid.parameterBase + p) ? 1 : 0;
+    std::set<SINT16> sparse;
+    for (const auto& [key, leaf] : m_sparse)
+        if (addressBlock(key) == block && !used(addressParameter(key))) sparse.insert(addressParameter(key));
+    return count + int(sparse.size());
 }
 
 int TLeafTable::highestChannel(SINT16 block) const {

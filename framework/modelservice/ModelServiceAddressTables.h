@@ -198,6 +198,7 @@ public:
     std::size_t blockCount() const { return m_blocks.size(); }
     bool containsBlock(SINT16 block) const { return m_blocks.count(block) != 0; }
     // Distinct parameters of the block with a leaf; -1 for a block without any.
+    // Counted over the block's grid: asked for rarely.
     int parameterCount(SINT16 block) const;
     // The highest channel of the block's leaves; -1 for a block without any.
     int highestChannel(SINT16 block) const;
@@ -219,7 +220,6 @@ private:
         int channelBase = 0;
         int channelSpan = 0;
         std::vector<Cell> cells; // channel by channel: [(channel - base) * parameterSpan + parameter - base]
-        std::vector<SINT16> parameters; // sorted, every parameter with a leaf
         int highestChannel = -1;
         std::size_t filled = 0;
         const Cell* cell(int parameter, int channel) const;
