@@ -1,7 +1,11 @@
 // The editor's leaf-map registration (164,365 addresses, with node names, marks,
 // type leaves and voice-mode twins, into a fresh model service) against
 // inserting the same 164,365 address triples into one std::map.
-// Counter "ratio": the registration over the std::map inserts.
+// Counter "ratio": the registration over the std::map inserts, each in thread
+// CPU time of its own timed part. Memory, in the same run: "bytes_per_address",
+// the heap the pass leaves held (the service's tables, the maps and the model's
+// updaters) per address, and "memory_ratio", that over what the std::map holds
+// per address.
 #include "BenchRatio.h"
 
 #include "console/LeafMapTables.h"
@@ -13,6 +17,8 @@
 #include "services/testsupport/InProcessManager.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <map>
 #include <memory>
@@ -55,6 +61,13 @@ CMA_tollan::CoreModelServer& benchCore() {
 
 using BenchAddress = std::tuple<SINT16, SINT16, SINT16>;
 
+// Bytes of heap in use now.
+double benchHeldBytes() {
+    return double(mallinfo2().uordblks);
+}
+
+double g_mapBytesPerAddress = 0;
+
 std::vector<BenchAddress> benchAddresses() {
     std::vector<BenchAddress> all;
     all.reserve(Vorn_LeafMaps::kLeafMapAddressSum);
@@ -67,19 +80,30 @@ std::vector<BenchAddress> benchAddresses() {
     return all;
 }
 
+// Thread CPU seconds of the timed part alone: the set-up and teardown between
+// the iterations (the map's clearing, the service's creation and teardown) are
+// left out of both sides of the ratio.
 void BM_StdMapInsertTriples(benchmark::State& state) {
     const std::vector<BenchAddress> addresses = benchAddresses();
-    tollan_bench::LoopClock benchClock;
+    double seconds = 0;
+    double held = 0;
     for (auto _ : state) {
+        const double begin = tollan_bench::LoopClock::threadSeconds();
         std::map<BenchAddress, TMemLeaf> map;
         for (const BenchAddress& address : addresses)
             map.emplace(address, TMemLeaf{nullptr, static_cast<UINT32>(std::get<1>(address))});
         benchmark::DoNotOptimize(map.size());
+        seconds += tollan_bench::LoopClock::threadSeconds() - begin;
         state.PauseTiming();
+        held = benchHeldBytes();
         map.clear();
+        held -= benchHeldBytes();
         state.ResumeTiming();
     }
-    tollan_bench::recordBaseline(state, "stdmap", benchClock);
+    if (state.iterations() > 0)
+        tollan_bench::baselineSeconds()["stdmap"] = seconds / double(state.iterations());
+    g_mapBytesPerAddress = held / double(addresses.size());
+    state.counters["bytes_per_address"] = g_mapBytesPerAddress;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(addresses.size()));
 }
@@ -88,21 +112,32 @@ BENCHMARK(BM_StdMapInsertTriples)->Unit(benchmark::kMillisecond);
 // The whole pass; the service's creation and teardown are not counted.
 void BM_RegisterLeafMaps(benchmark::State& state) {
     CMA_tollan::CoreModelServer& core = benchCore();
-    tollan_bench::LoopClock benchClock;
+    double seconds = 0;
+    double bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto service = std::make_unique<BenchService>();
         auto maps = std::make_unique<VornLeafMaps>();
+        const double before = benchHeldBytes();
         state.ResumeTiming();
+        const double begin = tollan_bench::LoopClock::threadSeconds();
         Vorn_LeafMaps::registerLeafMaps(*service, core, *maps);
         benchmark::DoNotOptimize(maps->voiceModeTwinCount());
+        seconds += tollan_bench::LoopClock::threadSeconds() - begin;
         state.PauseTiming();
+        bytes = benchHeldBytes() - before;
         service.reset();
         maps.reset();
         state.ResumeTiming();
     }
-    tollan_bench::setRatio(state, "stdmap", benchClock);
+    const auto baseline = tollan_bench::baselineSeconds().find("stdmap");
+    if (state.iterations() > 0 && baseline != tollan_bench::baselineSeconds().end() && baseline->second > 0)
+        state.counters["ratio"] = seconds / double(state.iterations()) / baseline->second;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * Vorn_LeafMaps::kLeafMapAddressSum);
+    const double perAddress = bytes / double(Vorn_LeafMaps::kLeafMapAddressSum);
+    state.counters["bytes_per_address"] = perAddress;
+    if (g_mapBytesPerAddress > 0)
+        state.counters["memory_ratio"] = perAddress / g_mapBytesPerAddress;
 }
 BENCHMARK(BM_RegisterLeafMaps)->Unit(benchmark::kMillisecond);
 

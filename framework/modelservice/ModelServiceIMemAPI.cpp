@@ -36,19 +36,6 @@ ModelServiceIMemAPI_tollan::~ModelServiceIMemAPI_tollan() {
 }
 
 template <typename V>
-const V* ModelServiceIMemAPI_tollan::find3(const Table3<V>& table, SINT16 block, SINT16 parameter,
-                                           SINT16 channel) {
-    const auto b = table.constFind(block);
-    if (b == table.constEnd())
-        return nullptr;
-    const auto p = b->constFind(parameter);
-    if (p == b->constEnd())
-        return nullptr;
-    const auto c = p->constFind(channel);
-    return c == p->constEnd() ? nullptr : &*c;
-}
-
-template <typename V>
 const V* ModelServiceIMemAPI_tollan::find2(const Table2<V>& table, SINT16 block, SINT16 parameter) {
     const auto b = table.constFind(block);
     if (b == table.constEnd())
@@ -63,7 +50,7 @@ void ModelServiceIMemAPI_tollan::setAssistant(std::unique_ptr<ModelServiceAssist
 }
 
 bool ModelServiceIMemAPI_tollan::isIndexUsed(short block, short parameter, short channel) const {
-    const bool* flag = find3(m_indexUsed, block, parameter, channel);
+    const bool* flag = m_indexUsed.find(block, parameter, channel);
     return flag && *flag;
 }
 
@@ -121,8 +108,7 @@ TMemLeaf ModelServiceIMemAPI_tollan::leafFromAddress(short block, short paramete
         m_cachedAddress.parameter == parameter)
         return m_cachedLeaf;
     m_cachedAddress = IMemAPI::TSingleBaseAddress{block, channel, parameter};
-    const TMemLeaf* found = find3(m_leaves, block, parameter, channel);
-    m_cachedLeaf = found ? *found : TMemLeaf{};
+    m_cachedLeaf = m_leaves.find(block, parameter, channel);
     return m_cachedLeaf;
 }
 
@@ -255,7 +241,7 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_setIndParam(short block, short paramete
     ModelServiceApiLock lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull()) {
-        const SINT32* current = find3(m_insideCurrent, block, parameter, channel);
+        const SINT32* current = m_insideCurrent.find(block, parameter, channel);
         if (!current) {
             qCDebug(lcModelService) << "MAPI_setIndParam: address" << block << parameter << channel
                                     << "is neither a leaf nor an inside value";
@@ -263,8 +249,8 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_setIndParam(short block, short paramete
         }
         if (value == *current)
             return S_OK;
-        const SINT32* minimum = find3(m_insideMinimum, block, parameter, channel);
-        const SINT32* maximum = find3(m_insideMaximum, block, parameter, channel);
+        const SINT32* minimum = m_insideMinimum.find(block, parameter, channel);
+        const SINT32* maximum = m_insideMaximum.find(block, parameter, channel);
         if (!minimum || !maximum)
             return S_OK;
         // The minimum first: with minimum above maximum the maximum wins.
@@ -272,7 +258,7 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_setIndParam(short block, short paramete
         clipped = std::min<SINT32>(clipped, *maximum);
         if (clipped == *current)
             return S_OK;
-        m_insideCurrent[block][parameter][channel] = clipped;
+        m_insideCurrent(block, parameter, channel) = clipped;
         ++m_insideGeneration;
         updateInside(block, parameter, channel);
         return S_OK;
@@ -285,7 +271,7 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_setIndParam(short block, short paramete
     auto stored = static_cast<UINT32>(value);
     if (isIndexUsed(block, parameter, channel))
         stored = m_assistant->getValueFromIndex(leaf, stored);
-    const bool* force = find3(m_forceUpdate, block, parameter, channel);
+    const bool* force = m_forceUpdate.find(block, parameter, channel);
     m_assistant->setCurrent(leaf, stored, force && *force);
     return S_OK;
 }
@@ -295,7 +281,7 @@ int ModelServiceIMemAPI_tollan::MAPI_getIndParam(short block, short parameter, s
     ModelServiceApiLock lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull()) {
-        const SINT32* stored = find3(useDefault ? m_insideDefault : m_insideCurrent, block, parameter, channel);
+        const SINT32* stored = (useDefault ? m_insideDefault : m_insideCurrent).find(block, parameter, channel);
         storeResult(result, stored ? S_OK : E_FAIL);
         return stored ? *stored : 0;
     }
@@ -315,7 +301,7 @@ int ModelServiceIMemAPI_tollan::MAPI_getIndParamDefault(short block, short param
     ModelServiceApiLock lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull() || !m_assistant) {
-        const SINT32* stored = leaf.isNull() ? find3(m_insideDefault, block, parameter, channel) : nullptr;
+        const SINT32* stored = leaf.isNull() ? m_insideDefault.find(block, parameter, channel) : nullptr;
         storeResult(result, stored ? S_OK : E_FAIL);
         return stored ? *stored : 0;
     }
@@ -331,7 +317,7 @@ int ModelServiceIMemAPI_tollan::MAPI_getIndParamMin(short block, short parameter
     ModelServiceApiLock lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull() || !m_assistant) {
-        const SINT32* stored = leaf.isNull() ? find3(m_insideMinimum, block, parameter, channel) : nullptr;
+        const SINT32* stored = leaf.isNull() ? m_insideMinimum.find(block, parameter, channel) : nullptr;
         storeResult(result, stored ? S_OK : E_FAIL);
         return stored ? *stored : 0;
     }
@@ -346,7 +332,7 @@ int ModelServiceIMemAPI_tollan::MAPI_getIndParamMax(short block, short parameter
     ModelServiceApiLock lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull() || !m_assistant) {
-        const SINT32* stored = leaf.isNull() ? find3(m_insideMaximum, block, parameter, channel) : nullptr;
+        const SINT32* stored = leaf.isNull() ? m_insideMaximum.find(block, parameter, channel) : nullptr;
         storeResult(result, stored ? S_OK : E_FAIL);
         return stored ? *stored : 0;
     }
@@ -361,7 +347,7 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_getIndParamDirectMemAPI(int& value, sho
     ModelServiceApiLock lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull()) {
-        const SINT32* stored = find3(m_insideCurrent, block, parameter, channel);
+        const SINT32* stored = m_insideCurrent.find(block, parameter, channel);
         if (!stored)
             return E_FAIL;
         value = *stored;
@@ -378,39 +364,23 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_getIndParamDirectMemAPI(int& value, sho
 int ModelServiceIMemAPI_tollan::MAPI_getNumElements(SINT32* result) const {
     ModelServiceApiLock lock(m_apiMutex.get());
     storeResult(result, S_OK);
-    return static_cast<int>(m_leaves.size());
+    return static_cast<int>(m_leaves.blockCount());
 }
 
 int ModelServiceIMemAPI_tollan::MAPI_getNumParams(short block, SINT32* result) const {
     ModelServiceApiLock lock(m_apiMutex.get());
-    const auto found = m_leaves.constFind(block);
-    if (found == m_leaves.constEnd()) {
-        storeResult(result, E_FAIL);
-        return 0;
-    }
-    storeResult(result, S_OK);
-    return static_cast<int>(found->size());
+    const int count = m_leaves.parameterCount(block);
+    storeResult(result, count < 0 ? E_FAIL : S_OK);
+    return std::max(count, 0);
 }
 
 int ModelServiceIMemAPI_tollan::highestChannel(short block) const {
-    int highest = -1;
-    const auto scan = [&](const auto& table) {
-        const auto found = table.constFind(block);
-        if (found == table.constEnd())
-            return;
-        for (const auto& channels : *found) {
-            for (auto c = channels.constBegin(); c != channels.constEnd(); ++c)
-                highest = std::max<int>(highest, c.key());
-        }
-    };
-    scan(m_leaves);
-    scan(m_insideCurrent);
-    return highest;
+    return std::max(m_leaves.highestChannel(block), m_insideCurrent.highestChannel(block));
 }
 
 int ModelServiceIMemAPI_tollan::MAPI_getNumChannels(short block, SINT32* result) const {
     ModelServiceApiLock lock(m_apiMutex.get());
-    if (!m_leaves.contains(block) && !m_insideCurrent.contains(block)) {
+    if (!m_leaves.containsBlock(block) && !m_insideCurrent.containsBlock(block)) {
         storeResult(result, E_FAIL);
         return 0;
     }
@@ -459,7 +429,7 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_getParamName(short block, short paramet
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     const char* const* display = find2(m_displayNames, block, parameter);
     if (leaf.isNull()) {
-        if (!find3(m_insideCurrent, block, parameter, channel)) {
+        if (!m_insideCurrent.find(block, parameter, channel)) {
             if (valid)
                 *valid = false;
             return E_FAIL;
@@ -523,7 +493,7 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_getDisplayStringForValue(short channel,
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull()) {
         const TInsideValNameFunc* function = find2(m_insideTextFunctions, block, parameter);
-        if (!find3(m_insideCurrent, block, parameter, channel) || !function || !*function)
+        if (!m_insideCurrent.find(block, parameter, channel) || !function || !*function)
             return E_FAIL;
         *text = QString::fromLatin1((*function)(value));
         return S_OK;

@@ -7,6 +7,7 @@
 // installs an assistant right after initialize and registers its leaves.
 #include "framework/memapi/StdIMemAPI.h"
 #include "framework/modelservice/MemLeaf.h"
+#include "framework/modelservice/ModelServiceAddressTables.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -204,8 +205,6 @@ protected:
     };
 
     template <typename V>
-    using Table3 = QHash<SINT16, QHash<SINT16, QHash<SINT16, V>>>;
-    template <typename V>
     using Table2 = QHash<SINT16, QHash<SINT16, V>>;
 
     // A record of the pending list: a leaf (node, index), or an inside value
@@ -224,8 +223,6 @@ protected:
     static void unpackInsideAddress(UINT32 word, short& block, short& parameter, short& channel);
 
     template <typename V>
-    static const V* find3(const Table3<V>& table, SINT16 block, SINT16 parameter, SINT16 channel);
-    template <typename V>
     static const V* find2(const Table2<V>& table, SINT16 block, SINT16 parameter);
 
     // Members, in this order.
@@ -235,12 +232,14 @@ protected:
     std::atomic<UINT64> m_assistantSerial{0};
     bool m_updateRequestPending = false;
     std::atomic<bool> m_updatesEnabled{true};
+    // The registration tables (under the API lock). Addresses are packed into
+    // one key (ModelServiceAddressTables.h); the leaves' own addresses are read
+    // from the notification path's slots (m_leafAddresses, below).
     QHash<QString, SINT16> m_blockNames;
     QHash<SINT16, QHash<QString, SINT16>> m_parameterNames;
-    Table3<TMemLeaf> m_leaves;
-    QHash<void*, QHash<UINT32, IMemAPI::TSingleBaseAddress>> m_leafAddresses;
-    Table3<bool> m_indexUsed;
-    Table3<bool> m_forceUpdate;
+    ModelServiceAddress_tollan::TLeafTable m_leaves;
+    ModelServiceAddress_tollan::TAddressMap<bool> m_indexUsed;
+    ModelServiceAddress_tollan::TAddressMap<bool> m_forceUpdate;
     Table2<const char*> m_displayNames;
     QList<void*> m_updaterNodes;
     // The same leaves, to find one quickly among a hundred thousand registrations.
@@ -252,10 +251,10 @@ protected:
     QList<TPendingRecord> m_pending;
     UINT32 m_pendingSerial = 0;
     qsizetype m_pendingSuperseded = 0;
-    Table3<SINT32> m_insideMinimum;
-    Table3<SINT32> m_insideMaximum;
-    Table3<SINT32> m_insideDefault;
-    Table3<SINT32> m_insideCurrent;
+    ModelServiceAddress_tollan::TAddressMap<SINT32> m_insideMinimum;
+    ModelServiceAddress_tollan::TAddressMap<SINT32> m_insideMaximum;
+    ModelServiceAddress_tollan::TAddressMap<SINT32> m_insideDefault;
+    ModelServiceAddress_tollan::TAddressMap<SINT32> m_insideCurrent;
     // Counts the changes of the inside values and leaf registrations (starts at
     // 1, so a fresh memo never matches); changed under the API lock, read without
     // it only through insideGeneration.
@@ -322,15 +321,109 @@ private:
     void registerNamedAddress(const QString& blockName, const QString& parameterName, SINT16 block,
                               SINT16 parameter);
     void registerLeaf(SINT16 block, SINT16 parameter, SINT16 channel, void* node, UINT32 index);
-    Table2<TMemLeaf>& registeredLeafTable(SINT16 block);
-    QHash<UINT32, IMemAPI::TSingleBaseAddress>& registeredLeafAddresses(void* node);
     // A node known to have its updater, and a block name known to be held.
     void* m_registeredUpdaterNode = nullptr;
     QString m_registeredBlockName;
     SINT16 m_registeredNamesBlock = 0;
     QHash<QString, SINT16>* m_registeredNames = nullptr;
-    SINT16 m_registeredLeafBlock = 0;
-    Table2<TMemLeaf>* m_registeredLeafTable = nullptr;
-    void* m_registeredAddressNode = nullptr;
-    QHash<UINT32, IMemAPI::TSingleBaseAddress>* m_registeredAddresses = nullptr;
+    // The distinct name tables of the blocks registered so far, to share.
+    void shareParameterNames(QHash<QString, SINT16>& names);
+    QList<QHash<QString, SINT16>> m_sharedParameterNames;
+
+protected:
+    // The registered leaves' addresses by node, then by index, as their slots
+    // hold them (a leaf keeps its first address): for walks over every leaf,
+    // under the API lock. Reads like a table of tables.
+    class TLeafAddressView {
+    public:
+        using Nodes = std::unordered_map<void*, TNodeSlots>;
+
+        // One node's registered leaves, by index.
+        class Leaves {
+        public:
+            explicit Leaves(const TNodeSlots& table) : m_slots(&table) {}
+            class const_iterator {
+            public:
+                const_iterator(const TNodeSlots& table, std::size_t dense,
+                               QHash<UINT32, TLeafSlot>::const_iterator sparse)
+                    : m_slots(&table), m_dense(dense), m_sparse(sparse) {
+                    skipUnregistered();
+                }
+                UINT32 key() const { return inDense() ? UINT32(m_dense) : m_sparse.key(); }
+                const IMemAPI::TSingleBaseAddress& operator*() const { return slot().address; }
+                const IMemAPI::TSingleBaseAddress* operator->() const { return &slot().address; }
+                const_iterator& operator++() {
+                    if (inDense())
+                        ++m_dense;
+                    else
+                        ++m_sparse;
+                    skipUnregistered();
+                    return *this;
+                }
+                friend bool operator==(const const_iterator& a, const const_iterator& b) {
+                    return a.m_dense == b.m_dense && a.m_sparse == b.m_sparse;
+                }
+                friend bool operator!=(const const_iterator& a, const const_iterator& b) { return !(a == b); }
+
+            private:
+                bool inDense() const { return m_dense < m_slots->dense.size(); }
+                const TLeafSlot& slot() const { return inDense() ? m_slots->dense[m_dense] : *m_sparse; }
+                void skipUnregistered() {
+                    while (inDense() && !m_slots->dense[m_dense].registered)
+                        ++m_dense;
+                    while (!inDense() && m_sparse != m_slots->sparse.constEnd() && !m_sparse->registered)
+                        ++m_sparse;
+                }
+                const TNodeSlots* m_slots;
+                std::size_t m_dense;
+                QHash<UINT32, TLeafSlot>::const_iterator m_sparse;
+            };
+            const_iterator constBegin() const { return const_iterator(*m_slots, 0, m_slots->sparse.constBegin()); }
+            const_iterator constEnd() const {
+                return const_iterator(*m_slots, m_slots->dense.size(), m_slots->sparse.constEnd());
+            }
+
+        private:
+            const TNodeSlots* m_slots;
+        };
+
+        class const_iterator {
+        public:
+            explicit const_iterator(Nodes::const_iterator at) : m_at(at) {}
+            void* key() const { return m_at->first; }
+            Leaves operator*() const { return Leaves(m_at->second); }
+            auto operator->() const {
+                struct Arrow {
+                    Leaves leaves;
+                    const Leaves* operator->() const { return &leaves; }
+                };
+                return Arrow{Leaves(m_at->second)};
+            }
+            const_iterator& operator++() {
+                ++m_at;
+                return *this;
+            }
+            friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_at == b.m_at; }
+            friend bool operator!=(const const_iterator& a, const const_iterator& b) { return a.m_at != b.m_at; }
+
+        private:
+            Nodes::const_iterator m_at;
+        };
+
+        explicit TLeafAddressView(const Nodes& nodes) : m_nodes(nodes) {}
+        const_iterator constBegin() const { return const_iterator(m_nodes.cbegin()); }
+        const_iterator constEnd() const { return const_iterator(m_nodes.cend()); }
+        // The nodes with a registered leaf.
+        QList<void*> keys() const {
+            QList<void*> nodes;
+            nodes.reserve(qsizetype(m_nodes.size()));
+            for (const auto& entry : m_nodes)
+                nodes.append(entry.first);
+            return nodes;
+        }
+
+    private:
+        const Nodes& m_nodes;
+    };
+    const TLeafAddressView m_leafAddresses{m_leafSlots};
 };

@@ -28,8 +28,18 @@ void ModelServiceIMemAPI_tollan::addAssistantMap(const QString& blockName, const
                                   << parameter << channel << "; not registered";
         return;
     }
+    // The task thread reads these tables under the API mutex. A block's leaves
+    // mostly share one node, whose updater the last registration made: then the
+    // lock is taken once.
+    {
+        ModelServiceApiLock lock(m_apiMutex.get());
+        if (node == m_registeredUpdaterNode) {
+            registerNamedAddress(blockName, parameterName, block, parameter);
+            registerLeaf(block, parameter, channel, node, index);
+            return;
+        }
+    }
     addLeafUpdater(node);
-    // The task thread reads these tables under the API mutex.
     ModelServiceApiLock lock(m_apiMutex.get());
     registerNamedAddress(blockName, parameterName, block, parameter);
     registerLeaf(block, parameter, channel, node, index);
@@ -42,6 +52,13 @@ void ModelServiceIMemAPI_tollan::addAssistantLeaf(SINT16 block, SINT16 parameter
                                   << "; not registered";
         return;
     }
+    {
+        ModelServiceApiLock lock(m_apiMutex.get());
+        if (node == m_registeredUpdaterNode) {
+            registerLeaf(block, parameter, channel, node, index);
+            return;
+        }
+    }
     addLeafUpdater(node);
     ModelServiceApiLock lock(m_apiMutex.get());
     registerLeaf(block, parameter, channel, node, index);
@@ -49,16 +66,11 @@ void ModelServiceIMemAPI_tollan::addAssistantLeaf(SINT16 block, SINT16 parameter
 
 void ModelServiceIMemAPI_tollan::registerLeaf(SINT16 block, SINT16 parameter, SINT16 channel, void* node,
                                               UINT32 index) {
-    registeredLeafTable(block)[parameter][channel] = TMemLeaf{node, index};
+    m_leaves.set(block, parameter, channel, TMemLeaf{node, index});
     ++m_insideGeneration;
-    QHash<UINT32, IMemAPI::TSingleBaseAddress>& addresses = registeredLeafAddresses(node);
     // The first address of a leaf stays the one its notifications name.
-    const qsizetype known = addresses.size();
-    IMemAPI::TSingleBaseAddress& address = addresses[index];
-    if (addresses.size() != known) {
-        address = IMemAPI::TSingleBaseAddress{block, channel, parameter};
-        addLeafSlot(node, index).address = address;
-    }
+    if (!leafSlot(node, index))
+        addLeafSlot(node, index).address = IMemAPI::TSingleBaseAddress{block, channel, parameter};
 }
 
 void ModelServiceIMemAPI_tollan::addLeafUpdater(void* node) {
@@ -90,10 +102,10 @@ void ModelServiceIMemAPI_tollan::addInsideValMap(const QString& blockName, const
                                                  SINT32 maximum, SINT32 defaultValue) {
     ModelServiceApiLock lock(m_apiMutex.get());
     registerNamedAddress(blockName, parameterName, block, parameter);
-    m_insideMinimum[block][parameter][channel] = minimum;
-    m_insideMaximum[block][parameter][channel] = maximum;
-    m_insideDefault[block][parameter][channel] = defaultValue;
-    m_insideCurrent[block][parameter][channel] = defaultValue;
+    m_insideMinimum(block, parameter, channel) = minimum;
+    m_insideMaximum(block, parameter, channel) = maximum;
+    m_insideDefault(block, parameter, channel) = defaultValue;
+    m_insideCurrent(block, parameter, channel) = defaultValue;
     ++m_insideGeneration;
 }
 
@@ -104,10 +116,10 @@ void ModelServiceIMemAPI_tollan::addNamedAddressMap(const QString& blockName, co
 }
 
 // ---- Registration fast paths ---------------------------------------------------------
-// Start-up registers a block's parameters one after another: the block's tables
-// and its name are looked up once, not once per parameter. The cached tables
-// live inside the outer hashes, which only these functions grow and nothing
-// shrinks; a shared outer hash is never written through a cached pointer.
+// Start-up registers a block's parameters one after another: the block's name
+// table and its name are looked up once, not once per parameter. The cached
+// table lives inside the outer hash, which only this function grows and
+// nothing shrinks; a shared outer hash is never written through it.
 
 void ModelServiceIMemAPI_tollan::registerNamedAddress(const QString& blockName, const QString& parameterName,
                                                       SINT16 block, SINT16 parameter) {
@@ -120,30 +132,37 @@ void ModelServiceIMemAPI_tollan::registerNamedAddress(const QString& blockName, 
     if (parameterName.isEmpty())
         return;
     if (!m_registeredNames || block != m_registeredNamesBlock || !m_parameterNames.isDetached()) {
+        // The block left behind is done for now (the pointer still holds: nothing
+        // was inserted since).
+        if (m_registeredNames && m_parameterNames.isDetached())
+            shareParameterNames(*m_registeredNames);
         m_registeredNames = &m_parameterNames[block];
         m_registeredNamesBlock = block;
     }
+    // A table shared with other blocks is looked up without writing first, so
+    // that it is copied only for a name it lacks.
     QHash<QString, SINT16>& names = *m_registeredNames;
-    const qsizetype known = names.size();
-    SINT16& number = names[parameterName];
-    if (names.size() != known)
-        number = parameter;
+    if (names.isDetached()) {
+        const qsizetype known = names.size();
+        SINT16& number = names[parameterName];
+        if (names.size() != known)
+            number = parameter;
+    } else if (!std::as_const(names).contains(parameterName)) {
+        names.insert(parameterName, parameter);
+    }
 }
 
-ModelServiceIMemAPI_tollan::Table2<TMemLeaf>& ModelServiceIMemAPI_tollan::registeredLeafTable(SINT16 block) {
-    if (!m_registeredLeafTable || block != m_registeredLeafBlock || !m_leaves.isDetached()) {
-        m_registeredLeafTable = &m_leaves[block];
-        m_registeredLeafBlock = block;
+void ModelServiceIMemAPI_tollan::shareParameterNames(QHash<QString, SINT16>& names) {
+    // Blocks side by side (elements, insertion blocks, parts) have the same
+    // names: their tables share one copy, which a later write detaches.
+    // Side by side blocks come one after another: the latest tables first.
+    for (auto known = m_sharedParameterNames.crbegin(); known != m_sharedParameterNames.crend(); ++known) {
+        if (known->size() == names.size() && *known == names) {
+            names = *known;
+            return;
+        }
     }
-    return *m_registeredLeafTable;
-}
-
-QHash<UINT32, IMemAPI::TSingleBaseAddress>& ModelServiceIMemAPI_tollan::registeredLeafAddresses(void* node) {
-    if (!m_registeredAddresses || node != m_registeredAddressNode || !m_leafAddresses.isDetached()) {
-        m_registeredAddresses = &m_leafAddresses[node];
-        m_registeredAddressNode = node;
-    }
-    return *m_registeredAddresses;
+    m_sharedParameterNames.append(names);
 }
 
 void ModelServiceIMemAPI_tollan::addParamNameMap(SINT16 block, SINT16 parameter, const char* name) {
@@ -158,12 +177,12 @@ void ModelServiceIMemAPI_tollan::addInsideValNameMap(SINT16 block, SINT16 parame
 
 void ModelServiceIMemAPI_tollan::addForceUpdateMap(SINT16 block, SINT16 parameter, SINT16 channel) {
     ModelServiceApiLock lock(m_apiMutex.get());
-    m_forceUpdate[block][parameter][channel] = true;
+    m_forceUpdate(block, parameter, channel) = true;
 }
 
 void ModelServiceIMemAPI_tollan::addIndexUsedMap(SINT16 block, SINT16 parameter, SINT16 channel) {
     ModelServiceApiLock lock(m_apiMutex.get());
-    m_indexUsed[block][parameter][channel] = true;
+    m_indexUsed(block, parameter, channel) = true;
 }
 
 // ---- Exported functions ------------------------------------------------------------------

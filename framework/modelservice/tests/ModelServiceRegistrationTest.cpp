@@ -61,34 +61,29 @@ TEST_F(ModelServiceRegistrationTest, LeavesRegisteredWhileTheTaskRunsAreSeenWhol
     }
 }
 
-// The tables as a caller could copy them: a copy shares the data until one
+// The name table as a caller could copy it: a copy shares the data until one
 // side writes.
 struct RegistrationTablePeek : TestModelService {
-    static auto leaves(const ModelServiceIMemAPI_tollan& api) { return api.*(&RegistrationTablePeek::m_leaves); }
     static auto names(const ModelServiceIMemAPI_tollan& api) {
         return api.*(&RegistrationTablePeek::m_parameterNames);
-    }
-    static auto addresses(const ModelServiceIMemAPI_tollan& api) {
-        return api.*(&RegistrationTablePeek::m_leafAddresses);
     }
 };
 
 // The block, node and names of the last registration are reached again: a copy
-// taken in between keeps what it had.
+// of the names taken in between keeps what it had, and the grown block's new
+// leaf is found beside its earlier ones.
 TEST_F(ModelServiceRegistrationTest, ACopyOfTheTablesKeepsItsEntriesWhenTheSameBlockGrows) {
-    const auto leaves = RegistrationTablePeek::leaves(api);
     const auto names = RegistrationTablePeek::names(api);
-    const auto addresses = RegistrationTablePeek::addresses(api);
 
     // kPartB was the last name registered, kWords and model.tempo the last leaf.
     api.addNamedAddressMap("kPartB", "kPan", kPartB, 1);
     addAssistantMap(&api, "kWords", "kExtra", kWords, 5, 0, nodeOf(model.tempo), 3);
 
-    EXPECT_FALSE(leaves.value(kWords).contains(5));
     EXPECT_FALSE(names.value(kWords).contains("kExtra"));
     EXPECT_FALSE(names.value(kPartB).contains("kPan"));
-    EXPECT_FALSE(addresses.value(nodeOf(model.tempo)).contains(3));
 
+    EXPECT_EQ(api.leafFromAddress(kWords, 1, 0), (TMemLeaf{nodeOf(model.tempo), 0}));
+    EXPECT_EQ(api.leafFromAddress(kWords, 0, 0), (TMemLeaf{nodeOf(model.words), 0}));
     const TMemLeaf leaf = api.leafFromAddress(kWords, 5, 0);
     EXPECT_EQ(leaf.node, nodeOf(model.tempo));
     EXPECT_EQ(leaf.index, 3u);
@@ -102,6 +97,40 @@ TEST_F(ModelServiceRegistrationTest, ACopyOfTheTablesKeepsItsEntriesWhenTheSameB
     EXPECT_TRUE(api.searchNamedAddress(block, parameter, 0, &foundBlock, &foundParameter));
     EXPECT_EQ(foundBlock, kPartB);
     EXPECT_EQ(foundParameter, 1);
+}
+
+// Blocks side by side register the same names, and their tables are shared:
+// a name added to one of them later reaches that block alone, the earlier
+// names still reach every block, and a copy taken before keeps what it had.
+TEST_F(ModelServiceRegistrationTest, ANameAddedToOneOfBlocksWithTheSameNamesReachesThatBlockAlone) {
+    constexpr short kCopies = 60;
+    for (short copy = 0; copy < 3; ++copy)
+        for (short parameter = 0; parameter < 4; ++parameter)
+            api.addNamedAddressMap(QString("%1kCopy").arg(copy), QString("kName%1").arg(parameter),
+                                   short(kCopies + copy), parameter);
+    const auto names = RegistrationTablePeek::names(api);
+    for (short copy : {short(1), short(0), short(2)})
+        api.addNamedAddressMap(QString("%1kCopy").arg(copy), "kLate", short(kCopies + copy), short(10 + copy));
+    api.addNamedAddressMap("0kCopy", "kName1", kCopies, 9); // held: the first stays
+
+    using Found = std::pair<int, int>;
+    const auto find = [&](const QString& blockName, const QString& parameterName) {
+        QString block = blockName;
+        QString parameter = parameterName;
+        SINT16 foundBlock = -1;
+        SINT16 foundParameter = -1;
+        const bool found = api.searchNamedAddress(block, parameter, 0, &foundBlock, &foundParameter);
+        return found ? Found(foundBlock, foundParameter) : Found(-1, -1);
+    };
+    for (short copy = 0; copy < 3; ++copy) {
+        const QString block = QString("%1kCopy").arg(copy);
+        for (short parameter = 0; parameter < 4; ++parameter)
+            EXPECT_EQ(find(block, QString("kName%1").arg(parameter)), Found(kCopies + copy, parameter))
+                << copy << " " << parameter;
+        EXPECT_EQ(find(block, "kLate"), Found(kCopies + copy, 10 + copy)) << copy;
+        EXPECT_FALSE(names.value(short(kCopies + copy)).contains("kLate")) << copy;
+        EXPECT_EQ(names.value(short(kCopies + copy)).size(), 4) << copy;
+    }
 }
 
 // A name or address already held keeps its first registration, also when the
