@@ -9,6 +9,7 @@
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
 #include "addons/maineditor/shell/tests/WindowTestAccess.h"
 #include "addons/maineditor/tree/LibraryPopups.h"
+#include "framework/memapi/SimpleNotifier.h"
 #include "framework/appserver/AppServer.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +333,29 @@ protected:
     static Core& editor() { return *shared().editor; }
     static RecordingCore& core() { return *shared().editor->core; }
     static Window& window() { return *shared().window; }
+    // Writes (and settles) or reads a named parameter of a part at the address
+    // a notifier of that name finds.
+    static void writeNamed(const char* name, int part, int value)
+    {
+        QObject holder;
+        CSimpleNotifier_tollan* notifier =
+            CSimpleNotifier_tollan::Create(core(), &holder, QString::fromLatin1(name), part, nullptr);
+        ASSERT_NE(notifier, nullptr);
+        ASSERT_EQ(core().MAPI_setIndParam(notifier->block, notifier->parameter, notifier->channel, value, 0,
+                                          IMemAPI::EPostAction_Default),
+                  S_OK);
+        settle();
+    }
+    static int readNamed(const char* name, int part)
+    {
+        QObject holder;
+        CSimpleNotifier_tollan* notifier =
+            CSimpleNotifier_tollan::Create(core(), &holder, QString::fromLatin1(name), part, nullptr);
+        EXPECT_NE(notifier, nullptr);
+        return notifier ? core().MAPI_getIndParam(notifier->block, notifier->parameter, notifier->channel, false,
+                                                  nullptr)
+                        : -1;
+    }
     // A one-entry undo step so that a test can see whether the histories were emptied.
     static void pushMarkerStep()
     {

@@ -61,17 +61,6 @@ protected:
         frame->voiceMode(voice);
         settle();
     }
-    static void writeNamed(const char* name, int value)
-    {
-        QObject holder;
-        CSimpleNotifier_tollan* notifier =
-            CSimpleNotifier_tollan::Create(core(), &holder, QString::fromLatin1(name), 0, nullptr);
-        ASSERT_NE(notifier, nullptr);
-        ASSERT_EQ(core().MAPI_setIndParam(notifier->block, notifier->parameter, notifier->channel, value, 0,
-                                          IMemAPI::EPostAction_Default),
-                  S_OK);
-        settle();
-    }
     QWidget* shownPage() { return Access::currentPage(window()).data(); }
 
     TreeAndInfo* frame = nullptr;
@@ -208,7 +197,7 @@ TEST_F(TreeMultiCommonTest, TheThirdEditMarkStaysHiddenInVoiceMode)
 {
     tree->selectGlobalSettingsControllerAssign->click();
     settle();
-    writeNamed("FEkEditFlag/kMulti", 1);
+    writeNamed("FEkEditFlag/kMulti", 0, 1);
     CEditor* page = tree->currentPage();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->indicator3()->isVisible());
@@ -216,10 +205,10 @@ TEST_F(TreeMultiCommonTest, TheThirdEditMarkStaysHiddenInVoiceMode)
     page = tree->currentPage();
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->indicator3()->isVisible());
-    writeNamed("FEkEditFlag/kMulti", 0);
-    writeNamed("FEkEditFlag/kMulti", 1);
+    writeNamed("FEkEditFlag/kMulti", 0, 0);
+    writeNamed("FEkEditFlag/kMulti", 0, 1);
     EXPECT_FALSE(page->indicator3()->isVisible());
-    writeNamed("FEkEditFlag/kMulti", 0);
+    writeNamed("FEkEditFlag/kMulti", 0, 0);
 }
 
 TEST_F(TreeMultiCommonTest, LeftAndRightMoveTheFocusAsTheModeAllows)

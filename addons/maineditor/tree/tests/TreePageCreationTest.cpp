@@ -76,27 +76,6 @@ protected:
                   S_OK);
         settle();
     }
-    static void writeNamed(const char* name, int part, int value)
-    {
-        QObject holder;
-        CSimpleNotifier_tollan* notifier =
-            CSimpleNotifier_tollan::Create(core(), &holder, QString::fromLatin1(name), part, nullptr);
-        ASSERT_NE(notifier, nullptr);
-        ASSERT_EQ(core().MAPI_setIndParam(notifier->block, notifier->parameter, notifier->channel, value, 0,
-                                          IMemAPI::EPostAction_Default),
-                  S_OK);
-        settle();
-    }
-    static int readNamed(const char* name, int part)
-    {
-        QObject holder;
-        CSimpleNotifier_tollan* notifier =
-            CSimpleNotifier_tollan::Create(core(), &holder, QString::fromLatin1(name), part, nullptr);
-        EXPECT_NE(notifier, nullptr);
-        return notifier ? core().MAPI_getIndParam(notifier->block, notifier->parameter, notifier->channel, false,
-                                                  nullptr)
-                        : -1;
-    }
 
     // Every page the three trees hold now.
     std::set<PageSlot> madePages() const

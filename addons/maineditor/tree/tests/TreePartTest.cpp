@@ -75,18 +75,6 @@ protected:
                                           IMemAPI::EPostAction_Default),
                   S_OK);
     }
-    // Writes a named parameter of a part through a notifier's address.
-    static void writeNamed(const char* name, int part, int value)
-    {
-        QObject holder;
-        CSimpleNotifier_tollan* notifier =
-            CSimpleNotifier_tollan::Create(core(), &holder, QString::fromLatin1(name), part, nullptr);
-        ASSERT_NE(notifier, nullptr);
-        ASSERT_EQ(core().MAPI_setIndParam(notifier->block, notifier->parameter, notifier->channel, value, 0,
-                                          IMemAPI::EPostAction_Default),
-                  S_OK);
-        settle();
-    }
     QWidget* shownPage() { return Access::currentPage(window()).data(); }
 
     TreeAndInfo* frame = nullptr;
