@@ -136,7 +136,10 @@ public:
     // The same for an object known to read the type as this class does: the
     // type is read without a virtual call (once per value of a whole block).
     void tableLimitsOwnType(UINT32 idx, T& minimumOut, T& maximumOut) {
-        Entry const* e = idx < N ? &Table[ParamSpecTableInterface::getTypeIndx()][idx] : nullptr;
+        // A held type implies a bound leaf: what getTypeIndx answers first.
+        UINT32 const type =
+            heldType_ ? (*heldType_ < Variants ? *heldType_ : 0) : ParamSpecTableInterface::getTypeIndx();
+        Entry const* e = idx < N ? &Table[type][idx] : nullptr;
         minimumOut = e ? e->minimum : T{};
         maximumOut = e ? e->maximum : T{};
     }
