@@ -129,7 +129,9 @@ HRESULT VornIMemAPI_tollan::MAPI_changeCorrectType(int part, int element, bool o
 void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
     ModelServiceApiLock lock(m_apiMutex.get());
     TMemLeaf const incoming{node, static_cast<UINT32>(index)};
-    TMemLeaf pair = incoming;
+    // Built apart rather than copied from incoming: the copy would read back as
+    // one what was just stored as two halves.
+    TMemLeaf pair{node, static_cast<UINT32>(index)};
     bool redirected = false;
     if (m_voiceMode) {
         TMemLeaf twin;

@@ -137,6 +137,8 @@ public:
     // ---- Notification ---------------------------------------------------------
     // One alert now (user-interface thread, not suspended) or marshalled there.
     void update(short block, short parameter, short channel) const;
+    // update's work, with whether this thread is the running main thread known.
+    void deliver(short block, short parameter, short channel, bool onMainThread) const;
     void triggerMemAPITask(short block, short parameter, short channel) const;
     // Target of the marshalled alert; companion is the ModelServiceQObject_tollan.
     static void triggerMemAPITask_bridge(QObject* companion, int block, int parameter, int channel);

@@ -137,6 +137,8 @@ void ModelServiceIMemAPI_tollan::updateCommit() {
     m_pendingSerial = 0;
     m_pendingSuperseded = 0;
     const bool outerCommit = std::exchange(m_committing, true);
+    // The walk stays on one thread: asked once, not per record.
+    const bool onMainThread = NS_Utilities_tollan::mainThreadRunning();
     for (qsizetype i = 0; i < records.size(); ++i) {
         const TPendingRecord& record = records[i];
         if (record.node) {
@@ -146,13 +148,13 @@ void ModelServiceIMemAPI_tollan::updateCommit() {
             IMemAPI::TSingleBaseAddress address = addresses[std::size_t(i)];
             if (state == kLookUp && !findLeafAddress(TMemLeaf{record.node, record.word}, address))
                 continue;
-            update(address.block, address.parameter, address.channel);
+            deliver(address.block, address.parameter, address.channel, onMainThread);
         } else {
             short block = 0;
             short parameter = 0;
             short channel = 0;
             unpackInsideAddress(record.word, block, parameter, channel);
-            update(block, parameter, channel);
+            deliver(block, parameter, channel, onMainThread);
         }
     }
     m_committing = outerCommit;
@@ -162,7 +164,11 @@ void ModelServiceIMemAPI_tollan::updateCommit() {
 }
 
 void ModelServiceIMemAPI_tollan::update(short block, short parameter, short channel) const {
-    if (MAPI_suspended() != S_OK && NS_Utilities_tollan::mainThreadRunning()) {
+    deliver(block, parameter, channel, NS_Utilities_tollan::mainThreadRunning());
+}
+
+void ModelServiceIMemAPI_tollan::deliver(short block, short parameter, short channel, bool onMainThread) const {
+    if (MAPI_suspended() != S_OK && onMainThread) {
         triggerMemAPITask(block, parameter, channel);
         return;
     }

@@ -133,6 +133,16 @@ public:
         minimumOut = e ? e->minimum : T{};
         maximumOut = e ? e->maximum : T{};
     }
+    // The same for an object known to read the type as this class does: the
+    // type is read without a virtual call (once per value of a whole block).
+    void tableLimitsOwnType(UINT32 idx, T& minimumOut, T& maximumOut) {
+        // A held type implies a bound leaf: what getTypeIndx answers first.
+        UINT32 const type =
+            heldType_ ? (*heldType_ < Variants ? *heldType_ : 0) : ParamSpecTableInterface::getTypeIndx();
+        Entry const* e = idx < N ? &Table[type][idx] : nullptr;
+        minimumOut = e ? e->minimum : T{};
+        maximumOut = e ? e->maximum : T{};
+    }
     UINT32 indexFromValue(UINT32 idx, T const& value) override {
         return static_cast<UINT32>(value) - static_cast<UINT32>(this->minimum(idx));
     }

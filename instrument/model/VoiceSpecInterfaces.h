@@ -90,7 +90,10 @@ public:
             if (&typeid(*this) == &typeid(Derived)) {
                 UINT8 minimum = 0;
                 UINT8 maximum = 0;
-                this->tableLimits(idx, minimum, maximum);
+                if constexpr (typeFromTable)
+                    this->tableLimitsOwnType(idx, minimum, maximum);
+                else
+                    this->tableLimits(idx, minimum, maximum);
                 return clampInto(minimum, maximum, value);
             }
         }
@@ -105,6 +108,10 @@ private:
         std::is_same_v<decltype(&Derived::maximum), UINT8 (Table::*)(UINT32)> &&
         std::is_same_v<decltype(&Derived::minimum), UINT8 (Table::*)(UINT32)> &&
         requires(Table& table, UINT32 idx, UINT8& limit) { table.tableLimits(idx, limit, limit); };
+    // Derived reads the voice type as the table does.
+    static constexpr bool typeFromTable =
+        std::is_same_v<decltype(&Derived::getTypeIndx), UINT32 (Table::*)()> &&
+        requires(Table& table, UINT32 idx, UINT8& limit) { table.tableLimitsOwnType(idx, limit, limit); };
 };
 
 class CommonParam8SpecInterface

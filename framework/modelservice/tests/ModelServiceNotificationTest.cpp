@@ -231,6 +231,27 @@ TEST_F(ModelServiceNotificationTest, SuspendedChangeIsMarshalledAndDeliveredByTh
     EXPECT_EQ(recorder.log[0].second, 50);
 }
 
+// A commit while notifications are suspended marshals its alerts, in order, and
+// the event loop delivers them; none arrives during the commit itself.
+TEST_F(ModelServiceNotificationTest, AHeldCommitWhileSuspendedIsMarshalledInOrder) {
+    bind("level0", QStringLiteral("00kLevels/kLevel"));
+    bind("volume", QStringLiteral("00kSystem/kVolume"));
+    recorder.log.clear();
+    ASSERT_EQ(api.MAPI_setUpdatesEnabled(false), S_OK);
+    api.MAPI_setIndParam(kSystem, kVolume, 0, 31, 0, IMemAPI::EPostAction_Default);
+    api.MAPI_setIndParam(kLevels, kLevel, 0, 32, 0, IMemAPI::EPostAction_Default);
+    api.MAPI_suspendNotifications(true);
+    ASSERT_EQ(api.MAPI_setUpdatesEnabled(true), S_OK);
+    EXPECT_TRUE(recorder.log.empty());
+    api.MAPI_suspendNotifications(false);
+    ASSERT_TRUE(processEventsUntil([&] { return recorder.log.size() >= 2; }));
+    ASSERT_EQ(recorder.log.size(), 2u);
+    EXPECT_EQ(recorder.log[0].first, QStringLiteral("volume"));
+    EXPECT_EQ(recorder.log[0].second, 31);
+    EXPECT_EQ(recorder.log[1].first, QStringLiteral("level0"));
+    EXPECT_EQ(recorder.log[1].second, 32);
+}
+
 TEST_F(ModelServiceNotificationTest, ANotifierThatIsGoneIsNotNotified) {
     CSimpleNotifier_tollan* volume = bind("volume", QStringLiteral("00kSystem/kVolume"));
     delete volume;
