@@ -134,7 +134,9 @@ QStringList mainEditorAddOn_tollan::startPictures()
           "common/nbqe_knb_s_center", "common/nbqe_knb_pop_up", "mixer/nbqe_bak_part_mix_m",
           "mixer/nbqe_bak_voi_mix_op", "mixer/nbqe_bak_voi_mix_s", "mixer/nbqe_bak_voi_mix_m",
           "mixer/nbqe_bak_advnet_mix_op", "mixer/nbqe_bak_advnet_mix_s", "mixer/nbqe_bak_advnet_mix_m",
-          "center/nbqe_bak_inf", "common/nbqe_knb_l_center", "common/nbqe_knb_l_indicator_off", "center/nbqe_bak_inf_ad_vnet"})
+          "center/nbqe_bak_inf", "center/nbqe_bak_inf_mul_global", "editor/nbqe_bak_general",
+          "common/nbqe_knb_l_center", "common/nbqe_knb_l_indicator_off", "center/nbqe_bak_inf_ad_vnet",
+          "lower/nbqe_bak_key"})
         paths << QStringLiteral(":/img/%1.png").arg(QLatin1String(name));
     return paths;
 }
