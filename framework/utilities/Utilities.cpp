@@ -380,6 +380,10 @@ struct PicturePrefetch {
     std::deque<QString> queue;
     QHash<QString, QImage> decoded;
     QString decoding;
+    // The main thread asked for `decoding` meanwhile and decodes it itself.
+    bool decodingClaimed = false;
+    // Tests hold the worker once it has taken a picture.
+    bool held = false;
     bool running = false;
     bool stopping = false;
     std::thread worker;
@@ -391,6 +395,7 @@ struct PicturePrefetch {
             stopping = true;
             queue.clear();
         }
+        changed.notify_all();
         if (worker.joinable())
             worker.join();
     }
@@ -402,6 +407,8 @@ struct PicturePrefetch {
             decoding = queue.front();
             queue.pop_front();
             const QString path = decoding;
+            changed.notify_all();
+            changed.wait(guard, [this] { return !held || stopping; });
             guard.unlock();
             QImage image = QImageReader(path).read();
             // The conversion the pixmap would make, done here rather than on
@@ -410,8 +417,9 @@ struct PicturePrefetch {
                 image.convertTo(QImage::Format_ARGB32_Premultiplied);
             guard.lock();
             decoding.clear();
-            if (!image.isNull())
+            if (!image.isNull() && !decodingClaimed)
                 decoded.insert(path, std::move(image));
+            decodingClaimed = false;
             changed.notify_all();
         }
         running = false;
@@ -423,21 +431,25 @@ struct PicturePrefetch {
     void drop(const QString& path)
     {
         std::lock_guard<std::mutex> guard(lock);
+        if (decoding == path)
+            decodingClaimed = true;
         decoded.remove(path);
         const auto queued = std::find(queue.begin(), queue.end(), path);
         if (queued != queue.end())
             queue.erase(queued);
     }
 
-    // The decoded picture of path, waiting while the worker decodes it; null
-    // when it was not asked for, failed, or the worker has not reached it (it
-    // is then taken off the queue for the caller to decode).
+    // The decoded picture of path; null when it was not asked for, failed,
+    // or the worker has not finished it: the caller then decodes it itself,
+    // and the worker drops it. The main thread never waits for the worker,
+    // whose priority is the lowest.
     QImage take(const QString& path)
     {
-        std::unique_lock<std::mutex> guard(lock);
-        if (decoded.isEmpty() && queue.empty() && decoding.isEmpty())
+        std::lock_guard<std::mutex> guard(lock);
+        if (decoding == path) {
+            decodingClaimed = true;
             return QImage();
-        changed.wait(guard, [&] { return decoding != path; });
+        }
         const auto found = decoded.constFind(path);
         if (found != decoded.cend()) {
             QImage image = *found;
@@ -490,6 +502,24 @@ bool waitForPrefetchedPictures(int milliseconds)
     std::unique_lock<std::mutex> guard(prefetch.lock);
     return prefetch.changed.wait_for(guard, std::chrono::milliseconds(milliseconds),
                                      [&] { return !prefetch.running; });
+}
+
+void holdPrefetchWorker(bool on)
+{
+    PicturePrefetch& prefetch = picturePrefetch();
+    {
+        std::lock_guard<std::mutex> guard(prefetch.lock);
+        prefetch.held = on;
+    }
+    prefetch.changed.notify_all();
+}
+
+bool waitForPrefetchDecoding(const QString& path, int milliseconds)
+{
+    PicturePrefetch& prefetch = picturePrefetch();
+    std::unique_lock<std::mutex> guard(prefetch.lock);
+    return prefetch.changed.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                                     [&] { return prefetch.decoding == path; });
 }
 
 int prefetchedPicturesWaiting()

@@ -144,6 +144,26 @@ TEST(MixerSharedPicture, APictureAskedForBeforeTheWorkerReachesItIsNotLeftWaitin
     EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
 }
 
+TEST(MixerSharedPicture, APictureTheWorkerIsDecodingIsDecodedByTheAskerAndDroppedByTheWorker)
+{
+    const QString taken = QStringLiteral(":/img/mixer/nbqe_bak_voi_mix_m.png");
+    const QString next = QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_m.png");
+    QPixmapCache::clear();
+    ASSERT_TRUE(prefetch::waitForPrefetchedPictures(60000));
+    ASSERT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
+    prefetch::holdPrefetchWorker(true);
+    NS_Utilities_tollan::prefetchPictures({taken, next});
+    const bool reached = prefetch::waitForPrefetchDecoding(taken, 60000);
+    // Held with the picture taken: the main thread must not wait for it.
+    const QImage asked = reached ? NS_Utilities_tollan::sharedPicture(taken).toImage() : QImage();
+    prefetch::holdPrefetchWorker(false);
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(asked, QPixmap::fromImage(QImageReader(taken).read()).toImage());
+    expectWaitingAfterTheWorker(1);
+    EXPECT_FALSE(NS_Utilities_tollan::sharedPicture(next).isNull());
+    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
+}
+
 TEST(MixerSharedPicture, TheWindowsStartPicturesAreDistinctResources)
 {
     // A renamed picture would be decoded for nothing; one alike to another
