@@ -11,7 +11,6 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
-#include <QImageReader>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -27,20 +26,13 @@
 #include <QtEndian>
 
 #include <dlfcn.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <set>
 #include <string_view>
-#include <thread>
 
 namespace NS_Utilities_tollan {
 
@@ -369,168 +361,6 @@ QPixmap loadPixmap(const QString& name)
     return QPixmap();
 }
 
-namespace {
-
-// Pictures decoded ahead of their first use. Every member below is guarded by
-// `lock`; the worker thread and the callers of prefetchPictures and
-// sharedPicture share them.
-struct PicturePrefetch {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<QString> queue;
-    QHash<QString, QImage> decoded;
-    QString decoding;
-    // The main thread asked for `decoding` meanwhile and decodes it itself.
-    bool decodingClaimed = false;
-    // Tests hold the worker once it has taken a picture.
-    bool held = false;
-    bool running = false;
-    bool stopping = false;
-    std::thread worker;
-
-    ~PicturePrefetch()
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            stopping = true;
-            queue.clear();
-        }
-        changed.notify_all();
-        if (worker.joinable())
-            worker.join();
-    }
-
-    void run()
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        while (!stopping && !queue.empty()) {
-            decoding = queue.front();
-            queue.pop_front();
-            const QString path = decoding;
-            changed.notify_all();
-            changed.wait(guard, [this] { return !held || stopping; });
-            guard.unlock();
-            QImage image = QImageReader(path).read();
-            // The conversion the pixmap would make, done here rather than on
-            // the main thread: the same pixels either way.
-            if (image.format() == QImage::Format_ARGB32)
-                image.convertTo(QImage::Format_ARGB32_Premultiplied);
-            guard.lock();
-            decoding.clear();
-            if (!image.isNull() && !decodingClaimed)
-                decoded.insert(path, std::move(image));
-            decodingClaimed = false;
-            changed.notify_all();
-        }
-        running = false;
-        changed.notify_all();
-    }
-
-    // A picture met under another name of the same content is served from
-    // that one: its own decoding, done or queued, is not needed.
-    void drop(const QString& path)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (decoding == path)
-            decodingClaimed = true;
-        decoded.remove(path);
-        const auto queued = std::find(queue.begin(), queue.end(), path);
-        if (queued != queue.end())
-            queue.erase(queued);
-    }
-
-    // The decoded picture of path; null when it was not asked for, failed,
-    // or the worker has not finished it: the caller then decodes it itself,
-    // and the worker drops it. The main thread never waits for the worker,
-    // whose priority is the lowest.
-    QImage take(const QString& path)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (decoding == path) {
-            decodingClaimed = true;
-            return QImage();
-        }
-        const auto found = decoded.constFind(path);
-        if (found != decoded.cend()) {
-            QImage image = *found;
-            decoded.erase(found);
-            return image;
-        }
-        const auto queued = std::find(queue.begin(), queue.end(), path);
-        if (queued != queue.end())
-            queue.erase(queued);
-        return QImage();
-    }
-};
-
-PicturePrefetch& picturePrefetch()
-{
-    static PicturePrefetch prefetch;
-    return prefetch;
-}
-
-} // namespace
-
-void prefetchPictures(const QStringList& paths)
-{
-    PicturePrefetch& prefetch = picturePrefetch();
-    std::lock_guard<std::mutex> guard(prefetch.lock);
-    if (prefetch.stopping)
-        return;
-    for (const QString& path : paths)
-        prefetch.queue.push_back(path);
-    if (prefetch.running || prefetch.queue.empty())
-        return;
-    // A finished worker is joined before the next starts; it holds no work.
-    if (prefetch.worker.joinable())
-        prefetch.worker.join();
-    prefetch.running = true;
-    prefetch.worker = std::thread([&prefetch] {
-        // Idle priority: the decoding fills the time the main thread waits
-        // (for the MIDI ports) and never delays the main thread's own work.
-        sched_param idle{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
-        prefetch.run();
-    });
-}
-
-namespace testing {
-
-bool waitForPrefetchedPictures(int milliseconds)
-{
-    PicturePrefetch& prefetch = picturePrefetch();
-    std::unique_lock<std::mutex> guard(prefetch.lock);
-    return prefetch.changed.wait_for(guard, std::chrono::milliseconds(milliseconds),
-                                     [&] { return !prefetch.running; });
-}
-
-void holdPrefetchWorker(bool on)
-{
-    PicturePrefetch& prefetch = picturePrefetch();
-    {
-        std::lock_guard<std::mutex> guard(prefetch.lock);
-        prefetch.held = on;
-    }
-    prefetch.changed.notify_all();
-}
-
-bool waitForPrefetchDecoding(const QString& path, int milliseconds)
-{
-    PicturePrefetch& prefetch = picturePrefetch();
-    std::unique_lock<std::mutex> guard(prefetch.lock);
-    return prefetch.changed.wait_for(guard, std::chrono::milliseconds(milliseconds),
-                                     [&] { return prefetch.decoding == path; });
-}
-
-int prefetchedPicturesWaiting()
-{
-    PicturePrefetch& prefetch = picturePrefetch();
-    std::lock_guard<std::mutex> guard(prefetch.lock);
-    return int(prefetch.decoded.size());
-}
-
-} // namespace testing
-
 QPixmap sharedPicture(const QString& path)
 {
     // Only resources cannot change under their name; a name with "@" may carry
@@ -570,12 +400,9 @@ QPixmap sharedPicture(const QString& path)
         known = contentKeyOfPath.insert(path, key);
     }
     QPixmap picture;
-    if (QPixmapCache::find(*known, &picture)) {
-        picturePrefetch().drop(path);
+    if (QPixmapCache::find(*known, &picture))
         return picture;
-    }
-    QImage prefetched = picturePrefetch().take(path);
-    picture = prefetched.isNull() ? QPixmap(path) : QPixmap::fromImage(std::move(prefetched));
+    picture = QPixmap(path);
     if (!picture.isNull())
         QPixmapCache::insert(*known, picture);
     return picture;

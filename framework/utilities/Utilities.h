@@ -85,25 +85,6 @@ QPixmap loadPixmap(const QString& name);
 // Files and other threads get QPixmap(path).
 QPixmap sharedPicture(const QString& path);
 
-// Decodes these resource pictures on a worker thread, in their order, so that
-// the main thread finds them decoded when sharedPicture first asks (a start
-// decodes its largest pictures while the core starts and waits for the MIDI
-// ports). A picture asked for before the worker finished it is decoded by the
-// asker, which never waits for the worker. Pixels are those of QPixmap(path).
-// Any thread; a later call adds to the queue.
-void prefetchPictures(const QStringList& paths);
-
-namespace testing {
-// Waits until the worker has nothing queued or decoding; false on timeout.
-bool waitForPrefetchedPictures(int milliseconds);
-// Decoded pictures that sharedPicture has not handed out yet.
-int prefetchedPicturesWaiting();
-// While on, the worker stops once it has taken its next picture.
-void holdPrefetchWorker(bool on);
-// Waits until the worker has taken path; false on timeout.
-bool waitForPrefetchDecoding(const QString& path, int milliseconds);
-} // namespace testing
-
 // Draws cell (column, row) of a pixmap cut into grid.width() columns and
 // grid.height() rows, its top-left at target (the origin when null).
 void drawPartialPixmap(QPainter& painter, const QPoint& cell, const QPixmap& pixmap,

@@ -5,7 +5,6 @@
 #include "addons/common/AddOnObject.h"
 
 #include <QPointer>
-#include <QStringList>
 
 class MainEditorIEditorExtensions_tollan;
 
@@ -20,10 +19,6 @@ public:
 
     // The window of the last command 1, while it exists.
     MainEditorIEditorExtensions_tollan* currentMainWindow() const;
-
-    // The largest pictures the window decodes when it is made, in the order it
-    // first asks for them: vorn_factory has them decoded ahead on a worker.
-    static QStringList startPictures();
 
 protected:
     void describeCommand(int index, AddOnMenuEntry& entry) override;

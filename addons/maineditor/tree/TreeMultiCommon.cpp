@@ -374,8 +374,7 @@ void TreeMultiCommon::voiceMode(bool voice)
         selectGlobalSettingsMasterFXEQ->setAutoExclusive(true);
         multiCommonSelected(true);
     } else {
-        setBackgroundPixmap(
-            NS_Utilities_tollan::sharedPicture(kTreeMultiCommonImageRoot + QStringLiteral("nbqe_bak_inf_mul_global.png")));
+        setBackgroundPixmap(QPixmap(kTreeMultiCommonImageRoot + QStringLiteral("nbqe_bak_inf_mul_global.png")));
         selectGlobalSettingsMultiCommon->show();
         selectVoiceMode->hide();
         treeMultiCommonSelect->show();

@@ -1,7 +1,6 @@
 // The views' pictures: resources with the same bytes under several names
 // share one decoded picture, and every name still shows what it decodes to
 // on its own.
-#include "addons/maineditor/shell/MainEditorAddOn.h"
 #include "framework/utilities/Utilities.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
@@ -11,11 +10,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QResource>
 #include <QTemporaryDir>
-
-#include <set>
 
 namespace {
 
@@ -84,97 +80,6 @@ TEST(MixerSharedPicture, FilesAndMissingResourcesLoadAsAPlainPixmapDoes)
     EXPECT_EQ(NS_Utilities_tollan::sharedPicture(file).toImage().convertToFormat(QImage::Format_RGB32), drawn);
 
     EXPECT_TRUE(NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/mixer/no_such_picture.png")).isNull());
-}
-
-namespace prefetch = NS_Utilities_tollan::testing;
-
-// Waits for the worker, then checks what it left to hand out.
-void expectWaitingAfterTheWorker(int waiting)
-{
-    ASSERT_TRUE(prefetch::waitForPrefetchedPictures(60000));
-    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), waiting);
-}
-
-TEST(MixerSharedPicture, PrefetchedPicturesAreHandedOutOnceWithTheirOwnPixels)
-{
-    // Pictures with and without see-through pixels, a missing one, and one
-    // alike in bytes to a picture shared before (served from that one).
-    const QString alpha = QStringLiteral(":/img/mixer/nbqe_bak_voicename_s.png");
-    const QString opaque = QStringLiteral(":/img/mixer/nbqe_bar_par_on_op.png");
-    const QString missing = QStringLiteral(":/img/mixer/no_such_picture.png");
-    const QString first = QStringLiteral(":/img/editor/nbqe_bak_arp.png");
-    const QString alike = QStringLiteral(":/img/editor/nbqe_bak_lfo.png");
-    ASSERT_EQ(resourceBytes(QResource(first)), resourceBytes(QResource(alike)));
-    QPixmapCache::clear();
-    ASSERT_TRUE(prefetch::waitForPrefetchedPictures(60000));
-    ASSERT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
-    const QPixmap shared = NS_Utilities_tollan::sharedPicture(first);
-
-    NS_Utilities_tollan::prefetchPictures({alpha, opaque, missing, alike});
-    expectWaitingAfterTheWorker(3);
-    EXPECT_EQ(NS_Utilities_tollan::sharedPicture(alike).cacheKey(), shared.cacheKey());
-    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 2);
-    for (const QString& path : {alpha, opaque}) {
-        SCOPED_TRACE(qPrintable(path));
-        const QImage handed = NS_Utilities_tollan::sharedPicture(path).toImage();
-        ASSERT_FALSE(handed.isNull());
-        EXPECT_EQ(handed, QPixmap::fromImage(QImageReader(path).read()).toImage());
-        // The same picture a second time, from the cache.
-        EXPECT_EQ(NS_Utilities_tollan::sharedPicture(path).toImage(), handed);
-    }
-    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
-    EXPECT_TRUE(NS_Utilities_tollan::sharedPicture(missing).isNull());
-}
-
-TEST(MixerSharedPicture, APictureAskedForBeforeTheWorkerReachesItIsNotLeftWaiting)
-{
-    const QStringList paths = {QStringLiteral(":/img/mixer/nbqe_bak_part_mix_s.png"),
-                               QStringLiteral(":/img/mixer/nbqe_bak_voi_mix_s.png"),
-                               QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_s.png")};
-    QPixmapCache::clear();
-    ASSERT_TRUE(prefetch::waitForPrefetchedPictures(60000));
-    ASSERT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
-    NS_Utilities_tollan::prefetchPictures(paths);
-    // Queued, being decoded or done: the asker gets the picture either way.
-    const QImage last = NS_Utilities_tollan::sharedPicture(paths.last()).toImage();
-    EXPECT_EQ(last, QPixmap::fromImage(QImageReader(paths.last()).read()).toImage());
-    expectWaitingAfterTheWorker(2);
-    for (const QString& path : paths)
-        EXPECT_FALSE(NS_Utilities_tollan::sharedPicture(path).isNull());
-    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
-}
-
-TEST(MixerSharedPicture, APictureTheWorkerIsDecodingIsDecodedByTheAskerAndDroppedByTheWorker)
-{
-    const QString taken = QStringLiteral(":/img/mixer/nbqe_bak_voi_mix_m.png");
-    const QString next = QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_m.png");
-    QPixmapCache::clear();
-    ASSERT_TRUE(prefetch::waitForPrefetchedPictures(60000));
-    ASSERT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
-    prefetch::holdPrefetchWorker(true);
-    NS_Utilities_tollan::prefetchPictures({taken, next});
-    const bool reached = prefetch::waitForPrefetchDecoding(taken, 60000);
-    // Held with the picture taken: the main thread must not wait for it.
-    const QImage asked = reached ? NS_Utilities_tollan::sharedPicture(taken).toImage() : QImage();
-    prefetch::holdPrefetchWorker(false);
-    ASSERT_TRUE(reached);
-    EXPECT_EQ(asked, QPixmap::fromImage(QImageReader(taken).read()).toImage());
-    expectWaitingAfterTheWorker(1);
-    EXPECT_FALSE(NS_Utilities_tollan::sharedPicture(next).isNull());
-    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
-}
-
-TEST(MixerSharedPicture, TheWindowsStartPicturesAreDistinctResources)
-{
-    // A renamed picture would be decoded for nothing; one alike to another
-    // would be served from that one and its decoding wasted.
-    std::set<QByteArray> contents;
-    for (const QString& path : mainEditorAddOn_tollan::startPictures()) {
-        SCOPED_TRACE(qPrintable(path));
-        const QResource resource(path);
-        ASSERT_TRUE(resource.isValid());
-        EXPECT_TRUE(contents.insert(resourceBytes(resource)).second);
-    }
 }
 
 } // namespace
