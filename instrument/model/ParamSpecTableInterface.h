@@ -59,7 +59,7 @@ public:
     }
     virtual UINT32 getTypeIndx() {
         if (!typeLeaf_) return 0;
-        if (heldType_) return *heldType_ < Variants ? *heldType_ : 0;
+        if (heldType_) return heldTypeIndx();
         UINT8 type = 0;
         // Every range look-up reads the type: a voice's own type leaf is read where
         // it lies, which is what its get copies when the leaf has a root and memory.
@@ -128,20 +128,13 @@ public:
     }
     bool isEnableUpdate(UINT32 idx) override { return sum(idx) != 0; }
     // What this class's minimum and maximum answer, from one look-up of the row.
-    void tableLimits(UINT32 idx, T& minimumOut, T& maximumOut) {
-        Entry const* e = entry(idx);
-        minimumOut = e ? e->minimum : T{};
-        maximumOut = e ? e->maximum : T{};
-    }
+    void tableLimits(UINT32 idx, T& minimumOut, T& maximumOut) { limitsOf(entry(idx), minimumOut, maximumOut); }
     // The same for an object known to read the type as this class does: the
     // type is read without a virtual call (once per value of a whole block).
     void tableLimitsOwnType(UINT32 idx, T& minimumOut, T& maximumOut) {
         // A held type implies a bound leaf: what getTypeIndx answers first.
-        UINT32 const type =
-            heldType_ ? (*heldType_ < Variants ? *heldType_ : 0) : ParamSpecTableInterface::getTypeIndx();
-        Entry const* e = idx < N ? &Table[type][idx] : nullptr;
-        minimumOut = e ? e->minimum : T{};
-        maximumOut = e ? e->maximum : T{};
+        UINT32 const type = heldType_ ? heldTypeIndx() : ParamSpecTableInterface::getTypeIndx();
+        limitsOf(idx < N ? &Table[type][idx] : nullptr, minimumOut, maximumOut);
     }
     UINT32 indexFromValue(UINT32 idx, T const& value) override {
         return static_cast<UINT32>(value) - static_cast<UINT32>(this->minimum(idx));
@@ -156,6 +149,12 @@ protected:
         if (idx >= N) return nullptr;
         return &Table[getTypeIndx()][idx];
     }
+    static void limitsOf(Entry const* e, T& minimumOut, T& maximumOut) {
+        minimumOut = e ? e->minimum : T{};
+        maximumOut = e ? e->maximum : T{};
+    }
+    // Only while a type is held.
+    UINT32 heldTypeIndx() const { return *heldType_ < Variants ? *heldType_ : 0; }
 
 private:
     // The byte of the voice's own type leaf, or null (another kind of leaf, or
