@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <deque>
 #include <set>
 #include <string_view>
 
@@ -361,50 +363,160 @@ QPixmap loadPixmap(const QString& name)
     return QPixmap();
 }
 
-QPixmap sharedPicture(const QString& path)
+namespace {
+
+bool onGuiThread()
 {
-    // Only resources cannot change under their name; a name with "@" may carry
-    // a pixel ratio, a suffix other than ".png" another decoder.
-    const bool shareable = path.startsWith(QLatin1String(":/")) && path.endsWith(QLatin1String(".png")) &&
-                           !path.contains(u'@') && qApp && QThread::currentThread() == qApp->thread();
-    if (!shareable)
-        return QPixmap(path);
-    // Main thread only (checked above). A path's content is named by the first
-    // path met with the same stored bytes; the pictures themselves live in Qt's
-    // pixmap cache, so they go when the cache lets them go, as QPixmap(path)'s
-    // do. A path is looked at once: the add-ons' resources stay registered
-    // for the life of the process, and looking a resource up is not cheap.
+    QCoreApplication* application = QCoreApplication::instance();
+    return qobject_cast<QGuiApplication*>(application) != nullptr &&
+           QThread::currentThread() == application->thread();
+}
+
+// Only resources cannot change under their name; a name with "@" may carry
+// a pixel ratio, a suffix other than ".png" another decoder.
+bool shareablePath(const QString& path)
+{
+    return path.startsWith(QLatin1String(":/")) && path.endsWith(QLatin1String(".png")) &&
+           !path.contains(u'@');
+}
+
+// The cache key of a shareable resource path's content: the key of the first
+// path met with the same stored bytes. Empty for a missing resource. Main
+// thread only. A path is looked at once: the add-ons' resources stay
+// registered for the life of the process, and looking one up is not cheap.
+QString contentKeyOf(const QString& path)
+{
     static QHash<QString, QString> contentKeyOfPath;
     static QMultiHash<size_t, QString> firstPathsOfDigest;
-    auto known = contentKeyOfPath.constFind(path);
-    if (known == contentKeyOfPath.cend()) {
-        const QResource resource(path);
-        if (!resource.isValid() || resource.size() <= 0)
-            return QPixmap(path);
-        // Stored bytes alike under one compression are alike pictures.
-        const QByteArrayView bytes(resource.data(), resource.size());
-        const size_t digest = qHash(bytes, size_t(resource.compressionAlgorithm()));
-        QString key;
-        for (const QString& first : firstPathsOfDigest.values(digest)) {
-            const QResource other(first);
-            if (other.isValid() && other.compressionAlgorithm() == resource.compressionAlgorithm() &&
-                QByteArrayView(other.data(), other.size()) == bytes) {
-                key = contentKeyOfPath.value(first);
-                break;
-            }
+    const auto known = contentKeyOfPath.constFind(path);
+    if (known != contentKeyOfPath.cend())
+        return *known;
+    const QResource resource(path);
+    if (!resource.isValid() || resource.size() <= 0)
+        return QString();
+    // Stored bytes alike under one compression are alike pictures.
+    const QByteArrayView bytes(resource.data(), resource.size());
+    const size_t digest = qHash(bytes, size_t(resource.compressionAlgorithm()));
+    QString key;
+    for (const QString& first : firstPathsOfDigest.values(digest)) {
+        const QResource other(first);
+        if (other.isValid() && other.compressionAlgorithm() == resource.compressionAlgorithm() &&
+            QByteArrayView(other.data(), other.size()) == bytes) {
+            key = contentKeyOfPath.value(first);
+            break;
         }
-        if (key.isEmpty()) {
-            key = QStringLiteral("tollan_picture:") + path;
-            firstPathsOfDigest.insert(digest, path);
-        }
-        known = contentKeyOfPath.insert(path, key);
     }
+    if (key.isEmpty()) {
+        key = QStringLiteral("tollan_picture:") + path;
+        firstPathsOfDigest.insert(digest, path);
+    }
+    contentKeyOfPath.insert(path, key);
+    return key;
+}
+
+// Pictures queued and decoded ahead of their first use, by content key.
+// Main thread only; emptied when the application goes, so that no pixmap
+// outlives it.
+struct PicturePrefetch {
+    std::deque<QString> queue;
+    QHash<QString, QPixmap> decoded;
+    bool cleanupRegistered = false;
+    // The queue's length for tests on other threads; written with the queue.
+    std::atomic<int> queued{0};
+
+    void countQueue() { queued.store(int(queue.size()), std::memory_order_release); }
+};
+
+PicturePrefetch& picturePrefetch()
+{
+    static PicturePrefetch prefetch;
+    return prefetch;
+}
+
+void dropPrefetchedPictures()
+{
+    PicturePrefetch& prefetch = picturePrefetch();
+    prefetch.queue.clear();
+    prefetch.decoded.clear();
+    prefetch.cleanupRegistered = false;
+    prefetch.countQueue();
+}
+
+} // namespace
+
+void prefetchPictures(const QStringList& paths)
+{
+    if (!onGuiThread())
+        return;
+    PicturePrefetch& prefetch = picturePrefetch();
+    if (!prefetch.cleanupRegistered) {
+        qAddPostRoutine(dropPrefetchedPictures);
+        prefetch.cleanupRegistered = true;
+    }
+    for (const QString& path : paths) {
+        if (shareablePath(path))
+            prefetch.queue.push_back(path);
+    }
+    prefetch.countQueue();
+}
+
+bool decodeNextPrefetchedPicture()
+{
+    if (!onGuiThread())
+        return false;
+    PicturePrefetch& prefetch = picturePrefetch();
+    while (!prefetch.queue.empty()) {
+        const QString path = prefetch.queue.front();
+        prefetch.queue.pop_front();
+        prefetch.countQueue();
+        const QString key = contentKeyOf(path);
+        // Missing, or met already under this or another name.
+        if (key.isEmpty() || prefetch.decoded.contains(key) || QPixmapCache::find(key, nullptr))
+            continue;
+        QPixmap picture(path);
+        if (!picture.isNull())
+            prefetch.decoded.insert(key, picture);
+        return true;
+    }
+    return false;
+}
+
+namespace testing {
+
+int prefetchedPicturesWaiting()
+{
+    return int(picturePrefetch().decoded.size());
+}
+
+int prefetchedPicturesQueued()
+{
+    return picturePrefetch().queued.load(std::memory_order_acquire);
+}
+
+} // namespace testing
+
+QPixmap sharedPicture(const QString& path)
+{
+    if (!shareablePath(path) || !onGuiThread())
+        return QPixmap(path);
+    // The pictures themselves live in Qt's pixmap cache, so they go when the
+    // cache lets them go, as QPixmap(path)'s do.
+    const QString key = contentKeyOf(path);
+    if (key.isEmpty())
+        return QPixmap(path);
     QPixmap picture;
-    if (QPixmapCache::find(*known, &picture))
+    if (QPixmapCache::find(key, &picture))
         return picture;
-    picture = QPixmap(path);
+    PicturePrefetch& prefetch = picturePrefetch();
+    const auto decoded = prefetch.decoded.find(key);
+    if (decoded != prefetch.decoded.end()) {
+        picture = *decoded;
+        prefetch.decoded.erase(decoded);
+    } else {
+        picture = QPixmap(path);
+    }
     if (!picture.isNull())
-        QPixmapCache::insert(*known, picture);
+        QPixmapCache::insert(key, picture);
     return picture;
 }
 

@@ -85,6 +85,25 @@ QPixmap loadPixmap(const QString& name);
 // Files and other threads get QPixmap(path).
 QPixmap sharedPicture(const QString& path);
 
+// Queues resource pictures that a window about to be made will ask for first
+// (a start's largest ones). decodeNextPrefetchedPicture decodes them one at a
+// time while the main thread would otherwise only wait (for the MIDI ports'
+// first lists), and sharedPicture hands each out once; one not yet decoded is
+// decoded by its asker as before. Pixels are those of QPixmap(path). Main
+// thread only: elsewhere, or without an application, both do nothing; what
+// is left when the application goes is dropped with it.
+void prefetchPictures(const QStringList& paths);
+// Decodes the next queued picture not already decoded; false when none is
+// left (or off the main thread). Each call decodes at most one picture.
+bool decodeNextPrefetchedPicture();
+
+namespace testing {
+// Decoded pictures that sharedPicture has not handed out yet.
+int prefetchedPicturesWaiting();
+// Queued pictures not decoded yet; any thread.
+int prefetchedPicturesQueued();
+} // namespace testing
+
 // Draws cell (column, row) of a pixmap cut into grid.width() columns and
 // grid.height() rows, its top-left at target (the origin when null).
 void drawPartialPixmap(QPainter& painter, const QPoint& cell, const QPixmap& pixmap,

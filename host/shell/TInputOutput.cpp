@@ -114,7 +114,10 @@ TInputOutput::TInputOutput(IShellOwner_tollan* owner, IMPMidiOutput* hostOutput,
       m_portListDelayMs(portListDelayMs < 0 ? 0 : portListDelayMs) {
     if (m_portListDelayMs > 0) {
         try {
-            m_initialLoad = std::thread([this] { loadPortLists(); });
+            m_initialLoad = std::thread([this] {
+                loadPortLists();
+                m_initialLoadDone.store(true, std::memory_order_release);
+            });
             return;
         } catch (const std::system_error& error) {
             qWarning("TInputOutput: proxy %d loads its port lists in place: %s", m_index, error.what());
@@ -240,6 +243,11 @@ const QMap<QUuid, QString>* TInputOutput::plugs(bool output) const {
 
 void TInputOutput::awaitInitialLoad() const {
     std::call_once(m_initialLoadJoined, [this] {
+        // Waiting on the main thread, it decodes the pictures queued for the
+        // window meanwhile (one at a time, so it is late by one at most).
+        while (m_initialLoad.joinable() && !m_initialLoadDone.load(std::memory_order_acquire) &&
+               NS_Utilities_tollan::decodeNextPrefetchedPicture()) {
+        }
         if (m_initialLoad.joinable()) m_initialLoad.join();
     });
 }

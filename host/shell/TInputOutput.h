@@ -135,6 +135,8 @@ private:
     // first caller of awaitInitialLoad (the once flag orders the others after it).
     mutable std::thread m_initialLoad;
     mutable std::once_flag m_initialLoadJoined;
+    // Set by the first load's thread when it is done; read by the waiter.
+    std::atomic<bool> m_initialLoadDone{false};
 
     // The lists, current ports and plugs are read by the host's threads
     // (write, the event filter) while the user-interface thread renews them.

@@ -4,6 +4,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
 #include "widgets/Express.h"
 
@@ -129,8 +130,8 @@ QStringList PartCommonGeneral::pasteExcludeList() {
 
 void PartCommonGeneral::updateMode() {
     CEditor::updateMode();
-    setBackgroundPixmap(QPixmap(voiceMode() ? QStringLiteral(":/img/editor/nbqe_bak_voi_general.png")
-                                            : QStringLiteral(":/img/editor/nbqe_bak_general.png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(voiceMode() ? QStringLiteral(":/img/editor/nbqe_bak_voi_general.png")
+                                                                      : QStringLiteral(":/img/editor/nbqe_bak_general.png")));
     widgetShowHide();
 }
 

@@ -48,7 +48,7 @@ const std::array<const char*, 12> kKeyboardPanelSourceNames = {"PB", "MW",  "AT"
 Keyboard::Keyboard(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : CBgFrame_tollan(parent), m_owner(owner) {
     setupUi(this);
-    setBackgroundPixmap(QPixmap(QStringLiteral(":/img/lower/nbqe_bak_key.png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/lower/nbqe_bak_key.png")));
 
     m_compareCover1 = new QLabel(this);
     m_compareCover1->hide();

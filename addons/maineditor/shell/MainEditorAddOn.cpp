@@ -6,6 +6,7 @@
 #include "addons/maineditor/shell/MainEditorConstants.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "framework/utilities/DocumentFramework.h"
+#include "framework/utilities/Utilities.h"
 
 #include <QCoreApplication>
 #include <QKeySequence>
@@ -125,8 +126,26 @@ MainEditorIEditorExtensions_tollan* mainEditorAddOn_tollan::currentMainWindow() 
     return mainWindow.data();
 }
 
-// The add-on's one export.
+QStringList mainEditorAddOn_tollan::startPictures()
+{
+    QStringList paths;
+    for (const char* name :
+         {"mixer/nbqe_bak_part_mix_op", "mixer/nbqe_bak_part_mix_s", "common/nbqe_sld_level_all",
+          "common/nbqe_knb_s_center", "common/nbqe_knb_pop_up", "mixer/nbqe_bak_part_mix_m",
+          "mixer/nbqe_bak_voi_mix_op", "mixer/nbqe_bak_voi_mix_s", "mixer/nbqe_bak_voi_mix_m",
+          "mixer/nbqe_bak_advnet_mix_op", "mixer/nbqe_bak_advnet_mix_s", "mixer/nbqe_bak_advnet_mix_m",
+          "center/nbqe_bak_inf", "center/nbqe_bak_inf_mul_global", "editor/nbqe_bak_general",
+          "common/nbqe_knb_l_center", "common/nbqe_knb_l_indicator_off", "center/nbqe_bak_inf_ad_vnet",
+          "lower/nbqe_bak_key"})
+        paths << QStringLiteral(":/img/%1.png").arg(QLatin1String(name));
+    return paths;
+}
+
+// The add-on's one export. The shell loads the add-ons before the core starts
+// and then waits for the MIDI ports' first lists: the main thread decodes the
+// window's largest pictures while it waits.
 extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface* vorn_factory()
 {
+    NS_Utilities_tollan::prefetchPictures(mainEditorAddOn_tollan::startPictures());
     return new mainEditorAddOn_tollan(nullptr, kIUnknownBytes, false);
 }

@@ -5,6 +5,7 @@
 #include "addons/common/AddOnObject.h"
 
 #include <QPointer>
+#include <QStringList>
 
 class MainEditorIEditorExtensions_tollan;
 
@@ -19,6 +20,10 @@ public:
 
     // The window of the last command 1, while it exists.
     MainEditorIEditorExtensions_tollan* currentMainWindow() const;
+
+    // The largest pictures the window decodes when it is made, in the order it
+    // first asks for them: vorn_factory has them decoded ahead on a worker.
+    static QStringList startPictures();
 
 protected:
     void describeCommand(int index, AddOnMenuEntry& entry) override;

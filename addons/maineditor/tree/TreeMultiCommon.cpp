@@ -374,7 +374,8 @@ void TreeMultiCommon::voiceMode(bool voice)
         selectGlobalSettingsMasterFXEQ->setAutoExclusive(true);
         multiCommonSelected(true);
     } else {
-        setBackgroundPixmap(QPixmap(kTreeMultiCommonImageRoot + QStringLiteral("nbqe_bak_inf_mul_global.png")));
+        setBackgroundPixmap(
+            NS_Utilities_tollan::sharedPicture(kTreeMultiCommonImageRoot + QStringLiteral("nbqe_bak_inf_mul_global.png")));
         selectGlobalSettingsMultiCommon->show();
         selectVoiceMode->hide();
         treeMultiCommonSelect->show();

@@ -392,7 +392,7 @@ void TreePart::updateVoiceChange(bool force)
             const bool changed = drum != m_drumVoice;
             m_level = 3;
             m_drumVoice = drum;
-            setBackgroundPixmap(QPixmap(kTreePartImageRoot + (drum ? QStringLiteral("nbqe_bak_inf_drum_voice.png")
+            setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(kTreePartImageRoot + (drum ? QStringLiteral("nbqe_bak_inf_drum_voice.png")
                                                                    : QStringLiteral("nbqe_bak_inf_par_com.png"))));
             selectNormal->setVisible(!drum);
             selectDrum->setVisible(drum);

@@ -1,0 +1,183 @@
+// The window's start pictures: queued when the add-on is loaded, decoded by
+// the main thread while it waits for the MIDI ports' first lists, and handed
+// out once with the pixels each decodes to on its own.
+#include "addons/maineditor/shell/MainEditorAddOn.h"
+#include "framework/utilities/Utilities.h"
+#include "framework/utilities/tests/QtTestEnvironment.h"
+#include "host/shell/TInputOutput.h"
+#include "host/shell/tests/FakeMidiHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QResource>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace {
+
+QByteArray resourceBytes(const QResource& resource)
+{
+    return resource.isValid() ? resource.uncompressedData() : QByteArray();
+}
+
+namespace prefetch = NS_Utilities_tollan::testing;
+
+// Decodes what is queued, as a waiting main thread does; how many it decoded.
+int decodeQueued()
+{
+    int decoded = 0;
+    while (NS_Utilities_tollan::decodeNextPrefetchedPicture())
+        ++decoded;
+    return decoded;
+}
+
+// Starts from nothing queued or waiting and an empty cache.
+void startClean()
+{
+    decodeQueued();
+    for (const QString& path : mainEditorAddOn_tollan::startPictures())
+        NS_Utilities_tollan::sharedPicture(path);
+    QPixmapCache::clear();
+    ASSERT_EQ(prefetch::prefetchedPicturesQueued(), 0);
+    ASSERT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
+}
+
+TEST(StartPictures, PrefetchedPicturesAreHandedOutOnceWithTheirOwnPixels)
+{
+    // Pictures with and without see-through pixels, a missing one, a file,
+    // and one alike in bytes to a picture shared before (served from that one).
+    const QString alpha = QStringLiteral(":/img/mixer/nbqe_bak_voicename_s.png");
+    const QString opaque = QStringLiteral(":/img/mixer/nbqe_bar_par_on_op.png");
+    const QString missing = QStringLiteral(":/img/mixer/no_such_picture.png");
+    const QString file = QStringLiteral("/nonexistent/picture.png");
+    const QString first = QStringLiteral(":/img/editor/nbqe_bak_arp.png");
+    const QString alike = QStringLiteral(":/img/editor/nbqe_bak_lfo.png");
+    ASSERT_EQ(resourceBytes(QResource(first)), resourceBytes(QResource(alike)));
+    startClean();
+    const QPixmap shared = NS_Utilities_tollan::sharedPicture(first);
+
+    NS_Utilities_tollan::prefetchPictures({alpha, opaque, missing, file, alike, alpha});
+    EXPECT_EQ(prefetch::prefetchedPicturesQueued(), 5); // the file is not queued
+    EXPECT_EQ(decodeQueued(), 2);
+    EXPECT_EQ(prefetch::prefetchedPicturesQueued(), 0);
+    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 2);
+    EXPECT_EQ(NS_Utilities_tollan::sharedPicture(alike).cacheKey(), shared.cacheKey());
+    for (const QString& path : {alpha, opaque}) {
+        SCOPED_TRACE(qPrintable(path));
+        const QPixmap handed = NS_Utilities_tollan::sharedPicture(path);
+        ASSERT_FALSE(handed.isNull());
+        EXPECT_EQ(handed.toImage(), QPixmap(path).toImage());
+        // The same picture a second time, from the cache.
+        EXPECT_EQ(NS_Utilities_tollan::sharedPicture(path).cacheKey(), handed.cacheKey());
+    }
+    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
+    EXPECT_TRUE(NS_Utilities_tollan::sharedPicture(missing).isNull());
+}
+
+TEST(StartPictures, APictureAskedForBeforeItIsReachedIsDecodedByTheAskerAndNotAgain)
+{
+    const QStringList paths = {QStringLiteral(":/img/mixer/nbqe_bak_part_mix_s.png"),
+                               QStringLiteral(":/img/mixer/nbqe_bak_voi_mix_s.png"),
+                               QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_s.png")};
+    startClean();
+    NS_Utilities_tollan::prefetchPictures(paths);
+    const QPixmap last = NS_Utilities_tollan::sharedPicture(paths.last());
+    EXPECT_EQ(last.toImage(), QPixmap(paths.last()).toImage());
+    EXPECT_EQ(decodeQueued(), 2);
+    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 2);
+    EXPECT_EQ(NS_Utilities_tollan::sharedPicture(paths.last()).cacheKey(), last.cacheKey());
+    for (const QString& path : paths)
+        EXPECT_FALSE(NS_Utilities_tollan::sharedPicture(path).isNull());
+    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
+}
+
+TEST(StartPictures, OtherThreadsNeitherQueueNorDecode)
+{
+    const QString path = QStringLiteral(":/img/mixer/nbqe_bak_part_mix_m.png");
+    startClean();
+    bool decodedThere = true;
+    std::thread other([&] {
+        NS_Utilities_tollan::prefetchPictures({path});
+        decodedThere = NS_Utilities_tollan::decodeNextPrefetchedPicture();
+    });
+    other.join();
+    EXPECT_FALSE(decodedThere);
+    EXPECT_EQ(prefetch::prefetchedPicturesQueued(), 0);
+    NS_Utilities_tollan::prefetchPictures({path});
+    std::thread decoder([&] { decodedThere = NS_Utilities_tollan::decodeNextPrefetchedPicture(); });
+    decoder.join();
+    EXPECT_FALSE(decodedThere);
+    EXPECT_EQ(prefetch::prefetchedPicturesQueued(), 1);
+    EXPECT_EQ(decodeQueued(), 1);
+    NS_Utilities_tollan::sharedPicture(path);
+}
+
+// The shell's MIDI proxies pause before their first port lists: a main
+// thread waiting for them decodes the queued pictures meanwhile, and only
+// while the lists are still loading.
+TEST(StartPictures, AMainThreadWaitingForAProxysFirstListsDecodesTheQueuedPictures)
+{
+    using tollan_test::FakeMidiHost;
+    const QStringList paths = {QStringLiteral(":/img/mixer/nbqe_bak_voi_mix_op.png"),
+                               QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_op.png")};
+    startClean();
+    FakeMidiHost host;
+    tollan_test::FakeMemory memory;
+    tollan_test::FakeOwner owner;
+    owner.memory = &memory;
+    owner.host = &host.object;
+    // The first list is held until the waiter has decoded everything queued
+    // (a deadline keeps a broken wait from hanging the test).
+    std::atomic<bool> emptiedInTime{false};
+    host.duringPortList = [&](bool output) {
+        if (output)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (prefetch::prefetchedPicturesQueued() != 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        emptiedInTime = prefetch::prefetchedPicturesQueued() == 0;
+    };
+    NS_Utilities_tollan::prefetchPictures(paths);
+    {
+        TInputOutput* proxy = new TInputOutput(&owner, &host.output, 0, 1);
+        proxy->numberOfPlugs(false);
+        EXPECT_TRUE(emptiedInTime);
+        EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 2);
+        proxy->Release();
+    }
+    // Lists loaded in place (no pause): nothing to wait for, nothing decoded.
+    for (const QString& path : paths)
+        NS_Utilities_tollan::sharedPicture(path);
+    QPixmapCache::clear();
+    host.duringPortList = nullptr;
+    NS_Utilities_tollan::prefetchPictures(paths);
+    TInputOutput* inPlace = new TInputOutput(&owner, &host.output, 0, 0);
+    inPlace->numberOfPlugs(false);
+    EXPECT_EQ(prefetch::prefetchedPicturesQueued(), 2);
+    inPlace->Release();
+    EXPECT_EQ(decodeQueued(), 2);
+    for (const QString& path : paths)
+        NS_Utilities_tollan::sharedPicture(path);
+}
+
+TEST(StartPictures, TheWindowsStartPicturesAreDistinctResources)
+{
+    // A renamed picture would be decoded for nothing; one alike to another
+    // would be served from that one and its decoding wasted.
+    std::set<QByteArray> contents;
+    for (const QString& path : mainEditorAddOn_tollan::startPictures()) {
+        SCOPED_TRACE(qPrintable(path));
+        const QResource resource(path);
+        ASSERT_TRUE(resource.isValid());
+        EXPECT_TRUE(contents.insert(resourceBytes(resource)).second);
+    }
+}
+
+} // namespace
