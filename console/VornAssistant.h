@@ -33,6 +33,7 @@ namespace EvtSrv_tollan {
 class EventPortManager;
 }
 namespace ContSrv_tollan {
+class Data;
 class StationServer;
 class Work;
 } // namespace ContSrv_tollan
@@ -204,6 +205,12 @@ public:
     // 1 when the document would be taken whole (its editor-state bytes into
     // editorState, if given); nothing changes.
     int checkDocument(const QByteArray& document, bool sibling, std::vector<UINT8>* editorState = nullptr);
+    // The same on a holder made once by documentHolder, so that a document checked and
+    // then loaded is copied once; each starts reading at the holder's payload.
+    static std::unique_ptr<ContSrv_tollan::Data> documentHolder(const QByteArray& document);
+    int checkDocument(ContSrv_tollan::Data& holder, bool sibling, std::vector<UINT8>* editorState = nullptr);
+    int loadDocument(ContSrv_tollan::Data& holder, std::vector<UINT8>& editorState);
+    int loadSiblingDocument(ContSrv_tollan::Data& holder, std::vector<UINT8>& editorState, int kind);
     int loadSongFile(const QByteArray& file);
     int getMultiListFromFile(const QByteArray& file, QStringList& list);
     int getVoiceListFromFile(int kind, const QByteArray& file, QMap<unsigned, QString>& list);

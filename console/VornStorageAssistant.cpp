@@ -187,22 +187,40 @@ int VornAssistant_tollan::saveDocument(QByteArray& document, std::vector<UINT8> 
     return 1;
 }
 
+std::unique_ptr<ContSrv_tollan::Data> VornAssistant_tollan::documentHolder(const QByteArray& document) {
+    return storageDocHolderOf(document);
+}
+
 int VornAssistant_tollan::loadDocument(const QByteArray& document, std::vector<UINT8>& editorState) {
-    if (!m_storage) return 0;
-    std::unique_ptr<ContSrv_tollan::Data> holder = storageDocHolderOf(document);
-    return m_storage->loadDocument(holder.get(), work(), editorState);
+    return loadDocument(*storageDocHolderOf(document), editorState);
 }
 
 int VornAssistant_tollan::loadSiblingDocument(const QByteArray& document, std::vector<UINT8>& editorState,
                                               int kind) {
-    if (!m_storage) return 0;
-    std::unique_ptr<ContSrv_tollan::Data> holder = storageDocHolderOf(document);
-    return m_storage->loadSiblingDocument(holder.get(), work(), editorState, kind);
+    return loadSiblingDocument(*storageDocHolderOf(document), editorState, kind);
 }
 
 int VornAssistant_tollan::checkDocument(const QByteArray& document, bool sibling,
                                         std::vector<UINT8>* editorState) {
+    return checkDocument(*storageDocHolderOf(document), sibling, editorState);
+}
+
+int VornAssistant_tollan::loadDocument(ContSrv_tollan::Data& holder, std::vector<UINT8>& editorState) {
     if (!m_storage) return 0;
-    std::unique_ptr<ContSrv_tollan::Data> holder = storageDocHolderOf(document);
-    return m_storage->checkDocument(holder.get(), sibling, editorState);
+    holder.rewind();
+    return m_storage->loadDocument(&holder, work(), editorState);
+}
+
+int VornAssistant_tollan::loadSiblingDocument(ContSrv_tollan::Data& holder, std::vector<UINT8>& editorState,
+                                              int kind) {
+    if (!m_storage) return 0;
+    holder.rewind();
+    return m_storage->loadSiblingDocument(&holder, work(), editorState, kind);
+}
+
+int VornAssistant_tollan::checkDocument(ContSrv_tollan::Data& holder, bool sibling,
+                                        std::vector<UINT8>* editorState) {
+    if (!m_storage) return 0;
+    holder.rewind();
+    return m_storage->checkDocument(&holder, sibling, editorState);
 }

@@ -551,6 +551,53 @@ TEST_F(DocumentStream, AMultiModeDocumentReadInVoiceModeFillsTheSavedMultiModeCo
     EXPECT_EQ(dsmImages(object()), edited);
 }
 
+TEST_F(DocumentStream, ADocumentCheckedAndLoadedFromOneHolderLoadsAsFromItsBytes) {
+    dsmEditAll(object(), 6);
+    dsmAddUserData(object());
+    QByteArray own;
+    ASSERT_EQ(object().getVornEditorFileData(own), 1);
+    QByteArray const sibling = dsmQBytes(siblingDocument(3));
+    struct Case {
+        char const* name;
+        QByteArray bytes;
+        bool sibling;
+    };
+    Case const cases[] = {{"our own document", own, false}, {"a sibling's document", sibling, true}};
+    VornAssistant_tollan& vorn = *object().vornAssistant();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        dsmRestore(object(), *s_pristine);
+        std::vector<UINT8> fromBytes;
+        ASSERT_EQ(c.sibling ? vorn.loadSiblingDocument(c.bytes, fromBytes, 1) : vorn.loadDocument(c.bytes, fromBytes),
+                  1);
+        DsmImages const wanted = dsmImages(object());
+        QMap<UINT32, QString> wantedVoices;
+        vorn.getVoiceList(wantedVoices);
+
+        dsmRestore(object(), *s_pristine);
+        std::unique_ptr<ContSrv_tollan::Data> const holder = VornAssistant_tollan::documentHolder(c.bytes);
+        std::vector<UINT8> checked;
+        ASSERT_EQ(vorn.checkDocument(*holder, c.sibling, &checked), 1);
+        EXPECT_EQ(checked, fromBytes);
+        // Each use starts at the payload, wherever the last left the cursor.
+        for (int round = 0; round < 2; ++round) {
+            holder->seek(0, 2);
+            std::vector<UINT8> state;
+            ASSERT_EQ(c.sibling ? vorn.loadSiblingDocument(*holder, state, 1) : vorn.loadDocument(*holder, state), 1)
+                << round;
+            EXPECT_EQ(state, fromBytes) << round;
+            EXPECT_EQ(dsmImages(object()), wanted) << round;
+            QMap<UINT32, QString> voices;
+            vorn.getVoiceList(voices);
+            EXPECT_EQ(voices, wantedVoices) << round;
+        }
+        // The holder's bytes are still the document's.
+        ASSERT_EQ(holder->getSize(), UINT32(c.bytes.size()));
+        EXPECT_EQ(std::memcmp(holder->getPointer(), c.bytes.constData(), std::size_t(c.bytes.size())), 0);
+    }
+    object().setFavoriteData({});
+}
+
 // ---- the earlier editors' documents -------------------------------------------------------------
 
 // A document of an earlier multi-part editor: the voice image (or rack voice file)

@@ -7,6 +7,7 @@
 #include "services/events/UDebug.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -203,16 +204,35 @@ void Interface::setClientPortIndex(UINT32, char const*) {}
 
 // ---- versions and directories ---------------------------------------------------
 
+namespace {
+
+// A zeroed text buffer of `size` bytes: the text leaves (at most 256 bytes) on the
+// stack, as they are set and read for every record of a configuration reload.
+class TextBuffer {
+public:
+    explicit TextBuffer(UINT32 size) {
+        if (size > local_.size()) large_.assign(size, 0);
+        else std::memset(local_.data(), 0, size);
+    }
+    char* data() { return large_.empty() ? local_.data() : large_.data(); }
+
+private:
+    std::array<char, 256> local_;
+    std::vector<char> large_;
+};
+
+} // namespace
+
 _ContSrvResult Interface::setText(ModelSrv_tollan::ModelPart& leaf, char const* text, UINT32 limit,
                                   bool force) {
-    std::vector<char> buffer(limit + 1, 0);
+    TextBuffer buffer(limit + 1);
     if (text) std::memcpy(buffer.data(), text, strnlen(text, limit));
     leaf.setToServer(buffer.data(), ModelPartIndex_All, model, force);
     return ContSrvResult_Success;
 }
 
 _ContSrvResult Interface::getText(ModelSrv_tollan::ModelPart& leaf, std::string& text, UINT32 size) {
-    std::vector<char> buffer(size, 0);
+    TextBuffer buffer(size);
     leaf.getFromServer(buffer.data(), ModelPartIndex_All, model, false);
     text.assign(buffer.data(), strnlen(buffer.data(), size));
     return ContSrvResult_Success;
