@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ContSrv_tollan {
@@ -400,13 +401,15 @@ UINT32 Interface::addContentInformation(_ContType type, _ContentInfo& info, _Con
         if (info.contentNumber == ContentNumber_Unused) return ModelPartId_Void;
         auto preset = presetVoiceIds.find(info.contentNumber);
         UINT32 id = preset != presetVoiceIds.end() ? preset->second : ModelPartId_Void;
+        // The vector finds a voice by walking its children: one look-up per record.
+        Content* voice = id == ModelPartId_Void ? nullptr : model->userVoices[id];
         // A preset slot that another interface took out of the vector gets a new voice.
-        if (id == ModelPartId_Void || !model->userVoices[id]) {
+        if (!voice) {
             id = model->userVoices.increaseChild();
             if (id == ModelPartId_Void) return ModelPartId_Void;
             if (preset != presetVoiceIds.end()) preset->second = id;
+            voice = model->userVoices[id];
         }
-        Content* voice = model->userVoices[id];
         if (!voice) return ModelPartId_Void;
         result = setContentInformation(ContType_Voice, *voice, info);
         return result == ContSrvResult_Success ? id : ModelPartId_Void;
@@ -518,18 +521,35 @@ _ContSrvResult Interface::removeContentFromModel(UserContentsTable& table, UINT3
 }
 
 _ContSrvResult Interface::removeContentFromModel(ContentVector& voices, UINT32 id) {
-    std::vector<UINT32> ids;
-    if (id == ModelPartId_Void)
-        voices.getChildIds(ids);
-    else if (voices[id])
-        ids.push_back(id);
-    else
-        return ContSrvResult_OutOfRange;
-    for (UINT32 each : ids) {
-        Content* voice = voices[each];
-        if (voice && removeVoiceContent(*voice) == ContSrvResult_OutOfRange) voices.decreaseChild(each);
+    if (id != ModelPartId_Void) {
+        Content* voice = voices[id];
+        if (!voice) return ContSrvResult_OutOfRange;
+        if (removeVoiceContent(*voice) == ContSrvResult_OutOfRange) voices.decreaseChild(id);
+        return ContSrvResult_Success;
+    }
+    // Every voice, in the vector's order. The voices are taken from one walk over the
+    // children while the vector keeps them; once a voice has gone (or an updater
+    // changed the vector), each is looked up again as it comes.
+    std::vector<std::pair<UINT32, Content*>> const all = voicesOf(voices);
+    bool changed = false;
+    for (auto const& [each, walked] : all) {
+        Content* voice = changed ? voices[each] : walked;
+        if (!voice) continue;
+        if (removeVoiceContent(*voice) == ContSrvResult_OutOfRange) {
+            voices.decreaseChild(each);
+            changed = true;
+        }
+        if (voices.getChildSum() != all.size()) changed = true;
     }
     return ContSrvResult_Success;
+}
+
+std::vector<std::pair<UINT32, Content*>> Interface::voicesOf(ContentVector& voices) {
+    std::vector<std::pair<UINT32, Content*>> all;
+    all.reserve(voices.getChildSum());
+    for (ModelSrv_tollan::ModelPart* child : voices.getChildren())
+        if (child) all.emplace_back(child->getId(), dynamic_cast<Content*>(child));
+    return all;
 }
 
 _ContSrvResult Interface::removeVoiceContent(Content& voice) {
@@ -555,14 +575,12 @@ void Interface::getContentInfoList(UserContentsTable& table, std::vector<_Conten
 }
 
 void Interface::getContentInfoList(ContentVector& voices, std::vector<_ContentInfo>& list) {
-    std::vector<UINT32> ids;
-    voices.getChildIds(ids);
-    for (UINT32 id : ids) {
-        if (Content* voice = voices[id]) {
-            _ContentInfo info;
-            readContent(*voice, info);
-            list.push_back(std::move(info));
-        }
+    // Reading changes no voice: one walk over the children.
+    for (auto const& [id, voice] : voicesOf(voices)) {
+        if (!voice) continue;
+        _ContentInfo info;
+        readContent(*voice, info);
+        list.push_back(std::move(info));
     }
 }
 
