@@ -279,7 +279,7 @@ _ContSrvResult Interface::setMessageId(UINT16 id) {
 
 Content* Interface::addressContent(_ContType type, UINT32 number) {
     if (!model || type < ContType_Multi || type > ContType_Song) return nullptr;
-    if (type == ContType_Voice) return model->userVoices[number];
+    if (type == ContType_Voice) return voiceById(model->userVoices, number);
     if (type == ContType_Waveform && number == ContentNumber_DummyWaveform) return nullptr;
     UserContentsTable* table = model->userTable(type);
     if (!table || number >= table->getElementCount()) return nullptr;
@@ -401,14 +401,13 @@ UINT32 Interface::addContentInformation(_ContType type, _ContentInfo& info, _Con
         if (info.contentNumber == ContentNumber_Unused) return ModelPartId_Void;
         auto preset = presetVoiceIds.find(info.contentNumber);
         UINT32 id = preset != presetVoiceIds.end() ? preset->second : ModelPartId_Void;
-        // The vector finds a voice by walking its children: one look-up per record.
-        Content* voice = id == ModelPartId_Void ? nullptr : model->userVoices[id];
+        Content* voice = id == ModelPartId_Void ? nullptr : voiceById(model->userVoices, id);
         // A preset slot that another interface took out of the vector gets a new voice.
         if (!voice) {
             id = model->userVoices.increaseChild();
             if (id == ModelPartId_Void) return ModelPartId_Void;
             if (preset != presetVoiceIds.end()) preset->second = id;
-            voice = model->userVoices[id];
+            voice = voiceById(model->userVoices, id);
         }
         if (!voice) return ModelPartId_Void;
         result = setContentInformation(ContType_Voice, *voice, info);
@@ -522,7 +521,7 @@ _ContSrvResult Interface::removeContentFromModel(UserContentsTable& table, UINT3
 
 _ContSrvResult Interface::removeContentFromModel(ContentVector& voices, UINT32 id) {
     if (id != ModelPartId_Void) {
-        Content* voice = voices[id];
+        Content* voice = voiceById(voices, id);
         if (!voice) return ContSrvResult_OutOfRange;
         if (removeVoiceContent(*voice) == ContSrvResult_OutOfRange) voices.decreaseChild(id);
         return ContSrvResult_Success;
@@ -542,6 +541,15 @@ _ContSrvResult Interface::removeContentFromModel(ContentVector& voices, UINT32 i
         if (voices.getChildSum() != all.size()) changed = true;
     }
     return ContSrvResult_Success;
+}
+
+Content* Interface::voiceById(ContentVector& voices, UINT32 id) {
+    // The voices made in one go at the start hold their own index as id: that child
+    // is checked first, before the vector walks its children for the id.
+    std::vector<ModelSrv_tollan::ModelPart*> const& children = voices.getChildren();
+    if (id < children.size() && children[id] && children[id]->getId() == id)
+        if (auto* voice = dynamic_cast<Content*>(children[id])) return voice;
+    return voices[id];
 }
 
 std::vector<std::pair<UINT32, Content*>> Interface::voicesOf(ContentVector& voices) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <sys/stat.h>
@@ -595,4 +596,48 @@ TEST_F(ContentInterface, EmptyingAllVoicesResetsEverySlotInOrderAndTakesOutEvery
         // The watcher hears every voice taken out, in the vector's order.
         EXPECT_EQ(watcher.decreases, otherIds);
     }
+}
+
+TEST_F(ContentInterface, EveryVoiceIsAddressedByItsIdWhereverItStandsInTheVector) {
+    Interface client(manager.get(), false, "Port_Client");
+    _ContSrvResult r = 0;
+    // Voices outside the slots at the end, then the vector's early voices taken out:
+    // the ids no longer match the places.
+    std::vector<UINT32> added;
+    for (UINT32 number : {0x3F8001u, 0x3F8002u, 0x3F8003u}) {
+        _ContentInfo voice;
+        voice.contentNumber = number;
+        voice.contentName = "256:256:Other" + std::to_string(number & 0xF);
+        added.push_back(client.addContentInformation(ContType_Voice, voice, r));
+        ASSERT_NE(added.back(), ModelPartId_Void);
+    }
+    std::vector<UINT32> before;
+    model().userVoices.getChildIds(before);
+    for (std::size_t cut : {std::size_t(0), std::size_t(5)}) {
+        ASSERT_EQ(client.removeContent(ContType_Voice, before[cut]), 1u);
+        std::vector<UINT32> ids;
+        model().userVoices.getChildIds(ids);
+        for (UINT32 id : ids) {
+            _ContentInfo info;
+            ASSERT_EQ(server->getContentInformation(ContType_Voice, id, info, true), 1u) << id;
+            // Each answers with its own record: the slots by their number, the others by name.
+            auto slot = std::find_if(server->getPresetVoiceIds().begin(), server->getPresetVoiceIds().end(),
+                                     [&](auto const& entry) { return entry.second == id; });
+            if (slot != server->getPresetVoiceIds().end())
+                EXPECT_EQ(info.contentNumber, slot->first) << id;
+            else
+                EXPECT_EQ(info.contentName, "256:256:Other" + std::to_string(info.contentNumber & 0xF)) << id;
+        }
+        _ContentInfo gone;
+        EXPECT_EQ(server->getContentInformation(ContType_Voice, before[cut], gone, true), 39u);
+    }
+    // A slot taken out is filled again by a new voice that the slot's number reaches.
+    _ContentInfo refill;
+    refill.contentNumber = server->getPresetVoiceIds().begin()->first;
+    refill.contentName = "256:256:Again";
+    UINT32 const id = server->addContentInformation(ContType_Voice, refill, r);
+    ASSERT_NE(id, ModelPartId_Void);
+    std::string name;
+    ASSERT_EQ(server->getContentName(ContType_Voice, id, name, false), 1u);
+    EXPECT_EQ(name, "256:256:Again");
 }
