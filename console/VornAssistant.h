@@ -28,11 +28,13 @@ class CVornBulkAssistant;
 class CVornJobAssistant;
 class CVornStorageAssistant;
 class CBridgeToIMemAPI;
+class CEditorProjectFile;
 
 namespace EvtSrv_tollan {
 class EventPortManager;
 }
 namespace ContSrv_tollan {
+class Data;
 class StationServer;
 class Work;
 } // namespace ContSrv_tollan
@@ -204,6 +206,21 @@ public:
     // 1 when the document would be taken whole (its editor-state bytes into
     // editorState, if given); nothing changes.
     int checkDocument(const QByteArray& document, bool sibling, std::vector<UINT8>* editorState = nullptr);
+    // A document's bytes copied into a holder once, and its container as a check
+    // opened it: a document checked and then loaded is copied and opened once. The
+    // load still checks it whole before anything changes.
+    struct OpenedDocument {
+        explicit OpenedDocument(const QByteArray& document);
+        ~OpenedDocument();
+        OpenedDocument(const OpenedDocument&) = delete;
+        OpenedDocument& operator=(const OpenedDocument&) = delete;
+
+        std::unique_ptr<ContSrv_tollan::Data> holder;
+        std::unique_ptr<CEditorProjectFile> checked; // set by a check that took it
+    };
+    int checkDocument(OpenedDocument& document, bool sibling, std::vector<UINT8>* editorState = nullptr);
+    int loadDocument(OpenedDocument& document, std::vector<UINT8>& editorState);
+    int loadSiblingDocument(OpenedDocument& document, std::vector<UINT8>& editorState, int kind);
     int loadSongFile(const QByteArray& file);
     int getMultiListFromFile(const QByteArray& file, QStringList& list);
     int getVoiceListFromFile(int kind, const QByteArray& file, QMap<unsigned, QString>& list);

@@ -41,10 +41,10 @@ int documentModeOf(std::vector<UINT8> const& state, bool sibling) {
 // The editor goes to the document's mode before the document is applied: a mode
 // change afterwards would reset values of the models common to both modes that the
 // document has just set.
-void documentEnterMode(VornIMemAPI_tollan& object, VornAssistant_tollan& assistant, const QByteArray& bytes,
-                       bool sibling) {
+void documentEnterMode(VornIMemAPI_tollan& object, VornAssistant_tollan& assistant,
+                       VornAssistant_tollan::OpenedDocument& document, bool sibling) {
     std::vector<UINT8> state;
-    if (!assistant.checkDocument(bytes, sibling, &state)) return;
+    if (!assistant.checkDocument(document, sibling, &state)) return;
     int const mode = documentModeOf(state, sibling);
     if (mode < 0 || (mode == kDocumentModeVoice) == object.isVoiceModeFlag()) return;
     object.MAPI_setIndParam(kDocumentBlockEditorState, kDocumentParamMode, 0, mode,
@@ -72,9 +72,12 @@ int VornIMemAPI_tollan::setVornEditorFileData(const QByteArray& bytes) {
     {
         DocumentUpdatesOff updates(*this);
         assistant->reloadAllConfiguration();
-        documentEnterMode(*this, *assistant, bytes, false);
+        // One copy of the bytes, opened once, serves the check before the mode change
+        // and the load.
+        VornAssistant_tollan::OpenedDocument document(bytes);
+        documentEnterMode(*this, *assistant, document, false);
         std::vector<UINT8> state;
-        loaded = assistant->loadDocument(bytes, state);
+        loaded = assistant->loadDocument(document, state);
         if (loaded && !state.empty())
             MAPI_setIndParam(kDocumentBlockEditorState, kDocumentParamMode, 0, documentModeOf(state, false),
                              MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
@@ -90,9 +93,10 @@ int VornIMemAPI_tollan::setOtherVornEditorFileData(const QByteArray& bytes, int 
     {
         DocumentUpdatesOff updates(*this);
         assistant->reloadAllConfiguration();
-        if (kind == 1) documentEnterMode(*this, *assistant, bytes, true);
+        VornAssistant_tollan::OpenedDocument document(bytes);
+        if (kind == 1) documentEnterMode(*this, *assistant, document, true);
         std::vector<UINT8> state;
-        loaded = assistant->loadSiblingDocument(bytes, state, kind);
+        loaded = assistant->loadSiblingDocument(document, state, kind);
         if (loaded && !state.empty())
             MAPI_setIndParam(kDocumentBlockEditorState, kDocumentParamMode, 0, documentModeOf(state, true),
                              MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);

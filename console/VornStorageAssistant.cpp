@@ -114,14 +114,19 @@ std::vector<SINT32> storageDocInserts(bool sibling) {
 // in the editor changes.
 int storageDocLoad(ContSrv_tollan::Server* server, CMA_tollan::Assistant* assistant, CBridgeToIMemAPI* bridge,
                    ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work, std::vector<UINT8>& editorState,
-                   bool sibling) {
+                   bool sibling, CEditorProjectFile* opened) {
     if (!holder || !server || !assistant || !work) return 0;
-    _ContSrvResult opened = 0;
-    CEditorProjectFile file(holder, ContSrv_tollan::OpenMode_Read, server, 1, opened, assistant, bridge);
-    if (opened != kStorageDocOk) {
-        storageDocLog("not a readable container", opened);
-        return 0;
+    std::unique_ptr<CEditorProjectFile> own;
+    if (!opened) {
+        _ContSrvResult result = 0;
+        own = std::make_unique<CEditorProjectFile>(holder, ContSrv_tollan::OpenMode_Read, server, 1, result, assistant,
+                                                   bridge);
+        if (result != kStorageDocOk) {
+            storageDocLog("not a readable container", result);
+            return 0;
+        }
     }
+    CEditorProjectFile& file = opened ? *opened : *own;
     _ContSrvResult const checked = file.checkDocument(storageDocInserts(sibling));
     if (checked != kStorageDocOk) {
         storageDocLog("refused before loading", checked);
@@ -156,24 +161,35 @@ int storageDocLoad(ContSrv_tollan::Server* server, CMA_tollan::Assistant* assist
 } // namespace
 
 int CVornStorageAssistant::loadDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work,
-                                        std::vector<UINT8>& editorState) {
-    return storageDocLoad(m_server, m_assistant, m_bridge, holder, work, editorState, false);
+                                        std::vector<UINT8>& editorState, CEditorProjectFile* checked) {
+    return storageDocLoad(m_server, m_assistant, m_bridge, holder, work, editorState, false, checked);
 }
 
 int CVornStorageAssistant::loadSiblingDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work,
-                                               std::vector<UINT8>& editorState, int kind) {
+                                               std::vector<UINT8>& editorState, int kind,
+                                               CEditorProjectFile* checked) {
     if (kind != kKindSiblingDocument) return 0;
-    return storageDocLoad(m_server, m_assistant, m_bridge, holder, work, editorState, true);
+    return storageDocLoad(m_server, m_assistant, m_bridge, holder, work, editorState, true, checked);
 }
 
 int CVornStorageAssistant::checkDocument(ContSrv_tollan::Data* holder, bool sibling,
                                          std::vector<UINT8>* editorState) {
+    std::unique_ptr<CEditorProjectFile> opened;
+    return checkDocument(holder, sibling, editorState, opened);
+}
+
+int CVornStorageAssistant::checkDocument(ContSrv_tollan::Data* holder, bool sibling,
+                                         std::vector<UINT8>* editorState,
+                                         std::unique_ptr<CEditorProjectFile>& opened) {
+    opened.reset();
     if (!holder || !m_assistant) return 0;
-    _ContSrvResult opened = 0;
-    CEditorProjectFile file(holder, ContSrv_tollan::OpenMode_Read, m_server, 1, opened, m_assistant, m_bridge);
-    if (opened != kStorageDocOk) return 0;
-    if (file.checkDocument(storageDocInserts(sibling)) != kStorageDocOk) return 0;
-    if (editorState && file.readEditorData(*editorState) != kStorageDocOk) return 0;
+    _ContSrvResult result = 0;
+    auto file = std::make_unique<CEditorProjectFile>(holder, ContSrv_tollan::OpenMode_Read, m_server, 1, result,
+                                                     m_assistant, m_bridge);
+    if (result != kStorageDocOk) return 0;
+    if (file->checkDocument(storageDocInserts(sibling)) != kStorageDocOk) return 0;
+    if (editorState && file->readEditorData(*editorState) != kStorageDocOk) return 0;
+    opened = std::move(file);
     return 1;
 }
 
@@ -187,22 +203,44 @@ int VornAssistant_tollan::saveDocument(QByteArray& document, std::vector<UINT8> 
     return 1;
 }
 
+VornAssistant_tollan::OpenedDocument::OpenedDocument(const QByteArray& document)
+    : holder(storageDocHolderOf(document)) {}
+
+VornAssistant_tollan::OpenedDocument::~OpenedDocument() = default;
+
 int VornAssistant_tollan::loadDocument(const QByteArray& document, std::vector<UINT8>& editorState) {
-    if (!m_storage) return 0;
-    std::unique_ptr<ContSrv_tollan::Data> holder = storageDocHolderOf(document);
-    return m_storage->loadDocument(holder.get(), work(), editorState);
+    OpenedDocument opened(document);
+    return loadDocument(opened, editorState);
 }
 
 int VornAssistant_tollan::loadSiblingDocument(const QByteArray& document, std::vector<UINT8>& editorState,
                                               int kind) {
-    if (!m_storage) return 0;
-    std::unique_ptr<ContSrv_tollan::Data> holder = storageDocHolderOf(document);
-    return m_storage->loadSiblingDocument(holder.get(), work(), editorState, kind);
+    OpenedDocument opened(document);
+    return loadSiblingDocument(opened, editorState, kind);
 }
 
 int VornAssistant_tollan::checkDocument(const QByteArray& document, bool sibling,
                                         std::vector<UINT8>* editorState) {
+    OpenedDocument opened(document);
+    return checkDocument(opened, sibling, editorState);
+}
+
+int VornAssistant_tollan::checkDocument(OpenedDocument& document, bool sibling, std::vector<UINT8>* editorState) {
     if (!m_storage) return 0;
-    std::unique_ptr<ContSrv_tollan::Data> holder = storageDocHolderOf(document);
-    return m_storage->checkDocument(holder.get(), sibling, editorState);
+    document.holder->rewind();
+    return m_storage->checkDocument(document.holder.get(), sibling, editorState, document.checked);
+}
+
+int VornAssistant_tollan::loadDocument(OpenedDocument& document, std::vector<UINT8>& editorState) {
+    if (!m_storage) return 0;
+    document.holder->rewind();
+    // The opened container is the same for either kind; the load checks it as its own kind.
+    return m_storage->loadDocument(document.holder.get(), work(), editorState, document.checked.get());
+}
+
+int VornAssistant_tollan::loadSiblingDocument(OpenedDocument& document, std::vector<UINT8>& editorState,
+                                              int kind) {
+    if (!m_storage) return 0;
+    document.holder->rewind();
+    return m_storage->loadSiblingDocument(document.holder.get(), work(), editorState, kind, document.checked.get());
 }

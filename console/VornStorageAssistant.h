@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace ContSrv_tollan {
@@ -25,6 +26,7 @@ namespace CMA_tollan {
 class Assistant;
 }
 class CBridgeToIMemAPI;
+class CEditorProjectFile;
 class CImportNeblaProjectFile;
 
 class CVornStorageAssistant {
@@ -74,14 +76,21 @@ public:
     // written (64 KB before the first), so that a save writes into one buffer.
     UINT32 documentRoom() const { return m_documentRoom; }
     // A document of this editor; the editor-state bytes come back.
-    int loadDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work, std::vector<UINT8>& editorState);
+    // `checked`, if given, is the holder's container as checkDocument opened it (the
+    // load then reads it without opening the bytes again; it still checks them).
+    int loadDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work, std::vector<UINT8>& editorState,
+                     CEditorProjectFile* checked = nullptr);
     // A document of the sibling editor: only kind 1.
     int loadSiblingDocument(ContSrv_tollan::Data* holder, ContSrv_tollan::Work* work,
-                            std::vector<UINT8>& editorState, int kind);
+                            std::vector<UINT8>& editorState, int kind, CEditorProjectFile* checked = nullptr);
     // Whether a document (ours, or the sibling's) would be taken whole: 1, or 0
     // when it is refused. Nothing in the editor changes. editorState (if given)
     // receives the document's editor-state bytes when it is taken.
     int checkDocument(ContSrv_tollan::Data* holder, bool sibling, std::vector<UINT8>* editorState = nullptr);
+    // The same, handing the opened container of a document taken to `opened`, for a
+    // load of the same holder.
+    int checkDocument(ContSrv_tollan::Data* holder, bool sibling, std::vector<UINT8>* editorState,
+                      std::unique_ptr<CEditorProjectFile>& opened);
 
     // ---- library files ---------------------------------------------------------------
     // Replaces the user voices and multis by those of a container file.

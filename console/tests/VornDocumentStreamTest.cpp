@@ -551,6 +551,64 @@ TEST_F(DocumentStream, AMultiModeDocumentReadInVoiceModeFillsTheSavedMultiModeCo
     EXPECT_EQ(dsmImages(object()), edited);
 }
 
+TEST_F(DocumentStream, ADocumentCheckedAndLoadedFromOneOpeningLoadsAsFromItsBytes) {
+    dsmEditAll(object(), 6);
+    dsmAddUserData(object());
+    QByteArray own;
+    ASSERT_EQ(object().getVornEditorFileData(own), 1);
+    QByteArray const sibling = dsmQBytes(siblingDocument(3));
+    struct Case {
+        char const* name;
+        QByteArray bytes;
+        bool checkAsSibling;
+        bool loadAsSibling;
+    };
+    Case const cases[] = {
+        {"our own document", own, false, false},
+        {"a sibling's document", sibling, true, true},
+        {"our own document checked as a sibling's", own, true, false},
+        {"a sibling's document checked as ours", sibling, false, true},
+        // Taken by the check, refused by the load: the load checks the bytes as its own kind.
+        {"a sibling's document loaded as ours", sibling, true, false},
+    };
+    VornAssistant_tollan& vorn = *object().vornAssistant();
+    auto load = [&](auto& document, std::vector<UINT8>& state, bool asSibling) {
+        return asSibling ? vorn.loadSiblingDocument(document, state, 1) : vorn.loadDocument(document, state);
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        dsmRestore(object(), *s_pristine);
+        int const wantedCheck = vorn.checkDocument(c.bytes, c.checkAsSibling);
+        std::vector<UINT8> fromBytes;
+        int const wantedLoad = load(c.bytes, fromBytes, c.loadAsSibling);
+        DsmImages const wanted = dsmImages(object());
+        QMap<UINT32, QString> wantedVoices;
+        vorn.getVoiceList(wantedVoices);
+
+        dsmRestore(object(), *s_pristine);
+        VornAssistant_tollan::OpenedDocument document(c.bytes);
+        std::vector<UINT8> checked;
+        EXPECT_EQ(vorn.checkDocument(document, c.checkAsSibling, &checked), wantedCheck);
+        EXPECT_EQ(document.checked != nullptr, wantedCheck == 1);
+        if (wantedCheck == 1 && wantedLoad == 1) EXPECT_EQ(checked, fromBytes);
+        // The opening serves every load of the same bytes, wherever the last use left
+        // the holder's cursor.
+        for (int round = 0; round < 2; ++round) {
+            document.holder->seek(0, 2);
+            std::vector<UINT8> state;
+            ASSERT_EQ(load(document, state, c.loadAsSibling), wantedLoad) << round;
+            EXPECT_EQ(state, fromBytes) << round;
+            EXPECT_EQ(dsmImages(object()), wanted) << round;
+            QMap<UINT32, QString> voices;
+            vorn.getVoiceList(voices);
+            EXPECT_EQ(voices, wantedVoices) << round;
+        }
+        ASSERT_EQ(document.holder->getSize(), UINT32(c.bytes.size()));
+        EXPECT_EQ(std::memcmp(document.holder->getPointer(), c.bytes.constData(), std::size_t(c.bytes.size())), 0);
+    }
+    object().setFavoriteData({});
+}
+
 // ---- the earlier editors' documents -------------------------------------------------------------
 
 // A document of an earlier multi-part editor: the voice image (or rack voice file)

@@ -4,6 +4,7 @@
 #include "services/events/UDebug.h"
 
 #include <cstring>
+#include <utility>
 
 namespace ContSrv_tollan {
 
@@ -38,15 +39,44 @@ UINT64 remainingOf(File& file) {
 }
 
 // One entry body, parsed within its own bytes.
-bool parseEntry(Data& body, _ContentInfo& info) {
+class EntryBody {
+public:
+    EntryBody(UINT8 const* bytes, UINT32 size) : at_(bytes), end_(bytes + size) {}
+    bool isEnd() const { return at_ == end_; }
+    bool word(UINT32& value) {
+        if (end_ - at_ < 4) return false;
+        value = (UINT32(at_[0]) << 24) | (UINT32(at_[1]) << 16) | (UINT32(at_[2]) << 8) | UINT32(at_[3]);
+        at_ += 4;
+        return true;
+    }
+    bool byte(UINT8& value) {
+        if (at_ == end_) return false;
+        value = *at_++;
+        return true;
+    }
+    // The NUL-terminated text at the cursor; false (the rest taken) without a NUL.
+    bool text(std::string& value) {
+        auto const* nul = static_cast<UINT8 const*>(std::memchr(at_, 0, std::size_t(end_ - at_)));
+        UINT8 const* stop = nul ? nul : end_;
+        value.assign(reinterpret_cast<char const*>(at_), std::size_t(stop - at_));
+        at_ = nul ? nul + 1 : end_;
+        return nul != nullptr;
+    }
+
+private:
+    UINT8 const* at_;
+    UINT8 const* end_;
+};
+
+bool parseEntry(EntryBody body, _ContentInfo& info) {
     _ContentInfo parsed;
     UINT8 flag = 0;
-    if (body.read(&parsed.contentNumber) != 1 || body.read(&flag, 1) != 1) return false;
+    if (!body.word(parsed.contentNumber) || !body.byte(flag)) return false;
     parsed.favoriteFlag = flag;
-    if (!body.getString(parsed.contentName) || !body.getString(parsed.fileName)) return false;
+    if (!body.text(parsed.contentName) || !body.text(parsed.fileName)) return false;
     while (!body.isEnd()) {
         std::string related;
-        if (!body.getString(related)) return false;
+        if (!body.text(related)) return false;
         parsed.relatedFiles.push_back(std::move(related));
     }
     info = std::move(parsed);
@@ -72,6 +102,8 @@ bool readConfiguration(File& file, ContentInfoList& list) {
     if (UINT64(count) * EntryHeadSize > remainingOf(file)) return failRead(file, list);
     ContentInfoList read(list.begin(), list.end());
     read.resize(count);
+    // One buffer serves every entry's body.
+    std::vector<UINT8> body;
     for (UINT32 i = 0; i < count; ++i) {
         if (file.fread(id, 1, 4) != 4) return failRead(file, list);
         if (std::memcmp(id, EntryChunkId, 4) != 0) return failChunk(file, list);
@@ -79,9 +111,9 @@ bool readConfiguration(File& file, ContentInfoList& list) {
         if (file.fread<UINT32>(&b, 1) != 1) return failRead(file, list);
         if (b == 0) continue;
         if (b > remainingOf(file)) return failRead(file, list);
-        Data body(file.getOpenMode() == OpenMode_Write ? OpenMode_Read : file.getOpenMode(), b);
-        if (file.fread(body.getPointer(), 1, b) != b) return failRead(file, list);
-        if (!parseEntry(body, read[i])) return failRead(file, list);
+        if (body.size() < b) body.resize(b);
+        if (file.fread(body.data(), 1, b) != b) return failRead(file, list);
+        if (!parseEntry(EntryBody(body.data(), b), read[i])) return failRead(file, list);
     }
     list.swap(read);
     return true;
@@ -128,6 +160,9 @@ Configuration_tollan::Configuration_tollan(char const* path, UINT32 mode, Conten
     else if (!isCreated())
         readConfigurationFile();
 }
+
+Configuration_tollan::Configuration_tollan(char const* path, UINT32 mode, ContentInfoList&& list)
+    : File(path, mode, false), contents_(std::move(list)) {}
 
 Configuration_tollan::~Configuration_tollan() = default;
 

@@ -13,6 +13,8 @@ class Configuration_tollan : public File {
 public:
     // With a list the file is not read; otherwise it is read unless open created it.
     Configuration_tollan(char const* path, UINT32 mode, ContentInfoList const* list = nullptr);
+    // Takes the list over instead of copying it; the file is not read.
+    Configuration_tollan(char const* path, UINT32 mode, ContentInfoList&& list);
     ~Configuration_tollan() override;
 
     _ContSrvResult getContentInfo(ContentInfoList*& list);

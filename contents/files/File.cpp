@@ -3,6 +3,7 @@
 #include "contents/files/Data.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -46,6 +47,14 @@ Tables& tables() {
 
 // Built when the library is loaded, so the first user finds them ready.
 [[maybe_unused]] Tables& tablesAtLoad = tables();
+
+// Whether `n` bytes at `bytes` lie inside the file's own storage (a write of part
+// of a file into itself), which growing it may move.
+bool overlaps(Bytes const& file, UINT8 const* bytes, UINT64 n) {
+    auto const begin = reinterpret_cast<std::uintptr_t>(file.data());
+    auto const at = reinterpret_cast<std::uintptr_t>(bytes);
+    return at < begin + file.capacity() && at + n > begin;
+}
 
 std::string_view pathOf(char const* path) { return path ? std::string_view(path) : std::string_view(); }
 
@@ -333,8 +342,18 @@ UINT32 File::fwrite(void const* buffer, UINT32 size, UINT32 count) {
         result_ = ContSrvResult_NoSpace;
         return 0;
     }
-    if (position_ + n > entry_->size()) entry_->resize(position_ + n, 0);
-    if (n) std::memcpy(entry_->data() + position_, buffer, n);
+    UINT8 const* bytes = static_cast<UINT8 const*>(buffer);
+    if (n && overlaps(*entry_, bytes, n)) {
+        Bytes const copy(bytes, bytes + n);
+        if (position_ + n > entry_->size()) entry_->resize(position_ + n, 0);
+        std::memcpy(entry_->data() + position_, copy.data(), n);
+    } else if (n && position_ == entry_->size()) {
+        // Appended (a file written front to back): copied once, without clearing first.
+        entry_->insert(entry_->end(), bytes, bytes + n);
+    } else {
+        if (position_ + n > entry_->size()) entry_->resize(position_ + n, 0);
+        if (n) std::memcpy(entry_->data() + position_, bytes, n);
+    }
     position_ += n;
     result_ = ContSrvResult_Success;
     return count;

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct stat;
@@ -172,6 +173,10 @@ public:
     _ContSrvResult removeContentFromModel(UserContentsTable& table, UINT32 number, char const* emptyName);
     _ContSrvResult removeContentFromModel(ContentVector& voices, UINT32 id);
     _ContSrvResult removeVoiceContent(Content& voice);
+    // The voice with that id (as the vector's own look-up finds it), or null.
+    static Content* voiceById(ContentVector& voices, UINT32 id);
+    // Each voice with its id, in the vector's order, from one walk over its children.
+    static std::vector<std::pair<UINT32, Content*>> voicesOf(ContentVector& voices);
     void getContentInfoList(UserContentsTable& table, std::vector<_ContentInfo>& list, bool includeUnused,
                             UINT32 start);
     void getContentInfoList(ContentVector& voices, std::vector<_ContentInfo>& list);

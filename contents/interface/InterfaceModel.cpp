@@ -7,8 +7,10 @@
 #include "services/events/UDebug.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ContSrv_tollan {
@@ -203,16 +205,35 @@ void Interface::setClientPortIndex(UINT32, char const*) {}
 
 // ---- versions and directories ---------------------------------------------------
 
+namespace {
+
+// A zeroed text buffer of `size` bytes: the text leaves (at most 256 bytes) on the
+// stack, as they are set and read for every record of a configuration reload.
+class TextBuffer {
+public:
+    explicit TextBuffer(UINT32 size) {
+        if (size > local_.size()) large_.assign(size, 0);
+        else std::memset(local_.data(), 0, size);
+    }
+    char* data() { return large_.empty() ? local_.data() : large_.data(); }
+
+private:
+    std::array<char, 256> local_;
+    std::vector<char> large_;
+};
+
+} // namespace
+
 _ContSrvResult Interface::setText(ModelSrv_tollan::ModelPart& leaf, char const* text, UINT32 limit,
                                   bool force) {
-    std::vector<char> buffer(limit + 1, 0);
+    TextBuffer buffer(limit + 1);
     if (text) std::memcpy(buffer.data(), text, strnlen(text, limit));
     leaf.setToServer(buffer.data(), ModelPartIndex_All, model, force);
     return ContSrvResult_Success;
 }
 
 _ContSrvResult Interface::getText(ModelSrv_tollan::ModelPart& leaf, std::string& text, UINT32 size) {
-    std::vector<char> buffer(size, 0);
+    TextBuffer buffer(size);
     leaf.getFromServer(buffer.data(), ModelPartIndex_All, model, false);
     text.assign(buffer.data(), strnlen(buffer.data(), size));
     return ContSrvResult_Success;
@@ -258,7 +279,7 @@ _ContSrvResult Interface::setMessageId(UINT16 id) {
 
 Content* Interface::addressContent(_ContType type, UINT32 number) {
     if (!model || type < ContType_Multi || type > ContType_Song) return nullptr;
-    if (type == ContType_Voice) return model->userVoices[number];
+    if (type == ContType_Voice) return voiceById(model->userVoices, number);
     if (type == ContType_Waveform && number == ContentNumber_DummyWaveform) return nullptr;
     UserContentsTable* table = model->userTable(type);
     if (!table || number >= table->getElementCount()) return nullptr;
@@ -380,13 +401,14 @@ UINT32 Interface::addContentInformation(_ContType type, _ContentInfo& info, _Con
         if (info.contentNumber == ContentNumber_Unused) return ModelPartId_Void;
         auto preset = presetVoiceIds.find(info.contentNumber);
         UINT32 id = preset != presetVoiceIds.end() ? preset->second : ModelPartId_Void;
+        Content* voice = id == ModelPartId_Void ? nullptr : voiceById(model->userVoices, id);
         // A preset slot that another interface took out of the vector gets a new voice.
-        if (id == ModelPartId_Void || !model->userVoices[id]) {
+        if (!voice) {
             id = model->userVoices.increaseChild();
             if (id == ModelPartId_Void) return ModelPartId_Void;
             if (preset != presetVoiceIds.end()) preset->second = id;
+            voice = voiceById(model->userVoices, id);
         }
-        Content* voice = model->userVoices[id];
         if (!voice) return ModelPartId_Void;
         result = setContentInformation(ContType_Voice, *voice, info);
         return result == ContSrvResult_Success ? id : ModelPartId_Void;
@@ -498,18 +520,44 @@ _ContSrvResult Interface::removeContentFromModel(UserContentsTable& table, UINT3
 }
 
 _ContSrvResult Interface::removeContentFromModel(ContentVector& voices, UINT32 id) {
-    std::vector<UINT32> ids;
-    if (id == ModelPartId_Void)
-        voices.getChildIds(ids);
-    else if (voices[id])
-        ids.push_back(id);
-    else
-        return ContSrvResult_OutOfRange;
-    for (UINT32 each : ids) {
-        Content* voice = voices[each];
-        if (voice && removeVoiceContent(*voice) == ContSrvResult_OutOfRange) voices.decreaseChild(each);
+    if (id != ModelPartId_Void) {
+        Content* voice = voiceById(voices, id);
+        if (!voice) return ContSrvResult_OutOfRange;
+        if (removeVoiceContent(*voice) == ContSrvResult_OutOfRange) voices.decreaseChild(id);
+        return ContSrvResult_Success;
+    }
+    // Every voice, in the vector's order. The voices are taken from one walk over the
+    // children while the vector keeps them; once a voice has gone (or an updater
+    // changed the vector), each is looked up again as it comes.
+    std::vector<std::pair<UINT32, Content*>> const all = voicesOf(voices);
+    bool changed = false;
+    for (auto const& [each, walked] : all) {
+        Content* voice = changed ? voices[each] : walked;
+        if (!voice) continue;
+        if (removeVoiceContent(*voice) == ContSrvResult_OutOfRange) {
+            voices.decreaseChild(each);
+            changed = true;
+        }
+        if (voices.getChildSum() != all.size()) changed = true;
     }
     return ContSrvResult_Success;
+}
+
+Content* Interface::voiceById(ContentVector& voices, UINT32 id) {
+    // The voices made in one go at the start hold their own index as id: that child
+    // is checked first, before the vector walks its children for the id.
+    std::vector<ModelSrv_tollan::ModelPart*> const& children = voices.getChildren();
+    if (id < children.size() && children[id] && children[id]->getId() == id)
+        if (auto* voice = dynamic_cast<Content*>(children[id])) return voice;
+    return voices[id];
+}
+
+std::vector<std::pair<UINT32, Content*>> Interface::voicesOf(ContentVector& voices) {
+    std::vector<std::pair<UINT32, Content*>> all;
+    all.reserve(voices.getChildSum());
+    for (ModelSrv_tollan::ModelPart* child : voices.getChildren())
+        if (child) all.emplace_back(child->getId(), dynamic_cast<Content*>(child));
+    return all;
 }
 
 _ContSrvResult Interface::removeVoiceContent(Content& voice) {
@@ -535,14 +583,12 @@ void Interface::getContentInfoList(UserContentsTable& table, std::vector<_Conten
 }
 
 void Interface::getContentInfoList(ContentVector& voices, std::vector<_ContentInfo>& list) {
-    std::vector<UINT32> ids;
-    voices.getChildIds(ids);
-    for (UINT32 id : ids) {
-        if (Content* voice = voices[id]) {
-            _ContentInfo info;
-            readContent(*voice, info);
-            list.push_back(std::move(info));
-        }
+    // Reading changes no voice: one walk over the children.
+    for (auto const& [id, voice] : voicesOf(voices)) {
+        if (!voice) continue;
+        _ContentInfo info;
+        readContent(*voice, info);
+        list.push_back(std::move(info));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "services/events/UDebug.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ContSrv_tollan {
 
@@ -21,7 +22,7 @@ void Server::overwriteConfiguration(_ContType type, bool takeLock) {
     if (getContentInfoList(type, list) != ContSrvResult_Success) return;
     std::string path = getWorkFolder() + getConfigurationName(type);
     {
-        Configuration_tollan configuration(path.c_str(), OpenMode_Write, &list);
+        Configuration_tollan configuration(path.c_str(), OpenMode_Write, std::move(list));
         configuration.setContentInfo(nullptr);
     }
     MemoryHolder payload(4);

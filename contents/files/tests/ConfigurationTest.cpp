@@ -222,3 +222,69 @@ TEST_F(ConfigurationFile, EntrySum) {
     EXPECT_EQ(count, 99u);
     EXPECT_EQ(none.getResult(), 61u);
 }
+
+namespace {
+
+Bytes configurationOf(std::vector<Bytes> const& bodies) {
+    Bytes bytes{'P', 'C', 'h', 'd', 0, 0, 0, 4, 0, 0, 0, UINT8(bodies.size())};
+    for (Bytes const& body : bodies) {
+        bytes.insert(bytes.end(), {'E', 'n', 't', 'r', 0, 0, 0, UINT8(body.size())});
+        bytes.insert(bytes.end(), body.begin(), body.end());
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(ConfigurationFile, EachEntryIsReadWithinItsOwnBodyAlone) {
+    // A long first body, then shorter ones: nothing of an earlier body may be read
+    // as part of a later one.
+    Bytes const longBody{0, 0, 0, 5, 1, 'l', 'o', 'n', 'g', 'n', 'a', 'm', 'e', 0, 'f', 'i', 'l', 'e', 0, 'r', 0};
+    struct Case {
+        char const* name;
+        std::vector<Bytes> bodies;
+        ContentInfoList expected; // empty: refused
+    };
+    Case const cases[] = {
+        {"long then short", {longBody, {0, 0, 0, 6, 0, 'a', 0, 'b', 0}},
+         {record(5, "longname", "file", 1, {"r"}), record(6, "a", "b")}},
+        {"a later name without its end", {longBody, {0, 0, 0, 6, 0, 'a', 'b', 'c', 'd', 'e'}}, {}},
+        {"a later file name without its end", {longBody, {0, 0, 0, 6, 0, 0, 'x'}}, {}},
+        {"a later related file without its end", {longBody, {0, 0, 0, 6, 0, 'a', 0, 'b', 0, 'r', 'r'}}, {}},
+        {"a number cut short", {longBody, {0, 0, 7}}, {}},
+        {"no flag", {longBody, {0, 0, 0, 7}}, {}},
+        {"empty texts and several related files", {{0, 0, 0, 9, 2, 0, 0, 'x', 0, 0, 'y', 'z', 0}},
+         {record(9, "", "", 2, {"x", "", "yz"})}},
+    };
+    for (Case const& c : cases) {
+        File::remove(path("voice.cfg").c_str());
+        put(path("voice.cfg"), configurationOf(c.bodies));
+        ContentInfoList const back = read();
+        if (c.expected.empty()) {
+            EXPECT_TRUE(back.empty()) << c.name;
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        expectSame(back, c.expected);
+    }
+}
+
+TEST_F(ConfigurationFile, AListHandedOverIsWrittenAsACopiedListIs) {
+    std::vector<ContentInfoList> const lists{
+        {},
+        {record(3, "abc", "1234567", 1)},
+        {record(1, "a", "a"), record(ContentNumber_Void, "v", "v"), record(2, "b", "b", 0, {"x", "yy"})},
+    };
+    for (ContentInfoList const& list : lists) {
+        write(list);
+        Bytes const copied = contentOf(path("voice.cfg"));
+        File::remove(path("voice.cfg").c_str());
+        ContentInfoList handed = list;
+        {
+            Configuration_tollan c(path("voice.cfg").c_str(), OpenMode_Write, std::move(handed));
+            c.setContentInfo(nullptr);
+        }
+        EXPECT_EQ(contentOf(path("voice.cfg")), copied) << list.size();
+        File::remove(path("voice.cfg").c_str());
+    }
+}

@@ -477,3 +477,58 @@ TEST_F(FileTables, ReadFrontSeesAFileRewrittenInPlace) {
         File::remove(path("f").c_str());
     }
 }
+
+TEST_F(FileTables, WritesLandWhereThePositionSaysWhateverTheirSource) {
+    // Each step: seek to `at` (or stay at -1), then write `bytes`.
+    struct Step {
+        SINT64 at;
+        Bytes bytes;
+    };
+    struct Case {
+        char const* name;
+        std::vector<Step> steps;
+        Bytes expected;
+    };
+    Case const cases[] = {
+        {"appended front to back", {{-1, {1, 2}}, {-1, {3}}, {-1, {4, 5, 6}}}, {1, 2, 3, 4, 5, 6}},
+        {"overwritten inside", {{-1, {1, 2, 3, 4}}, {1, {9, 8}}}, {1, 9, 8, 4}},
+        {"overwritten across the end", {{-1, {1, 2, 3}}, {2, {7, 7, 7}}}, {1, 2, 7, 7, 7}},
+        {"appended after a seek back to the end", {{-1, {1, 2}}, {0, {5}}, {2, {6}}}, {5, 2, 6}},
+        {"nothing written", {{-1, {}}}, {}},
+    };
+    for (Case const& c : cases) {
+        File::remove(path("w").c_str());
+        File f(path("w").c_str(), OpenMode_Write, true);
+        for (Step const& s : c.steps) {
+            if (s.at >= 0) ASSERT_EQ(f.fseek(s.at, 0), 0) << c.name;
+            EXPECT_EQ(f.fwrite(s.bytes.data(), 1, UINT32(s.bytes.size())), s.bytes.size()) << c.name;
+        }
+        EXPECT_EQ(contentOf(path("w")), c.expected) << c.name;
+    }
+}
+
+TEST_F(FileTables, AFileWrittenFromItsOwnBytesGetsThoseBytes) {
+    put(path("w"), {1, 2, 3, 4});
+    File f(path("w").c_str(), OpenMode_ReadWrite);
+    UINT32 size = 0;
+    File::Found found;
+    ASSERT_TRUE(File::sizeOf(path("w"), size, &found));
+    ASSERT_NE(found.bytes, nullptr);
+    // Appended from the file's own storage, which the growth moves.
+    for (int round = 0; round < 6; ++round) {
+        UINT32 const n = UINT32(found.bytes->size());
+        ASSERT_EQ(f.fseek(0, 2), 0);
+        EXPECT_EQ(f.fwrite(found.bytes->data(), 1, n), n);
+    }
+    Bytes expected{1, 2, 3, 4};
+    for (int round = 0; round < 6; ++round) {
+        Bytes const before = expected;
+        expected.insert(expected.end(), before.begin(), before.end());
+    }
+    EXPECT_EQ(contentOf(path("w")), expected);
+    // And overwritten inside from its own later bytes.
+    ASSERT_EQ(f.fseek(0, 0), 0);
+    EXPECT_EQ(f.fwrite(found.bytes->data() + 2, 1, 4), 4u);
+    expected[0] = 3, expected[1] = 4, expected[2] = 1, expected[3] = 2;
+    EXPECT_EQ(contentOf(path("w")), expected);
+}

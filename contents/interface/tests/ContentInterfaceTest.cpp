@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <sys/stat.h>
@@ -529,4 +530,114 @@ TEST_F(ContentInterface, ContentIdsAndHelpers) {
     UINT16 message = 0;
     model().messageId.get(message);
     EXPECT_EQ(message, 0x1234);
+}
+
+TEST_F(ContentInterface, EmptyingAllVoicesResetsEverySlotInOrderAndTakesOutEveryOtherVoice) {
+    struct Case {
+        char const* name;
+        std::vector<UINT32> presets; // filled slots
+        std::vector<UINT32> others;  // voices outside the slots, added by a client
+    };
+    Case const cases[] = {
+        {"slots only", {0x3F0801, 0x3F0A7F}, {}},
+        {"one other voice", {0x3F0801}, {0x3F8001}},
+        {"several other voices in a row", {0x3F2800}, {0x3F8001, 0x3F8002, 0x3F8003}},
+        {"nothing filled", {}, {0x3F8005}},
+    };
+    WatchingClient watcher(manager.get());
+    Interface client(manager.get(), false, "Port_Client");
+    _ContSrvResult r = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(server->removeContent(ContType_Voice, 0xFFFFFFFF), 1u);
+        std::vector<_ContentInfo> emptied;
+        server->getContentInfoList(model().userVoices, emptied);
+        for (UINT32 number : c.presets) {
+            _ContentInfo voice;
+            voice.contentNumber = number;
+            voice.contentName = "256:256:Filled";
+            voice.relatedFiles = {"0001-Waveform.wfm"};
+            ASSERT_EQ(server->addContentInformation(ContType_Voice, voice, r), server->getPresetVoiceIds().at(number));
+        }
+        std::vector<UINT32> otherIds;
+        for (UINT32 number : c.others) {
+            _ContentInfo voice;
+            voice.contentNumber = number;
+            voice.contentName = "256:256:Other";
+            otherIds.push_back(client.addContentInformation(ContType_Voice, voice, r));
+            ASSERT_NE(otherIds.back(), ModelPartId_Void);
+        }
+        // Listed in the vector's order, each voice as it is addressed.
+        std::vector<UINT32> ids;
+        model().userVoices.getChildIds(ids);
+        std::vector<_ContentInfo> listed;
+        server->getContentInfoList(model().userVoices, listed);
+        ASSERT_EQ(listed.size(), ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            _ContentInfo one;
+            ASSERT_EQ(server->getContentInformation(ContType_Voice, ids[i], one, true), 1u);
+            EXPECT_EQ(listed[i].contentNumber, one.contentNumber) << i;
+            EXPECT_EQ(listed[i].contentName, one.contentName) << i;
+            EXPECT_EQ(listed[i].relatedFiles, one.relatedFiles) << i;
+        }
+
+        watcher.decreases.clear();
+        ASSERT_EQ(server->removeContent(ContType_Voice, 0xFFFFFFFF), 1u);
+        EXPECT_EQ(model().userVoices.getChildSum(), 416u);
+        for (UINT32 id : otherIds) EXPECT_EQ(model().userVoices[id], nullptr) << id;
+        std::vector<_ContentInfo> after;
+        server->getContentInfoList(model().userVoices, after);
+        ASSERT_EQ(after.size(), emptied.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].contentNumber, emptied[i].contentNumber) << i;
+            EXPECT_EQ(after[i].contentName, emptied[i].contentName) << i;
+            EXPECT_TRUE(after[i].relatedFiles.empty()) << i;
+        }
+        // The watcher hears every voice taken out, in the vector's order.
+        EXPECT_EQ(watcher.decreases, otherIds);
+    }
+}
+
+TEST_F(ContentInterface, EveryVoiceIsAddressedByItsIdWhereverItStandsInTheVector) {
+    Interface client(manager.get(), false, "Port_Client");
+    _ContSrvResult r = 0;
+    // Voices outside the slots at the end, then the vector's early voices taken out:
+    // the ids no longer match the places.
+    std::vector<UINT32> added;
+    for (UINT32 number : {0x3F8001u, 0x3F8002u, 0x3F8003u}) {
+        _ContentInfo voice;
+        voice.contentNumber = number;
+        voice.contentName = "256:256:Other" + std::to_string(number & 0xF);
+        added.push_back(client.addContentInformation(ContType_Voice, voice, r));
+        ASSERT_NE(added.back(), ModelPartId_Void);
+    }
+    std::vector<UINT32> before;
+    model().userVoices.getChildIds(before);
+    for (std::size_t cut : {std::size_t(0), std::size_t(5)}) {
+        ASSERT_EQ(client.removeContent(ContType_Voice, before[cut]), 1u);
+        std::vector<UINT32> ids;
+        model().userVoices.getChildIds(ids);
+        for (UINT32 id : ids) {
+            _ContentInfo info;
+            ASSERT_EQ(server->getContentInformation(ContType_Voice, id, info, true), 1u) << id;
+            // Each answers with its own record: the slots by their number, the others by name.
+            auto slot = std::find_if(server->getPresetVoiceIds().begin(), server->getPresetVoiceIds().end(),
+                                     [&](auto const& entry) { return entry.second == id; });
+            if (slot != server->getPresetVoiceIds().end())
+                EXPECT_EQ(info.contentNumber, slot->first) << id;
+            else
+                EXPECT_EQ(info.contentName, "256:256:Other" + std::to_string(info.contentNumber & 0xF)) << id;
+        }
+        _ContentInfo gone;
+        EXPECT_EQ(server->getContentInformation(ContType_Voice, before[cut], gone, true), 39u);
+    }
+    // A slot taken out is filled again by a new voice that the slot's number reaches.
+    _ContentInfo refill;
+    refill.contentNumber = server->getPresetVoiceIds().begin()->first;
+    refill.contentName = "256:256:Again";
+    UINT32 const id = server->addContentInformation(ContType_Voice, refill, r);
+    ASSERT_NE(id, ModelPartId_Void);
+    std::string name;
+    ASSERT_EQ(server->getContentName(ContType_Voice, id, name, false), 1u);
+    EXPECT_EQ(name, "256:256:Again");
 }

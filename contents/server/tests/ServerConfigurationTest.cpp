@@ -142,3 +142,73 @@ TEST_F(Configuration, CheckReplacesAMissingFileWithAnEmptyOne) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Configuration, RewriteThenReloadGivesBackEveryRecordOfEachType) {
+    struct Row {
+        _ContType type;
+        UINT32 number;
+        std::string name;
+        std::vector<std::string> related;
+    };
+    std::string const longName(40, 'L');
+    Row const rows[] = {
+        {ContType_Multi, 2, "Lead", {}},
+        {ContType_Master, 1, longName, {"a.wav", std::string(40, 'r')}},
+        {ContType_Arpeggio, 0, "", {"x", "y", "z"}},
+        {ContType_Voice, 0x3F8005, "256:256:Voice", {"0001-Waveform.wfm"}},
+        {ContType_Song, 5, std::string(31, 'S'), {}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.type);
+        enter(row.type, row.number, row.name, row.related);
+        ContentInfoList before;
+        ASSERT_EQ(server->getContentInfoList(row.type, before), ContSrvResult_Success);
+        auto const told = updates().size();
+        server->overwriteConfiguration(row.type, false);
+        // Told once, with the type.
+        std::vector<UINT32> const heard = updates();
+        ASSERT_EQ(heard.size(), told + 1);
+        EXPECT_EQ(heard.back(), UINT32(row.type));
+        std::string const path = work + Interface::getConfigurationName(row.type);
+        ContentInfoList const written = readConfig(path);
+        ASSERT_EQ(written.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(written[i].contentNumber, before[i].contentNumber) << i;
+            EXPECT_EQ(written[i].contentName, before[i].contentName) << i;
+            EXPECT_EQ(written[i].fileName, before[i].fileName) << i;
+            EXPECT_EQ(written[i].relatedFiles, before[i].relatedFiles) << i;
+        }
+        // Names and related files are cut to 31 characters in the model.
+        EXPECT_EQ(nameOf(row.type, row.number), row.name.substr(0, 31));
+        server->Interface::removeContent(row.type, ModelPartId_Void);
+        server->reloadConfiguration(row.type, path);
+        ContentInfoList after;
+        ASSERT_EQ(server->getContentInfoList(row.type, after), ContSrvResult_Success);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].contentNumber, before[i].contentNumber) << i;
+            EXPECT_EQ(after[i].contentName, before[i].contentName) << i;
+            EXPECT_EQ(after[i].fileName, before[i].fileName) << i;
+            EXPECT_EQ(after[i].relatedFiles, before[i].relatedFiles) << i;
+        }
+    }
+}
+
+TEST_F(Configuration, DirectoryTextsKeepUpTo255Characters) {
+    struct Case {
+        std::size_t length;
+        std::size_t kept;
+    };
+    for (Case const c : {Case{0, 0}, Case{31, 31}, Case{255, 255}, Case{256, 255}, Case{400, 255}}) {
+        std::string text(c.length, 'd');
+        if (!text.empty()) text.front() = '/';
+        ASSERT_EQ(server->setStorageDirectory(text.c_str()), ContSrvResult_Success) << c.length;
+        std::string back;
+        ASSERT_EQ(server->getStorageDirectory(back), ContSrvResult_Success) << c.length;
+        EXPECT_EQ(back, text.substr(0, c.kept)) << c.length;
+    }
+}
+
+} // namespace
