@@ -201,12 +201,6 @@ UINT32& ModelServiceIMemAPI_tollan::pendingSerialOf(void* node, UINT32 index) {
     return m_pendingLeaves[node][index];
 }
 
-UINT32 ModelServiceIMemAPI_tollan::latestPendingSerial(void* node, UINT32 index) const {
-    if (const TLeafSlot* slot = leafSlot(node, index))
-        return slot->pendingSerial;
-    return m_pendingLeaves.value(node).value(index);
-}
-
 void ModelServiceIMemAPI_tollan::setInsideValueRemembered(short block, short parameter, short channel, int value,
                                                           TInsideMemo& memo) {
     ModelServiceApiLock lock(m_apiMutex.get());
