@@ -117,6 +117,8 @@ public:
     // hasLeafAddress and addressFromLeaf in one look-up: false (address
     // untouched) for a leaf that was never registered.
     bool findLeafAddress(TMemLeaf leaf, IMemAPI::TSingleBaseAddress& address) const;
+    // The same for a caller whose scope holds the API lock already.
+    bool findLeafAddressHeld(TMemLeaf leaf, IMemAPI::TSingleBaseAddress& address) const;
 
     // ---- Remembered inside values ---------------------------------------------
     // A write or read of one inside address that many changes repeat (the edit
@@ -144,6 +146,10 @@ public:
     static void triggerMemAPITask_bridge(QObject* companion, int block, int parameter, int channel);
     // Asks the companion for one commit of the pending list.
     void updateRequest();
+    // updateLeaf's and updateRequest's work for a caller whose scope holds the
+    // API lock already.
+    void updateLeafHeld(void* node, int index);
+    void updateRequestHeld();
     // Delivers the pending list; the companion's queued slot runs it.
     void updateCommit();
 
@@ -301,11 +307,24 @@ private:
     // it is; the last two nodes looked up are kept, as changes come node by
     // node (a voice-mode leaf with its twin: two).
     mutable std::unordered_map<void*, TNodeSlots> m_leafSlots;
-    struct TSlotsMemo {
+    // What a look-up of a node's slot needs, in one entry: the node's dense
+    // slots where they are now, and its table for the sparse ones.
+    struct TNodeRef {
         void* node = nullptr;
+        TLeafSlot* dense = nullptr;
+        std::size_t denseSize = 0;
         TNodeSlots* table = nullptr;
     };
-    mutable TSlotsMemo m_slotsMemo[2];
+    // The same nodes as m_leafSlots, open-addressed (a power-of-two size kept
+    // at most half full), so that a node met for the first time in a while
+    // costs one entry read rather than a walk of a bucket's chain. Under the API
+    // lock; refreshed by addLeafSlot whenever a node's dense slots move.
+    std::vector<TNodeRef> m_nodeRefs;
+    std::size_t m_nodeRefCount = 0;
+    unsigned m_nodeRefShift = 64;
+    std::size_t nodeRefHome(const void* node) const;
+    void storeNodeRef(const TNodeRef& ref);
+    mutable TNodeRef m_slotsMemo[2];
     TLeafSlot* leafSlot(void* node, UINT32 index) const;
     TLeafSlot& addLeafSlot(void* node, UINT32 index);
     // The leaf's latest pending serial, where it is kept.

@@ -36,6 +36,10 @@ void ModelServiceIMemAPI_tollan::unpackInsideAddress(UINT32 word, short& block, 
 
 void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
     ModelServiceApiLock lock(m_apiMutex.get());
+    updateLeafHeld(node, index);
+}
+
+void ModelServiceIMemAPI_tollan::updateLeafHeld(void* node, int index) {
     const TMemLeaf leaf{node, static_cast<UINT32>(index)};
     // The companion is asked for only when the alert could go at once: a load
     // with updates off makes a record per changed leaf.
@@ -48,7 +52,7 @@ void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
         return;
     }
     appendLeafRecord(node, leaf.index, leafSlot(node, leaf.index));
-    updateRequest();
+    updateRequestHeld();
 }
 
 void ModelServiceIMemAPI_tollan::appendLeafRecord(void* node, UINT32 index, TLeafSlot* slot) {
@@ -120,6 +124,10 @@ void ModelServiceIMemAPI_tollan::updateInside(short block, short parameter, shor
 
 void ModelServiceIMemAPI_tollan::updateRequest() {
     ModelServiceApiLock lock(m_apiMutex.get());
+    updateRequestHeld();
+}
+
+void ModelServiceIMemAPI_tollan::updateRequestHeld() {
     if (!m_updatesEnabled.load() || m_updateRequestPending)
         return;
     auto* companion = qobject_cast<ModelServiceQObject_tollan*>(m_companion.data());
