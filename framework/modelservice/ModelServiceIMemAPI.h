@@ -289,7 +289,8 @@ protected:
 
 private:
     // A registered leaf as the notification path reads it: its address and the
-    // serial of its latest pending record (0: none).
+    // serial of its latest record (none while the serial is not one of the
+    // pending list's, see pendingPlace).
     struct TLeafSlot {
         IMemAPI::TSingleBaseAddress address{0, 0, 0};
         bool registered = false;
@@ -324,6 +325,8 @@ private:
     unsigned m_nodeRefShift = 64;
     std::size_t nodeRefHome(const void* node) const;
     void storeNodeRef(const TNodeRef& ref);
+    // The last two nodes looked up, as their entries read then (under the API
+    // lock; addLeafSlot refreshes a remembered node whose slots moved).
     mutable TNodeRef m_slotsMemo[2];
     TLeafSlot* leafSlot(void* node, UINT32 index) const;
     TLeafSlot& addLeafSlot(void* node, UINT32 index);

@@ -214,7 +214,7 @@ void ModelServiceIMemAPI_tollan::triggerMemAPITask(short block, short parameter,
     if (MAPI_closingDown(false) == S_OK)
         return;
     if (MemAPITask* task = MAPI_memApiTaskObject(nullptr))
-        task->alertProxy(block, parameter, channel);
+        task->alertProxy(block, parameter, channel, ModelServiceApiLock::heldHere(m_apiMutex.get()));
 }
 
 MemAPITask* ModelServiceIMemAPI_tollan::MAPI_memApiTaskObject(SINT32* result) const {
