@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <type_traits>
@@ -32,12 +33,121 @@ SINT16 leafMapsCut16(SINT32 value) {
 
 } // namespace
 
-// ---- VornLeafMaps ---------------------------------------------------------------------------
+// ---- VornTypeLeafIndices ---------------------------------------------------------------------
 
-std::size_t VornLeafMaps::LeafHash::operator()(const TMemLeaf& leaf) const noexcept {
-    const std::size_t node = std::hash<void*>{}(leaf.node);
-    return node ^ (std::hash<UINT32>{}(leaf.index) + 0x9e3779b97f4a7c15ull + (node << 6) + (node >> 2));
+std::size_t VornTypeLeafIndices::home(const void* leaf) const {
+    // Fibonacci hashing: nodes lie apart by their allocation sizes, and the
+    // multiply spreads those steps over the table's top bits.
+    return std::size_t((UINT64(reinterpret_cast<std::uintptr_t>(leaf)) * 0x9E3779B97F4A7C15ull) >> m_shift);
 }
+
+bool VornTypeLeafIndices::find(const void* leaf, UINT32& index) const {
+    if (!leaf) {
+        if (m_hasNull) index = m_nullIndex;
+        return m_hasNull;
+    }
+    if (m_entries.empty()) return false;
+    const std::size_t mask = m_entries.size() - 1;
+    for (std::size_t at = home(leaf);; at = (at + 1) & mask) {
+        const Entry& entry = m_entries[at];
+        if (entry.leaf == leaf) {
+            index = entry.index;
+            return true;
+        }
+        if (!entry.leaf) return false;
+    }
+}
+
+void VornTypeLeafIndices::set(void* leaf, UINT32 index) {
+    // A null leaf is a key like any other; it stays out of the table, where
+    // null marks a free entry.
+    if (!leaf) {
+        m_count += m_hasNull ? 0 : 1;
+        m_hasNull = true;
+        m_nullIndex = index;
+        return;
+    }
+    if ((m_tableCount + 1) * 2 > m_entries.size()) grow();
+    const std::size_t mask = m_entries.size() - 1;
+    for (std::size_t at = home(leaf);; at = (at + 1) & mask) {
+        Entry& entry = m_entries[at];
+        if (entry.leaf == leaf) {
+            entry.index = index;
+            return;
+        }
+        if (!entry.leaf) {
+            entry = Entry{leaf, index};
+            ++m_tableCount;
+            ++m_count;
+            return;
+        }
+    }
+}
+
+void VornTypeLeafIndices::grow() {
+    std::vector<Entry> old = std::move(m_entries);
+    const std::size_t size = old.empty() ? 16 : old.size() * 2;
+    m_entries.assign(size, Entry{});
+    m_shift = 64;
+    for (std::size_t s = size; s > 1; s >>= 1) --m_shift;
+    m_count -= m_tableCount;
+    m_tableCount = 0;
+    for (const Entry& entry : old)
+        if (entry.leaf) set(entry.leaf, entry.index);
+}
+
+// ---- VornLeafPairs ----------------------------------------------------------------------------
+
+std::size_t VornLeafPairs::home(const TMemLeaf& leaf) const {
+    const UINT64 node = UINT64(reinterpret_cast<std::uintptr_t>(leaf.node));
+    // The index spread by another odd constant first, so the leaves of one node
+    // do not crowd the node's home.
+    return std::size_t(((node ^ (UINT64(leaf.index) * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+}
+
+bool VornLeafPairs::find(const TMemLeaf& from, TMemLeaf& to) const {
+    if (m_entries.empty() || !from.node) return false;
+    const std::size_t mask = m_entries.size() - 1;
+    for (std::size_t at = home(from);; at = (at + 1) & mask) {
+        const Entry& entry = m_entries[at];
+        if (entry.from == from) {
+            to = entry.to;
+            return true;
+        }
+        if (!entry.from.node) return false;
+    }
+}
+
+void VornLeafPairs::set(const TMemLeaf& from, const TMemLeaf& to) {
+    if (!from.node) return;
+    if ((m_count + 1) * 2 > m_entries.size()) grow();
+    const std::size_t mask = m_entries.size() - 1;
+    for (std::size_t at = home(from);; at = (at + 1) & mask) {
+        Entry& entry = m_entries[at];
+        if (entry.from == from) {
+            entry.to = to;
+            return;
+        }
+        if (!entry.from.node) {
+            entry = Entry{from, to};
+            ++m_count;
+            return;
+        }
+    }
+}
+
+void VornLeafPairs::grow() {
+    std::vector<Entry> old = std::move(m_entries);
+    const std::size_t size = old.empty() ? 64 : old.size() * 2;
+    m_entries.assign(size, Entry{});
+    m_shift = 64;
+    for (std::size_t s = size; s > 1; s >>= 1) --m_shift;
+    m_count = 0;
+    for (const Entry& entry : old)
+        if (entry.from.node) set(entry.from, entry.to);
+}
+
+// ---- VornLeafMaps ---------------------------------------------------------------------------
 
 UINT64 VornLeafMaps::addressKey(SINT16 block, SINT16 parameter, SINT16 part) {
     return (UINT64(UINT16(block)) << 32) | (UINT64(UINT16(parameter)) << 16) | UINT64(UINT16(part));
@@ -48,7 +158,7 @@ void VornLeafMaps::addAssistantTypeMap(ModelServiceIMemAPI_tollan& service, cons
                                        SINT16 part, void* leaf, UINT32 index) {
     service.addAssistantMap(blockName, parameterName, block, parameter, part, leaf, index);
     m_typeLeaves[addressKey(block, parameter, part)] = leaf;
-    m_typeLeafIndices[leaf] = index;
+    m_typeLeafIndices.set(leaf, index);
 }
 
 void VornLeafMaps::addAssistantTypeMapEx(ModelServiceIMemAPI_tollan& service, const QString& blockName,
@@ -68,15 +178,15 @@ void VornLeafMaps::addVoiceModeParamMap(ModelServiceIMemAPI_tollan& service, voi
     service.addLeafUpdater(voiceLeaf);
     const TMemLeaf multi{multiLeaf, multiIndex};
     const TMemLeaf voice{voiceLeaf, voiceIndex};
-    m_forward[multi] = voice;
+    m_forward.set(multi, voice);
     bool knownVoiceLeaf = false;
     for (void* leaf : m_voiceModeLeaves)
         knownVoiceLeaf = knownVoiceLeaf || leaf == voiceLeaf;
     if (!knownVoiceLeaf) m_voiceModeLeaves.push_back(voiceLeaf);
-    m_backward[voice] = multi;
-    const auto type = m_typeLeafIndices.find(multiLeaf);
-    if (type != m_typeLeafIndices.end() && type->second == multiIndex)
-        m_typeLeafIndices[voiceLeaf] = voiceIndex;
+    m_backward.set(voice, multi);
+    UINT32 typeIndex = 0;
+    if (m_typeLeafIndices.find(multiLeaf, typeIndex) && typeIndex == multiIndex)
+        m_typeLeafIndices.set(voiceLeaf, voiceIndex);
 }
 
 void* VornLeafMaps::typeLeaf(SINT16 block, SINT16 parameter, SINT16 part) const {
@@ -85,10 +195,7 @@ void* VornLeafMaps::typeLeaf(SINT16 block, SINT16 parameter, SINT16 part) const 
 }
 
 bool VornLeafMaps::typeLeafIndex(void* leaf, UINT32& index) const {
-    const auto found = m_typeLeafIndices.find(leaf);
-    if (found == m_typeLeafIndices.end()) return false;
-    index = found->second;
-    return true;
+    return m_typeLeafIndices.find(leaf, index);
 }
 
 bool VornLeafMaps::isTypeLeaf(const TMemLeaf& leaf) const {
@@ -97,17 +204,11 @@ bool VornLeafMaps::isTypeLeaf(const TMemLeaf& leaf) const {
 }
 
 bool VornLeafMaps::voiceModeTwin(const TMemLeaf& multiLeaf, TMemLeaf& twin) const {
-    const auto found = m_forward.find(multiLeaf);
-    if (found == m_forward.end()) return false;
-    twin = found->second;
-    return true;
+    return m_forward.find(multiLeaf, twin);
 }
 
 bool VornLeafMaps::multiModeTwin(const TMemLeaf& voiceLeaf, TMemLeaf& twin) const {
-    const auto found = m_backward.find(voiceLeaf);
-    if (found == m_backward.end()) return false;
-    twin = found->second;
-    return true;
+    return m_backward.find(voiceLeaf, twin);
 }
 
 TMemLeaf VornLeafMaps::leafInMode(const TMemLeaf& found, bool voiceMode) const {

@@ -21,6 +21,58 @@ namespace CMA_tollan {
 class CoreModelServer;
 }
 
+// Leaf -> index for the few effect-type leaves, asked for every changed value:
+// an open-addressed table of a power-of-two size, kept at most half full, so a
+// look-up is a multiply and one or two probes of one small array.
+class VornTypeLeafIndices {
+public:
+    // False (index untouched) for a leaf never set.
+    bool find(const void* leaf, UINT32& index) const;
+    // A leaf set again keeps its place and takes the new index.
+    void set(void* leaf, UINT32 index);
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+
+private:
+    struct Entry {
+        void* leaf = nullptr;
+        UINT32 index = 0;
+    };
+    std::size_t home(const void* leaf) const;
+    void grow();
+    std::vector<Entry> m_entries;
+    // Keys held: those in the table, and the null leaf's apart.
+    std::size_t m_count = 0;
+    std::size_t m_tableCount = 0;
+    bool m_hasNull = false;
+    UINT32 m_nullIndex = 0;
+    unsigned m_shift = 64;
+};
+
+// Leaf -> leaf for the voice-mode twins, asked for every changed value in
+// voice mode: open-addressed as VornTypeLeafIndices. Leaves with a null node
+// are never held (a find of one is false; a set of one does nothing).
+class VornLeafPairs {
+public:
+    // False (to untouched) for a leaf never set.
+    bool find(const TMemLeaf& from, TMemLeaf& to) const;
+    // A leaf set again keeps its place and takes the new partner.
+    void set(const TMemLeaf& from, const TMemLeaf& to);
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+
+private:
+    struct Entry {
+        TMemLeaf from;
+        TMemLeaf to;
+    };
+    std::size_t home(const TMemLeaf& leaf) const;
+    void grow();
+    std::vector<Entry> m_entries;
+    std::size_t m_count = 0;
+    unsigned m_shift = 64;
+};
+
 class VornLeafMaps {
 public:
     VornLeafMaps() = default;
@@ -71,19 +123,15 @@ public:
     }
 
 private:
-    struct LeafHash {
-        std::size_t operator()(const TMemLeaf& leaf) const noexcept;
-    };
-
     static UINT64 addressKey(SINT16 block, SINT16 parameter, SINT16 part);
 
     // (block, parameter, part) -> effect-type leaf.
     std::unordered_map<UINT64, void*> m_typeLeaves;
     // Effect-type leaf -> its index (one per leaf).
-    std::unordered_map<void*, UINT32> m_typeLeafIndices;
+    VornTypeLeafIndices m_typeLeafIndices;
     // Multi-mode leaf -> voice-mode twin, and back.
-    std::unordered_map<TMemLeaf, TMemLeaf, LeafHash> m_forward;
-    std::unordered_map<TMemLeaf, TMemLeaf, LeafHash> m_backward;
+    VornLeafPairs m_forward;
+    VornLeafPairs m_backward;
     std::vector<void*> m_voiceModeLeaves;
 };
 

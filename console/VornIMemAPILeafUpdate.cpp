@@ -141,7 +141,7 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
         }
     }
     IMemAPI::TSingleBaseAddress address{};
-    if (!findLeafAddress(pair, address)) return;
+    if (!findLeafAddressHeld(pair, address)) return;
     short const block = address.block;
     short const n = address.parameter;
     short const p = address.channel;
@@ -168,9 +168,8 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
                                         listener.second.constData());
         }
     } else {
-        ModelServiceIMemAPI_tollan::updateLeaf(pair.node, static_cast<int>(pair.index));
-        if (redirected && hasLeafAddress(incoming))
-            ModelServiceIMemAPI_tollan::updateLeaf(incoming.node, static_cast<int>(incoming.index));
+        updateLeafHeld(pair.node, static_cast<int>(pair.index));
+        if (redirected && hasLeafAddress(incoming)) updateLeafHeld(incoming.node, static_cast<int>(incoming.index));
     }
 
     auto read = [this](short b, short param, short part) {
@@ -241,8 +240,12 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
     if (!assistant) return;
     // A whole document's changes raise the same flags again and again: a raise
     // that found its flag up is skipped until an inside value changes.
+    // The memo is read here first, under the lock this scope holds, as the call
+    // would: most values find it current and make no call. (A raise that wrote
+    // moves the generation on for the next.)
     auto raise = [&](short flag) {
-        setInsideValueRemembered(kLeafEditFlag, flag, 0, 1, m_editFlagMemos[static_cast<std::size_t>(flag)]);
+        TInsideMemo& memo = m_editFlagMemos[static_cast<std::size_t>(flag)];
+        if (memo.generation != insideGeneration()) setInsideValueRemembered(kLeafEditFlag, flag, 0, 1, memo);
     };
     if (block == kLeafSystem && (n == 1 || n == 7 || (n >= 11 && n <= 23))) {
         raise(kLeafEditAll);
@@ -261,9 +264,10 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
     // Finding the leaf's part walks the model; not needed while every part's
     // flag that could be raised is known to be up.
     bool partFlagToRaise = false;
+    UINT64 const partGeneration = insideGeneration();
     for (int q = 0; q < kLeafPartSum && !partFlagToRaise; ++q)
         partFlagToRaise = !m_voiceChangeWaits[q] &&
-                          m_partEditFlagMemos[static_cast<std::size_t>(q)].generation != m_insideGeneration;
+                          m_partEditFlagMemos[static_cast<std::size_t>(q)].generation != partGeneration;
     if (!partFlagToRaise) return;
     int part = assistant->partOfLeaf(static_cast<ModelSrv_tollan::ModelPart*>(incoming.node));
     if (part < 0 && m_voiceMode &&

@@ -10,10 +10,14 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -646,6 +650,151 @@ TEST_F(LeafMapsFunctions, TypeLeavesAndTwinsOnTheirOwn) {
     EXPECT_EQ(maps.leafInMode(TMemLeaf{typeNode, 2}, false), (TMemLeaf{typeNode, 2}));
     EXPECT_EQ(maps.leafInMode(TMemLeaf{typeNode, 2}, true), (TMemLeaf{twinNode, 2}));
     EXPECT_EQ(maps.leafInMode(TMemLeaf{typeNode, 5}, true), (TMemLeaf{typeNode, 5}));
+}
+
+} // namespace
+
+// ---- The open-addressed tables behind the maps' look-ups -------------------------------------
+// The effect-type leaves' indices and the voice-mode twins: every answer the same
+// as an ordered map's over the same writes, also where keys crowd one home entry,
+// where the table grows, and for the null leaf.
+namespace {
+
+void* tableNodeAt(std::uintptr_t address) {
+    return reinterpret_cast<void*>(address);
+}
+
+// How the keys of a case are made: the i-th node, and the index beside it.
+struct TableKeyShape {
+    const char* name;
+    std::uintptr_t first;
+    std::uintptr_t step;
+    UINT32 indices; // leaves per node for the pairs (1: index 0 only)
+};
+
+const std::vector<TableKeyShape> kTableKeyShapes = {
+    {"nodes 16 bytes apart", 0x10000, 16, 1},
+    {"nodes a page apart", 0x7f0000000000, 4096, 1},
+    // Steps that are powers of two far apart share their low bits entirely.
+    {"nodes 1 MB apart", 0x100000, 1u << 20, 1},
+    {"few nodes, many indices", 0x20000, 64, 64},
+    {"one node, many indices", 0x30000, 0, 500},
+};
+
+std::vector<TMemLeaf> tableLeavesOf(const TableKeyShape& shape, int nodes) {
+    std::vector<TMemLeaf> leaves;
+    for (int n = 0; n < nodes; ++n)
+        for (UINT32 i = 0; i < shape.indices; ++i)
+            leaves.push_back(TMemLeaf{tableNodeAt(shape.first + shape.step * std::uintptr_t(n)), i});
+    return leaves;
+}
+
+TEST(VornLeafTables, TypeLeafIndicesAnswerAsAnOrderedMap) {
+    for (const TableKeyShape& shape : kTableKeyShapes) {
+        if (shape.step == 0) continue; // one node holds one index
+        std::mt19937 random(7);
+        VornTypeLeafIndices table;
+        std::map<void*, UINT32> expected;
+        // Sizes across several growths, each key set once and some again.
+        for (int n = 0; n < 700; ++n) {
+            void* const leaf = tableNodeAt(shape.first + shape.step * std::uintptr_t(n));
+            const UINT32 index = random() % 200;
+            table.set(leaf, index);
+            expected[leaf] = index;
+            if (n % 3 == 0) {
+                void* const again = tableNodeAt(shape.first + shape.step * std::uintptr_t(random() % (n + 1)));
+                table.set(again, 1000 + UINT32(n));
+                expected[again] = 1000 + UINT32(n);
+            }
+            ASSERT_EQ(table.size(), expected.size()) << shape.name << " after " << n;
+        }
+        // Every key held, and keys never set in between and around them.
+        for (int n = -5; n < 720; ++n) {
+            for (std::uintptr_t offset : {std::uintptr_t(0), std::uintptr_t(8)}) {
+                void* const leaf = tableNodeAt(shape.first + shape.step * std::uintptr_t(n) + offset);
+                const auto found = expected.find(leaf);
+                UINT32 index = 0xDEADu;
+                ASSERT_EQ(table.find(leaf, index), found != expected.end()) << shape.name << " key " << n;
+                EXPECT_EQ(index, found != expected.end() ? found->second : 0xDEADu) << shape.name << " key " << n;
+            }
+        }
+    }
+}
+
+TEST(VornLeafTables, TheNullLeafIsAKeyOfItsOwn) {
+    VornTypeLeafIndices table;
+    UINT32 index = 5;
+    EXPECT_FALSE(table.find(nullptr, index));
+    EXPECT_EQ(index, 5u);
+    table.set(tableNodeAt(0x1000), 3);
+    EXPECT_FALSE(table.find(nullptr, index)) << "a free entry must not read as the null leaf";
+    table.set(nullptr, 9);
+    ASSERT_TRUE(table.find(nullptr, index));
+    EXPECT_EQ(index, 9u);
+    EXPECT_EQ(table.size(), 2u);
+    table.set(nullptr, 11);
+    EXPECT_EQ(table.size(), 2u);
+    // Growing the table keeps the null leaf and the others.
+    for (std::uintptr_t n = 1; n <= 100; ++n)
+        table.set(tableNodeAt(0x2000 + 16 * n), UINT32(n));
+    EXPECT_EQ(table.size(), 102u);
+    ASSERT_TRUE(table.find(nullptr, index));
+    EXPECT_EQ(index, 11u);
+    ASSERT_TRUE(table.find(tableNodeAt(0x1000), index));
+    EXPECT_EQ(index, 3u);
+    EXPECT_FALSE(table.empty());
+}
+
+TEST(VornLeafTables, LeafPairsAnswerAsAnOrderedMap) {
+    for (const TableKeyShape& shape : kTableKeyShapes) {
+        std::mt19937 random(11);
+        const std::vector<TMemLeaf> leaves = tableLeavesOf(shape, shape.step == 0 ? 1 : 40);
+        VornLeafPairs table;
+        std::map<std::pair<void*, UINT32>, TMemLeaf> expected;
+        for (std::size_t k = 0; k < leaves.size(); ++k) {
+            const TMemLeaf to{tableNodeAt(0x900000 + 32 * (random() % 5000)), UINT32(random() % 300)};
+            table.set(leaves[k], to);
+            expected[{leaves[k].node, leaves[k].index}] = to;
+            if (k % 4 == 0) {
+                const TMemLeaf& again = leaves[random() % (k + 1)];
+                const TMemLeaf other{tableNodeAt(0xA00000 + 8 * k), UINT32(k)};
+                table.set(again, other);
+                expected[{again.node, again.index}] = other;
+            }
+            ASSERT_EQ(table.size(), expected.size()) << shape.name << " after " << k;
+        }
+        std::vector<TMemLeaf> asked = leaves;
+        // Neighbours never set: the next index, another node with the same index.
+        for (const TMemLeaf& leaf : leaves) {
+            asked.push_back(TMemLeaf{leaf.node, leaf.index + shape.indices});
+            asked.push_back(TMemLeaf{tableNodeAt(reinterpret_cast<std::uintptr_t>(leaf.node) + 8), leaf.index});
+        }
+        for (const TMemLeaf& leaf : asked) {
+            const auto found = expected.find({leaf.node, leaf.index});
+            TMemLeaf to{tableNodeAt(0xBAD), 77};
+            ASSERT_EQ(table.find(leaf, to), found != expected.end())
+                << shape.name << " leaf " << leaf.node << "/" << leaf.index;
+            if (found != expected.end()) {
+                EXPECT_EQ(to, found->second) << shape.name;
+            } else {
+                EXPECT_EQ(to, (TMemLeaf{tableNodeAt(0xBAD), 77})) << shape.name << ": untouched when not found";
+            }
+        }
+    }
+}
+
+TEST(VornLeafTables, LeafPairsHoldNoLeafWithoutANode) {
+    VornLeafPairs table;
+    TMemLeaf to{tableNodeAt(0xBAD), 1};
+    table.set(TMemLeaf{nullptr, 0}, TMemLeaf{tableNodeAt(0x10), 1});
+    table.set(TMemLeaf{nullptr, 4}, TMemLeaf{tableNodeAt(0x10), 1});
+    EXPECT_TRUE(table.empty());
+    table.set(TMemLeaf{tableNodeAt(0x40), 0}, TMemLeaf{tableNodeAt(0x50), 2});
+    EXPECT_FALSE(table.find(TMemLeaf{nullptr, 0}, to)) << "a free entry must not read as a leaf";
+    EXPECT_EQ(to, (TMemLeaf{tableNodeAt(0xBAD), 1}));
+    ASSERT_TRUE(table.find(TMemLeaf{tableNodeAt(0x40), 0}, to));
+    EXPECT_EQ(to, (TMemLeaf{tableNodeAt(0x50), 2}));
+    EXPECT_EQ(table.size(), 1u);
 }
 
 } // namespace

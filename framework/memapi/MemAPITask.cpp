@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -36,7 +37,7 @@ void MemAPITask::requestTermination() {
     alert();
 }
 
-bool MemAPITask::alertProxy(int block, int parameter, int channel) {
+bool MemAPITask::alertProxy(int block, int parameter, int channel, bool lockHeld) {
     if (!m_api)
         return false;
     UINT32 key = 0;
@@ -44,7 +45,9 @@ bool MemAPITask::alertProxy(int block, int parameter, int channel) {
         qCWarning(lcMemAPITask) << "alertProxy: address" << block << parameter << channel << "has no observer key";
         return false;
     }
-    TMemAPILocker locker(*m_api);
+    std::optional<TMemAPILocker> locker;
+    if (!lockHeld)
+        locker.emplace(*m_api);
     TObserverProxy* observer = m_api->MAPI_findObserver(key, nullptr);
     if (!observer || m_api->MAPI_blocked() == S_OK)
         return false;

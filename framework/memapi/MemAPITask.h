@@ -31,8 +31,10 @@ public:
     // Sets the stop flag and wakes the thread. Any thread.
     virtual void requestTermination();
     // Activates the observer of the address unless notifications are
-    // suspended; true when one was activated. Any thread.
-    bool alertProxy(int block, int parameter, int channel);
+    // suspended; true when one was activated. Any thread. lockHeld: a scope of
+    // the calling thread holds the interface mutex for the whole call (a commit
+    // walking its records), so the call takes no lock of its own.
+    bool alertProxy(int block, int parameter, int channel, bool lockHeld = false);
     // Announces the dirty parameters of one block.
     virtual void processSingleElement(int block);
 

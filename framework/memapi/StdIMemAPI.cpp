@@ -1,4 +1,5 @@
 #include "framework/memapi/StdIMemAPI.h"
+#include "framework/memapi/ApiMutexScope.h"
 
 #include "framework/memapi/MemAPIGuards.h"
 #include "framework/memapi/MemProxy.h"
@@ -59,22 +60,9 @@ QMetaMethod processSlotOf(const QMetaObject* meta) {
 
 // Holds the API mutex for a scope when it exists: the mutex lives only
 // between initialize and terminate.
-class ApiMutexHolder {
-public:
-    explicit ApiMutexHolder(std::recursive_mutex* mutex) : m_mutex(mutex) {
-        if (m_mutex)
-            m_mutex->lock();
-    }
-    ~ApiMutexHolder() {
-        if (m_mutex)
-            m_mutex->unlock();
-    }
-    ApiMutexHolder(const ApiMutexHolder&) = delete;
-    ApiMutexHolder& operator=(const ApiMutexHolder&) = delete;
-
-private:
-    std::recursive_mutex* m_mutex;
-};
+// A scope of this thread that already holds the API mutex lends it to the
+// scopes nested in it.
+using ApiMutexHolder = ApiMutexScope;
 
 void storeResult(SINT32* result, SINT32 code) {
     if (result)
@@ -274,10 +262,9 @@ HRESULT StdIMemAPI::MAPI_setIgnoreIntermediateChanges(bool ignore) const {
 }
 
 HRESULT StdIMemAPI::MAPI_closingDown(bool set) const {
-    QMutexLocker locker(&m_closingDownMutex);
     if (set)
-        m_closingDown = true;
-    return m_closingDown ? S_OK : E_FAIL;
+        m_closingDown.store(true);
+    return m_closingDown.load() ? S_OK : E_FAIL;
 }
 
 QObject* StdIMemAPI::MAPI_qself() const {
@@ -393,7 +380,7 @@ HRESULT StdIMemAPI::MAPI_unregisterObserver(TMemProxyBasic_tollan* proxy, unsign
 
 TObserverProxy* StdIMemAPI::MAPI_findObserver(unsigned int key, SINT32* result) const {
     storeResult(result, S_OK);
-    const TMemAPILocker locker(*this);
+    const ApiMutexHolder hold(m_apiMutex.get());
     return m_observers.value(key).data();
 }
 
@@ -503,10 +490,7 @@ HRESULT StdIMemAPI::initialize() {
     m_ioProxy = nullptr;
     m_prefs.store(nullptr);
     m_clientServices = nullptr;
-    {
-        QMutexLocker locker(&m_closingDownMutex);
-        m_closingDown = false;
-    }
+    m_closingDown.store(false);
     m_ignoreIntermediateChanges.store(false);
     m_blinkPhase.store(false);
     m_online.store(1);

@@ -139,9 +139,8 @@ protected:
     QHash<UINT32, QPointer<TObserverProxy>> m_observers;
     QPointer<QMdiArea> m_workspace;
     QHash<QString, TEditorAssociation> m_editorAssociations;
-    // Guards only the closing-down flag.
-    mutable QMutex m_closingDownMutex;
-    mutable bool m_closingDown = false;
+    // Set by any thread (the host at shut-down), read by every alert: atomic.
+    mutable std::atomic<bool> m_closingDown{false};
     mutable std::atomic<bool> m_ignoreIntermediateChanges{false};
     std::atomic<UINT32> m_online{1};
     mutable std::atomic<bool> m_blinkPhase{false};

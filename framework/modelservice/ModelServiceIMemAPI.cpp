@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -131,6 +132,10 @@ bool ModelServiceIMemAPI_tollan::hasLeafAddress(TMemLeaf leaf) const {
 
 bool ModelServiceIMemAPI_tollan::findLeafAddress(TMemLeaf leaf, IMemAPI::TSingleBaseAddress& address) const {
     ModelServiceApiLock lock(m_apiMutex.get());
+    return findLeafAddressHeld(leaf, address);
+}
+
+bool ModelServiceIMemAPI_tollan::findLeafAddressHeld(TMemLeaf leaf, IMemAPI::TSingleBaseAddress& address) const {
     const TLeafSlot* slot = leafSlot(leaf.node, leaf.index);
     if (!slot)
         return false;
@@ -143,35 +148,72 @@ bool ModelServiceIMemAPI_tollan::findLeafAddress(TMemLeaf leaf, IMemAPI::TSingle
     return true;
 }
 
+std::size_t ModelServiceIMemAPI_tollan::nodeRefHome(const void* node) const {
+    // Fibonacci hashing: the top bits of the product spread nodes that lie
+    // apart by their allocation sizes.
+    return std::size_t((UINT64(reinterpret_cast<std::uintptr_t>(node)) * 0x9E3779B97F4A7C15ull) >> m_nodeRefShift);
+}
+
+void ModelServiceIMemAPI_tollan::storeNodeRef(const TNodeRef& ref) {
+    // A null node marks a free entry; no registration makes one.
+    if (!ref.node)
+        return;
+    if ((m_nodeRefCount + 1) * 2 > m_nodeRefs.size()) {
+        std::vector<TNodeRef> old = std::move(m_nodeRefs);
+        const std::size_t size = old.empty() ? 64 : old.size() * 2;
+        m_nodeRefs.assign(size, TNodeRef{});
+        m_nodeRefShift = 64;
+        for (std::size_t s = size; s > 1; s >>= 1)
+            --m_nodeRefShift;
+        m_nodeRefCount = 0;
+        for (const TNodeRef& entry : old)
+            if (entry.node)
+                storeNodeRef(entry);
+    }
+    const std::size_t mask = m_nodeRefs.size() - 1;
+    for (std::size_t at = nodeRefHome(ref.node);; at = (at + 1) & mask) {
+        TNodeRef& entry = m_nodeRefs[at];
+        if (!entry.node)
+            ++m_nodeRefCount;
+        if (!entry.node || entry.node == ref.node) {
+            entry = ref;
+            return;
+        }
+    }
+}
+
 ModelServiceIMemAPI_tollan::TLeafSlot* ModelServiceIMemAPI_tollan::leafSlot(void* node, UINT32 index) const {
     if (node != m_slotsMemo[0].node) {
         if (node == m_slotsMemo[1].node) {
             std::swap(m_slotsMemo[0], m_slotsMemo[1]);
         } else {
-            const auto found = m_leafSlots.find(node);
             m_slotsMemo[1] = m_slotsMemo[0];
-            m_slotsMemo[0] = TSlotsMemo{node, found == m_leafSlots.end() ? nullptr : &found->second};
+            m_slotsMemo[0] = TNodeRef{node};
+            if (!m_nodeRefs.empty() && node) {
+                const std::size_t mask = m_nodeRefs.size() - 1;
+                for (std::size_t at = nodeRefHome(node);; at = (at + 1) & mask) {
+                    const TNodeRef& entry = m_nodeRefs[at];
+                    if (entry.node == node)
+                        m_slotsMemo[0] = entry;
+                    if (!entry.node || entry.node == node)
+                        break;
+                }
+            }
         }
     }
-    TNodeSlots* table = m_slotsMemo[0].table;
-    if (!table)
-        return nullptr;
+    const TNodeRef& ref = m_slotsMemo[0];
     TLeafSlot* slot = nullptr;
-    if (index < table->dense.size()) {
-        slot = &table->dense[index];
-    } else if (index >= kDenseLeafIndices) {
-        const auto found = table->sparse.find(index);
-        slot = found == table->sparse.end() ? nullptr : &*found;
+    if (index < ref.denseSize) {
+        slot = &ref.dense[index];
+    } else if (index >= kDenseLeafIndices && ref.table) {
+        const auto found = ref.table->sparse.find(index);
+        slot = found == ref.table->sparse.end() ? nullptr : &*found;
     }
     return slot && slot->registered ? slot : nullptr;
 }
 
 ModelServiceIMemAPI_tollan::TLeafSlot& ModelServiceIMemAPI_tollan::addLeafSlot(void* node, UINT32 index) {
     TNodeSlots& table = m_leafSlots[node];
-    // The node may be remembered as one without slots.
-    for (TSlotsMemo& memo : m_slotsMemo)
-        if (memo.node == node)
-            memo.table = &table;
     TLeafSlot* slot = nullptr;
     if (index < kDenseLeafIndices) {
         if (index >= table.dense.size())
@@ -180,6 +222,13 @@ ModelServiceIMemAPI_tollan::TLeafSlot& ModelServiceIMemAPI_tollan::addLeafSlot(v
     } else {
         slot = &table.sparse[index];
     }
+    // The node's entry and any memo of it follow where its slots are now (a
+    // node may be remembered as one without slots).
+    const TNodeRef ref{node, table.dense.data(), table.dense.size(), &table};
+    storeNodeRef(ref);
+    for (TNodeRef& memo : m_slotsMemo)
+        if (memo.node == node)
+            memo = ref;
     if (!slot->registered) {
         slot->registered = true;
         // A record made before the registration stays the leaf's latest.
@@ -199,12 +248,6 @@ UINT32& ModelServiceIMemAPI_tollan::pendingSerialOf(void* node, UINT32 index) {
     if (TLeafSlot* slot = leafSlot(node, index))
         return slot->pendingSerial;
     return m_pendingLeaves[node][index];
-}
-
-UINT32 ModelServiceIMemAPI_tollan::latestPendingSerial(void* node, UINT32 index) const {
-    if (const TLeafSlot* slot = leafSlot(node, index))
-        return slot->pendingSerial;
-    return m_pendingLeaves.value(node).value(index);
 }
 
 void ModelServiceIMemAPI_tollan::setInsideValueRemembered(short block, short parameter, short channel, int value,

@@ -117,6 +117,8 @@ public:
     // hasLeafAddress and addressFromLeaf in one look-up: false (address
     // untouched) for a leaf that was never registered.
     bool findLeafAddress(TMemLeaf leaf, IMemAPI::TSingleBaseAddress& address) const;
+    // The same for a caller whose scope holds the API lock already.
+    bool findLeafAddressHeld(TMemLeaf leaf, IMemAPI::TSingleBaseAddress& address) const;
 
     // ---- Remembered inside values ---------------------------------------------
     // A write or read of one inside address that many changes repeat (the edit
@@ -144,6 +146,10 @@ public:
     static void triggerMemAPITask_bridge(QObject* companion, int block, int parameter, int channel);
     // Asks the companion for one commit of the pending list.
     void updateRequest();
+    // updateLeaf's and updateRequest's work for a caller whose scope holds the
+    // API lock already.
+    void updateLeafHeld(void* node, int index);
+    void updateRequestHeld();
     // Delivers the pending list; the companion's queued slot runs it.
     void updateCommit();
 
@@ -209,14 +215,25 @@ protected:
     template <typename V>
     using Table2 = QHash<SINT16, QHash<SINT16, V>>;
 
-    // A record of the pending list: a leaf (node, index), or an inside value
-    // (null node, packed address). A leaf's record carries the serial that
-    // m_pendingLeaves holds for its latest one; an earlier record of the same
-    // leaf stays in the list and the commit passes over it.
+    // A record of the pending list: a leaf (node, index) with the address its
+    // slot held when the record was made (a leaf keeps its first address), or
+    // an inside value (null node, packed address). A leaf's record is numbered
+    // by its serial, m_pendingBase plus its place in the list; a later record of
+    // the same leaf marks it superseded, and the commit passes over it, so the
+    // commit needs no look-up of the leaf.
+    enum class TPendingState : UINT8 {
+        Inside,
+        // Made for a registered leaf: carries its address.
+        Addressed,
+        // Made for a leaf without an address: looked up when delivered.
+        LookUp,
+        Superseded,
+    };
     struct TPendingRecord {
         void* node;
         UINT32 word;
-        UINT32 serial = 0;
+        IMemAPI::TSingleBaseAddress address{0, 0, 0};
+        TPendingState state = TPendingState::Inside;
         friend bool operator==(const TPendingRecord&, const TPendingRecord&) = default;
     };
 
@@ -248,11 +265,15 @@ protected:
     QSet<void*> m_updaterNodeSet;
     // The serial of each pending leaf's latest record (leaves without an
     // address; a registered leaf keeps it in its slot), and how many records a
-    // later one of the same leaf superseded.
+    // later one of the same leaf superseded. Serials only grow: the first record
+    // of the list has m_pendingBase, and a serial below it belongs to a list
+    // already committed (see pendingPlace). Under the API lock.
     QHash<void*, QHash<UINT32, UINT32>> m_pendingLeaves;
     QList<TPendingRecord> m_pending;
-    UINT32 m_pendingSerial = 0;
+    UINT32 m_pendingBase = 1;
     qsizetype m_pendingSuperseded = 0;
+    // Serials go up to here before they start over.
+    static constexpr UINT32 kPendingSerialLimit = 0xFFFFFFF0u;
     ModelServiceAddress_tollan::TAddressMap<SINT32> m_insideMinimum;
     ModelServiceAddress_tollan::TAddressMap<SINT32> m_insideMaximum;
     ModelServiceAddress_tollan::TAddressMap<SINT32> m_insideDefault;
@@ -268,7 +289,8 @@ protected:
 
 private:
     // A registered leaf as the notification path reads it: its address and the
-    // serial of its latest pending record (0: none).
+    // serial of its latest record (none while the serial is not one of the
+    // pending list's, see pendingPlace).
     struct TLeafSlot {
         IMemAPI::TSingleBaseAddress address{0, 0, 0};
         bool registered = false;
@@ -286,16 +308,30 @@ private:
     // it is; the last two nodes looked up are kept, as changes come node by
     // node (a voice-mode leaf with its twin: two).
     mutable std::unordered_map<void*, TNodeSlots> m_leafSlots;
-    struct TSlotsMemo {
+    // What a look-up of a node's slot needs, in one entry: the node's dense
+    // slots where they are now, and its table for the sparse ones.
+    struct TNodeRef {
         void* node = nullptr;
+        TLeafSlot* dense = nullptr;
+        std::size_t denseSize = 0;
         TNodeSlots* table = nullptr;
     };
-    mutable TSlotsMemo m_slotsMemo[2];
+    // The same nodes as m_leafSlots, open-addressed (a power-of-two size kept
+    // at most half full), so that a node met for the first time in a while
+    // costs one entry read rather than a walk of a bucket's chain. Under the API
+    // lock; refreshed by addLeafSlot whenever a node's dense slots move.
+    std::vector<TNodeRef> m_nodeRefs;
+    std::size_t m_nodeRefCount = 0;
+    unsigned m_nodeRefShift = 64;
+    std::size_t nodeRefHome(const void* node) const;
+    void storeNodeRef(const TNodeRef& ref);
+    // The last two nodes looked up, as their entries read then (under the API
+    // lock; addLeafSlot refreshes a remembered node whose slots moved).
+    mutable TNodeRef m_slotsMemo[2];
     TLeafSlot* leafSlot(void* node, UINT32 index) const;
     TLeafSlot& addLeafSlot(void* node, UINT32 index);
     // The leaf's latest pending serial, where it is kept.
     UINT32& pendingSerialOf(void* node, UINT32 index);
-    UINT32 latestPendingSerial(void* node, UINT32 index) const;
 
     // The observer task, created by the first MAPI_memApiTaskObject and
     // started by the first one outside a TaskStartHold; under the API lock.
@@ -310,8 +346,22 @@ private:
 
     bool isIndexUsed(short block, short parameter, short channel) const;
     bool pendingListEmpty() const { return m_pending.isEmpty() && !m_committing; }
-    // Takes the superseded records out of the pending list.
-    void dropSupersededRecords();
+    // Appends a leaf's record: an earlier record of the leaf in the list is
+    // superseded. The slot is the leaf's (null: a leaf without an address).
+    void appendLeafRecord(void* node, UINT32 index, TLeafSlot* slot);
+    // The place in m_pending of the record a serial numbers; -1 for a serial of
+    // a list already committed (or none).
+    qsizetype pendingPlace(UINT32 serial) const {
+        return serial >= m_pendingBase && serial - m_pendingBase < UINT32(m_pending.size())
+                   ? qsizetype(serial - m_pendingBase)
+                   : -1;
+    }
+    // Moves the serials past the list just taken for a commit.
+    void advancePendingBase(qsizetype taken);
+    // Takes the superseded records out of the pending list and numbers the
+    // rest afresh; with resetAll every leaf's serial starts over from 1 (the
+    // serials ran out).
+    void renumberPendingRecords(bool resetAll);
     static constexpr qsizetype kPendingSupersededCompact = 4096;
     // The companion's owner link goes before the object does.
     void detachCompanion();

@@ -36,6 +36,10 @@ void ModelServiceIMemAPI_tollan::unpackInsideAddress(UINT32 word, short& block, 
 
 void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
     ModelServiceApiLock lock(m_apiMutex.get());
+    updateLeafHeld(node, index);
+}
+
+void ModelServiceIMemAPI_tollan::updateLeafHeld(void* node, int index) {
     const TMemLeaf leaf{node, static_cast<UINT32>(index)};
     // The companion is asked for only when the alert could go at once: a load
     // with updates off makes a record per changed leaf.
@@ -47,28 +51,64 @@ void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
             update(address.block, address.parameter, address.channel);
         return;
     }
+    appendLeafRecord(node, leaf.index, leafSlot(node, leaf.index));
+    updateRequestHeld();
+}
+
+void ModelServiceIMemAPI_tollan::appendLeafRecord(void* node, UINT32 index, TLeafSlot* slot) {
+    if (m_pendingBase + UINT32(m_pending.size()) >= kPendingSerialLimit)
+        renumberPendingRecords(true);
     // One alert per leaf, where its latest change puts it: the leaf's earlier
-    // record is superseded rather than searched for and taken out of the list,
+    // record is marked rather than searched for and taken out of the list,
     // which a whole document's changes would make quadratic.
-    UINT32& latest = pendingSerialOf(node, leaf.index);
-    if (latest != 0)
+    UINT32& latest = slot ? slot->pendingSerial : m_pendingLeaves[node][index];
+    const qsizetype earlier = pendingPlace(latest);
+    if (earlier >= 0) {
+        m_pending[earlier].state = TPendingState::Superseded;
         ++m_pendingSuperseded;
-    if (++m_pendingSerial == 0)
-        ++m_pendingSerial;
-    latest = m_pendingSerial;
-    m_pending.append(TPendingRecord{node, leaf.index, latest});
+    }
+    latest = m_pendingBase + UINT32(m_pending.size());
+    m_pending.append(slot ? TPendingRecord{node, index, slot->address, TPendingState::Addressed}
+                          : TPendingRecord{node, index, IMemAPI::TSingleBaseAddress{0, 0, 0}, TPendingState::LookUp});
     // Superseded records go in one pass once they are most of a long list, so a
     // leaf changing for long while updates are off keeps the list short.
     if (m_pendingSuperseded > kPendingSupersededCompact && m_pendingSuperseded * 2 > m_pending.size())
-        dropSupersededRecords();
-    updateRequest();
+        renumberPendingRecords(false);
 }
 
-void ModelServiceIMemAPI_tollan::dropSupersededRecords() {
-    m_pending.removeIf([this](const TPendingRecord& record) {
-        return record.node && latestPendingSerial(record.node, record.word) != record.serial;
-    });
+void ModelServiceIMemAPI_tollan::renumberPendingRecords(bool resetAll) {
+    const auto held = UINT32(m_pending.size());
+    m_pending.removeIf([](const TPendingRecord& record) { return record.state == TPendingState::Superseded; });
     m_pendingSuperseded = 0;
+    // The records kept move: they take serials no earlier record had, so every
+    // serial left behind by them reads as a committed list's.
+    if (resetAll || m_pendingBase + held + UINT32(m_pending.size()) >= kPendingSerialLimit) {
+        for (auto& entry : m_leafSlots) {
+            for (TLeafSlot& slot : entry.second.dense)
+                slot.pendingSerial = 0;
+            for (TLeafSlot& slot : entry.second.sparse)
+                slot.pendingSerial = 0;
+        }
+        m_pendingLeaves.clear();
+        m_pendingBase = 1;
+    } else {
+        m_pendingBase += held;
+    }
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+        const TPendingRecord& record = m_pending[i];
+        if (record.node)
+            pendingSerialOf(record.node, record.word) = m_pendingBase + UINT32(i);
+    }
+}
+
+void ModelServiceIMemAPI_tollan::advancePendingBase(qsizetype taken) {
+    m_pendingLeaves.clear();
+    if (m_pendingBase + UINT32(taken) < kPendingSerialLimit) {
+        m_pendingBase += UINT32(taken);
+        return;
+    }
+    // The list is empty now: only the leaves' serials start over.
+    renumberPendingRecords(true);
 }
 
 void ModelServiceIMemAPI_tollan::updateInside(short block, short parameter, short channel) {
@@ -84,6 +124,10 @@ void ModelServiceIMemAPI_tollan::updateInside(short block, short parameter, shor
 
 void ModelServiceIMemAPI_tollan::updateRequest() {
     ModelServiceApiLock lock(m_apiMutex.get());
+    updateRequestHeld();
+}
+
+void ModelServiceIMemAPI_tollan::updateRequestHeld() {
     if (!m_updatesEnabled.load() || m_updateRequestPending)
         return;
     auto* companion = qobject_cast<ModelServiceQObject_tollan*>(m_companion.data());
@@ -102,59 +146,35 @@ void ModelServiceIMemAPI_tollan::updateCommit() {
     m_updateRequestPending = false;
     if (!m_updatesEnabled.load())
         return;
-    // Reports made while the records are delivered queue up behind them.
-    QList<TPendingRecord> records = std::exchange(m_pending, {});
-    const QHash<void*, QHash<UINT32, UINT32>> latest = std::exchange(m_pendingLeaves, {});
-    // From the end: the first record met of a registered leaf is its latest; it
-    // takes the leaf's address, and the leaf's serial goes back to 0 (which a
-    // leaf's records never carry), so its earlier records are passed over and
-    // the serials start afresh, as the list does.
-    constexpr qint8 kSuperseded = 0;
-    constexpr qint8 kAddressed = 1;
-    constexpr qint8 kLookUp = 2;
-    std::vector<qint8> states(std::size_t(records.size()), kLookUp);
-    std::vector<IMemAPI::TSingleBaseAddress> addresses(std::size_t(records.size()));
-    for (qsizetype i = records.size() - 1; i >= 0; --i) {
-        const TPendingRecord& record = records[i];
-        if (!record.node)
-            continue;
-        const auto at = std::size_t(i);
-        if (TLeafSlot* slot = leafSlot(record.node, record.word)) {
-            if (slot->pendingSerial == record.serial) {
-                states[at] = kAddressed;
-                addresses[at] = slot->address;
-                slot->pendingSerial = 0;
-                continue;
-            }
-            // Registered after its latest record was made: that one is in the map.
-            if (latest.value(record.node).value(record.word) == record.serial)
-                continue;
-            states[at] = kSuperseded;
-        } else if (latest.value(record.node).value(record.word) != record.serial) {
-            states[at] = kSuperseded;
-        }
-    }
-    m_pendingSerial = 0;
+    // Reports made while the records are delivered queue up behind them, with
+    // serials past these records'.
+    const QList<TPendingRecord> records = std::exchange(m_pending, {});
+    advancePendingBase(records.size());
     m_pendingSuperseded = 0;
     const bool outerCommit = std::exchange(m_committing, true);
     // The walk stays on one thread: asked once, not per record.
     const bool onMainThread = NS_Utilities_tollan::mainThreadRunning();
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const TPendingRecord& record = records[i];
-        if (record.node) {
-            const qint8 state = states[std::size_t(i)];
-            if (state == kSuperseded)
-                continue; // a later record of the leaf alerts it
-            IMemAPI::TSingleBaseAddress address = addresses[std::size_t(i)];
-            if (state == kLookUp && !findLeafAddress(TMemLeaf{record.node, record.word}, address))
-                continue;
-            deliver(address.block, address.parameter, address.channel, onMainThread);
-        } else {
+    for (const TPendingRecord& record : records) {
+        switch (record.state) {
+        case TPendingState::Superseded:
+            continue; // a later record of the leaf alerts it
+        case TPendingState::Addressed:
+            deliver(record.address.block, record.address.parameter, record.address.channel, onMainThread);
+            break;
+        case TPendingState::LookUp: {
+            IMemAPI::TSingleBaseAddress address{};
+            if (findLeafAddress(TMemLeaf{record.node, record.word}, address))
+                deliver(address.block, address.parameter, address.channel, onMainThread);
+            break;
+        }
+        case TPendingState::Inside: {
             short block = 0;
             short parameter = 0;
             short channel = 0;
             unpackInsideAddress(record.word, block, parameter, channel);
             deliver(block, parameter, channel, onMainThread);
+            break;
+        }
         }
     }
     m_committing = outerCommit;
@@ -194,7 +214,7 @@ void ModelServiceIMemAPI_tollan::triggerMemAPITask(short block, short parameter,
     if (MAPI_closingDown(false) == S_OK)
         return;
     if (MemAPITask* task = MAPI_memApiTaskObject(nullptr))
-        task->alertProxy(block, parameter, channel);
+        task->alertProxy(block, parameter, channel, ModelServiceApiLock::heldHere(m_apiMutex.get()));
 }
 
 MemAPITask* ModelServiceIMemAPI_tollan::MAPI_memApiTaskObject(SINT32* result) const {

@@ -4,6 +4,7 @@
 
 #include "ProxyReceiver.h"
 #include "ValueMemAPI.h"
+#include "framework/memapi/ApiMutexScope.h"
 #include "framework/memapi/MemAPIGuards.h"
 #include "framework/memapi/ObserverProxy.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -91,6 +93,69 @@ TEST(MemAPITask, AlertProxyNeedsAnInterfaceAnObserverAndNoSuspension) {
     // Addresses the key cannot hold are refused rather than folded onto others.
     EXPECT_FALSE(task.alertProxy(1, 2 + IMemAPI::kObserverKeyFieldLimit, 3));
     EXPECT_FALSE(task.alertProxy(-1, 2, 3));
+}
+
+// Counts the interface locks taken and given back through MAPI_lock.
+class LockCountingMemAPI : public ValueMemAPI {
+public:
+    HRESULT MAPI_lock(bool lock) const override {
+        (lock ? locks : unlocks) += 1;
+        return ValueMemAPI::MAPI_lock(lock);
+    }
+    std::recursive_mutex* apiMutex() const { return m_apiMutex.get(); }
+    mutable int locks = 0;
+    mutable int unlocks = 0;
+};
+
+// An alert made while a scope of the calling thread holds the interface mutex
+// (a commit walking its records) reaches the same observers and takes no lock
+// of its own; any other alert takes the lock once and gives it back.
+TEST(MemAPITask, AnAlertUnderAHeldScopeTakesNoLockOfItsOwn) {
+    LockCountingMemAPI memory;
+    MemAPITask task(&memory);
+    ProxyReceiver receiver;
+    int anchor = 0;
+    memory.mapProxy(tollan_test::fakeProxy(anchor), &receiver);
+    UINT32 key = 0;
+    ASSERT_TRUE(IMemAPI::observerKey(1, 2, 3, key));
+    ASSERT_EQ(memory.MAPI_registerObserver(tollan_test::fakeProxy(anchor), key, nullptr), S_OK);
+    struct Case {
+        const char* name;
+        bool scopeHeld;
+        bool suspended;
+        int parameter;
+        bool activated;
+        int locks;
+    };
+    const Case cases[] = {
+        {"held, observer", true, false, 2, true, 0},
+        {"held, suspended", true, true, 2, false, 0},
+        {"held, no observer", true, false, 5, false, 0},
+        {"not held, observer", false, false, 2, true, 1},
+        {"not held, suspended", false, true, 2, false, 1},
+        {"not held, no observer", false, false, 5, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int callsBefore = receiver.calls;
+        memory.locks = 0;
+        memory.unlocks = 0;
+        std::optional<TMemAPISuspender> suspended;
+        if (c.suspended)
+            suspended.emplace(memory);
+        bool activated = false;
+        if (c.scopeHeld) {
+            const ApiMutexScope scope(memory.apiMutex());
+            ASSERT_TRUE(ApiMutexScope::heldHere(memory.apiMutex()));
+            activated = task.alertProxy(1, c.parameter, 3, true);
+        } else {
+            activated = task.alertProxy(1, c.parameter, 3, false);
+        }
+        EXPECT_EQ(activated, c.activated);
+        EXPECT_EQ(receiver.calls - callsBefore, c.activated ? 1 : 0);
+        EXPECT_EQ(memory.locks, c.locks);
+        EXPECT_EQ(memory.unlocks, c.locks);
+    }
 }
 
 TEST(MemAPITask, ThreeAlertsBeforeWakingMakeOneScanOfTwoPasses) {

@@ -242,3 +242,76 @@ TEST_F(ModelServiceAddressExtremesTest, ExtremeAddressesReachTheirLeavesAndCount
 }
 
 } // namespace
+
+namespace {
+
+// Leaves of many nodes, registered in an order that makes each node's slots
+// grow and move again and again, with look-ups in between (the service keeps
+// the last nodes it looked up): every look-up answers as a map of the
+// registrations does, a leaf keeps its first address, and leaves never
+// registered (indices between, past the end, far beyond, other nodes) have none.
+TEST(ModelServiceLeafSlots, LookUpsFollowEveryRegistrationOfManyNodes) {
+    // The service without an assistant: nodes are only compared, never followed.
+    mstest::TestModelService api;
+    api.initialize();
+    constexpr int kNodes = 600;
+    std::vector<char> nodeBytes(std::size_t(kNodes) * 48);
+    auto node = [&](int n) { return static_cast<void*>(&nodeBytes[std::size_t(n) * 48]); };
+    struct Shape {
+        const char* name;
+        int rounds;
+        UINT32 step;  // the index a node adds each round
+        UINT32 first; // the first index
+    };
+    const std::vector<Shape> shapes = {
+        {"dense, growing one at a time", 6, 1, 0},
+        {"dense with gaps", 5, 7, 3},
+        {"past the dense limit", 3, 40000, 65536},
+    };
+    std::map<std::pair<void*, UINT32>, IMemAPI::TSingleBaseAddress> expected;
+    std::mt19937 random(3);
+    SINT16 block = 1;
+    auto check = [&](void* n, UINT32 index, const char* name) {
+        const auto found = expected.find({n, index});
+        IMemAPI::TSingleBaseAddress address{-7, -7, -7};
+        const bool has = api.findLeafAddress(TMemLeaf{n, index}, address);
+        ASSERT_EQ(has, found != expected.end()) << name << " index " << index;
+        ASSERT_EQ(api.hasLeafAddress(TMemLeaf{n, index}), has) << name << " index " << index;
+        if (!has) return;
+        EXPECT_EQ(std::tuple(address.block, address.parameter, address.channel),
+                  std::tuple(found->second.block, found->second.parameter, found->second.channel))
+            << name << " index " << index;
+    };
+    for (const Shape& shape : shapes) {
+        for (int round = 0; round < shape.rounds; ++round) {
+            for (int n = 0; n < kNodes; ++n) {
+                const UINT32 index = shape.first + shape.step * UINT32(round) + UINT32(n % 3);
+                const IMemAPI::TSingleBaseAddress address{block, SINT16(n % 200), SINT16(round)};
+                addAssistantMap(&api, "kMany", "kMany", address.block, address.parameter, address.channel,
+                                node(n), index);
+                expected.emplace(std::pair(node(n), index), address); // the first address stays
+                // A look-up of a node met a while ago, and of this one.
+                const int other = int(random() % kNodes);
+                check(node(other), shape.first + shape.step * UINT32(round) + UINT32(other % 3), shape.name);
+                check(node(n), index, shape.name);
+            }
+            ++block;
+        }
+    }
+    // A leaf registered again under another address keeps its first.
+    addAssistantMap(&api, "kMany", "kMany", 900, 1, 1, node(5), 0 + 5 % 3);
+    for (int n = 0; n < kNodes; ++n) {
+        for (const Shape& shape : shapes) {
+            for (int round = -1; round <= shape.rounds; ++round) {
+                const UINT32 base = shape.first + shape.step * UINT32(round);
+                for (UINT32 k = 0; k < 4; ++k)
+                    check(node(n), base + k, shape.name);
+            }
+        }
+        check(node(n), 0xFFFFFFF0u, "far beyond");
+    }
+    check(&nodeBytes[1], 0, "inside a node, not a node");
+    check(nullptr, 0, "null");
+}
+
+} // namespace

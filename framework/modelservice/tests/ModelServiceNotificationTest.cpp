@@ -191,6 +191,60 @@ TEST_F(ModelServiceNotificationTest, EachHeldRoundAlertsItsLeavesOnceInTheOrderO
     }
 }
 
+// The serials that number a leaf's records run out and start over, in the middle
+// of a held round or at its commit: each round still alerts every changed leaf
+// once, in the order of their last changes, with its last value.
+TEST_F(ModelServiceNotificationTest, HeldRoundsAlertTheSameWhereverTheSerialsStartOver) {
+    bind("level0", QStringLiteral("00kLevels/kLevel"));
+    bind("volume", QStringLiteral("00kSystem/kVolume"));
+    bind("online", QStringLiteral("00kEditorState/kOnline"));
+    struct Write {
+        short block;
+        int value;
+    };
+    struct Round {
+        std::vector<Write> writes;
+        std::vector<std::pair<QString, int>> alerted;
+    };
+    const std::vector<Round> rounds = {
+        {{{kSystem, 10}, {kLevels, 5}, {kSystem, 11}, {kLevels, 6}},
+         {{QStringLiteral("volume"), 11}, {QStringLiteral("level0"), 6}}},
+        {{{kLevels, 7}, {kEditorState, 2}, {kLevels, 8}, {kSystem, 12}},
+         {{QStringLiteral("online"), 2}, {QStringLiteral("level0"), 8}, {QStringLiteral("volume"), 12}}},
+        {{{kLevels, 9}, {kLevels, 10}, {kLevels, 11}}, {{QStringLiteral("level0"), 11}}},
+        {{{kSystem, 13}, {kEditorState, 0}, {kSystem, 14}, {kLevels, 12}, {kSystem, 15}},
+         {{QStringLiteral("online"), 0}, {QStringLiteral("level0"), 12}, {QStringLiteral("volume"), 15}}},
+    };
+    const UINT32 limit = TestModelService::serialLimit();
+    // Before the first round: from the start, and so close to the limit that the
+    // serials start over at the first, second or third record or at a commit.
+    const std::vector<UINT32> starts = {1, limit - 1, limit - 2, limit - 3, limit - 4, limit - 6};
+    for (const UINT32 start : starts) {
+        api.setPendingBase(start);
+        for (std::size_t r = 0; r < rounds.size(); ++r) {
+            recorder.log.clear();
+            ASSERT_EQ(api.MAPI_setUpdatesEnabled(false), S_OK);
+            for (const Write& write : rounds[r].writes) {
+                const short parameter = write.block == kSystem   ? kVolume
+                                        : write.block == kLevels ? kLevel
+                                                                 : kOnline;
+                api.MAPI_setIndParam(write.block, parameter, 0, write.value, 0, IMemAPI::EPostAction_Default);
+            }
+            EXPECT_EQ(api.pendingCount(), qsizetype(rounds[r].alerted.size())) << "start " << start << ", round " << r;
+            ASSERT_EQ(api.MAPI_setUpdatesEnabled(true), S_OK);
+            drainEvents();
+            ASSERT_EQ(recorder.log.size(), rounds[r].alerted.size()) << "start " << start << ", round " << r;
+            for (std::size_t i = 0; i < rounds[r].alerted.size(); ++i) {
+                EXPECT_EQ(recorder.log[i].first, rounds[r].alerted[i].first)
+                    << "start " << start << ", round " << r << ", alert " << i;
+                EXPECT_EQ(recorder.log[i].second, rounds[r].alerted[i].second)
+                    << "start " << start << ", round " << r << ", alert " << i;
+            }
+            EXPECT_LT(api.pendingBase(), limit);
+        }
+    }
+}
+
 // A leaf changed while held and given an address before the commit is alerted
 // under that address, once, even when it changed again after the registration.
 TEST_F(ModelServiceNotificationTest, ALeafRegisteredWhileItsChangeIsHeldIsAlertedAtTheCommit) {

@@ -134,6 +134,10 @@ public:
     qsizetype pendingCount() const { return m_pending.size() - m_pendingSuperseded; }
     // Records held, superseded ones included.
     qsizetype pendingRecords() const { return m_pending.size(); }
+    // Where the serials of the next records start, and where they start over.
+    void setPendingBase(UINT32 base) { m_pendingBase = base; }
+    UINT32 pendingBase() const { return m_pendingBase; }
+    static constexpr UINT32 serialLimit() { return kPendingSerialLimit; }
     const QList<void*>& updaterNodes() const { return m_updaterNodes; }
 
     ULONG references = 1;
