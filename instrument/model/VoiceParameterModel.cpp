@@ -96,8 +96,10 @@ UINT8 VoiceParameterModel::ElementNode::ExceptionalParam8::initial() {
     return ModelParams<UINT8>::initial();
 }
 
-bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(void* element, UINT32 index) {
-    SINT32 value = *static_cast<UINT8*>(element);
+template <class StoredAt>
+UINT8 VoiceParameterModel::ElementNode::ExceptionalParam8::correctOwnSteps(UINT8 incoming, UINT32 index,
+                                                                         StoredAt&& stored) {
+    SINT32 value = incoming;
     if (isCorrectType()) {
         // Break points 1 to 4 of the level scaling and of the filter scaling.
         for (UINT32 first : {Index_LevelBreakPoint1, Index_FilterBreakPoint1}) {
@@ -123,8 +125,26 @@ bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(voi
     }
     if (value < 0) value = 0;
     if (value > 255) value = 255;
-    *static_cast<UINT8*>(element) = static_cast<UINT8>(value);
+    return static_cast<UINT8>(value);
+}
+
+bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(void* element, UINT32 index) {
+    *static_cast<UINT8*>(element) =
+        correctOwnSteps(*static_cast<UINT8*>(element), index, [this](UINT32 i) { return stored(i); });
     return ModelParams<UINT8>::correctMemoryChild(element, index);
+}
+
+UINT32 VoiceParameterModel::ElementNode::ExceptionalParam8::storeCorrectedImage(void const* source,
+                                                                                 ModelSrv_tollan::ModelRoot* root) {
+    auto* spec = dynamic_cast<ElementParam8SpecInterface*>(getSpecification());
+    if (!spec || &typeid(*spec) != &typeid(ElementParam8SpecInterface)) return CorrectableParam8::storeCorrectedImage(source, root);
+    // The store loop reads the memory afresh before each value and skips the value
+    // when there is none, so the neighbours are read where they lie.
+    return storeCorrectedUnforcedWith(source, root, [this, spec](UINT8& value, UINT32 index) {
+        auto const* memory = static_cast<UINT8 const*>(memoryBase());
+        value = correctOwnSteps(value, index, [memory](UINT32 i) { return memory[i]; });
+        return spec->correctExactly(index, value);
+    });
 }
 
 VoiceParameterModel::ElementNode::ElementNode(ModelPart* parent, char const* name, ElementParam8SpecInterface* spec8,
