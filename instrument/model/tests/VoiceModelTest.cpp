@@ -270,6 +270,10 @@ TEST_F(VoiceModel, WholeElementImageOfEitherVoiceTypeStoresAsValueByValue) {
         int fill; // every value of the image, or NoFill
         std::vector<std::pair<UINT32, UINT8>> changes;
         std::vector<UINT32> refused;
+        // Written straight into both blocks' memory first, and the image then equals
+        // the memory: equal values must still be corrected.
+        bool rawOutOfRange = false;
+        std::vector<std::pair<UINT32, UINT8>> raw = {};
     };
     Case const cases[] = {
         {"filter type and output select outside their lists", 0, NoFill, {{83, 9}, {21, 8}, {34, 3}}, {83, 21}},
@@ -279,6 +283,13 @@ TEST_F(VoiceModel, WholeElementImageOfEitherVoiceTypeStoresAsValueByValue) {
         {"every value at its top, normal", 0, 255, {}, {}},
         {"every value at zero, drum", 1, 0, {}, {}},
         {"break points and a peaking EQ of a drum voice", 1, NoFill, {{50, 90}, {51, 20}, {118, 1}, {120, 50}}, {}},
+        {"stored values outside a normal voice's limits, image equal", 0, NoFill, {}, {}, true},
+        {"stored values outside a drum voice's limits, image equal", 1, NoFill, {}, {}, true},
+        {"stored break points out of order, image equal", 0, NoFill, {}, {}, false, {{50, 90}, {51, 20}, {109, 1}}},
+    };
+    auto ruledIndex = [](UINT32 index) {
+        return (index >= 50 && index <= 53) || (index >= 108 && index <= 111) || index == 120 || index == 21 ||
+               index == 83;
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,6 +299,16 @@ TEST_F(VoiceModel, WholeElementImageOfEitherVoiceTypeStoresAsValueByValue) {
             auto& block = model->elements[element].param8;
             auto& referenceBlock = reference->elements[element].param8;
             ASSERT_EQ(image(block), image(referenceBlock));
+            for (UINT32 i = 0; i < block.getElementSum() && c.rawOutOfRange; ++i) {
+                if (ruledIndex(i)) continue;
+                UINT8 const out = i % 2 ? 0 : 255;
+                *static_cast<UINT8*>(block.getMemory(i)) = out;
+                *static_cast<UINT8*>(referenceBlock.getMemory(i)) = out;
+            }
+            for (auto const& [index, v] : c.raw) {
+                *static_cast<UINT8*>(block.getMemory(index)) = v;
+                *static_cast<UINT8*>(referenceBlock.getMemory(index)) = v;
+            }
             std::vector<UINT8> const before = image(block);
             std::vector<UINT8> incoming = before;
             if (c.fill != NoFill) std::fill(incoming.begin(), incoming.end(), static_cast<UINT8>(c.fill));
@@ -309,10 +330,21 @@ TEST_F(VoiceModel, WholeElementImageOfEitherVoiceTypeStoresAsValueByValue) {
                 EXPECT_EQ(image(block)[index], before[index]) << index;
             }
             for (auto const& [index, v] : c.changes) {
-                bool const ruled = (index >= 50 && index <= 53) || (index >= 108 && index <= 111) || index == 120;
-                if (!ruled && std::find(c.refused.begin(), c.refused.end(), index) == c.refused.end()) {
-                    EXPECT_EQ(image(block)[index], v) << index;
+                if (!ruledIndex(index) || index == 21 || index == 83) {
+                    if (std::find(c.refused.begin(), c.refused.end(), index) == c.refused.end()) {
+                        EXPECT_EQ(image(block)[index], v) << index;
+                    }
                 }
+            }
+            if (c.rawOutOfRange || !c.raw.empty()) {
+                EXPECT_NE(image(block), before);
+                // What survives a store of an equal image is inside the type's range.
+                auto& spec = model->elements.spec8;
+                for (UINT32 i = 0; i < block.getElementSum(); ++i)
+                    if (!ruledIndex(i)) {
+                        EXPECT_GE(image(block)[i], spec.minimum(i)) << i;
+                        EXPECT_LE(image(block)[i], spec.maximum(i)) << i;
+                    }
             }
         }
     }
