@@ -5,7 +5,9 @@
 #include "instrument/message/ModelUpdaterCma.h"
 #include "instrument/message/SendUpdaters.h"
 #include "instrument/message/UpdaterAssistant.h"
+#include "instrument/model/AdditionalParameterModel.h"
 #include "instrument/model/VoiceParameterModel.h"
+#include "services/model/ModelRoot.h"
 
 #include <typeinfo>
 
@@ -52,10 +54,34 @@ template void sendRecord<unsigned short>(SendMessageBridge*, TGInterfaceBuffer&,
                                          unsigned short, UINT32);
 template void sendRecord<UINT32>(SendMessageBridge*, TGInterfaceBuffer&, const unsigned char*, UINT32, UINT32);
 
+namespace {
+
+// True when storing EditFlag_On at index changes nothing, as it does once per
+// changed voice value after the first: the block is served here, takes stores,
+// holds the flag already and its correction keeps (or refuses) it. Only for the
+// mode blocks, whose single-value store is the model part's own way.
+bool editFlagStands(ModelParams<UINT8>& block, UINT32 index, ModelSrv_tollan::ModelRoot* root) {
+    if (!root || !root->isServer()) return false;
+    std::type_info const& type = typeid(block);
+    if (type != typeid(AdditionalParameterModel::VoiceNode::PartNode::ExceptionalParam8) &&
+        type != typeid(AdditionalParameterModel::MultiNode::ExceptionalParam8))
+        return false;
+    if (!block.updateSwitch || block.reflectSwitch || index >= block.getElementSum()) return false;
+    auto const* memory = static_cast<UINT8 const*>(block.getMemory(index));
+    if (!memory || *memory != EditFlag_On) return false;
+    UINT8 corrected = EditFlag_On;
+    if (!block.correctMemoryChild(&corrected, index)) return true;
+    return corrected == *memory;
+}
+
+} // namespace
+
 void setEditFlag(ModelParams<UINT8>* block, UINT32 index) {
     if (!block) return;
     UINT8 const on = EditFlag_On;
-    block->setToServer(&on, index, block->getRoot(), false);
+    ModelSrv_tollan::ModelRoot* root = block->getRoot();
+    if (editFlagStands(*block, index, root)) return;
+    block->setToServer(&on, index, root, false);
 }
 
 } // namespace CMA_tollan::convert

@@ -1,16 +1,38 @@
 #include "instrument/model/ModelParams.h"
 
 #include "instrument/model/ParamSpecTableInterface.h"
+#include "instrument/model/VoiceSpecInterfaces.h"
 
 #include "services/model/ModelScratch.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace CMA_tollan {
 
 using ModelSrv_tollan::ModelPartIndex_All;
 using ModelSrv_tollan::ModelResult_Done;
 using ModelSrv_tollan::ModelResult_NotHandled;
+
+namespace {
+
+// The spec's voice-type holder, or null. The element specs, met once per element
+// of every voice image, are told by their exact class before the cross-cast.
+VoiceTypeHolder* typeHolderOf(ModelSrv_tollan::ParameterSpecInterface<UINT8>* spec) {
+    if (spec && typeid(*spec) == typeid(ElementParam8SpecInterface))
+        return static_cast<ElementParam8SpecInterface*>(spec);
+    return dynamic_cast<VoiceTypeHolder*>(spec);
+}
+VoiceTypeHolder* typeHolderOf(ModelSrv_tollan::ParameterSpecInterface<UINT16>* spec) {
+    if (spec && typeid(*spec) == typeid(VoiceElementParam16SpecInterface))
+        return static_cast<VoiceElementParam16SpecInterface*>(spec);
+    return dynamic_cast<VoiceTypeHolder*>(spec);
+}
+VoiceTypeHolder* typeHolderOf(ModelSrv_tollan::ParameterSpecInterface<UINT32>* spec) {
+    return dynamic_cast<VoiceTypeHolder*>(spec);
+}
+
+} // namespace
 
 template <class T>
 ModelParams<T>::ModelParams(ModelSrv_tollan::ModelPart* parent, char const* name, Spec* spec)
@@ -40,7 +62,7 @@ UINT32 ModelParams<T>::deserialize(void const* source, UINT32 index, ModelSrv_to
         return size;
     }
     // A whole block finds the voice type its spec reads once, not once per value.
-    VoiceTypeHold const typeHold(index == ModelPartIndex_All ? this->getSpecification() : nullptr);
+    VoiceTypeHold const typeHold(index == ModelPartIndex_All ? typeHolderOf(this->getSpecification()) : nullptr);
     return Base::deserialize(source, index, root, force);
 }
 

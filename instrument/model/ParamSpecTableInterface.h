@@ -132,9 +132,12 @@ public:
     // The same for an object known to read the type as this class does: the
     // type is read without a virtual call (once per value of a whole block).
     void tableLimitsOwnType(UINT32 idx, T& minimumOut, T& maximumOut) {
+        limitsOf(idx < N ? &Table[ownTypeIndx()][idx] : nullptr, minimumOut, maximumOut);
+    }
+    // What this class's getTypeIndx answers, read in place while a type is held.
+    UINT32 ownTypeIndx() {
         // A held type implies a bound leaf: what getTypeIndx answers first.
-        UINT32 const type = heldType_ ? heldTypeIndx() : ParamSpecTableInterface::getTypeIndx();
-        limitsOf(idx < N ? &Table[type][idx] : nullptr, minimumOut, maximumOut);
+        return heldType_ ? heldTypeIndx() : ParamSpecTableInterface::getTypeIndx();
     }
     UINT32 indexFromValue(UINT32 idx, T const& value) override {
         return static_cast<UINT32>(value) - static_cast<UINT32>(this->minimum(idx));

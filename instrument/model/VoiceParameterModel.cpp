@@ -2,6 +2,8 @@
 
 #include "services/model/ModelRoot.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -96,8 +98,10 @@ UINT8 VoiceParameterModel::ElementNode::ExceptionalParam8::initial() {
     return ModelParams<UINT8>::initial();
 }
 
-bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(void* element, UINT32 index) {
-    SINT32 value = *static_cast<UINT8*>(element);
+template <class StoredAt>
+UINT8 VoiceParameterModel::ElementNode::ExceptionalParam8::correctOwnSteps(UINT8 incoming, UINT32 index,
+                                                                         StoredAt&& stored) {
+    SINT32 value = incoming;
     if (isCorrectType()) {
         // Break points 1 to 4 of the level scaling and of the filter scaling.
         for (UINT32 first : {Index_LevelBreakPoint1, Index_FilterBreakPoint1}) {
@@ -123,8 +127,99 @@ bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(voi
     }
     if (value < 0) value = 0;
     if (value > 255) value = 255;
-    *static_cast<UINT8*>(element) = static_cast<UINT8>(value);
+    return static_cast<UINT8>(value);
+}
+
+bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(void* element, UINT32 index) {
+    *static_cast<UINT8*>(element) =
+        correctOwnSteps(*static_cast<UINT8*>(element), index, [this](UINT32 i) { return stored(i); });
     return ModelParams<UINT8>::correctMemoryChild(element, index);
+}
+
+namespace {
+
+// The element table's limits by voice type side by side, and the parameters whose
+// correction does more than clamp into them (value lists, break points, EQ low
+// frequency).
+struct ElementLimits {
+    std::array<std::array<UINT8, voiceElementParam8SpecSum>, VoiceTypeSum> minimum{};
+    std::array<std::array<UINT8, voiceElementParam8SpecSum>, VoiceTypeSum> maximum{};
+    std::array<UINT8, voiceElementParam8SpecSum> ruled{}; // 0 or 1
+};
+
+// Sixteen values compared at once.
+using ElementBytes = UINT8 __attribute__((vector_size(16)));
+
+ElementBytes elementBytesAt(UINT8 const* bytes) {
+    ElementBytes v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+}
+
+// True when every lane of a comparison's outcome is set.
+template <class Lanes> bool everyLane(Lanes lanes) {
+    std::uint64_t halves[2];
+    static_assert(sizeof lanes == sizeof halves);
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] & halves[1]) == ~std::uint64_t{0};
+}
+
+ElementLimits const& elementLimits() {
+    static ElementLimits const limits = [] {
+        ElementLimits l;
+        for (UINT32 t = 0; t < VoiceTypeSum; ++t)
+            for (UINT32 i = 0; i < voiceElementParam8SpecSum; ++i) {
+                l.minimum[t][i] = voiceElementParam8SpecTable[t][i].minimum;
+                l.maximum[t][i] = voiceElementParam8SpecTable[t][i].maximum;
+            }
+        using Block = VoiceParameterModel::ElementNode::ExceptionalParam8;
+        for (UINT32 first : {Block::Index_LevelBreakPoint1, Block::Index_FilterBreakPoint1})
+            for (UINT32 i = first; i < first + 4; ++i) l.ruled[i] = 1;
+        l.ruled[Block::Index_EqLowFrequency] = 1;
+        l.ruled[ElementParam8SpecInterface::Index_OutputSelect] = 1;
+        l.ruled[ElementParam8SpecInterface::Index_FilterType] = 1;
+        return l;
+    }();
+    return limits;
+}
+
+} // namespace
+
+UINT32 VoiceParameterModel::ElementNode::ExceptionalParam8::storeCorrectedImage(void const* source,
+                                                                                 ModelSrv_tollan::ModelRoot* root) {
+    auto* spec = dynamic_cast<ElementParam8SpecInterface*>(getSpecification());
+    if (!spec || &typeid(*spec) != &typeid(ElementParam8SpecInterface)) return CorrectableParam8::storeCorrectedImage(source, root);
+    // The store loop reads the memory afresh before each value and skips the value
+    // when there is none, so the neighbours are read where they lie.
+    auto correct = [this, spec](UINT8& value, UINT32 index) {
+        auto const* memory = static_cast<UINT8 const*>(memoryBase());
+        value = correctOwnSteps(value, index, [memory](UINT32 i) { return memory[i]; });
+        return spec->correctExactly(index, value);
+    };
+    if (getElementSum() != voiceElementParam8SpecSum) return storeCorrectedUnforcedWith(source, root, correct);
+    // Most values of an image equal the stored ones and lie inside their limits:
+    // their correction keeps them and their store does nothing. Nothing is stored
+    // while passing over them, so the voice type stays as read at the run's start.
+    ElementLimits const& limits = elementLimits();
+    auto const* incoming = static_cast<UINT8 const*>(source);
+    auto passOver = [&limits, spec, incoming](unsigned char const* memory, UINT32 first) {
+        UINT32 const type = spec->ownTypeIndx();
+        UINT8 const* minimum = limits.minimum[type].data();
+        UINT8 const* maximum = limits.maximum[type].data();
+        UINT8 const* ruled = limits.ruled.data();
+        UINT32 i = first;
+        for (; i + 16 <= voiceElementParam8SpecSum; i += 16) {
+            ElementBytes const in = elementBytesAt(incoming + i);
+            auto const kept = (in == elementBytesAt(memory + i)) & (in >= elementBytesAt(minimum + i)) &
+                              (in <= elementBytesAt(maximum + i)) & (elementBytesAt(ruled + i) == 0);
+            if (!everyLane(kept)) break;
+        }
+        while (i < voiceElementParam8SpecSum && !ruled[i] && incoming[i] == memory[i] && incoming[i] >= minimum[i] &&
+               incoming[i] <= maximum[i])
+            ++i;
+        return i - first;
+    };
+    return storeCorrectedUnforcedWith(source, root, correct, passOver);
 }
 
 VoiceParameterModel::ElementNode::ElementNode(ModelPart* parent, char const* name, ElementParam8SpecInterface* spec8,

@@ -78,9 +78,15 @@ public:
 
         protected:
             ElementStore elementStore() const override { return correctedStoreIfExactly<ExceptionalParam8>(); }
+            // With the element spec exactly its own class, each value's correction is
+            // called directly instead of through two virtual calls.
+            UINT32 storeCorrectedImage(void const* source, ModelSrv_tollan::ModelRoot* root) override;
 
         private:
             UINT8 stored(UINT32 index);
+            // The block's own steps ahead of the spec's: break points and EQ low
+            // frequency; storedAt(i) reads the block's value i.
+            template <class StoredAt> UINT8 correctOwnSteps(UINT8 incoming, UINT32 index, StoredAt&& storedAt);
         };
 
         ElementNode(ModelSrv_tollan::ModelPart* parent, char const* name, ElementParam8SpecInterface* spec8,

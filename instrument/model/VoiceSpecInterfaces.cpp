@@ -142,7 +142,7 @@ bool CommonParam8SpecInterface::correct(Block&, UINT32 idx, UINT8& value) {
 
 // ---- element --------------------------------------------------------------------
 
-VoiceValueList ElementParam8SpecInterface::valueList(UINT32 idx) {
+VoiceValueList ElementParam8SpecInterface::listedValues(UINT32 idx) {
     if (idx == Index_FilterType) return listOf(elementFilterTypeValueTable);
     if (idx == Index_OutputSelect)
         return getTypeIndx() == 1 ? listOf(drumElementOutputSelectValueTable)

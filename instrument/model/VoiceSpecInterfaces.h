@@ -83,21 +83,33 @@ public:
         return Table::decrease(block, idx, value);
     }
     bool correct(Block&, UINT32 idx, UINT8& value) override {
-        VoiceValueList list = self().valueList(idx);
-        if (!list.empty() && !list.contains(value)) return false;
         // The table's own limits: one look-up of the row instead of one per limit.
         if constexpr (limitsFromTable) {
             if (&typeid(*this) == &typeid(Derived)) {
+                if constexpr (typeFromTable) return correctExactly(idx, value);
+                VoiceValueList list = self().valueList(idx);
+                if (!list.empty() && !list.contains(value)) return false;
                 UINT8 minimum = 0;
                 UINT8 maximum = 0;
-                if constexpr (typeFromTable)
-                    this->tableLimitsOwnType(idx, minimum, maximum);
-                else
-                    this->tableLimits(idx, minimum, maximum);
+                this->tableLimits(idx, minimum, maximum);
                 return clampInto(minimum, maximum, value);
             }
         }
+        VoiceValueList list = self().valueList(idx);
+        if (!list.empty() && !list.contains(value)) return false;
         return clamp(*this, idx, value);
+    }
+    // What correct answers for an object of exactly Derived, without a virtual call:
+    // a whole block's store checks the class once and then calls this per value.
+    bool correctExactly(UINT32 idx, UINT8& value) {
+        static_assert(limitsFromTable && typeFromTable);
+        VoiceValueList list = self().valueList(idx);
+        if (!list.empty() && !list.contains(value)) return false;
+        UINT8 minimum = 0;
+        UINT8 maximum = 0;
+        this->tableLimitsOwnType(idx, minimum, maximum);
+        if (value >= minimum && value <= maximum) return true;
+        return clampInto(minimum, maximum, value);
     }
 
 private:
@@ -152,7 +164,14 @@ public:
     UINT32 sum(UINT32 idx) override;
     char const* nameFromIndex(UINT32 idx, UINT8 width, UINT8 flags, UINT32 index) override;
 
-    VoiceValueList valueList(UINT32 idx);
+    // Only two parameters take their values from a list.
+    VoiceValueList valueList(UINT32 idx) {
+        if (idx != Index_FilterType && idx != Index_OutputSelect) return {};
+        return listedValues(idx);
+    }
+
+private:
+    VoiceValueList listedValues(UINT32 idx);
 };
 
 } // namespace CMA_tollan

@@ -421,7 +421,7 @@ public:
         if (index != ModelPartIndex_All) return ModelPart::deserialize(source, index, root, force);
         ElementStore const store = force || !source ? ElementStore::Custom : elementStore();
         if (store == ElementStore::Plain) return storePlainUnforced(source, root);
-        if (store == ElementStore::Corrected) return storeCorrectedUnforced(source, root);
+        if (store == ElementStore::Corrected) return storeCorrectedImage(source, root);
         UINT32 sum = 0;
         for (UINT32 i = 0; i < count_; ++i) sum += ModelPart::deserialize(element(source, i), i, root, force);
         return sum;
@@ -533,14 +533,32 @@ protected:
         return sum;
     }
     UINT32 storeCorrectedUnforced(void const* source, ModelRoot* root) {
+        return storeCorrectedUnforcedWith(source, root, [this](T& value, UINT32 i) { return correctMemoryChild(&value, i); });
+    }
+    // The Corrected store of a whole image; a class may hand storeCorrectedUnforcedWith
+    // a correction that answers exactly as its correctMemoryChild, called directly.
+    virtual UINT32 storeCorrectedImage(void const* source, ModelRoot* root) { return storeCorrectedUnforced(source, root); }
+    template <class Correct> UINT32 storeCorrectedUnforcedWith(void const* source, ModelRoot* root, Correct&& correct) {
+        return storeCorrectedUnforcedWith(source, root, correct, [](unsigned char const*, UINT32) { return UINT32{0}; });
+    }
+    // passOver(memory, i): how many values from i on (at most to the end) the
+    // correction keeps as they are and that equal the stored ones, so that storing
+    // them would do nothing; those are passed over without being looked at one by one.
+    template <class Correct, class PassOver>
+    UINT32 storeCorrectedUnforcedWith(void const* source, ModelRoot* root, Correct&& correct, PassOver&& passOver) {
         UINT32 sum = 0;
         for (UINT32 i = 0; i < count_; ++i) {
             auto* memory = static_cast<unsigned char*>(this->memoryBase());
             if (!memory) continue;
+            if (UINT32 const same = passOver(memory, i)) {
+                sum += same * static_cast<UINT32>(sizeof(T));
+                i += same - 1;
+                continue;
+            }
             sum += static_cast<UINT32>(sizeof(T));
             T value;
             std::memcpy(&value, element(source, i), sizeof(T));
-            if (!correctMemoryChild(&value, i)) continue;
+            if (!correct(value, i)) continue;
             void* stored = memory + std::size_t(i) * sizeof(T);
             if (std::memcmp(stored, &value, sizeof(T)) == 0) continue;
             this->copyMemory(stored, &value, i);

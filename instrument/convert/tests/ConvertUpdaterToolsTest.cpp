@@ -1,7 +1,10 @@
 #include "ConvertTestSupport.h"
 #include "instrument/controller/TgParameterCodes.h"
 #include "instrument/convert/ConvertUpdaterTools.h"
+#include "instrument/model/AdditionalParameterModel.h"
 #include "instrument/model/VoiceParameterModel.h"
+#include "instrument/model/tests/ModelTestSupport.h"
+#include "instrument/message/ModelUpdaterCma.h"
 #include "services/model/ModelUpdater.h"
 
 #include <gtest/gtest.h>
@@ -79,4 +82,76 @@ TEST(ConvertUpdaterTools, ResendHandsTheStoredValueToTheFirstUpdaterOnly) {
     EXPECT_EQ(stored, 77);
     block.unsubscribe(&first);
     block.unsubscribe(&second);
+}
+
+// Raising the edit flag is asked once per changed voice value; with the flag up it
+// returns early. Whatever the mode, switches and block, it must do what storing
+// the flag through the block's server does: the same value stored and the same
+// updater calls (a refused compare-to-none step, a reflecting block handing the
+// value on, a block that takes no stores).
+TEST(ConvertUpdaterTools, RaisingTheEditFlagEqualsStoringItThroughTheServer) {
+    using Model = CMA_tollan::AdditionalParameterModel;
+    auto manager = cma_test::makeManager();
+    Model model(manager.get());
+    ASSERT_EQ(model.startAsLocalServer(Model::ModelName, false), ModelSrv_tollan::ModelResult_Done);
+    model.initialize(false);
+
+    struct Case {
+        char const* name;
+        bool multi;
+        UINT8 mode;
+        bool update;
+        bool reflect;
+        bool changes; // the flag's store changes the value or reaches an updater
+    };
+    Case const cases[] = {
+        {"none to edit", false, Model::Mode_None, true, false, true},
+        {"edit already", false, Model::Mode_Edit, true, false, false},
+        {"compare to edit", false, Model::Mode_Compare, true, false, true},
+        {"edit already, reflecting", false, Model::Mode_Edit, true, true, true},
+        {"edit already, no stores", false, Model::Mode_Edit, false, false, false},
+        {"none, no stores", false, Model::Mode_None, false, false, false},
+        {"multi: edit already", true, Model::Mode_Edit, true, false, false},
+        {"multi: none to edit", true, Model::Mode_None, true, false, true},
+        {"multi: edit already, reflecting", true, Model::Mode_Edit, true, true, true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMA_tollan::ModelParams<UINT8>& block =
+            c.multi ? static_cast<CMA_tollan::ModelParams<UINT8>&>(model.multi.param8) : model.voice.parts[4].param8;
+        UINT32 const index = c.multi ? Model::MultiNode::ExceptionalParam8::Index_Mode
+                                     : Model::VoiceNode::PartNode::ExceptionalParam8::Index_Mode;
+        struct Outcome {
+            UINT8 stored;
+            std::vector<std::pair<UINT32, UINT32>> calls;
+        };
+        auto run = [&](bool throughFlag) {
+            // Compare and none are a step apart through edit.
+            block.set(Model::Mode_Edit, index, true);
+            block.set(c.mode, index, true);
+            EXPECT_EQ(block.getMemory(index) ? *static_cast<UINT8*>(block.getMemory(index)) : 0xFF, c.mode);
+            block.enableUpdate(c.update);
+            block.enableReflect(c.reflect);
+            Catch caught;
+            block.subscribe(&caught);
+            if (throughFlag) {
+                CMA_tollan::convert::setEditFlag(&block, index);
+            } else {
+                UINT8 const on = CMA_tollan::EditFlag_On;
+                block.setToServer(&on, index, block.getRoot(), false);
+            }
+            block.unsubscribe(&caught);
+            block.enableUpdate(true);
+            block.enableReflect(false);
+            Outcome out{*static_cast<UINT8*>(block.getMemory(index)), {}};
+            for (auto const& call : caught.got) out.calls.emplace_back(call.index, call.value);
+            return out;
+        };
+        Outcome const flag = run(true);
+        Outcome const stored = run(false);
+        EXPECT_EQ(flag.stored, stored.stored);
+        EXPECT_EQ(flag.calls, stored.calls);
+        EXPECT_EQ(flag.stored != c.mode || !flag.calls.empty(), c.changes);
+    }
+    model.stop();
 }

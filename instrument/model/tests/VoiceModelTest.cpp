@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,6 +237,115 @@ TEST_F(VoiceModel, WholeElementImageStoresAsValueByValue) {
             EXPECT_EQ(image(block), image(referenceBlock));
             EXPECT_EQ(whole.calls.empty(), c.changes.empty());
             EXPECT_EQ(image(block) != incoming, c.bent);
+        }
+    }
+    reference->stop();
+}
+
+// The whole-image store checks the element block's class and its spec's once and
+// then corrects each value directly: in both voice types a value outside the
+// filter-type or output-select list is refused (the stored value stays), every
+// other value clamps into the type's own range, and values and updater calls
+// equal storing the image value by value.
+TEST_F(VoiceModel, WholeElementImageOfEitherVoiceTypeStoresAsValueByValue) {
+    auto referenceManager = cma_test::makeManager();
+    auto reference = std::make_unique<VoiceParameterModel>(referenceManager.get(), 5, VoiceModelSpec{16, 2, 73});
+    ASSERT_EQ(reference->startAsLocalServer("", false), ModelResult_Done);
+
+    using Calls = std::vector<std::pair<UINT32, UINT32>>;
+    auto calls = [](cma_test::RecordingUpdater<UINT8> const& u) {
+        Calls out;
+        for (auto const& c : u.calls) out.emplace_back(c.index, c.value);
+        return out;
+    };
+    auto image = [](VoiceParameterModel::ElementNode::ExceptionalParam8& block) {
+        std::vector<UINT8> out(block.getElementSum());
+        block.serialize(out.data(), ModelPartIndex_All);
+        return out;
+    };
+    constexpr int NoFill = -1;
+    struct Case {
+        char const* name;
+        UINT8 type;
+        int fill; // every value of the image, or NoFill
+        std::vector<std::pair<UINT32, UINT8>> changes;
+        std::vector<UINT32> refused;
+        // Written straight into both blocks' memory first, and the image then equals
+        // the memory: equal values must still be corrected.
+        bool rawOutOfRange = false;
+        std::vector<std::pair<UINT32, UINT8>> raw = {};
+    };
+    Case const cases[] = {
+        {"filter type and output select outside their lists", 0, NoFill, {{83, 9}, {21, 8}, {34, 3}}, {83, 21}},
+        {"a drum voice's output select list holds 8", 1, NoFill, {{83, 9}, {21, 8}, {34, 3}}, {83}},
+        {"filter type inside its list", 0, NoFill, {{83, 10}}, {}},
+        {"every value at its top, drum", 1, 255, {}, {}},
+        {"every value at its top, normal", 0, 255, {}, {}},
+        {"every value at zero, drum", 1, 0, {}, {}},
+        {"break points and a peaking EQ of a drum voice", 1, NoFill, {{50, 90}, {51, 20}, {118, 1}, {120, 50}}, {}},
+        {"stored values outside a normal voice's limits, image equal", 0, NoFill, {}, {}, true},
+        {"stored values outside a drum voice's limits, image equal", 1, NoFill, {}, {}, true},
+        {"stored break points out of order, image equal", 0, NoFill, {}, {}, false, {{50, 90}, {51, 20}, {109, 1}}},
+    };
+    auto ruledIndex = [](UINT32 index) {
+        return (index >= 50 && index <= 53) || (index >= 108 && index <= 111) || index == 120 || index == 21 ||
+               index == 83;
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->initialize(c.type);
+        reference->initialize(c.type);
+        for (UINT32 element : {0u, 2u}) {
+            auto& block = model->elements[element].param8;
+            auto& referenceBlock = reference->elements[element].param8;
+            ASSERT_EQ(image(block), image(referenceBlock));
+            for (UINT32 i = 0; i < block.getElementSum() && c.rawOutOfRange; ++i) {
+                if (ruledIndex(i)) continue;
+                UINT8 const out = i % 2 ? 0 : 255;
+                *static_cast<UINT8*>(block.getMemory(i)) = out;
+                *static_cast<UINT8*>(referenceBlock.getMemory(i)) = out;
+            }
+            for (auto const& [index, v] : c.raw) {
+                *static_cast<UINT8*>(block.getMemory(index)) = v;
+                *static_cast<UINT8*>(referenceBlock.getMemory(index)) = v;
+            }
+            std::vector<UINT8> const before = image(block);
+            std::vector<UINT8> incoming = before;
+            if (c.fill != NoFill) std::fill(incoming.begin(), incoming.end(), static_cast<UINT8>(c.fill));
+            for (auto const& [index, v] : c.changes) incoming[index] = v;
+            cma_test::RecordingUpdater<UINT8> whole;
+            cma_test::RecordingUpdater<UINT8> byValue;
+            block.subscribe(&whole);
+            referenceBlock.subscribe(&byValue);
+            block.deserialize(incoming.data(), ModelPartIndex_All, model.get(), false);
+            for (UINT32 i = 0; i < incoming.size(); ++i) referenceBlock.deserialize(&incoming[i], i, reference.get(), false);
+            block.unsubscribe(&whole);
+            referenceBlock.unsubscribe(&byValue);
+
+            EXPECT_EQ(calls(whole), calls(byValue));
+            EXPECT_EQ(image(block), image(referenceBlock));
+            EXPECT_FALSE(whole.calls.empty());
+            for (UINT32 index : c.refused) {
+                ASSERT_NE(incoming[index], before[index]) << index;
+                EXPECT_EQ(image(block)[index], before[index]) << index;
+            }
+            for (auto const& [index, v] : c.changes) {
+                if (!ruledIndex(index) || index == 21 || index == 83) {
+                    if (std::find(c.refused.begin(), c.refused.end(), index) == c.refused.end()) {
+                        EXPECT_EQ(image(block)[index], v) << index;
+                    }
+                }
+            }
+            if (c.rawOutOfRange || !c.raw.empty()) {
+                EXPECT_NE(image(block), before);
+                // What survives a store of an equal image is inside the type's range.
+                auto& spec = model->elements.spec8;
+                for (UINT32 i = 0; i < block.getElementSum(); ++i)
+                    if (!ruledIndex(i)) {
+                        EXPECT_GE(image(block)[i], spec.minimum(i)) << i;
+                        EXPECT_LE(image(block)[i], spec.maximum(i)) << i;
+                    }
+            }
         }
     }
     reference->stop();
