@@ -35,116 +35,38 @@ SINT16 leafMapsCut16(SINT32 value) {
 
 // ---- VornTypeLeafIndices ---------------------------------------------------------------------
 
-std::size_t VornTypeLeafIndices::home(const void* leaf) const {
-    // Fibonacci hashing: nodes lie apart by their allocation sizes, and the
-    // multiply spreads those steps over the table's top bits.
-    return std::size_t((UINT64(reinterpret_cast<std::uintptr_t>(leaf)) * 0x9E3779B97F4A7C15ull) >> m_shift);
-}
-
 bool VornTypeLeafIndices::find(const void* leaf, UINT32& index) const {
     if (!leaf) {
         if (m_hasNull) index = m_nullIndex;
         return m_hasNull;
     }
-    if (m_entries.empty()) return false;
-    const std::size_t mask = m_entries.size() - 1;
-    for (std::size_t at = home(leaf);; at = (at + 1) & mask) {
-        const Entry& entry = m_entries[at];
-        if (entry.leaf == leaf) {
-            index = entry.index;
-            return true;
-        }
-        if (!entry.leaf) return false;
-    }
+    const UINT32* found = m_table.find(leaf);
+    if (found) index = *found;
+    return found != nullptr;
 }
 
 void VornTypeLeafIndices::set(void* leaf, UINT32 index) {
     // A null leaf is a key like any other; it stays out of the table, where
     // null marks a free entry.
     if (!leaf) {
-        m_count += m_hasNull ? 0 : 1;
         m_hasNull = true;
         m_nullIndex = index;
         return;
     }
-    if ((m_tableCount + 1) * 2 > m_entries.size()) grow();
-    const std::size_t mask = m_entries.size() - 1;
-    for (std::size_t at = home(leaf);; at = (at + 1) & mask) {
-        Entry& entry = m_entries[at];
-        if (entry.leaf == leaf) {
-            entry.index = index;
-            return;
-        }
-        if (!entry.leaf) {
-            entry = Entry{leaf, index};
-            ++m_tableCount;
-            ++m_count;
-            return;
-        }
-    }
-}
-
-void VornTypeLeafIndices::grow() {
-    std::vector<Entry> old = std::move(m_entries);
-    const std::size_t size = old.empty() ? 16 : old.size() * 2;
-    m_entries.assign(size, Entry{});
-    m_shift = 64;
-    for (std::size_t s = size; s > 1; s >>= 1) --m_shift;
-    m_count -= m_tableCount;
-    m_tableCount = 0;
-    for (const Entry& entry : old)
-        if (entry.leaf) set(entry.leaf, entry.index);
+    m_table.put(leaf, index);
 }
 
 // ---- VornLeafPairs ----------------------------------------------------------------------------
 
-std::size_t VornLeafPairs::home(const TMemLeaf& leaf) const {
-    const UINT64 node = UINT64(reinterpret_cast<std::uintptr_t>(leaf.node));
-    // The index spread by another odd constant first, so the leaves of one node
-    // do not crowd the node's home.
-    return std::size_t(((node ^ (UINT64(leaf.index) * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >> m_shift);
-}
-
 bool VornLeafPairs::find(const TMemLeaf& from, TMemLeaf& to) const {
-    if (m_entries.empty() || !from.node) return false;
-    const std::size_t mask = m_entries.size() - 1;
-    for (std::size_t at = home(from);; at = (at + 1) & mask) {
-        const Entry& entry = m_entries[at];
-        if (entry.from == from) {
-            to = entry.to;
-            return true;
-        }
-        if (!entry.from.node) return false;
-    }
+    if (!from.node) return false;
+    const TMemLeaf* found = m_table.find(from);
+    if (found) to = *found;
+    return found != nullptr;
 }
 
 void VornLeafPairs::set(const TMemLeaf& from, const TMemLeaf& to) {
-    if (!from.node) return;
-    if ((m_count + 1) * 2 > m_entries.size()) grow();
-    const std::size_t mask = m_entries.size() - 1;
-    for (std::size_t at = home(from);; at = (at + 1) & mask) {
-        Entry& entry = m_entries[at];
-        if (entry.from == from) {
-            entry.to = to;
-            return;
-        }
-        if (!entry.from.node) {
-            entry = Entry{from, to};
-            ++m_count;
-            return;
-        }
-    }
-}
-
-void VornLeafPairs::grow() {
-    std::vector<Entry> old = std::move(m_entries);
-    const std::size_t size = old.empty() ? 64 : old.size() * 2;
-    m_entries.assign(size, Entry{});
-    m_shift = 64;
-    for (std::size_t s = size; s > 1; s >>= 1) --m_shift;
-    m_count = 0;
-    for (const Entry& entry : old)
-        if (entry.from.node) set(entry.from, entry.to);
+    if (from.node) m_table.put(from, to);
 }
 
 // ---- VornLeafMaps ---------------------------------------------------------------------------

@@ -7,11 +7,13 @@
 // twins. The maps are written once, before any page binds, and only read after;
 // their readers hold the object's API mutex.
 #include "framework/modelservice/MemLeaf.h"
+#include "framework/utilities/ProbeTable.h"
 #include "tollan_types.h"
 
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -21,56 +23,47 @@ namespace CMA_tollan {
 class CoreModelServer;
 }
 
-// Leaf -> index for the few effect-type leaves, asked for every changed value:
-// an open-addressed table of a power-of-two size, kept at most half full, so a
-// look-up is a multiply and one or two probes of one small array.
+// Leaf -> index for the few effect-type leaves, asked for every changed value.
+// The null leaf is a key like any other, held apart from the table.
 class VornTypeLeafIndices {
 public:
     // False (index untouched) for a leaf never set.
     bool find(const void* leaf, UINT32& index) const;
     // A leaf set again keeps its place and takes the new index.
     void set(void* leaf, UINT32 index);
-    std::size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
+    std::size_t size() const { return m_table.size() + (m_hasNull ? 1 : 0); }
+    bool empty() const { return size() == 0; }
 
 private:
-    struct Entry {
-        void* leaf = nullptr;
-        UINT32 index = 0;
+    struct Spread {
+        static UINT64 spread(const void* leaf) { return UINT64(reinterpret_cast<std::uintptr_t>(leaf)); }
     };
-    std::size_t home(const void* leaf) const;
-    void grow();
-    std::vector<Entry> m_entries;
-    // Keys held: those in the table, and the null leaf's apart.
-    std::size_t m_count = 0;
-    std::size_t m_tableCount = 0;
+    ProbeTable<const void*, UINT32, Spread, 16> m_table;
     bool m_hasNull = false;
     UINT32 m_nullIndex = 0;
-    unsigned m_shift = 64;
 };
 
 // Leaf -> leaf for the voice-mode twins, asked for every changed value in
-// voice mode: open-addressed as VornTypeLeafIndices. Leaves with a null node
-// are never held (a find of one is false; a set of one does nothing).
+// voice mode. Leaves with a null node are never held (a find of one is false;
+// a set of one does nothing).
 class VornLeafPairs {
 public:
     // False (to untouched) for a leaf never set.
     bool find(const TMemLeaf& from, TMemLeaf& to) const;
     // A leaf set again keeps its place and takes the new partner.
     void set(const TMemLeaf& from, const TMemLeaf& to);
-    std::size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
+    std::size_t size() const { return m_table.size(); }
+    bool empty() const { return m_table.empty(); }
 
 private:
-    struct Entry {
-        TMemLeaf from;
-        TMemLeaf to;
+    struct Spread {
+        // The index spread by another odd constant first, so the leaves of one
+        // node do not crowd the node's home.
+        static UINT64 spread(const TMemLeaf& leaf) {
+            return UINT64(reinterpret_cast<std::uintptr_t>(leaf.node)) ^ (UINT64(leaf.index) * 0xC2B2AE3D27D4EB4Full);
+        }
     };
-    std::size_t home(const TMemLeaf& leaf) const;
-    void grow();
-    std::vector<Entry> m_entries;
-    std::size_t m_count = 0;
-    unsigned m_shift = 64;
+    ProbeTable<TMemLeaf, TMemLeaf, Spread> m_table;
 };
 
 class VornLeafMaps {

@@ -148,57 +148,14 @@ bool ModelServiceIMemAPI_tollan::findLeafAddressHeld(TMemLeaf leaf, IMemAPI::TSi
     return true;
 }
 
-std::size_t ModelServiceIMemAPI_tollan::nodeRefHome(const void* node) const {
-    // Fibonacci hashing: the top bits of the product spread nodes that lie
-    // apart by their allocation sizes.
-    return std::size_t((UINT64(reinterpret_cast<std::uintptr_t>(node)) * 0x9E3779B97F4A7C15ull) >> m_nodeRefShift);
-}
-
-void ModelServiceIMemAPI_tollan::storeNodeRef(const TNodeRef& ref) {
-    // A null node marks a free entry; no registration makes one.
-    if (!ref.node)
-        return;
-    if ((m_nodeRefCount + 1) * 2 > m_nodeRefs.size()) {
-        std::vector<TNodeRef> old = std::move(m_nodeRefs);
-        const std::size_t size = old.empty() ? 64 : old.size() * 2;
-        m_nodeRefs.assign(size, TNodeRef{});
-        m_nodeRefShift = 64;
-        for (std::size_t s = size; s > 1; s >>= 1)
-            --m_nodeRefShift;
-        m_nodeRefCount = 0;
-        for (const TNodeRef& entry : old)
-            if (entry.node)
-                storeNodeRef(entry);
-    }
-    const std::size_t mask = m_nodeRefs.size() - 1;
-    for (std::size_t at = nodeRefHome(ref.node);; at = (at + 1) & mask) {
-        TNodeRef& entry = m_nodeRefs[at];
-        if (!entry.node)
-            ++m_nodeRefCount;
-        if (!entry.node || entry.node == ref.node) {
-            entry = ref;
-            return;
-        }
-    }
-}
-
 ModelServiceIMemAPI_tollan::TLeafSlot* ModelServiceIMemAPI_tollan::leafSlot(void* node, UINT32 index) const {
     if (node != m_slotsMemo[0].node) {
         if (node == m_slotsMemo[1].node) {
             std::swap(m_slotsMemo[0], m_slotsMemo[1]);
         } else {
             m_slotsMemo[1] = m_slotsMemo[0];
-            m_slotsMemo[0] = TNodeRef{node};
-            if (!m_nodeRefs.empty() && node) {
-                const std::size_t mask = m_nodeRefs.size() - 1;
-                for (std::size_t at = nodeRefHome(node);; at = (at + 1) & mask) {
-                    const TNodeRef& entry = m_nodeRefs[at];
-                    if (entry.node == node)
-                        m_slotsMemo[0] = entry;
-                    if (!entry.node || entry.node == node)
-                        break;
-                }
-            }
+            const TNodeRef* found = m_nodeRefs.find(node);
+            m_slotsMemo[0] = found ? *found : TNodeRef{node};
         }
     }
     const TNodeRef& ref = m_slotsMemo[0];

@@ -8,6 +8,7 @@
 #include "framework/memapi/StdIMemAPI.h"
 #include "framework/modelservice/MemLeaf.h"
 #include "framework/modelservice/ModelServiceAddressTables.h"
+#include "framework/utilities/ProbeTable.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -316,15 +317,15 @@ private:
         std::size_t denseSize = 0;
         TNodeSlots* table = nullptr;
     };
-    // The same nodes as m_leafSlots, open-addressed (a power-of-two size kept
-    // at most half full), so that a node met for the first time in a while
-    // costs one entry read rather than a walk of a bucket's chain. Under the API
-    // lock; refreshed by addLeafSlot whenever a node's dense slots move.
-    std::vector<TNodeRef> m_nodeRefs;
-    std::size_t m_nodeRefCount = 0;
-    unsigned m_nodeRefShift = 64;
-    std::size_t nodeRefHome(const void* node) const;
-    void storeNodeRef(const TNodeRef& ref);
+    // The same nodes as m_leafSlots, open-addressed, so that a node met for the
+    // first time in a while costs one entry read rather than a walk of a
+    // bucket's chain. Under the API lock; refreshed by addLeafSlot whenever a
+    // node's dense slots move.
+    struct TNodeSpread {
+        static UINT64 spread(const void* node) { return UINT64(reinterpret_cast<std::uintptr_t>(node)); }
+    };
+    ProbeTable<const void*, TNodeRef, TNodeSpread> m_nodeRefs;
+    void storeNodeRef(const TNodeRef& ref) { m_nodeRefs.put(ref.node, ref); }
     // The last two nodes looked up, as their entries read then (under the API
     // lock; addLeafSlot refreshes a remembered node whose slots moved).
     mutable TNodeRef m_slotsMemo[2];

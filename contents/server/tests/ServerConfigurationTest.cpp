@@ -145,6 +145,17 @@ TEST_F(Configuration, CheckReplacesAMissingFileWithAnEmptyOne) {
 
 namespace {
 
+// The records' numbers, names, files and related files, in order.
+void expectSameRecords(ContentInfoList const& got, ContentInfoList const& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(got[i].contentNumber, expected[i].contentNumber) << i;
+        EXPECT_EQ(got[i].contentName, expected[i].contentName) << i;
+        EXPECT_EQ(got[i].fileName, expected[i].fileName) << i;
+        EXPECT_EQ(got[i].relatedFiles, expected[i].relatedFiles) << i;
+    }
+}
+
 TEST_F(Configuration, RewriteThenReloadGivesBackEveryRecordOfEachType) {
     struct Row {
         _ContType type;
@@ -173,26 +184,14 @@ TEST_F(Configuration, RewriteThenReloadGivesBackEveryRecordOfEachType) {
         EXPECT_EQ(heard.back(), UINT32(row.type));
         std::string const path = work + Interface::getConfigurationName(row.type);
         ContentInfoList const written = readConfig(path);
-        ASSERT_EQ(written.size(), before.size());
-        for (std::size_t i = 0; i < before.size(); ++i) {
-            EXPECT_EQ(written[i].contentNumber, before[i].contentNumber) << i;
-            EXPECT_EQ(written[i].contentName, before[i].contentName) << i;
-            EXPECT_EQ(written[i].fileName, before[i].fileName) << i;
-            EXPECT_EQ(written[i].relatedFiles, before[i].relatedFiles) << i;
-        }
+        expectSameRecords(written, before);
         // Names and related files are cut to 31 characters in the model.
         EXPECT_EQ(nameOf(row.type, row.number), row.name.substr(0, 31));
         server->Interface::removeContent(row.type, ModelPartId_Void);
         server->reloadConfiguration(row.type, path);
         ContentInfoList after;
         ASSERT_EQ(server->getContentInfoList(row.type, after), ContSrvResult_Success);
-        ASSERT_EQ(after.size(), before.size());
-        for (std::size_t i = 0; i < before.size(); ++i) {
-            EXPECT_EQ(after[i].contentNumber, before[i].contentNumber) << i;
-            EXPECT_EQ(after[i].contentName, before[i].contentName) << i;
-            EXPECT_EQ(after[i].fileName, before[i].fileName) << i;
-            EXPECT_EQ(after[i].relatedFiles, before[i].relatedFiles) << i;
-        }
+        expectSameRecords(after, before);
     }
 }
 

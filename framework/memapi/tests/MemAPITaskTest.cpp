@@ -67,6 +67,15 @@ bool waitFor(const std::function<bool()>& done, int deadlineMs = 5000) {
     return true;
 }
 
+// Maps a proxy at anchor to receiver and registers it as the observer of
+// address (1, 2, 3).
+void observeAddress(ValueMemAPI& memory, int& anchor, ProxyReceiver& receiver) {
+    memory.mapProxy(tollan_test::fakeProxy(anchor), &receiver);
+    UINT32 key = 0;
+    ASSERT_TRUE(IMemAPI::observerKey(1, 2, 3, key));
+    ASSERT_EQ(memory.MAPI_registerObserver(tollan_test::fakeProxy(anchor), key, nullptr), S_OK);
+}
+
 TEST(MemAPITask, AlertProxyNeedsAnInterfaceAnObserverAndNoSuspension) {
     MemAPITask orphan(nullptr);
     EXPECT_FALSE(orphan.alertProxy(1, 2, 3));
@@ -78,10 +87,7 @@ TEST(MemAPITask, AlertProxyNeedsAnInterfaceAnObserverAndNoSuspension) {
 
     ProxyReceiver receiver;
     int anchor = 0;
-    memory.mapProxy(tollan_test::fakeProxy(anchor), &receiver);
-    UINT32 key = 0;
-    ASSERT_TRUE(IMemAPI::observerKey(1, 2, 3, key));
-    ASSERT_EQ(memory.MAPI_registerObserver(tollan_test::fakeProxy(anchor), key, nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(observeAddress(memory, anchor, receiver));
 
     {
         TMemAPISuspender suspended(memory);
@@ -115,10 +121,7 @@ TEST(MemAPITask, AnAlertUnderAHeldScopeTakesNoLockOfItsOwn) {
     MemAPITask task(&memory);
     ProxyReceiver receiver;
     int anchor = 0;
-    memory.mapProxy(tollan_test::fakeProxy(anchor), &receiver);
-    UINT32 key = 0;
-    ASSERT_TRUE(IMemAPI::observerKey(1, 2, 3, key));
-    ASSERT_EQ(memory.MAPI_registerObserver(tollan_test::fakeProxy(anchor), key, nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(observeAddress(memory, anchor, receiver));
     struct Case {
         const char* name;
         bool scopeHeld;
