@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace CMA_tollan;
@@ -18,6 +19,20 @@ using ModelSrv_tollan::ModelRoot;
 namespace {
 
 using cma_test::childNames;
+
+// The (index, value) of every updater call recorded, in order.
+std::vector<std::pair<UINT32, UINT32>> updaterCalls(cma_test::RecordingUpdater<UINT8> const& u) {
+    std::vector<std::pair<UINT32, UINT32>> out;
+    for (auto const& c : u.calls) out.emplace_back(c.index, c.value);
+    return out;
+}
+
+// The element block's values as its image.
+std::vector<UINT8> elementImage(VoiceParameterModel::ElementNode::ExceptionalParam8& block) {
+    std::vector<UINT8> out(block.getElementSum());
+    block.serialize(out.data(), ModelPartIndex_All);
+    return out;
+}
 
 class VoiceModel : public ::testing::Test {
 protected:
@@ -184,17 +199,6 @@ TEST_F(VoiceModel, WholeElementImageStoresAsValueByValue) {
     model->initialize(0);
     reference->initialize(0);
 
-    using Calls = std::vector<std::pair<UINT32, UINT32>>;
-    auto calls = [](cma_test::RecordingUpdater<UINT8> const& u) {
-        Calls out;
-        for (auto const& c : u.calls) out.emplace_back(c.index, c.value);
-        return out;
-    };
-    auto image = [](VoiceParameterModel::ElementNode::ExceptionalParam8& block) {
-        std::vector<UINT8> out(block.getElementSum());
-        block.serialize(out.data(), ModelPartIndex_All);
-        return out;
-    };
     struct Case {
         char const* name;
         std::vector<std::pair<UINT32, UINT8>> changes;
@@ -216,8 +220,8 @@ TEST_F(VoiceModel, WholeElementImageStoresAsValueByValue) {
         auto& referenceBlock = reference->elements[element].param8;
         for (auto const& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " in element " + std::to_string(element));
-            ASSERT_EQ(image(block), image(referenceBlock));
-            std::vector<UINT8> incoming = image(block);
+            ASSERT_EQ(elementImage(block), elementImage(referenceBlock));
+            std::vector<UINT8> incoming = elementImage(block);
             for (auto const& [index, v] : c.changes) incoming[index] = v;
             block.changeCorrectType(c.correction);
             referenceBlock.changeCorrectType(c.correction);
@@ -233,10 +237,10 @@ TEST_F(VoiceModel, WholeElementImageStoresAsValueByValue) {
             block.changeCorrectType(true);
             referenceBlock.changeCorrectType(true);
 
-            EXPECT_EQ(calls(whole), calls(byValue));
-            EXPECT_EQ(image(block), image(referenceBlock));
+            EXPECT_EQ(updaterCalls(whole), updaterCalls(byValue));
+            EXPECT_EQ(elementImage(block), elementImage(referenceBlock));
             EXPECT_EQ(whole.calls.empty(), c.changes.empty());
-            EXPECT_EQ(image(block) != incoming, c.bent);
+            EXPECT_EQ(elementImage(block) != incoming, c.bent);
         }
     }
     reference->stop();
@@ -252,17 +256,6 @@ TEST_F(VoiceModel, WholeElementImageOfEitherVoiceTypeStoresAsValueByValue) {
     auto reference = std::make_unique<VoiceParameterModel>(referenceManager.get(), 5, VoiceModelSpec{16, 2, 73});
     ASSERT_EQ(reference->startAsLocalServer("", false), ModelResult_Done);
 
-    using Calls = std::vector<std::pair<UINT32, UINT32>>;
-    auto calls = [](cma_test::RecordingUpdater<UINT8> const& u) {
-        Calls out;
-        for (auto const& c : u.calls) out.emplace_back(c.index, c.value);
-        return out;
-    };
-    auto image = [](VoiceParameterModel::ElementNode::ExceptionalParam8& block) {
-        std::vector<UINT8> out(block.getElementSum());
-        block.serialize(out.data(), ModelPartIndex_All);
-        return out;
-    };
     constexpr int NoFill = -1;
     struct Case {
         char const* name;
@@ -298,7 +291,7 @@ TEST_F(VoiceModel, WholeElementImageOfEitherVoiceTypeStoresAsValueByValue) {
         for (UINT32 element : {0u, 2u}) {
             auto& block = model->elements[element].param8;
             auto& referenceBlock = reference->elements[element].param8;
-            ASSERT_EQ(image(block), image(referenceBlock));
+            ASSERT_EQ(elementImage(block), elementImage(referenceBlock));
             for (UINT32 i = 0; i < block.getElementSum() && c.rawOutOfRange; ++i) {
                 if (ruledIndex(i)) continue;
                 UINT8 const out = i % 2 ? 0 : 255;
@@ -309,7 +302,7 @@ TEST_F(VoiceModel, WholeElementImageOfEitherVoiceTypeStoresAsValueByValue) {
                 *static_cast<UINT8*>(block.getMemory(index)) = v;
                 *static_cast<UINT8*>(referenceBlock.getMemory(index)) = v;
             }
-            std::vector<UINT8> const before = image(block);
+            std::vector<UINT8> const before = elementImage(block);
             std::vector<UINT8> incoming = before;
             if (c.fill != NoFill) std::fill(incoming.begin(), incoming.end(), static_cast<UINT8>(c.fill));
             for (auto const& [index, v] : c.changes) incoming[index] = v;
@@ -322,28 +315,28 @@ TEST_F(VoiceModel, WholeElementImageOfEitherVoiceTypeStoresAsValueByValue) {
             block.unsubscribe(&whole);
             referenceBlock.unsubscribe(&byValue);
 
-            EXPECT_EQ(calls(whole), calls(byValue));
-            EXPECT_EQ(image(block), image(referenceBlock));
+            EXPECT_EQ(updaterCalls(whole), updaterCalls(byValue));
+            EXPECT_EQ(elementImage(block), elementImage(referenceBlock));
             EXPECT_FALSE(whole.calls.empty());
             for (UINT32 index : c.refused) {
                 ASSERT_NE(incoming[index], before[index]) << index;
-                EXPECT_EQ(image(block)[index], before[index]) << index;
+                EXPECT_EQ(elementImage(block)[index], before[index]) << index;
             }
             for (auto const& [index, v] : c.changes) {
                 if (!ruledIndex(index) || index == 21 || index == 83) {
                     if (std::find(c.refused.begin(), c.refused.end(), index) == c.refused.end()) {
-                        EXPECT_EQ(image(block)[index], v) << index;
+                        EXPECT_EQ(elementImage(block)[index], v) << index;
                     }
                 }
             }
             if (c.rawOutOfRange || !c.raw.empty()) {
-                EXPECT_NE(image(block), before);
+                EXPECT_NE(elementImage(block), before);
                 // What survives a store of an equal image is inside the type's range.
                 auto& spec = model->elements.spec8;
                 for (UINT32 i = 0; i < block.getElementSum(); ++i)
                     if (!ruledIndex(i)) {
-                        EXPECT_GE(image(block)[i], spec.minimum(i)) << i;
-                        EXPECT_LE(image(block)[i], spec.maximum(i)) << i;
+                        EXPECT_GE(elementImage(block)[i], spec.minimum(i)) << i;
+                        EXPECT_LE(elementImage(block)[i], spec.maximum(i)) << i;
                     }
             }
         }
