@@ -20,7 +20,17 @@ using namespace mstest;
 using tollan_test::drainEvents;
 using tollan_test::processEventsUntil;
 
-class ModelServiceNotificationTest : public ModelServiceFixture {};
+class ModelServiceNotificationTest : public ModelServiceFixture {
+protected:
+    // The level and volume leaves bound, nothing recorded yet, and updates off:
+    // the changes that follow are held for the next commit.
+    void bindLevelAndVolumeHeld() {
+        bind("level0", QStringLiteral("00kLevels/kLevel"));
+        bind("volume", QStringLiteral("00kSystem/kVolume"));
+        recorder.log.clear();
+        ASSERT_EQ(api.MAPI_setUpdatesEnabled(false), S_OK);
+    }
+};
 
 // Counts the emissions of a signal, on whatever thread they happen.
 struct Counter {
@@ -139,10 +149,7 @@ TEST_F(ModelServiceNotificationTest, DisabledUpdatesHoldChangesUntilEnabled) {
 // value and after the leaf changed before it, and the records it leaves behind do
 // not pile up.
 TEST_F(ModelServiceNotificationTest, ALeafChangedManyTimesWhileHeldIsAlertedOnceAndItsRecordsStayFew) {
-    bind("level0", QStringLiteral("00kLevels/kLevel"));
-    bind("volume", QStringLiteral("00kSystem/kVolume"));
-    recorder.log.clear();
-    ASSERT_EQ(api.MAPI_setUpdatesEnabled(false), S_OK);
+    ASSERT_NO_FATAL_FAILURE(bindLevelAndVolumeHeld());
     api.MAPI_setIndParam(kLevels, kLevel, 0, 5, 0, IMemAPI::EPostAction_Default);
     constexpr int changes = 20000;
     qsizetype mostRecords = 0;
@@ -288,10 +295,7 @@ TEST_F(ModelServiceNotificationTest, SuspendedChangeIsMarshalledAndDeliveredByTh
 // A commit while notifications are suspended marshals its alerts, in order, and
 // the event loop delivers them; none arrives during the commit itself.
 TEST_F(ModelServiceNotificationTest, AHeldCommitWhileSuspendedIsMarshalledInOrder) {
-    bind("level0", QStringLiteral("00kLevels/kLevel"));
-    bind("volume", QStringLiteral("00kSystem/kVolume"));
-    recorder.log.clear();
-    ASSERT_EQ(api.MAPI_setUpdatesEnabled(false), S_OK);
+    ASSERT_NO_FATAL_FAILURE(bindLevelAndVolumeHeld());
     api.MAPI_setIndParam(kSystem, kVolume, 0, 31, 0, IMemAPI::EPostAction_Default);
     api.MAPI_setIndParam(kLevels, kLevel, 0, 32, 0, IMemAPI::EPostAction_Default);
     api.MAPI_suspendNotifications(true);
