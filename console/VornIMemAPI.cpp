@@ -14,7 +14,7 @@
 #include "contents/files/File.h"
 #include "framework/appserver/MarshallEvent.h"
 #include "framework/modelservice/ModelServiceAssistant.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 #include "framework/modelservice/ModelServiceQObject.h"
 #include "framework/utilities/Utilities.h"
 #include "IPrefsQuery.h"
@@ -219,7 +219,7 @@ HRESULT VornIMemAPI_tollan::initialize() {
 }
 
 TMemLeaf VornIMemAPI_tollan::leafFromAddress(short block, short parameter, short channel) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     return m_leafMaps.leafInMode(ModelServiceIMemAPI_tollan::leafFromAddress(block, parameter, channel), m_voiceMode);
 }
 
@@ -228,7 +228,7 @@ bool VornIMemAPI_tollan::isOnline() const {
     // changed since, the answer kept is read without the lock.
     if (m_onlineKnownFor.load(std::memory_order_acquire) == insideGeneration())
         return m_onlineKnown.load(std::memory_order_relaxed);
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     bool const online = insideValueRemembered(216, 3, 0, m_onlineMemo) == 2;
     // Kept only where the read was remembered (an inside value, not a leaf).
     if (m_onlineMemo.generation == insideGeneration()) {
@@ -239,7 +239,7 @@ bool VornIMemAPI_tollan::isOnline() const {
 }
 
 bool VornIMemAPI_tollan::MAPI_trySetSyncReadyFlag() {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (!m_syncReady) return false;
     m_syncReady = false;
     return true;
@@ -248,7 +248,7 @@ bool VornIMemAPI_tollan::MAPI_trySetSyncReadyFlag() {
 void VornIMemAPI_tollan::MAPI_resetSyncReadyFlag() {
     bool open = false;
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         m_syncReady = true;
         open = m_dialogPending;
         m_dialogPending = false;
@@ -386,7 +386,7 @@ void VornIMemAPI_tollan::Destroy_VornIMemAPI() {
     delete m_bulkSender;
     m_bulkSender = nullptr;
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         delete m_fullsnap;
         m_fullsnap = nullptr;
         delete m_autoSync;

@@ -4,7 +4,7 @@
 #include "console/VornIMemAPI.h"
 
 #include "framework/memapi/MemProxy.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,7 +29,7 @@ HRESULT VornIMemAPI_tollan::MAPI_assignServer(QObject* object, int part, int fir
     if (MAPI_closingDown(false) == S_OK) return S_OK;
 
     auto* self = const_cast<VornIMemAPI_tollan*>(this);
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     {
         std::optional<QSignalBlocker> quiet;
         if (QObject* companion = m_companion.data()) quiet.emplace(companion);
@@ -60,7 +60,7 @@ HRESULT VornIMemAPI_tollan::MAPI_assignServerPartElement(QObject* object, int pa
 
 void VornIMemAPI_tollan::assignServerAddress(QObject* object, int firstOffset, int secondOffset, int part) const {
     if (!object || MAPI_closingDown(false) == S_OK) return;
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     // Children may go while the walk runs: each is guarded.
     std::vector<QPointer<QObject>> children;
     for (QObject* child : object->children())
@@ -81,7 +81,7 @@ HRESULT VornIMemAPI_tollan::MAPI_assignServerAddress(TMemProxy_tollan* proxy, sh
                                                      short part) {
     if (part < -1) return E_FAIL;
     if (!proxy) return E_FAIL;
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     assignServerInit(proxy);
 
     const IMemAPI::TCompleteAddress& list = proxy->addressList;

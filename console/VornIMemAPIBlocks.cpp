@@ -4,7 +4,7 @@
 #include "console/VornIMemAPI.h"
 
 #include "console/VornAssistant.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 
 #include <cstring>
 
@@ -137,7 +137,7 @@ HRESULT VornIMemAPI_tollan::MAPI_getVoiceParam(QByteArray& data, int part) {
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_setVoiceParam(QByteArray& data, int part) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     if (!a || !blockPart(part)) return E_FAIL;
     // A whole voice: its effect types notify as any other value.

@@ -11,7 +11,7 @@
 #include "console/VornBulkAssistant.h"
 #include "console/VornPreferences.h"
 #include "console/VornQObject.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 
 #include <QVariant>
 
@@ -41,13 +41,13 @@ Bulk::BulkType VornIMemAPI_tollan::bulkTypeChecker(Bulk::BulkType type) const {
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_prepareBulk(Bulk::BulkType type) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornBulkPrepared(*this);
     return assistant && assistant->prepareBulk(int(bulkTypeChecker(type))) ? S_OK : E_FAIL;
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_prepareBulk(VoiceBank::Bank bank, int number) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornBulkPrepared(*this);
     return assistant && assistant->prepareVoiceBulk(int(bank), number) ? S_OK : E_FAIL;
 }
@@ -82,7 +82,7 @@ HRESULT vornBulkStep(VornAssistant_tollan& assistant, VornQObject_tollan* c, CMi
 } // namespace
 
 HRESULT VornIMemAPI_tollan::MAPI_sendNextBulk() {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant || !m_midiReceive) return E_FAIL;
     return vornBulkStep(*assistant, companion(), *m_midiReceive, [assistant] { return assistant->sendNextBulk(); },
@@ -90,7 +90,7 @@ HRESULT VornIMemAPI_tollan::MAPI_sendNextBulk() {
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_requestNextBulk() {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant || !m_midiReceive) return E_FAIL;
     return vornBulkStep(*assistant, companion(), *m_midiReceive,
@@ -98,7 +98,7 @@ HRESULT VornIMemAPI_tollan::MAPI_requestNextBulk() {
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_abortBulk() {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant || !m_midiReceive) return E_FAIL;
     if (VornQObject_tollan* c = companion()) c->stopBulkTimer();

@@ -8,7 +8,7 @@
 #include "console/EditorMidiMessages.h"
 #include "console/VornAssistant.h"
 #include "console/VornQObject.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ HRESULT VornIMemAPI_tollan::MAPI_setBankVoiceParam(const char* name, QByteArray&
 
 HRESULT VornIMemAPI_tollan::MAPI_storeVoice(VoiceBank::Bank bank, int number) {
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         VornAssistant_tollan* assistant = vornAssistant();
         // A voice that was not stored is not selected either.
         if (!assistant || !assistant->storeVoice(int(bank), number)) return E_FAIL;
@@ -89,7 +89,7 @@ HRESULT VornIMemAPI_tollan::MAPI_storeVoice(VoiceBank::Bank bank, int number) {
 
 HRESULT VornIMemAPI_tollan::MAPI_storeMixVoice(int part, VoiceBank::Bank bank, int number) {
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         VornAssistant_tollan* assistant = vornAssistant();
         if (!assistant || !assistant->storeMixVoice(part, int(bank), number)) return E_FAIL;
     }

@@ -9,7 +9,7 @@
 #include "console/VornQObject.h"
 #include "framework/memapi/MemProxy.h"
 #include "framework/modelservice/ModelServiceAssistant.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 #include "instrument/assistant/Assistant.h"
 #include "instrument/model/VoiceParameterModel.h"
 #include "services/model/ModelPart.h"
@@ -85,12 +85,12 @@ bool VornIMemAPI_tollan::arpeggioTypeVoice(UINT32 type, TArpeggioTypeVoice& voic
 // ---- the per-part voice change ------------------------------------------------------------
 
 bool VornIMemAPI_tollan::isVoiceChangePending(int part) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     return leafValidPart(part) && m_voiceChangeWaits[part];
 }
 
 QTime VornIMemAPI_tollan::voiceChangeTime(int part) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     return leafValidPart(part) ? m_partClocks[part] : QTime();
 }
 
@@ -108,13 +108,13 @@ bool VornIMemAPI_tollan::waitVoiceChange(int part, unsigned long milliseconds) {
 HRESULT VornIMemAPI_tollan::MAPI_connectBeforeTypeChange(TMemProxy_tollan* proxy, const QObject* receiver,
                                                          const char* slot) {
     if (!m_companion) return E_FAIL;
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     m_beforeTypeChange[proxy].append(qMakePair(QPointer<const QObject>(receiver), QByteArray(slot ? slot : "")));
     return S_OK;
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_disconnectBeforeTypeChange(TMemProxy_tollan* proxy) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     return m_beforeTypeChange.remove(proxy) > 0 ? S_OK : E_FAIL;
 }
 
@@ -127,7 +127,7 @@ HRESULT VornIMemAPI_tollan::MAPI_changeCorrectType(int part, int element, bool o
 // ---- updateLeaf --------------------------------------------------------------------------------
 
 void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     TMemLeaf const incoming{node, static_cast<UINT32>(index)};
     // Built apart rather than copied from incoming: the copy would read back as
     // one what was just stored as two halves.
@@ -280,7 +280,7 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
 }
 
 void VornIMemAPI_tollan::initializeLeaves(void* node) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     UINT32 index = 0;
     if (!m_leafMaps.typeLeafIndex(node, index)) return;
     TMemLeaf const leaf{node, index};

@@ -9,7 +9,7 @@
 #include "console/VornPreferences.h"
 #include "console/VornQObject.h"
 
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 #include "host/shell/TMIDIProxyInOut.h"
 #include "IPrefsQuery.h"
 
@@ -43,7 +43,7 @@ bool isNoteOff(const unsigned char* bytes, int length) {
 
 HRESULT VornIMemAPI_tollan::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int index,
                                            IClientServices* services) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (services) m_clientServices = services;
     if (index == 0) {
         m_ioProxy = proxy;
@@ -79,7 +79,7 @@ HRESULT VornIMemAPI_tollan::MAPI_writeMIDI(const void* data, int length) const {
     auto const* bytes = static_cast<const unsigned char*>(data);
     // A dropped message is not reported as sent: the caller knows it never left.
     if (isStopSend() && !isNoteOff(bytes, length)) return E_FAIL;
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (bytes[0] == 0xF0) {
         IPrefsQuery* prefs = m_prefs.load();
         if (!prefs) return E_FAIL;

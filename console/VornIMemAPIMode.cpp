@@ -9,7 +9,7 @@
 #include "console/EditorMidiMessages.h"
 #include "console/VornAssistant.h"
 #include "console/VornQObject.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 #include "framework/utilities/Utilities.h"
 #include "IPrefsQuery.h"
 
@@ -151,7 +151,7 @@ private:
 // ---- the mode switch ---------------------------------------------------------------------------
 
 int VornIMemAPI_tollan::changeMode(int mode) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant) return 0;
     ModeChangeScope scope(*this);
@@ -279,7 +279,7 @@ int VornIMemAPI_tollan::initializeModeParam() {
 }
 
 void VornIMemAPI_tollan::clearAllModeParamBuffer() {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     m_savedMultiModeValid = false;
     m_savedMultiMode = TVornImages{};
     m_savedVoiceModeValid = false;
@@ -327,7 +327,7 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
     if (!modeValidPart(part)) return E_FAIL;
     short const p = short(part);
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         m_voiceChangeWaits[part] = true;
     }
     bool const online = isOnline();
@@ -341,7 +341,7 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
         IPrefsQuery* prefs = MAPI_prefs();
         if (!prefs) {
             // Nothing was asked of the instrument: no confirmation will come.
-            ModelServiceApiLock lock(m_apiMutex.get());
+            ApiMutexScope lock(m_apiMutex.get());
             m_voiceChangeWaits[part] = false;
             return E_FAIL;
         }

@@ -7,7 +7,7 @@
 #include "console/VornAssistant.h"
 #include "console/VornNameTables.h"
 #include "framework/modelservice/ModelServiceAssistant.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 #include "services/model/ModelPart.h"
 
 #include <QByteArray>
@@ -131,7 +131,7 @@ HRESULT VornIMemAPI_tollan::MAPI_getDisplayStringForValue(short part, int tableI
                                                           short parameter) const {
     // The leaf values the rules read; false when the address has no leaf.
     auto leafValue = [this](short leafBlock, short leafParameter, short leafPart, UINT32& current) {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         ModelServiceAssistant_tollan* leafAssistant = assistant();
         const TMemLeaf leaf = leafFromAddress(leafBlock, leafParameter, leafPart);
         if (!leafAssistant || leaf.isNull()) return false;
@@ -187,7 +187,7 @@ HRESULT VornIMemAPI_tollan::MAPI_getDisplayStringForValue(short part, int tableI
 
     // 2. Effect types: the model's name of the type.
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         if (m_leafMaps.typeLeaf(block, parameter, part)) {
             const TMemLeaf leaf = leafFromAddress(block, parameter, part);
             ModelServiceAssistant_tollan* typeAssistant = assistant();
@@ -217,7 +217,7 @@ HRESULT VornIMemAPI_tollan::MAPI_getDisplayStringForValue(short part, int tableI
 
 short VornIMemAPI_tollan::MAPI_getCategoryFromType(short block, short parameter, short part,
                                                    short type) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (!vornAssistant() || !m_leafMaps.typeLeaf(block, parameter, part)) return 0;
     const TMemLeaf leaf = leafFromAddress(block, parameter, part);
     if (leaf.isNull()) return 0;

@@ -11,7 +11,7 @@
 #include "console/AsyncManager.h"
 #include "console/MidiPortNameManager.h"
 #include "console/VornQObject.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 #include "framework/transport/IMIDIPortAccessor_tollan.h"
 #include "host/shell/TMIDIProxyInOut.h"
 
@@ -82,7 +82,7 @@ TPortRegistry& portRegistry() {
 // The registry lock; the API lock it is given must already be held.
 class TPortRegistryLock {
 public:
-    explicit TPortRegistryLock(const ModelServiceApiLock&) { portRegistry().mutex.lock(); }
+    explicit TPortRegistryLock(const ApiMutexScope&) { portRegistry().mutex.lock(); }
     ~TPortRegistryLock() { portRegistry().mutex.unlock(); }
     TPortRegistryLock(const TPortRegistryLock&) = delete;
     TPortRegistryLock& operator=(const TPortRegistryLock&) = delete;
@@ -124,7 +124,7 @@ void portWriteId(IPrefsQuery* prefs, int key, const QUuid& id) {
 // ---- the published operations -------------------------------------------------------------------
 
 void VornIMemAPI_tollan::currentNetworkPort(UINT64& device, UINT32& port) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     device = m_networkDevice;
     port = m_networkPort;
 }
@@ -134,7 +134,7 @@ HRESULT VornIMemAPI_tollan::MAPI_setPortsFromPreferences() {
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_setPortsFromPreferences(bool excludeTaken) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     IPrefsQuery* prefs = MAPI_prefs();
     if (!prefs) return E_FAIL;
     setMIDIPortsFromPref(excludeTaken);
@@ -147,7 +147,7 @@ HRESULT VornIMemAPI_tollan::MAPI_setPortsFromPreferences(bool excludeTaken) {
 }
 
 int VornIMemAPI_tollan::MAPI_portPrefsAutoSettting() {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (m_portNameManager) m_portNameManager->refreshPortLists();
     IPrefsQuery* prefs = MAPI_prefs();
     if (!prefs) return 0;
@@ -173,7 +173,7 @@ void VornIMemAPI_tollan::MAPI_initializeOutputSelect() {
 
 void VornIMemAPI_tollan::MAPI_releaseMidiPort() {
     // Under the API mutex too: the registry lock is never taken outside it.
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     TPortRegistryLock const registryLock(lock);
     TPortRegistry& registry = portRegistry();
     for (const QUuid& id : m_portIds)
@@ -184,7 +184,7 @@ void VornIMemAPI_tollan::MAPI_releaseMidiPort() {
 // ---- opening the stored ports -------------------------------------------------------------------
 
 HRESULT VornIMemAPI_tollan::setMIDIPortsFromPref(bool excludeTaken) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     TMIDIProxyInOut* proxy = MAPI_ioProxy(0);
     IPrefsQuery* prefs = MAPI_prefs();
     if (!proxy || !prefs) return E_FAIL;
@@ -222,7 +222,7 @@ HRESULT VornIMemAPI_tollan::setMIDIPortsFromPref(bool excludeTaken) {
 }
 
 HRESULT VornIMemAPI_tollan::setEditorPortsFromPref(bool excludeTaken) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     TMIDIProxyInOut* proxy = MAPI_ioProxy(1);
     IPrefsQuery* prefs = MAPI_prefs();
     if (!proxy || !prefs) return E_FAIL;
@@ -294,7 +294,7 @@ HRESULT VornIMemAPI_tollan::setEditorPortsFromPref(bool excludeTaken) {
 
 void VornIMemAPI_tollan::portChange(const QUuid ids[2], int proxy) {
     if (proxy < 0 || proxy > 1) return;
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     TPortRegistryLock const registryLock(lock);
     TPortRegistry& registry = portRegistry();
     for (int i = 0; i < 2; ++i) {
@@ -307,7 +307,7 @@ void VornIMemAPI_tollan::portChange(const QUuid ids[2], int proxy) {
 }
 
 void VornIMemAPI_tollan::asyncChange(UINT64 device, UINT32 port) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     TPortRegistryLock const registryLock(lock);
     TPortRegistry& registry = portRegistry();
     registry.networkInUse.removeOne(TNetworkPort(m_networkDevice, m_networkPort));
@@ -362,7 +362,7 @@ QUuid VornIMemAPI_tollan::findPortGUID(const QString& name, bool output) const {
 bool VornIMemAPI_tollan::portPrefsAutoSettting_USB() {
     IPrefsQuery* prefs = MAPI_prefs();
     if (!prefs || !m_portNameManager) return false;
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     TPortRegistryLock const registryLock(lock);
     TPortRegistry& registry = portRegistry();
 
@@ -410,7 +410,7 @@ bool VornIMemAPI_tollan::portPrefsAutoSettting_USB() {
 bool VornIMemAPI_tollan::portPrefsAutoSettting_VNET() {
     IPrefsQuery* prefs = MAPI_prefs();
     if (!prefs || !m_portNameManager || !m_asyncManager) return false;
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     TPortRegistryLock const registryLock(lock);
     TPortRegistry& registry = portRegistry();
 

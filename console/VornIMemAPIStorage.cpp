@@ -8,7 +8,7 @@
 #include "console/VornPreferences.h"
 #include "console/VornStorageAssistant.h"
 #include "contents/files/File.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -84,7 +84,7 @@ int VornIMemAPI_tollan::getFileType(const QString& fileName) {
 // ---- library files ---------------------------------------------------------------------------------
 
 HRESULT VornIMemAPI_tollan::MAPI_getVoiceListFromFile(const QString& path, QMap<unsigned, QString>& list) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     list.clear();
     VornAssistant_tollan* assistant = vornAssistant();
     QByteArray bytes;
@@ -94,7 +94,7 @@ HRESULT VornIMemAPI_tollan::MAPI_getVoiceListFromFile(const QString& path, QMap<
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_getVoiceDataFromFile(const QString& path, unsigned number, QByteArray& data) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornAssistant();
     QByteArray bytes;
     if (!assistant || !storageReadFile(path, bytes)) return E_FAIL;
@@ -106,7 +106,7 @@ HRESULT VornIMemAPI_tollan::MAPI_getVoiceDataFromFile(const QString& path, unsig
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_getSongListFromFile(const QByteArray& bytes, QStringList& list) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornAssistant();
     QStringList songs;
     if (!assistant || !assistant->getMultiListFromFile(bytes, songs)) return E_FAIL;
@@ -115,7 +115,7 @@ HRESULT VornIMemAPI_tollan::MAPI_getSongListFromFile(const QByteArray& bytes, QS
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_loadAllSongFile(const QByteArray& bytes, int multiNumber) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant || multiNumber < 0) return E_FAIL;
     if (!assistant->loadSongFile(bytes)) return E_FAIL;
@@ -144,12 +144,12 @@ HRESULT storageSendStore(VornIMemAPI_tollan& object, const VornEditorMidi_tollan
 } // namespace
 
 HRESULT VornIMemAPI_tollan::MAPI_storeSystem() {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     return storageSendStore(*this, kStorageStoreSystem, kStorageEditFlagSystem);
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_storeCurrentMulti() {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     return storageSendStore(*this, kStorageStoreMulti, kStorageEditFlagMulti);
 }
 
@@ -169,7 +169,7 @@ bool storageFavoriteNumber(const VornIMemAPI_tollan& object, unsigned bank, unsi
 } // namespace
 
 HRESULT VornIMemAPI_tollan::MAPI_getVoiceFavoritesFlag(unsigned bank, unsigned number, bool* first, bool* second) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornAssistant();
     UINT32 voice = 0;
     if (!assistant || !first || !second || !storageFavoriteNumber(*this, bank, number, voice)) return E_FAIL;
@@ -181,7 +181,7 @@ HRESULT VornIMemAPI_tollan::MAPI_getVoiceFavoritesFlag(unsigned bank, unsigned n
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_setVoiceFavoritesFlag(unsigned bank, unsigned number, bool first, bool second) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornAssistant();
     UINT32 voice = 0;
     if (!assistant || !storageFavoriteNumber(*this, bank, number, voice)) return E_FAIL;
@@ -192,7 +192,7 @@ HRESULT VornIMemAPI_tollan::MAPI_setVoiceFavoritesFlag(unsigned bank, unsigned n
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_clearAllVoiceFavoritesFlag() {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant) return E_FAIL;
     {

@@ -9,7 +9,7 @@
 #include "console/VornQObject.h"
 #include "console/VornSyncEntry.h"
 #include "framework/appserver/MarshallEvent.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 #include "framework/modelservice/ModelServiceQObject.h"
 #include "framework/utilities/ComSupport.h"
 #include "framework/utilities/Utilities.h"
@@ -29,7 +29,7 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
     if (!NS_Utilities_tollan::mainThreadRunning()) {
         if (m_preventDialog) return 1;
         {
-            ModelServiceApiLock lock(m_apiMutex.get());
+            ApiMutexScope lock(m_apiMutex.get());
             m_dialogAutomatic = automatic;
         }
         // The request travels with its argument, so a later one cannot change it.
@@ -44,12 +44,12 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
         services->editorWindow(Vorn_SyncEntry::kSyncDialogClassId, Vorn_SyncEntry::kSyncDialogCommand,
                                &window);
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         if ((window && !m_syncReady.load()) || m_preventDialog) return 1;
     }
 
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         if (!m_syncReady.load()) {
             // MAPI_resetSyncReadyFlag opens it once the running transfer ends.
             m_dialogAutomatic = automatic;
@@ -98,7 +98,7 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
 }
 
 void VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(bool prevent) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     m_preventDialog = prevent;
 }
 

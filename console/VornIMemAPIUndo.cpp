@@ -6,7 +6,7 @@
 #include "console/VornQObject.h"
 #include "framework/memapi/MemProxy.h"
 #include "framework/memapi/ParamInfo.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -63,7 +63,7 @@ int VornIMemAPI_tollan::pushUndoRecord(QByteArray record, bool toUndoStack, bool
     if (record.isEmpty()) return 0;
     int result = 1;
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         if (clearRedo) m_redoStack.clear();
         QList<QByteArray>& target = toUndoStack ? m_undoStack : m_redoStack;
         // The same step twice in a row is kept once.
@@ -80,7 +80,7 @@ int VornIMemAPI_tollan::pushUndoRecord(QByteArray record, bool toUndoStack, bool
 }
 
 bool VornIMemAPI_tollan::updateUndoRedoStatus() {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     bool const undo = !m_undoStack.isEmpty();
     bool const redo = !m_redoStack.isEmpty();
     bool const changed = undo != m_undoAvailable || redo != m_redoAvailable;
@@ -100,7 +100,7 @@ HRESULT VornIMemAPI_tollan::MAPI_performUndoRedo(bool undo) {
     QByteArray record;
     bool popped = false;
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         QList<QByteArray>& source = undo ? m_undoStack : m_redoStack;
         if (!source.isEmpty()) {
             record = source.takeLast();
@@ -161,7 +161,7 @@ HRESULT VornIMemAPI_tollan::MAPI_pushUndoObject(QBuffer* buffer) {
 
 HRESULT VornIMemAPI_tollan::MAPI_flushUndoBuffers() {
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         m_undoStack.clear();
         m_redoStack.clear();
     }
@@ -170,7 +170,7 @@ HRESULT VornIMemAPI_tollan::MAPI_flushUndoBuffers() {
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_canUndoRedo(bool undo) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     return (undo ? m_undoStack : m_redoStack).isEmpty() ? E_FAIL : S_OK;
 }
 
@@ -194,11 +194,11 @@ void VornIMemAPI_tollan::newUndoAction() {
 }
 
 int VornIMemAPI_tollan::undoStackSize() const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     return int(m_undoStack.size());
 }
 
 int VornIMemAPI_tollan::redoStackSize() const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     return int(m_redoStack.size());
 }

@@ -58,12 +58,6 @@ QMetaMethod processSlotOf(const QMetaObject* meta) {
     return meta->method(index);
 }
 
-// Holds the API mutex for a scope when it exists: the mutex lives only
-// between initialize and terminate.
-// A scope of this thread that already holds the API mutex lends it to the
-// scopes nested in it.
-using ApiMutexHolder = ApiMutexScope;
-
 void storeResult(SINT32* result, SINT32 code) {
     if (result)
         *result = code;
@@ -230,7 +224,7 @@ QString StdIMemAPI::editorAssociationKey(short block, short parameter, short cha
 HRESULT StdIMemAPI::MAPI_associateEditor(short block, short parameter, short channel, int index,
                                          const QUuid& editor, int kind) {
     const QString key = editorAssociationKey(block, parameter, channel, index);
-    ApiMutexHolder hold(m_apiMutex.get());
+    ApiMutexScope hold(m_apiMutex.get());
     m_editorAssociations.insert(key, TEditorAssociation{editor, kind});
     return S_OK;
 }
@@ -238,7 +232,7 @@ HRESULT StdIMemAPI::MAPI_associateEditor(short block, short parameter, short cha
 HRESULT StdIMemAPI::MAPI_getAssociatedEditor(short block, short parameter, short channel, int index,
                                              QUuid& editor, int& kind) {
     const QString key = editorAssociationKey(block, parameter, channel, index);
-    ApiMutexHolder hold(m_apiMutex.get());
+    ApiMutexScope hold(m_apiMutex.get());
     const auto found = m_editorAssociations.constFind(key);
     if (found == m_editorAssociations.constEnd()) {
         editor = QUuid();
@@ -301,13 +295,13 @@ HRESULT StdIMemAPI::MAPI_tryLock() const {
 }
 
 HRESULT StdIMemAPI::MAPI_suspendNotifications(bool suspend) const {
-    ApiMutexHolder hold(m_apiMutex.get());
+    ApiMutexScope hold(m_apiMutex.get());
     m_suspensionCount += suspend ? 1 : -1;
     return S_OK;
 }
 
 HRESULT StdIMemAPI::MAPI_suspended() const {
-    ApiMutexHolder hold(m_apiMutex.get());
+    ApiMutexScope hold(m_apiMutex.get());
     return m_suspensionCount > 0 ? S_OK : E_FAIL;
 }
 
@@ -323,7 +317,7 @@ QObject* StdIMemAPI::proxyQObject(TMemProxyBasic_tollan* proxy) const {
 
 HRESULT StdIMemAPI::MAPI_registerObserver(TMemProxyBasic_tollan* proxy, unsigned int key,
                                           TObserverProxy* observer) {
-    ApiMutexHolder hold(m_apiMutex.get());
+    ApiMutexScope hold(m_apiMutex.get());
     if (MAPI_closingDown(false) == S_OK)
         return S_OK;
 
@@ -359,7 +353,7 @@ HRESULT StdIMemAPI::MAPI_registerObserver(TMemProxyBasic_tollan* proxy, unsigned
 }
 
 HRESULT StdIMemAPI::MAPI_unregisterObserver(TMemProxyBasic_tollan* proxy, unsigned int key) {
-    ApiMutexHolder hold(m_apiMutex.get());
+    ApiMutexScope hold(m_apiMutex.get());
     TObserverProxy* keyObserver = MAPI_findObserver(key, nullptr);
     if (!keyObserver)
         return S_OK;
@@ -380,7 +374,7 @@ HRESULT StdIMemAPI::MAPI_unregisterObserver(TMemProxyBasic_tollan* proxy, unsign
 
 TObserverProxy* StdIMemAPI::MAPI_findObserver(unsigned int key, SINT32* result) const {
     storeResult(result, S_OK);
-    const ApiMutexHolder hold(m_apiMutex.get());
+    const ApiMutexScope hold(m_apiMutex.get());
     return m_observers.value(key).data();
 }
 
@@ -426,7 +420,7 @@ QMdiArea* StdIMemAPI::MAPI_workspace(SINT32* result) const {
 
 HRESULT StdIMemAPI::MAPI_signalSlot(const char* signal, QObject* receiver, const char* slot,
                                     bool connect) const {
-    ApiMutexHolder hold(m_apiMutex.get());
+    ApiMutexScope hold(m_apiMutex.get());
     QObject* companion = m_companion.data();
     if (!companion || !receiver || !signal || !slot)
         return E_FAIL;
@@ -437,7 +431,7 @@ HRESULT StdIMemAPI::MAPI_signalSlot(const char* signal, QObject* receiver, const
 
 HRESULT StdIMemAPI::MAPI_slotSignal(const char* slot, QObject* sender, const char* signal,
                                     bool connect) const {
-    ApiMutexHolder hold(m_apiMutex.get());
+    ApiMutexScope hold(m_apiMutex.get());
     QObject* companion = m_companion.data();
     if (!companion || !sender || !signal || !slot)
         return E_FAIL;

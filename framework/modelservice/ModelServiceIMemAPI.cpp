@@ -4,7 +4,7 @@
 #include "framework/memapi/MemAPITask.h"
 #include "framework/memapi/ParamInfo.h"
 #include "framework/modelservice/ModelServiceAssistant.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 #include "framework/modelservice/ModelServiceQObject.h"
 
 #include <QLoggingCategory>
@@ -104,7 +104,7 @@ HRESULT ModelServiceIMemAPI_tollan::terminate() {
 // ---- Addresses and leaves ------------------------------------------------------------
 
 TMemLeaf ModelServiceIMemAPI_tollan::leafFromAddress(short block, short parameter, short channel) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (m_cachedAddress.block == block && m_cachedAddress.channel == channel &&
         m_cachedAddress.parameter == parameter)
         return m_cachedLeaf;
@@ -114,7 +114,7 @@ TMemLeaf ModelServiceIMemAPI_tollan::leafFromAddress(short block, short paramete
 }
 
 IMemAPI::TSingleBaseAddress ModelServiceIMemAPI_tollan::addressFromLeaf(TMemLeaf leaf) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (m_cachedLeaf == leaf)
         return m_cachedAddress;
     const TLeafSlot* slot = leafSlot(leaf.node, leaf.index);
@@ -126,12 +126,12 @@ IMemAPI::TSingleBaseAddress ModelServiceIMemAPI_tollan::addressFromLeaf(TMemLeaf
 }
 
 bool ModelServiceIMemAPI_tollan::hasLeafAddress(TMemLeaf leaf) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     return leafSlot(leaf.node, leaf.index) != nullptr;
 }
 
 bool ModelServiceIMemAPI_tollan::findLeafAddress(TMemLeaf leaf, IMemAPI::TSingleBaseAddress& address) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     return findLeafAddressHeld(leaf, address);
 }
 
@@ -209,7 +209,7 @@ UINT32& ModelServiceIMemAPI_tollan::pendingSerialOf(void* node, UINT32 index) {
 
 void ModelServiceIMemAPI_tollan::setInsideValueRemembered(short block, short parameter, short channel, int value,
                                                           TInsideMemo& memo) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (memo.generation == m_insideGeneration)
         return;
     const UINT64 before = m_insideGeneration.load();
@@ -221,7 +221,7 @@ void ModelServiceIMemAPI_tollan::setInsideValueRemembered(short block, short par
 
 SINT32 ModelServiceIMemAPI_tollan::insideValueRemembered(short block, short parameter, short channel,
                                                          TInsideMemo& memo) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (memo.generation == m_insideGeneration)
         return memo.value;
     SINT32 result = 0;
@@ -238,7 +238,7 @@ SINT32 ModelServiceIMemAPI_tollan::insideValueRemembered(short block, short para
 HRESULT ModelServiceIMemAPI_tollan::MAPI_setIndParam(short block, short parameter, short channel, int value,
                                                      unsigned int, IMemAPI::EPostAction) {
     // Held across every notification the write causes.
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull()) {
         const SINT32* current = m_insideCurrent.find(block, parameter, channel);
@@ -278,7 +278,7 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_setIndParam(short block, short paramete
 
 int ModelServiceIMemAPI_tollan::MAPI_getIndParam(short block, short parameter, short channel, bool useDefault,
                                                  SINT32* result) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull()) {
         const SINT32* stored = (useDefault ? m_insideDefault : m_insideCurrent).find(block, parameter, channel);
@@ -298,7 +298,7 @@ int ModelServiceIMemAPI_tollan::MAPI_getIndParam(short block, short parameter, s
 
 int ModelServiceIMemAPI_tollan::MAPI_getIndParamDefault(short block, short parameter, short channel, bool,
                                                         SINT32* result) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull() || !m_assistant) {
         const SINT32* stored = leaf.isNull() ? m_insideDefault.find(block, parameter, channel) : nullptr;
@@ -314,7 +314,7 @@ int ModelServiceIMemAPI_tollan::MAPI_getIndParamDefault(short block, short param
 
 int ModelServiceIMemAPI_tollan::MAPI_getIndParamMin(short block, short parameter, short channel,
                                                     SINT32* result) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull() || !m_assistant) {
         const SINT32* stored = leaf.isNull() ? m_insideMinimum.find(block, parameter, channel) : nullptr;
@@ -329,7 +329,7 @@ int ModelServiceIMemAPI_tollan::MAPI_getIndParamMin(short block, short parameter
 
 int ModelServiceIMemAPI_tollan::MAPI_getIndParamMax(short block, short parameter, short channel,
                                                     SINT32* result) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull() || !m_assistant) {
         const SINT32* stored = leaf.isNull() ? m_insideMaximum.find(block, parameter, channel) : nullptr;
@@ -344,7 +344,7 @@ int ModelServiceIMemAPI_tollan::MAPI_getIndParamMax(short block, short parameter
 
 HRESULT ModelServiceIMemAPI_tollan::MAPI_getIndParamDirectMemAPI(int& value, short block, short parameter,
                                                                  short channel) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     if (leaf.isNull()) {
         const SINT32* stored = m_insideCurrent.find(block, parameter, channel);
@@ -362,13 +362,13 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_getIndParamDirectMemAPI(int& value, sho
 // ---- Counts ------------------------------------------------------------------------------
 
 int ModelServiceIMemAPI_tollan::MAPI_getNumElements(SINT32* result) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     storeResult(result, S_OK);
     return static_cast<int>(m_leaves.blockCount());
 }
 
 int ModelServiceIMemAPI_tollan::MAPI_getNumParams(short block, SINT32* result) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     const int count = m_leaves.parameterCount(block);
     storeResult(result, count < 0 ? E_FAIL : S_OK);
     return std::max(count, 0);
@@ -379,7 +379,7 @@ int ModelServiceIMemAPI_tollan::highestChannel(short block) const {
 }
 
 int ModelServiceIMemAPI_tollan::MAPI_getNumChannels(short block, SINT32* result) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (!m_leaves.containsBlock(block) && !m_insideCurrent.containsBlock(block)) {
         storeResult(result, E_FAIL);
         return 0;
@@ -425,7 +425,7 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_setStringParam(short block, short param
 
 HRESULT ModelServiceIMemAPI_tollan::MAPI_getParamName(short block, short parameter, short channel,
                                                       QString& name, bool* valid) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
     const char* const* display = find2(m_displayNames, block, parameter);
     if (leaf.isNull()) {
@@ -475,7 +475,7 @@ HRESULT ModelServiceIMemAPI_tollan::rawName(const TMemLeaf& leaf, bool indexUsed
 
 HRESULT ModelServiceIMemAPI_tollan::MAPI_getRawStringForValue(short block, short parameter, short channel,
                                                               int value, QByteArray* text) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (!text)
         return E_FAIL;
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);
@@ -487,7 +487,7 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_getRawStringForValue(short block, short
 HRESULT ModelServiceIMemAPI_tollan::MAPI_getDisplayStringForValue(short channel, int, QString* text, QPixmap*,
                                                                   int value, int, short block,
                                                                   short parameter) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (!text)
         return E_FAIL;
     const TMemLeaf leaf = leafFromAddress(block, parameter, channel);

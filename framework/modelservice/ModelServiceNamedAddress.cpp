@@ -3,7 +3,7 @@
 #include "framework/modelservice/ModelServiceIMemAPI.h"
 
 #include "framework/memapi/MemProxy.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 
 #include <QLoggingCategory>
 #include <QObject>
@@ -71,7 +71,7 @@ void releaseList(TMemProxy_tollan* proxy) {
 
 bool ModelServiceIMemAPI_tollan::searchNamedAddress(QString& blockName, QString& parameterName, SINT16,
                                                     SINT16* block, SINT16* parameter) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     const auto foundBlock = m_blockNames.constFind(blockName);
     if (foundBlock == m_blockNames.constEnd())
         return false;
@@ -182,7 +182,7 @@ void ModelServiceIMemAPI_tollan::assignServerInit(TMemProxy_tollan* proxy) const
 HRESULT ModelServiceIMemAPI_tollan::MAPI_assignServerChannel(TMemProxy_tollan* proxy, int channel) const {
     if (!proxy || channel < 0)
         return E_FAIL;
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     assignServerInit(proxy);
 
     const IMemAPI::TCompleteAddress& list = proxy->addressList;
@@ -224,7 +224,7 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_assignServerChannel(TMemProxy_tollan* p
 void ModelServiceIMemAPI_tollan::assignServerChannel(EActionMode mode, QObject* root, SINT32 channel) const {
     if (!root || MAPI_closingDown(false) == S_OK)
         return;
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     // Children may go while the walk runs: each is guarded.
     std::vector<QPointer<QObject>> children;
     for (QObject* child : root->children())
@@ -278,7 +278,7 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_assignServer(QObject* object, int chann
 
     auto* self = const_cast<ModelServiceIMemAPI_tollan*>(this);
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         {
             std::optional<QSignalBlocker> quiet;
             if (QObject* companion = m_companion.data())

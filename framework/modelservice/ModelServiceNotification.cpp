@@ -5,7 +5,7 @@
 
 #include "framework/appserver/MarshallEvent.h"
 #include "framework/memapi/MemAPITask.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 #include "framework/modelservice/ModelServiceQObject.h"
 #include "framework/utilities/Utilities.h"
 
@@ -35,7 +35,7 @@ void ModelServiceIMemAPI_tollan::unpackInsideAddress(UINT32 word, short& block, 
 }
 
 void ModelServiceIMemAPI_tollan::updateLeaf(void* node, int index) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     updateLeafHeld(node, index);
 }
 
@@ -112,7 +112,7 @@ void ModelServiceIMemAPI_tollan::advancePendingBase(qsizetype taken) {
 }
 
 void ModelServiceIMemAPI_tollan::updateInside(short block, short parameter, short channel) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (m_updatesEnabled.load() && pendingListEmpty() &&
         (!m_companion || NS_Utilities_tollan::mainThreadRunning())) {
         update(block, parameter, channel);
@@ -123,7 +123,7 @@ void ModelServiceIMemAPI_tollan::updateInside(short block, short parameter, shor
 }
 
 void ModelServiceIMemAPI_tollan::updateRequest() {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     updateRequestHeld();
 }
 
@@ -142,7 +142,7 @@ void ModelServiceIMemAPI_tollan::updateRequestHeld() {
 }
 
 void ModelServiceIMemAPI_tollan::updateCommit() {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     m_updateRequestPending = false;
     if (!m_updatesEnabled.load())
         return;
@@ -192,7 +192,7 @@ void ModelServiceIMemAPI_tollan::deliver(short block, short parameter, short cha
         triggerMemAPITask(block, parameter, channel);
         return;
     }
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     auto* companion = qobject_cast<ModelServiceQObject_tollan*>(m_companion.data());
     if (!TMarshallEvent_tollan::post(std::make_unique<TMarshallEvent_tollan>(
             companion, &ModelServiceIMemAPI_tollan::triggerMemAPITask_bridge, block, parameter, channel)))
@@ -214,11 +214,11 @@ void ModelServiceIMemAPI_tollan::triggerMemAPITask(short block, short parameter,
     if (MAPI_closingDown(false) == S_OK)
         return;
     if (MemAPITask* task = MAPI_memApiTaskObject(nullptr))
-        task->alertProxy(block, parameter, channel, ModelServiceApiLock::heldHere(m_apiMutex.get()));
+        task->alertProxy(block, parameter, channel, ApiMutexScope::heldHere(m_apiMutex.get()));
 }
 
 MemAPITask* ModelServiceIMemAPI_tollan::MAPI_memApiTaskObject(SINT32* result) const {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     // Outside initialize and terminate no thread is started.
     if (!m_task && m_apiMutex) {
         m_task = std::make_unique<MemAPITask>(const_cast<ModelServiceIMemAPI_tollan*>(this));
@@ -240,7 +240,7 @@ MemAPITask* ModelServiceIMemAPI_tollan::MAPI_memApiTaskObject(SINT32* result) co
 }
 
 HRESULT ModelServiceIMemAPI_tollan::MAPI_setUpdatesEnabled(bool enable) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     if (m_updatesEnabled.load() == enable)
         return E_FAIL;
     m_updatesEnabled.store(enable);

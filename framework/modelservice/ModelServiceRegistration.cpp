@@ -4,7 +4,7 @@
 #include "framework/modelservice/ModelServiceRegistration.h"
 
 #include "framework/modelservice/ModelServiceAssistant.h"
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 
 #include <QLoggingCategory>
 
@@ -32,7 +32,7 @@ void ModelServiceIMemAPI_tollan::addAssistantMap(const QString& blockName, const
     // mostly share one node, whose updater the last registration made: then the
     // lock is taken once.
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         if (node == m_registeredUpdaterNode) {
             registerNamedAddress(blockName, parameterName, block, parameter);
             registerLeaf(block, parameter, channel, node, index);
@@ -40,7 +40,7 @@ void ModelServiceIMemAPI_tollan::addAssistantMap(const QString& blockName, const
         }
     }
     addLeafUpdater(node);
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     registerNamedAddress(blockName, parameterName, block, parameter);
     registerLeaf(block, parameter, channel, node, index);
 }
@@ -53,14 +53,14 @@ void ModelServiceIMemAPI_tollan::addAssistantLeaf(SINT16 block, SINT16 parameter
         return;
     }
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         if (node == m_registeredUpdaterNode) {
             registerLeaf(block, parameter, channel, node, index);
             return;
         }
     }
     addLeafUpdater(node);
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     registerLeaf(block, parameter, channel, node, index);
 }
 
@@ -78,7 +78,7 @@ void ModelServiceIMemAPI_tollan::addLeafUpdater(void* node) {
         return;
     bool subscribeNode = false;
     {
-        ModelServiceApiLock lock(m_apiMutex.get());
+        ApiMutexScope lock(m_apiMutex.get());
         // A block's leaves mostly share one node: it was seen by the last call.
         if (node == m_registeredUpdaterNode)
             return;
@@ -100,7 +100,7 @@ void ModelServiceIMemAPI_tollan::addLeafUpdater(void* node) {
 void ModelServiceIMemAPI_tollan::addInsideValMap(const QString& blockName, const QString& parameterName,
                                                  SINT16 block, SINT16 parameter, SINT16 channel, SINT32 minimum,
                                                  SINT32 maximum, SINT32 defaultValue) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     registerNamedAddress(blockName, parameterName, block, parameter);
     m_insideMinimum(block, parameter, channel) = minimum;
     m_insideMaximum(block, parameter, channel) = maximum;
@@ -111,7 +111,7 @@ void ModelServiceIMemAPI_tollan::addInsideValMap(const QString& blockName, const
 
 void ModelServiceIMemAPI_tollan::addNamedAddressMap(const QString& blockName, const QString& parameterName,
                                                     SINT16 block, SINT16 parameter) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     registerNamedAddress(blockName, parameterName, block, parameter);
 }
 
@@ -166,22 +166,22 @@ void ModelServiceIMemAPI_tollan::shareParameterNames(QHash<QString, SINT16>& nam
 }
 
 void ModelServiceIMemAPI_tollan::addParamNameMap(SINT16 block, SINT16 parameter, const char* name) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     m_displayNames[block][parameter] = name;
 }
 
 void ModelServiceIMemAPI_tollan::addInsideValNameMap(SINT16 block, SINT16 parameter, TInsideValNameFunc function) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     m_insideTextFunctions[block][parameter] = function;
 }
 
 void ModelServiceIMemAPI_tollan::addForceUpdateMap(SINT16 block, SINT16 parameter, SINT16 channel) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     m_forceUpdate(block, parameter, channel) = true;
 }
 
 void ModelServiceIMemAPI_tollan::addIndexUsedMap(SINT16 block, SINT16 parameter, SINT16 channel) {
-    ModelServiceApiLock lock(m_apiMutex.get());
+    ApiMutexScope lock(m_apiMutex.get());
     m_indexUsed(block, parameter, channel) = true;
 }
 

@@ -1,7 +1,7 @@
 // The API lock's scopes: a nested scope of the mutex its thread already holds
 // takes no lock of its own, yet the mutex stays held until the outermost scope
 // ends, and another thread's scope still takes it.
-#include "framework/modelservice/ModelServiceLock.h"
+#include "framework/memapi/ApiMutexScope.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +28,15 @@ TEST(ModelServiceLockTest, NestedScopesKeepTheMutexHeldUntilTheOutermostEnds) {
     std::recursive_mutex first;
     std::recursive_mutex second;
     {
-        ModelServiceApiLock outer(&first);
+        ApiMutexScope outer(&first);
         EXPECT_FALSE(freeForAnotherThread(first));
         {
-            ModelServiceApiLock nested(&first);
+            ApiMutexScope nested(&first);
             {
                 // Another mutex inside, and the first again inside that.
-                ModelServiceApiLock other(&second);
+                ApiMutexScope other(&second);
                 {
-                    ModelServiceApiLock again(&first);
+                    ApiMutexScope again(&first);
                     EXPECT_FALSE(freeForAnotherThread(first));
                     EXPECT_FALSE(freeForAnotherThread(second));
                 }
@@ -45,8 +45,8 @@ TEST(ModelServiceLockTest, NestedScopesKeepTheMutexHeldUntilTheOutermostEnds) {
             }
             EXPECT_FALSE(freeForAnotherThread(first));
             EXPECT_TRUE(freeForAnotherThread(second));
-            EXPECT_TRUE(ModelServiceApiLock::heldHere(&first));
-            EXPECT_FALSE(ModelServiceApiLock::heldHere(&second));
+            EXPECT_TRUE(ApiMutexScope::heldHere(&first));
+            EXPECT_FALSE(ApiMutexScope::heldHere(&second));
         }
         EXPECT_FALSE(freeForAnotherThread(first));
     }
@@ -54,7 +54,7 @@ TEST(ModelServiceLockTest, NestedScopesKeepTheMutexHeldUntilTheOutermostEnds) {
     EXPECT_TRUE(freeForAnotherThread(second));
     // Taken and given back again afterwards: the thread remembers nothing stale.
     {
-        ModelServiceApiLock later(&second);
+        ApiMutexScope later(&second);
         EXPECT_FALSE(freeForAnotherThread(second));
     }
     EXPECT_TRUE(freeForAnotherThread(second));
@@ -65,20 +65,20 @@ TEST(ModelServiceLockTest, AnotherThreadsScopeTakesTheMutexItself) {
     std::atomic<bool> released{false};
     std::future<bool> heldByItself;
     {
-        ModelServiceApiLock mine(&mutex);
-        ASSERT_TRUE(ModelServiceApiLock::heldHere(&mutex));
+        ApiMutexScope mine(&mutex);
+        ASSERT_TRUE(ApiMutexScope::heldHere(&mutex));
         // What this thread holds is not held by another.
-        EXPECT_FALSE(std::async(std::launch::async, [&] { return ModelServiceApiLock::heldHere(&mutex); }).get());
+        EXPECT_FALSE(std::async(std::launch::async, [&] { return ApiMutexScope::heldHere(&mutex); }).get());
         heldByItself = std::async(std::launch::async, [&] {
-            ModelServiceApiLock theirs(&mutex);
+            ApiMutexScope theirs(&mutex);
             // Inside only once this thread's scope ended and said so.
             auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (!released.load() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
-            return released.load() && ModelServiceApiLock::heldHere(&mutex) && !freeForAnotherThread(mutex);
+            return released.load() && ApiMutexScope::heldHere(&mutex) && !freeForAnotherThread(mutex);
         });
     }
-    EXPECT_FALSE(ModelServiceApiLock::heldHere(&mutex));
+    EXPECT_FALSE(ApiMutexScope::heldHere(&mutex));
     released.store(true);
     EXPECT_TRUE(heldByItself.get());
     EXPECT_TRUE(freeForAnotherThread(mutex));
