@@ -423,6 +423,8 @@ struct PicturePrefetch {
     bool cleanupRegistered = false;
     // The queue's length for tests on other threads; written with the queue.
     std::atomic<int> queued{0};
+    // Resource pictures decoded by their askers, for tests (main thread).
+    int decodedOnAsking = 0;
 
     void countQueue() { queued.store(int(queue.size()), std::memory_order_release); }
 };
@@ -493,6 +495,11 @@ int prefetchedPicturesQueued()
     return picturePrefetch().queued.load(std::memory_order_acquire);
 }
 
+int picturesDecodedOnAsking()
+{
+    return picturePrefetch().decodedOnAsking;
+}
+
 } // namespace testing
 
 QPixmap sharedPicture(const QString& path)
@@ -514,6 +521,7 @@ QPixmap sharedPicture(const QString& path)
         prefetch.decoded.erase(decoded);
     } else {
         picture = QPixmap(path);
+        ++prefetch.decodedOnAsking;
     }
     if (!picture.isNull())
         QPixmapCache::insert(key, picture);

@@ -102,6 +102,9 @@ namespace testing {
 int prefetchedPicturesWaiting();
 // Queued pictures not decoded yet; any thread.
 int prefetchedPicturesQueued();
+// Resource pictures sharedPicture decoded itself (neither cached nor
+// decoded ahead) since the program started; main thread.
+int picturesDecodedOnAsking();
 } // namespace testing
 
 // Draws cell (column, row) of a pixmap cut into grid.width() columns and

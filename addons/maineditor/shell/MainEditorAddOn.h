@@ -21,8 +21,9 @@ public:
     // The window of the last command 1, while it exists.
     MainEditorIEditorExtensions_tollan* currentMainWindow() const;
 
-    // The largest pictures the window decodes when it is made, in the order it
-    // first asks for them: vorn_factory has them decoded ahead on a worker.
+    // The pictures the window asks for when it is made at start, the largest
+    // first: vorn_factory queues them for the main thread's wait for the MIDI
+    // ports' first lists.
     static QStringList startPictures();
 
 protected:

@@ -1,7 +1,10 @@
 // The window's start pictures: queued when the add-on is loaded, decoded by
 // the main thread while it waits for the MIDI ports' first lists, and handed
 // out once with the pixels each decodes to on its own.
+#include "addons/maineditor/shell/FontSubstitution.h"
 #include "addons/maineditor/shell/MainEditorAddOn.h"
+#include "addons/maineditor/shell/MainEditorWindow.h"
+#include "console/tests/SharedEditorCore.h"
 #include "framework/utilities/Utilities.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "host/shell/TInputOutput.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -178,6 +182,35 @@ TEST(StartPictures, TheWindowsStartPicturesAreDistinctResources)
         ASSERT_TRUE(resource.isValid());
         EXPECT_TRUE(contents.insert(resourceBytes(resource)).second);
     }
+}
+
+// The program's shared editor core, in its initial state: what a start attaches.
+class StartPicturesWindow : public editor_test::SharedEditorCoreTest {};
+
+TEST_F(StartPicturesWindow, AWindowMadeAndShownAsAtStartAsksForEveryStartPictureAndDecodesNoOther)
+{
+    // Nothing cached: every picture the window asks for is decoded for it, ahead
+    // (the queue) or by the asker.
+    startClean();
+    NS_MainEditor_tollan::installFontSubstitutions();
+    NS_Utilities_tollan::prefetchPictures(mainEditorAddOn_tollan::startPictures());
+    EXPECT_EQ(decodeQueued(), int(mainEditorAddOn_tollan::startPictures().size()));
+    const int decodedBefore = prefetch::picturesDecodedOnAsking();
+    {
+        MainEditorIEditorExtensions_tollan window(false, nullptr, nullptr, nullptr, "start",
+                                                  Qt::WindowFlags(0x00100000));
+        ASSERT_EQ(window.attachMemAPI(editor.core), S_OK);
+        window.show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        window.grab();
+        // A picture queued but never asked for was decoded for nothing.
+        EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
+        // One asked for but not queued was decoded after the wait.
+        EXPECT_EQ(prefetch::picturesDecodedOnAsking() - decodedBefore, 0);
+        window.hide();
+    }
+    decodeQueued();
 }
 
 } // namespace
