@@ -52,8 +52,37 @@ QString mainEditorAddOnTr(const char* text)
 
 mainEditorAddOn_tollan::mainEditorAddOn_tollan(IUnknown* outerObject, CFUUIDBytes factoryId, bool registerInstance)
     : AddOnObject_tollan(outerObject, factoryId, registerInstance,
-                         AddOnIdentity_tollan{kMainEditorAddOnClassId, "NEBLA-TOLLAN Editor", kCommandCount})
+                         AddOnIdentity_tollan{kMainEditorAddOnClassId, "NEBLA-TOLLAN Editor", kCommandCount}),
+      m_self(std::make_shared<mainEditorAddOn_tollan*>(this))
 {
+}
+
+mainEditorAddOn_tollan::~mainEditorAddOn_tollan()
+{
+    m_self.reset();
+    delete m_preparedWindow.data();
+}
+
+void mainEditorAddOn_tollan::prepareWindowAhead()
+{
+    NS_Utilities_tollan::queueStartWork([self = std::weak_ptr<mainEditorAddOn_tollan*>(m_self)] {
+        if (const std::shared_ptr<mainEditorAddOn_tollan*> addOn = self.lock())
+            (*addOn)->prepareWindow();
+    });
+}
+
+void mainEditorAddOn_tollan::prepareWindow()
+{
+    if (m_preparedWindow || mainWindow)
+        return;
+    // As command 1 makes it; the host's services come when it is handed out.
+    NS_MainEditor_tollan::installFontSubstitutions();
+    m_preparedWindow = NS_MainEditor_tollan::createMainEditorWindow(this, nullptr);
+}
+
+MainEditorIEditorExtensions_tollan* mainEditorAddOn_tollan::preparedWindow() const
+{
+    return m_preparedWindow.data();
 }
 
 HRESULT mainEditorAddOn_tollan::attachEditor(IMemAPI* memory, IClientServices* services)
@@ -89,7 +118,12 @@ QWidget* mainEditorAddOn_tollan::performCommand(int index, int* result)
     switch (index) {
     case 1: {
         NS_MainEditor_tollan::installFontSubstitutions();
-        MainEditorIEditorExtensions_tollan* window = NS_MainEditor_tollan::createMainEditorWindow(this, hostServices);
+        MainEditorIEditorExtensions_tollan* window = m_preparedWindow.data();
+        m_preparedWindow = nullptr;
+        if (window)
+            window->setHostServices(hostServices);
+        else
+            window = NS_MainEditor_tollan::createMainEditorWindow(this, hostServices);
         mainWindow = window;
         answer(result, S_OK);
         return window;
@@ -166,9 +200,11 @@ QStringList mainEditorAddOn_tollan::startPictures()
 
 // The add-on's one export. The shell loads the add-ons before the core starts
 // and then waits for the MIDI ports' first lists: the main thread decodes the
-// pictures the window asks for at start while it waits.
+// pictures the window asks for at start while it waits, then makes the window.
 extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface* vorn_factory()
 {
     NS_Utilities_tollan::prefetchPictures(mainEditorAddOn_tollan::startPictures());
-    return new mainEditorAddOn_tollan(nullptr, kIUnknownBytes, false);
+    auto* addOn = new mainEditorAddOn_tollan(nullptr, kIUnknownBytes, false);
+    addOn->prepareWindowAhead();
+    return addOn;
 }

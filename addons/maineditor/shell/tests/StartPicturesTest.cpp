@@ -22,7 +22,9 @@
 #include <atomic>
 #include <chrono>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,10 +44,19 @@ int decodeQueued()
     return decoded;
 }
 
+// Does all the queued work a waiting main thread would do; how many steps.
+int doAllStartWork()
+{
+    int steps = 0;
+    while (NS_Utilities_tollan::doNextStartWork())
+        ++steps;
+    return steps;
+}
+
 // Starts from nothing queued or waiting and an empty cache.
 void startClean()
 {
-    decodeQueued();
+    doAllStartWork();
     for (const QString& path : mainEditorAddOn_tollan::startPictures())
         NS_Utilities_tollan::sharedPicture(path);
     QPixmapCache::clear();
@@ -169,6 +180,98 @@ TEST(StartPictures, AMainThreadWaitingForAProxysFirstListsDecodesTheQueuedPictur
     EXPECT_EQ(decodeQueued(), 2);
     for (const QString& path : paths)
         NS_Utilities_tollan::sharedPicture(path);
+}
+
+TEST(StartPictures, QueuedWorkRunsAfterThePicturesOnePieceAStepInItsOrder)
+{
+    const QStringList paths = {QStringLiteral(":/img/mixer/nbqe_bak_part_mix_s.png"),
+                               QStringLiteral(":/img/mixer/nbqe_bak_voi_mix_s.png")};
+    startClean();
+    std::vector<std::string> done;
+    NS_Utilities_tollan::queueStartWork([&] {
+        done.push_back("first");
+        // Work queued by work comes after what was queued before it.
+        NS_Utilities_tollan::queueStartWork([&] { done.push_back("third"); });
+    });
+    NS_Utilities_tollan::queueStartWork([&] { done.push_back("second"); });
+    NS_Utilities_tollan::prefetchPictures(paths);
+
+    // The pictures first (queued later, still first), one a step.
+    ASSERT_TRUE(NS_Utilities_tollan::doNextStartWork());
+    EXPECT_EQ(prefetch::prefetchedPicturesQueued(), 1);
+    ASSERT_TRUE(NS_Utilities_tollan::doNextStartWork());
+    EXPECT_EQ(prefetch::prefetchedPicturesQueued(), 0);
+    EXPECT_TRUE(done.empty());
+    const std::vector<std::vector<std::string>> afterEachStep = {
+        {"first"}, {"first", "second"}, {"first", "second", "third"}};
+    for (const std::vector<std::string>& expected : afterEachStep) {
+        ASSERT_TRUE(NS_Utilities_tollan::doNextStartWork());
+        EXPECT_EQ(done, expected);
+    }
+    EXPECT_FALSE(NS_Utilities_tollan::doNextStartWork());
+    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 2);
+    for (const QString& path : paths)
+        NS_Utilities_tollan::sharedPicture(path);
+}
+
+TEST(StartPictures, OtherThreadsNeitherQueueNorDoTheWork)
+{
+    startClean();
+    int runs = 0;
+    bool didThere = true;
+    std::thread other([&] {
+        NS_Utilities_tollan::queueStartWork([&] { ++runs; });
+        didThere = NS_Utilities_tollan::doNextStartWork();
+    });
+    other.join();
+    EXPECT_FALSE(didThere);
+    EXPECT_EQ(doAllStartWork(), 0);
+    NS_Utilities_tollan::queueStartWork([&] { ++runs; });
+    std::thread worker([&] { didThere = NS_Utilities_tollan::doNextStartWork(); });
+    worker.join();
+    EXPECT_FALSE(didThere);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(doAllStartWork(), 1);
+    EXPECT_EQ(runs, 1);
+}
+
+// After the pictures, the waiting main thread does the queued work too, and
+// stops once the lists are in.
+TEST(StartPictures, AMainThreadWaitingForAProxysFirstListsDoesTheQueuedWork)
+{
+    using tollan_test::FakeMidiHost;
+    startClean();
+    FakeMidiHost host;
+    tollan_test::FakeMemory memory;
+    tollan_test::FakeOwner owner;
+    owner.memory = &memory;
+    owner.host = &host.object;
+    std::atomic<int> runs{0};
+    std::atomic<bool> ranInTime{false};
+    host.duringPortList = [&](bool output) {
+        if (output)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (runs.load() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ranInTime = runs.load() == 2;
+    };
+    for (int i = 0; i < 2; ++i)
+        NS_Utilities_tollan::queueStartWork([&] { ++runs; });
+    TInputOutput* proxy = new TInputOutput(&owner, &host.output, 0, 1);
+    proxy->numberOfPlugs(false);
+    EXPECT_TRUE(ranInTime);
+    proxy->Release();
+
+    // Lists loaded in place: the work waits for a wait.
+    host.duringPortList = nullptr;
+    NS_Utilities_tollan::queueStartWork([&] { ++runs; });
+    TInputOutput* inPlace = new TInputOutput(&owner, &host.output, 0, 0);
+    inPlace->numberOfPlugs(false);
+    inPlace->Release();
+    EXPECT_EQ(runs.load(), 2);
+    EXPECT_EQ(doAllStartWork(), 1);
+    EXPECT_EQ(runs.load(), 3);
 }
 
 TEST(StartPictures, TheWindowsStartPicturesAreDistinctResources)
