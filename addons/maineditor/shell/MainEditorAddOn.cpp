@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QString>
+#include <QThread>
 #include <QWidget>
 
 namespace {
@@ -60,7 +61,13 @@ mainEditorAddOn_tollan::mainEditorAddOn_tollan(IUnknown* outerObject, CFUUIDByte
 mainEditorAddOn_tollan::~mainEditorAddOn_tollan()
 {
     m_self.reset();
-    delete m_preparedWindow.data();
+    // A window goes on its own thread: a release elsewhere hands it over.
+    if (MainEditorIEditorExtensions_tollan* window = m_preparedWindow.data()) {
+        if (window->thread() == QThread::currentThread())
+            delete window;
+        else
+            window->deleteLater();
+    }
 }
 
 void mainEditorAddOn_tollan::prepareWindowAhead()

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 extern "C" IGenericEditorPluginInterface* vorn_factory();
@@ -452,6 +454,22 @@ TEST(MainEditorAddOn, AWindowMadeAheadAndNeverHandedOutGoesWithTheAddOn)
     }
     mainEditorDoStartWork();
     EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
+}
+
+TEST(MainEditorAddOn, AWindowMadeAheadOfAnAddOnReleasedOnAnotherThreadGoesOnItsOwnThread)
+{
+    IGenericEditorPluginInterface* addOn = vorn_factory();
+    mainEditorDoStartWork();
+    QPointer<MainEditorIEditorExtensions_tollan> ahead = static_cast<mainEditorAddOn_tollan*>(addOn)->preparedWindow();
+    ASSERT_FALSE(ahead.isNull());
+    ULONG left = 99;
+    std::thread releaser([&] { left = addOn->Release(); });
+    releaser.join();
+    EXPECT_EQ(left, 0u);
+    // Still there until its own thread gets to it.
+    EXPECT_FALSE(ahead.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ahead.isNull());
 }
 
 TEST(MainEditorAddOn, EditorExtensionsOfAPlainWidgetIsNull)
