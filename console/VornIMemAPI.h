@@ -124,6 +124,9 @@ public:
     HRESULT MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int index,
                            IClientServices* services) override;
     TMIDIProxyInOut* MAPI_ioProxy(int index) const override;
+    // The channel port's proxy and the editor port's; known before an object is
+    // made, so the shell can start the proxies' port-list loads while it makes one.
+    static constexpr int kProxiesNeeded = 2;
     int MAPI_proxiesNeeded() const override;
     // 0 sent, 0x80000008 not sent: also while sending is stopped for the calling
     // thread, except note-offs, which always leave (a note must not stick).

@@ -71,7 +71,7 @@ TMIDIProxyInOut* VornIMemAPI_tollan::MAPI_ioProxy(int index) const {
 }
 
 int VornIMemAPI_tollan::MAPI_proxiesNeeded() const {
-    return 2;
+    return kProxiesNeeded;
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_writeMIDI(const void* data, int length) const {

@@ -19,7 +19,13 @@ CExpress::CExpress(QWidget* parent) : QObject(parent), m_parent(parent) {
 CExpress::~CExpress() = default;
 
 void CExpress::propertyChanged() {
-    updateDoubleBuffer();
+    // A plain element whose parent is not shown is drawn from its properties
+    // alone at its next paint: its buffer waits for that paint (or a read)
+    // instead of being rebuilt at each setter of a window being made.
+    if (m_parent && !m_parent->isVisible() && typeid(*this) == typeid(CExpress))
+        m_bufferDirty = true;
+    else
+        updateDoubleBuffer();
     update();
 }
 
@@ -126,6 +132,12 @@ QString CExpress::displayText() const {
         return m_text;
     return NS_Utilities_tollan::trimText(m_parent.data(), font(), m_text, m_geometry.width(), m_trimLabel,
                                          Qt::AlignRight);
+}
+
+const QPixmap& CExpress::doubleBuffer() const {
+    if (m_bufferDirty && m_visible && m_parent)
+        const_cast<CExpress*>(this)->updateDoubleBuffer();
+    return m_doubleBuffer;
 }
 
 void CExpress::updateDoubleBuffer() {

@@ -3,7 +3,8 @@
 // a text over an optional background colour and pixmap into the parent's
 // painting, without a native widget of its own. Each element keeps its
 // picture in a buffer that is rebuilt only when a property or the parent's
-// font changes.
+// font changes (while the parent is not shown, a plain element's buffer is
+// rebuilt when it is next painted or read).
 #include <QColor>
 #include <QFont>
 #include <QObject>
@@ -70,7 +71,8 @@ public:
     QString displayText() const;
     // Rebuilds the buffer (left marked while hidden or without parent).
     void updateDoubleBuffer();
-    const QPixmap& doubleBuffer() const { return m_doubleBuffer; }
+    // The buffer, rebuilt first when it is marked and can be built.
+    const QPixmap& doubleBuffer() const;
     bool bufferDirty() const { return m_bufferDirty; }
 
 public slots:

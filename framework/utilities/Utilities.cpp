@@ -33,6 +33,7 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string_view>
 
@@ -423,6 +424,10 @@ struct PicturePrefetch {
     bool cleanupRegistered = false;
     // The queue's length for tests on other threads; written with the queue.
     std::atomic<int> queued{0};
+    // Resource pictures decoded by their askers, for tests (main thread).
+    int decodedOnAsking = 0;
+    // Work queued for the same wait, run after the pictures (main thread).
+    std::deque<std::function<void()>> work;
 
     void countQueue() { queued.store(int(queue.size()), std::memory_order_release); }
 };
@@ -438,6 +443,7 @@ void dropPrefetchedPictures()
     PicturePrefetch& prefetch = picturePrefetch();
     prefetch.queue.clear();
     prefetch.decoded.clear();
+    prefetch.work.clear();
     prefetch.cleanupRegistered = false;
     prefetch.countQueue();
 }
@@ -481,6 +487,34 @@ bool decodeNextPrefetchedPicture()
     return false;
 }
 
+void queueStartWork(std::function<void()> work)
+{
+    if (!onGuiThread() || !work)
+        return;
+    PicturePrefetch& prefetch = picturePrefetch();
+    if (!prefetch.cleanupRegistered) {
+        qAddPostRoutine(dropPrefetchedPictures);
+        prefetch.cleanupRegistered = true;
+    }
+    prefetch.work.push_back(std::move(work));
+}
+
+bool doNextStartWork()
+{
+    if (decodeNextPrefetchedPicture())
+        return true;
+    if (!onGuiThread())
+        return false;
+    PicturePrefetch& prefetch = picturePrefetch();
+    if (prefetch.work.empty())
+        return false;
+    // Taken off first: the work may queue more, or wait itself.
+    const std::function<void()> work = std::move(prefetch.work.front());
+    prefetch.work.pop_front();
+    work();
+    return true;
+}
+
 namespace testing {
 
 int prefetchedPicturesWaiting()
@@ -491,6 +525,11 @@ int prefetchedPicturesWaiting()
 int prefetchedPicturesQueued()
 {
     return picturePrefetch().queued.load(std::memory_order_acquire);
+}
+
+int picturesDecodedOnAsking()
+{
+    return picturePrefetch().decodedOnAsking;
 }
 
 } // namespace testing
@@ -514,6 +553,7 @@ QPixmap sharedPicture(const QString& path)
         prefetch.decoded.erase(decoded);
     } else {
         picture = QPixmap(path);
+        ++prefetch.decodedOnAsking;
     }
     if (!picture.isNull())
         QPixmapCache::insert(key, picture);

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QtCore/qnamespace.h>
 
+#include <functional>
+
 class QDataStream;
 class QDir;
 class QFont;
@@ -96,12 +98,22 @@ void prefetchPictures(const QStringList& paths);
 // Decodes the next queued picture not already decoded; false when none is
 // left (or off the main thread). Each call decodes at most one picture.
 bool decodeNextPrefetchedPicture();
+// Queues work a window about to be made can do ahead on the main thread in
+// the same wait, after the pictures (main thread only; elsewhere nothing is
+// queued). Each piece runs once, in order, or is dropped with the application.
+void queueStartWork(std::function<void()> work);
+// One step of what the wait can do: the next picture, or once none is left
+// the next piece of work; false when nothing is left (or off the main thread).
+bool doNextStartWork();
 
 namespace testing {
 // Decoded pictures that sharedPicture has not handed out yet.
 int prefetchedPicturesWaiting();
 // Queued pictures not decoded yet; any thread.
 int prefetchedPicturesQueued();
+// Resource pictures sharedPicture decoded itself (neither cached nor
+// decoded ahead) since the program started; main thread.
+int picturesDecodedOnAsking();
 } // namespace testing
 
 // Draws cell (column, row) of a pixmap cut into grid.width() columns and

@@ -97,6 +97,12 @@ CompIMPInitialise_tollan::CompIMPInitialise_tollan(const TInitialiseSetup_tollan
         m_memoryFactory = setup.memoryFactory;
     else if (setup.useEditorCoreFactory)
         m_memoryFactory = MemAPI_Factory();
+    if (m_memoryFactory != nullptr) {
+        const bool editorCore = setup.memoryFactory == nullptr;
+        m_earlyProxies = setup.earlyProxies >= 0 ? setup.earlyProxies
+                                                 : (editorCore ? VornIMemAPI_tollan::kProxiesNeeded : 0);
+        m_earlyProxies = std::min(m_earlyProxies, CompIMPEventFilter::kMaxProxies);
+    }
 
     // The holders keep the only reference of each inner component.
     auto keep = [](auto& holder, auto* inner) {
@@ -157,7 +163,11 @@ HRESULT CompIMPInitialise_tollan::MPConnect(IUnknown* host, IMPMidiOutput* outpu
 
     HRESULT result = S_OK;
     const bool firstConnection = m_memory.load() == nullptr;
+    std::vector<TInputOutput*> early;
     if (firstConnection) {
+        // Making the memory takes a while, and each proxy's first load pauses
+        // before each of its lists on its own thread: the two overlap.
+        early = makeProxies(m_earlyProxies);
         result = E_UNEXPECTED;
         if (m_memoryFactory != nullptr) {
             void* made = nullptr;
@@ -175,7 +185,7 @@ HRESULT CompIMPInitialise_tollan::MPConnect(IUnknown* host, IMPMidiOutput* outpu
     }
     if (IMemAPI* memory = m_memory.load(); memory != nullptr && result == S_OK) {
         // Every connection gets its proxies: the previous disconnection took them.
-        createProxies();
+        createProxies(std::exchange(early, {}));
         if (firstConnection) {
             applyPreferences();
             markDocumentClean();
@@ -184,6 +194,10 @@ HRESULT CompIMPInitialise_tollan::MPConnect(IUnknown* host, IMPMidiOutput* outpu
             memory->MAPI_setPortsFromPreferences();
         }
     }
+    // No memory to give them to.
+    for (TInputOutput* proxy : early)
+        proxy->Release();
+    early.clear();
     locker.unlock();
 
     UINT32 cookie = 0;
@@ -211,7 +225,14 @@ HRESULT CompIMPInitialise_tollan::MPDisconnect() {
     return S_OK;
 }
 
-void CompIMPInitialise_tollan::createProxies() {
+std::vector<TInputOutput*> CompIMPInitialise_tollan::makeProxies(int count) {
+    std::vector<TInputOutput*> made;
+    for (int i = 0; i < count; ++i)
+        made.push_back(new TInputOutput(this, m_hostOutput.get(), i, m_portListDelayMs));
+    return made;
+}
+
+void CompIMPInitialise_tollan::createProxies(std::vector<TInputOutput*> early) {
     IMemAPI* memory = m_memory.load();
     const int needed = std::clamp(memory->MAPI_proxiesNeeded(), 0, CompIMPEventFilter::kMaxProxies);
     {
@@ -220,8 +241,11 @@ void CompIMPInitialise_tollan::createProxies() {
     }
     m_filter->setProxyCount(needed);
     IClientServices* services = m_server ? static_cast<IClientServices*>(m_server.data()) : nullptr;
+    for (std::size_t i = std::size_t(needed); i < early.size(); ++i)
+        early[i]->Release();
     for (int i = 0; i < needed; ++i) {
-        auto* made = new TInputOutput(this, m_hostOutput.get(), i, m_portListDelayMs);
+        auto* made = std::size_t(i) < early.size() ? early[std::size_t(i)]
+                                                   : new TInputOutput(this, m_hostOutput.get(), i, m_portListDelayMs);
         {
             QMutexLocker proxiesLocker(&m_proxiesLock);
             m_proxies[std::size_t(i)] = made;

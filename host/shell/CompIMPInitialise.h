@@ -57,6 +57,11 @@ struct TInitialiseSetup_tollan {
     QString pluginFolder;
     int addOnPasses = 4;
     int portListDelayMs = TInputOutput::kPortListDelayMs;
+    // Proxies made before the first connection's memory, so that their first
+    // port-list loads (pauses included) run while the memory is made; the
+    // memory's own count then decides how many stay. -1: the editor core's
+    // count when its factory is used, else none.
+    int earlyProxies = -1;
 };
 
 // Set when the deferred tear-down has finished. Shared by the releasing
@@ -162,8 +167,11 @@ private:
     // the component is gone (or torn down already), false when deferred.
     bool finalRelease();
     void tearDown();
-    // Makes the memory's proxies and associates them (API lock held).
-    void createProxies();
+    // Proxies 0 to count - 1, not yet associated (API lock held).
+    std::vector<TInputOutput*> makeProxies(int count);
+    // Makes the memory's proxies and associates them (API lock held): those of
+    // early first, in their order; early ones past the memory's count go.
+    void createProxies(std::vector<TInputOutput*> early = {});
     // Withdraws them from the event filter and the memory, then deletes them.
     void releaseProxies();
     // The first connection's preferences and editor-core start-up.
@@ -197,6 +205,7 @@ private:
     std::atomic<bool> m_tornDown{false};
     std::shared_ptr<TReleaseDone_tollan> m_releaseDone;
     int m_portListDelayMs;
+    int m_earlyProxies = 0;
 };
 
 // Carries the deferred steps of the tear-down to the user-interface thread.

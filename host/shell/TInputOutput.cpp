@@ -244,9 +244,10 @@ const QMap<QUuid, QString>* TInputOutput::plugs(bool output) const {
 void TInputOutput::awaitInitialLoad() const {
     std::call_once(m_initialLoadJoined, [this] {
         // Waiting on the main thread, it decodes the pictures queued for the
-        // window meanwhile (one at a time, so it is late by one at most).
+        // window meanwhile and does the work queued after them (one piece at
+        // a time, so it is late by one at most).
         while (m_initialLoad.joinable() && !m_initialLoadDone.load(std::memory_order_acquire) &&
-               NS_Utilities_tollan::decodeNextPrefetchedPicture()) {
+               NS_Utilities_tollan::doNextStartWork()) {
         }
         if (m_initialLoad.joinable()) m_initialLoad.join();
     });

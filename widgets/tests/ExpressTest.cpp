@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using tollan_test::pixel;
@@ -269,6 +272,109 @@ TEST_F(ExpressTest, NoParentAndZeroSizeAreHarmless) {
     EXPECT_EQ(pixel(renderWidget(other, kMagenta), 5, 5), QColor(0, 120, 0));
     orphan.setParent(nullptr);
     EXPECT_EQ(pixel(renderWidget(other, kMagenta), 5, 5), kMagenta);
+}
+
+// Sets one property of the case on an element, as a page's setup does.
+struct ExpressSetup {
+    const char* name;
+    void (*apply)(CExpress& element);
+};
+
+void expressApplyAll(CExpress& element, const std::vector<ExpressSetup>& steps) {
+    for (const ExpressSetup& step : steps)
+        step.apply(element);
+}
+
+TEST_F(ExpressTest, AnElementSetUpUnderAnUnshownParentShowsWhatOneSetUpUnderAShownParentShows) {
+    // Each row: the setters a window being made calls, in order, some after a
+    // paint; the element made under a parent not yet shown must paint as the
+    // one whose buffer was rebuilt at every setter.
+    const std::vector<std::pair<const char*, std::vector<ExpressSetup>>> cases = {
+        {"text and colours",
+         {{"geometry", [](CExpress& e) { e.setGeometry(4, 6, 70, 24); }},
+          {"background", [](CExpress& e) { e.setBackgroundColor(QColor(10, 20, 160)); }},
+          {"painted", [](CExpress& e) { renderWidget(*e.parentWidget()); }},
+          {"foreground", [](CExpress& e) { e.setForegroundColor(Qt::white); }},
+          {"text", [](CExpress& e) { e.setText(QStringLiteral("Voice 12")); }}}},
+        {"trimmed text, left",
+         {{"geometry", [](CExpress& e) { e.setGeometry(0, 0, 50, 20); }},
+          {"trim", [](CExpress& e) { e.setTrim(true); }},
+          {"label", [](CExpress& e) { e.setTrimLabel(QStringLiteral("..")); }},
+          {"alignment", [](CExpress& e) { e.setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }},
+          {"foreground", [](CExpress& e) { e.setForegroundColor(Qt::black); }},
+          {"background", [](CExpress& e) { e.setBackgroundColor(Qt::yellow); }},
+          {"text", [](CExpress& e) { e.setText(QStringLiteral("A caption far too long to fit")); }}}},
+        {"picture, then text over it",
+         {{"picture", [](CExpress& e) { e.setBackgroundPixmap(solidPixmap(30, 12, QColor(200, 0, 0))); }},
+          {"geometry", [](CExpress& e) { e.setGeometry(QRect(10, 10, 30, 12)); }},
+          {"text", [](CExpress& e) { e.setText(QStringLiteral("II")); }},
+          {"foreground", [](CExpress& e) { e.setForegroundColor(QColor(0, 255, 0)); }}}},
+        {"picture alone, moved",
+         {{"picture", [](CExpress& e) { e.setBackgroundPixmap(solidPixmap(20, 10, QColor(0, 90, 0))); }},
+          {"geometry", [](CExpress& e) { e.setGeometry(QRect(0, 0, 20, 10)); }},
+          {"painted", [](CExpress& e) { renderWidget(*e.parentWidget()); }},
+          {"moved", [](CExpress& e) { e.setGeometry(QRect(30, 30, 20, 10)); }}}},
+        {"own font",
+         {{"geometry", [](CExpress& e) { e.setGeometry(0, 0, 100, 40); }},
+          {"font",
+           [](CExpress& e) {
+               QFont big(QStringLiteral("DejaVu Sans"));
+               big.setPixelSize(20);
+               e.setFont(big);
+           }},
+          {"foreground", [](CExpress& e) { e.setForegroundColor(Qt::black); }},
+          {"text", [](CExpress& e) { e.setText(QStringLiteral("Hg")); }}}},
+        {"hidden by setVisible, shown again",
+         {{"geometry", [](CExpress& e) { e.setGeometry(5, 5, 40, 20); }},
+          {"background", [](CExpress& e) { e.setBackgroundColor(Qt::cyan); }},
+          {"painted", [](CExpress& e) { renderWidget(*e.parentWidget()); }},
+          {"invisible", [](CExpress& e) { e.setVisible(false); }},
+          {"background again", [](CExpress& e) { e.setBackgroundColor(Qt::blue); }},
+          {"visible", [](CExpress& e) { e.setVisible(true); }}}},
+    };
+    for (const auto& [name, steps] : cases) {
+        SCOPED_TRACE(name);
+        QWidget shownParent;
+        shownParent.resize(parent.size());
+        shownParent.show();
+        ASSERT_TRUE(shownParent.isVisible());
+        auto* eager = new CExpress(&shownParent);
+        expressApplyAll(*eager, steps);
+        EXPECT_FALSE(eager->bufferDirty());
+
+        QWidget unshown;
+        unshown.resize(parent.size());
+        auto* deferred = new CExpress(&unshown);
+        expressApplyAll(*deferred, steps);
+        // Nothing was drawn yet: the buffer waits for the first paint.
+        EXPECT_TRUE(deferred->bufferDirty());
+
+        const QImage expected = renderWidget(shownParent, kMagenta);
+        EXPECT_EQ(renderWidget(unshown, kMagenta), expected);
+        EXPECT_FALSE(deferred->bufferDirty());
+        EXPECT_EQ(deferred->doubleBuffer().toImage(), eager->doubleBuffer().toImage());
+
+        // Once shown, a setter rebuilds at once again.
+        unshown.show();
+        deferred->setBackgroundColor(QColor(1, 2, 3));
+        EXPECT_FALSE(deferred->bufferDirty());
+    }
+}
+
+TEST_F(ExpressTest, AWaitingBufferIsBuiltWhenReadAndASubclassNeverWaits) {
+    auto* plain = new CExpress(&parent);
+    plain->setGeometry(0, 0, 20, 20);
+    plain->setBackgroundColor(Qt::red);
+    EXPECT_TRUE(plain->bufferDirty());
+    const QImage read = plain->doubleBuffer().toImage();
+    EXPECT_FALSE(plain->bufferDirty());
+    ASSERT_EQ(read.size(), QSize(20, 20));
+    EXPECT_EQ(read.pixelColor(10, 10), QColor(Qt::red));
+
+    // A subclass may draw from state of its own: rebuilt at every setter.
+    auto* marked = new MarkedExpress(&parent);
+    marked->setGeometry(0, 0, 20, 20);
+    EXPECT_FALSE(marked->bufferDirty());
 }
 
 } // namespace

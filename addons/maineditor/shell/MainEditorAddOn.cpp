@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QString>
+#include <QThread>
 #include <QWidget>
 
 namespace {
@@ -52,8 +53,43 @@ QString mainEditorAddOnTr(const char* text)
 
 mainEditorAddOn_tollan::mainEditorAddOn_tollan(IUnknown* outerObject, CFUUIDBytes factoryId, bool registerInstance)
     : AddOnObject_tollan(outerObject, factoryId, registerInstance,
-                         AddOnIdentity_tollan{kMainEditorAddOnClassId, "NEBLA-TOLLAN Editor", kCommandCount})
+                         AddOnIdentity_tollan{kMainEditorAddOnClassId, "NEBLA-TOLLAN Editor", kCommandCount}),
+      m_self(std::make_shared<mainEditorAddOn_tollan*>(this))
 {
+}
+
+mainEditorAddOn_tollan::~mainEditorAddOn_tollan()
+{
+    m_self.reset();
+    // A window goes on its own thread: a release elsewhere hands it over.
+    if (MainEditorIEditorExtensions_tollan* window = m_preparedWindow.data()) {
+        if (window->thread() == QThread::currentThread())
+            delete window;
+        else
+            window->deleteLater();
+    }
+}
+
+void mainEditorAddOn_tollan::prepareWindowAhead()
+{
+    NS_Utilities_tollan::queueStartWork([self = std::weak_ptr<mainEditorAddOn_tollan*>(m_self)] {
+        if (const std::shared_ptr<mainEditorAddOn_tollan*> addOn = self.lock())
+            (*addOn)->prepareWindow();
+    });
+}
+
+void mainEditorAddOn_tollan::prepareWindow()
+{
+    if (m_preparedWindow || mainWindow)
+        return;
+    // As command 1 makes it; the host's services come when it is handed out.
+    NS_MainEditor_tollan::installFontSubstitutions();
+    m_preparedWindow = NS_MainEditor_tollan::createMainEditorWindow(this, nullptr);
+}
+
+MainEditorIEditorExtensions_tollan* mainEditorAddOn_tollan::preparedWindow() const
+{
+    return m_preparedWindow.data();
 }
 
 HRESULT mainEditorAddOn_tollan::attachEditor(IMemAPI* memory, IClientServices* services)
@@ -89,7 +125,12 @@ QWidget* mainEditorAddOn_tollan::performCommand(int index, int* result)
     switch (index) {
     case 1: {
         NS_MainEditor_tollan::installFontSubstitutions();
-        MainEditorIEditorExtensions_tollan* window = NS_MainEditor_tollan::createMainEditorWindow(this, hostServices);
+        MainEditorIEditorExtensions_tollan* window = m_preparedWindow.data();
+        m_preparedWindow = nullptr;
+        if (window)
+            window->setHostServices(hostServices);
+        else
+            window = NS_MainEditor_tollan::createMainEditorWindow(this, hostServices);
         mainWindow = window;
         answer(result, S_OK);
         return window;
@@ -129,6 +170,7 @@ MainEditorIEditorExtensions_tollan* mainEditorAddOn_tollan::currentMainWindow() 
 QStringList mainEditorAddOn_tollan::startPictures()
 {
     QStringList paths;
+    // The largest first, then the others in the order the window asks for them.
     for (const char* name :
          {"mixer/nbqe_bak_part_mix_op", "mixer/nbqe_bak_part_mix_s", "common/nbqe_sld_level_all",
           "common/nbqe_knb_s_center", "common/nbqe_knb_pop_up", "mixer/nbqe_bak_part_mix_m",
@@ -136,16 +178,40 @@ QStringList mainEditorAddOn_tollan::startPictures()
           "mixer/nbqe_bak_advnet_mix_op", "mixer/nbqe_bak_advnet_mix_s", "mixer/nbqe_bak_advnet_mix_m",
           "center/nbqe_bak_inf", "center/nbqe_bak_inf_mul_global", "editor/nbqe_bak_general",
           "common/nbqe_knb_l_center", "common/nbqe_knb_l_indicator_off", "center/nbqe_bak_inf_ad_vnet",
-          "lower/nbqe_bak_key"})
+          "lower/nbqe_bak_key",
+          "mixer/nbqe_bar_mul_on_op", "mixer/nbqe_bar_mul_on_s", "mixer/nbqe_bak_multiname",
+          "mixer/nbqe_nsw_mute_all", "mixer/nbqe_nsw_mute", "mixer/nbqe_bar_par_on_op", "mixer/nbqe_bar_par_on_s",
+          "mixer/nbqe_nsw_solo", "mixer/nbqe_bak_voicename_s", "mixer/nbqe_bar_mul_on_m", "common/nbqe_nsw_3",
+          "common/nbqe_nsw_incdec", "common/nbqe_pdm_arw_up_l", "common/nbqe_pdm_arw_dow_l", "common/nbqe_pdm_ll",
+          "common/nbqe_pdm_arw_up_rev", "common/nbqe_pdm_arw_dow_rev", "common/nbqe_pdm_rev",
+          "mixer/nbqe_bar_par_on_m", "mixer/nbqe_bak_voicename_l", "common/nbqe_nsw_1_l", "common/nbqe_pdm_arw_up_s",
+          "common/nbqe_pdm_arw_dow_s", "common/nbqe_pdm_s", "common/nbqe_pdm_arw_up_sm",
+          "common/nbqe_pdm_arw_dow_sm", "common/nbqe_pdm_sm", "center/nbqe_psw_inf_slide",
+          "center/nbqe_nsw_inf_view", "center/nbqe_nsw_inf_tab_on_g", "center/nbqe_nsw_inf_tab_on_m",
+          "center/nbqe_txt_inf_mst_fx_eq_off", "center/nbqe_txt_inf_cont_assi_off",
+          "center/nbqe_txt_inf_microtun_off", "center/nbqe_txt_inf_effect_off", "center/nbqe_txt_inf_mulname_off",
+          "center/nbqe_txt_inf_voicecommon", "center/nbqe_nsw_inf_tab_on_c", "center/nbqe_nsw_inf_tab_on_all",
+          "center/nbqe_nsw_inf_tab_off_1", "center/nbqe_nsw_inf_tab_off_2", "center/nbqe_nsw_inf_tab_off_3",
+          "center/nbqe_nsw_inf_tab_off_4", "center/nbqe_nsw_inf_tab_off_5", "center/nbqe_nsw_inf_tab_off_6",
+          "center/nbqe_nsw_inf_tab_off_7", "center/nbqe_nsw_inf_tab_off_8", "center/nbqe_nsw_inf_drumkey_select",
+          "center/nbqe_txt_inf_rcv_ctrlset_off", "center/nbqe_txt_inf_ctrlset_off",
+          "center/nbqe_txt_inf_general_off", "center/nbqe_txt_inf_arp_off", "center/nbqe_txt_inf_lfo_off",
+          "center/nbqe_txt_inf_osc_pitch_off", "center/nbqe_txt_inf_filter_off", "center/nbqe_txt_inf_amp_off",
+          "center/nbqe_txt_inf_lfo_eq_off", "common/nbqe_nsw_2_s", "common/nbqe_pdm_l", "common/nbqe_pdm_arw_up_m",
+          "common/nbqe_pdm_arw_dow_m", "common/nbqe_pdm_m", "common/nbqe_pdm_s5", "common/nbqe_skb_s",
+          "editor/nbqe_mkr_eq_3", "editor/nbqe_cur_crs_x", "editor/nbqe_cur_up_dow", "editor/nbqe_cur_crs_scale",
+          "common/nbqe_fkb_s", "common/nbqe_pdm_m5"})
         paths << QStringLiteral(":/img/%1.png").arg(QLatin1String(name));
     return paths;
 }
 
 // The add-on's one export. The shell loads the add-ons before the core starts
 // and then waits for the MIDI ports' first lists: the main thread decodes the
-// window's largest pictures while it waits.
+// pictures the window asks for at start while it waits, then makes the window.
 extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface* vorn_factory()
 {
     NS_Utilities_tollan::prefetchPictures(mainEditorAddOn_tollan::startPictures());
-    return new mainEditorAddOn_tollan(nullptr, kIUnknownBytes, false);
+    auto* addOn = new mainEditorAddOn_tollan(nullptr, kIUnknownBytes, false);
+    addOn->prepareWindowAhead();
+    return addOn;
 }

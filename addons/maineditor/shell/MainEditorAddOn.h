@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 class MainEditorIEditorExtensions_tollan;
 
 class mainEditorAddOn_tollan : public AddOnObject_tollan {
@@ -14,6 +16,7 @@ public:
     static constexpr int kCommandCount = 8;
 
     mainEditorAddOn_tollan(IUnknown* outer, CFUUIDBytes factoryId, bool registerInstance);
+    ~mainEditorAddOn_tollan() override;
 
     HRESULT attachEditor(IMemAPI* memory, IClientServices* services) override;
     QWidget* performCommand(int index, int* result) override;
@@ -21,13 +24,27 @@ public:
     // The window of the last command 1, while it exists.
     MainEditorIEditorExtensions_tollan* currentMainWindow() const;
 
-    // The largest pictures the window decodes when it is made, in the order it
-    // first asks for them: vorn_factory has them decoded ahead on a worker.
+    // The pictures the window asks for when it is made at start, the largest
+    // first: vorn_factory queues them for the main thread's wait for the MIDI
+    // ports' first lists.
     static QStringList startPictures();
+
+    // Queues the making of the window for the same wait (after the pictures):
+    // the first command 1 then hands out that window instead of making one.
+    // Main thread.
+    void prepareWindowAhead();
+    // The window made ahead and not handed out yet.
+    MainEditorIEditorExtensions_tollan* preparedWindow() const;
 
 protected:
     void describeCommand(int index, AddOnMenuEntry& entry) override;
 
 private:
+    void prepareWindow();
+
     QPointer<MainEditorIEditorExtensions_tollan> mainWindow;
+    // Made ahead, owned by the add-on until command 1 hands it out.
+    QPointer<MainEditorIEditorExtensions_tollan> m_preparedWindow;
+    // The queued work holds it weakly: work left when the add-on goes does nothing.
+    std::shared_ptr<mainEditorAddOn_tollan*> m_self;
 };

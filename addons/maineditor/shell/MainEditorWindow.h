@@ -77,6 +77,9 @@ public:
     HRESULT pageStatus(IGenericEditorPluginInterface** addOn) override;
 
     virtual IMemAPI* memAPI() const;
+    // The host's services of a window made before the add-on had them.
+    void setHostServices(IClientServices* services) { m_hostServices = services; }
+    IClientServices* hostServices() const { return m_hostServices; }
     bool isLocked() const { return m_locked; }
     bool isInitializing() const { return m_initializing; }
 

@@ -62,8 +62,9 @@ protected:
         EXPECT_EQ(memory->references(), 1);
     }
 
-    CompIMPInitialise_tollan* make(bool withFactory = true) {
+    CompIMPInitialise_tollan* make(bool withFactory = true, int earlyProxies = -1) {
         TInitialiseSetup_tollan setup;
+        setup.earlyProxies = earlyProxies;
         // One reference passes to the component; the test keeps its own.
         if (withFactory) factory->AddRef();
         setup.memoryFactory = withFactory ? factory.get() : nullptr;
@@ -159,6 +160,73 @@ TEST_F(CompIMPInitialiseTest, FirstConnectionRunsTheStartUpInOrder) {
     EXPECT_EQ(host.advises, 1);
     ASSERT_EQ(host.live.size(), 1u);
     EXPECT_EQ(component->sinkCookie(), host.live[0].cookie);
+}
+
+TEST_F(CompIMPInitialiseTest, EarlyProxiesLoadTheirListsBeforeTheMemoryIsMadeAndTheMemoryCountDecides) {
+    struct EarlyCase {
+        const char* name;
+        int early;
+        int listsBeforeTheMemory; // two lists per proxy made early
+    };
+    // The memory needs two: early ones past that go, missing ones are made after.
+    const EarlyCase cases[] = {{"none (a factory of its own)", -1, 0},
+                               {"none", 0, 0},
+                               {"one", 1, 2},
+                               {"as many as needed", 2, 4},
+                               {"one too many", 3, 6}};
+    for (const EarlyCase& c : cases) {
+        host.midi.portListCalls = 0;
+        int listsAtQuery = -1;
+        factory->onQuery = [&] { listsAtQuery = host.midi.portListCalls; };
+        make(true, c.early);
+        ASSERT_EQ(connect(), S_OK) << c.name;
+        EXPECT_EQ(listsAtQuery, c.listsBeforeTheMemory) << c.name;
+        // Every proxy made loaded its two lists once, the surplus one included.
+        EXPECT_EQ(host.midi.portListCalls, 2 * std::max(2, c.early)) << c.name;
+        EXPECT_EQ(component->proxyCount(), 2) << c.name;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_NE(component->proxy(i), nullptr) << c.name;
+            EXPECT_EQ(component->proxy(i)->index(), i) << c.name;
+            EXPECT_EQ(memory->MAPI_ioProxy(i), component->proxy(i)) << c.name;
+            EXPECT_EQ(component->proxy(i)->memoryInterface(), memory.get()) << c.name;
+        }
+        const std::vector<std::string> journal = memory->journalCopy();
+        ASSERT_GE(journal.size(), 2u) << c.name;
+        EXPECT_EQ(journal[0], "associate:0:io:prefs:cs") << c.name;
+        EXPECT_EQ(journal[1], "associate:1:io:prefs:cs") << c.name;
+        component->MPDisconnect();
+        EXPECT_EQ(component->Release(), 0u) << c.name;
+        component = nullptr;
+        initTestRunEvents();
+        EXPECT_EQ(host.midi.portList.references.load(), 0) << c.name;
+        memory->clearJournal();
+        factory->onQuery = nullptr;
+    }
+}
+
+TEST_F(CompIMPInitialiseTest, EarlyProxiesGoWhenNoMemoryIsMade) {
+    struct FailCase {
+        const char* name;
+        HRESULT answer;
+    };
+    const FailCase cases[] = {{"factory refuses", E_NOINTERFACE}, {"factory fails", E_OUTOFMEMORY}};
+    for (const FailCase& c : cases) {
+        factory->answer = c.answer;
+        host.midi.portListCalls = 0;
+        make(true, 2);
+        EXPECT_EQ(connect(), c.answer) << c.name;
+        EXPECT_EQ(host.midi.portListCalls, 4) << c.name;
+        EXPECT_EQ(component->proxyCount(), 0) << c.name;
+        EXPECT_TRUE(memory->journalCopy().empty()) << c.name;
+        component->MPDisconnect();
+        EXPECT_EQ(component->Release(), 0u) << c.name;
+        component = nullptr;
+        initTestRunEvents();
+        // The early proxies let go of the host's list and connections.
+        EXPECT_EQ(host.midi.portList.references.load(), 0) << c.name;
+        EXPECT_EQ(host.midi.connections.references.load(), 0) << c.name;
+    }
+    factory->answer = S_OK;
 }
 
 TEST_F(CompIMPInitialiseTest, WithoutAChannelProxyThePreferencesAreNotApplied) {

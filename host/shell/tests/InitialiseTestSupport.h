@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -121,6 +122,7 @@ public:
     explicit InitTestFactory(IMemAPI* memory) : m_memory(memory) { references = 1; }
     HRESULT QueryInterface(CFUUIDBytes id, void** out) override {
         ++queries;
+        if (onQuery) onQuery();
         *out = nullptr;
         if (std::memcmp(&id, &kIMemAPIInterfaceBytes, 16) != 0 || answer != S_OK || m_memory == nullptr)
             return answer != S_OK ? answer : E_NOINTERFACE;
@@ -130,6 +132,8 @@ public:
     }
     HRESULT answer = S_OK;
     int queries = 0;
+    // Called as the memory is asked for, before the answer.
+    std::function<void()> onQuery;
 
 private:
     IMemAPI* m_memory;

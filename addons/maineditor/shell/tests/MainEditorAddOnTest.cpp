@@ -4,10 +4,13 @@
 #include "addons/maineditor/shell/MainEditorAddOn.h"
 #include "addons/maineditor/shell/MainEditorConstants.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
+#include "framework/utilities/Utilities.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 extern "C" IGenericEditorPluginInterface* vorn_factory();
@@ -378,6 +382,94 @@ TEST_F(AttachedAddOn, AttachingAgainForgetsTheWindow)
     ASSERT_NE(holder.object()->currentMainWindow(), nullptr);
     EXPECT_EQ(holder.addOn->attachEditor(&memory, &services), S_OK);
     EXPECT_EQ(holder.object()->currentMainWindow(), nullptr);
+}
+
+// What a waiting main thread does of the queued start work.
+void mainEditorDoStartWork()
+{
+    while (NS_Utilities_tollan::doNextStartWork()) {
+    }
+}
+
+TEST_F(AttachedAddOn, TheWindowMadeAheadIsTheOneTheFirstCommandOneHandsOut)
+{
+    mainEditorDoStartWork();
+    QPointer<MainEditorIEditorExtensions_tollan> ahead = holder.object()->preparedWindow();
+    ASSERT_FALSE(ahead.isNull());
+    EXPECT_EQ(ahead->hostServices(), nullptr);
+    EXPECT_EQ(ahead->parentWidget(), nullptr);
+    EXPECT_FALSE(ahead->isVisible());
+    EXPECT_EQ(holder.object()->currentMainWindow(), nullptr);
+
+    int result = E_FAIL;
+    std::unique_ptr<QWidget> page(holder.addOn->performCommand(1, &result));
+    EXPECT_EQ(result, S_OK);
+    ASSERT_EQ(page.get(), ahead.data());
+    EXPECT_EQ(holder.object()->preparedWindow(), nullptr);
+    EXPECT_EQ(holder.object()->currentMainWindow(), page.get());
+    EXPECT_EQ(ahead->hostServices(), &services);
+    IGenericEditorPluginInterface* owner = nullptr;
+    EXPECT_EQ(ahead->pageStatus(&owner), S_OK);
+    EXPECT_EQ(owner, holder.addOn);
+
+    // The next one is made when asked for; no more work makes another ahead.
+    std::unique_ptr<QWidget> second(holder.addOn->performCommand(1, nullptr));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second.get(), page.get());
+    holder.object()->prepareWindowAhead();
+    mainEditorDoStartWork();
+    EXPECT_EQ(holder.object()->preparedWindow(), nullptr);
+}
+
+TEST_F(AttachedAddOn, TheWindowMadeAheadShowsWhatOneMadeAtTheCommandShows)
+{
+    // Made at the command (nothing done ahead), then ahead for a second add-on.
+    std::unique_ptr<QWidget> atCommand(holder.addOn->performCommand(1, nullptr));
+    ASSERT_NE(atCommand, nullptr);
+    AddOnHolder other;
+    ASSERT_EQ(other.addOn->attachEditor(&memory, &services), S_OK);
+    mainEditorDoStartWork();
+    ASSERT_NE(other.object()->preparedWindow(), nullptr);
+    std::unique_ptr<QWidget> ahead(other.addOn->performCommand(1, nullptr));
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(ahead->size(), atCommand->size());
+    EXPECT_EQ(ahead->grab().toImage(), atCommand->grab().toImage());
+}
+
+TEST(MainEditorAddOn, AWindowMadeAheadAndNeverHandedOutGoesWithTheAddOn)
+{
+    QPointer<MainEditorIEditorExtensions_tollan> ahead;
+    {
+        AddOnHolder holder;
+        mainEditorDoStartWork();
+        ahead = holder.object()->preparedWindow();
+        ASSERT_FALSE(ahead.isNull());
+    }
+    EXPECT_TRUE(ahead.isNull());
+
+    // Work left by an add-on already gone makes nothing.
+    const int windowsBefore = int(QApplication::topLevelWidgets().size());
+    {
+        AddOnHolder gone;
+    }
+    mainEditorDoStartWork();
+    EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
+}
+
+TEST(MainEditorAddOn, AWindowMadeAheadOfAnAddOnReleasedOnAnotherThreadGoesOnItsOwnThread)
+{
+    IGenericEditorPluginInterface* addOn = vorn_factory();
+    mainEditorDoStartWork();
+    QPointer<MainEditorIEditorExtensions_tollan> ahead = static_cast<mainEditorAddOn_tollan*>(addOn)->preparedWindow();
+    ASSERT_FALSE(ahead.isNull());
+    ULONG left = 99;
+    std::thread releaser([&] { left = addOn->Release(); });
+    releaser.join();
+    EXPECT_EQ(left, 0u);
+    // Still there until its own thread gets to it.
+    EXPECT_FALSE(ahead.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ahead.isNull());
 }
 
 TEST(MainEditorAddOn, EditorExtensionsOfAPlainWidgetIsNull)

@@ -1,7 +1,10 @@
 // The window's start pictures: queued when the add-on is loaded, decoded by
 // the main thread while it waits for the MIDI ports' first lists, and handed
 // out once with the pixels each decodes to on its own.
+#include "addons/maineditor/shell/FontSubstitution.h"
 #include "addons/maineditor/shell/MainEditorAddOn.h"
+#include "addons/maineditor/shell/MainEditorWindow.h"
+#include "console/tests/SharedEditorCore.h"
 #include "framework/utilities/Utilities.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "host/shell/TInputOutput.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -18,7 +22,9 @@
 #include <atomic>
 #include <chrono>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,10 +44,19 @@ int decodeQueued()
     return decoded;
 }
 
+// Does all the queued work a waiting main thread would do; how many steps.
+int doAllStartWork()
+{
+    int steps = 0;
+    while (NS_Utilities_tollan::doNextStartWork())
+        ++steps;
+    return steps;
+}
+
 // Starts from nothing queued or waiting and an empty cache.
 void startClean()
 {
-    decodeQueued();
+    doAllStartWork();
     for (const QString& path : mainEditorAddOn_tollan::startPictures())
         NS_Utilities_tollan::sharedPicture(path);
     QPixmapCache::clear();
@@ -167,6 +182,98 @@ TEST(StartPictures, AMainThreadWaitingForAProxysFirstListsDecodesTheQueuedPictur
         NS_Utilities_tollan::sharedPicture(path);
 }
 
+TEST(StartPictures, QueuedWorkRunsAfterThePicturesOnePieceAStepInItsOrder)
+{
+    const QStringList paths = {QStringLiteral(":/img/mixer/nbqe_bak_part_mix_s.png"),
+                               QStringLiteral(":/img/mixer/nbqe_bak_voi_mix_s.png")};
+    startClean();
+    std::vector<std::string> done;
+    NS_Utilities_tollan::queueStartWork([&] {
+        done.push_back("first");
+        // Work queued by work comes after what was queued before it.
+        NS_Utilities_tollan::queueStartWork([&] { done.push_back("third"); });
+    });
+    NS_Utilities_tollan::queueStartWork([&] { done.push_back("second"); });
+    NS_Utilities_tollan::prefetchPictures(paths);
+
+    // The pictures first (queued later, still first), one a step.
+    ASSERT_TRUE(NS_Utilities_tollan::doNextStartWork());
+    EXPECT_EQ(prefetch::prefetchedPicturesQueued(), 1);
+    ASSERT_TRUE(NS_Utilities_tollan::doNextStartWork());
+    EXPECT_EQ(prefetch::prefetchedPicturesQueued(), 0);
+    EXPECT_TRUE(done.empty());
+    const std::vector<std::vector<std::string>> afterEachStep = {
+        {"first"}, {"first", "second"}, {"first", "second", "third"}};
+    for (const std::vector<std::string>& expected : afterEachStep) {
+        ASSERT_TRUE(NS_Utilities_tollan::doNextStartWork());
+        EXPECT_EQ(done, expected);
+    }
+    EXPECT_FALSE(NS_Utilities_tollan::doNextStartWork());
+    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 2);
+    for (const QString& path : paths)
+        NS_Utilities_tollan::sharedPicture(path);
+}
+
+TEST(StartPictures, OtherThreadsNeitherQueueNorDoTheWork)
+{
+    startClean();
+    int runs = 0;
+    bool didThere = true;
+    std::thread other([&] {
+        NS_Utilities_tollan::queueStartWork([&] { ++runs; });
+        didThere = NS_Utilities_tollan::doNextStartWork();
+    });
+    other.join();
+    EXPECT_FALSE(didThere);
+    EXPECT_EQ(doAllStartWork(), 0);
+    NS_Utilities_tollan::queueStartWork([&] { ++runs; });
+    std::thread worker([&] { didThere = NS_Utilities_tollan::doNextStartWork(); });
+    worker.join();
+    EXPECT_FALSE(didThere);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(doAllStartWork(), 1);
+    EXPECT_EQ(runs, 1);
+}
+
+// After the pictures, the waiting main thread does the queued work too, and
+// stops once the lists are in.
+TEST(StartPictures, AMainThreadWaitingForAProxysFirstListsDoesTheQueuedWork)
+{
+    using tollan_test::FakeMidiHost;
+    startClean();
+    FakeMidiHost host;
+    tollan_test::FakeMemory memory;
+    tollan_test::FakeOwner owner;
+    owner.memory = &memory;
+    owner.host = &host.object;
+    std::atomic<int> runs{0};
+    std::atomic<bool> ranInTime{false};
+    host.duringPortList = [&](bool output) {
+        if (output)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (runs.load() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ranInTime = runs.load() == 2;
+    };
+    for (int i = 0; i < 2; ++i)
+        NS_Utilities_tollan::queueStartWork([&] { ++runs; });
+    TInputOutput* proxy = new TInputOutput(&owner, &host.output, 0, 1);
+    proxy->numberOfPlugs(false);
+    EXPECT_TRUE(ranInTime);
+    proxy->Release();
+
+    // Lists loaded in place: the work waits for a wait.
+    host.duringPortList = nullptr;
+    NS_Utilities_tollan::queueStartWork([&] { ++runs; });
+    TInputOutput* inPlace = new TInputOutput(&owner, &host.output, 0, 0);
+    inPlace->numberOfPlugs(false);
+    inPlace->Release();
+    EXPECT_EQ(runs.load(), 2);
+    EXPECT_EQ(doAllStartWork(), 1);
+    EXPECT_EQ(runs.load(), 3);
+}
+
 TEST(StartPictures, TheWindowsStartPicturesAreDistinctResources)
 {
     // A renamed picture would be decoded for nothing; one alike to another
@@ -178,6 +285,35 @@ TEST(StartPictures, TheWindowsStartPicturesAreDistinctResources)
         ASSERT_TRUE(resource.isValid());
         EXPECT_TRUE(contents.insert(resourceBytes(resource)).second);
     }
+}
+
+// The program's shared editor core, in its initial state: what a start attaches.
+class StartPicturesWindow : public editor_test::SharedEditorCoreTest {};
+
+TEST_F(StartPicturesWindow, AWindowMadeAndShownAsAtStartAsksForEveryStartPictureAndDecodesNoOther)
+{
+    // Nothing cached: every picture the window asks for is decoded for it, ahead
+    // (the queue) or by the asker.
+    startClean();
+    NS_MainEditor_tollan::installFontSubstitutions();
+    NS_Utilities_tollan::prefetchPictures(mainEditorAddOn_tollan::startPictures());
+    EXPECT_EQ(decodeQueued(), int(mainEditorAddOn_tollan::startPictures().size()));
+    const int decodedBefore = prefetch::picturesDecodedOnAsking();
+    {
+        MainEditorIEditorExtensions_tollan window(false, nullptr, nullptr, nullptr, "start",
+                                                  Qt::WindowFlags(0x00100000));
+        ASSERT_EQ(window.attachMemAPI(editor.core), S_OK);
+        window.show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        window.grab();
+        // A picture queued but never asked for was decoded for nothing.
+        EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
+        // One asked for but not queued was decoded after the wait.
+        EXPECT_EQ(prefetch::picturesDecodedOnAsking() - decodedBefore, 0);
+        window.hide();
+    }
+    decodeQueued();
 }
 
 } // namespace
