@@ -2,10 +2,16 @@
 
 #include "services/model/ModelRoot.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace CMA_tollan {
 
@@ -147,22 +153,20 @@ struct ElementLimits {
     std::array<UINT8, voiceElementParam8SpecSum> ruled{}; // 0 or 1
 };
 
-// Sixteen values compared at once.
-using ElementBytes = UINT8 __attribute__((vector_size(16)));
-
-ElementBytes elementBytesAt(UINT8 const* bytes) {
-    ElementBytes v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
-}
-
-// True when every lane of a comparison's outcome is set.
-template <class Lanes> bool everyLane(Lanes lanes) {
-    std::uint64_t halves[2];
-    static_assert(sizeof lanes == sizeof halves);
-    std::memcpy(halves, &lanes, sizeof halves);
-    return (halves[0] & halves[1]) == ~std::uint64_t{0};
-}
+// The parameters whose correction does more than clamp.
+constexpr UINT32 elementRuledIndexes[] = {
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_LevelBreakPoint1,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_LevelBreakPoint1 + 1,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_LevelBreakPoint1 + 2,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_LevelBreakPoint1 + 3,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_FilterBreakPoint1,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_FilterBreakPoint1 + 1,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_FilterBreakPoint1 + 2,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_FilterBreakPoint1 + 3,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_EqLowFrequency,
+    ElementParam8SpecInterface::Index_OutputSelect,
+    ElementParam8SpecInterface::Index_FilterType,
+};
 
 ElementLimits const& elementLimits() {
     static ElementLimits const limits = [] {
@@ -172,23 +176,104 @@ ElementLimits const& elementLimits() {
                 l.minimum[t][i] = voiceElementParam8SpecTable[t][i].minimum;
                 l.maximum[t][i] = voiceElementParam8SpecTable[t][i].maximum;
             }
-        using Block = VoiceParameterModel::ElementNode::ExceptionalParam8;
-        for (UINT32 first : {Block::Index_LevelBreakPoint1, Block::Index_FilterBreakPoint1})
-            for (UINT32 i = first; i < first + 4; ++i) l.ruled[i] = 1;
-        l.ruled[Block::Index_EqLowFrequency] = 1;
-        l.ruled[ElementParam8SpecInterface::Index_OutputSelect] = 1;
-        l.ruled[ElementParam8SpecInterface::Index_FilterType] = 1;
+        for (UINT32 i : elementRuledIndexes) l.ruled[i] = 1;
         return l;
     }();
     return limits;
 }
 
+// The rows of one voice type, and the image against the stored values.
+struct ElementRows {
+    UINT8 const* minimum;
+    UINT8 const* maximum;
+    UINT8 const* ruled;
+    UINT8 const* incoming;
+    UINT8 const* stored;
+
+    ElementRows(ElementLimits const& limits, UINT32 type, UINT8 const* in, UINT8 const* memory)
+        : minimum(limits.minimum[type].data()), maximum(limits.maximum[type].data()), ruled(limits.ruled.data()),
+          incoming(in), stored(memory) {}
+
+    // Equal to the stored value, inside the type's limits and not ruled.
+    bool kept(UINT32 i) const {
+        return !ruled[i] && incoming[i] == stored[i] && incoming[i] >= minimum[i] && incoming[i] <= maximum[i];
+    }
+#if defined(__SSE2__)
+    // kept for the sixteen values from at on, one bit each.
+    unsigned keptLanes(UINT32 at) const {
+        auto load = [at](UINT8 const* bytes) { return _mm_loadu_si128(reinterpret_cast<__m128i const*>(bytes + at)); };
+        __m128i const in = load(incoming);
+        __m128i const same = _mm_cmpeq_epi8(in, load(stored));
+        __m128i const aboveMinimum = _mm_cmpeq_epi8(_mm_max_epu8(in, load(minimum)), in);
+        __m128i const belowMaximum = _mm_cmpeq_epi8(_mm_min_epu8(in, load(maximum)), in);
+        __m128i const free = _mm_cmpeq_epi8(load(ruled), _mm_setzero_si128());
+        __m128i const all = _mm_and_si128(_mm_and_si128(same, free), _mm_and_si128(aboveMinimum, belowMaximum));
+        return static_cast<unsigned>(_mm_movemask_epi8(all));
+    }
+#endif
+    // How many values from first on are kept, one after the other.
+    UINT32 keptRunFrom(UINT32 first) const {
+        UINT32 i = first;
+#if defined(__SSE2__)
+        for (; i + 16 <= voiceElementParam8SpecSum; i += 16)
+            if (keptLanes(i) != 0xFFFFu) break;
+#endif
+        while (i < voiceElementParam8SpecSum && kept(i)) ++i;
+        return i - first;
+    }
+};
+
+// Which values of a whole element image can be passed over, one bit a value: mark
+// sets the kept ones (ElementRows::kept); the ruled ones are set one by one where
+// their correction keeps them.
+struct ElementKept {
+    static constexpr UINT32 Words = (voiceElementParam8SpecSum + 63) / 64;
+    std::uint64_t bits[Words] = {};
+
+    void mark(ElementRows const& rows) {
+        std::fill(std::begin(bits), std::end(bits), std::uint64_t{0});
+        UINT32 i = 0;
+#if defined(__SSE2__)
+        // Sixteen values at a time; the last sixteen may overlap those before.
+        static_assert(voiceElementParam8SpecSum >= 16);
+        for (; i + 16 <= voiceElementParam8SpecSum; i += 16) bits[i / 64] |= std::uint64_t{rows.keptLanes(i)} << (i % 64);
+        if (i < voiceElementParam8SpecSum) {
+            UINT32 const at = voiceElementParam8SpecSum - 16;
+            std::uint64_t const tail = std::uint64_t{rows.keptLanes(at)} >> (i - at);
+            bits[i / 64] |= tail << (i % 64);
+            if (i % 64 + (voiceElementParam8SpecSum - i) > 64) bits[i / 64 + 1] |= tail >> (64 - i % 64);
+            i = voiceElementParam8SpecSum;
+        }
+#endif
+        for (; i < voiceElementParam8SpecSum; ++i)
+            if (rows.kept(i)) set(i);
+    }
+    void set(UINT32 index) { bits[index / 64] |= std::uint64_t{1} << (index % 64); }
+    // How many values from first on are marked, one after the other.
+    UINT32 runFrom(UINT32 first) const {
+        UINT32 i = first;
+        while (i < voiceElementParam8SpecSum) {
+            std::uint64_t const word = bits[i / 64] >> (i % 64);
+            UINT32 const left = 64 - i % 64;
+            std::uint64_t const gaps = ~word & (left == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1);
+            if (gaps == 0) {
+                i += left;
+                continue;
+            }
+            i += static_cast<UINT32>(__builtin_ctzll(gaps));
+            break;
+        }
+        return (i < voiceElementParam8SpecSum ? i : voiceElementParam8SpecSum) - first;
+    }
+};
+
 } // namespace
 
 UINT32 VoiceParameterModel::ElementNode::ExceptionalParam8::storeCorrectedImage(void const* source,
                                                                                  ModelSrv_tollan::ModelRoot* root) {
-    auto* spec = dynamic_cast<ElementParam8SpecInterface*>(getSpecification());
-    if (!spec || &typeid(*spec) != &typeid(ElementParam8SpecInterface)) return CorrectableParam8::storeCorrectedImage(source, root);
+    ModelSrv_tollan::ParameterSpecInterface<UINT8>* const base = getSpecification();
+    if (!base || &typeid(*base) != &typeid(ElementParam8SpecInterface)) return CorrectableParam8::storeCorrectedImage(source, root);
+    auto* spec = static_cast<ElementParam8SpecInterface*>(base);
     // The store loop reads the memory afresh before each value and skips the value
     // when there is none, so the neighbours are read where they lie.
     auto correct = [this, spec](UINT8& value, UINT32 index) {
@@ -198,26 +283,40 @@ UINT32 VoiceParameterModel::ElementNode::ExceptionalParam8::storeCorrectedImage(
     };
     if (getElementSum() != voiceElementParam8SpecSum) return storeCorrectedUnforcedWith(source, root, correct);
     // Most values of an image equal the stored ones and lie inside their limits:
-    // their correction keeps them and their store does nothing. Nothing is stored
-    // while passing over them, so the voice type stays as read at the run's start.
+    // their correction keeps them and their store does nothing. Which values those
+    // are is worked out for the whole block at once, and again only after a store
+    // (whose updaters may change the memory or the voice type); nothing is stored
+    // while passing over them.
     ElementLimits const& limits = elementLimits();
     auto const* incoming = static_cast<UINT8 const*>(source);
-    auto passOver = [&limits, spec, incoming](unsigned char const* memory, UINT32 first) {
+    // A ruled value equal to the stored one whose own steps keep it, and that the
+    // spec then keeps (inside its list and limits) or refuses (outside its list):
+    // either way its store does nothing.
+    auto ruledKept = [this, spec, &limits, incoming](UINT8 const* memory, UINT32 type, UINT32 index) {
+        UINT8 const value = incoming[index];
+        if (value != memory[index]) return false;
+        if (correctOwnSteps(value, index, [memory](UINT32 i) { return memory[i]; }) != value) return false;
+        VoiceValueList const list = spec->valueList(index);
+        if (!list.empty() && !list.contains(value)) return true;
+        return value >= limits.minimum[type][index] && value <= limits.maximum[type][index];
+    };
+    // Until the first store the whole block is marked once, ruled values included
+    // (most images change nothing in most blocks); after it the memory or the type
+    // may have changed, so each run is looked for afresh where it starts, and a
+    // ruled value goes the value's own way.
+    ElementKept kept;
+    unsigned char const* marked = nullptr;
+    auto passOver = [&](unsigned char const* memory, UINT32 first, UINT32 stores) {
         UINT32 const type = spec->ownTypeIndx();
-        UINT8 const* minimum = limits.minimum[type].data();
-        UINT8 const* maximum = limits.maximum[type].data();
-        UINT8 const* ruled = limits.ruled.data();
-        UINT32 i = first;
-        for (; i + 16 <= voiceElementParam8SpecSum; i += 16) {
-            ElementBytes const in = elementBytesAt(incoming + i);
-            auto const kept = (in == elementBytesAt(memory + i)) & (in >= elementBytesAt(minimum + i)) &
-                              (in <= elementBytesAt(maximum + i)) & (elementBytesAt(ruled + i) == 0);
-            if (!everyLane(kept)) break;
+        ElementRows const rows(limits, type, incoming, memory);
+        if (stores != 0) return rows.keptRunFrom(first);
+        if (marked != memory) {
+            kept.mark(rows);
+            for (UINT32 index : elementRuledIndexes)
+                if (ruledKept(memory, type, index)) kept.set(index);
+            marked = memory;
         }
-        while (i < voiceElementParam8SpecSum && !ruled[i] && incoming[i] == memory[i] && incoming[i] >= minimum[i] &&
-               incoming[i] <= maximum[i])
-            ++i;
-        return i - first;
+        return kept.runFrom(first);
     };
     return storeCorrectedUnforcedWith(source, root, correct, passOver);
 }
