@@ -249,6 +249,14 @@ struct ElementKept {
             if (rows.kept(i)) set(i);
     }
     void set(UINT32 index) { bits[index / 64] |= std::uint64_t{1} << (index % 64); }
+    bool all() const {
+        for (UINT32 w = 0; w < Words; ++w) {
+            UINT32 const rest = voiceElementParam8SpecSum - w * 64;
+            std::uint64_t const full = rest >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rest) - 1;
+            if (bits[w] != full) return false;
+        }
+        return true;
+    }
     // How many values from first on are marked, one after the other.
     UINT32 runFrom(UINT32 first) const {
         UINT32 i = first;
@@ -269,11 +277,47 @@ struct ElementKept {
 
 } // namespace
 
+ElementParam8SpecInterface* VoiceParameterModel::ElementNode::ExceptionalParam8::exactSpec() {
+    ModelSrv_tollan::ParameterSpecInterface<UINT8>* const base = getSpecification();
+    if (!base || &typeid(*base) != &typeid(ElementParam8SpecInterface)) return nullptr;
+    return static_cast<ElementParam8SpecInterface*>(base);
+}
+
+template <class Kept>
+void VoiceParameterModel::ElementNode::ExceptionalParam8::markKept(Kept& kept, ElementParam8SpecInterface* spec,
+                                                                 UINT8 const* incoming, UINT8 const* memory) {
+    ElementLimits const& limits = elementLimits();
+    UINT32 const type = spec->ownTypeIndx();
+    kept.mark(ElementRows(limits, type, incoming, memory));
+    // A ruled value equal to the stored one whose own steps keep it, and that the
+    // spec then keeps (inside its list and limits) or refuses (outside its list):
+    // either way its store does nothing.
+    for (UINT32 index : elementRuledIndexes) {
+        UINT8 const value = incoming[index];
+        if (value != memory[index]) continue;
+        if (correctOwnSteps(value, index, [memory](UINT32 i) { return memory[i]; }) != value) continue;
+        VoiceValueList const list = spec->valueList(index);
+        if ((!list.empty() && !list.contains(value)) ||
+            (value >= limits.minimum[type][index] && value <= limits.maximum[type][index]))
+            kept.set(index);
+    }
+}
+
+bool VoiceParameterModel::ElementNode::ExceptionalParam8::storesNothingOf(void const* image) {
+    // What ModelParams::deserialize and the whole-image store would do with it.
+    if (!updateSwitch || reflectSwitch || !image || getElementSum() != voiceElementParam8SpecSum) return false;
+    ElementParam8SpecInterface* const spec = exactSpec();
+    auto const* memory = static_cast<UINT8 const*>(memoryBase());
+    if (!spec || !memory) return false;
+    ElementKept kept;
+    markKept(kept, spec, static_cast<UINT8 const*>(image), memory);
+    return kept.all();
+}
+
 UINT32 VoiceParameterModel::ElementNode::ExceptionalParam8::storeCorrectedImage(void const* source,
                                                                                  ModelSrv_tollan::ModelRoot* root) {
-    ModelSrv_tollan::ParameterSpecInterface<UINT8>* const base = getSpecification();
-    if (!base || &typeid(*base) != &typeid(ElementParam8SpecInterface)) return CorrectableParam8::storeCorrectedImage(source, root);
-    auto* spec = static_cast<ElementParam8SpecInterface*>(base);
+    ElementParam8SpecInterface* const spec = exactSpec();
+    if (!spec) return CorrectableParam8::storeCorrectedImage(source, root);
     // The store loop reads the memory afresh before each value and skips the value
     // when there is none, so the neighbours are read where they lie.
     auto correct = [this, spec](UINT8& value, UINT32 index) {
@@ -283,37 +327,18 @@ UINT32 VoiceParameterModel::ElementNode::ExceptionalParam8::storeCorrectedImage(
     };
     if (getElementSum() != voiceElementParam8SpecSum) return storeCorrectedUnforcedWith(source, root, correct);
     // Most values of an image equal the stored ones and lie inside their limits:
-    // their correction keeps them and their store does nothing. Which values those
-    // are is worked out for the whole block at once, and again only after a store
-    // (whose updaters may change the memory or the voice type); nothing is stored
-    // while passing over them.
-    ElementLimits const& limits = elementLimits();
+    // their correction keeps them and their store does nothing. Until the first
+    // store the whole block is marked once, ruled values included (most images
+    // change nothing in most blocks); after it the memory or the voice type may
+    // have changed, so each run is looked for afresh where it starts, and a ruled
+    // value goes the value's own way. Nothing is stored while passing over values.
     auto const* incoming = static_cast<UINT8 const*>(source);
-    // A ruled value equal to the stored one whose own steps keep it, and that the
-    // spec then keeps (inside its list and limits) or refuses (outside its list):
-    // either way its store does nothing.
-    auto ruledKept = [this, spec, &limits, incoming](UINT8 const* memory, UINT32 type, UINT32 index) {
-        UINT8 const value = incoming[index];
-        if (value != memory[index]) return false;
-        if (correctOwnSteps(value, index, [memory](UINT32 i) { return memory[i]; }) != value) return false;
-        VoiceValueList const list = spec->valueList(index);
-        if (!list.empty() && !list.contains(value)) return true;
-        return value >= limits.minimum[type][index] && value <= limits.maximum[type][index];
-    };
-    // Until the first store the whole block is marked once, ruled values included
-    // (most images change nothing in most blocks); after it the memory or the type
-    // may have changed, so each run is looked for afresh where it starts, and a
-    // ruled value goes the value's own way.
     ElementKept kept;
     unsigned char const* marked = nullptr;
     auto passOver = [&](unsigned char const* memory, UINT32 first, UINT32 stores) {
-        UINT32 const type = spec->ownTypeIndx();
-        ElementRows const rows(limits, type, incoming, memory);
-        if (stores != 0) return rows.keptRunFrom(first);
+        if (stores != 0) return ElementRows(elementLimits(), spec->ownTypeIndx(), incoming, memory).keptRunFrom(first);
         if (marked != memory) {
-            kept.mark(rows);
-            for (UINT32 index : elementRuledIndexes)
-                if (ruledKept(memory, type, index)) kept.set(index);
+            markKept(kept, spec, incoming, memory);
             marked = memory;
         }
         return kept.runFrom(first);
@@ -326,6 +351,45 @@ VoiceParameterModel::ElementNode::ElementNode(ModelPart* parent, char const* nam
     : ModelNode(parent, name), param8(this, "param8", spec8), param16(this, "param16", spec16) {}
 
 VoiceParameterModel::ElementNode::~ElementNode() = default;
+
+namespace {
+
+// True when an unforced store of the whole image into an element's 16-bit block
+// would store nothing: the block takes values, every value equals the stored one,
+// and the spec's clamp (exactly the element table's) keeps it.
+bool elementParam16StoresNothingOf(ModelParams<UINT16>& block, unsigned char const* image) {
+    if (!block.updateSwitch || block.reflectSwitch) return false;
+    ModelSrv_tollan::ParameterSpecInterface<UINT16>* const base = block.getSpecification();
+    if (!base || &typeid(*base) != &typeid(VoiceElementParam16SpecInterface)) return false;
+    auto* spec = static_cast<VoiceElementParam16SpecInterface*>(base);
+    auto const* memory = static_cast<unsigned char const*>(block.getMemory(ModelPartIndex_All));
+    if (!memory) return false;
+    UINT32 const n = block.getElementSum();
+    if (std::memcmp(memory, image, std::size_t(n) * sizeof(UINT16)) != 0) return false;
+    for (UINT32 i = 0; i < n; ++i) {
+        UINT16 value;
+        std::memcpy(&value, image + std::size_t(i) * sizeof(UINT16), sizeof value);
+        UINT16 minimum = 0;
+        UINT16 maximum = 0;
+        spec->tableLimitsOwnType(i, minimum, maximum);
+        if (value < minimum || value > maximum) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+UINT32 VoiceParameterModel::ElementNode::deserialize(void const* source, UINT32 index, ModelSrv_tollan::ModelRoot* root,
+                                                     bool force) {
+    auto const& children = getChildren();
+    if (force || !source || children.size() != 2 || children[0] != &param8 || children[1] != &param16)
+        return ModelNode::deserialize(source, index, root, force);
+    UINT32 const size8 = ModelSrv_tollan::roundUp4(param8.getMemorySize(ModelPartIndex_All));
+    auto const* image = static_cast<unsigned char const*>(source);
+    if (!param8.storesNothingOf(image) || !elementParam16StoresNothingOf(param16, image + size8))
+        return ModelNode::deserialize(source, index, root, force);
+    return size8 + ModelSrv_tollan::roundUp4(param16.getMemorySize(ModelPartIndex_All));
+}
 
 void VoiceParameterModel::ElementNode::initialize(bool notify) {
     {

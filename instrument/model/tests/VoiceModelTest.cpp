@@ -456,6 +456,115 @@ TEST_F(VoiceModel, WholeElementImageFollowsWhatItsUpdatersStoreMeanwhile) {
     reference->stop();
 }
 
+// An element node passes over a whole image that would store nothing in either of
+// its blocks. Whatever the image, the switches and force, what ends in both blocks
+// and what their updaters hear must be what storing each block value by value
+// gives, and the node must answer its size as before.
+TEST_F(VoiceModel, WholeElementNodeImageStoresAsEachBlockValueByValue) {
+    auto referenceManager = cma_test::makeManager();
+    auto reference = std::make_unique<VoiceParameterModel>(referenceManager.get(), 5, VoiceModelSpec{16, 2, 73});
+    ASSERT_EQ(reference->startAsLocalServer("", false), ModelResult_Done);
+    using Element = VoiceParameterModel::ElementNode;
+
+    struct Case {
+        char const* name;
+        UINT8 type;
+        std::vector<std::pair<UINT32, UINT8>> raw8;  // written straight into the memory first
+        int raw16;                                   // the same for the 16-bit value, or -1
+        std::vector<std::pair<UINT32, UINT8>> changes8;
+        int change16; // the image's 16-bit value, or -1 for the stored one
+        bool force;
+        bool reflect;
+        bool update;
+        bool heard; // some updater hears something
+    };
+    Case const cases[] = {
+        {"equal image", 0, {}, -1, {}, -1, false, false, true, false},
+        {"equal image of a drum voice", 1, {}, -1, {}, -1, false, false, true, false},
+        {"one 8-bit value differs", 0, {}, -1, {{34, 3}}, -1, false, false, true, true},
+        {"the 16-bit value differs", 0, {}, -1, {}, 7, false, false, true, true},
+        {"equal image over a stored 16-bit value past its limits", 0, {}, 0xFFFF, {}, -1, false, false, true, true},
+        {"equal image over stored break points out of order", 0, {{50, 90}, {51, 20}}, -1, {}, -1, false, false, true,
+         true},
+        {"equal image over a stored output select outside its list", 0, {{21, 8}}, -1, {}, -1, false, false, true, false},
+        {"equal image, forced", 0, {}, -1, {}, -1, true, false, true, true},
+        {"equal image while reflecting", 0, {}, -1, {}, -1, false, true, true, true},
+        {"differing image while not updating", 0, {}, -1, {{34, 3}}, 7, false, false, false, false},
+    };
+    auto image16 = [](Element& e) {
+        UINT16 v = 0;
+        std::memcpy(&v, e.param16.getMemory(0), sizeof v);
+        return v;
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->initialize(c.type);
+        reference->initialize(c.type);
+        for (UINT32 element : {0u, 6u}) {
+            SCOPED_TRACE(element);
+            Element& node = model->elements[element];
+            Element& referenceNode = reference->elements[element];
+            ASSERT_EQ(node.param16.getElementSum(), 1u);
+            for (auto const& [index, v] : c.raw8) {
+                *static_cast<UINT8*>(node.param8.getMemory(index)) = v;
+                *static_cast<UINT8*>(referenceNode.param8.getMemory(index)) = v;
+            }
+            if (c.raw16 >= 0) {
+                auto const v = static_cast<UINT16>(c.raw16);
+                std::memcpy(node.param16.getMemory(0), &v, sizeof v);
+                std::memcpy(referenceNode.param16.getMemory(0), &v, sizeof v);
+            }
+            UINT32 const size = node.getMemorySize(ModelPartIndex_All);
+            ASSERT_EQ(size, 140u);
+            std::vector<unsigned char> image(size, 0);
+            node.serialize(image.data(), ModelPartIndex_All);
+            for (auto const& [index, v] : c.changes8) image[index] = v;
+            if (c.change16 >= 0) {
+                auto const v = static_cast<UINT16>(c.change16);
+                std::memcpy(image.data() + 136, &v, sizeof v);
+            }
+            cma_test::RecordingUpdater<UINT8> whole8, byValue8;
+            cma_test::RecordingUpdater<UINT16> whole16, byValue16;
+            node.param8.subscribe(&whole8);
+            node.param16.subscribe(&whole16);
+            referenceNode.param8.subscribe(&byValue8);
+            referenceNode.param16.subscribe(&byValue16);
+            for (Element* e : {&node, &referenceNode}) {
+                e->param8.enableReflect(c.reflect);
+                e->param16.enableReflect(c.reflect);
+                e->param8.enableUpdate(c.update);
+                e->param16.enableUpdate(c.update);
+            }
+            EXPECT_EQ(node.deserialize(image.data(), ModelPartIndex_All, model.get(), c.force), size);
+            for (UINT32 i = 0; i < 136; ++i)
+                referenceNode.param8.deserialize(&image[i], i, reference.get(), c.force);
+            referenceNode.param16.deserialize(image.data() + 136, 0, reference.get(), c.force);
+            for (Element* e : {&node, &referenceNode}) {
+                e->param8.enableReflect(false);
+                e->param16.enableReflect(false);
+                e->param8.enableUpdate(true);
+                e->param16.enableUpdate(true);
+            }
+            node.param8.unsubscribe(&whole8);
+            node.param16.unsubscribe(&whole16);
+            referenceNode.param8.unsubscribe(&byValue8);
+            referenceNode.param16.unsubscribe(&byValue16);
+
+            EXPECT_EQ(updaterCalls(whole8), updaterCalls(byValue8));
+            auto calls16 = [](cma_test::RecordingUpdater<UINT16> const& u) {
+                std::vector<std::pair<UINT32, UINT32>> out;
+                for (auto const& call : u.calls) out.emplace_back(call.index, call.value);
+                return out;
+            };
+            EXPECT_EQ(calls16(whole16), calls16(byValue16));
+            EXPECT_EQ(elementImage(node.param8), elementImage(referenceNode.param8));
+            EXPECT_EQ(image16(node), image16(referenceNode));
+            EXPECT_EQ(!whole8.calls.empty() || !whole16.calls.empty(), c.heard);
+        }
+    }
+    reference->stop();
+}
+
 TEST(VoiceParameterModelNames, SixteenServerNames) {
     EXPECT_STREQ(voiceParameterModelsName[0], "Model_VoiceParameterPart1");
     EXPECT_STREQ(voiceParameterModelsName[9], "Model_VoiceParameterPart10");
