@@ -309,6 +309,8 @@ bool VoiceParameterModel::ElementNode::ExceptionalParam8::storesNothingOf(void c
     ElementParam8SpecInterface* const spec = exactSpec();
     auto const* memory = static_cast<UINT8 const*>(memoryBase());
     if (!spec || !memory) return false;
+    // Every value it passes over equals the stored one.
+    if (std::memcmp(image, memory, voiceElementParam8SpecSum) != 0) return false;
     ElementKept kept;
     markKept(kept, spec, static_cast<UINT8 const*>(image), memory);
     return kept.all();
@@ -379,11 +381,19 @@ bool elementParam16StoresNothingOf(ModelParams<UINT16>& block, unsigned char con
 
 } // namespace
 
+bool VoiceParameterModel::ElementNode::holdsOwnBlocks() const {
+    auto const& children = getChildren();
+    return children.size() == 2 && children[0] == &param8 && children[1] == &param16;
+}
+
+UINT32 VoiceParameterModel::ElementNode::getMemorySize(UINT32 index) {
+    if (index != ModelPartIndex_All || !holdsOwnBlocks()) return ModelNode::getMemorySize(index);
+    return ModelSrv_tollan::roundUp4(param8.getMemorySize(index)) + ModelSrv_tollan::roundUp4(param16.getMemorySize(index));
+}
+
 UINT32 VoiceParameterModel::ElementNode::deserialize(void const* source, UINT32 index, ModelSrv_tollan::ModelRoot* root,
                                                      bool force) {
-    auto const& children = getChildren();
-    if (force || !source || children.size() != 2 || children[0] != &param8 || children[1] != &param16)
-        return ModelNode::deserialize(source, index, root, force);
+    if (force || !source || !holdsOwnBlocks()) return ModelNode::deserialize(source, index, root, force);
     UINT32 const size8 = ModelSrv_tollan::roundUp4(param8.getMemorySize(ModelPartIndex_All));
     auto const* image = static_cast<unsigned char const*>(source);
     if (!param8.storesNothingOf(image) || !elementParam16StoresNothingOf(param16, image + size8))

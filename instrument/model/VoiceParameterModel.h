@@ -108,9 +108,15 @@ public:
         // An unforced image that would store nothing in either block is passed
         // over here; any other goes the node's way.
         UINT32 deserialize(void const* source, UINT32 index, ModelSrv_tollan::ModelRoot* root, bool force) override;
+        // The node's size from its two blocks directly while they are its children.
+        UINT32 getMemorySize(UINT32 index) override;
 
         ExceptionalParam8 param8;
         ModelParams<UINT16> param16;
+
+    private:
+        // Its children are its two blocks, in order (nothing moved them).
+        bool holdsOwnBlocks() const;
     };
 
     class ElementNodeArray : public ModelSrv_tollan::ModelNode {
