@@ -27,7 +27,9 @@
 #include "services/model/ModelParameters.h"
 #include "services/statemachine/StateTypes.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <typeinfo>
 #include <optional>
 
 namespace {
@@ -333,11 +335,15 @@ int VornAssistant_tollan::writeVoiceBlock(const void* buffer, int part) {
     if (!assistant || !vornValidPart(part) || !buffer) return 0;
     VoiceParameterModel* voice = assistant->coreModel.voice(part);
     if (!voice) return 0;
-    for (int e = 0; e < kVornElementSum; ++e)
-        changeCorrectType(part, e, false);
+    // changeCorrectType for every element, with the voice looked up once.
+    auto correctElements = [voice](bool on) {
+        UINT32 const elements = std::min<UINT32>(kVornElementSum, voice->elements.getElementCount());
+        for (UINT32 e = 0; e < elements; ++e)
+            voice->elements[e].param8.changeCorrectType(on);
+    };
+    correctElements(false);
     vornWrite(voice, buffer, voice);
-    for (int e = 0; e < kVornElementSum; ++e)
-        changeCorrectType(part, e, true);
+    correctElements(true);
     return 1;
 }
 
@@ -591,6 +597,16 @@ int VornAssistant_tollan::partOfLeaf(ModelPart* part) const {
     auto* root = part->getRoot();
     CMA_tollan::VoiceParameterModelMap* voices = assistant->coreModel.voice();
     if (!voices || !root) return -1;
+    // Only a voice model can be one of the map's: any other root (the multi, the
+    // system...) is told apart here instead of by a look-up of every part.
+    std::type_info const* const type = &typeid(*root);
+    if (type != &typeid(VoiceParameterModel)) {
+        if (type == m_lastOtherRootType.load(std::memory_order_relaxed)) return -1;
+        if (!dynamic_cast<VoiceParameterModel*>(root)) {
+            m_lastOtherRootType.store(type, std::memory_order_relaxed);
+            return -1;
+        }
+    }
     int const last = m_lastLeafPart.load(std::memory_order_relaxed);
     if (last >= 0 && voices->find(UINT32(last)) == root) return last;
     for (int p = 0; p < kVornPartSum; ++p)

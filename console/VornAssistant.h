@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <typeinfo>
 #include <memory>
 #include <vector>
 
@@ -256,4 +257,7 @@ private:
     // changes come voice by voice); checked against the voice map before use,
     // so a stale value costs one look-up. Any thread.
     mutable std::atomic<int> m_lastLeafPart{-1};
+    // The class of the last root partOfLeaf found not to be a voice model (a class
+    // stays what it is, so the answer holds for good). Any thread.
+    mutable std::atomic<std::type_info const*> m_lastOtherRootType{nullptr};
 };

@@ -20,9 +20,11 @@
 #include "instrument/controller/CoreModelSpec.h"
 #include "instrument/model/AdditionalParameterModel.h"
 #include "instrument/model/MultiParameterModel.h"
+#include "instrument/model/SystemParameterModel.h"
 #include "instrument/model/VoiceParameterModel.h"
 #include "services/events/Convertor.h"
 #include "services/events/MemoryHolder.h"
+#include "services/model/ModelLeaf.h"
 #include "services/model/ModelUpdater.h"
 #include "services/statemachine/StateTypes.h"
 
@@ -355,6 +357,60 @@ TEST_F(VornAssistantTest, BlocksOfPartsBeyondTheModelAnswer0AndChangeNothing) {
     auto& leaf = cma->coreModel.voice(4)->common.name;
     leaf.getFromServer(name, ModelSrv_tollan::ModelPartIndex_All, leaf.getRoot(), false);
     EXPECT_EQ(std::string(name, 17), "Through The Block");
+}
+
+// A voice block is written with every element's correction off and leaves it on
+// again in every element; a leaf's part is the part whose voice model holds it,
+// whatever part was asked before, and -1 for leaves of other models or of none.
+TEST_F(VornAssistantTest, VoiceBlocksAndTheirLeavesAnswerForTheirPart) {
+    constexpr int part = 3;
+    auto& voice = *cma->coreModel.voice(part);
+    std::vector<UINT8> image(assistant->voiceBlockSize());
+    ASSERT_EQ(assistant->readVoiceBlock(image.data(), part), 1);
+    auto const* base = static_cast<UINT8 const*>(voice.getMemory(ModelSrv_tollan::ModelPartIndex_All));
+    auto offsetOf = [&](UINT32 element) {
+        return static_cast<std::size_t>(
+            static_cast<UINT8 const*>(voice.elements[element].param8.getMemory(ModelSrv_tollan::ModelPartIndex_All)) -
+            base);
+    };
+    UINT32 const last = voice.elements.getElementCount() - 1;
+    // Level break points 1 and 2 out of order: a corrected store would raise the second.
+    for (UINT32 element : {0u, 36u, last}) {
+        image[offsetOf(element) + 50] = 90;
+        image[offsetOf(element) + 51] = 20;
+    }
+    ASSERT_EQ(assistant->writeVoiceBlock(image.data(), part), 1);
+    std::vector<UINT8> back(image.size());
+    ASSERT_EQ(assistant->readVoiceBlock(back.data(), part), 1);
+    for (UINT32 element : {0u, 36u, last}) {
+        EXPECT_EQ(back[offsetOf(element) + 50], 90) << element;
+        EXPECT_EQ(back[offsetOf(element) + 51], 20) << element;
+    }
+    for (UINT32 element = 0; element <= last; ++element)
+        EXPECT_TRUE(voice.elements[element].param8.isCorrectType()) << element;
+
+    ModelSrv_tollan::ModelLeaf<UINT8> detached(nullptr, "detached");
+    struct Case {
+        char const* name;
+        ModelSrv_tollan::ModelPart* leaf;
+        int part;
+    };
+    Case const cases[] = {
+        {"an element block of part 1", &cma->coreModel.voice(0)->elements[5].param8, 0},
+        {"the common block of part 8", &cma->coreModel.voice(7)->common.param8, 7},
+        {"the audition block of part 16", &cma->coreModel.voice(15)->audition.param16, 15},
+        {"part 8 again after part 16", &cma->coreModel.voice(7)->elements[72].param16, 7},
+        {"a multi part block", &cma->coreModel.multi()->parts[3].param8, -1},
+        {"the name leaf of part 8", &cma->coreModel.voice(7)->common.name, 7},
+        {"a system block", &cma->coreModel.system()->master.eq.param8, -1},
+        {"a leaf of no model", &detached, -1},
+        {"no leaf", nullptr, -1},
+        {"part 1 after leaves of no voice", &cma->coreModel.voice(0)->common.type, 0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(assistant->partOfLeaf(c.leaf), c.part);
+    }
 }
 
 TEST_F(VornAssistantTest, TheStationServerReadsTheObjectsOwnFolders) {

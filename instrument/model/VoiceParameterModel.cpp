@@ -2,10 +2,16 @@
 
 #include "services/model/ModelRoot.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace CMA_tollan {
 
@@ -147,22 +153,20 @@ struct ElementLimits {
     std::array<UINT8, voiceElementParam8SpecSum> ruled{}; // 0 or 1
 };
 
-// Sixteen values compared at once.
-using ElementBytes = UINT8 __attribute__((vector_size(16)));
-
-ElementBytes elementBytesAt(UINT8 const* bytes) {
-    ElementBytes v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
-}
-
-// True when every lane of a comparison's outcome is set.
-template <class Lanes> bool everyLane(Lanes lanes) {
-    std::uint64_t halves[2];
-    static_assert(sizeof lanes == sizeof halves);
-    std::memcpy(halves, &lanes, sizeof halves);
-    return (halves[0] & halves[1]) == ~std::uint64_t{0};
-}
+// The parameters whose correction does more than clamp.
+constexpr UINT32 elementRuledIndexes[] = {
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_LevelBreakPoint1,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_LevelBreakPoint1 + 1,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_LevelBreakPoint1 + 2,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_LevelBreakPoint1 + 3,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_FilterBreakPoint1,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_FilterBreakPoint1 + 1,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_FilterBreakPoint1 + 2,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_FilterBreakPoint1 + 3,
+    VoiceParameterModel::ElementNode::ExceptionalParam8::Index_EqLowFrequency,
+    ElementParam8SpecInterface::Index_OutputSelect,
+    ElementParam8SpecInterface::Index_FilterType,
+};
 
 ElementLimits const& elementLimits() {
     static ElementLimits const limits = [] {
@@ -172,23 +176,150 @@ ElementLimits const& elementLimits() {
                 l.minimum[t][i] = voiceElementParam8SpecTable[t][i].minimum;
                 l.maximum[t][i] = voiceElementParam8SpecTable[t][i].maximum;
             }
-        using Block = VoiceParameterModel::ElementNode::ExceptionalParam8;
-        for (UINT32 first : {Block::Index_LevelBreakPoint1, Block::Index_FilterBreakPoint1})
-            for (UINT32 i = first; i < first + 4; ++i) l.ruled[i] = 1;
-        l.ruled[Block::Index_EqLowFrequency] = 1;
-        l.ruled[ElementParam8SpecInterface::Index_OutputSelect] = 1;
-        l.ruled[ElementParam8SpecInterface::Index_FilterType] = 1;
+        for (UINT32 i : elementRuledIndexes) l.ruled[i] = 1;
         return l;
     }();
     return limits;
 }
 
+// The rows of one voice type, and the image against the stored values.
+struct ElementRows {
+    UINT8 const* minimum;
+    UINT8 const* maximum;
+    UINT8 const* ruled;
+    UINT8 const* incoming;
+    UINT8 const* stored;
+
+    ElementRows(ElementLimits const& limits, UINT32 type, UINT8 const* in, UINT8 const* memory)
+        : minimum(limits.minimum[type].data()), maximum(limits.maximum[type].data()), ruled(limits.ruled.data()),
+          incoming(in), stored(memory) {}
+
+    // Equal to the stored value, inside the type's limits and not ruled.
+    bool kept(UINT32 i) const {
+        return !ruled[i] && incoming[i] == stored[i] && incoming[i] >= minimum[i] && incoming[i] <= maximum[i];
+    }
+#if defined(__SSE2__)
+    // kept for the sixteen values from at on, one bit each.
+    unsigned keptLanes(UINT32 at) const {
+        auto load = [at](UINT8 const* bytes) { return _mm_loadu_si128(reinterpret_cast<__m128i const*>(bytes + at)); };
+        __m128i const in = load(incoming);
+        __m128i const same = _mm_cmpeq_epi8(in, load(stored));
+        __m128i const aboveMinimum = _mm_cmpeq_epi8(_mm_max_epu8(in, load(minimum)), in);
+        __m128i const belowMaximum = _mm_cmpeq_epi8(_mm_min_epu8(in, load(maximum)), in);
+        __m128i const free = _mm_cmpeq_epi8(load(ruled), _mm_setzero_si128());
+        __m128i const all = _mm_and_si128(_mm_and_si128(same, free), _mm_and_si128(aboveMinimum, belowMaximum));
+        return static_cast<unsigned>(_mm_movemask_epi8(all));
+    }
+#endif
+    // How many values from first on are kept, one after the other.
+    UINT32 keptRunFrom(UINT32 first) const {
+        UINT32 i = first;
+#if defined(__SSE2__)
+        for (; i + 16 <= voiceElementParam8SpecSum; i += 16)
+            if (keptLanes(i) != 0xFFFFu) break;
+#endif
+        while (i < voiceElementParam8SpecSum && kept(i)) ++i;
+        return i - first;
+    }
+};
+
+// Which values of a whole element image can be passed over, one bit a value: mark
+// sets the kept ones (ElementRows::kept); the ruled ones are set one by one where
+// their correction keeps them.
+struct ElementKept {
+    static constexpr UINT32 Words = (voiceElementParam8SpecSum + 63) / 64;
+    std::uint64_t bits[Words] = {};
+
+    void mark(ElementRows const& rows) {
+        std::fill(std::begin(bits), std::end(bits), std::uint64_t{0});
+        UINT32 i = 0;
+#if defined(__SSE2__)
+        // Sixteen values at a time; the last sixteen may overlap those before.
+        static_assert(voiceElementParam8SpecSum >= 16);
+        for (; i + 16 <= voiceElementParam8SpecSum; i += 16) bits[i / 64] |= std::uint64_t{rows.keptLanes(i)} << (i % 64);
+        if (i < voiceElementParam8SpecSum) {
+            UINT32 const at = voiceElementParam8SpecSum - 16;
+            std::uint64_t const tail = std::uint64_t{rows.keptLanes(at)} >> (i - at);
+            bits[i / 64] |= tail << (i % 64);
+            if (i % 64 + (voiceElementParam8SpecSum - i) > 64) bits[i / 64 + 1] |= tail >> (64 - i % 64);
+            i = voiceElementParam8SpecSum;
+        }
+#endif
+        for (; i < voiceElementParam8SpecSum; ++i)
+            if (rows.kept(i)) set(i);
+    }
+    void set(UINT32 index) { bits[index / 64] |= std::uint64_t{1} << (index % 64); }
+    bool all() const {
+        for (UINT32 w = 0; w < Words; ++w) {
+            UINT32 const rest = voiceElementParam8SpecSum - w * 64;
+            std::uint64_t const full = rest >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rest) - 1;
+            if (bits[w] != full) return false;
+        }
+        return true;
+    }
+    // How many values from first on are marked, one after the other.
+    UINT32 runFrom(UINT32 first) const {
+        UINT32 i = first;
+        while (i < voiceElementParam8SpecSum) {
+            std::uint64_t const word = bits[i / 64] >> (i % 64);
+            UINT32 const left = 64 - i % 64;
+            std::uint64_t const gaps = ~word & (left == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1);
+            if (gaps == 0) {
+                i += left;
+                continue;
+            }
+            i += static_cast<UINT32>(__builtin_ctzll(gaps));
+            break;
+        }
+        return (i < voiceElementParam8SpecSum ? i : voiceElementParam8SpecSum) - first;
+    }
+};
+
 } // namespace
+
+ElementParam8SpecInterface* VoiceParameterModel::ElementNode::ExceptionalParam8::exactSpec() {
+    ModelSrv_tollan::ParameterSpecInterface<UINT8>* const base = getSpecification();
+    if (!base || &typeid(*base) != &typeid(ElementParam8SpecInterface)) return nullptr;
+    return static_cast<ElementParam8SpecInterface*>(base);
+}
+
+template <class Kept>
+void VoiceParameterModel::ElementNode::ExceptionalParam8::markKept(Kept& kept, ElementParam8SpecInterface* spec,
+                                                                 UINT8 const* incoming, UINT8 const* memory) {
+    ElementLimits const& limits = elementLimits();
+    UINT32 const type = spec->ownTypeIndx();
+    kept.mark(ElementRows(limits, type, incoming, memory));
+    // A ruled value equal to the stored one whose own steps keep it, and that the
+    // spec then keeps (inside its list and limits) or refuses (outside its list):
+    // either way its store does nothing.
+    for (UINT32 index : elementRuledIndexes) {
+        UINT8 const value = incoming[index];
+        if (value != memory[index]) continue;
+        if (correctOwnSteps(value, index, [memory](UINT32 i) { return memory[i]; }) != value) continue;
+        VoiceValueList const list = spec->valueList(index);
+        if ((!list.empty() && !list.contains(value)) ||
+            (value >= limits.minimum[type][index] && value <= limits.maximum[type][index]))
+            kept.set(index);
+    }
+}
+
+bool VoiceParameterModel::ElementNode::ExceptionalParam8::storesNothingOf(void const* image) {
+    // What ModelParams::deserialize and the whole-image store would do with it.
+    if (!updateSwitch || reflectSwitch || !image || getElementSum() != voiceElementParam8SpecSum) return false;
+    ElementParam8SpecInterface* const spec = exactSpec();
+    auto const* memory = static_cast<UINT8 const*>(memoryBase());
+    if (!spec || !memory) return false;
+    // Every value it passes over equals the stored one.
+    if (std::memcmp(image, memory, voiceElementParam8SpecSum) != 0) return false;
+    ElementKept kept;
+    markKept(kept, spec, static_cast<UINT8 const*>(image), memory);
+    return kept.all();
+}
 
 UINT32 VoiceParameterModel::ElementNode::ExceptionalParam8::storeCorrectedImage(void const* source,
                                                                                  ModelSrv_tollan::ModelRoot* root) {
-    auto* spec = dynamic_cast<ElementParam8SpecInterface*>(getSpecification());
-    if (!spec || &typeid(*spec) != &typeid(ElementParam8SpecInterface)) return CorrectableParam8::storeCorrectedImage(source, root);
+    ElementParam8SpecInterface* const spec = exactSpec();
+    if (!spec) return CorrectableParam8::storeCorrectedImage(source, root);
     // The store loop reads the memory afresh before each value and skips the value
     // when there is none, so the neighbours are read where they lie.
     auto correct = [this, spec](UINT8& value, UINT32 index) {
@@ -198,26 +329,21 @@ UINT32 VoiceParameterModel::ElementNode::ExceptionalParam8::storeCorrectedImage(
     };
     if (getElementSum() != voiceElementParam8SpecSum) return storeCorrectedUnforcedWith(source, root, correct);
     // Most values of an image equal the stored ones and lie inside their limits:
-    // their correction keeps them and their store does nothing. Nothing is stored
-    // while passing over them, so the voice type stays as read at the run's start.
-    ElementLimits const& limits = elementLimits();
+    // their correction keeps them and their store does nothing. Until the first
+    // store the whole block is marked once, ruled values included (most images
+    // change nothing in most blocks); after it the memory or the voice type may
+    // have changed, so each run is looked for afresh where it starts, and a ruled
+    // value goes the value's own way. Nothing is stored while passing over values.
     auto const* incoming = static_cast<UINT8 const*>(source);
-    auto passOver = [&limits, spec, incoming](unsigned char const* memory, UINT32 first) {
-        UINT32 const type = spec->ownTypeIndx();
-        UINT8 const* minimum = limits.minimum[type].data();
-        UINT8 const* maximum = limits.maximum[type].data();
-        UINT8 const* ruled = limits.ruled.data();
-        UINT32 i = first;
-        for (; i + 16 <= voiceElementParam8SpecSum; i += 16) {
-            ElementBytes const in = elementBytesAt(incoming + i);
-            auto const kept = (in == elementBytesAt(memory + i)) & (in >= elementBytesAt(minimum + i)) &
-                              (in <= elementBytesAt(maximum + i)) & (elementBytesAt(ruled + i) == 0);
-            if (!everyLane(kept)) break;
+    ElementKept kept;
+    unsigned char const* marked = nullptr;
+    auto passOver = [&](unsigned char const* memory, UINT32 first, UINT32 stores) {
+        if (stores != 0) return ElementRows(elementLimits(), spec->ownTypeIndx(), incoming, memory).keptRunFrom(first);
+        if (marked != memory) {
+            markKept(kept, spec, incoming, memory);
+            marked = memory;
         }
-        while (i < voiceElementParam8SpecSum && !ruled[i] && incoming[i] == memory[i] && incoming[i] >= minimum[i] &&
-               incoming[i] <= maximum[i])
-            ++i;
-        return i - first;
+        return kept.runFrom(first);
     };
     return storeCorrectedUnforcedWith(source, root, correct, passOver);
 }
@@ -227,6 +353,53 @@ VoiceParameterModel::ElementNode::ElementNode(ModelPart* parent, char const* nam
     : ModelNode(parent, name), param8(this, "param8", spec8), param16(this, "param16", spec16) {}
 
 VoiceParameterModel::ElementNode::~ElementNode() = default;
+
+namespace {
+
+// True when an unforced store of the whole image into an element's 16-bit block
+// would store nothing: the block takes values, every value equals the stored one,
+// and the spec's clamp (exactly the element table's) keeps it.
+bool elementParam16StoresNothingOf(ModelParams<UINT16>& block, unsigned char const* image) {
+    if (!block.updateSwitch || block.reflectSwitch) return false;
+    ModelSrv_tollan::ParameterSpecInterface<UINT16>* const base = block.getSpecification();
+    if (!base || &typeid(*base) != &typeid(VoiceElementParam16SpecInterface)) return false;
+    auto* spec = static_cast<VoiceElementParam16SpecInterface*>(base);
+    auto const* memory = static_cast<unsigned char const*>(block.getMemory(ModelPartIndex_All));
+    if (!memory) return false;
+    UINT32 const n = block.getElementSum();
+    if (std::memcmp(memory, image, std::size_t(n) * sizeof(UINT16)) != 0) return false;
+    for (UINT32 i = 0; i < n; ++i) {
+        UINT16 value;
+        std::memcpy(&value, image + std::size_t(i) * sizeof(UINT16), sizeof value);
+        UINT16 minimum = 0;
+        UINT16 maximum = 0;
+        spec->tableLimitsOwnType(i, minimum, maximum);
+        if (value < minimum || value > maximum) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool VoiceParameterModel::ElementNode::holdsOwnBlocks() const {
+    auto const& children = getChildren();
+    return children.size() == 2 && children[0] == &param8 && children[1] == &param16;
+}
+
+UINT32 VoiceParameterModel::ElementNode::getMemorySize(UINT32 index) {
+    if (index != ModelPartIndex_All || !holdsOwnBlocks()) return ModelNode::getMemorySize(index);
+    return ModelSrv_tollan::roundUp4(param8.getMemorySize(index)) + ModelSrv_tollan::roundUp4(param16.getMemorySize(index));
+}
+
+UINT32 VoiceParameterModel::ElementNode::deserialize(void const* source, UINT32 index, ModelSrv_tollan::ModelRoot* root,
+                                                     bool force) {
+    if (force || !source || !holdsOwnBlocks()) return ModelNode::deserialize(source, index, root, force);
+    UINT32 const size8 = ModelSrv_tollan::roundUp4(param8.getMemorySize(ModelPartIndex_All));
+    auto const* image = static_cast<unsigned char const*>(source);
+    if (!param8.storesNothingOf(image) || !elementParam16StoresNothingOf(param16, image + size8))
+        return ModelNode::deserialize(source, index, root, force);
+    return size8 + ModelSrv_tollan::roundUp4(param16.getMemorySize(ModelPartIndex_All));
+}
 
 void VoiceParameterModel::ElementNode::initialize(bool notify) {
     {

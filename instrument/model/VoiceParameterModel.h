@@ -75,6 +75,10 @@ public:
             bool correctMemoryChild(void* element, UINT32 index) override;
             // "Element Switch" starts on in the first element only.
             UINT8 initial() override;
+            // True when an unforced store of this whole image would store nothing
+            // and call nobody: every value equals the stored one and its correction
+            // keeps it or refuses it. False whenever that is not known.
+            bool storesNothingOf(void const* image);
 
         protected:
             ElementStore elementStore() const override { return correctedStoreIfExactly<ExceptionalParam8>(); }
@@ -87,6 +91,11 @@ public:
             // The block's own steps ahead of the spec's: break points and EQ low
             // frequency; storedAt(i) reads the block's value i.
             template <class StoredAt> UINT8 correctOwnSteps(UINT8 incoming, UINT32 index, StoredAt&& storedAt);
+            // The spec if it is exactly the element spec, else null.
+            ElementParam8SpecInterface* exactSpec();
+            // Marks in kept the values of the image whose store would do nothing.
+            template <class Kept>
+            void markKept(Kept& kept, ElementParam8SpecInterface* spec, UINT8 const* incoming, UINT8 const* memory);
         };
 
         ElementNode(ModelSrv_tollan::ModelPart* parent, char const* name, ElementParam8SpecInterface* spec8,
@@ -95,8 +104,19 @@ public:
         // Every parameter the voice type uses, with the break-point correction off.
         void initialize(bool notify);
 
+        using ModelSrv_tollan::ModelNode::deserialize;
+        // An unforced image that would store nothing in either block is passed
+        // over here; any other goes the node's way.
+        UINT32 deserialize(void const* source, UINT32 index, ModelSrv_tollan::ModelRoot* root, bool force) override;
+        // The node's size from its two blocks directly while they are its children.
+        UINT32 getMemorySize(UINT32 index) override;
+
         ExceptionalParam8 param8;
         ModelParams<UINT16> param16;
+
+    private:
+        // Its children are its two blocks, in order (nothing moved them).
+        bool holdsOwnBlocks() const;
     };
 
     class ElementNodeArray : public ModelSrv_tollan::ModelNode {

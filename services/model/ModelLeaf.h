@@ -544,13 +544,22 @@ protected:
     // passOver(memory, i): how many values from i on (at most to the end) the
     // correction keeps as they are and that equal the stored ones, so that storing
     // them would do nothing; those are passed over without being looked at one by one.
+    // A passOver taking a third argument is also told how many values have been
+    // stored so far: while that count stays, no updater has run, so the memory and
+    // whatever the correction reads are as they were at its last call.
     template <class Correct, class PassOver>
     UINT32 storeCorrectedUnforcedWith(void const* source, ModelRoot* root, Correct&& correct, PassOver&& passOver) {
         UINT32 sum = 0;
+        UINT32 stores = 0;
         for (UINT32 i = 0; i < count_; ++i) {
             auto* memory = static_cast<unsigned char*>(this->memoryBase());
             if (!memory) continue;
-            if (UINT32 const same = passOver(memory, i)) {
+            UINT32 same = 0;
+            if constexpr (std::is_invocable_v<PassOver&, unsigned char const*, UINT32, UINT32>)
+                same = passOver(memory, i, stores);
+            else
+                same = passOver(memory, i);
+            if (same) {
                 sum += same * static_cast<UINT32>(sizeof(T));
                 i += same - 1;
                 continue;
@@ -562,6 +571,7 @@ protected:
             void* stored = memory + std::size_t(i) * sizeof(T);
             if (std::memcmp(stored, &value, sizeof(T)) == 0) continue;
             this->copyMemory(stored, &value, i);
+            ++stores;
             this->sendUpdate(&value, i, root, SubscriberId_Void);
         }
         return sum;

@@ -298,12 +298,7 @@ private:
         sendInitialize(root);
     }
 
-    // ModelPart::getRoot, walked here.
-    ModelRoot* rootOfBlock() {
-        ModelPart* top = this;
-        while (ModelPart* up = top->getParentNode()) top = up;
-        return top->getClass() == ModelClass_Root ? static_cast<ModelRoot*>(top) : nullptr;
-    }
+    ModelRoot* rootOfBlock() { return this->getRoot(); }
 
     // ModelPart::sendUpdate to every subscriber, for one element of a block of
     // exactly this class: the server's own updaters first, then the clients,

@@ -33,12 +33,6 @@ void* ModelPart::getMemory(UINT32) { return memory_; }
 UINT32 ModelPart::getMemorySize(UINT32) { return 0; }
 ModelPart* ModelPart::getChildPart(UINT32) { return nullptr; }
 
-ModelRoot* ModelPart::getRoot() {
-    ModelPart* top = this;
-    while (ModelPart* up = top->getParentNode()) top = up;
-    return top->getClass() == ModelClass_Root ? static_cast<ModelRoot*>(top) : nullptr;
-}
-
 UINT32 ModelPart::getElementNames(std::vector<std::string>&) { return ModelResult_NotHandled; }
 UINT32 ModelPart::add(ModelPart*) { return ModelResult_NotHandled; }
 UINT32 ModelPart::remove(ModelPart*) { return ModelResult_NotHandled; }

@@ -40,7 +40,13 @@ public:
     virtual ModelPart* getChildPart(UINT32 id);
     // Not virtual: the root is looked for per changed value, walking these.
     ModelPart* getParentNode() const { return parent_; }
-    virtual ModelRoot* getRoot();
+    // The model root at the top of the part's tree, or null when the top is not a
+    // root. Inline and without a virtual call: several updaters ask it per value.
+    ModelRoot* getRoot() {
+        ModelPart* top = this;
+        while (ModelPart* up = top->parent_) top = up;
+        return top->rootSelf_;
+    }
     virtual UINT32 getUpdaterSum() const { return 0; }
     virtual UINT32 getElementSum() const { return 0; }
     virtual UINT32 getElementNames(std::vector<std::string>& names);
@@ -115,6 +121,9 @@ public:
 
 protected:
     void* memoryBase() const { return memory_; }
+    // For ModelRoot alone: itself while it is one (set in its constructor, cleared
+    // at the end of its destructor, the span in which getClass answers a root).
+    void setRootSelf(ModelRoot* root) { rootSelf_ = root; }
     // The root, and whether the memory is served here (no root: local).
     bool worksLocally(ModelRoot* root);
 
@@ -124,6 +133,8 @@ private:
     void* memory_ = nullptr;
     char const* name_ = nullptr;
     std::unique_ptr<std::vector<UINT32>> subscribers_;
+    // Written only while the object is built and destroyed, like its vtable.
+    ModelRoot* rootSelf_ = nullptr;
 };
 
 } // namespace ModelSrv_tollan

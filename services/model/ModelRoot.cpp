@@ -57,11 +57,14 @@ UINT32 decodeNames(MemoryHolder& holder, std::vector<std::string>& names) {
 
 } // namespace
 
-ModelRoot::ModelRoot(EvtSrv_tollan::EventPortManager* manager) : ModelNode(nullptr, nullptr), EventPort(manager) {}
+ModelRoot::ModelRoot(EvtSrv_tollan::EventPortManager* manager) : ModelNode(nullptr, nullptr), EventPort(manager) {
+    setRootSelf(this);
+}
 
 ModelRoot::~ModelRoot() {
     if (mode_ != Mode_Stopped) stop();
     clientPorts_.clear();
+    setRootSelf(nullptr);
 }
 
 // ---- modes ------------------------------------------------------------------

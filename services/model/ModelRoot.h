@@ -66,7 +66,8 @@ public:
     explicit ModelRoot(EvtSrv_tollan::EventPortManager* manager);
     ~ModelRoot() override;
 
-    UINT32 getClass() const override { return ModelClass_Root; }
+    // Final: getRoot tells a root by the pointer it sets, not by this answer.
+    UINT32 getClass() const final { return ModelClass_Root; }
     UINT32 getMemorySize(UINT32 index) override { return ModelNode::getMemorySize(index); }
 
     // Modes and sharing.

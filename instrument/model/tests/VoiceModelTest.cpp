@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -339,6 +340,226 @@ TEST_F(VoiceModel, WholeElementImageOfEitherVoiceTypeStoresAsValueByValue) {
                         EXPECT_LE(elementImage(block)[i], spec.maximum(i)) << i;
                     }
             }
+        }
+    }
+    reference->stop();
+}
+
+// The whole-image store decides once per block which values it may pass over, and
+// looks again once something was stored, as an updater may meanwhile store other
+// values of the block, the voice type or the EQ type. Stored values the correction
+// would not keep must still be corrected under an image that equals them, and
+// values it refuses must still be left alone. Values, updater calls (with what the
+// updaters stored themselves) and the voice type must equal storing the image
+// value by value.
+TEST_F(VoiceModel, WholeElementImageFollowsWhatItsUpdatersStoreMeanwhile) {
+    auto referenceManager = cma_test::makeManager();
+    auto reference = std::make_unique<VoiceParameterModel>(referenceManager.get(), 5, VoiceModelSpec{16, 2, 73});
+    ASSERT_EQ(reference->startAsLocalServer("", false), ModelResult_Done);
+    using Block = VoiceParameterModel::ElementNode::ExceptionalParam8;
+
+    // Records every call; on first hearing `trigger` it runs its action once.
+    class StoringUpdater : public cma_test::RecordingUpdater<UINT8> {
+    public:
+        StoringUpdater(UINT32 trigger, std::function<void()> action) : trigger_(trigger), action_(std::move(action)) {}
+        void update(ModelSrv_tollan::ModelPart* part, UINT8 const& value, UINT32 index) override {
+            cma_test::RecordingUpdater<UINT8>::update(part, value, index);
+            if (index != trigger_ || fired_) return;
+            fired_ = true;
+            if (action_) action_();
+        }
+
+    private:
+        UINT32 trigger_;
+        std::function<void()> action_;
+        bool fired_ = false;
+    };
+    constexpr UINT32 NoTrigger = 0xFFFFFFFFu;
+    using Action = std::function<void(VoiceParameterModel&, Block&)>;
+    struct Case {
+        char const* name;
+        UINT8 type;
+        bool correction;
+        std::vector<std::pair<UINT32, UINT8>> raw;     // written straight into the memory first
+        std::vector<std::pair<UINT32, UINT8>> changes; // of the image against the memory
+        UINT32 trigger;
+        Action action;
+        bool changesSomething;
+    };
+    auto setValue = [](UINT32 index, UINT8 v) {
+        return Action([index, v](VoiceParameterModel&, Block& block) { block.set(v, index, false); });
+    };
+    Case const cases[] = {
+        {"an updater stores a later value as the image has it", 0, true, {}, {{10, 3}, {40, 7}}, 10, setValue(40, 7), true},
+        {"an updater stores a later value away from the image", 0, true, {}, {{10, 3}}, 10, setValue(40, 9), true},
+        {"an updater moves the break point above an equal one below it", 0, true, {{50, 10}, {51, 60}, {52, 70}, {53, 80}},
+         {{34, 3}}, 34, Action([](VoiceParameterModel&, Block& block) { *static_cast<UINT8*>(block.getMemory(52)) = 40; }),
+         true},
+        {"an updater turns the voice into a drum voice", 0, true, {}, {{34, 3}, {100, 255}}, 34,
+         Action([](VoiceParameterModel& model, Block&) { model.common.type.set(1, false); }), true},
+        {"an updater turns the EQ to two bands under a high low frequency", 0, true, {{118, 1}, {120, 200}},
+         {{119, 9}}, 119, setValue(118, 0), true},
+        {"stored break points out of order under an equal image, correction off", 0, false,
+         {{50, 90}, {51, 20}, {108, 70}, {109, 60}}, {}, NoTrigger, nullptr, false},
+        {"stored break points out of order under an equal image", 0, true, {{108, 70}, {109, 60}}, {}, NoTrigger,
+         nullptr, true},
+        {"a stored EQ low frequency outside the EQ type's range under an equal image", 0, true, {{118, 0}, {120, 250}},
+         {}, NoTrigger, nullptr, true},
+        {"a stored output select outside its list under an equal image", 0, true, {{21, 8}}, {}, NoTrigger, nullptr,
+         false},
+        {"a stored filter type outside its list under an equal image", 0, true, {{83, 9}}, {}, NoTrigger, nullptr,
+         false},
+        {"every value equal and kept", 0, true, {}, {}, NoTrigger, nullptr, false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->initialize(c.type);
+        reference->initialize(c.type);
+        for (UINT32 element : {0u, 4u}) {
+            SCOPED_TRACE(element);
+            auto& block = model->elements[element].param8;
+            auto& referenceBlock = reference->elements[element].param8;
+            for (auto const& [index, v] : c.raw) {
+                *static_cast<UINT8*>(block.getMemory(index)) = v;
+                *static_cast<UINT8*>(referenceBlock.getMemory(index)) = v;
+            }
+            ASSERT_EQ(elementImage(block), elementImage(referenceBlock));
+            std::vector<UINT8> const before = elementImage(block);
+            std::vector<UINT8> incoming = before;
+            for (auto const& [index, v] : c.changes) incoming[index] = v;
+            auto actionOn = [&c](VoiceParameterModel& m, Block& b) {
+                return std::function<void()>([&c, &m, &b] {
+                    if (c.action) c.action(m, b);
+                });
+            };
+            StoringUpdater whole(c.trigger, actionOn(*model, block));
+            StoringUpdater byValue(c.trigger, actionOn(*reference, referenceBlock));
+            block.changeCorrectType(c.correction);
+            referenceBlock.changeCorrectType(c.correction);
+            block.subscribe(&whole);
+            referenceBlock.subscribe(&byValue);
+            block.deserialize(incoming.data(), ModelPartIndex_All, model.get(), false);
+            for (UINT32 i = 0; i < incoming.size(); ++i) referenceBlock.deserialize(&incoming[i], i, reference.get(), false);
+            block.unsubscribe(&whole);
+            referenceBlock.unsubscribe(&byValue);
+            block.changeCorrectType(true);
+            referenceBlock.changeCorrectType(true);
+
+            EXPECT_EQ(updaterCalls(whole), updaterCalls(byValue));
+            EXPECT_EQ(elementImage(block), elementImage(referenceBlock));
+            EXPECT_EQ(type(), reference->common.type.getMemory(ModelPartIndex_All)
+                                  ? *static_cast<UINT8 const*>(reference->common.type.getMemory(ModelPartIndex_All))
+                                  : 0xFF);
+            EXPECT_EQ(!whole.calls.empty() || elementImage(block) != before, c.changesSomething);
+        }
+    }
+    reference->stop();
+}
+
+// An element node passes over a whole image that would store nothing in either of
+// its blocks. Whatever the image, the switches and force, what ends in both blocks
+// and what their updaters hear must be what storing each block value by value
+// gives, and the node must answer its size as before.
+TEST_F(VoiceModel, WholeElementNodeImageStoresAsEachBlockValueByValue) {
+    auto referenceManager = cma_test::makeManager();
+    auto reference = std::make_unique<VoiceParameterModel>(referenceManager.get(), 5, VoiceModelSpec{16, 2, 73});
+    ASSERT_EQ(reference->startAsLocalServer("", false), ModelResult_Done);
+    using Element = VoiceParameterModel::ElementNode;
+
+    struct Case {
+        char const* name;
+        UINT8 type;
+        std::vector<std::pair<UINT32, UINT8>> raw8;  // written straight into the memory first
+        int raw16;                                   // the same for the 16-bit value, or -1
+        std::vector<std::pair<UINT32, UINT8>> changes8;
+        int change16; // the image's 16-bit value, or -1 for the stored one
+        bool force;
+        bool reflect;
+        bool update;
+        bool heard; // some updater hears something
+    };
+    Case const cases[] = {
+        {"equal image", 0, {}, -1, {}, -1, false, false, true, false},
+        {"equal image of a drum voice", 1, {}, -1, {}, -1, false, false, true, false},
+        {"one 8-bit value differs", 0, {}, -1, {{34, 3}}, -1, false, false, true, true},
+        {"the 16-bit value differs", 0, {}, -1, {}, 7, false, false, true, true},
+        {"equal image over a stored 16-bit value past its limits", 0, {}, 0xFFFF, {}, -1, false, false, true, true},
+        {"equal image over stored break points out of order", 0, {{50, 90}, {51, 20}}, -1, {}, -1, false, false, true,
+         true},
+        {"equal image over a stored output select outside its list", 0, {{21, 8}}, -1, {}, -1, false, false, true, false},
+        {"equal image, forced", 0, {}, -1, {}, -1, true, false, true, true},
+        {"equal image while reflecting", 0, {}, -1, {}, -1, false, true, true, true},
+        {"differing image while not updating", 0, {}, -1, {{34, 3}}, 7, false, false, false, false},
+    };
+    auto image16 = [](Element& e) {
+        UINT16 v = 0;
+        std::memcpy(&v, e.param16.getMemory(0), sizeof v);
+        return v;
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->initialize(c.type);
+        reference->initialize(c.type);
+        for (UINT32 element : {0u, 6u}) {
+            SCOPED_TRACE(element);
+            Element& node = model->elements[element];
+            Element& referenceNode = reference->elements[element];
+            ASSERT_EQ(node.param16.getElementSum(), 1u);
+            for (auto const& [index, v] : c.raw8) {
+                *static_cast<UINT8*>(node.param8.getMemory(index)) = v;
+                *static_cast<UINT8*>(referenceNode.param8.getMemory(index)) = v;
+            }
+            if (c.raw16 >= 0) {
+                auto const v = static_cast<UINT16>(c.raw16);
+                std::memcpy(node.param16.getMemory(0), &v, sizeof v);
+                std::memcpy(referenceNode.param16.getMemory(0), &v, sizeof v);
+            }
+            UINT32 const size = node.getMemorySize(ModelPartIndex_All);
+            ASSERT_EQ(size, 140u);
+            std::vector<unsigned char> image(size, 0);
+            node.serialize(image.data(), ModelPartIndex_All);
+            for (auto const& [index, v] : c.changes8) image[index] = v;
+            if (c.change16 >= 0) {
+                auto const v = static_cast<UINT16>(c.change16);
+                std::memcpy(image.data() + 136, &v, sizeof v);
+            }
+            cma_test::RecordingUpdater<UINT8> whole8, byValue8;
+            cma_test::RecordingUpdater<UINT16> whole16, byValue16;
+            node.param8.subscribe(&whole8);
+            node.param16.subscribe(&whole16);
+            referenceNode.param8.subscribe(&byValue8);
+            referenceNode.param16.subscribe(&byValue16);
+            for (Element* e : {&node, &referenceNode}) {
+                e->param8.enableReflect(c.reflect);
+                e->param16.enableReflect(c.reflect);
+                e->param8.enableUpdate(c.update);
+                e->param16.enableUpdate(c.update);
+            }
+            EXPECT_EQ(node.deserialize(image.data(), ModelPartIndex_All, model.get(), c.force), size);
+            for (UINT32 i = 0; i < 136; ++i)
+                referenceNode.param8.deserialize(&image[i], i, reference.get(), c.force);
+            referenceNode.param16.deserialize(image.data() + 136, 0, reference.get(), c.force);
+            for (Element* e : {&node, &referenceNode}) {
+                e->param8.enableReflect(false);
+                e->param16.enableReflect(false);
+                e->param8.enableUpdate(true);
+                e->param16.enableUpdate(true);
+            }
+            node.param8.unsubscribe(&whole8);
+            node.param16.unsubscribe(&whole16);
+            referenceNode.param8.unsubscribe(&byValue8);
+            referenceNode.param16.unsubscribe(&byValue16);
+
+            EXPECT_EQ(updaterCalls(whole8), updaterCalls(byValue8));
+            auto calls16 = [](cma_test::RecordingUpdater<UINT16> const& u) {
+                std::vector<std::pair<UINT32, UINT32>> out;
+                for (auto const& call : u.calls) out.emplace_back(call.index, call.value);
+                return out;
+            };
+            EXPECT_EQ(calls16(whole16), calls16(byValue16));
+            EXPECT_EQ(elementImage(node.param8), elementImage(referenceNode.param8));
+            EXPECT_EQ(image16(node), image16(referenceNode));
+            EXPECT_EQ(!whole8.calls.empty() || !whole16.calls.empty(), c.heard);
         }
     }
     reference->stop();

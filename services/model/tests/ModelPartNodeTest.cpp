@@ -59,6 +59,51 @@ TEST(ModelPart, DetachedPartHasNoIdNoRootAndRefusesRemoteOperations) {
     EXPECT_EQ(leaf.getClass(), 0u);
 }
 
+// getRoot walks up to the top of the tree and answers it only when that top is a
+// model root, from any depth, and follows the tree as parts are moved.
+TEST(ModelPart, TheRootIsTheTopOfTheTreeWhenThatIsAModelRoot) {
+    auto manager = makeManager();
+    SmallModel model(manager.get());
+    ModelNode sub(&model, "sub");
+    ModelLeaf<UINT8> deep(&sub, "deep");
+    ModelNode loose(nullptr, "loose");
+    ModelLeaf<UINT8> looseLeaf(&loose, "leaf");
+    SmallModel inner(manager.get());
+    ModelNode holder(nullptr, "holder");
+    holder.add(&inner);
+
+    struct Case {
+        char const* name;
+        ModelPart* part;
+        ModelRoot* root;
+    };
+    Case const cases[] = {
+        {"the root itself", &model, &model},
+        {"a leaf of the root", &model.level, &model},
+        {"a leaf of a node of the root", &deep, &model},
+        {"a node of the root", &sub, &model},
+        {"a leaf of a node of no root", &looseLeaf, nullptr},
+        {"a node of no root", &loose, nullptr},
+        {"a root under a plain node", &inner, nullptr},
+        {"a leaf of a root under a plain node", &inner.word, nullptr},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.part->getRoot(), c.root);
+        EXPECT_EQ(c.part->getRoot() != nullptr, c.root != nullptr && c.root->getClass() == ModelClass_Root);
+    }
+    // Moved out of the model and into it again.
+    ASSERT_EQ(model.remove(&sub), ModelResult_Done);
+    EXPECT_EQ(deep.getRoot(), nullptr);
+    ASSERT_EQ(loose.add(&sub), ModelResult_Done);
+    EXPECT_EQ(deep.getRoot(), nullptr);
+    ASSERT_EQ(loose.remove(&sub), ModelResult_Done);
+    ASSERT_EQ(model.add(&sub), ModelResult_Done);
+    EXPECT_EQ(deep.getRoot(), &model);
+    ASSERT_EQ(holder.remove(&inner), ModelResult_Done);
+    EXPECT_EQ(inner.word.getRoot(), &inner);
+}
+
 TEST(ModelPart, SubscriberListKeepsOrderAndRefusesDuplicates) {
     ModelPart part;
     EXPECT_EQ(part.getSubscriberIds(), nullptr);
