@@ -35,6 +35,26 @@ std::vector<UINT8> elementImage(VoiceParameterModel::ElementNode::ExceptionalPar
     return out;
 }
 
+// Stores the image whole into block and value by value into referenceBlock, with
+// the correction as given and each block's updater subscribed meanwhile; the
+// correction is on again afterwards.
+template <class Updater>
+void storeWholeAndByValue(VoiceParameterModel::ElementNode::ExceptionalParam8& block, VoiceParameterModel& model,
+                          Updater& whole, VoiceParameterModel::ElementNode::ExceptionalParam8& referenceBlock,
+                          VoiceParameterModel& reference, Updater& byValue, std::vector<UINT8> const& incoming,
+                          bool correction = true) {
+    block.changeCorrectType(correction);
+    referenceBlock.changeCorrectType(correction);
+    block.subscribe(&whole);
+    referenceBlock.subscribe(&byValue);
+    block.deserialize(incoming.data(), ModelPartIndex_All, &model, false);
+    for (UINT32 i = 0; i < incoming.size(); ++i) referenceBlock.deserialize(&incoming[i], i, &reference, false);
+    block.unsubscribe(&whole);
+    referenceBlock.unsubscribe(&byValue);
+    block.changeCorrectType(true);
+    referenceBlock.changeCorrectType(true);
+}
+
 class VoiceModel : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -224,19 +244,9 @@ TEST_F(VoiceModel, WholeElementImageStoresAsValueByValue) {
             ASSERT_EQ(elementImage(block), elementImage(referenceBlock));
             std::vector<UINT8> incoming = elementImage(block);
             for (auto const& [index, v] : c.changes) incoming[index] = v;
-            block.changeCorrectType(c.correction);
-            referenceBlock.changeCorrectType(c.correction);
             cma_test::RecordingUpdater<UINT8> whole;
             cma_test::RecordingUpdater<UINT8> byValue;
-            block.subscribe(&whole);
-            referenceBlock.subscribe(&byValue);
-            block.deserialize(incoming.data(), ModelPartIndex_All, model.get(), false);
-            for (UINT32 i = 0; i < incoming.size(); ++i)
-                referenceBlock.deserialize(&incoming[i], i, reference.get(), false);
-            block.unsubscribe(&whole);
-            referenceBlock.unsubscribe(&byValue);
-            block.changeCorrectType(true);
-            referenceBlock.changeCorrectType(true);
+            storeWholeAndByValue(block, *model, whole, referenceBlock, *reference, byValue, incoming, c.correction);
 
             EXPECT_EQ(updaterCalls(whole), updaterCalls(byValue));
             EXPECT_EQ(elementImage(block), elementImage(referenceBlock));
@@ -309,12 +319,7 @@ TEST_F(VoiceModel, WholeElementImageOfEitherVoiceTypeStoresAsValueByValue) {
             for (auto const& [index, v] : c.changes) incoming[index] = v;
             cma_test::RecordingUpdater<UINT8> whole;
             cma_test::RecordingUpdater<UINT8> byValue;
-            block.subscribe(&whole);
-            referenceBlock.subscribe(&byValue);
-            block.deserialize(incoming.data(), ModelPartIndex_All, model.get(), false);
-            for (UINT32 i = 0; i < incoming.size(); ++i) referenceBlock.deserialize(&incoming[i], i, reference.get(), false);
-            block.unsubscribe(&whole);
-            referenceBlock.unsubscribe(&byValue);
+            storeWholeAndByValue(block, *model, whole, referenceBlock, *reference, byValue, incoming);
 
             EXPECT_EQ(updaterCalls(whole), updaterCalls(byValue));
             EXPECT_EQ(elementImage(block), elementImage(referenceBlock));
@@ -434,16 +439,7 @@ TEST_F(VoiceModel, WholeElementImageFollowsWhatItsUpdatersStoreMeanwhile) {
             };
             StoringUpdater whole(c.trigger, actionOn(*model, block));
             StoringUpdater byValue(c.trigger, actionOn(*reference, referenceBlock));
-            block.changeCorrectType(c.correction);
-            referenceBlock.changeCorrectType(c.correction);
-            block.subscribe(&whole);
-            referenceBlock.subscribe(&byValue);
-            block.deserialize(incoming.data(), ModelPartIndex_All, model.get(), false);
-            for (UINT32 i = 0; i < incoming.size(); ++i) referenceBlock.deserialize(&incoming[i], i, reference.get(), false);
-            block.unsubscribe(&whole);
-            referenceBlock.unsubscribe(&byValue);
-            block.changeCorrectType(true);
-            referenceBlock.changeCorrectType(true);
+            storeWholeAndByValue(block, *model, whole, referenceBlock, *reference, byValue, incoming, c.correction);
 
             EXPECT_EQ(updaterCalls(whole), updaterCalls(byValue));
             EXPECT_EQ(elementImage(block), elementImage(referenceBlock));

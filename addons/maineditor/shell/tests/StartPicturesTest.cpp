@@ -35,6 +35,18 @@ QByteArray resourceBytes(const QResource& resource)
 
 namespace prefetch = NS_Utilities_tollan::testing;
 
+// A fake MIDI host and memory behind the owner of the proxies a test makes.
+struct ProxyOwner {
+    tollan_test::FakeMidiHost host;
+    tollan_test::FakeMemory memory;
+    tollan_test::FakeOwner owner;
+    ProxyOwner()
+    {
+        owner.memory = &memory;
+        owner.host = &host.object;
+    }
+};
+
 // Decodes what is queued, as a waiting main thread does; how many it decoded.
 int decodeQueued()
 {
@@ -143,11 +155,9 @@ TEST(StartPictures, AMainThreadWaitingForAProxysFirstListsDecodesTheQueuedPictur
     const QStringList paths = {QStringLiteral(":/img/mixer/nbqe_bak_voi_mix_op.png"),
                                QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_op.png")};
     startClean();
-    FakeMidiHost host;
-    tollan_test::FakeMemory memory;
-    tollan_test::FakeOwner owner;
-    owner.memory = &memory;
-    owner.host = &host.object;
+    ProxyOwner fake;
+    FakeMidiHost& host = fake.host;
+    tollan_test::FakeOwner& owner = fake.owner;
     // The first list is held until the waiter has decoded everything queued
     // (a deadline keeps a broken wait from hanging the test).
     std::atomic<bool> emptiedInTime{false};
@@ -241,11 +251,9 @@ TEST(StartPictures, AMainThreadWaitingForAProxysFirstListsDoesTheQueuedWork)
 {
     using tollan_test::FakeMidiHost;
     startClean();
-    FakeMidiHost host;
-    tollan_test::FakeMemory memory;
-    tollan_test::FakeOwner owner;
-    owner.memory = &memory;
-    owner.host = &host.object;
+    ProxyOwner fake;
+    FakeMidiHost& host = fake.host;
+    tollan_test::FakeOwner& owner = fake.owner;
     std::atomic<int> runs{0};
     std::atomic<bool> ranInTime{false};
     host.duringPortList = [&](bool output) {
