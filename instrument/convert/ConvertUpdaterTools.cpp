@@ -6,6 +6,7 @@
 #include "instrument/message/SendUpdaters.h"
 #include "instrument/message/UpdaterAssistant.h"
 #include "instrument/model/AdditionalParameterModel.h"
+#include "instrument/model/ExactClass.h"
 #include "instrument/model/VoiceParameterModel.h"
 #include "services/model/ModelRoot.h"
 
@@ -18,7 +19,7 @@ UINT32 voicePartNumber(ModelSrv_tollan::ModelPart* part) {
     ModelSrv_tollan::ModelRoot* root = part->getRoot();
     if (!root) return 0;
     // Asked per changed voice value: the exact class first, without the cast's walk.
-    if (typeid(*root) == typeid(VoiceParameterModel)) return static_cast<VoiceParameterModel*>(root)->getPart();
+    if (auto* voice = exactly<VoiceParameterModel>(root)) return voice->getPart();
     auto* voice = dynamic_cast<VoiceParameterModel*>(root);
     return voice ? voice->getPart() : 0;
 }

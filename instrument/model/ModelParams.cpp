@@ -1,5 +1,6 @@
 #include "instrument/model/ModelParams.h"
 
+#include "instrument/model/ExactClass.h"
 #include "instrument/model/ParamSpecTableInterface.h"
 #include "instrument/model/VoiceSpecInterfaces.h"
 
@@ -19,13 +20,11 @@ namespace {
 // The spec's voice-type holder, or null. The element specs, met once per element
 // of every voice image, are told by their exact class before the cross-cast.
 VoiceTypeHolder* typeHolderOf(ModelSrv_tollan::ParameterSpecInterface<UINT8>* spec) {
-    if (spec && typeid(*spec) == typeid(ElementParam8SpecInterface))
-        return static_cast<ElementParam8SpecInterface*>(spec);
+    if (auto* element = exactly<ElementParam8SpecInterface>(spec)) return element;
     return dynamic_cast<VoiceTypeHolder*>(spec);
 }
 VoiceTypeHolder* typeHolderOf(ModelSrv_tollan::ParameterSpecInterface<UINT16>* spec) {
-    if (spec && typeid(*spec) == typeid(VoiceElementParam16SpecInterface))
-        return static_cast<VoiceElementParam16SpecInterface*>(spec);
+    if (auto* element = exactly<VoiceElementParam16SpecInterface>(spec)) return element;
     return dynamic_cast<VoiceTypeHolder*>(spec);
 }
 VoiceTypeHolder* typeHolderOf(ModelSrv_tollan::ParameterSpecInterface<UINT32>* spec) {

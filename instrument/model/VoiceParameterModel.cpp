@@ -1,5 +1,6 @@
 #include "instrument/model/VoiceParameterModel.h"
 
+#include "instrument/model/ExactClass.h"
 #include "services/model/ModelRoot.h"
 
 #include <algorithm>
@@ -278,9 +279,7 @@ struct ElementKept {
 } // namespace
 
 ElementParam8SpecInterface* VoiceParameterModel::ElementNode::ExceptionalParam8::exactSpec() {
-    ModelSrv_tollan::ParameterSpecInterface<UINT8>* const base = getSpecification();
-    if (!base || &typeid(*base) != &typeid(ElementParam8SpecInterface)) return nullptr;
-    return static_cast<ElementParam8SpecInterface*>(base);
+    return exactly<ElementParam8SpecInterface>(getSpecification());
 }
 
 template <class Kept>
@@ -361,9 +360,8 @@ namespace {
 // and the spec's clamp (exactly the element table's) keeps it.
 bool elementParam16StoresNothingOf(ModelParams<UINT16>& block, unsigned char const* image) {
     if (!block.updateSwitch || block.reflectSwitch) return false;
-    ModelSrv_tollan::ParameterSpecInterface<UINT16>* const base = block.getSpecification();
-    if (!base || &typeid(*base) != &typeid(VoiceElementParam16SpecInterface)) return false;
-    auto* spec = static_cast<VoiceElementParam16SpecInterface*>(base);
+    auto* spec = exactly<VoiceElementParam16SpecInterface>(block.getSpecification());
+    if (!spec) return false;
     auto const* memory = static_cast<unsigned char const*>(block.getMemory(ModelPartIndex_All));
     if (!memory) return false;
     UINT32 const n = block.getElementSum();
