@@ -204,6 +204,7 @@ private:
     std::atomic<bool> m_reopenRequest{true};
     std::atomic<bool> m_tornDown{false};
     std::shared_ptr<TReleaseDone_tollan> m_releaseDone;
+    // Set by the constructor, read-only afterwards.
     int m_portListDelayMs;
     int m_earlyProxies = 0;
 };

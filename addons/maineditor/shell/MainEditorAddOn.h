@@ -43,8 +43,10 @@ private:
     void prepareWindow();
 
     QPointer<MainEditorIEditorExtensions_tollan> mainWindow;
-    // Made ahead, owned by the add-on until command 1 hands it out.
+    // Made ahead, owned by the add-on until command 1 hands it out. Main thread;
+    // the destructor reads it on whatever thread releases the add-on last.
     QPointer<MainEditorIEditorExtensions_tollan> m_preparedWindow;
     // The queued work holds it weakly: work left when the add-on goes does nothing.
+    // Main thread, as the start-work queue; reset by the destructor.
     std::shared_ptr<mainEditorAddOn_tollan*> m_self;
 };
