@@ -36,7 +36,10 @@ public:
 
 private:
     // Owned by the thread; set only while a scope of that thread holds it.
-    static inline thread_local std::recursive_mutex* t_innermost = nullptr;
+    // Initial-exec: every API call reads it, and a direct load spares a call into
+    // the loader each time; one pointer with a constant initialiser fits the static
+    // space the loader keeps for libraries opened later (the host opens the shell).
+    static inline thread_local std::recursive_mutex* t_innermost [[gnu::tls_model("initial-exec")]] = nullptr;
     std::recursive_mutex* m_mutex;
     // The mutex the enclosing locking scope of this thread took.
     std::recursive_mutex* m_outer = nullptr;
