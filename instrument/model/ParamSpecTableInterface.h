@@ -60,18 +60,13 @@ public:
     virtual UINT32 getTypeIndx() {
         if (!typeLeaf_) return 0;
         if (heldType_) return heldTypeIndx();
-        UINT8 type = 0;
         // Every range look-up reads the type: a voice's own type leaf is read where
         // it lies, which is what its get copies when the leaf has a root and memory.
         if (&typeid(*typeLeaf_) == &typeid(VoiceTypeLeaf)) {
-            using Part = ModelSrv_tollan::ModelPart;
-            if (!typeLeaf_->Part::getRoot()) return 0;
-            void const* memory = typeLeaf_->Part::getMemory(ModelSrv_tollan::ModelPartIndex_All);
-            if (memory) {
-                type = *static_cast<UINT8 const*>(memory);
-                return type < Variants ? type : 0;
-            }
+            if (!typeLeaf_->ModelSrv_tollan::ModelPart::getRoot()) return 0;
+            if (UINT8 const* byte = voiceTypeLeafByte()) return *byte < Variants ? *byte : 0;
         }
+        UINT8 type = 0;
         if (typeLeaf_->get(type, false) != ModelSrv_tollan::ModelResult_Done) return 0;
         return type < Variants ? type : 0;
     }
@@ -165,6 +160,10 @@ private:
     UINT8 const* typeByte() {
         if (!typeLeaf_ || &typeid(*typeLeaf_) != &typeid(VoiceTypeLeaf)) return nullptr;
         if (!typeLeaf_->ModelSrv_tollan::ModelPart::getRoot()) return nullptr;
+        return voiceTypeLeafByte();
+    }
+    // Where a voice type leaf with a root keeps its byte, or null without memory.
+    UINT8 const* voiceTypeLeafByte() const {
         return static_cast<UINT8 const*>(
             typeLeaf_->ModelSrv_tollan::ModelPart::getMemory(ModelSrv_tollan::ModelPartIndex_All));
     }
