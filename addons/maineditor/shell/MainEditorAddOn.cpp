@@ -54,13 +54,18 @@ QString mainEditorAddOnTr(const char* text)
 mainEditorAddOn_tollan::mainEditorAddOn_tollan(IUnknown* outerObject, CFUUIDBytes factoryId, bool registerInstance)
     : AddOnObject_tollan(outerObject, factoryId, registerInstance,
                          AddOnIdentity_tollan{kMainEditorAddOnClassId, "NEBLA-TOLLAN Editor", kCommandCount}),
-      m_self(std::make_shared<mainEditorAddOn_tollan*>(this))
+      m_ahead(std::make_shared<AheadLink>())
 {
+    m_ahead->addOn = this;
 }
 
 mainEditorAddOn_tollan::~mainEditorAddOn_tollan()
 {
-    m_self.reset();
+    {
+        const std::lock_guard<std::mutex> lock(m_ahead->mutex);
+        m_ahead->addOn = nullptr;
+    }
+    m_ahead.reset();
     // A window goes on its own thread: a release elsewhere hands it over.
     if (MainEditorIEditorExtensions_tollan* window = m_preparedWindow.data()) {
         if (window->thread() == QThread::currentThread())
@@ -72,9 +77,13 @@ mainEditorAddOn_tollan::~mainEditorAddOn_tollan()
 
 void mainEditorAddOn_tollan::prepareWindowAhead()
 {
-    NS_Utilities_tollan::queueStartWork([self = std::weak_ptr<mainEditorAddOn_tollan*>(m_self)] {
-        if (const std::shared_ptr<mainEditorAddOn_tollan*> addOn = self.lock())
-            (*addOn)->prepareWindow();
+    NS_Utilities_tollan::queueStartWork([link = std::weak_ptr<AheadLink>(m_ahead)] {
+        const std::shared_ptr<AheadLink> held = link.lock();
+        if (!held)
+            return;
+        const std::lock_guard<std::mutex> lock(held->mutex);
+        if (held->addOn)
+            held->addOn->prepareWindow();
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 class MainEditorIEditorExtensions_tollan;
 
@@ -44,9 +45,16 @@ private:
 
     QPointer<MainEditorIEditorExtensions_tollan> mainWindow;
     // Made ahead, owned by the add-on until command 1 hands it out. Main thread;
-    // the destructor reads it on whatever thread releases the add-on last.
+    // the destructor reads it on whatever thread releases the add-on last, after
+    // it has taken the link's mutex (the work writes it under that mutex).
     QPointer<MainEditorIEditorExtensions_tollan> m_preparedWindow;
-    // The queued work holds it weakly: work left when the add-on goes does nothing.
-    // Main thread, as the start-work queue; reset by the destructor.
-    std::shared_ptr<mainEditorAddOn_tollan*> m_self;
+    // What the queued work holds, weakly: work left when the add-on goes does
+    // nothing. The work runs on the main thread under the mutex; the destructor,
+    // on whatever thread, clears addOn under it, so it waits for a window being
+    // made and no work starts after it.
+    struct AheadLink {
+        std::mutex mutex;
+        mainEditorAddOn_tollan* addOn;
+    };
+    std::shared_ptr<AheadLink> m_ahead;
 };

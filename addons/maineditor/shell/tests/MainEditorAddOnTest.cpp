@@ -472,6 +472,56 @@ TEST(MainEditorAddOn, AWindowMadeAheadOfAnAddOnReleasedOnAnotherThreadGoesOnItsO
     EXPECT_TRUE(ahead.isNull());
 }
 
+// Starts the release of the add-on on another thread from inside the making of
+// its window ahead: at the first event the new window gets.
+class ReleaseWhileWindowIsMade : public QObject {
+public:
+    explicit ReleaseWhileWindowIsMade(IGenericEditorPluginInterface* addOn) : m_addOn(addOn) {}
+    ~ReleaseWhileWindowIsMade() override { join(); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = dynamic_cast<MainEditorIEditorExtensions_tollan*>(watched);
+        if (!started() && window) {
+            m_seenDuringMaking = event->type();
+            m_window = window;
+            m_releaser = std::thread([this] { m_left = m_addOn->Release(); });
+        }
+        return false;
+    }
+    void join()
+    {
+        if (m_releaser.joinable())
+            m_releaser.join();
+    }
+    bool started() const { return m_seenDuringMaking != QEvent::None; }
+    ULONG left() const { return m_left; }
+    QPointer<MainEditorIEditorExtensions_tollan> window() const { return m_window; }
+
+private:
+    IGenericEditorPluginInterface* m_addOn;
+    std::thread m_releaser;
+    QEvent::Type m_seenDuringMaking = QEvent::None;
+    QPointer<MainEditorIEditorExtensions_tollan> m_window;
+    ULONG m_left = 99;
+};
+
+TEST(MainEditorAddOn, AnAddOnReleasedOnAnotherThreadWhileItsWindowIsMadeAheadWaitsForTheWindow)
+{
+    IGenericEditorPluginInterface* addOn = vorn_factory();
+    ReleaseWhileWindowIsMade releaseDuring(addOn);
+    QCoreApplication::instance()->installEventFilter(&releaseDuring);
+    // The add-on goes while its window is being made: the making ends first,
+    // and the window it made goes with the add-on, on its own thread.
+    mainEditorDoStartWork();
+    QCoreApplication::instance()->removeEventFilter(&releaseDuring);
+    ASSERT_TRUE(releaseDuring.started());
+    releaseDuring.join();
+    EXPECT_EQ(releaseDuring.left(), 0u);
+    ASSERT_FALSE(releaseDuring.window().isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(releaseDuring.window().isNull());
+}
+
 TEST(MainEditorAddOn, EditorExtensionsOfAPlainWidgetIsNull)
 {
     AddOnHolder holder;
