@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -132,5 +133,33 @@ void BM_DocumentLoadOther(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (s.document.size() + s.other.size()));
 }
 BENCHMARK(BM_DocumentLoadOther);
+
+// The same two documents opened as the editor opens a file: through the document
+// stream, which checks the whole document first and writes its blocks with the
+// arpeggio link and the type-change signals off.
+bool openDocument(VornQObject_tollan& companion, QByteArray const& bytes) {
+    QDataStream stream(bytes);
+    return companion.DSL_loadViaStream(stream, 0) == S_OK;
+}
+
+void BM_DocumentOpenOther(benchmark::State& state) {
+    DocumentBenchSetup& s = documentBench();
+    VornQObject_tollan* companion = s.object->companion();
+    if (s.document.isEmpty() || s.other.isEmpty() || !companion) {
+        state.SkipWithError("the editor wrote no document or has no document stream");
+        return;
+    }
+    tollan_bench::LoopClock benchClock;
+    for (auto _ : state) {
+        if (!openDocument(*companion, s.other) || !openDocument(*companion, s.document)) {
+            state.SkipWithError("open failed");
+            return;
+        }
+    }
+    tollan_bench::setRatio(state, "memcpy", benchClock, 2.0);
+    state.counters["differing"] = tollan_bench::differingShare(s.document, s.other);
+    state.SetBytesProcessed(state.iterations() * (s.document.size() + s.other.size()));
+}
+BENCHMARK(BM_DocumentOpenOther);
 
 } // namespace

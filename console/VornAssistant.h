@@ -80,6 +80,19 @@ private:
     CMA_tollan::SendMessageBridge* m_sendBridge = nullptr;
 };
 
+// A document's bytes copied into a holder once, and its container as a check
+// opened it: a document checked and then loaded is copied and opened once. The
+// load still checks it whole before anything changes.
+struct VornOpenedDocument {
+    explicit VornOpenedDocument(const QByteArray& document);
+    ~VornOpenedDocument();
+    VornOpenedDocument(const VornOpenedDocument&) = delete;
+    VornOpenedDocument& operator=(const VornOpenedDocument&) = delete;
+
+    std::unique_ptr<ContSrv_tollan::Data> holder;
+    std::unique_ptr<CEditorProjectFile> checked; // set by a check that took it
+};
+
 class VornAssistant_tollan : public ModelServiceAssistant_tollan {
 public:
     // Modes of setModelMode.
@@ -207,18 +220,7 @@ public:
     // 1 when the document would be taken whole (its editor-state bytes into
     // editorState, if given); nothing changes.
     int checkDocument(const QByteArray& document, bool sibling, std::vector<UINT8>* editorState = nullptr);
-    // A document's bytes copied into a holder once, and its container as a check
-    // opened it: a document checked and then loaded is copied and opened once. The
-    // load still checks it whole before anything changes.
-    struct OpenedDocument {
-        explicit OpenedDocument(const QByteArray& document);
-        ~OpenedDocument();
-        OpenedDocument(const OpenedDocument&) = delete;
-        OpenedDocument& operator=(const OpenedDocument&) = delete;
-
-        std::unique_ptr<ContSrv_tollan::Data> holder;
-        std::unique_ptr<CEditorProjectFile> checked; // set by a check that took it
-    };
+    using OpenedDocument = VornOpenedDocument;
     int checkDocument(OpenedDocument& document, bool sibling, std::vector<UINT8>* editorState = nullptr);
     int loadDocument(OpenedDocument& document, std::vector<UINT8>& editorState);
     int loadSiblingDocument(OpenedDocument& document, std::vector<UINT8>& editorState, int kind);

@@ -40,6 +40,7 @@ class QPixmap;
 class QTranslator;
 class TMemProxy_tollan;
 class VornAssistant_tollan;
+struct VornOpenedDocument;
 class VornQObject_tollan;
 class CMidiPortNameManager;
 class CAsyncManager;
@@ -282,6 +283,11 @@ public:
 
     // ---- the object's own operations, in their published order -------------------------
 #include "console/VornIMemAPIPublished.inc"
+
+    // As the byte forms, on a document already copied (and perhaps checked) by the
+    // caller: one copy serves the caller's check and the load.
+    int setVornEditorFileData(VornOpenedDocument& document);
+    int setOtherVornEditorFileData(VornOpenedDocument& document, int kind);
 
     // The network port the editor's connection uses now (0, 0 for none).
     void currentNetworkPort(UINT64& device, UINT32& port) const;

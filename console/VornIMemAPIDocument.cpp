@@ -66,15 +66,17 @@ int VornIMemAPI_tollan::getVornEditorFileData(QByteArray& data) {
 }
 
 int VornIMemAPI_tollan::setVornEditorFileData(const QByteArray& bytes) {
+    VornAssistant_tollan::OpenedDocument document(bytes);
+    return setVornEditorFileData(document);
+}
+
+int VornIMemAPI_tollan::setVornEditorFileData(VornOpenedDocument& document) {
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant) return 0;
     int loaded = 0;
     {
         DocumentUpdatesOff updates(*this);
         assistant->reloadAllConfiguration();
-        // One copy of the bytes, opened once, serves the check before the mode change
-        // and the load.
-        VornAssistant_tollan::OpenedDocument document(bytes);
         documentEnterMode(*this, *assistant, document, false);
         std::vector<UINT8> state;
         loaded = assistant->loadDocument(document, state);
@@ -87,13 +89,17 @@ int VornIMemAPI_tollan::setVornEditorFileData(const QByteArray& bytes) {
 }
 
 int VornIMemAPI_tollan::setOtherVornEditorFileData(const QByteArray& bytes, int kind) {
+    VornAssistant_tollan::OpenedDocument document(bytes);
+    return setOtherVornEditorFileData(document, kind);
+}
+
+int VornIMemAPI_tollan::setOtherVornEditorFileData(VornOpenedDocument& document, int kind) {
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant) return 0;
     int loaded = 0;
     {
         DocumentUpdatesOff updates(*this);
         assistant->reloadAllConfiguration();
-        VornAssistant_tollan::OpenedDocument document(bytes);
         if (kind == 1) documentEnterMode(*this, *assistant, document, true);
         std::vector<UINT8> state;
         loaded = assistant->loadSiblingDocument(document, state, kind);

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QWidget>
+#include <optional>
 
 namespace {
 
@@ -97,13 +98,18 @@ HRESULT VornQObject_tollan::DSL_loadViaStream(QDataStream& stream, int typeIndex
     if (!api) return E_FAIL;
     QIODevice* device = stream.device();
     if (!device) return E_FAIL;
-    QByteArray const bytes = device->readAll();
+    QByteArray bytes = device->readAll();
     if (bytes.isEmpty()) return E_FAIL;
     // A document of ours or the sibling's is refused whole before anything changes:
-    // a bad one leaves the editor as it was (online, switches, saved copies).
+    // a bad one leaves the editor as it was (online, switches, saved copies). The
+    // copy the check opens is the one loaded.
+    std::optional<VornAssistant_tollan::OpenedDocument> opened;
     if (typeIndex == kDocStreamKindEditor || typeIndex == kDocStreamKindSibling) {
         VornAssistant_tollan* assistant = api->MAPI_getVornAssistant();
-        if (!assistant || !assistant->checkDocument(bytes, typeIndex == kDocStreamKindSibling)) return E_FAIL;
+        if (!assistant) return E_FAIL;
+        opened.emplace(bytes);
+        bytes = QByteArray(); // the opened copy is all that is read from now on
+        if (!assistant->checkDocument(*opened, typeIndex == kDocStreamKindSibling)) return E_FAIL;
     }
 
     if (readParameter(kDocStreamBlockEditorState, kDocStreamParamOnline, 0) == kDocStreamOnline)
@@ -117,12 +123,12 @@ HRESULT VornQObject_tollan::DSL_loadViaStream(QDataStream& stream, int typeIndex
         case kDocStreamKindEditor:
             cursor.set();
             api->clearAllModeParamBuffer();
-            loaded = api->setVornEditorFileData(bytes) != 0;
+            loaded = api->setVornEditorFileData(*opened) != 0;
             break;
         case kDocStreamKindSibling:
             cursor.set();
             api->clearAllModeParamBuffer();
-            loaded = api->setOtherVornEditorFileData(bytes, kDocStreamKindSibling) != 0;
+            loaded = api->setOtherVornEditorFileData(*opened, kDocStreamKindSibling) != 0;
             break;
         case kDocStreamKindKeyboard:
         case kDocStreamKindRack: {

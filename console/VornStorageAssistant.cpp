@@ -203,10 +203,9 @@ int VornAssistant_tollan::saveDocument(QByteArray& document, std::vector<UINT8> 
     return 1;
 }
 
-VornAssistant_tollan::OpenedDocument::OpenedDocument(const QByteArray& document)
-    : holder(storageDocHolderOf(document)) {}
+VornOpenedDocument::VornOpenedDocument(const QByteArray& document) : holder(storageDocHolderOf(document)) {}
 
-VornAssistant_tollan::OpenedDocument::~OpenedDocument() = default;
+VornOpenedDocument::~VornOpenedDocument() = default;
 
 int VornAssistant_tollan::loadDocument(const QByteArray& document, std::vector<UINT8>& editorState) {
     OpenedDocument opened(document);
