@@ -5,7 +5,8 @@
 // document the editor holds, so every value compares equal and nothing changes;
 // DocumentLoadOther loads two documents of different editor states by turns, so
 // that most values change on every load ("differing": the share of the
-// documents' bytes that differ).
+// documents' bytes that differ). DocumentOpenOther opens the same two as the
+// editor opens a file, through its document stream.
 #include "BenchRatio.h"
 
 #include "BenchApplication.h"
@@ -114,34 +115,34 @@ void BM_DocumentLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentLoad);
 
+// The two documents loaded by turns, two loads an iteration.
+template <class Load> void loadBothByTurns(benchmark::State& state, DocumentBenchSetup& s, Load load) {
+    tollan_bench::LoopClock benchClock;
+    for (auto _ : state) {
+        if (!load(s.other) || !load(s.document)) {
+            state.SkipWithError("load failed");
+            return;
+        }
+    }
+    tollan_bench::setRatio(state, "memcpy", benchClock, 2.0);
+    state.counters["differing"] = tollan_bench::differingShare(s.document, s.other);
+    state.SetBytesProcessed(state.iterations() * (s.document.size() + s.other.size()));
+}
+
 void BM_DocumentLoadOther(benchmark::State& state) {
     DocumentBenchSetup& s = documentBench();
     if (s.document.isEmpty() || s.other.isEmpty()) {
         state.SkipWithError("the editor wrote no document");
         return;
     }
-    tollan_bench::LoopClock benchClock;
-    for (auto _ : state) {
-        if (!s.object->setVornEditorFileData(s.other) || !s.object->setVornEditorFileData(s.document)) {
-            state.SkipWithError("load failed");
-            return;
-        }
-    }
-    // Two loads an iteration.
-    tollan_bench::setRatio(state, "memcpy", benchClock, 2.0);
-    state.counters["differing"] = tollan_bench::differingShare(s.document, s.other);
-    state.SetBytesProcessed(state.iterations() * (s.document.size() + s.other.size()));
+    loadBothByTurns(state, s,
+                    [&](QByteArray const& bytes) { return s.object->setVornEditorFileData(bytes) != 0; });
 }
 BENCHMARK(BM_DocumentLoadOther);
 
 // The same two documents opened as the editor opens a file: through the document
 // stream, which checks the whole document first and writes its blocks with the
 // arpeggio link and the type-change signals off.
-bool openDocument(VornQObject_tollan& companion, QByteArray const& bytes) {
-    QDataStream stream(bytes);
-    return companion.DSL_loadViaStream(stream, 0) == S_OK;
-}
-
 void BM_DocumentOpenOther(benchmark::State& state) {
     DocumentBenchSetup& s = documentBench();
     VornQObject_tollan* companion = s.object->companion();
@@ -149,16 +150,10 @@ void BM_DocumentOpenOther(benchmark::State& state) {
         state.SkipWithError("the editor wrote no document or has no document stream");
         return;
     }
-    tollan_bench::LoopClock benchClock;
-    for (auto _ : state) {
-        if (!openDocument(*companion, s.other) || !openDocument(*companion, s.document)) {
-            state.SkipWithError("open failed");
-            return;
-        }
-    }
-    tollan_bench::setRatio(state, "memcpy", benchClock, 2.0);
-    state.counters["differing"] = tollan_bench::differingShare(s.document, s.other);
-    state.SetBytesProcessed(state.iterations() * (s.document.size() + s.other.size()));
+    loadBothByTurns(state, s, [&](QByteArray const& bytes) {
+        QDataStream stream(bytes);
+        return companion->DSL_loadViaStream(stream, 0) == S_OK;
+    });
 }
 BENCHMARK(BM_DocumentOpenOther);
 
