@@ -415,6 +415,19 @@ QString contentKeyOf(const QString& path)
     return key;
 }
 
+// A shareable picture decoded into the pixmap's own format in place where the
+// formats allow it: QPixmap(path) converts into a second buffer, and at start
+// those fresh pages cost more than the conversion.
+QPixmap decodeSharedPicture(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return QPixmap();
+    return QPixmap::fromImage(std::move(image));
+}
+
 // Pictures queued and decoded ahead of their first use, by content key.
 // Main thread only; emptied when the application goes, so that no pixmap
 // outlives it.
@@ -479,7 +492,7 @@ bool decodeNextPrefetchedPicture()
         // Missing, or met already under this or another name.
         if (key.isEmpty() || prefetch.decoded.contains(key) || QPixmapCache::find(key, nullptr))
             continue;
-        QPixmap picture(path);
+        const QPixmap picture = decodeSharedPicture(path);
         if (!picture.isNull())
             prefetch.decoded.insert(key, picture);
         return true;
@@ -552,7 +565,7 @@ QPixmap sharedPicture(const QString& path)
         picture = *decoded;
         prefetch.decoded.erase(decoded);
     } else {
-        picture = QPixmap(path);
+        picture = decodeSharedPicture(path);
         ++prefetch.decodedOnAsking;
     }
     if (!picture.isNull())

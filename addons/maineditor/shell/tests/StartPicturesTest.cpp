@@ -295,6 +295,34 @@ TEST(StartPictures, TheWindowsStartPicturesAreDistinctResources)
     }
 }
 
+TEST(StartPictures, EveryStartPictureDecodedAheadOrOnAskingIsWhatAPlainLoadGives)
+{
+    // Decoded in place into the pixmap's format: the same pixels, format and size
+    // as a pixmap loaded from the path, whatever the picture's stored format.
+    const QStringList paths = mainEditorAddOn_tollan::startPictures();
+    std::set<int> storedFormats;
+    for (const bool ahead : {true, false}) {
+        startClean();
+        if (ahead) {
+            NS_Utilities_tollan::prefetchPictures(paths);
+            ASSERT_EQ(decodeQueued(), int(paths.size()));
+        }
+        for (const QString& path : paths) {
+            SCOPED_TRACE(qPrintable(path + (ahead ? " ahead" : " on asking")));
+            storedFormats.insert(int(QImage(path).format()));
+            const QImage shared = NS_Utilities_tollan::sharedPicture(path).toImage();
+            const QImage plain = QPixmap(path).toImage();
+            ASSERT_FALSE(plain.isNull());
+            EXPECT_EQ(shared.format(), plain.format());
+            EXPECT_EQ(shared.size(), plain.size());
+            EXPECT_EQ(shared.devicePixelRatio(), plain.devicePixelRatio());
+            EXPECT_EQ(shared, plain);
+        }
+    }
+    // Pictures with and without see-through pixels are among them.
+    EXPECT_GE(storedFormats.size(), 2u);
+}
+
 // The program's shared editor core, in its initial state: what a start attaches.
 class StartPicturesWindow : public editor_test::SharedEditorCoreTest {};
 
