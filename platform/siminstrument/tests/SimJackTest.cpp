@@ -183,8 +183,8 @@ TEST_F(SimJack, TheProgramsPortsAreSeenByNameAndAnswerAnIdentityRequest) {
         std::snprintf(hex, sizeof hex, " %02X", b);
         command += hex;
     }
-    // Every request that got through is answered before the buffer is emptied,
-    // so no late identity reply lands in front of the long message.
+    // Every request that got through is answered before the buffer is emptied;
+    // one still on its way then is passed over below.
     auto count = [&](const char* text) {
         std::size_t n = 0;
         for (const std::string& line : sim->lines()) n += line.find(text) != line.npos;
@@ -206,10 +206,20 @@ TEST_F(SimJack, TheProgramsPortsAreSeenByNameAndAnswerAnIdentityRequest) {
     }
     ASSERT_TRUE(sim->command(command));
     {
+        // A request still on its way when the replies were counted is answered
+        // late, ahead of the long message: whole replies in front are passed over.
+        auto afterLateReplies = [&] {
+            Bytes::const_iterator at = replies.bytes.begin();
+            while (std::size_t(replies.bytes.end() - at) >= reply.size() &&
+                   std::equal(reply.begin(), reply.end(), at))
+                at += std::ptrdiff_t(reply.size());
+            return Bytes(at, replies.bytes.cend());
+        };
         std::unique_lock guard(replies.lock);
-        EXPECT_TRUE(replies.arrived.wait_for(guard, std::chrono::seconds(20),
-                                             [&] { return replies.bytes.size() >= longMessage.size(); }));
-        EXPECT_EQ(replies.bytes, longMessage);
+        EXPECT_TRUE(replies.arrived.wait_for(guard, std::chrono::seconds(20), [&] {
+            return afterLateReplies().size() >= longMessage.size();
+        }));
+        EXPECT_EQ(afterLateReplies(), longMessage);
     }
     MIDIClientDispose(client);
 
