@@ -34,8 +34,11 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace NS_Utilities_tollan {
 
@@ -439,8 +442,12 @@ struct PicturePrefetch {
     std::atomic<int> queued{0};
     // Resource pictures decoded by their askers, for tests (main thread).
     int decodedOnAsking = 0;
-    // Work queued for the same wait, run after the pictures (main thread).
-    std::deque<std::function<void()>> work;
+    // Work queued for the same wait, run after the pictures, each piece with
+    // its owner. Queued and run on the main thread; guarded by workMutex
+    // because an owner released on another thread drops its own (the code of
+    // a piece may live in a module unloaded after its owner goes).
+    std::mutex workMutex;
+    std::deque<std::pair<const void*, std::function<void()>>> work;
 
     void countQueue() { queued.store(int(queue.size()), std::memory_order_release); }
 };
@@ -456,7 +463,12 @@ void dropPrefetchedPictures()
     PicturePrefetch& prefetch = picturePrefetch();
     prefetch.queue.clear();
     prefetch.decoded.clear();
-    prefetch.work.clear();
+    std::deque<std::pair<const void*, std::function<void()>>> work;
+    {
+        const std::lock_guard<std::mutex> lock(prefetch.workMutex);
+        work.swap(prefetch.work);
+    }
+    work.clear();
     prefetch.cleanupRegistered = false;
     prefetch.countQueue();
 }
@@ -500,7 +512,7 @@ bool decodeNextPrefetchedPicture()
     return false;
 }
 
-void queueStartWork(std::function<void()> work)
+void queueStartWork(std::function<void()> work, const void* owner)
 {
     if (!onGuiThread() || !work)
         return;
@@ -509,7 +521,29 @@ void queueStartWork(std::function<void()> work)
         qAddPostRoutine(dropPrefetchedPictures);
         prefetch.cleanupRegistered = true;
     }
-    prefetch.work.push_back(std::move(work));
+    const std::lock_guard<std::mutex> lock(prefetch.workMutex);
+    prefetch.work.emplace_back(owner, std::move(work));
+}
+
+void dropStartWork(const void* owner)
+{
+    if (!owner)
+        return;
+    PicturePrefetch& prefetch = picturePrefetch();
+    std::vector<std::function<void()>> dropped;
+    {
+        const std::lock_guard<std::mutex> lock(prefetch.workMutex);
+        for (auto piece = prefetch.work.begin(); piece != prefetch.work.end();) {
+            if (piece->first == owner) {
+                dropped.push_back(std::move(piece->second));
+                piece = prefetch.work.erase(piece);
+            } else {
+                ++piece;
+            }
+        }
+    }
+    // Destroyed outside the lock: what a piece holds may take locks of its own.
+    dropped.clear();
 }
 
 bool doNextStartWork()
@@ -519,11 +553,15 @@ bool doNextStartWork()
     if (!onGuiThread())
         return false;
     PicturePrefetch& prefetch = picturePrefetch();
-    if (prefetch.work.empty())
-        return false;
-    // Taken off first: the work may queue more, or wait itself.
-    const std::function<void()> work = std::move(prefetch.work.front());
-    prefetch.work.pop_front();
+    std::function<void()> work;
+    {
+        // Taken off first: the work may queue more, or wait itself.
+        const std::lock_guard<std::mutex> lock(prefetch.workMutex);
+        if (prefetch.work.empty())
+            return false;
+        work = std::move(prefetch.work.front().second);
+        prefetch.work.pop_front();
+    }
     work();
     return true;
 }
@@ -543,6 +581,13 @@ int prefetchedPicturesQueued()
 int picturesDecodedOnAsking()
 {
     return picturePrefetch().decodedOnAsking;
+}
+
+int startWorkQueued()
+{
+    PicturePrefetch& prefetch = picturePrefetch();
+    const std::lock_guard<std::mutex> lock(prefetch.workMutex);
+    return int(prefetch.work.size());
 }
 
 } // namespace testing

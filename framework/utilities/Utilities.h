@@ -100,8 +100,13 @@ void prefetchPictures(const QStringList& paths);
 bool decodeNextPrefetchedPicture();
 // Queues work a window about to be made can do ahead on the main thread in
 // the same wait, after the pictures (main thread only; elsewhere nothing is
-// queued). Each piece runs once, in order, or is dropped with the application.
-void queueStartWork(std::function<void()> work);
+// queued). Each piece runs once, in order, or is dropped with the application
+// or by dropStartWork(owner).
+void queueStartWork(std::function<void()> work, const void* owner = nullptr);
+// Drops the work owner queued that has not run yet; any thread. An owner whose
+// work is code of a module drops it when it goes, before the module can be
+// unloaded: the application drops what is left only after the modules.
+void dropStartWork(const void* owner);
 // One step of what the wait can do: the next picture, or once none is left
 // the next piece of work; false when nothing is left (or off the main thread).
 bool doNextStartWork();
@@ -114,6 +119,8 @@ int prefetchedPicturesQueued();
 // Resource pictures sharedPicture decoded itself (neither cached nor
 // decoded ahead) since the program started; main thread.
 int picturesDecodedOnAsking();
+// Pieces of start work queued and not yet run; any thread.
+int startWorkQueued();
 } // namespace testing
 
 // Draws cell (column, row) of a pixmap cut into grid.width() columns and

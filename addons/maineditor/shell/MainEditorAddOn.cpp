@@ -61,6 +61,8 @@ mainEditorAddOn_tollan::mainEditorAddOn_tollan(IUnknown* outerObject, CFUUIDByte
 
 mainEditorAddOn_tollan::~mainEditorAddOn_tollan()
 {
+    // The queued work is this module's code: it goes now, not with the application.
+    NS_Utilities_tollan::dropStartWork(this);
     {
         const std::lock_guard<std::mutex> lock(m_ahead->mutex);
         m_ahead->addOn = nullptr;
@@ -84,7 +86,7 @@ void mainEditorAddOn_tollan::prepareWindowAhead()
         const std::lock_guard<std::mutex> lock(held->mutex);
         if (held->addOn)
             held->addOn->prepareWindow();
-    });
+    }, this);
 }
 
 void mainEditorAddOn_tollan::prepareWindow()

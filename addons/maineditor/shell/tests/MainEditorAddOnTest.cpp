@@ -456,6 +456,25 @@ TEST(MainEditorAddOn, AWindowMadeAheadAndNeverHandedOutGoesWithTheAddOn)
     EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
 }
 
+// The work queued for the window ahead is the module's code: an add-on released
+// before the work ran takes it along, on whatever thread releases it, so that
+// the module can be unloaded before the application goes.
+TEST(MainEditorAddOn, AnAddOnReleasedBeforeItsStartWorkRanLeavesNoneQueued)
+{
+    mainEditorDoStartWork();
+    IGenericEditorPluginInterface* onMain = vorn_factory();
+    IGenericEditorPluginInterface* elsewhere = vorn_factory();
+    EXPECT_EQ(NS_Utilities_tollan::testing::startWorkQueued(), 2);
+    EXPECT_EQ(onMain->Release(), 0u);
+    EXPECT_EQ(NS_Utilities_tollan::testing::startWorkQueued(), 1);
+    std::thread releaser([&] { elsewhere->Release(); });
+    releaser.join();
+    EXPECT_EQ(NS_Utilities_tollan::testing::startWorkQueued(), 0);
+    const int windowsBefore = int(QApplication::topLevelWidgets().size());
+    mainEditorDoStartWork();
+    EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
+}
+
 TEST(MainEditorAddOn, AWindowMadeAheadOfAnAddOnReleasedOnAnotherThreadGoesOnItsOwnThread)
 {
     IGenericEditorPluginInterface* addOn = vorn_factory();

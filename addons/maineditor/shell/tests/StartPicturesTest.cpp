@@ -224,6 +224,31 @@ TEST(StartPictures, QueuedWorkRunsAfterThePicturesOnePieceAStepInItsOrder)
         NS_Utilities_tollan::sharedPicture(path);
 }
 
+TEST(StartPictures, AnOwnersDroppedWorkNeverRunsAndTheRestKeepsItsOrder)
+{
+    startClean();
+    const int first = 1;
+    const int second = 2;
+    std::vector<std::string> done;
+    NS_Utilities_tollan::queueStartWork([&] { done.push_back("first a"); }, &first);
+    NS_Utilities_tollan::queueStartWork([&] { done.push_back("second"); }, &second);
+    NS_Utilities_tollan::queueStartWork([&] { done.push_back("no owner"); });
+    NS_Utilities_tollan::queueStartWork([&] { done.push_back("first b"); }, &first);
+    EXPECT_EQ(prefetch::startWorkQueued(), 4);
+    // Dropped on another thread, as an owner released there drops its own; no
+    // owner drops nothing.
+    std::thread other([&] {
+        NS_Utilities_tollan::dropStartWork(&first);
+        NS_Utilities_tollan::dropStartWork(nullptr);
+    });
+    other.join();
+    EXPECT_EQ(prefetch::startWorkQueued(), 2);
+    EXPECT_EQ(doAllStartWork(), 2);
+    EXPECT_EQ(done, (std::vector<std::string>{"second", "no owner"}));
+    NS_Utilities_tollan::dropStartWork(&second);
+    EXPECT_EQ(prefetch::startWorkQueued(), 0);
+}
+
 TEST(StartPictures, OtherThreadsNeitherQueueNorDoTheWork)
 {
     startClean();
