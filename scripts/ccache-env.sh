@@ -9,4 +9,8 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 export CCACHE_COMPRESS=1
+# A miss takes the compiler's own list of includes (-MD, which every compile here
+# writes) instead of running the preprocessor a second time: a cold build, as CI's
+# is, then costs no more than one without the cache.
+export CCACHE_DEPEND=1
 unset root

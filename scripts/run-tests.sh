@@ -17,12 +17,11 @@ cmake --build build/test -j "$jobs" --target bench
 status=0
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120) \
   2>&1 | tee build/test/ctest.log || status=$?
-# CTest counts shards; the programs count their test cases.
-cases=0
-for program in build/test/bin/*_tests; do
-  n=$(QT_QPA_PLATFORM=offscreen "$program" --gtest_list_tests 2>/dev/null | grep -c '^  ' || true)
-  cases=$((cases + n))
-done
+# CTest counts shards; the programs count their test cases, all cores at once (each
+# listing loads a whole sanitizer-built program, most of a second).
+cases=$(printf '%s\n' build/test/bin/*_tests \
+  | QT_QPA_PLATFORM=offscreen xargs -P "$jobs" -I{} sh -c '"$1" --gtest_list_tests 2>/dev/null | grep -c "^  " || true' count {} \
+  | awk '{ n += $1 } END { print n + 0 }')
 elapsed=$(( $(date +%s) - started ))
 printf 'run-tests: %d test cases; %dm%02ds wall-clock on %s cores\n' "$cases" $((elapsed / 60)) $((elapsed % 60)) "$jobs"
 # CTest's summary closes the output.
