@@ -7,10 +7,10 @@ bash scripts/setup.sh
 jobs=$(nproc)
 source scripts/ccache-env.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLLAN_SANITIZE=ON -DTOLLAN_BENCH=ON >/dev/null
-cmake --build build/test -j "$jobs"
-# The benchmarks are compiled here, against the libraries just built, so they do not rot;
-# they are measured in a Release build of their own (see the README), never here.
-cmake --build build/test -j "$jobs" --target bench
+# The benchmarks are compiled here too, against the libraries just built, so they do not
+# rot; they are measured in a Release build of their own (see the README), never here.
+# One build for both, so that their compiles fill the cores the tests' last ones leave.
+cmake --build build/test -j "$jobs" --target all bench
 # Every reader of outside bytes runs its seeds and kept inputs once, as CTest tests of
 # this build (fuzz_replay.*): deterministic; random fuzzing (clang, libFuzzer, see
 # scripts/fuzz-smoke.sh) is done before a reader's work is closed, not here.
