@@ -118,6 +118,21 @@ function(tollan_test_pch target)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
+# The test programs that start a JACK server of their own take turns, since JACK keeps
+# only a few servers, and carry the label "jack": the test command runs them apart from
+# the others, at a higher priority (scripts/run-tests.sh).
+#   tollan_jack_tests(<test>... [ALONE])
+# ALONE: nothing else of a CTest run beside it. A JACK server without real-time
+# scheduling, starved by sanitized test programs on every core, can lose a client's
+# cycle and with it a message.
+function(tollan_jack_tests)
+  cmake_parse_arguments(arg "ALONE" "" "" ${ARGN})
+  set_tests_properties(${arg_UNPARSED_ARGUMENTS} PROPERTIES RESOURCE_LOCK jack_server LABELS jack)
+  if(arg_ALONE)
+    set_tests_properties(${arg_UNPARSED_ARGUMENTS} PROPERTIES RUN_SERIAL ON)
+  endif()
+endfunction()
+
 # What every test program of the TOLLAN_TSAN build runs with, fuzz replays and the
 # end-to-end programs included (empty in other builds). die_after_fork=0: tests
 # start python3 and the simulated instrument from a process that has threads.

@@ -446,8 +446,9 @@ struct PicturePrefetch {
     // its owner. Queued and run on the main thread; guarded by workMutex
     // because an owner released on another thread drops its own (the code of
     // a piece may live in a module unloaded after its owner goes).
+    using WorkQueue = std::deque<std::pair<const void*, std::function<void()>>>;
     std::mutex workMutex;
-    std::deque<std::pair<const void*, std::function<void()>>> work;
+    WorkQueue work;
 
     void countQueue() { queued.store(int(queue.size()), std::memory_order_release); }
 };
@@ -463,7 +464,7 @@ void dropPrefetchedPictures()
     PicturePrefetch& prefetch = picturePrefetch();
     prefetch.queue.clear();
     prefetch.decoded.clear();
-    std::deque<std::pair<const void*, std::function<void()>>> work;
+    PicturePrefetch::WorkQueue work;
     {
         const std::lock_guard<std::mutex> lock(prefetch.workMutex);
         work.swap(prefetch.work);
