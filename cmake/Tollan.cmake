@@ -119,8 +119,7 @@ function(tollan_test_pch target)
 endfunction()
 
 # The test programs that start a JACK server of their own take turns, since JACK keeps
-# only a few servers, and carry the label "jack": the test command runs them apart from
-# the others, at a higher priority (scripts/run-tests.sh).
+# only a few servers, and carry the label "jack" (ctest -L jack runs them).
 #   tollan_jack_tests(<test>... [ALONE])
 # ALONE: nothing else of a CTest run beside it. A JACK server without real-time
 # scheduling, starved by sanitized test programs on every core, can lose a client's

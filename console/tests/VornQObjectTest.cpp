@@ -290,11 +290,16 @@ TEST_F(VornQObjectTest, RepliesToThePollKeepTheEditorOnlineAndSilenceTakesItOffl
 TEST_F(VornQObjectTest, SilenceWhileOfflineChangesNothing) {
     Vorn_Timing::setTimeScale(0.01); // 30 ms
     SignalRecord<bool> selfJob(companion.get(), &VornQObject_tollan::selfJob);
+    int const period = Vorn_Timing::scaledInterval(VornQObject_tollan::kHeartBeatIntervalMs);
     companion->startHeartBeatTimer();
-    runEventLoopFor(8 * Vorn_Timing::scaledInterval(VornQObject_tollan::kHeartBeatIntervalMs));
+    // The first tick sets the flag and re-arms; the second finds it set and does
+    // not. Waited for, not timed: a busy machine can hold the ticks back.
+    ASSERT_TRUE(waitUntil([&] {
+        return companion->heartBeatFlag() && !companion->heartBeatTimer()->isTimerActive();
+    }));
+    runEventLoopFor(3 * period);
     EXPECT_EQ(selfJob.count(), 0);
     EXPECT_EQ(object().read(216, 3, 0), 0);
-    // The first tick set the flag; the second found it set and did not re-arm.
     EXPECT_TRUE(companion->heartBeatFlag());
     EXPECT_FALSE(companion->heartBeatTimer()->isTimerActive());
 }

@@ -580,7 +580,12 @@ TEST_F(KeyboardReceiveTest, AllNoteOffClearsWithoutKeyOff) {
 TEST_F(KeyboardReceiveTest, ProducerThreadWhilePainting) {
     keyboard.show();
     std::atomic<bool> done{false};
+    // The producer starts once a paint has run, so that the two overlap even when
+    // a busy machine would let the producer finish before the first paint.
+    std::atomic<bool> painting{false};
     std::thread producer([&] {
+        while (!painting.load())
+            std::this_thread::yield();
         for (int round = 0; round < 200; ++round) {
             for (int note = 21; note <= 108; note += 3)
                 keyboard.receiveNoteOn(0, note, 100);
@@ -594,17 +599,15 @@ TEST_F(KeyboardReceiveTest, ProducerThreadWhilePainting) {
         keyboard.receiveNoteOn(0, 24, 100);
         done = true;
     });
-    int paints = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents();
         kbdOverlay(keyboard);
-        ++paints;
+        painting.store(true);
     }
     producer.join();
     ASSERT_TRUE(done);
     drainEvents();
-    EXPECT_GT(paints, 0);
     const QImage image = kbdOverlay(keyboard);
     EXPECT_TRUE(kbdColourNear(image.pixelColor(12, 10), kKbdPushColor));  // A sharp 22
     EXPECT_TRUE(kbdColourNear(image.pixelColor(30, 40), kKbdPushColor));  // C 24
