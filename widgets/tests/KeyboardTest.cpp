@@ -580,8 +580,8 @@ TEST_F(KeyboardReceiveTest, AllNoteOffClearsWithoutKeyOff) {
 TEST_F(KeyboardReceiveTest, ProducerThreadWhilePainting) {
     keyboard.show();
     std::atomic<bool> done{false};
-    // The producer starts once a paint has run, so that the two overlap even when
-    // a busy machine would let the producer finish before the first paint.
+    // The producer starts once the paint loop has run: on a busy machine it could
+    // otherwise end before the loop's first paint.
     std::atomic<bool> painting{false};
     std::thread producer([&] {
         while (!painting.load())
