@@ -118,15 +118,21 @@ function(tollan_test_pch target)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
-# The test programs that start a JACK server of their own take turns, since JACK keeps
-# only a few servers, and carry the label "jack" (ctest -L jack runs them).
+# The test programs that start a JACK server of their own carry the label "jack"
+# (ctest -L jack runs them).
 #   tollan_jack_tests(<test>... [ALONE])
-# ALONE: nothing else of a CTest run beside it. A JACK server without real-time
-# scheduling, starved by sanitized test programs on every core, can lose a client's
-# cycle and with it a message.
+# By default they take turns in a CTest run, and those marked ALONE run with nothing
+# else beside them: a JACK server without real-time scheduling, starved by sanitized test
+# programs on every core, can lose a client's cycle and with it a message. With
+# TOLLAN_JACK_APART the test command runs them in a CTest run of their own instead,
+# after the others, a few at once (each server takes one of the fixture's slots).
 function(tollan_jack_tests)
   cmake_parse_arguments(arg "ALONE" "" "" ${ARGN})
-  set_tests_properties(${arg_UNPARSED_ARGUMENTS} PROPERTIES RESOURCE_LOCK jack_server LABELS jack)
+  set_tests_properties(${arg_UNPARSED_ARGUMENTS} PROPERTIES LABELS jack)
+  if(TOLLAN_JACK_APART)
+    return()
+  endif()
+  set_tests_properties(${arg_UNPARSED_ARGUMENTS} PROPERTIES RESOURCE_LOCK jack_server)
   if(arg_ALONE)
     set_tests_properties(${arg_UNPARSED_ARGUMENTS} PROPERTIES RUN_SERIAL ON)
   endif()

@@ -6,7 +6,7 @@ started=$(date +%s)
 bash scripts/setup.sh
 jobs=$(nproc)
 source scripts/ccache-env.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLLAN_SANITIZE=ON -DTOLLAN_BENCH=ON >/dev/null
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLLAN_SANITIZE=ON -DTOLLAN_BENCH=ON -DTOLLAN_JACK_APART=ON >/dev/null
 # The benchmarks are compiled here too, against the libraries just built, so they do not
 # rot; they are measured in a Release build of their own (see the README), never here.
 # One build for both, so that their compiles fill the cores the tests' last ones leave.
@@ -14,9 +14,16 @@ cmake --build build/test -j "$jobs" --target all bench
 # Every reader of outside bytes runs its seeds and kept inputs once, as CTest tests of
 # this build (fuzz_replay.*): deterministic; random fuzzing (clang, libFuzzer, see
 # scripts/fuzz-smoke.sh) is done before a reader's work is closed, not here.
+# The programs that start a JACK server (label "jack") run after the others, in a run
+# of their own: beside sanitized programs on every core a JACK server without real-time
+# scheduling can lose a message, beside each other they are mostly waiting. At most
+# four at once, within the JACK fixture's six server slots.
 status=0
-(cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120) \
+(cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120 -LE jack) \
   2>&1 | tee build/test/ctest.log || status=$?
+jack_jobs=$(( jobs < 4 ? jobs : 4 ))
+(cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jack_jobs" --timeout 120 -L jack) \
+  2>&1 | tee build/test/ctest-jack.log || status=$?
 # CTest counts shards; the programs count their test cases, all cores at once (each
 # listing loads a whole sanitizer-built program, most of a second).
 cases=$(printf '%s\n' build/test/bin/*_tests \
@@ -24,6 +31,6 @@ cases=$(printf '%s\n' build/test/bin/*_tests \
   | awk '{ n += $1 } END { print n + 0 }')
 elapsed=$(( $(date +%s) - started ))
 printf 'run-tests: %d test cases; %dm%02ds wall-clock on %s cores\n' "$cases" $((elapsed / 60)) $((elapsed % 60)) "$jobs"
-# CTest's summary closes the output.
-grep -E 'tests passed|tests failed|Total Test time' build/test/ctest.log || true
+# CTest's summaries close the output.
+grep -E 'tests passed|tests failed|Total Test time' build/test/ctest.log build/test/ctest-jack.log || true
 exit "$status"
