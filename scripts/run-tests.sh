@@ -14,6 +14,10 @@ cmake --build build/test -j "$jobs" --target all bench
 # Every reader of outside bytes runs its seeds and kept inputs once, as CTest tests of
 # this build (fuzz_replay.*): deterministic; random fuzzing (clang, libFuzzer, see
 # scripts/fuzz-smoke.sh) is done before a reader's work is closed, not here.
+# Each test process adds how many test cases it ran to the tally.
+tally="$PWD/build/test/test-tally.txt"
+: > "$tally"
+export TOLLAN_TEST_TALLY="$tally"
 # The programs that start a JACK server (label "jack") run after the others, in a run
 # of their own: beside sanitized programs on every core a JACK server without real-time
 # scheduling can lose a message, beside each other they are mostly waiting. At most
@@ -24,11 +28,8 @@ status=0
 jack_jobs=$(( jobs < 4 ? jobs : 4 ))
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jack_jobs" --timeout 120 -L jack) \
   2>&1 | tee build/test/ctest-jack.log || status=$?
-# CTest counts shards; the programs count their test cases, all cores at once (each
-# listing loads a whole sanitizer-built program, most of a second).
-cases=$(printf '%s\n' build/test/bin/*_tests \
-  | QT_QPA_PLATFORM=offscreen xargs -P "$jobs" -I{} sh -c '"$1" --gtest_list_tests 2>/dev/null | grep -c "^  " || true' count {} \
-  | awk '{ n += $1 } END { print n + 0 }')
+# CTest counts shards and programs; the tally counts test cases.
+cases=$(awk '{ n += $1 } END { print n + 0 }' "$tally")
 elapsed=$(( $(date +%s) - started ))
 printf 'run-tests: %d test cases; %dm%02ds wall-clock on %s cores\n' "$cases" $((elapsed / 60)) $((elapsed % 60)) "$jobs"
 # CTest's summaries close the output.

@@ -4,7 +4,11 @@
 // in one process instead of in each. A filter given by hand runs as asked.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -58,14 +62,39 @@ std::string suiteShardFilter(int count, int index) {
     return filter.empty() ? std::string("-*") : filter;
 }
 
+// The test command counts the test cases from a tally (TOLLAN_TEST_TALLY) to which
+// every process adds a line with how many it ran, rather than loading each
+// sanitizer-built program once more to list them.
+void addToTally(int ran) {
+    const char* path = std::getenv("TOLLAN_TEST_TALLY");
+    if (!path || !*path) return;
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::fprintf(stderr, "test tally %s: cannot open\n", path);
+        return;
+    }
+    // One short write to a file opened for appending: lines of processes that end
+    // together do not mix.
+    const std::string line = std::to_string(ran) + '\n';
+    if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        std::fprintf(stderr, "test tally %s: cannot write\n", path);
+    ::close(fd);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // A process with a filter of its own (a child a test starts, a run by hand) is
+    // not one of the command's: it neither shards nor counts.
+    const bool unfiltered = testing::GTEST_FLAG(filter) == "*";
     int count = 0;
     int index = 0;
     if (readShardVariable("TOLLAN_SHARD_COUNT", count) && readShardVariable("TOLLAN_SHARD_INDEX", index) &&
-        count > 1 && index < count && testing::GTEST_FLAG(filter) == "*")
+        count > 1 && index < count && unfiltered)
         testing::GTEST_FLAG(filter) = suiteShardFilter(count, index);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (unfiltered && !testing::GTEST_FLAG(list_tests))
+        addToTally(testing::UnitTest::GetInstance()->test_to_run_count());
+    return result;
 }
