@@ -119,22 +119,23 @@ function(tollan_test_pch target)
 endfunction()
 
 # The test programs that start a JACK server of their own carry the label "jack"
-# (ctest -L jack runs them).
+# (ctest -L jack runs them), the end-to-end ones among them also "e2e".
 #   tollan_jack_tests(<test>... [ALONE])
-# By default they take turns in a CTest run, and those marked ALONE run with nothing
-# else beside them: a JACK server without real-time scheduling, starved by sanitized test
-# programs on every core, can lose a client's cycle and with it a message. With
-# TOLLAN_JACK_APART the test command runs them in a CTest run of their own instead,
-# after the others, a few at once (each server takes one of the fixture's slots).
+# By default they take turns in a CTest run, and those marked ALONE (end to end) run
+# with nothing else beside them: a JACK server without real-time scheduling, starved
+# by sanitized test programs on every core, can lose a client's cycle and with it a
+# message. With TOLLAN_JACK_APART the test command runs the end-to-end ones in a
+# CTest run of their own instead, after the others, a few at once (each server takes
+# one of the fixture's slots).
 function(tollan_jack_tests)
   cmake_parse_arguments(arg "ALONE" "" "" ${ARGN})
-  set_tests_properties(${arg_UNPARSED_ARGUMENTS} PROPERTIES LABELS jack)
-  if(TOLLAN_JACK_APART)
-    return()
-  endif()
-  set_tests_properties(${arg_UNPARSED_ARGUMENTS} PROPERTIES RESOURCE_LOCK jack_server)
-  if(arg_ALONE)
-    set_tests_properties(${arg_UNPARSED_ARGUMENTS} PROPERTIES RUN_SERIAL ON)
+  set(tests ${arg_UNPARSED_ARGUMENTS})
+  if(NOT arg_ALONE)
+    set_tests_properties(${tests} PROPERTIES LABELS jack RESOURCE_LOCK jack_server)
+  elseif(TOLLAN_JACK_APART)
+    set_tests_properties(${tests} PROPERTIES LABELS "jack;e2e")
+  else()
+    set_tests_properties(${tests} PROPERTIES LABELS "jack;e2e" RESOURCE_LOCK jack_server RUN_SERIAL ON)
   endif()
 endfunction()
 

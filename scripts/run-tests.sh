@@ -18,20 +18,20 @@ cmake --build build/test -j "$jobs" --target all bench
 tally="$PWD/build/test/test-tally.txt"
 : > "$tally"
 export TOLLAN_TEST_TALLY="$tally"
-# The programs that start a JACK server (label "jack") run after the others, in a run
-# of their own: beside sanitized programs on every core a JACK server without real-time
-# scheduling can lose a message, beside each other they are mostly waiting. At most
-# four at once, within the JACK fixture's six server slots.
+# The end-to-end programs (label "e2e": a JACK server, the editor and the instrument)
+# run after the others, in a run of their own: beside sanitized programs on every core
+# a JACK server without real-time scheduling can lose a message, beside each other they
+# are mostly waiting. At most four at once, within the JACK fixture's six server slots.
 status=0
-(cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120 -LE jack) \
+(cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120 -LE e2e) \
   2>&1 | tee build/test/ctest.log || status=$?
-jack_jobs=$(( jobs < 4 ? jobs : 4 ))
-(cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jack_jobs" --timeout 120 -L jack) \
-  2>&1 | tee build/test/ctest-jack.log || status=$?
+e2e_jobs=$(( jobs < 4 ? jobs : 4 ))
+(cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$e2e_jobs" --timeout 120 -L e2e) \
+  2>&1 | tee build/test/ctest-e2e.log || status=$?
 # CTest counts shards and programs; the tally counts test cases.
 cases=$(awk '{ n += $1 } END { print n + 0 }' "$tally")
 elapsed=$(( $(date +%s) - started ))
 printf 'run-tests: %d test cases; %dm%02ds wall-clock on %s cores\n' "$cases" $((elapsed / 60)) $((elapsed % 60)) "$jobs"
 # CTest's summaries close the output.
-grep -E 'tests passed|tests failed|Total Test time' build/test/ctest.log build/test/ctest-jack.log || true
+grep -E 'tests passed|tests failed|Total Test time' build/test/ctest.log build/test/ctest-e2e.log || true
 exit "$status"

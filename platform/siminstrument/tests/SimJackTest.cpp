@@ -115,7 +115,7 @@ TEST_F(SimJack, TheProgramsPortsAreSeenByNameAndAnswerAnIdentityRequest) {
     ASSERT_TRUE(sim->waitReady()) << sim->errors();
     EXPECT_TRUE(sim->waitForLine([](const std::string& line) {
         return line == "# ready outputs \"VELKOR NEBLA-T QE\" inputs \"VELKOR NEBLA-T\"";
-    }));
+    })) << sim->errors();
 
     // A JACK output of the instrument is a source, an input a destination;
     // the name is the JACK port's short name, the device its client.
