@@ -189,7 +189,18 @@ function(tollan_add_tests name dir)
     tollan_test_pch(tollan_test_pch ON)
     target_precompile_headers(${name} REUSE_FROM tollan_test_pch)
   endif()
+  # The moc output of the test sources' own headers (mostly none) includes what it
+  # needs; loading the precompiled header for it takes longer than compiling it.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   tollan_unity(${name})
+  # A test unit loads the precompiled header and instantiates GoogleTest's templates
+  # anew: up to 16 sources in a unit, the units of one program of even size, so that
+  # no unit of one or two files is left over.
+  list(LENGTH test_sources count)
+  math(EXPR units "(${count} + 15) / 16")
+  math(EXPR batch "(${count} + ${units} - 1) / ${units}")
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${batch})
   tollan_driver_sanitizers(${name})
   # Fixtures in anonymous namespaces share a unity source with other tests: harmless.
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)

@@ -2,6 +2,7 @@
 // messages arrive, sending stopped on one thread while another writes, note
 // callbacks cleared while notes are delivered. Run under the thread sanitizer
 // build as well, where a missing lock is a report.
+#include "console/SyncManager.h"
 #include "console/VornAssistant.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
@@ -38,8 +39,6 @@ public:
     std::vector<Message> written;
 };
 
-constexpr short kEditorState = 216;
-constexpr short kOnlineParam = 3;
 // A multi part's parameter (37 pp 0E): the user edits part 6, the instrument
 // reports parts 5 and 7.
 constexpr short kPartBlock = 47;
@@ -66,11 +65,11 @@ protected:
         delete s_channelProxyOwned;
     }
     void SetUp() override {
-        write(kEditorState, kOnlineParam, 0, 2);
+        write(CSyncManager::kBlockEditorState, CSyncManager::kStateOnline, 0, 2);
         editorProxy().written.clear();
         channelProxy().written.clear();
     }
-    void TearDown() override { write(kEditorState, kOnlineParam, 0, 0); }
+    void TearDown() override { write(CSyncManager::kBlockEditorState, CSyncManager::kStateOnline, 0, 0); }
 
     static HRESULT write(short block, short parameter, short part, int value) {
         return s_object->MAPI_setIndParam(block, parameter, part, value, 0xFFFFFFFFu, IMemAPI::EPostAction_Default);

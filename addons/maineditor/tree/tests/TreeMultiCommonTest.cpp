@@ -10,6 +10,7 @@
 #include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
 #include "addons/maineditor/mixer/MixerViews.h"
 #include "addons/maineditor/shell/EventFilters.h"
+#include "addons/maineditor/tree/TreeADvNET.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
 #include "addons/maineditor/tree/TreeMultiCommon.h"
 #include "addons/maineditor/tree/TreePart.h"
