@@ -25,9 +25,19 @@ endfunction()
 
 # Unity builds: a library's sources compile as a few large units, which saves most of
 # the repeated header parsing (Qt and the sanitizers make that the bulk of the time).
+# Up to 16 sources in a unit, the units of one target of even size, so that no unit
+# of one or two files is left over to parse every header again.
 function(tollan_unity target)
   if(TOLLAN_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    set(batch 16)
+    if(count GREATER 0)
+      math(EXPR units "(${count} + 15) / 16")
+      math(EXPR batch "(${count} + ${units} - 1) / ${units}")
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
 endfunction()
 
@@ -194,13 +204,6 @@ function(tollan_add_tests name dir)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   tollan_unity(${name})
-  # A test unit loads the precompiled header and instantiates GoogleTest's templates
-  # anew: up to 16 sources in a unit, the units of one program of even size, so that
-  # no unit of one or two files is left over.
-  list(LENGTH test_sources count)
-  math(EXPR units "(${count} + 15) / 16")
-  math(EXPR batch "(${count} + ${units} - 1) / ${units}")
-  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${batch})
   tollan_driver_sanitizers(${name})
   # Fixtures in anonymous namespaces share a unity source with other tests: harmless.
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)

@@ -79,6 +79,11 @@ public:
         decodeBase(h, v);
         return true;
     }
+    static bool decodeWord(MemoryHolder& h, SINT32& v) {
+        if (h.getRestSize() < 4) return false;
+        decodeBase(h, v);
+        return true;
+    }
     static void decode(MemoryHolder& h, bool& v) {
         UINT8 b = 0;
         decodeBase(h, b);

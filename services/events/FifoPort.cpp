@@ -10,12 +10,6 @@ namespace EvtSrv_tollan {
 
 namespace {
 
-bool decodeInt(MemoryHolder& h, SINT32& v) {
-    if (h.getRestSize() < 4) return false;
-    Convertor::decode(h, v);
-    return true;
-}
-
 void encodeRecord(MemoryHolder& h, FifoPort::_port_info_t const& r) {
     Convertor::encode(h, static_cast<SINT32>(r.descriptor));
     Convertor::encode(h, r.semaphore);
@@ -26,7 +20,9 @@ void encodeRecord(MemoryHolder& h, FifoPort::_port_info_t const& r) {
 
 bool decodeRecord(MemoryHolder& h, FifoPort::_port_info_t& r) {
     SINT32 fd = 0;
-    if (!decodeInt(h, fd) || !decodeInt(h, r.semaphore) || !decodeInt(h, r.to) || !decodeInt(h, r.from)) return false;
+    if (!Convertor::decodeWord(h, fd) || !Convertor::decodeWord(h, r.semaphore) ||
+        !Convertor::decodeWord(h, r.to) || !Convertor::decodeWord(h, r.from))
+        return false;
     r.descriptor = fd;
     return Convertor::decode(h, r.name);
 }

@@ -15,12 +15,6 @@ std::atomic<SINT32> SocketPort::registeredPortIdMax{0};
 namespace {
 
 
-bool decodeInt(MemoryHolder& h, SINT32& v) {
-    if (h.getRestSize() < 4) return false;
-    Convertor::decode(h, v);
-    return true;
-}
-
 // Rewrites a request holder into an in-process event for later: host order,
 // the given type, addressed to `to`, payload as the caller left it.
 void rewriteHeader(MemoryHolder& holder, _event_type_t type, SINT32 to) {
@@ -47,7 +41,9 @@ void encodeRecord(MemoryHolder& h, SocketPort::_port_info_t const& r) {
 
 bool decodeRecord(MemoryHolder& h, SocketPort::_port_info_t& r) {
     SINT32 fd = 0, serial = 0;
-    if (!decodeInt(h, fd) || !decodeInt(h, serial) || !decodeInt(h, r.to) || !decodeInt(h, r.from)) return false;
+    if (!Convertor::decodeWord(h, fd) || !Convertor::decodeWord(h, serial) ||
+        !Convertor::decodeWord(h, r.to) || !Convertor::decodeWord(h, r.from))
+        return false;
     r.descriptor = fd;
     r.connection = static_cast<UINT32>(serial);
     return Convertor::decode(h, r.name);
