@@ -21,11 +21,13 @@ export TOLLAN_TEST_TALLY="$tally"
 # The end-to-end programs (label "e2e": a JACK server, the editor and the instrument)
 # run after the others, in a run of their own: beside sanitized programs on every core
 # a JACK server without real-time scheduling can lose a message, beside each other they
-# are mostly waiting. At most four at once, within the JACK fixture's six server slots.
+# are mostly waiting: one more than the cores (three on two cores use 87 % of them, two
+# 66 %), at most four, within the JACK fixture's six server slots; one on one core.
 status=0
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 120 -LE e2e) \
   2>&1 | tee build/test/ctest.log || status=$?
-e2e_jobs=$(( jobs < 4 ? jobs : 4 ))
+e2e_jobs=$(( jobs + 1 < 4 ? jobs + 1 : 4 ))
+(( jobs > 1 )) || e2e_jobs=1
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$e2e_jobs" --timeout 120 -L e2e) \
   2>&1 | tee build/test/ctest-e2e.log || status=$?
 # CTest counts shards and programs; the tally counts test cases.
