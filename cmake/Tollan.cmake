@@ -23,7 +23,7 @@ function(tollan_require_targets who)
   endforeach()
 endfunction()
 
-# Unity builds: a library's sources compile as a few large units, which saves most of
+# Unity builds: a target's sources compile as a few large units, which saves most of
 # the repeated header parsing (Qt and the sanitizers make that the bulk of the time).
 # Up to 16 sources in a unit, the units of one target of even size, so that no unit
 # of one or two files is left over to parse every header again.

@@ -74,12 +74,8 @@ public:
     }
 
     // One 32-bit word when the holder still has it; false (nothing read) when not.
-    static bool decodeWord(MemoryHolder& h, UINT32& v) {
-        if (h.getRestSize() < 4) return false;
-        decodeBase(h, v);
-        return true;
-    }
-    static bool decodeWord(MemoryHolder& h, SINT32& v) {
+    template <class T> static bool decodeWord(MemoryHolder& h, T& v) {
+        static_assert(std::is_integral_v<T> && sizeof(T) == 4);
         if (h.getRestSize() < 4) return false;
         decodeBase(h, v);
         return true;
