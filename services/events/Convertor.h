@@ -73,11 +73,12 @@ public:
         encode(h, s.data(), static_cast<UINT32>(s.size()));
     }
 
-    // One 32-bit word when the holder still has it; false (nothing read) when not.
+    // One scalar's whole 4-byte slot (a word) when the holder still has it; false
+    // (nothing read) when not, also for a last slot that was never padded.
     template <class T> static bool decodeWord(MemoryHolder& h, T& v) {
-        static_assert(std::is_integral_v<T> && sizeof(T) == 4);
+        static_assert(std::is_integral_v<T> && sizeof(T) <= 4);
         if (h.getRestSize() < 4) return false;
-        decodeBase(h, v);
+        decode(h, v);
         return true;
     }
     static void decode(MemoryHolder& h, bool& v) {

@@ -41,12 +41,6 @@ bool isLoopback(UINT32 address) { return (ntohl(address) >> 24) == 127; }
 // A name may form an environment variable name.
 bool isEnvironmentName(char const* name) { return name && *name && !std::strchr(name, '='); }
 
-bool decodeShort(MemoryHolder& h, UINT16& v) {
-    if (h.getRestSize() < 4) return false;
-    Convertor::decode(h, v);
-    return true;
-}
-
 // An address string of the wire: bounded to the text field's size.
 bool decodeAddress(MemoryHolder& h, std::string& address) {
     if (!Convertor::decode(h, address)) return false;
@@ -714,7 +708,7 @@ EventResult SocketPortManager::receiveGreeting(MemoryHolder& holder) {
     holder.rewind();
     std::string address;
     UINT16 localPort = 0, listenPort = 0;
-    if (!decodeAddress(holder, address) || !decodeShort(holder, localPort) || !decodeShort(holder, listenPort)) {
+    if (!decodeAddress(holder, address) || !Convertor::decodeWord(holder, localPort) || !Convertor::decodeWord(holder, listenPort)) {
         UDEBUG_LOCATION();
         UDebug::dumpError("SocketPortManager::execEvent) pid = %d bad greeting (%u bytes).\n", processId(), holder.getSize());
         return EvtResult_NotHandled;
@@ -743,7 +737,7 @@ struct ConnectRequest {
 bool decodeConnectRequest(MemoryHolder& holder, ConnectRequest& request) {
     holder.rewind();
     return Convertor::decode(holder, request.client) && Convertor::decode(holder, request.server) &&
-           decodeAddress(holder, request.address) && decodeShort(holder, request.port);
+           decodeAddress(holder, request.address) && Convertor::decodeWord(holder, request.port);
 }
 
 } // namespace

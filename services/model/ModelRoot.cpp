@@ -23,13 +23,6 @@ namespace {
 constexpr UINT32 PayloadSize = EvtSrv_tollan::EventPayloadSizeDefault;
 constexpr UINT32 PortIndexNone = static_cast<UINT32>(EvtSrv_tollan::EvtPortIndex_Max);
 
-
-bool readFlag(MemoryHolder& holder, bool& value) {
-    if (holder.getRestSize() < 4) return false;
-    Convertor::decode(holder, value);
-    return true;
-}
-
 UINT32 cutShort(char const* what, UINT32 event) {
     UDEBUG_LOCATION();
     UDebug::dumpError("ModelRoot::%s:: data cut short. / event[%u]\n", what, event);
@@ -127,7 +120,7 @@ UINT32 ModelRoot::startAsClient(char const* serverName) {
     answer.rewind();
     UINT32 key = static_cast<UINT32>(EvtSrv_tollan::MemoryPool::HeapKey);
     bool dynamic = false;
-    if (!Convertor::decodeWord(answer, key) || !readFlag(answer, dynamic)) {
+    if (!Convertor::decodeWord(answer, key) || !Convertor::decodeWord(answer, dynamic)) {
         UDEBUG_LOCATION();
         UDebug::dumpError("ModelRoot::startAsClient:: no connection answer from [%s].\n", serverName ? serverName : "");
         key = static_cast<UINT32>(EvtSrv_tollan::MemoryPool::HeapKey);
@@ -570,7 +563,7 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
     bool flag = false;
     switch (event) {
     case EvtTyp_Model_Set: {
-        if (!Convertor::decodeWord(payload, index) || !readFlag(payload, flag)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index) || !Convertor::decodeWord(payload, flag)) return cutShort("receiveMain", event);
         return part->deserialize(payload, index, this, flag);
     }
     case EvtTyp_Model_Get: {
@@ -579,7 +572,7 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
         return part->serialize(*reply, index);
     }
     case EvtTyp_Model_Subscribe: {
-        if (!readFlag(payload, flag)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, flag)) return cutShort("receiveMain", event);
         UINT32 subscriber = findSubscriberOf(source);
         if (subscriber == SubscriberId_Void) return ModelResult_Done;
         part->addSubscriber(subscriber);
@@ -597,7 +590,7 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
     }
     case EvtTyp_Model_RequestUpdate: {
         bool toAll = false;
-        if (!Convertor::decodeWord(payload, index) || !readFlag(payload, toAll) || !readFlag(payload, flag))
+        if (!Convertor::decodeWord(payload, index) || !Convertor::decodeWord(payload, toAll) || !Convertor::decodeWord(payload, flag))
             return cutShort("receiveMain", event);
         UINT32 target = toAll ? SubscriberId_Void : findSubscriberOf(source);
         void* memory = part->getMemory(index);
@@ -673,7 +666,7 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
     }
     case EvtTyp_Model_DeserializeFromMemory: {
         UINT32 size = 0;
-        if (!Convertor::decodeWord(payload, size) || !Convertor::decodeWord(payload, index) || !readFlag(payload, flag))
+        if (!Convertor::decodeWord(payload, size) || !Convertor::decodeWord(payload, index) || !Convertor::decodeWord(payload, flag))
             return cutShort("receiveMain", event);
         // The image must hold the whole part: a shorter one would be read past its end.
         if (size > payload.getRestSize() || size < part->getMemorySize(index)) return cutShort("receiveMain", event);
@@ -681,11 +674,11 @@ UINT32 ModelRoot::serve(ModelPart* part, char const* source, UINT32 event, Memor
         return ModelResult_Done;
     }
     case EvtTyp_Model_DeserializeFromHolder:
-        if (!Convertor::decodeWord(payload, index) || !readFlag(payload, flag)) return cutShort("receiveMain", event);
+        if (!Convertor::decodeWord(payload, index) || !Convertor::decodeWord(payload, flag)) return cutShort("receiveMain", event);
         return part->deserialize(payload, index, this, flag);
     case EvtTyp_Model_DeserializeFromString: {
         std::string text;
-        if (!Convertor::decodeWord(payload, index) || !readFlag(payload, flag) || !Convertor::decode(payload, text))
+        if (!Convertor::decodeWord(payload, index) || !Convertor::decodeWord(payload, flag) || !Convertor::decode(payload, text))
             return cutShort("receiveMain", event);
         std::istringstream stream(text);
         return part->deserialize(stream, index, this, flag);

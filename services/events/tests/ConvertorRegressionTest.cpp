@@ -84,4 +84,39 @@ TEST(ConvertorRegression, ScalarsNeverReadPastTheEnd) {
     }
 }
 
+// A checked read takes a scalar only with its whole slot there; short of that it
+// reads nothing, whatever the scalar's own size.
+TEST(ConvertorRegression, CheckedWordReadsOnlyAWholeSlot) {
+    struct Row {
+        char const* name;
+        std::vector<UINT8> bytes;
+        bool read;
+    };
+    std::vector<Row> const rows = {
+        {"a whole slot", {0x01, 0x00, 0x00, 0x00}, true},
+        {"a whole slot and more", {0x01, 0x00, 0x00, 0x00, 0x09}, true},
+        {"an unpadded last slot", {0x01, 0x00}, false},
+        {"three bytes", {0x01, 0x00, 0x00}, false},
+        {"nothing left", {}, false},
+    };
+    for (auto const& row : rows) {
+        MemoryHolder h16 = exact(row.bytes);
+        UINT16 port = 0xBEEF;
+        EXPECT_EQ(Convertor::decodeWord(h16, port), row.read) << row.name;
+        EXPECT_EQ(port, row.read ? 1 : 0xBEEF) << row.name;
+        EXPECT_EQ(h16.getRestSize(), row.read ? row.bytes.size() - 4 : row.bytes.size()) << row.name;
+
+        MemoryHolder hFlag = exact(row.bytes);
+        bool flag = false;
+        EXPECT_EQ(Convertor::decodeWord(hFlag, flag), row.read) << row.name;
+        EXPECT_EQ(flag, row.read) << row.name;
+
+        MemoryHolder h32 = exact(row.bytes);
+        SINT32 index = -7;
+        EXPECT_EQ(Convertor::decodeWord(h32, index), row.read) << row.name;
+        EXPECT_EQ(index, row.read ? 1 : -7) << row.name;
+        EXPECT_EQ(h32.getRestSize(), h16.getRestSize()) << row.name;
+    }
+}
+
 } // namespace
