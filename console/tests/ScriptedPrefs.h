@@ -12,6 +12,8 @@
 
 class CScriptedPrefs : public IPrefsQuery {
 public:
+    // Tests derive their own and delete through this type.
+    virtual ~CScriptedPrefs() = default;
     QVariant value(int key) override {
         std::shared_lock lock(mutex);
         return values.value(key);
