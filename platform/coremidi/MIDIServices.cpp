@@ -110,6 +110,7 @@ struct Object {
     MIDIEntityRef entity = 0;          // endpoint
     MIDIDeviceRef device = 0;          // entity
     std::string systemName;            // system endpoint: RtMidi's full name
+    bool present = true;               // system endpoint: listed at the last look
     std::map<MIDIEndpointRef, std::shared_ptr<SystemOutput>> outputs; // output port
 };
 
@@ -180,8 +181,12 @@ public:
     }
 
     // Re-reads the system's ports of a direction. Endpoints keep their handle
-    // as long as their name stays; vanished ones stay valid but unlisted.
-    void refreshSystem(bool output) {
+    // as long as their name stays; vanished ones stay valid but unlisted, and
+    // what was open on them is closed: a port that comes back under the same
+    // name is opened anew, so connections and sends reach it again as they
+    // would a device plugged back in. Inputs to close are handed to `stale`,
+    // to be destroyed once the lock is released.
+    void refreshSystem(bool output, std::vector<std::unique_ptr<SystemInput>>& stale) {
         SystemMIDI* midi = system();
         if (midi == nullptr) return;
         std::vector<MIDIEndpointRef>& listed = output ? systemDestinations : systemSources;
@@ -193,6 +198,38 @@ public:
                 return entry.second.kind == kind && entry.second.systemName == full;
             });
             listed.push_back(known != objects.end() ? known->first : addSystemEndpoint(kind, full));
+        }
+        for (auto& [ref, endpoint] : objects) {
+            if (endpoint.kind != kind) continue;
+            const bool present = std::find(listed.begin(), listed.end(), ref) != listed.end();
+            if (endpoint.present && !present) {
+                if (output) {
+                    closeOutputsTo(ref);
+                } else {
+                    for (const auto& connection : connections) {
+                        if (connection->source == ref && connection->systemInput)
+                            stale.push_back(std::move(connection->systemInput));
+                    }
+                }
+            }
+            endpoint.present = present;
+            if (!output && present) reopenInputs(*midi, ref, endpoint.systemName);
+        }
+    }
+
+    // Drops every output port's open output to a destination.
+    void closeOutputsTo(MIDIEndpointRef destination) {
+        for (auto& [ref, object] : objects) {
+            if (object.kind == Kind::OutputPort) object.outputs.erase(destination);
+        }
+    }
+
+    // Connections to a present source whose system input is closed (it vanished,
+    // or opening failed) are opened again.
+    void reopenInputs(SystemMIDI& midi, MIDIEndpointRef source, const std::string& systemName) {
+        for (const auto& connection : connections) {
+            if (connection->source != source || connection->systemInput) continue;
+            connection->systemInput = midi.openInput(systemName, &deliverSystemBytes, connection.get());
         }
     }
 
@@ -431,34 +468,38 @@ OSStatus MIDIPortDisconnectSource(MIDIPortRef port, MIDIEndpointRef source) {
 // ---- Endpoints -----------------------------------------------------------------
 
 ItemCount MIDIGetNumberOfSources() {
+    std::vector<std::unique_ptr<SystemInput>> stale; // closed after the lock: closing joins a delivery
     EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
-    table.refreshSystem(false);
+    table.refreshSystem(false, stale);
     return static_cast<ItemCount>(table.virtualSources.size() + table.systemSources.size());
 }
 
 MIDIEndpointRef MIDIGetSource(ItemCount index) {
+    std::vector<std::unique_ptr<SystemInput>> stale;
     EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     if (index < table.virtualSources.size()) return table.virtualSources[index];
     index -= static_cast<ItemCount>(table.virtualSources.size());
-    if (!table.listedSystem(false)) table.refreshSystem(false);
+    if (!table.listedSystem(false)) table.refreshSystem(false, stale);
     return index < table.systemSources.size() ? table.systemSources[index] : 0;
 }
 
 ItemCount MIDIGetNumberOfDestinations() {
+    std::vector<std::unique_ptr<SystemInput>> stale;
     EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
-    table.refreshSystem(true);
+    table.refreshSystem(true, stale);
     return static_cast<ItemCount>(table.virtualDestinations.size() + table.systemDestinations.size());
 }
 
 MIDIEndpointRef MIDIGetDestination(ItemCount index) {
+    std::vector<std::unique_ptr<SystemInput>> stale;
     EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     if (index < table.virtualDestinations.size()) return table.virtualDestinations[index];
     index -= static_cast<ItemCount>(table.virtualDestinations.size());
-    if (!table.listedSystem(true)) table.refreshSystem(true);
+    if (!table.listedSystem(true)) table.refreshSystem(true, stale);
     return index < table.systemDestinations.size() ? table.systemDestinations[index] : 0;
 }
 
@@ -540,6 +581,8 @@ OSStatus MIDISend(MIDIPortRef port, MIDIEndpointRef destination, const MIDIPacke
         return noErr;
     }
     if (endpoint->kind != Kind::SystemDestination) return kMIDIWrongEndpointType;
+    // Gone at the last look: nothing would reach it.
+    if (!endpoint->present) return kMIDIUnknownEndpoint;
 
     std::shared_ptr<SystemOutput>& open = output->outputs[destination];
     if (!open) {

@@ -351,6 +351,12 @@ HRESULT HostObject::MPConnectPort(SINT32 operation, const CFUUIDBytes* port, uns
             existing->port = id; // a client number has one port per direction
         else
             m_connections.push_back(HostPortConnection{client, number, output, id});
+        // A port chosen (again) is opened anew: one that went and came back
+        // between two looks at the port lists would otherwise keep a dead link.
+        if (output)
+            reopenOutputPortLocked();
+        else
+            disconnectFeedLocked(found->handle);
         break;
     }
     case kMPPortDisconnect: {
@@ -400,6 +406,15 @@ void HostObject::disconnectFeedLocked(UINT32 handle) {
     m_feeds.erase(feed);
 }
 
+// Sends in flight on the old port fail; the next ones go out on the new.
+void HostObject::reopenOutputPortLocked() {
+    if (m_client == 0) return;
+    MIDIPortRef fresh = 0;
+    if (MIDIOutputPortCreate(m_client, "tollan-editor out", &fresh) != noErr) return;
+    if (m_outputPort != 0) MIDIPortDispose(m_outputPort);
+    m_outputPort = fresh;
+}
+
 // Every present input port that a client connected is fed by its source.
 void HostObject::updateInputFeedsLocked() {
     if (m_inputPort == 0) return;
@@ -432,6 +447,7 @@ HRESULT HostObject::MPSendEvents(const MPMidiEvent* events, SINT32 count) {
     for (SINT32 i = 0; i < count; ++i) {
         const MPMidiEvent& event = events[i];
         MIDIEndpointRef destination = 0;
+        MIDIPortRef output = 0;
         {
             std::lock_guard guard(m_portLock);
             const HostPort* port = findHandleLocked(event.port, true);
@@ -442,6 +458,7 @@ HRESULT HostObject::MPSendEvents(const MPMidiEvent* events, SINT32 count) {
                                                });
             if (!connected) return E_FAIL;
             destination = port->endpoint;
+            output = m_outputPort;
         }
         std::vector<UINT8> bytes;
         if (event.kind == kMPEventSysEx) {
@@ -478,7 +495,7 @@ HRESULT HostObject::MPSendEvents(const MPMidiEvent* events, SINT32 count) {
             done += chunk;
         }
         if (packet == nullptr) return E_FAIL;
-        if (MIDISend(m_outputPort, destination, list, size) != noErr) return E_FAIL;
+        if (MIDISend(output, destination, list, size) != noErr) return E_FAIL;
     }
     return S_OK;
 }

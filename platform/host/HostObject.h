@@ -142,6 +142,7 @@ private:
     const HostPort* findHandleLocked(UINT32 handle, bool output) const;
     void updateInputFeedsLocked();
     void disconnectFeedLocked(UINT32 handle);
+    void reopenOutputPortLocked();
 
     static void readProc(const MIDIPacketList* list, UINT32 listBytes, void* host, void* feed);
     void received(InputFeed& feed, const MIDIPacketList* list, UINT32 listBytes);
@@ -157,10 +158,11 @@ private:
 
     MIDIClientRef m_client = 0;
     MIDIPortRef m_inputPort = 0;
-    MIDIPortRef m_outputPort = 0;
 
-    // Ports, handles, connections and input feeds.
+    // Ports, handles, connections, input feeds and the output port (made anew
+    // when an output is chosen).
     mutable std::mutex m_portLock;
+    MIDIPortRef m_outputPort = 0;
     std::vector<HostPort> m_ports[2];
     std::map<QUuid, UINT32> m_handles;
     UINT32 m_nextHandle = 1;

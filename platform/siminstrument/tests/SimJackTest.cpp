@@ -19,6 +19,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -241,6 +242,78 @@ TEST_F(SimJack, TheProgramsPortsAreSeenByNameAndAnswerAnIdentityRequest) {
     ASSERT_TRUE(run.error.empty()) << run.error;
     ASSERT_FALSE(run.midoMissing()) << "python3-mido is missing: scripts/setup.sh installs it";
     EXPECT_EQ(run.lines, cma_mido::sysExLines(logged));
+}
+
+// An instrument switched off and on again under the same port names: while it is
+// gone a send to it fails, and once it is listed again the connection and the
+// sends made before reach the new one without being chosen again.
+TEST_F(SimJack, AnInstrumentThatGoesAndComesBackIsReachedAgain) {
+    Replies replies;
+    MIDIClientRef client = 0;
+    MIDIPortRef input = 0, output = 0;
+    ASSERT_EQ(MIDIClientCreate("editor", nullptr, nullptr, &client), noErr);
+    ASSERT_EQ(MIDIInputPortCreate(client, "in", &collectReply, &replies, &input), noErr);
+    ASSERT_EQ(MIDIOutputPortCreate(client, "out", &output), noErr);
+    const Bytes request{0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
+    UINT8 storage[64];
+    auto* list = reinterpret_cast<MIDIPacketList*>(storage);
+    ASSERT_NE(MIDIPacketListAdd(list, sizeof storage, MIDIPacketListInit(list, sizeof storage), 0, 6, request.data()),
+              nullptr);
+    const std::string port = "VELKOR NEBLA-T QE Port4";
+    auto listed = [&](bool destination) {
+        const std::vector<Endpoint> all = listEndpoints(destination);
+        const Endpoint* found = findEndpoint(all, port, destination ? "VELKOR NEBLA-T" : "VELKOR NEBLA-T QE");
+        return found ? found->ref : MIDIEndpointRef{0};
+    };
+    auto waitListed = [&](bool destination, bool wanted) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((listed(destination) != 0) != wanted) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
+    // Asked again until the identity reply comes back through the input.
+    auto answered = [&](MIDIEndpointRef destination) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            if (MIDISend(output, destination, list, sizeof storage) != noErr) return false;
+            std::unique_lock guard(replies.lock);
+            if (replies.arrived.wait_for(guard, std::chrono::milliseconds(500),
+                                         [&] { return replies.bytes.size() >= 15; })) {
+                replies.bytes.clear();
+                return true;
+            }
+        }
+        return false;
+    };
+
+    std::string error;
+    std::unique_ptr<SimProgram> sim = SimProgram::start({}, error);
+    ASSERT_TRUE(sim && sim->waitReady()) << error << (sim ? sim->errors() : "");
+    const MIDIEndpointRef source = listed(false);
+    const MIDIEndpointRef destination = listed(true);
+    ASSERT_TRUE(source != 0 && destination != 0);
+    ASSERT_EQ(MIDIPortConnectSource(input, source, nullptr), noErr);
+    ASSERT_TRUE(answered(destination)) << sim->errors();
+    EXPECT_EQ(sim->quit(), 0);
+
+    ASSERT_TRUE(waitListed(true, false));
+    ASSERT_TRUE(waitListed(false, false));
+    EXPECT_NE(MIDISend(output, destination, list, sizeof storage), noErr) << "a send to a port that is gone";
+
+    sim = SimProgram::start({}, error);
+    ASSERT_TRUE(sim && sim->waitReady()) << error << (sim ? sim->errors() : "");
+    ASSERT_TRUE(waitListed(true, true));
+    ASSERT_TRUE(waitListed(false, true));
+    // The same handles as before: whoever chose the port keeps it.
+    EXPECT_EQ(listed(true), destination);
+    EXPECT_EQ(listed(false), source);
+    EXPECT_TRUE(answered(destination)) << sim->errors();
+    EXPECT_TRUE(sim->waitForLine(
+        [](const std::string& line) { return line.find(" in 4 F0 7E 00 06 01 F7") != line.npos; }));
+    MIDIClientDispose(client);
+    EXPECT_EQ(sim->quit(), 0);
 }
 
 // Two units share no client name: each takes its own name for its outputs and

@@ -16,14 +16,20 @@
 #include "platform/host/HostObject.h"
 #include "platform/host/HostRecall.h"
 
+#include "console/VornIMemAPI.h"
+#include "host/shell/CompIMPInitialise.h"
+
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -200,6 +206,97 @@ TEST_F(HostRecallJackTest, EveryEndingOfARecallStaysInTheStatusBarWithItsReason)
         if (sim) std::printf("%s: %s\n", row.name, qPrintable(status));
         TearDown();
     }
+}
+
+// Setup as a user runs it: the menu command, the panel's controls, OK.
+void hostSetupPorts(HostApplication& editor, const std::function<void(QWidget& setup)>& choose) {
+    QAction* command = nullptr;
+    for (QAction* each : editor.window()->findChildren<QAction*>())
+        if (each->text() == QLatin1String("Set&up...")) command = each;
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    QPointer<QWidget> setup;
+    ASSERT_TRUE(host_test::runEventsUntil(
+        [&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (widget->isVisible() && widget->metaObject()->className() == QLatin1String("Setup"))
+                    setup = widget;
+            return !setup.isNull();
+        },
+        20000));
+    choose(*setup);
+    setup->findChild<QAbstractButton*>(QStringLiteral("btnOK"))->click();
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return setup.isNull() || !setup->isVisible(); }, 20000));
+}
+
+// The instrument's editor port 4 in a port list of the panel, by its label.
+void hostChoosePort4(QWidget& setup, bool assigned) {
+    setup.findChild<QAbstractButton*>(QStringLiteral("btnUsbDetail"))->setChecked(true);
+    for (const char* name : {"lstInpPort4", "lstOutPort4"}) {
+        auto* list = setup.findChild<QAbstractSlider*>(QLatin1String(name));
+        ASSERT_NE(list, nullptr) << name;
+        const QStringList labels = list->property("labels").toString().split(QLatin1Char(';'));
+        int index = 0;
+        for (int i = 0; assigned && i < labels.size(); ++i)
+            if (labels[i].trimmed().endsWith(QLatin1String("Port4"))) index = i;
+        ASSERT_TRUE(!assigned || index > 0) << name << ": " << labels.join(QLatin1Char('|')).toStdString();
+        list->setValue(index);
+    }
+}
+
+// The instrument switched off and on again: once its port is chosen again in
+// Setup, the editor reaches the new instrument, a recall succeeds and an edit
+// arrives.
+TEST_F(HostRecallJackTest, AnInstrumentSwitchedOffAndOnIsReachedAgainOnceItsPortIsChosenAgain) {
+    startInstrument({});
+    ASSERT_FALSE(HasFatalFailure());
+    startEditor(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(recall(), QLatin1String(tollan_host::kHostRecallDone));
+
+    ASSERT_EQ(sim->quit(), 0);
+    sim.reset();
+    startInstrument({});
+    ASSERT_FALSE(HasFatalFailure());
+    // The port lists show the instrument again.
+    ASSERT_TRUE(host_test::runEventsUntil(
+        [&] {
+            editor->pollPorts();
+            for (const tollan_host::HostPort& port : editor->host()->ports(true))
+                if (port.name.endsWith(QLatin1String("Port4"))) return true;
+            return false;
+        },
+        20000));
+    hostSetupPorts(*editor, [](QWidget& setup) { hostChoosePort4(setup, false); });
+    ASSERT_FALSE(HasFatalFailure());
+    hostSetupPorts(*editor, [](QWidget& setup) { hostChoosePort4(setup, true); });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return editor->host()->clientHasPorts(); }, 20000));
+
+    EXPECT_EQ(recall(), QLatin1String(tollan_host::kHostRecallDone)) << sim->errors();
+    auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());
+    auto* core = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
+    ASSERT_NE(core, nullptr);
+    // Part 3's dry level, block 47 parameter 17: 37 02 16 on the wire.
+    constexpr short kMultiPartBlock = 47;
+    constexpr short kDryLevel = 17;
+    const int before = core->MAPI_getIndParam(kMultiPartBlock, kDryLevel, 2, false, nullptr);
+    const int value = before == 100 ? 90 : 100;
+    const std::size_t from = sim->lineCount();
+    ASSERT_EQ(core->MAPI_setIndParam(kMultiPartBlock, kDryLevel, 2, value, 0xFFFFFFFFu, IMemAPI::EPostAction_Default),
+              S_OK);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, " F0 43 10 7F 03 37 02 16 %02X F7", value);
+    bool arrived = false;
+    host_test::runEventsUntil(
+        [&] {
+            const std::vector<std::string> lines = sim->lines();
+            for (std::size_t i = from; i < lines.size() && !arrived; ++i)
+                arrived = lines[i].find(" in ") != std::string::npos && lines[i].find(expected) != std::string::npos;
+            return arrived;
+        },
+        20000);
+    EXPECT_TRUE(arrived) << "the edit did not reach the instrument";
 }
 
 TEST_F(HostRecallJackTest, TheEditorsOwnPortsAreNotListedSoOpeningThemRefreshesNothing) {
