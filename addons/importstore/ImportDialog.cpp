@@ -6,6 +6,7 @@
 #include "addons/importstore/UserBankList.h"
 #include "addons/librarylist/LibraryList.h"
 #include "addons/importstore/ImportStoreAddresses.h"
+#include "addons/importstore/ImportStoreMessages.h"
 #include "console/VornIMemAPI.h"
 #include "framework/appserver/AppServer.h"
 #include "framework/utilities/DocumentFramework.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -125,7 +127,8 @@ void Import_tollan::openPath(const QString& path) {
     if (onMainThread) QApplication::setOverrideCursor(Qt::WaitCursor);
     searchWord->clear();
     m_path = path;
-    if (!m_importList || !m_importList->openFile(path)) m_path.clear();
+    HRESULT read = E_FAIL;
+    if (!m_importList || !m_importList->openFile(path, &read)) m_path.clear();
     if (!m_path.isEmpty()) {
         lblFileName->setText(bareFileName(m_path));
         if (m_importList) m_importList->update();
@@ -134,6 +137,12 @@ void Import_tollan::openPath(const QString& path) {
     }
     if (onMainThread) QApplication::restoreOverrideCursor();
     selectChanged();
+    // An empty list alone does not tell a file that could not be read.
+    if (m_path.isEmpty())
+        NS_ImportStoreMessage_tollan::showWarning(
+            this, tr("Import operation not complete due to an error.\n\n"
+                     "The file \"%1\" could not be read as a library file.\n\n%2")
+                      .arg(QDir::toNativeSeparators(path), NS_ImportStoreMessage_tollan::errorText(vornMemAPI(), read)));
 }
 
 void Import_tollan::selectChanged() {
@@ -190,20 +199,48 @@ bool Import_tollan::importEntries(const QList<int>& fileEntries, int firstUserEn
     if (!memory || !m_userBankList) return false;
     int firstBank = 0;
     if (!m_userBankList->slotOf(firstUserEntry, &firstBank, nullptr)) return false;
+    int written = 0;
+    bool failed = false;
     for (int i = 0; i < fileEntries.size(); ++i) {
         const int target = firstUserEntry + i;
         int bank = 0;
         // The import never runs past the end of the first target bank.
         if (!m_userBankList->slotOf(target, &bank, nullptr) || bank != firstBank) break;
-        if (!importVoice(fileEntries[i], target)) return false;
+        HRESULT error = S_OK;
+        if (!importVoice(fileEntries[i], target, &error)) {
+            warnVoiceFailed(fileEntries[i], target, error);
+            failed = true;
+            break;
+        }
+        ++written;
     }
-    memory->MAPI_synchronousBulkSendStart();
+    // The voices written are queued for the instrument whether or not the
+    // batch ended early; with none queued there is nothing to wait for.
+    if (written > 0) memory->MAPI_synchronousBulkSendStart();
     if (CLibraryList_tollan* list = m_userBankList->libraryList()) list->update();
-    return true;
+    return !failed;
 }
 
-bool Import_tollan::importVoice(int fileEntry, int userEntry) {
+void Import_tollan::warnVoiceFailed(int fileEntry, int userEntry, HRESULT code) {
     VornIMemAPI_tollan* memory = vornMemAPI();
+    QString name;
+    if (m_importList) m_importList->namesOf(fileEntry, nullptr, &name);
+    int bank = 0;
+    int number = 0;
+    QString bankName;
+    if (memory && m_userBankList && m_userBankList->slotOf(userEntry, &bank, &number) &&
+        memory->MAPI_getVoiceBankName(unsigned(bank), &bankName) != S_OK)
+        bankName.clear();
+    NS_ImportStoreMessage_tollan::showWarning(
+        this, tr("Import operation not complete due to an error.\n\n"
+                 "The voice \"%1\" could not be imported into %2 No. %3. The voices before it were imported, "
+                 "the ones after it were not.\n\n%4")
+                  .arg(name, bankName, QString::number(number + 1), NS_ImportStoreMessage_tollan::errorText(memory, code)));
+}
+
+bool Import_tollan::importVoice(int fileEntry, int userEntry, HRESULT* error) {
+    VornIMemAPI_tollan* memory = vornMemAPI();
+    if (error) *error = E_FAIL;
     std::uint32_t key = 0;
     int bank = 0;
     int number = 0;
@@ -211,12 +248,14 @@ bool Import_tollan::importVoice(int fileEntry, int userEntry) {
         !m_userBankList->slotOf(userEntry, &bank, &number))
         return false;
     QByteArray data;
-    if (!m_importList->readVoiceData(key, &data)) return false;
+    if (!m_importList->readVoiceData(key, &data, error)) return false;
     QString text;
     QString name;
     m_importList->namesOf(fileEntry, &text, &name);
     const QByteArray catalogue = text.toLocal8Bit();
-    if (memory->MAPI_setBankVoiceParam(catalogue.constData(), data, VoiceBank::Bank(bank), number) < 0) return false;
+    const HRESULT written = memory->MAPI_setBankVoiceParam(catalogue.constData(), data, VoiceBank::Bank(bank), number);
+    if (error) *error = written;
+    if (written < 0) return false;
     m_userBankList->setEntry(userEntry, name, {QString::number(number + 1)});
     memory->MAPI_setIndParam(NS_ImportStoreAddress_tollan::kEditFlagBlock, NS_ImportStoreAddress_tollan::kEditFlagAll, 0, 1, memory->MAPI_dirtyAllFlags(nullptr),
                              IMemAPI::EPostAction_Default);

@@ -5,6 +5,7 @@
 // while the instrument is online the batch goes to it at the end.
 #include "addons/importstore/ImportList.h"
 #include "addons/importstore/UserBankList.h"
+#include "IUnknown.h"
 #include "ui_import.h"
 
 #include <QFrame>
@@ -33,7 +34,11 @@ public:
     void attached();
 
     bool canImport(int fileEntry, int userEntry) const;
-    bool importVoice(int fileEntry, int userEntry);
+    // A failure's result code goes to error when given (E_FAIL where the
+    // core was not asked).
+    bool importVoice(int fileEntry, int userEntry, HRESULT* error = nullptr);
+    // A failing voice ends the batch: what was written before it is still
+    // sent, and a warning names it.
     bool importEntries(const QList<int>& fileEntries, int firstUserEntry);
     bool importFolder(int fileEntry, int userEntry);
 
@@ -60,6 +65,7 @@ public slots:
 
 private:
     void viewChanged(int view);
+    void warnVoiceFailed(int fileEntry, int userEntry, HRESULT code);
 
     // All on the user-interface thread.
     QString m_path;

@@ -144,10 +144,12 @@ void ImportList::allClose() {
     if (CLibraryList_tollan* list = currentView()) list->allClose();
 }
 
-bool ImportList::openFile(const QString& path) {
+bool ImportList::openFile(const QString& path, HRESULT* result) {
     m_path.clear();
     QMap<unsigned, QString> catalogue;
-    const bool listed = m_memory && m_memory->MAPI_getVoiceListFromFile(path, catalogue) >= 0;
+    const HRESULT read = m_memory ? m_memory->MAPI_getVoiceListFromFile(path, catalogue) : E_FAIL;
+    if (result) *result = read;
+    const bool listed = read >= 0;
     fill(listed ? catalogue : QMap<unsigned, QString>());
     if (!listed) return false;
     m_path = path;
@@ -288,9 +290,10 @@ bool ImportList::namesOf(int entry, QString* catalogueText, QString* displayName
     return true;
 }
 
-bool ImportList::readVoiceData(std::uint32_t key, QByteArray* data) const {
-    if (!m_memory || !data) return false;
-    return m_memory->MAPI_getVoiceDataFromFile(m_path, key, *data) >= 0;
+bool ImportList::readVoiceData(std::uint32_t key, QByteArray* data, HRESULT* result) const {
+    const HRESULT read = m_memory && data ? m_memory->MAPI_getVoiceDataFromFile(m_path, key, *data) : E_FAIL;
+    if (result) *result = read;
+    return read >= 0;
 }
 
 int ImportList::makeDragData(QMimeData** data, QStringList* labels) const {

@@ -6,6 +6,7 @@
 #include "ui_importList.h"
 
 #include "addons/librarylist/LibraryList.h"
+#include "IUnknown.h"
 
 #include <QList>
 #include <QPointer>
@@ -44,7 +45,8 @@ public:
     ImportList(QWidget* parent, IMemAPI* memory, int view, std::uint32_t token);
     ~ImportList() override;
 
-    bool openFile(const QString& path);
+    // The core's result goes to result when given (E_FAIL without a core).
+    bool openFile(const QString& path, HRESULT* result = nullptr);
     // Fills both views from a catalogue (key -> text) as the core lists it.
     void fill(const QMap<unsigned, QString>& catalogue);
     void setView(int view);
@@ -62,7 +64,7 @@ public:
     bool bankAndProgramOf(int entry, int* bank, int* program) const;
     bool keyOf(int entry, std::uint32_t* key) const;
     bool namesOf(int entry, QString* catalogueText, QString* displayName) const;
-    bool readVoiceData(std::uint32_t key, QByteArray* data) const;
+    bool readVoiceData(std::uint32_t key, QByteArray* data, HRESULT* result = nullptr) const;
     const QList<ImportRecord_tollan>& records(int view) const { return view == kBankView ? m_bankRecords : m_categoryRecords; }
 
     // The drag record of the current selection and its labels; 0 entries:

@@ -3,6 +3,7 @@
 #include "IClientServices.h"
 #include "addons/importstore/ImportDialog.h"
 #include "addons/importstore/ImportStoreIEditorExtensions.h"
+#include "addons/importstore/ImportStoreMessages.h"
 #include "addons/importstore/StoreDialog.h"
 #include "console/VornIMemAPI.h"
 
@@ -56,7 +57,15 @@ QWidget* ImportStoreAddOn::performCommand(int index, int* result) {
             answer(result, E_FAIL);
             return nullptr;
         }
-        answer(result, index == kStoreGlobalCommand ? memory->MAPI_storeSystem() : memory->MAPI_storeCurrentMulti());
+        const HRESULT stored =
+            index == kStoreGlobalCommand ? memory->MAPI_storeSystem() : memory->MAPI_storeCurrentMulti();
+        answer(result, stored);
+        // The shell does not look at the result: the add-on says it.
+        if (FAILED(stored)) {
+            QWidget* main = nullptr;
+            if (!hostServices || hostServices->mainWidget(&main) != S_OK) main = nullptr;
+            NS_ImportStoreMessage_tollan::showStoreFailure(main ? main->parentWidget() : nullptr, memory, stored);
+        }
         return nullptr;
     }
     default:

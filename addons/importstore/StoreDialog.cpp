@@ -2,6 +2,7 @@
 
 #include "addons/importstore/UserBankList.h"
 #include "addons/importstore/ImportStoreAddresses.h"
+#include "addons/importstore/ImportStoreMessages.h"
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
@@ -112,10 +113,15 @@ bool StoreVoice::store() {
     int bank = 0;
     int number = 0;
     if (!m_memory || !m_list || !m_list->currentSlot(&bank, &number)) return false;
-    if (m_memory->MAPI_isVoiceMode())
-        m_memory->MAPI_storeVoice(VoiceBank::Bank(bank), number);
-    else
-        m_memory->MAPI_storeMixVoice(m_part, VoiceBank::Bank(bank), number);
+    const HRESULT stored = m_memory->MAPI_isVoiceMode()
+                               ? m_memory->MAPI_storeVoice(VoiceBank::Bank(bank), number)
+                               : m_memory->MAPI_storeMixVoice(m_part, VoiceBank::Bank(bank), number);
+    // Not stored: the edits stay marked and undoable, and the dialog stays
+    // open to say why.
+    if (FAILED(stored)) {
+        NS_ImportStoreMessage_tollan::showStoreFailure(this, m_memory, stored);
+        return false;
+    }
     const unsigned flags = m_memory->MAPI_dirtyAllFlags(nullptr);
     m_memory->MAPI_setIndParam(NS_ImportStoreAddress_tollan::kEditFlagBlock, NS_ImportStoreAddress_tollan::kEditFlagVoice, short(m_part), 0, flags, IMemAPI::EPostAction_Default);
     m_memory->MAPI_setIndParam(NS_ImportStoreAddress_tollan::kEditFlagBlock, NS_ImportStoreAddress_tollan::kEditFlagAll, 0, 1, flags, IMemAPI::EPostAction_Default);

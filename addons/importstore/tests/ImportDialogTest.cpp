@@ -4,9 +4,12 @@
 #include "addons/importstore/ImportDragData.h"
 #include "addons/importstore/ImportStoreEventFilters.h"
 #include "addons/importstore/ImportStoreIEditorExtensions.h"
+#include "host/shell/PersistStreamFraming.h"
+#include "host/shell/tests/MemoryStream.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
@@ -376,20 +379,100 @@ TEST_F(ImportDialogTest, ImportsFromALibraryFileTheCoreWroteStopAtTheBankEndAndW
     EXPECT_EQ(whole.size(), size_t(qMin(files.size(), users.size())));
 }
 
-TEST_F(ImportDialogTest, AnUnreadableVoiceEndsTheBatchWithoutTheSend) {
+TEST_F(ImportDialogTest, AFailingVoiceEndsTheBatchSendsWhatWasWrittenAndIsNamed) {
     const QString path = writeLibrary();
     page->openPath(path);
     page->buttonBank->click();
     const unsigned normal1 = bankOf(63, 8);
+    QString bankName;
+    core().MAPI_getVoiceBankName(normal1, &bankName);
     const QList<int> files = fileBankEntries(normal1);
     const QList<int> users = userEntries(normal1);
     ASSERT_GE(files.size(), 3);
-    std::uint32_t key = 0;
-    ASSERT_TRUE(page->importList()->keyOf(files[1], &key));
-    core().unreadable = {key};
-    EXPECT_FALSE(page->importEntries({files[0], files[1], files[2]}, users.first()));
-    EXPECT_EQ(callsStartingWith("setBankVoice").size(), 1u);
-    EXPECT_TRUE(callsStartingWith("sendStart").empty());
+    ASSERT_GE(users.size(), 3);
+    const struct {
+        const char* name;
+        int failing;   // index into the batch
+        bool unreadable; // else its write fails
+        size_t written;
+    } cases[] = {{"second voice unreadable", 1, true, 1},
+                 {"second voice not written", 1, false, 1},
+                 {"third voice unreadable", 2, true, 2},
+                 {"first voice unreadable", 0, true, 0}};
+    for (const auto& c : cases) {
+        core().clearCalls();
+        core().unreadable.clear();
+        core().failWriteNumbers.clear();
+        int bank = -1, number = -1;
+        ASSERT_TRUE(page->userBankList()->slotOf(users[c.failing], &bank, &number));
+        if (c.unreadable) {
+            std::uint32_t key = 0;
+            ASSERT_TRUE(page->importList()->keyOf(files[c.failing], &key));
+            core().unreadable = {key};
+        } else {
+            core().failWriteNumbers = {number};
+        }
+        EXPECT_FALSE(page->importEntries({files[0], files[1], files[2]}, users.first())) << c.name;
+        EXPECT_EQ(callsStartingWith("setBankVoice").size(), c.written) << c.name << ": the rest is skipped";
+        EXPECT_EQ(callsStartingWith("sendStart").size(), c.written > 0 ? 1u : 0u)
+            << c.name << ": what was written is sent";
+        const QList<QMessageBox*> boxes = warnings();
+        ASSERT_EQ(boxes.size(), 1) << c.name;
+        EXPECT_EQ(boxes[0]->parentWidget(), page.get());
+        QString voice;
+        ASSERT_TRUE(page->importList()->namesOf(files[c.failing], nullptr, &voice));
+        EXPECT_EQ(boxes[0]->text(),
+                  QStringLiteral("Import operation not complete due to an error.\n\nThe voice \"%1\" could not be "
+                                 "imported into %2 No. %3. The voices before it were imported, the ones after it "
+                                 "were not.\n\n%4")
+                      .arg(voice, bankName, QString::number(number + 1), errorText(E_FAIL)))
+            << c.name;
+        closeWarnings();
+    }
+}
+
+TEST_F(ImportDialogTest, AFileTheImportCannotReadIsNamedAndLeavesNothingOpen) {
+    const QString good = writeLibrary();
+    // The host program's own document of the editor's state, as it saves one.
+    tollan_test::MemoryStream stream;
+    ASSERT_EQ(NS_PersistStream_tollan::saveFramedState(&stream, core()), S_OK);
+    const QByteArray document = stream.bytes;
+    ASSERT_FALSE(document.isEmpty());
+    const struct {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+        bool exists;
+    } cases[] = {{"missing", "missing.q1e", {}, false},
+                 {"a host document", "session.tollan", document, true},
+                 {"a host document under a library name", "session.q1e", document, true},
+                 {"other bytes under a library name", "notes.q1e", QByteArray("plain text, no voices\n"), true},
+                 {"empty", "empty.q0e", {}, true}};
+    for (const auto& c : cases) {
+        page->openPath(good);
+        ASSERT_EQ(page->filePath(), good) << c.name;
+        ASSERT_GT(page->importList()->bankView()->entryCount(), 0);
+        ASSERT_TRUE(warnings().isEmpty()) << c.name << ": a readable file is not warned about";
+
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        if (c.exists) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        page->openPath(path);
+        EXPECT_TRUE(page->filePath().isEmpty()) << c.name;
+        EXPECT_TRUE(page->lblFileName->text().isEmpty()) << c.name;
+        EXPECT_EQ(page->importList()->bankView()->entryCount(), 0) << c.name;
+        const QList<QMessageBox*> boxes = warnings();
+        ASSERT_EQ(boxes.size(), 1) << c.name;
+        EXPECT_EQ(boxes[0]->parentWidget(), page.get());
+        EXPECT_EQ(boxes[0]->text(), QStringLiteral("Import operation not complete due to an error.\n\nThe file \"%1\" "
+                                                   "could not be read as a library file.\n\n%2")
+                                        .arg(QDir::toNativeSeparators(path), errorText(E_FAIL)))
+            << c.name;
+        closeWarnings();
+    }
 }
 
 TEST_F(ImportDialogTest, TheImportButtonShowsOnlyForAFittingChoice) {

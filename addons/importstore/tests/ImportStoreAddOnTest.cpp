@@ -100,6 +100,37 @@ TEST_F(ImportStoreAddOnCore, StoreCommandsNeedAnAttachedCoreAndAnswerItsResult) 
                                                         "storeCurrentMulti", "storeSystem", "storeCurrentMulti"}));
 }
 
+TEST_F(ImportStoreAddOnCore, AFailedStoreGlobalOrMixingIsSaidBesideTheMainWidget) {
+    AddOnPtr addOn(vorn_factory());
+    QWidget window;
+    Services services;
+    services.main = new QWidget(&window);
+    ASSERT_EQ(addOn->attachEditor(&core(), &services), S_OK);
+    const struct {
+        const char* name;
+        HRESULT answer;
+        bool warned;
+    } cases[] = {{"stored", S_OK, false}, {"failed", E_FAIL, true}, {"not offered", E_NOTIMPL, true},
+                 {"a positive answer", HRESULT(0x12), false}};
+    for (int command : {2, 3}) {
+        for (const auto& c : cases) {
+            core().storeResult = c.answer;
+            int result = -1;
+            EXPECT_EQ(addOn->performCommand(command, &result), nullptr);
+            EXPECT_EQ(result, c.answer) << c.name;
+            const QList<QMessageBox*> boxes = warnings();
+            ASSERT_EQ(boxes.size(), c.warned ? 1 : 0) << command << " " << c.name;
+            if (c.warned) {
+                EXPECT_EQ(boxes[0]->parentWidget(), &window) << c.name;
+                EXPECT_EQ(boxes[0]->text(), QStringLiteral("Store operation not complete due to an error.\n\n") +
+                                                errorText(c.answer))
+                    << c.name;
+            }
+            closeWarnings();
+        }
+    }
+}
+
 TEST_F(ImportStoreAddOnCore, PagesAreMadeBesideTheMainWidgetAndGiveTheirExtensions) {
     AddOnPtr addOn(vorn_factory());
     QWidget window;

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMap>
+#include <QMessageBox>
 
 #include <map>
 #include <mutex>
@@ -41,12 +43,13 @@ public:
     }
     HRESULT MAPI_storeVoice(VoiceBank::Bank bank, int number) override {
         record("storeVoice " + std::to_string(int(bank)) + " " + std::to_string(number));
-        return S_OK;
+        return storeVoiceResult;
     }
     HRESULT MAPI_storeMixVoice(int part, VoiceBank::Bank bank, int number) override {
         record("storeMixVoice " + std::to_string(part) + " " + std::to_string(int(bank)) + " " + std::to_string(number));
-        return S_OK;
+        return storeVoiceResult;
     }
+    bool MAPI_isVoiceMode() const override { return voiceMode < 0 ? VornIMemAPI_tollan::MAPI_isVoiceMode() : voiceMode != 0; }
     HRESULT MAPI_flushUndoBuffers() override {
         record("flushUndo");
         return VornIMemAPI_tollan::MAPI_flushUndoBuffers();
@@ -56,7 +59,7 @@ public:
         VornIMemAPI_tollan::MAPI_synchronousBulkSendStart();
     }
     HRESULT MAPI_setBankVoiceParam(const char* name, QByteArray& data, VoiceBank::Bank bank, int number) override {
-        if (failWrites) return E_FAIL;
+        if (failWrites || failWriteNumbers.contains(number)) return E_FAIL;
         record("setBankVoice " + std::to_string(int(bank)) + " " + std::to_string(number) + " " + name);
         return VornIMemAPI_tollan::MAPI_setBankVoiceParam(name, data, bank, number);
     }
@@ -87,8 +90,11 @@ public:
     QMap<unsigned, QString> catalogue;
     QList<unsigned> unreadable;
     bool failWrites = false;
+    QList<int> failWriteNumbers; // slot numbers whose writes fail
     bool withPrefs = true;
     HRESULT storeResult = S_OK;
+    HRESULT storeVoiceResult = S_OK;
+    int voiceMode = -1; // -1 the core's own mode, else 0 multi, 1 voice
 
 };
 
@@ -111,13 +117,38 @@ protected:
         c.catalogue.clear();
         c.unreadable.clear();
         c.failWrites = false;
+        c.failWriteNumbers.clear();
         c.withPrefs = true;
         c.storeResult = S_OK;
+        c.storeVoiceResult = S_OK;
+        c.voiceMode = -1;
         c.MAPI_lockMenuBarReset();
+        closeWarnings();
         QCoreApplication::processEvents();
         c.clearCalls();
     }
-    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void TearDown() override {
+        closeWarnings();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The warnings on screen, wherever they are parented.
+    static QList<QMessageBox*> warnings() {
+        QList<QMessageBox*> boxes;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) boxes << box;
+        return boxes;
+    }
+    static void closeWarnings() {
+        for (QMessageBox* box : warnings()) box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The core's own text for a result code.
+    static QString errorText(HRESULT code) {
+        QString text;
+        core().MAPI_translateErrorCode(code, &text);
+        return text;
+    }
 
     static RecordingCore& core() { return *s_core->core; }
     static Core& editor() { return *s_core; }

@@ -6,6 +6,7 @@
 #include "addons/importstore/StoreDialog.h"
 
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 
@@ -85,6 +86,50 @@ TEST_F(StoreVoiceTest, StoringByModeClearsThePartsFlagMarksTheDataAndFlushesUndo
         EXPECT_EQ(core().calls(), expected) << round;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(page.isNull()) << "the dialog closes once stored";
+        if (page) delete page;
+    }
+}
+
+TEST_F(StoreVoiceTest, AFailedStoreKeepsTheFlagsAndUndoAndTheDialogOpenAndSaysWhy) {
+    unsigned normal1 = 0;
+    core().MAPI_getVoiceBankFromMSBLSB(63, 8, &normal1);
+    const struct {
+        const char* name;
+        int voiceMode;
+        std::string store;
+    } cases[] = {{"voice mode", 1, "storeVoice " + std::to_string(normal1) + " 5"},
+                 {"multi mode", 0, "storeMixVoice 2 " + std::to_string(normal1) + " 5"}};
+    for (const auto& c : cases) {
+        core().clearCalls();
+        core().voiceMode = c.voiceMode;
+        core().storeVoiceResult = E_FAIL;
+        QPointer<StorePage> page = open(63, 8, 5);
+        page->show();
+        page->accept();
+        EXPECT_EQ(core().calls(), std::vector<std::string>{c.store})
+            << c.name << ": no flag cleared, nothing marked, undo kept";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(page.isNull()) << c.name << ": the dialog stays open";
+        const QList<QMessageBox*> boxes = warnings();
+        ASSERT_EQ(boxes.size(), 1) << c.name;
+        EXPECT_EQ(boxes[0]->parentWidget(), page.data()) << c.name;
+        EXPECT_EQ(boxes[0]->text(), QStringLiteral("Store operation not complete due to an error.\n\n") +
+                                        errorText(E_FAIL))
+            << c.name;
+        EXPECT_FALSE(errorText(E_FAIL).isEmpty());
+
+        // Dismissed, the same dialog can try again.
+        boxes[0]->button(QMessageBox::Ok)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(page.isNull()) << c.name;
+        core().storeVoiceResult = S_OK;
+        core().clearCalls();
+        page->accept();
+        EXPECT_EQ(core().calls(), (std::vector<std::string>{c.store, "set 215/4/2=0", "set 215/1/0=1", "flushUndo"}))
+            << c.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(page.isNull()) << c.name;
+        EXPECT_TRUE(warnings().isEmpty()) << c.name;
         if (page) delete page;
     }
 }
