@@ -16,6 +16,7 @@
 
 #include <QMetaObject>
 #include <QMutex>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -192,8 +193,12 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
     };
     // The voices the arpeggio link chooses are the model's own consequence: the
     // instrument follows the type itself. Only this thread's writes are held back.
+    // The link is off while its own program changes run: the voice they recall
+    // brings its knob values, and a knob on the arpeggio select's control number
+    // would select another type, whose voice would be chosen again, without end.
     auto withSendingStopped = [&](auto const& work) {
         TStopSendScope stopped(this, TStopSendScope::Reach::ThisThread);
+        QScopedValueRollback<bool> linkOff(m_arpeggioLink, false);
         work();
     };
 

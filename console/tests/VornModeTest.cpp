@@ -77,6 +77,21 @@ public:
         return value;
     }
 
+    // Changes of leaves in progress, one inside the other. A change that keeps
+    // causing itself is cut off here, deep enough for any honest nesting.
+    void updateLeaf(void* node, int index) override {
+        if (leafDepth >= kLeafDepthLimit) {
+            leafDepthExceeded = true;
+            return;
+        }
+        ++leafDepth;
+        VornIMemAPI_tollan::updateLeaf(node, index);
+        --leafDepth;
+    }
+    static constexpr int kLeafDepthLimit = 200;
+    int leafDepth = 0;
+    bool leafDepthExceeded = false;
+
     bool withPrefs = true;
     qint64 clock = 1000;
     int slices = 0;
@@ -505,6 +520,59 @@ TEST_F(ModeSuite, AReceivedProgramChangeGoesThroughUnlessTheArpeggioJustChoseThe
     EXPECT_TRUE(o.voiceChangeTime(7).isNull());
     EXPECT_TRUE(o.isExecuteVoiceChange(7));
     ASSERT_EQ(o.write(47, 20, 7, 0), S_OK);
+}
+
+// The arpeggio select and an assignable knob on one control number (a user can
+// set both so): the voice an arpeggio type chooses brings its knob value, the
+// knob's control change selects another arpeggio, whose type would choose a
+// voice again, and so on for as long as every slot has a type.
+TEST_F(ModeSuite, AnArpeggioSelectOnTheKnobsControlNumberChoosesAVoiceOncePerChange) {
+    ModeTestObject& o = object();
+    ASSERT_EQ(o.changeMode(0), 1);
+    goOnline();
+    int const selectNumber = o.read(1, 12, 0); // kArp1to5SelectControlNumber
+    int const knobNumber = o.read(1, 17, 0);   // kAssign1ControlNumber
+    int const index = o.read(51, 7, 0);
+    std::array<int, 6> types{};
+    for (short slot = 1; slot <= 5; ++slot)
+        types[slot] = o.read(54, slot, 0);
+    o.leafDepthExceeded = false;
+
+    ASSERT_EQ(o.write(1, 12, 0, 20), S_OK);
+    ASSERT_EQ(o.write(1, 17, 0, 20), S_OK);
+    ASSERT_EQ(o.write(47, 20, 0, 1), S_OK); // kArpTypeToVoiceSwitch
+    ASSERT_EQ(o.write(51, 7, 0, 1), S_OK);  // kIndex
+    ASSERT_EQ(o.write(51, 7, 0, 0), S_OK);
+    // The last of these gives every slot a type: the one that closed the circle.
+    for (short slot = 2; slot <= 5; ++slot)
+        ASSERT_EQ(o.write(54, slot, 0, 100), S_OK) << "slot " << slot;
+    EXPECT_FALSE(o.leafDepthExceeded);
+    // Type 100's voice, sent nowhere, and the link is there for the next change.
+    EXPECT_EQ(o.read(kMultiPartVoice, 1, 0), 63);
+    EXPECT_EQ(o.read(kMultiPartVoice, 2, 0), 1);
+    EXPECT_EQ(o.read(kMultiPartVoice, 3, 0), 100);
+    EXPECT_FALSE(o.isStopSend());
+    EXPECT_TRUE(o.arpeggioLink());
+
+    // A select the user changes, now that every slot has a type, ends as well,
+    // and the next type still chooses its voice.
+    int const selected = o.read(51, 7, 0);
+    ASSERT_EQ(o.write(51, 7, 0, (selected + 2) % 5), S_OK);
+    EXPECT_FALSE(o.leafDepthExceeded);
+    EXPECT_TRUE(o.arpeggioLink());
+    short const slot = short(o.read(51, 7, 0) + 1);
+    ASSERT_EQ(o.write(54, slot, 0, 6631), S_OK); // voice 63/0/1
+    EXPECT_FALSE(o.leafDepthExceeded);
+    EXPECT_EQ(o.read(kMultiPartVoice, 2, 0), 0);
+    EXPECT_EQ(o.read(kMultiPartVoice, 3, 0), 0);
+
+    ASSERT_EQ(o.write(47, 20, 0, 0), S_OK);
+    ASSERT_EQ(o.write(1, 12, 0, selectNumber), S_OK);
+    ASSERT_EQ(o.write(1, 17, 0, knobNumber), S_OK);
+    for (short s = 1; s <= 5; ++s)
+        ASSERT_EQ(o.write(54, s, 0, types[s]), S_OK);
+    ASSERT_EQ(o.write(51, 7, 0, index), S_OK);
+    o.leafDepthExceeded = false;
 }
 
 TEST_F(ModeSuite, AnArpeggioChangeOnlineIsARequestToItsAddressAndOfflineAModelWrite) {
