@@ -23,6 +23,9 @@ constexpr int kUndoArpPart = 9;
 constexpr int kUndoArpSlot = 4;
 // Far from every template's and the seeded random pattern's steps.
 constexpr int kUndoStepStart = 10;
+// The part's voice type: 0 normal, 1 drum.
+constexpr short kUndoVoiceTypeBlock = 58;
+constexpr short kUndoVoiceTypeParam = 2;
 
 // A value the action changes, with the value it starts from.
 struct UndoStart {
@@ -110,8 +113,12 @@ const std::vector<UndoCase>& undoCases() {
     return cases;
 }
 
+// The pages of a normal voice, whatever voice type earlier tests left the part.
 UndoPages makeUndoPages(int mode) {
     UndoPages pages;
+    const int part = mode == 0 ? kUndoLfoPart : kUndoArpPart;
+    EXPECT_EQ(undoEditor().write(kUndoVoiceTypeBlock, kUndoVoiceTypeParam, short(part), 0), S_OK);
+    settle();
     if (mode == 0) {
         pages.lfo = std::make_unique<PartCommonLFO>(shared().window.get());
         pages.lfo->setMemAPI(&undoCore());
