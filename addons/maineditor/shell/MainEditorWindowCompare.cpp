@@ -290,6 +290,10 @@ void MainEditorIEditorExtensions_tollan::switchOverlay(OverlayKind kind, bool on
     if (on && wait && slot.label)
         slot.label->repaint();
 
+    // The three overlays share one filter registration per page and find the
+    // actions already off that another disabled: keys and actions come back
+    // only with the last overlay that goes down.
+    const bool anotherUp = !on && (m_lockEngaged || m_jobEngaged || m_waitEngaged);
     if (container) {
         // Every page window of the host loses its keys and its actions meanwhile.
         for (QObject* child : container->children()) {
@@ -304,7 +308,7 @@ void MainEditorIEditorExtensions_tollan::switchOverlay(OverlayKind kind, bool on
                         slot.actions.append(action);
                     }
                 }
-            } else {
+            } else if (!anotherUp) {
                 page->removeEventFilter(this);
             }
         }
@@ -315,10 +319,19 @@ void MainEditorIEditorExtensions_tollan::switchOverlay(OverlayKind kind, bool on
             m_memAPI->MAPI_lockMenuBar(true);
         return;
     }
-    for (const QPointer<QAction>& action : slot.actions)
-        if (action)
-            action->setEnabled(true);
+    if (anotherUp) {
+        // An overlay still up takes over this one's actions and gives them back.
+        QList<QPointer<QAction>>& heir = m_lockEngaged  ? m_lockDisabledActions
+                                         : m_jobEngaged ? m_jobDisabledActions
+                                                        : m_waitDisabledActions;
+        heir.append(slot.actions);
+    } else {
+        for (const QPointer<QAction>& action : slot.actions)
+            if (action)
+                action->setEnabled(true);
+    }
     slot.actions.clear();
     if (m_memAPI)
         m_memAPI->MAPI_lockMenuBar(false);
 }
+
