@@ -470,4 +470,12 @@ namespace NS_MainEditor_tollan {
 // What command 1 makes: a new main window owned by no one, for the shell to show.
 MainEditorIEditorExtensions_tollan* createMainEditorWindow(mainEditorAddOn_tollan* owner, IClientServices* services);
 
+// Sends a bulk of the given type (a Bulk::BulkType) under the window's
+// please-wait overlay, which the bulk's end (bulkEnd) takes down. A bulk that
+// cannot be prepared, fails to start or has ended at once takes the overlay
+// down here; a failed one is aborted. false when no bulk is under way. window
+// may be null.
+bool sendBulkUnderWait(MainEditorIEditorExtensions_tollan* window, VornIMemAPI_tollan* memory, int bulkType,
+                       const char* what);
+
 } // namespace NS_MainEditor_tollan

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QtDebug>
 
 namespace {
 
@@ -335,3 +336,28 @@ void MainEditorIEditorExtensions_tollan::switchOverlay(OverlayKind kind, bool on
         m_memAPI->MAPI_lockMenuBar(false);
 }
 
+namespace NS_MainEditor_tollan {
+
+bool sendBulkUnderWait(MainEditorIEditorExtensions_tollan* window, VornIMemAPI_tollan* memory, int bulkType,
+                       const char* what)
+{
+    if (window)
+        window->waitBulk(true);
+    const bool prepared = memory && memory->MAPI_prepareBulk(Bulk::BulkType(bulkType)) == S_OK;
+    const HRESULT sent = prepared ? memory->MAPI_sendNextBulk() : E_FAIL;
+    if (sent == S_OK)
+        return true;
+    // Only a transfer under way ends with a bulk end; any other answer ends
+    // the wait here.
+    if (sent < 0) {
+        qWarning("main editor: %s could not be sent: %s", what,
+                 prepared ? "the transfer did not start" : "nothing to prepare");
+        if (memory)
+            memory->MAPI_abortBulk();
+    }
+    if (window)
+        window->waitBulk(false);
+    return false;
+}
+
+} // namespace NS_MainEditor_tollan
