@@ -223,7 +223,7 @@ HRESULT MainEditorIEditorExtensions_tollan::attachMemAPI(IMemAPI* memory)
     m_memAPI = core;
     m_memAPI->MAPI_lockMenuBarReset();
 
-    m_currentPart = m_memAPI->MAPI_getIndParam(kWindowPartSoloBlock, kWindowCurrentSelectPart, 0, false, nullptr);
+    setCurrentPart(m_memAPI->MAPI_getIndParam(kWindowPartSoloBlock, kWindowCurrentSelectPart, 0, false, nullptr));
     writeEditorState(kWindowSelectPartParameter, m_currentPart);
 
     m_modeSync->setMemAPI(m_memAPI);
@@ -605,7 +605,7 @@ HRESULT MainEditorIEditorExtensions_tollan::loadPrivateData(const QVariant& data
             selectMultiPart(m_currentPart, false, false);
         } else {
             selectVoicePart(false);
-            m_currentPart = part;
+            setCurrentPart(part);
         }
     }
 

@@ -395,15 +395,21 @@ private:
         }
         std::array<std::atomic<int>, N> channels;
     };
-    // Registers the note-off callback and starts mirroring mode and current
-    // part for the note handlers; called once at attach.
+    // Registers the note-off callback and starts mirroring the mode for the
+    // note handlers; called once at attach.
     void attachNoteMonitor();
+    // The part the window shows, and its mirror for the note handlers: every
+    // change of m_currentPart goes through here.
+    void setCurrentPart(int part);
     // The shown proxy, or null when its widget has gone meanwhile.
     TMemProxy_tollan* shownInfoProxy() const;
     QPointer<QObject> m_infoProxyObject;
     bool m_infoProxyGuarded = false;
     const UINT32 m_voiceClipboardSource;
-    // What the note handlers read on the MIDI receive thread.
+    // What the note handlers read on the MIDI receive thread. The user-interface
+    // thread alone writes the core, the mode and the part (m_currentPart's
+    // mirror, set with it in setCurrentPart); the channel entries are written
+    // by the note handlers.
     std::atomic<VornIMemAPI_tollan*> m_noteMemAPI{nullptr};
     std::atomic<bool> m_noteVoiceMode{false};
     std::atomic<int> m_noteCurrentPart{0};
