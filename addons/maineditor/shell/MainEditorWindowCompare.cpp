@@ -14,8 +14,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QLoggingCategory>
 #include <QPixmap>
-#include <QtDebug>
 
 namespace {
 
@@ -336,6 +336,8 @@ void MainEditorIEditorExtensions_tollan::switchOverlay(OverlayKind kind, bool on
         m_memAPI->MAPI_lockMenuBar(false);
 }
 
+Q_LOGGING_CATEGORY(lcBulkWait, "tollan.maineditor.bulkwait")
+
 namespace NS_MainEditor_tollan {
 
 bool sendBulkUnderWait(MainEditorIEditorExtensions_tollan* window, VornIMemAPI_tollan* memory, int bulkType,
@@ -350,8 +352,8 @@ bool sendBulkUnderWait(MainEditorIEditorExtensions_tollan* window, VornIMemAPI_t
     // Only a transfer under way ends with a bulk end; any other answer ends
     // the wait here.
     if (sent < 0) {
-        qWarning("main editor: %s could not be sent: %s", what,
-                 prepared ? "the transfer did not start" : "nothing to prepare");
+        qCWarning(lcBulkWait) << what << "could not be sent:"
+                              << (prepared ? "the transfer did not start" : "nothing to prepare");
         if (memory)
             memory->MAPI_abortBulk();
     }
