@@ -223,7 +223,7 @@ HRESULT MainEditorIEditorExtensions_tollan::attachMemAPI(IMemAPI* memory)
     m_memAPI = core;
     m_memAPI->MAPI_lockMenuBarReset();
 
-    m_currentPart = m_memAPI->MAPI_getIndParam(kWindowPartSoloBlock, kWindowCurrentSelectPart, 0, false, nullptr);
+    setCurrentPart(m_memAPI->MAPI_getIndParam(kWindowPartSoloBlock, kWindowCurrentSelectPart, 0, false, nullptr));
     writeEditorState(kWindowSelectPartParameter, m_currentPart);
 
     m_modeSync->setMemAPI(m_memAPI);
@@ -605,7 +605,7 @@ HRESULT MainEditorIEditorExtensions_tollan::loadPrivateData(const QVariant& data
             selectMultiPart(m_currentPart, false, false);
         } else {
             selectVoicePart(false);
-            m_currentPart = part;
+            setCurrentPart(part);
         }
     }
 
@@ -643,8 +643,6 @@ HRESULT MainEditorIEditorExtensions_tollan::loadPrivateData(const QVariant& data
 
 // ---- MIDI send suspension ----------------------------------------------------------------
 
-Q_LOGGING_CATEGORY(lcSendSuspender, "tollan.maineditor.sendsuspender")
-
 MidiSendSuspender::MidiSendSuspender(MainEditorIEditorExtensions_tollan* window, bool showWait)
     : m_window(window), m_memAPI(window ? dynamic_cast<VornIMemAPI_tollan*>(window->memAPI()) : nullptr)
 {
@@ -665,19 +663,8 @@ MidiSendSuspender::~MidiSendSuspender()
         m_memAPI->MAPI_parameterChangeSend(windowResendAddress(14));
         m_memAPI->MAPI_parameterChangeSend(windowResendAddress(13));
         m_memAPI->MAPI_abortBulk();
-        const bool prepared = m_memAPI->MAPI_prepareBulk(Bulk::BulkType(kWindowResendBulkType)) == S_OK;
-        const HRESULT sent = prepared ? m_memAPI->MAPI_sendNextBulk() : E_FAIL;
-        // Only a transfer under way ends with a bulk end; any other answer
-        // ends the wait here.
-        if (sent != S_OK) {
-            if (sent < 0) {
-                qCWarning(lcSendSuspender) << "the edit buffer could not be sent after the change:"
-                                           << (prepared ? "the transfer did not start" : "nothing to prepare");
-                m_memAPI->MAPI_abortBulk();
-            }
-            if (m_window)
-                m_window->waitBulk(false);
-        }
+        NS_MainEditor_tollan::sendBulkUnderWait(m_window, m_memAPI, kWindowResendBulkType,
+                                                "the edit buffer after the change");
     } else if (m_window) {
         m_window->waitBulk(false);
     }

@@ -742,12 +742,10 @@ void LibraryVoice_tollan::doClearAllFavorites()
     memory->MAPI_setStopSendMidi(true);
     memory->MAPI_clearAllVoiceFavoritesFlag();
     memory->MAPI_setStopSendMidi(false);
-    if (memory->MAPI_getIndParam(kEditorStateBlock, kEditorOnline, 0, false, nullptr) == 2) {
-        memory->MAPI_prepareBulk(Bulk::BulkType(kFavouritesBulkType));
-        memory->MAPI_sendNextBulk();
-    } else if (mainEditor) {
+    if (memory->MAPI_getIndParam(kEditorStateBlock, kEditorOnline, 0, false, nullptr) == 2)
+        NS_MainEditor_tollan::sendBulkUnderWait(mainEditor, memory, kFavouritesBulkType, "the cleared favourites");
+    else if (mainEditor)
         mainEditor->waitBulk(false);
-    }
     updateListView();
 }
 
