@@ -4,11 +4,14 @@
 #include "PartCommonGeneralTestSupport.h"
 
 #include "framework/memapi/SimpleNotifier.h"
+#include "widgets/NameEditor.h"
 #include "widgets/Express.h"
 
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QImage>
 #include <QMetaObject>
 #include <QPointer>
@@ -176,6 +179,27 @@ TEST_F(PartCommonGeneralPageTest, AUserScaleNamesItsTuningAndTheInfoTextFollows)
     TMemProxy_tollan* const label = page->labelMicroTuningName;
     page.reset();
     EXPECT_FALSE(Access::paramInfoTexts(*shared().window).contains(label));
+}
+
+TEST_F(PartCommonGeneralPageTest, ATypedVoiceNameIsStoredAsItIsShown) {
+    CNameEditor_tollan* const field = page->voiceNameEdit;
+    VornIMemAPI_tollan* const core = editor().core;
+    QString before;
+    ASSERT_EQ(core->MAPI_getStringParam(field->block, field->parameter, field->channel, before), S_OK);
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(field, &in);
+    ASSERT_TRUE(field->isEditing());
+    field->QLineEdit::setText(QStringLiteral(" Night Pad  "));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(field, &enter);
+    settle();
+    QString stored;
+    ASSERT_EQ(core->MAPI_getStringParam(field->block, field->parameter, field->channel, stored), S_OK);
+    EXPECT_EQ(stored.toStdString(), "Night Pad");
+    EXPECT_EQ(field->text().toStdString(), "Night Pad");
+    core->MAPI_setStringParam(field->block, field->parameter, field->channel, before);
+    core->MAPI_flushUndoBuffers();
+    settle();
 }
 
 TEST_F(PartCommonGeneralPageTest, SettingTheMemoryAgainReplacesTheMicroTuningNotifiersAndTheNameFollows) {
