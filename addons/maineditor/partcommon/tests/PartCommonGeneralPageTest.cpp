@@ -183,6 +183,7 @@ TEST_F(PartCommonGeneralPageTest, AUserScaleNamesItsTuningAndTheInfoTextFollows)
 
 TEST_F(PartCommonGeneralPageTest, TheChosenTuningsNameFollowsARenameItsUndoAndARefresh) {
     const int minimum = scaleMinimum();
+    const int scaleBefore = page->microTuning->value();
     writeShown(page->microTuning, minimum + 15); // User3: the name of block 20
     constexpr short kUser3NameBlock = 20;
     constexpr short kNameParameter = 1;
@@ -229,7 +230,7 @@ TEST_F(PartCommonGeneralPageTest, TheChosenTuningsNameFollowsARenameItsUndoAndAR
 
     core->MAPI_setStringParam(kUser3NameBlock, kNameParameter, 0, before);
     core->MAPI_flushUndoBuffers();
-    settle();
+    writeShown(page->microTuning, scaleBefore);
 }
 
 TEST_F(PartCommonGeneralPageTest, ATypedVoiceNameIsStoredAsItIsShown) {
