@@ -1,7 +1,8 @@
 // Parameter lists, presets and type tables of the five effect families.
-// Preset values marked "generated" are not the instrument's: they are filled in
-// within each parameter's range; only the values known from the instrument are
-// written out.
+// Preset values marked "generated" are not the instrument's: a type's first
+// preset is filled in within each parameter's range, its other presets hold the
+// first one's values, and every such preset holds what its name fixes; only the
+// values known from the instrument are written out.
 #include "instrument/effects/EffectTables.h"
 
 #include "instrument/effects/EffectParameterLists.h"
