@@ -624,13 +624,18 @@ TEST_F(VoiceLibrary, RenameOnlyInWritableBanksAndTheVoiceBecomesThePartsVoice)
     popup->cancel();
     EXPECT_FALSE(popup->isClosed());
 
-    field->QLineEdit::setText(QStringLiteral("Renamed"));
+    field->QLineEdit::setText(QStringLiteral("  Renamed "));
     popup->nameEditorAccept();
     EXPECT_TRUE(field->isHidden());
     EXPECT_TRUE(popup->coverWidget()->isHidden());
     QString text;
     ASSERT_EQ(editor().core->MAPI_getVoiceName(9, 2, &text), S_OK);
-    EXPECT_TRUE(text.endsWith(QStringLiteral("Renamed"))) << text.toStdString();
+    // Stored as the list shows it: without the spaces around it, in the bank
+    // and in the part's voice.
+    EXPECT_TRUE(text.endsWith(QStringLiteral(":Renamed"))) << text.toStdString();
+    QString partName;
+    ASSERT_EQ(editor().core->MAPI_getStringParam(58, 1, 4, partName), S_OK); // the voice name
+    EXPECT_EQ(partName.toStdString(), "Renamed") << "[" << partName.toStdString() << "]";
     EXPECT_EQ(partVoice(4), bankVoice(9, 2));
     EXPECT_EQ(bank->entryName(user), QStringLiteral("Renamed")) << "refreshed in place";
     EXPECT_EQ(popup->bankRowList().at(user), qMakePair(9u, 2u));
