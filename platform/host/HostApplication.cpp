@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStatusBar>
 
 #include <dlfcn.h>
@@ -375,7 +376,7 @@ void HostApplication::refreshDocumentState() {
         m_editorDocument = editorDocument;
         m_editorDocumentChosen = false;
         setStatus(QString::fromLatin1(kHostEditorDocumentStatus)
-                      .arg(editorDocument.isEmpty() ? QStringLiteral("new") : QFileInfo(editorDocument).fileName()));
+                      .arg(editorDocument.isEmpty() ? QStringLiteral("untitled") : QFileInfo(editorDocument).fileName()));
     }
 }
 
@@ -413,9 +414,6 @@ bool HostApplication::eventFilter(QObject* watched, QEvent* event) {
         requestQuit();
         return true;
     }
-    // Back from a dialog of the page's, which may have changed the document
-    // without a change of its edit flag.
-    if (watched == m_window.get() && event->type() == QEvent::WindowActivate && !m_closed) refreshDocumentState();
     if (watched == m_pageHost && event->type() == QEvent::Resize && m_activated && !m_closed) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         const MPRect_tollan rect{0, 0, size.width(), size.height()};
@@ -715,6 +713,10 @@ QString HostApplication::askSessionFile(bool save) {
     if (!m_documentPath.isEmpty()) {
         dialog->setDirectory(QFileInfo(m_documentPath).absolutePath());
         if (save) dialog->selectFile(QFileInfo(m_documentPath).fileName());
+    } else {
+        // Not the folder the program happened to start in.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        dialog->setDirectory(QFileInfo(documents).isDir() ? documents : QDir::homePath());
     }
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (!dialog) return {};

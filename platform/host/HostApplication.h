@@ -56,7 +56,8 @@ inline constexpr char kHostAllFilesFilter[] = "All Files (*)";
 // modified mark, then the program's title.
 inline constexpr char kHostUntitledSession[] = "Untitled";
 // The status after the editor's own document changed under the session (the
-// page's Open, Save As or New), with the editor's document name.
+// page's Open, Save As or New), with the editor's document name ("untitled"
+// when it has none).
 inline constexpr char kHostEditorDocumentStatus[] = "Editor document: %1";
 
 // The bundle folder of the library this code lives in (<bundle>/lib/..), or
@@ -153,7 +154,7 @@ public:
     QAction* action(const QString& objectName) const;
     // Title and modified mark of the window, and the status line when the
     // editor's own document changed; also run after every edit-flag change
-    // and whenever the window becomes active again.
+    // and after a file chosen in the editor's own document dialogs.
     void refreshDocumentState();
 
 signals:

@@ -321,7 +321,9 @@ TEST_F(HostKeysTest, DocumentKeysReachThePagesCommandsAndShiftedOnesTheSessions)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.keys);
-        if (row.edited) ASSERT_TRUE(edit());
+        if (row.edited) {
+            ASSERT_TRUE(edit());
+        }
         ASSERT_EQ(application->documentModified(), row.edited);
         pageDialogs.calls.clear();
         asked.clear();
@@ -434,6 +436,26 @@ TEST_F(HostKeysTest, ThePagesOwnOpenIsNotReportedAsTheSessions) {
     EXPECT_EQ(hostKeysText(pageDialogs.calls), "open: Choose a document to load");
     EXPECT_EQ(application->window()->windowTitle().toStdString(), "session.tollan[*] - NEBLA-TOLLAN Editor");
     EXPECT_EQ(application->documentPath().toStdString(), QFileInfo(session).absoluteFilePath().toStdString());
+
+    // The page's New of the unchanged document asks nothing: the editor's
+    // document has no name any more. The synchronisation dialog that the
+    // Open offered goes first.
+    QAction* pageNew = pageAction(QStringLiteral("&File"), QStringLiteral("&New"));
+    ASSERT_NE(pageNew, nullptr);
+    auto syncDialog = [&] {
+        for (QWidget* widget : application->window()->findChildren<QWidget*>())
+            if (widget->inherits("SyncDialog_tollan") && widget->isVisible()) return widget;
+        return static_cast<QWidget*>(nullptr);
+    };
+    if (QWidget* sync = syncDialog()) sync->close();
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return syncDialog() == nullptr; }, 5000));
+    ASSERT_FALSE(application->documentModified());
+    pageDialogs.calls.clear();
+    pageNew->trigger();
+    EXPECT_TRUE(host_test::runEventsUntil(
+        [&] { return application->statusText() == QStringLiteral("Editor document: untitled"); }, 5000))
+        << application->statusText().toStdString();
+    EXPECT_TRUE(pageDialogs.calls.empty()) << hostKeysText(pageDialogs.calls);
     EXPECT_TRUE(shownErrors.empty());
 }
 
