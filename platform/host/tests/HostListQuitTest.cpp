@@ -54,14 +54,25 @@ TEST_P(HostListQuitTest, AListValueChangedThenQuitAndDiscardEndsWith0) {
     EXPECT_EQ(program->errors().find("runtime error"), std::string::npos) << program->errors();
 }
 
+// Each run starts the whole editor: in four suites, so that the test processes
+// share them out.
+const auto hostListQuitCaseName = [](const ::testing::TestParamInfo<HostListQuitCase>& info) {
+    return std::string(info.param.name);
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    Pages, HostListQuitTest,
+    PartPages, HostListQuitTest,
     ::testing::Values(
         HostListQuitCase{"PartGeneral", "selectPartCommonGeneral", "partMode", true},
         HostListQuitCase{"PartArpeggiator", "selectPartCommonArpeggiator", "listHold", true},
         HostListQuitCase{"PartControlSet", "selectPartCommonControlSet", "controlSource1", true},
         HostListQuitCase{"PartLfo", "selectPartCommonLFO", "lfoWave", true},
-        HostListQuitCase{"PartEffect", "selectPartCommonEffect", "reverbType", true},
+        HostListQuitCase{"PartEffect", "selectPartCommonEffect", "reverbType", true}),
+    hostListQuitCaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    ElementPages, HostListQuitTest,
+    ::testing::Values(
         HostListQuitCase{"ElementOscillator", "selectNormalElement,selectElementOscillatorPitch", "elmGroup", true},
         HostListQuitCase{"ElementFilterType", "selectNormalElement,selectElementFilter,selectElementFilterTypeFEG",
                          "filterType", true},
@@ -69,15 +80,25 @@ INSTANTIATE_TEST_SUITE_P(
                          "selectNormalElement,selectElementAmplitude,selectElementAmplitudeLevelPanAEG",
                          "aegTimeVelocitySegment", true},
         HostListQuitCase{"ElementLfoEq", "selectNormalElement,selectElementLFOEQ", "eqType", true},
-        HostListQuitCase{"ElementAll", "selectNormalElementAll", "saMode", true},
+        HostListQuitCase{"ElementAll", "selectNormalElementAll", "saMode", true}),
+    hostListQuitCaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    MultiPages, HostListQuitTest,
+    ::testing::Values(
         HostListQuitCase{"MultiEffect", "commonSelect,selectMultiCommon,selectMultiCommonEffect", "reverbType", true},
         HostListQuitCase{"MultiMasterEffect", "commonSelect,selectMultiCommon,selectMultiCommonMasterFXEQ",
-                         "effectType", true},
+                         "effectType", true}),
+    hostListQuitCaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    GlobalPages, HostListQuitTest,
+    ::testing::Values(
         HostListQuitCase{"ControllerAssign", "commonSelect,selectGlobalSettings,selectGlobalSettingsControllerAssign",
                          "selectRB", true},
         HostListQuitCase{"MicroTuning", "commonSelect,selectGlobalSettings,selectGlobalSettingsMicroTuning",
                          "listMicroTuningNumber", false},
         HostListQuitCase{"AudioInputEffect", "MixerPartS/selectADvNET,selectADvNETEffect", "reverbType", true}),
-    [](const ::testing::TestParamInfo<HostListQuitCase>& info) { return std::string(info.param.name); });
+    hostListQuitCaseName);
 
 } // namespace
