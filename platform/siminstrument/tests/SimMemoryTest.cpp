@@ -147,6 +147,40 @@ TEST(SimMemory, AnswersInTableOrderWhateverTheOrderReceived) {
     EXPECT_EQ(memory.receiveBulkDump({0x0E, 0x0F, 0x00}, {1}).result, tollan_sim::SimDumpResult::Refused);
 }
 
+// With a part named, a voice parameter goes to that part's voice, and only when
+// the part's voice is of the parameter's kind.
+TEST(SimMemory, AVoiceParameterOfAPartLandsInThatPartsVoice) {
+    tollan_sim::SimMemoryImage image = smallImage();
+    for (UINT8 part : {UINT8{3}, UINT8{4}}) {
+        tollan_sim::SimBlock header;
+        header.address = {0x0E, 0x30, part};
+        header.kind = SimBlockKind::Header;
+        header.partVoice = true;
+        image.blocks.push_back(header);
+    }
+    auto normal = std::make_shared<tollan_sim::SimSequence>();
+    normal->blocks[0x400000] = {30, 31};
+    image.sequences[0x0E3003] = normal;
+    auto drum = std::make_shared<tollan_sim::SimSequence>();
+    drum->dataKind = SimBlockKind::DrumVoice;
+    image.sequences[0x0E3004] = drum;
+    tollan_sim::SimMemory memory(image);
+
+    memory.writeParameter({0x40, 0x00, 0x01}, {0x44}, UINT8{3});
+    EXPECT_EQ(*memory.sequenceData({0x0E, 0x30, 0x03}, {0x40, 0x00, 0x00}), (Bytes{30, 0x44}));
+    EXPECT_EQ(*memory.sequenceData({0x0E, 0x0F, 0x00}, {0x40, 0x00, 0x00}), (Bytes{10, 11}));
+    EXPECT_EQ(memory.readParameter({0x40, 0x00, 0x01}, 1, UINT8{3}), (Bytes{0x44}));
+    EXPECT_EQ(memory.readParameter({0x40, 0x00, 0x01}, 1), (Bytes{11}));
+    // A drum part's voice takes no normal voice's parameter.
+    memory.writeParameter({0x40, 0x00, 0x00}, {0x55}, UINT8{4});
+    EXPECT_TRUE(memory.sequenceData({0x0E, 0x30, 0x04}, {0x40, 0x00, 0x00}) == nullptr);
+    EXPECT_EQ(*memory.sequenceData({0x0E, 0x30, 0x03}, {0x40, 0x00, 0x00}), (Bytes{30, 0x44}));
+    EXPECT_EQ(*memory.sequenceData({0x0E, 0x0F, 0x00}, {0x40, 0x00, 0x00}), (Bytes{10, 11}));
+    // The system is nobody's part.
+    memory.writeParameter({0x00, 0x00, 0x00}, {0x09}, UINT8{3});
+    EXPECT_EQ(*memory.singleData({0x00, 0x00, 0x00}), (Bytes{9, 2, 3, 4}));
+}
+
 TEST(SimParameterSizes, CountsAsTheMessageLayerSendsThem) {
     struct Case {
         SimAddress address;
