@@ -273,6 +273,7 @@ TEST_F(SimAnswers, SequenceRequestsAnswerTheirBlocks) {
         {{0x0E, 0x2F, 0x00}, 83}, // the drum voice: 81 blocks
         {{0x0E, 0x0A, 0x05}, 26}, // a user voice
         {{0x0E, 0x30, 0x03}, 26}, // the voice of part 3
+        {{0x0E, 0x31, 0x03}, 26}, // a mixing voice
     };
     for (const Case& c : cases) {
         const std::vector<Bytes> dumps = answers(4, sim_test::bulkRequest(0, c.header));
@@ -286,7 +287,7 @@ TEST_F(SimAnswers, SequenceRequestsAnswerTheirBlocks) {
 
 TEST_F(SimAnswers, RequestsThatAnswerNothing) {
     for (SimAddress address : {SimAddress{0x40, 0x00, 0x00}, SimAddress{0x0F, 0x0F, 0x00},
-                               SimAddress{0x72, 0x00, 0x00}, SimAddress{0x0E, 0x31, 0x00}}) {
+                               SimAddress{0x72, 0x00, 0x00}}) {
         EXPECT_TRUE(answers(4, sim_test::bulkRequest(0, address)).empty()) << int(address.hi);
     }
     EXPECT_TRUE(noted("no answer to bulk request 40 00 00"));
