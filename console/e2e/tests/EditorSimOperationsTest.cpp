@@ -8,7 +8,7 @@
 
 namespace {
 
-using companion_test::waitUntil;
+using companion_test::SignalRecord;
 using e2e_test::Bytes;
 using e2e_test::hexOf;
 using e2e_test::parseLogLine;
@@ -72,6 +72,36 @@ TEST_F(EditorSimOperationsTest, AVoicePickedOnLineIsConfirmedAtOnceAndNothingIsR
     }
     drainReceiveSide();
     EXPECT_EQ(dumpsReceived(from), 0u);
+}
+
+// An edit of a part's voice reaches that part's voice at the instrument (the
+// editor names the part first), so the next fetch brings it back.
+TEST_F(EditorSimOperationsTest, AnElementEditOfAPartComesBackWithTheNextFetch) {
+    constexpr short kElementBlock = 63; // the first element of a part's voice
+    constexpr short kRandomPanDepth = 8;
+    constexpr short kPart = 3;
+    SignalRecord<bool> ends(m_object->companion(), &VornQObject_tollan::bulkEnd);
+    setOnline(2);
+    ASSERT_TRUE(requestEditBuffer(0, ends));
+    int const edited = otherValue(kElementBlock, kRandomPanDepth, kPart);
+    std::size_t const from = m_sim->lineCount();
+    write(kElementBlock, kRandomPanDepth, kPart, edited);
+    EXPECT_TRUE(peerLogged("in", {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x0D, 0x00, 0x00, UINT8(kPart), 0xF7}, from));
+    ASSERT_TRUE(m_sim->waitForLine(
+        [&](const std::string& line) {
+            auto message = parseLogLine(line);
+            return message && message->direction == "in" && message->bytes.size() == 10 &&
+                   message->bytes[5] == 0x41 && message->bytes[6] == 0x00 && message->bytes[8] == edited;
+        },
+        std::chrono::seconds(20), from));
+    // Changed again where the instrument does not hear it; the fetch undoes that.
+    setOnline(0);
+    write(kElementBlock, kRandomPanDepth, kPart, otherValue(kElementBlock, kRandomPanDepth, kPart));
+    ASSERT_NE(m_object->MAPI_getIndParam(kElementBlock, kRandomPanDepth, kPart, false, nullptr), edited);
+    setOnline(2);
+    ASSERT_TRUE(requestEditBuffer(0, ends));
+    EXPECT_TRUE(std::get<0>(ends.at(ends.count() - 1)));
+    EXPECT_EQ(m_object->MAPI_getIndParam(kElementBlock, kRandomPanDepth, kPart, false, nullptr), edited);
 }
 
 TEST_F(EditorSimOperationsTest, TheStoreCommandsAreCarriedOutByTheInstrument) {
