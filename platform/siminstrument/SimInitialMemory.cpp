@@ -205,11 +205,12 @@ public:
             tools->initTemporaryVoiceModel(model, 0, bank.normal);
             tools->initTemporaryMultiModel(model);
             tools->initTemporaryArpeggioModel(model, true, 0, true);
-            const UINT32 result =
-                tools->storeVoiceFromTemporaryModel(model, CMA_tollan::JobTools::getVoiceContentNumber(bank.index, 0), 0);
+            const UINT32 result = tools->storeVoiceFromTemporaryModel(
+                model, CMA_tollan::JobTools::getVoiceContentNumber(bank.index, 0), 0);
             tools->destroyTemporaryModel(model);
             if (result != CMA_tollan::JobResult_Done) {
-                problem = "voice bank " + std::to_string(bank.index) + " not stored: " + std::to_string(result);
+                problem =
+                    "voice bank " + std::to_string(bank.index) + " not stored: " + std::to_string(result);
                 return false;
             }
         }
@@ -329,7 +330,8 @@ SimMemoryImage buildInitialMemory() {
         if (shared) templateTried[types[i]] = true;
         const std::string where = initialAddressText(block.address);
         // The mixing voices are the multi's: the library answers for them in multi mode.
-        const bool mixing = block.kind == SimBlockKind::Header && types[i] == BDA_tollan::BulkHeaderType_MultiPartNormal;
+        const bool mixing =
+            block.kind == SimBlockKind::Header && types[i] == BDA_tollan::BulkHeaderType_MultiPartNormal;
         if (mixing) side.generalState.changeState(StmcSrv_tollan::StateTyp_GeneralMulti);
         const bool answered = side.answer(block.address, messages);
         if (mixing) side.generalState.changeState(StmcSrv_tollan::StateTyp_GeneralVoice);

@@ -240,13 +240,14 @@ void SimInstrument::applyParameterChange(SimAddress address, const Bytes& data) 
 void SimInstrument::answerChangeRequest(int port, SimAddress address, std::size_t count,
                                         std::vector<Outgoing>& out) {
     if (address == kInstrumentMode) {
-        out.push_back({port, faulted(simParameterChange(outDevice(), kInstrumentModeReport, {m_mode}), false)});
+        out.push_back(
+            {port, faulted(simParameterChange(outDevice(), kInstrumentModeReport, {m_mode}), false)});
         return;
     }
     if (address == kInstrumentPartSet || instrumentIsMeter(address) || count == 0) return;
-    out.push_back(
-        {port, faulted(simParameterChange(outDevice(), address, m_memory.readParameter(address, count, voicePart())),
-                       false)});
+    out.push_back({port, faulted(simParameterChange(outDevice(), address,
+                                                    m_memory.readParameter(address, count, voicePart())),
+                                 false)});
 }
 
 void SimInstrument::answerParameterRequest(int port, SimAddress address, std::vector<Outgoing>& out) {

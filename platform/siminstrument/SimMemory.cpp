@@ -231,7 +231,7 @@ std::optional<SimMemory::ParameterPlace> SimMemory::parameterPlace(SimAddress ad
 }
 
 const Bytes* SimMemory::parameterHome(SimAddress address, std::size_t count,
-                                     std::optional<UINT8> voicePart) const {
+                                      std::optional<UINT8> voicePart) const {
     const std::optional<ParameterPlace> place = parameterPlace(address, voicePart);
     if (!place) return nullptr;
     const Bytes* data = place->header ? sequenceData(*place->header, place->block) : singleData(place->block);

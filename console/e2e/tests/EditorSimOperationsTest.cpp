@@ -28,16 +28,16 @@ protected:
         std::vector<std::string> const lines = m_sim->lines();
         for (std::size_t i = from; i < lines.size(); ++i) {
             auto message = parseLogLine(lines[i]);
-            if (message && message->direction == "in" && message->bytes.size() > 2 && message->bytes[1] == 0x43 &&
-                (message->bytes[2] & 0xF0) == 0x00)
+            if (message && message->direction == "in" && message->bytes.size() > 2 &&
+                message->bytes[1] == 0x43 && (message->bytes[2] & 0xF0) == 0x00)
                 ++count;
         }
         return count;
     }
     bool noted(const std::string& note, std::size_t from) {
         return m_sim
-            ->waitForLine([&](const std::string& line) { return line == "# " + note; }, std::chrono::seconds(20),
-                          from)
+            ->waitForLine([&](const std::string& line) { return line == "# " + note; },
+                          std::chrono::seconds(20), from)
             .has_value();
     }
     bool refusedSince(std::size_t from) const {
@@ -55,12 +55,14 @@ TEST_F(EditorSimOperationsTest, AVoicePickedOnLineIsConfirmedAtOnceAndNothingIsR
     constexpr int kPart = 3;
     setOnline(2);
     std::size_t const from = m_sim->lineCount();
-    int const first = m_object->MAPI_getIndParam(kMultiPartVoiceBlock, kMultiPartProgram, kPart, false, nullptr);
+    int const first =
+        m_object->MAPI_getIndParam(kMultiPartVoiceBlock, kMultiPartProgram, kPart, false, nullptr);
     for (int program : {first == 5 ? 6 : 5, first == 7 ? 8 : 7}) {
         SCOPED_TRACE("program " + std::to_string(program));
         auto const start = std::chrono::steady_clock::now();
         ASSERT_GE(m_object->MAPI_voiceChange(kPart, 63, 0, unsigned(program), true, false), 0);
-        auto const took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        auto const took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         EXPECT_FALSE(m_object->isVoiceChangePending(kPart));
         EXPECT_LT(took.count(), VornIMemAPI_tollan::kVoiceChangeWaitMs / 2);
         Bytes const asked = {0xF0, 0x43, 0x40, 0x7F, 0x03, 0x37, UINT8(kPart), 0x03, UINT8(program), 0xF7};
@@ -68,7 +70,8 @@ TEST_F(EditorSimOperationsTest, AVoicePickedOnLineIsConfirmedAtOnceAndNothingIsR
         answered[2] = 0x10;
         EXPECT_TRUE(peerLogged("in", asked, from)) << hexOf(asked);
         EXPECT_TRUE(peerLogged("out", answered, from)) << hexOf(answered);
-        EXPECT_EQ(m_object->MAPI_getIndParam(kMultiPartVoiceBlock, kMultiPartProgram, kPart, false, nullptr), program);
+        EXPECT_EQ(m_object->MAPI_getIndParam(kMultiPartVoiceBlock, kMultiPartProgram, kPart, false, nullptr),
+                  program);
     }
     drainReceiveSide();
     EXPECT_EQ(dumpsReceived(from), 0u);

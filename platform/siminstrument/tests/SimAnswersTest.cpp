@@ -286,8 +286,8 @@ TEST_F(SimAnswers, SequenceRequestsAnswerTheirBlocks) {
 }
 
 TEST_F(SimAnswers, RequestsThatAnswerNothing) {
-    for (SimAddress address : {SimAddress{0x40, 0x00, 0x00}, SimAddress{0x0F, 0x0F, 0x00},
-                               SimAddress{0x72, 0x00, 0x00}}) {
+    for (SimAddress address :
+         {SimAddress{0x40, 0x00, 0x00}, SimAddress{0x0F, 0x0F, 0x00}, SimAddress{0x72, 0x00, 0x00}}) {
         EXPECT_TRUE(answers(4, sim_test::bulkRequest(0, address)).empty()) << int(address.hi);
     }
     EXPECT_TRUE(noted("no answer to bulk request 40 00 00"));

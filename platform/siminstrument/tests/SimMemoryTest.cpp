@@ -77,7 +77,9 @@ TEST(SimInitialMemory, SequencesHoldTheirKindsBlocks) {
 // and mixing voices are whole voices, not the four bytes of an empty slot.
 TEST(SimInitialMemory, UserVoicesAreDumpedWhole) {
     const tollan_sim::SimMemoryImage& image = sim_test::initialImage();
-    auto count = [](const Bytes& data, std::size_t at) { return (std::size_t{data[at]} << 7) | data[at + 1]; };
+    auto count = [](const Bytes& data, std::size_t at) {
+        return (std::size_t{data[at]} << 7) | data[at + 1];
+    };
     for (UINT32 key : {0x0C0A00u, 0x0C0B05u, 0x0C0C7Fu, 0x0C2800u, 0x0C281Fu, 0x0C3100u, 0x0C1F7Fu}) {
         auto found = image.singles.find(key);
         ASSERT_NE(found, image.singles.end()) << std::hex << key;
