@@ -42,8 +42,12 @@ SimMessage framingParseOwn(const UINT8* b, std::size_t length) {
     }
     switch (status) {
     case kSimStatusParameterChange:
-        if (length < kFramingRequestLength + 1) return framingRefused("parameter change without data");
-        message.kind = SimMessageKind::ParameterChange;
+    case kSimStatusParameterChangeRequest:
+        // Operations such as the stores carry no data.
+        if (length < kFramingRequestLength)
+            return framingRefused("parameter change of " + std::to_string(length) + " bytes");
+        message.kind = status == kSimStatusParameterChange ? SimMessageKind::ParameterChange
+                                                           : SimMessageKind::ParameterChangeRequest;
         message.address = {b[kFramingAddress], b[kFramingAddress + 1], b[kFramingAddress + 2]};
         message.data.assign(b + kFramingAddress + 3, b + length - 1);
         return message;

@@ -1,7 +1,8 @@
 #pragma once
 // The simulated instrument's own reading and writing of its messages, written
 // from the message layouts alone so that it checks the editor independently:
-//   parameter change   F0 43 1n 7F 03 hi mid lo data... F7
+//   parameter change   F0 43 1n 7F 03 hi mid lo data... F7 (operations: no data)
+//   change request     F0 43 4n 7F 03 hi mid lo data... F7 (applied, then answered)
 //   parameter request  F0 43 3n 7F 03 hi mid lo F7
 //   bulk dump          F0 43 0n 7F 03 countHi countLo hi mid lo data... sum F7
 //   bulk request       F0 43 2n 7F 03 hi mid lo F7
@@ -18,6 +19,7 @@ enum class SimMessageKind {
     IdentityRequest,
     ParameterChange,
     ParameterRequest,
+    ParameterChangeRequest,
     BulkDump,
     BulkRequest,
     Other,     // well formed, but nothing the instrument answers
@@ -28,7 +30,7 @@ struct SimMessage {
     SimMessageKind kind = SimMessageKind::Other;
     UINT8 device = 0; // low nibble of byte 2 (identity request: byte 2 whole)
     SimAddress address;
-    Bytes data; // parameter change and bulk dump data
+    Bytes data; // parameter change (and change request) and bulk dump data
     std::string reason;
 };
 

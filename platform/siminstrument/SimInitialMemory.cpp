@@ -3,6 +3,7 @@
 #include "bulk/BulkDumpBridge.h"
 #include "bulk/BulkExecuterCreator.h"
 #include "bulk/BulkExecuterFile.h"
+#include "bulk/BulkExecuterHeader.h"
 #include "bulk/BulkReceivers.h"
 #include "bulk/BulkTable.h"
 #include "contents/server/Server.h"
@@ -16,6 +17,7 @@
 #include "instrument/controller/SendMessageBridge.h"
 #include "instrument/controller/SendMessageTools.h"
 #include "instrument/controller/TemporaryCoreModel.h"
+#include "instrument/jobs/JobResults.h"
 #include "instrument/jobs/JobTools.h"
 #include "instrument/model/AdditionalParameterModel.h"
 #include "instrument/model/ArpeggioParameterModel.h"
@@ -189,6 +191,32 @@ public:
     InitialSide(const InitialSide&) = delete;
     InitialSide& operator=(const InitialSide&) = delete;
 
+    // An initial voice stored as the first voice of each bank the instrument's
+    // user keeps voices in, so that the library dumps them as whole voices.
+    bool storeUserVoices(std::string& problem) {
+        struct Bank {
+            UINT8 index;
+            bool normal;
+        };
+        // The user banks 1 to 3, the drum user bank, the mixing voices.
+        static constexpr Bank banks[] = {{8, true}, {9, true}, {10, true}, {14, false}, {15, true}};
+        for (const Bank& bank : banks) {
+            CMA_tollan::TemporaryCoreModel* model = tools->createTemporaryModel();
+            tools->initTemporaryVoiceModel(model, 0, bank.normal);
+            tools->initTemporaryMultiModel(model);
+            tools->initTemporaryArpeggioModel(model, true, 0, true);
+            const UINT32 result = tools->storeVoiceFromTemporaryModel(
+                model, CMA_tollan::JobTools::getVoiceContentNumber(bank.index, 0), 0);
+            tools->destroyTemporaryModel(model);
+            if (result != CMA_tollan::JobResult_Done) {
+                problem =
+                    "voice bank " + std::to_string(bank.index) + " not stored: " + std::to_string(result);
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The messages answering a request; false when the library reported an error.
     bool answer(SimAddress address, std::vector<Bytes>& messages) {
         capture.sent.clear();
@@ -245,6 +273,8 @@ SimMemoryImage buildInitialMemory() {
         return image;
     }
     InitialSide side(folder.path() / "store");
+    std::string stored;
+    if (!side.storeUserVoices(stored)) image.problems.push_back(stored);
 
     // The table's blocks, with the library's block type of each.
     std::vector<UINT32> types;
@@ -299,7 +329,13 @@ SimMemoryImage buildInitialMemory() {
         }
         if (shared) templateTried[types[i]] = true;
         const std::string where = initialAddressText(block.address);
-        if (!side.answer(block.address, messages)) {
+        // The mixing voices are the multi's: the library answers for them in multi mode.
+        const bool mixing =
+            block.kind == SimBlockKind::Header && types[i] == BDA_tollan::BulkHeaderType_MultiPartNormal;
+        if (mixing) side.generalState.changeState(StmcSrv_tollan::StateTyp_GeneralMulti);
+        const bool answered = side.answer(block.address, messages);
+        if (mixing) side.generalState.changeState(StmcSrv_tollan::StateTyp_GeneralVoice);
+        if (!answered) {
             image.problems.push_back(where + (shared ? " and the rest of its kind" : "") +
                                      ": the library did not answer");
             continue;

@@ -18,6 +18,14 @@ constexpr std::size_t kInstrumentSysExMax = 0x3FFF + 12;
 
 constexpr SimAddress kInstrumentHeartBeat{0x70, 0x00, 0x06};
 constexpr SimAddress kInstrumentMode{0x0A, 0x00, 0x01};
+// The mode as the instrument reports it after a change asked of it.
+constexpr SimAddress kInstrumentModeReport{0x70, 0x06, 0x00};
+constexpr SimAddress kInstrumentPartSet{0x0D, 0x00, 0x00};
+constexpr SimAddress kInstrumentStoreSystem{0x70, 0x00, 0x07};
+constexpr SimAddress kInstrumentStoreMulti{0x70, 0x00, 0x08};
+constexpr UINT8 kInstrumentVoiceMode = 0;
+constexpr UINT8 kInstrumentMultiMode = 5;
+constexpr UINT8 kInstrumentPartLast = 15;
 
 bool instrumentIsMeter(SimAddress a) {
     return a.lo == 0 && (a.hi == 0x62 || a.hi == 0x63 || (a.hi == 0x61 && a.mid == 0));
@@ -170,10 +178,11 @@ void SimInstrument::handle(int port, const Bytes& bytes, std::vector<Outgoing>& 
     }
     switch (message.kind) {
     case SimMessageKind::ParameterChange:
-        if (message.address == kInstrumentMode)
-            m_mode = message.data.empty() ? m_mode : message.data[0];
-        else if (!instrumentIsMeter(message.address))
-            m_memory.writeParameter(message.address, message.data);
+        applyParameterChange(message.address, message.data);
+        return;
+    case SimMessageKind::ParameterChangeRequest:
+        applyParameterChange(message.address, message.data);
+        answerChangeRequest(port, message.address, message.data.size(), out);
         return;
     case SimMessageKind::ParameterRequest:
         answerParameterRequest(port, message.address, out);
@@ -200,6 +209,47 @@ void SimInstrument::handle(int port, const Bytes& bytes, std::vector<Outgoing>& 
     }
 }
 
+std::optional<UINT8> SimInstrument::voicePart() const {
+    if (m_mode == kInstrumentVoiceMode) return std::nullopt;
+    return m_partSet;
+}
+
+void SimInstrument::applyParameterChange(SimAddress address, const Bytes& data) {
+    if (address == kInstrumentMode) {
+        m_mode = data.empty() ? m_mode : data[0];
+    } else if (address == kInstrumentPartSet) {
+        if (data.empty() || data[0] > kInstrumentPartLast) {
+            note("refused: part-set control without a part from 0 to 15");
+            return;
+        }
+        // Taken without an answer: the editor's own receiver answers this address
+        // by sending it again, so an answer here would never end.
+        m_partSet = data[0];
+    } else if (address == kInstrumentStoreSystem) {
+        note("stored the system");
+    } else if (address == kInstrumentStoreMulti) {
+        if (m_mode != kInstrumentMultiMode)
+            note("refused: store of the current multi in mode " + std::to_string(m_mode));
+        else
+            note("stored the current multi");
+    } else if (!instrumentIsMeter(address)) {
+        m_memory.writeParameter(address, data, voicePart());
+    }
+}
+
+void SimInstrument::answerChangeRequest(int port, SimAddress address, std::size_t count,
+                                        std::vector<Outgoing>& out) {
+    if (address == kInstrumentMode) {
+        out.push_back(
+            {port, faulted(simParameterChange(outDevice(), kInstrumentModeReport, {m_mode}), false)});
+        return;
+    }
+    if (address == kInstrumentPartSet || instrumentIsMeter(address) || count == 0) return;
+    out.push_back({port, faulted(simParameterChange(outDevice(), address,
+                                                    m_memory.readParameter(address, count, voicePart())),
+                                 false)});
+}
+
 void SimInstrument::answerParameterRequest(int port, SimAddress address, std::vector<Outgoing>& out) {
     Bytes value;
     if (address == kInstrumentMode) {
@@ -209,8 +259,10 @@ void SimInstrument::answerParameterRequest(int port, SimAddress address, std::ve
         value = {static_cast<UINT8>(level & 0xFF), static_cast<UINT8>(level >> 8)};
     } else if (address == kInstrumentHeartBeat) {
         value = m_memory.readParameter(address, 1);
+    } else if (address == kInstrumentPartSet) {
+        value = {m_mode == kInstrumentVoiceMode ? UINT8{0} : m_partSet};
     } else {
-        value = m_memory.readParameter(address, simParameterByteCount(address));
+        value = m_memory.readParameter(address, simParameterByteCount(address), voicePart());
     }
     out.push_back({port, faulted(simParameterChange(outDevice(), address, value), false)});
 }
@@ -354,6 +406,11 @@ UINT8 SimInstrument::device() const {
 UINT8 SimInstrument::mode() const {
     std::lock_guard guard(m_lock);
     return m_mode;
+}
+
+UINT8 SimInstrument::partSetControl() const {
+    std::lock_guard guard(m_lock);
+    return m_partSet;
 }
 
 UINT8 SimInstrument::faults() const {

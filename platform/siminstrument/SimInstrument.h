@@ -12,7 +12,15 @@
 //                        0A 00 01, the level lo, hi for the meters 61 00 00,
 //                        62 p 00 and 63 p 00)
 //   bulk request      -> header, blocks and footer, or the one block, from memory
-//   parameter change  -> stored (0A 00 01 sets the mode)
+//   parameter change  -> stored (0A 00 01 sets the mode); 0D 00 00 chooses the
+//                        part whose voice the voice parameters reach in multi
+//                        mode (a request for it answers the part, 0 in voice
+//                        mode); 70 00 07 and 70 00 08 (no data) store the system
+//                        and, in multi mode, the current multi, noted in the log
+//   change request    -> stored as a parameter change, then answered with the
+//                        parameter change of the stored value (70 06 00 with
+//                        the mode for 0A 00 01): a bank and program change of a
+//                        part so comes back, and the editor takes it as done
 //   bulk dump         -> stored; a dump received on port 4 that completes
 //                        something (a footer, a system, name or favourite
 //                        block, a file dump, a store) is acknowledged there
@@ -29,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace tollan_sim {
@@ -93,6 +102,7 @@ public:
 
     UINT8 device() const;
     UINT8 mode() const;
+    UINT8 partSetControl() const;
     UINT8 faults() const;
     Bytes parameter(SimAddress address, std::size_t count) const;
     // Runs f with the memory under the instrument's lock.
@@ -119,6 +129,10 @@ private:
     void assemble(int port, UINT8 byte, std::vector<Outgoing>& out);
     void handle(int port, const Bytes& message, std::vector<Outgoing>& out);
     void answerParameterRequest(int port, SimAddress address, std::vector<Outgoing>& out);
+    void applyParameterChange(SimAddress address, const Bytes& data);
+    void answerChangeRequest(int port, SimAddress address, std::size_t count, std::vector<Outgoing>& out);
+    // The part voice parameters reach: none in voice mode (the voice edit buffer).
+    std::optional<UINT8> voicePart() const;
     // The device number answers carry, and an answer with the faults on.
     UINT8 outDevice() const;
     Bytes faulted(Bytes message, bool bulkDump) const;
@@ -138,6 +152,7 @@ private:
     Assembler m_assemblers[kSimPortCount];
     UINT8 m_device = 0;
     UINT8 m_mode = 5;
+    UINT8 m_partSet = 0; // the part chosen with 0D 00 00
     UINT8 m_machine = 0;
     UINT32 m_level = 0;
     std::map<UINT32, UINT32> m_levels; // meter address key -> level

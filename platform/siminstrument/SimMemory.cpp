@@ -10,6 +10,8 @@ namespace {
 
 constexpr UINT8 kMemoryHeaderHi = 0x0E;
 constexpr UINT8 kMemoryFooterHi = 0x0F;
+// Headers 0E 30 pp: the voices of the multi's parts.
+constexpr UINT8 kMemoryPartVoiceMid = 0x30;
 
 std::string memoryAddressText(SimAddress a) {
     char text[16];
@@ -205,11 +207,22 @@ SimDumpOutcome SimMemory::receiveBulkDump(SimAddress address, const Bytes& data)
     return memoryRefuse("unknown block kind");
 }
 
-std::optional<SimMemory::ParameterPlace> SimMemory::parameterPlace(SimAddress address) const {
+std::optional<SimMemory::ParameterPlace> SimMemory::parameterPlace(SimAddress address,
+                                                                   std::optional<UINT8> voicePart) const {
     const SimBlock* home = block({address.hi, address.mid, 0});
     if (home == nullptr) return std::nullopt;
     if (home->kind == SimBlockKind::System) return ParameterPlace{std::nullopt, home->address};
     if (!memoryIsDataKind(home->kind)) return std::nullopt;
+    if (voicePart && home->kind != SimBlockKind::Multi) {
+        // The voice of a part of the multi, when it is of this kind; a normal
+        // voice's element never lands in a drum voice.
+        const SimAddress header{kMemoryHeaderHi, kMemoryPartVoiceMid, static_cast<UINT8>(*voicePart & 0x0F)};
+        auto sequence = m_image.sequences.find(header.key());
+        if (sequence == m_image.sequences.end() || !sequence->second ||
+            sequence->second->dataKind != home->kind)
+            return std::nullopt;
+        return ParameterPlace{header, home->address};
+    }
     for (const SimBlock& header : m_image.blocks) {
         if (header.kind == SimBlockKind::Header && header.editBuffer && header.sequenceKind == home->kind)
             return ParameterPlace{header.address, home->address};
@@ -217,24 +230,25 @@ std::optional<SimMemory::ParameterPlace> SimMemory::parameterPlace(SimAddress ad
     return std::nullopt;
 }
 
-const Bytes* SimMemory::parameterHome(SimAddress address, std::size_t count) const {
-    const std::optional<ParameterPlace> place = parameterPlace(address);
+const Bytes* SimMemory::parameterHome(SimAddress address, std::size_t count,
+                                      std::optional<UINT8> voicePart) const {
+    const std::optional<ParameterPlace> place = parameterPlace(address, voicePart);
     if (!place) return nullptr;
     const Bytes* data = place->header ? sequenceData(*place->header, place->block) : singleData(place->block);
     if (data == nullptr || std::size_t{address.lo} + count > data->size()) return nullptr;
     return data;
 }
 
-Bytes* SimMemory::parameterHome(SimAddress address, std::size_t count) {
-    if (std::as_const(*this).parameterHome(address, count) == nullptr) return nullptr;
-    const ParameterPlace place = *parameterPlace(address);
+Bytes* SimMemory::parameterHome(SimAddress address, std::size_t count, std::optional<UINT8> voicePart) {
+    if (std::as_const(*this).parameterHome(address, count, voicePart) == nullptr) return nullptr;
+    const ParameterPlace place = *parameterPlace(address, voicePart);
     if (!place.header) return &m_image.singles[place.block.key()];
     return &ownSequence(place.header->key(), false)->blocks[place.block.key()];
 }
 
-Bytes SimMemory::readParameter(SimAddress address, std::size_t count) const {
+Bytes SimMemory::readParameter(SimAddress address, std::size_t count, std::optional<UINT8> voicePart) const {
     Bytes value(count, 0);
-    if (const Bytes* home = parameterHome(address, count)) {
+    if (const Bytes* home = parameterHome(address, count, voicePart)) {
         std::copy_n(home->begin() + address.lo, count, value.begin());
         return value;
     }
@@ -244,8 +258,8 @@ Bytes SimMemory::readParameter(SimAddress address, std::size_t count) const {
     return value;
 }
 
-void SimMemory::writeParameter(SimAddress address, const Bytes& data) {
-    if (Bytes* home = parameterHome(address, data.size())) {
+void SimMemory::writeParameter(SimAddress address, const Bytes& data, std::optional<UINT8> voicePart) {
+    if (Bytes* home = parameterHome(address, data.size(), voicePart)) {
         std::copy(data.begin(), data.end(), home->begin() + address.lo);
         return;
     }

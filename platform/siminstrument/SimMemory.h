@@ -5,7 +5,9 @@
 // Parameter values live in the same bytes where an edit buffer or a system
 // block holds them (block hi mid 00, the low address byte as offset), so a
 // parameter change shows in the next bulk dump; other addresses keep their
-// values apart.
+// values apart. A voice parameter lands in the voice edit buffer, or, when a
+// part is named, in the voice of that part of the multi (where the editor
+// fetches it back).
 #include "platform/siminstrument/SimTypes.h"
 
 #include <map>
@@ -88,9 +90,12 @@ public:
     // A received dump, checked against the table and the sequence in progress.
     SimDumpOutcome receiveBulkDump(SimAddress address, const Bytes& data);
 
-    // The stored value in count bytes (zeros where nothing is stored).
-    Bytes readParameter(SimAddress address, std::size_t count) const;
-    void writeParameter(SimAddress address, const Bytes& data);
+    // The stored value in count bytes (zeros where nothing is stored). A voice
+    // parameter goes to the voice of voicePart (0 to 15) of the multi when one
+    // is given and its voice is of the parameter's kind.
+    Bytes readParameter(SimAddress address, std::size_t count,
+                        std::optional<UINT8> voicePart = std::nullopt) const;
+    void writeParameter(SimAddress address, const Bytes& data, std::optional<UINT8> voicePart = std::nullopt);
 
     const SimBlock* block(SimAddress address) const;
     // A single block's data, or the data of a block of the sequence of a header.
@@ -109,10 +114,10 @@ private:
         std::optional<SimAddress> header;
         SimAddress block;
     };
-    std::optional<ParameterPlace> parameterPlace(SimAddress address) const;
+    std::optional<ParameterPlace> parameterPlace(SimAddress address, std::optional<UINT8> voicePart) const;
     // The data holding count bytes at the low address byte, or null.
-    const Bytes* parameterHome(SimAddress address, std::size_t count) const;
-    Bytes* parameterHome(SimAddress address, std::size_t count);
+    const Bytes* parameterHome(SimAddress address, std::size_t count, std::optional<UINT8> voicePart) const;
+    Bytes* parameterHome(SimAddress address, std::size_t count, std::optional<UINT8> voicePart);
     void closeSequence();
     // The sequence of a header, this memory's own to change (null: none).
     SimSequence* ownSequence(UINT32 headerKey, bool create);

@@ -36,6 +36,7 @@ inline constexpr UINT8 kSimStatusBulkDump = 0x00;
 inline constexpr UINT8 kSimStatusParameterChange = 0x10;
 inline constexpr UINT8 kSimStatusBulkRequest = 0x20;
 inline constexpr UINT8 kSimStatusParameterRequest = 0x30;
+inline constexpr UINT8 kSimStatusParameterChangeRequest = 0x40;
 inline constexpr UINT8 kSimStatusAcknowledge = 0x60;
 
 } // namespace tollan_sim

@@ -2,6 +2,8 @@
 // requests, byte for byte, on the port it heard, for its own device number.
 #include "SimTestSupport.h"
 
+#include "platform/siminstrument/SimParameterSizes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,6 +116,106 @@ TEST_F(SimAnswers, ParameterChangesAreStoredAndShowInTheNextBulkDump) {
     EXPECT_TRUE(sim_test::checksumHolds(dump[0]));
 }
 
+// A change asked of the instrument (4n) is made and answered as the change it
+// made, on the port it came from: a voice picked for a part so comes back.
+TEST_F(SimAnswers, ChangeRequestsAreMadeAndAnsweredWithTheValueMade) {
+    struct Case {
+        const char* name;
+        UINT8 mode;
+        SimAddress address;
+        Bytes data;
+        SimAddress answered;
+    };
+    const Case cases[] = {
+        {"bank select MSB of part 2", 5, {0x37, 0x02, 0x01}, {0x3F}, {0x37, 0x02, 0x01}},
+        {"bank select LSB of part 2", 5, {0x37, 0x02, 0x02}, {0x08}, {0x37, 0x02, 0x02}},
+        {"program of part 2", 5, {0x37, 0x02, 0x03}, {0x05}, {0x37, 0x02, 0x03}},
+        {"program of the voice mode", 0, {0x65, 0x00, 0x02}, {0x07}, {0x65, 0x00, 0x02}},
+        {"arpeggio type, two bytes", 5, {0x38, 0x02, 0x3A}, {0x02, 0x2C}, {0x38, 0x02, 0x3A}},
+        {"quick setup", 5, {0x70, 0x02, 0x00}, {0x02}, {0x70, 0x02, 0x00}},
+        {"the mode, reported as the instrument's mode", 5, {0x0A, 0x00, 0x01}, {0x00}, {0x70, 0x06, 0x00}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(sim.setMode(c.mode));
+        EXPECT_EQ(feed(3, sim_test::changeRequest(0, c.address, c.data)),
+                  (std::vector<Sent>{{3, sim_test::parameterChange(0, c.answered, c.data)}}))
+            << c.name;
+    }
+    EXPECT_EQ(sim.mode(), 0);
+    // The part's voice selection is in the multi.
+    Bytes part;
+    sim.inspectMemory([&](const tollan_sim::SimMemory& memory) {
+        part = *memory.sequenceData({0x0E, 0x5F, 0x00}, {0x37, 0x02, 0x00});
+    });
+    ASSERT_GE(part.size(), 4u);
+    EXPECT_EQ(Bytes(part.begin() + 1, part.begin() + 4), (Bytes{0x3F, 0x08, 0x05}));
+    // Another device's request changes nothing and is not answered.
+    EXPECT_TRUE(answers(4, sim_test::changeRequest(1, {0x0A, 0x00, 0x01}, {0x05})).empty());
+    EXPECT_EQ(sim.mode(), 0);
+}
+
+// The store commands come as parameter changes without data.
+TEST_F(SimAnswers, StoreCommandsWithoutDataAreTakenAndNoted) {
+    EXPECT_TRUE(answers(4, sim_test::parameterChange(0, {0x70, 0x00, 0x07}, {})).empty());
+    EXPECT_TRUE(noted("stored the system"));
+    EXPECT_TRUE(answers(4, sim_test::parameterChange(0, {0x70, 0x00, 0x08}, {})).empty());
+    EXPECT_TRUE(noted("stored the current multi"));
+    EXPECT_FALSE(noted("refused"));
+    // The current multi is stored in multi mode only.
+    ASSERT_TRUE(sim.setMode(0));
+    EXPECT_TRUE(answers(4, sim_test::parameterChange(0, {0x70, 0x00, 0x08}, {})).empty());
+    EXPECT_TRUE(noted("refused: store of the current multi in mode 0"));
+}
+
+// In multi mode a voice parameter reaches the voice of the part chosen with
+// 0D 00 00, where a later fetch of that part finds it; in voice mode the voice
+// edit buffer.
+TEST_F(SimAnswers, VoiceParametersReachThePartChosenWithThePartSetControl) {
+    const SimAddress element{0x41, 0x00, 0x05}; // element 1 of the voice
+    const SimAddress block{0x41, 0x00, 0x00};
+    ASSERT_EQ(tollan_sim::simParameterByteCount(element), 1u);
+    auto stored = [&](SimAddress header) {
+        Bytes data;
+        sim.inspectMemory([&](const tollan_sim::SimMemory& memory) {
+            if (const Bytes* found = memory.sequenceData(header, block)) data = *found;
+        });
+        return data.size() > element.lo ? data[element.lo] : UINT8{0xFF};
+    };
+    const UINT8 before = stored({0x0E, 0x30, 0x03});
+    ASSERT_NE(before, 0xFF);
+    const UINT8 value = static_cast<UINT8>(before == 0x01 ? 0x02 : 0x01);
+    const UINT8 editBuffer = stored({0x0E, 0x0F, 0x00});
+    const UINT8 part0 = stored({0x0E, 0x30, 0x00});
+
+    // The editor sends the part first, and gets no answer to it.
+    EXPECT_TRUE(answers(4, sim_test::parameterChange(0, {0x0D, 0x00, 0x00}, {0x03})).empty());
+    EXPECT_TRUE(answers(4, sim_test::parameterChange(0, element, {value})).empty());
+    EXPECT_EQ(stored({0x0E, 0x30, 0x03}), value);
+    EXPECT_EQ(stored({0x0E, 0x0F, 0x00}), editBuffer);
+    EXPECT_EQ(stored({0x0E, 0x30, 0x00}), part0);
+    EXPECT_EQ(answers(4, sim_test::parameterRequest(0, element)),
+              (std::vector<Bytes>{sim_test::parameterChange(0, element, {value})}));
+    EXPECT_EQ(answers(4, sim_test::parameterRequest(0, {0x0D, 0x00, 0x00})),
+              (std::vector<Bytes>{sim_test::parameterChange(0, {0x0D, 0x00, 0x00}, {0x03})}));
+    // Fetched with the part's voice.
+    bool fetched = false;
+    for (const Bytes& dump : answers(4, sim_test::bulkRequest(0, {0x0E, 0x30, 0x03}))) {
+        if (sim_test::addressOfDump(dump) != block) continue;
+        fetched = true;
+        EXPECT_EQ(sim_test::dataOfDump(dump)[element.lo], value);
+    }
+    EXPECT_TRUE(fetched);
+    // No such part: nothing changes.
+    EXPECT_TRUE(answers(4, sim_test::parameterChange(0, {0x0D, 0x00, 0x00}, {0x10})).empty());
+    EXPECT_EQ(sim.partSetControl(), 3);
+
+    ASSERT_TRUE(sim.setMode(0));
+    EXPECT_EQ(answers(4, sim_test::parameterRequest(0, {0x0D, 0x00, 0x00}))[0][8], 0x00);
+    EXPECT_TRUE(answers(4, sim_test::parameterChange(0, element, {0x03})).empty());
+    EXPECT_EQ(stored({0x0E, 0x0F, 0x00}), 0x03);
+    EXPECT_EQ(stored({0x0E, 0x30, 0x03}), value);
+}
+
 TEST_F(SimAnswers, MessagesForAnotherDeviceAreIgnored) {
     ASSERT_TRUE(sim.setDevice(2));
     EXPECT_TRUE(answers(4, sim_test::parameterRequest(0, {0x70, 0x00, 0x06})).empty());
@@ -171,6 +273,7 @@ TEST_F(SimAnswers, SequenceRequestsAnswerTheirBlocks) {
         {{0x0E, 0x2F, 0x00}, 83}, // the drum voice: 81 blocks
         {{0x0E, 0x0A, 0x05}, 26}, // a user voice
         {{0x0E, 0x30, 0x03}, 26}, // the voice of part 3
+        {{0x0E, 0x31, 0x03}, 26}, // a mixing voice
     };
     for (const Case& c : cases) {
         const std::vector<Bytes> dumps = answers(4, sim_test::bulkRequest(0, c.header));
@@ -183,8 +286,8 @@ TEST_F(SimAnswers, SequenceRequestsAnswerTheirBlocks) {
 }
 
 TEST_F(SimAnswers, RequestsThatAnswerNothing) {
-    for (SimAddress address : {SimAddress{0x40, 0x00, 0x00}, SimAddress{0x0F, 0x0F, 0x00},
-                               SimAddress{0x72, 0x00, 0x00}, SimAddress{0x0E, 0x31, 0x00}}) {
+    for (SimAddress address :
+         {SimAddress{0x40, 0x00, 0x00}, SimAddress{0x0F, 0x0F, 0x00}, SimAddress{0x72, 0x00, 0x00}}) {
         EXPECT_TRUE(answers(4, sim_test::bulkRequest(0, address)).empty()) << int(address.hi);
     }
     EXPECT_TRUE(noted("no answer to bulk request 40 00 00"));

@@ -33,13 +33,11 @@ TEST(SimInitialMemory, HoldsEveryBlockOfTheTable) {
     EXPECT_EQ(counts[SimBlockKind::Footer], 1668u);
 }
 
-// Over an empty content store the library has no mixing voice to answer with;
-// everything else it builds.
-TEST(SimInitialMemory, OnlyTheMixingVoicesAreMissing) {
+// The library answers for every block, the mixing voices included.
+TEST(SimInitialMemory, EveryBlockIsBuilt) {
     const tollan_sim::SimMemoryImage& image = sim_test::initialImage();
-    EXPECT_EQ(image.problems,
-              (std::vector<std::string>{"0E 31 00 and the rest of its kind: the library did not answer"}));
-    EXPECT_EQ(image.sequences.size(), 1668u - 16u);
+    EXPECT_TRUE(image.problems.empty()) << image.problems.front();
+    EXPECT_EQ(image.sequences.size(), 1668u);
     for (const tollan_sim::SimBlock& block : image.blocks) {
         const bool single = block.kind != SimBlockKind::Header && block.kind != SimBlockKind::Footer &&
                             block.kind != SimBlockKind::NormalVoice &&
@@ -64,12 +62,35 @@ TEST(SimInitialMemory, SequencesHoldTheirKindsBlocks) {
         {{0x0E, 0x28, 0x1F}, SimBlockKind::DrumVoice, 81},
         {{0x0E, 0x5F, 0x00}, SimBlockKind::Multi, 39},
         {{0x0E, 0x30, 0x0F}, SimBlockKind::NormalVoice, 24},
+        {{0x0E, 0x31, 0x0F}, SimBlockKind::NormalVoice, 24}, // a mixing voice
     };
     for (const Case& c : cases) {
         auto found = image.sequences.find(c.header.key());
         ASSERT_NE(found, image.sequences.end()) << c.header.key();
         EXPECT_EQ(found->second->dataKind, c.kind) << c.header.key();
         EXPECT_EQ(found->second->blocks.size(), c.blocks) << c.header.key();
+    }
+}
+
+// A voice's file dump: the name's count (two 7-bit bytes) and packed name,
+// then the content's count and packed content. The user's voices, drum voices
+// and mixing voices are whole voices, not the four bytes of an empty slot.
+TEST(SimInitialMemory, UserVoicesAreDumpedWhole) {
+    const tollan_sim::SimMemoryImage& image = sim_test::initialImage();
+    auto count = [](const Bytes& data, std::size_t at) {
+        return (std::size_t{data[at]} << 7) | data[at + 1];
+    };
+    for (UINT32 key : {0x0C0A00u, 0x0C0B05u, 0x0C0C7Fu, 0x0C2800u, 0x0C281Fu, 0x0C3100u, 0x0C1F7Fu}) {
+        auto found = image.singles.find(key);
+        ASSERT_NE(found, image.singles.end()) << std::hex << key;
+        const Bytes& data = found->second;
+        ASSERT_GE(data.size(), 4u) << std::hex << key;
+        const std::size_t name = count(data, 0);
+        ASSERT_GE(data.size(), 4 + name) << std::hex << key;
+        const std::size_t content = count(data, 2 + name);
+        EXPECT_GT(name, 0u) << std::hex << key;
+        EXPECT_GT(content, 1000u) << std::hex << key;
+        EXPECT_EQ(data.size(), 4 + name + content) << std::hex << key;
     }
 }
 
@@ -145,6 +166,40 @@ TEST(SimMemory, AnswersInTableOrderWhateverTheOrderReceived) {
     EXPECT_EQ(dumps, expected);
     // A header or footer with data is no header or footer.
     EXPECT_EQ(memory.receiveBulkDump({0x0E, 0x0F, 0x00}, {1}).result, tollan_sim::SimDumpResult::Refused);
+}
+
+// With a part named, a voice parameter goes to that part's voice, and only when
+// the part's voice is of the parameter's kind.
+TEST(SimMemory, AVoiceParameterOfAPartLandsInThatPartsVoice) {
+    tollan_sim::SimMemoryImage image = smallImage();
+    for (UINT8 part : {UINT8{3}, UINT8{4}}) {
+        tollan_sim::SimBlock header;
+        header.address = {0x0E, 0x30, part};
+        header.kind = SimBlockKind::Header;
+        header.partVoice = true;
+        image.blocks.push_back(header);
+    }
+    auto normal = std::make_shared<tollan_sim::SimSequence>();
+    normal->blocks[0x400000] = {30, 31};
+    image.sequences[0x0E3003] = normal;
+    auto drum = std::make_shared<tollan_sim::SimSequence>();
+    drum->dataKind = SimBlockKind::DrumVoice;
+    image.sequences[0x0E3004] = drum;
+    tollan_sim::SimMemory memory(image);
+
+    memory.writeParameter({0x40, 0x00, 0x01}, {0x44}, UINT8{3});
+    EXPECT_EQ(*memory.sequenceData({0x0E, 0x30, 0x03}, {0x40, 0x00, 0x00}), (Bytes{30, 0x44}));
+    EXPECT_EQ(*memory.sequenceData({0x0E, 0x0F, 0x00}, {0x40, 0x00, 0x00}), (Bytes{10, 11}));
+    EXPECT_EQ(memory.readParameter({0x40, 0x00, 0x01}, 1, UINT8{3}), (Bytes{0x44}));
+    EXPECT_EQ(memory.readParameter({0x40, 0x00, 0x01}, 1), (Bytes{11}));
+    // A drum part's voice takes no normal voice's parameter.
+    memory.writeParameter({0x40, 0x00, 0x00}, {0x55}, UINT8{4});
+    EXPECT_TRUE(memory.sequenceData({0x0E, 0x30, 0x04}, {0x40, 0x00, 0x00}) == nullptr);
+    EXPECT_EQ(*memory.sequenceData({0x0E, 0x30, 0x03}, {0x40, 0x00, 0x00}), (Bytes{30, 0x44}));
+    EXPECT_EQ(*memory.sequenceData({0x0E, 0x0F, 0x00}, {0x40, 0x00, 0x00}), (Bytes{10, 11}));
+    // The system is nobody's part.
+    memory.writeParameter({0x00, 0x00, 0x00}, {0x09}, UINT8{3});
+    EXPECT_EQ(*memory.singleData({0x00, 0x00, 0x00}), (Bytes{9, 2, 3, 4}));
 }
 
 TEST(SimParameterSizes, CountsAsTheMessageLayerSendsThem) {

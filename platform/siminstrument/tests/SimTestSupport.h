@@ -65,6 +65,11 @@ inline Bytes parameterChange(UINT8 device, SimAddress a, const Bytes& data) {
     m.push_back(0xF7);
     return m;
 }
+inline Bytes changeRequest(UINT8 device, SimAddress a, const Bytes& data) {
+    Bytes m = parameterChange(device, a, data);
+    m[2] = static_cast<UINT8>(0x40 | device);
+    return m;
+}
 inline SimAddress addressOfDump(const Bytes& dump) {
     return {dump[7], dump[8], dump[9]};
 }
