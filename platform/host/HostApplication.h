@@ -24,6 +24,7 @@ class IMPServices;
 class QAction;
 class QMainWindow;
 class QWidget;
+class VornIMemAPI_tollan;
 
 namespace NS_Utilities_tollan {
 class TDocuDialogs;
@@ -35,6 +36,7 @@ namespace tollan_host {
 class HostObject;
 class HostPortPoller;
 class HostRecall;
+class HostTransferStatus;
 
 // Exit code of a run that ended as asked (Quit, SIGTERM, SIGINT).
 inline constexpr int kHostExitOk = 0;
@@ -148,6 +150,7 @@ protected:
 
 private:
     friend class HostRecall;
+    friend class HostTransferStatus;
     HostApplication();
     bool load(const HostApplicationOptions& options, QString* error);
     void buildWindow(const QString& title);
@@ -156,6 +159,8 @@ private:
     void setStatus(const QString& text);
     IPersistStream* persistStream() const;
     NS_Utilities_tollan::TDocuSaveLoad* documentCompanion() const;
+    // The editor core behind the shell; null once closed.
+    VornIMemAPI_tollan* editorCore() const;
     void onOpen();
     bool onSaveAs();
     void markDocumentSaved();
@@ -183,6 +188,8 @@ private:
     // Set while a Quit waits for its turn or its question.
     bool m_quitPending = false;
     std::unique_ptr<HostRecall> m_recall;
+    // Puts the ends of the dialogs' transfers into the status bar.
+    std::unique_ptr<HostTransferStatus> m_transferStatus;
 };
 
 } // namespace tollan_host
