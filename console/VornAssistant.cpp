@@ -318,6 +318,9 @@ int VornAssistant_tollan::changeCorrectType(int part, int element, bool on) {
 }
 
 // ---- whole blocks ------------------------------------------------------------------------------
+// A block is read or written node by node while the receive stage may write the
+// same nodes: the caller holds the API mutex for the whole block (the object's
+// block operations do), as for every other model access.
 
 UINT32 VornAssistant_tollan::voiceBlockSize() const {
     CMA_tollan::Assistant* assistant = cmaAssistant();

@@ -81,8 +81,10 @@ private:
 
 // Threads: the API mutex (recursive, the base's) guards the model, the maps, the
 // compare and mode images, the undo stacks and the receive objects' pointers;
-// the receive threads, timers and user-interface thread all take it. Flags that
-// any thread reads are atomic; the note callbacks have their own lock (below).
+// the receive threads, timers and user-interface thread all take it, and every
+// operation that reads or writes the model (single values and whole blocks)
+// holds it. Flags that any thread reads are atomic; the note callbacks have
+// their own lock (below).
 class VornIMemAPI_tollan : public ModelServiceIMemAPI_tollan {
 public:
     // The IUnknown identifier, 00000000-0000-0000-C000-000000000046.
@@ -150,11 +152,11 @@ public:
     void updateLeaf(void* node, int index) override;
     void initializeLeaves(void* node) override;
     // 0 while a whole voice is written: effect-type changes then notify as usual.
-    void setTypeChangeSignalling(bool on) { m_typeChangeSignalling = on; }
+    void setTypeChangeSignalling(bool on);
     // 0 while a whole arpeggio block is written: no voice follows its types.
-    void setArpeggioLink(bool on) { m_arpeggioLink = on; }
-    bool typeChangeSignalling() const { return m_typeChangeSignalling; }
-    bool arpeggioLink() const { return m_arpeggioLink; }
+    void setArpeggioLink(bool on);
+    bool typeChangeSignalling() const;
+    bool arpeggioLink() const;
     bool isVoiceChangePending(int part) const;
     // When the arpeggio link last changed the part's voice (null before).
     QTime voiceChangeTime(int part) const;
@@ -333,6 +335,7 @@ private:
     // written under it.
     mutable std::atomic<UINT64> m_onlineKnownFor{0};
     mutable std::atomic<bool> m_onlineKnown{false};
+    // Read by updateLeaf on the thread that changed the model; under the API mutex.
     bool m_typeChangeSignalling = true;
     bool m_arpeggioLink = true;
     // Proxy -> the (receiver, slot) pairs told before its effect type changes.
@@ -414,6 +417,9 @@ private:
     void takeUndoPending(QObject* watched, TMemProxy_tollan* proxy);
     void comparePushUndoPending(QObject* watched, TMemProxy_tollan* proxy);
     SINT32 m_menuBarLock = 0;
+    // Per part: when the arpeggio link last chose its voice (null: no mark). Set by
+    // updateLeaf on the user-interface thread, read and cleared by the main receive
+    // stage (isExecuteVoiceChange); under the API mutex.
     std::array<QTime, 16> m_partClocks{};
     std::array<QUuid, 4> m_portIds{};
     UINT64 m_networkDevice = 0;

@@ -1,6 +1,10 @@
 // Whole parameter blocks through the object: the multi, a multi part, the
 // arpeggio and its parts, a voice; and the operations that return parameters to
 // their defaults.
+//
+// Each operation holds the API mutex for its whole run: the receive stage writes
+// the same nodes under it, and the flags a block write clears are then off for
+// that write alone, never for a change the instrument makes meanwhile.
 #include "console/VornIMemAPI.h"
 
 #include "console/VornAssistant.h"
@@ -38,30 +42,35 @@ template <class Write> HRESULT blockSet(const QByteArray& data, UINT32 size, Wri
 } // namespace
 
 HRESULT VornIMemAPI_tollan::MAPI_getMultiParam(QByteArray& data) {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     if (!a) return E_FAIL;
     return blockGet(data, a->multiBlockSize(), [&](void* b) { return a->readMultiBlock(b); });
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_setMultiParam(QByteArray& data) {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     if (!a) return E_FAIL;
     return blockSet(data, a->multiBlockSize(), [&](const void* b) { return a->writeMultiBlock(b); });
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_getMultiPartParam(QByteArray& data, int part) {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     if (!a || !blockPart(part)) return E_FAIL;
     return blockGet(data, a->multiPartBlockSize(), [&](void* b) { return a->readMultiPartBlock(b, part); });
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_setMultiPartParam(QByteArray& data, int part) {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     if (!a || !blockPart(part)) return E_FAIL;
     return blockSet(data, a->multiPartBlockSize(), [&](const void* b) { return a->writeMultiPartBlock(b, part); });
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_getMultiWithVoiceParam(QByteArray& data, int part) {
+    ApiMutexScope lock(m_apiMutex.get());
     if (!blockPart(part)) return E_FAIL;
     data.resize(kBlockMultiWithVoiceSize);
     for (int i = 0; i < 18; ++i) {
@@ -74,6 +83,7 @@ HRESULT VornIMemAPI_tollan::MAPI_getMultiWithVoiceParam(QByteArray& data, int pa
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_setMultiWithVoiceParam(QByteArray& data, int part) {
+    ApiMutexScope lock(m_apiMutex.get());
     if (!blockPart(part) || data.size() != kBlockMultiWithVoiceSize) return E_FAIL;
     for (int i = 0; i < 18; ++i) {
         SINT32 value = 0;
@@ -85,12 +95,14 @@ HRESULT VornIMemAPI_tollan::MAPI_setMultiWithVoiceParam(QByteArray& data, int pa
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_getArpeggioParam(QByteArray& data) {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     if (!a) return E_FAIL;
     return blockGet(data, a->arpeggioBlockSize(), [&](void* b) { return a->readArpeggioBlock(b); });
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_setArpeggioParam(QByteArray& data) {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     if (!a) return E_FAIL;
     // No voice follows the arpeggio types while the whole block is written.
@@ -101,12 +113,14 @@ HRESULT VornIMemAPI_tollan::MAPI_setArpeggioParam(QByteArray& data) {
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_getArpeggioPartParam(QByteArray& data, int part) {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     if (!a || !blockPart(part)) return E_FAIL;
     return blockGet(data, a->arpeggioPartBlockSize(), [&](void* b) { return a->readArpeggioPartBlock(b, part); });
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_setArpeggioPartParam(QByteArray& data, int part) {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     if (!a || !blockPart(part)) return E_FAIL;
     m_arpeggioLink = false;
@@ -117,6 +131,7 @@ HRESULT VornIMemAPI_tollan::MAPI_setArpeggioPartParam(QByteArray& data, int part
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_getArpeggioPartFlag(QByteArray& data, int part) {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     if (!a || !blockPart(part)) return E_FAIL;
     return blockGet(data, a->arpeggioPartFlagBlockSize(),
@@ -124,6 +139,7 @@ HRESULT VornIMemAPI_tollan::MAPI_getArpeggioPartFlag(QByteArray& data, int part)
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_setArpeggioPartFlag(QByteArray& data, int part) {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     if (!a || !blockPart(part)) return E_FAIL;
     return blockSet(data, a->arpeggioPartFlagBlockSize(),
@@ -131,6 +147,7 @@ HRESULT VornIMemAPI_tollan::MAPI_setArpeggioPartFlag(QByteArray& data, int part)
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_getVoiceParam(QByteArray& data, int part) {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     if (!a || !blockPart(part)) return E_FAIL;
     return blockGet(data, a->voiceBlockSize(), [&](void* b) { return a->readVoiceBlock(b, part); });
@@ -147,17 +164,39 @@ HRESULT VornIMemAPI_tollan::MAPI_setVoiceParam(QByteArray& data, int part) {
     return r;
 }
 
+void VornIMemAPI_tollan::setTypeChangeSignalling(bool on) {
+    ApiMutexScope lock(m_apiMutex.get());
+    m_typeChangeSignalling = on;
+}
+
+void VornIMemAPI_tollan::setArpeggioLink(bool on) {
+    ApiMutexScope lock(m_apiMutex.get());
+    m_arpeggioLink = on;
+}
+
+bool VornIMemAPI_tollan::typeChangeSignalling() const {
+    ApiMutexScope lock(m_apiMutex.get());
+    return m_typeChangeSignalling;
+}
+
+bool VornIMemAPI_tollan::arpeggioLink() const {
+    ApiMutexScope lock(m_apiMutex.get());
+    return m_arpeggioLink;
+}
+
 HRESULT VornIMemAPI_tollan::MAPI_initializeIndParam(short block, short parameter, short part) {
     int const value = MAPI_getIndParamDefault(block, parameter, part, false, nullptr);
     return MAPI_setIndParam(block, parameter, part, value, kBlockAllDirty, IMemAPI::EPostAction_Default);
 }
 
 int VornIMemAPI_tollan::MAPI_initializeMicroTuning() {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     return a ? a->initializeMicroTuning() : 0;
 }
 
 int VornIMemAPI_tollan::MAPI_initializeMicroTuning(int number) {
+    ApiMutexScope lock(m_apiMutex.get());
     VornAssistant_tollan* a = vornAssistant();
     return a ? a->initializeMicroTuning(number) : 0;
 }

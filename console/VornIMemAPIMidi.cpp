@@ -121,6 +121,9 @@ HRESULT VornIMemAPI_tollan::MAPI_readMIDIFromPort(int port, const void* data, in
 
 bool VornIMemAPI_tollan::isExecuteVoiceChange(int part) {
     if (part < 0 || part >= int(m_partClocks.size())) return true;
+    // The main receive stage asks while the user interface may be setting the mark:
+    // read and clear are one step, or a fresh mark would be cleared unseen.
+    ApiMutexScope lock(m_apiMutex.get());
     QTime& mark = m_partClocks[size_t(part)];
     if (mark.isNull()) return true;
     int const age = mark.msecsTo(QTime::currentTime());

@@ -147,13 +147,16 @@ void CNameEditor_tollan::setText(QString& text) {
 
 void CNameEditor_tollan::finishEditing() {
     m_editing = false;
-    QString current = text();
+    const QString typed = text();
+    // What the user typed is stored as it is shown, so no name holds spaces
+    // the screen hides.
+    QString current = trancated(typed);
     if (ModelServiceIMemAPI_tollan* service = nameService()) {
         // A field left as it was shown keeps the stored name, spaces the
         // display trimmed away included.
         QString stored;
         service->MAPI_getStringParam(block, parameter, channel, stored);
-        if (current == trancated(stored)) current = stored;
+        if (typed == trancated(stored)) current = stored;
     }
     setText(current);
     emit acceptEdit();

@@ -3,8 +3,9 @@
 // micro-tuning and quick-setup names): only characters a name can hold are
 // taken, the name is edited locally while the field has the focus and
 // written whole when editing ends; Escape, or a change of the name from
-// elsewhere while typing, brings the stored name back. Displayed names can
-// lose their leading or trailing spaces. Unbound, it is a plain search field.
+// elsewhere while typing, brings the stored name back. The trim mode serves
+// every name field alike: it trims what is shown, and a typed name is written
+// trimmed the same way. Unbound, it is a plain search field.
 #include "framework/memapi/MemProxy.h"
 #include "framework/utilities/EditBoxes.h"
 
@@ -99,7 +100,7 @@ public:
     const QRegularExpressionValidator* nameValidator() const {
         return m_validator;
     }
-    // text as shown under the current mode.
+    // text as shown under the current mode, and as a typed name is stored.
     QString trancated(const QString& text) const;
 
 signals:

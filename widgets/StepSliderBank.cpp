@@ -139,6 +139,7 @@ void CPluralSliders_tollan::process(const Q_UINT8* rawData, int operation, Q_UIN
             memAPI->MAPI_getIndParam(notifier->block, notifier->parameter, notifier->channel, false, nullptr);
         TParamInfoWriter(*notifier, value, stream, -1);
     }
+    m_linked.copyRecords(*stream);
 }
 
 QList<IMemAPI::TSingleAddress*> CPluralSliders_tollan::getAddressList() {

@@ -6,6 +6,7 @@
 // sliders show the wave's shape in one of four slope styles.
 #include "framework/memapi/MemProxy.h"
 #include "widgets/RangeControl.h"
+#include "widgets/UndoAddressList.h"
 
 #include <QColor>
 #include <QList>
@@ -46,6 +47,7 @@ class CPluralSliders_tollan : public QWidget, public CRangeControl_tollan, publi
     Q_PROPERTY(int sliderInterval READ sliderInterval WRITE setSliderInterval)
     Q_PROPERTY(SLIDERSLOPE sliderSlope READ sliderSlope WRITE setSliderSlope)
     Q_PROPERTY(bool isDrawAuxiliaryLine READ isDrawAuxiliaryLine WRITE setIsDrawAuxiliaryLine)
+    Q_PROPERTY(QString undoNamedAddressList READ undoNamedAddressList WRITE setUndoNamedAddressList)
 
 public:
     enum SLIDERSLOPE { kOff = 0, kUp = 1, kDown = 2, kUpandDown = 3 };
@@ -108,6 +110,11 @@ public:
     void setSliderSlope(SLIDERSLOPE slope);
     bool isDrawAuxiliaryLine() const { return m_isDrawAuxiliaryLine; }
     void setIsDrawAuxiliaryLine(bool draw);
+    // Further parameters every undo record and copy of the bank carries: the
+    // slope that the random pattern changes with the steps.
+    QString undoNamedAddressList() const { return m_linked.text(); }
+    void setUndoNamedAddressList(const QString& text) { m_linked.setText(text); }
+    const TUndoAddressList& linkedParameters() const { return m_linked; }
 
     // ---- Operations --------------------------------------------------------------------
     // The slider count of a step index: 0..5 give 2, 3, 4, 6, 8, 12; else 16.
@@ -233,6 +240,7 @@ private:
     QTimer m_updateTimer;
     std::mt19937 m_random;
     QList<UINT32> m_registeredKeys;
+    TUndoAddressList m_linked{this};
 };
 
 using CPluralSliders = CPluralSliders_tollan;

@@ -1,7 +1,8 @@
 // Parameter lists, presets and type tables of the five effect families.
-// Preset values marked "generated" are not the instrument's: they are filled in
-// within each parameter's range; only the values known from the instrument are
-// written out.
+// Preset values marked "generated" are not the instrument's: a type's first
+// preset is filled in within each parameter's range, its other presets hold the
+// first one's values, and every such preset holds what its name fixes; only the
+// values known from the instrument are written out.
 #include "instrument/effects/EffectTables.h"
 
 #include "instrument/effects/EffectParameterLists.h"
@@ -1153,16 +1154,116 @@ constexpr EffectParamListL insertionLVocoderParameterSpec = {{
 
 // ---- Presets ----
 
+// Values that the names of presets the instrument's data do not give fix; every
+// other value of such a preset is the type's first preset's. Values are those the
+// parameter's value names show: gains 0.0dB or +0 (180, 64), note values "8th/3"
+// (6), "8th" (8), "8th." (10), "4th" (11), "2nd" (14), "16th" (5).
+constexpr EffectNamedValue effectPresetNamedValues[] = {
+    // A flat EQ: every gain and the output at 0.0dB.
+    {"QRT EQ 500", "Flat", "LSH G", 180},
+    {"QRT EQ 500", "Flat", "PEQ2 G", 180},
+    {"QRT EQ 500", "Flat", "PEQ3 G", 180},
+    {"QRT EQ 500", "Flat", "PEQ4 G", 180},
+    {"QRT EQ 500", "Flat", "HSH G", 180},
+    {"QRT EQ 500", "Flat", "OUTPUT", 180},
+    // A flat isolator: every band at 0 and none muted.
+    {"Isolator", "Flat", "Low Level", 64},
+    {"Isolator", "Flat", "Mid Level", 64},
+    {"Isolator", "Flat", "High Level", 64},
+    {"Isolator", "Flat", "Low Mute", 0},
+    {"Isolator", "Flat", "Mid Mute", 0},
+    {"Isolator", "Flat", "High Mute", 0},
+    // Only the middle band: the isolator on, low and high muted.
+    {"Isolator", "Mid Only", "On/off Switch", 1},
+    {"Isolator", "Mid Only", "Low Mute", 1},
+    {"Isolator", "Mid Only", "Mid Mute", 0},
+    {"Isolator", "Mid Only", "High Mute", 1},
+    // Tempo echoes: the delay is the note value the name gives.
+    {"Tempo Cross Delay", "4beat Echo", "Delay Time L>R", 11},
+    {"Tempo Cross Delay", "4beat Echo", "Delay Time R>L", 11},
+    {"Tempo Cross Delay", "Dotted 8th Echo", "Delay Time L>R", 10},
+    {"Tempo Cross Delay", "Dotted 8th Echo", "Delay Time R>L", 10},
+    {"Tempo Cross Delay", "8beat Echo", "Delay Time L>R", 8},
+    {"Tempo Cross Delay", "8beat Echo", "Delay Time R>L", 8},
+    {"Tempo Cross Delay", "Triplet Echo", "Delay Time L>R", 6},
+    {"Tempo Cross Delay", "Triplet Echo", "Delay Time R>L", 6},
+    {"Tempo Cross Delay", "2beat Echo", "Delay Time L>R", 14},
+    {"Tempo Cross Delay", "2beat Echo", "Delay Time R>L", 14},
+    {"Tempo Delay Mono", "Mono Out 4beat", "Delay Time", 11},
+    {"Tempo Delay Mono", "Dotted 8th Echo", "Delay Time", 10},
+    {"Tempo Delay Mono", "8beat Echo", "Delay Time", 8},
+    {"Tempo Delay Mono", "Mono Out Dot8", "Delay Time", 10},
+    {"Tempo Delay Mono", "Mono Out 8beat", "Delay Time", 8},
+    {"Tempo Delay Mono", "Triplet Echo", "Delay Time", 6},
+    {"Tempo Delay Mono", "Triplet Mono", "Delay Time", 6},
+    {"Tempo Delay Stereo", "4beat Echo", "Delay Time", 11},
+    {"Tempo Delay Stereo", "Dotted 8th Echo", "Delay Time", 10},
+    {"Tempo Delay Stereo", "8beat Echo", "Delay Time", 8},
+    {"Tempo Delay Stereo", "Triplet Echo", "Delay Time", 6},
+    // Phaser stages the name counts.
+    {"QRT Phaser Mono", "Deep Six", "Stage", 1},
+    {"QRT Phaser Mono", "Deep Eight", "Stage", 2},
+    {"QRT Phaser Mono", "Lite Eight", "Stage", 2},
+    {"QRT Phaser Mono", "Red Twelve", "Stage", 4},
+    {"QRT Phaser Mono", "Blue Sixteen", "Stage", 5},
+    {"QRT Phaser Stereo", "Deep Six", "Stage", 1},
+    {"QRT Phaser Stereo", "Deep Eight", "Stage", 2},
+    // Envelope followers: "Follow" sweeps up, "Reverse" down.
+    {"Dynamic Flanger", "Follow", "Direction", 0},
+    {"Dynamic Flanger", "Reverse", "Direction", 1},
+    {"Dynamic Phaser", "Follow", "Direction", 0},
+    {"Dynamic Phaser", "Reverse", "Direction", 1},
+    {"QRT Touch Wah", "Follow", "Direction", 0},
+    {"QRT Touch Wah", "Reverse", "Direction", 1},
+    // Wah types: "High", "Low", "Bass".
+    {"QRT Auto Wah", "Low", "Type", 2},
+    {"QRT Auto Wah", "High", "Type", 0},
+    {"QRT Auto Wah", "For Bass", "Type", 3},
+    {"QRT Touch Wah", "For Bass", "Type", 3},
+    {"QRT Pedal Wah", "Low", "Type", 2},
+    {"QRT Pedal Wah", "High", "Type", 0},
+    // Amplifiers, speakers and devices the name gives.
+    {"AMP Simulator 1", "Stack1", "Speaker Type", 1},
+    {"AMP Simulator 1", "Stack2", "Speaker Type", 1},
+    {"AMP Simulator 1", "Twin Boost", "Speaker Type", 3},
+    {"AMP Simulator 1", "Transistor", "Device", 0},
+    {"AMP Simulator 1", "Fuzz", "Device", 4},
+    {"AMP Simulator 2", "Stack1", "AMP Type", 1},
+    {"AMP Simulator 2", "Stack2", "AMP Type", 1},
+    {"AMP Simulator 2", "Combo", "AMP Type", 2},
+    {"AMP Simulator 2", "Crunch", "AMP Type", 4},
+    {"AMP Simulator 2", "Hi Gain", "AMP Type", 5},
+    {"AMP Simulator 2", "British", "AMP Type", 6},
+    {"AMP Simulator 2", "Tube Drive", "AMP Type", 3},
+    {"AMP Simulator 2", "Tube Clean", "AMP Type", 3},
+    // Filters the name gives.
+    {"Lo-Fi", "Old Phone", "Filter Type", 3},
+    {"Dynamic Filter", "HiPass", "Filter Type", 3},
+    {"Dynamic Filter", "LoPass", "Filter Type", 0},
+    // Slices of the note value the name gives.
+    {"Slice", "8th Pan", "Divide Type", 8},
+    {"Slice", "16th Mute", "Divide Type", 5},
+    // Pitch: a detune keeps both pitches, the others move pitch 1 by their interval.
+    {"Pitch Change", "Detune", "Pitch 1", 64},
+    {"Pitch Change", "Detune", "Pitch 2", 64},
+    {"Pitch Change", "Oct Echo", "Pitch 1", 76},
+    {"Pitch Change", "Octaver", "Pitch 1", 52},
+    {"Pitch Change", "Plus 4th", "Pitch 1", 69},
+    {"Pitch Change", "Minus 4th", "Pitch 1", 59},
+    {"Rotary Speaker", "Fast First", "Speed Control", 1},
+    {"Early Reflection", "Reverse", "Type", 3},
+};
+
 constexpr EffectTemplateValues insertionTemplate_THRU_NoTemplate{};
 constexpr EffectTemplateEntry insertionTemplate_THRU[1] = {
     {"No Template", insertionTemplate_THRU_NoTemplate.data()},
 };
 
 constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Basic = {21, 10, 7, 19, 51, 0, 0, 0, 0, 26, 11, 4, 56, 9, 64, 0};
-constexpr EffectTemplateValues insertionTemplate_TVX_HALL_BigHall = generatedPreset(effectTypeTVXHallParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Backstage = generatedPreset(effectTypeTVXHallParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Light = generatedPreset(effectTypeTVXHallParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Gymnasium = generatedPreset(effectTypeTVXHallParameterSpec, 4); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_HALL_BigHall = namedPreset(effectTypeTVXHallParameterSpec, insertionTemplate_TVX_HALL_Basic, "TVX Hall", "Big Hall", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Backstage = namedPreset(effectTypeTVXHallParameterSpec, insertionTemplate_TVX_HALL_Basic, "TVX Hall", "Backstage", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Light = namedPreset(effectTypeTVXHallParameterSpec, insertionTemplate_TVX_HALL_Basic, "TVX Hall", "Light", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Gymnasium = namedPreset(effectTypeTVXHallParameterSpec, insertionTemplate_TVX_HALL_Basic, "TVX Hall", "Gymnasium", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_TVX_HALL[5] = {
     {"Basic", insertionTemplate_TVX_HALL_Basic.data()},
     {"Big Hall", insertionTemplate_TVX_HALL_BigHall.data()},
@@ -1171,10 +1272,10 @@ constexpr EffectTemplateEntry insertionTemplate_TVX_HALL[5] = {
     {"Gymnasium", insertionTemplate_TVX_HALL_Gymnasium.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Basic = generatedPreset(effectTypeTVXRoomParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Open = generatedPreset(effectTypeTVXRoomParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Wide = generatedPreset(effectTypeTVXRoomParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Tight = generatedPreset(effectTypeTVXRoomParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Basic = namedPreset(effectTypeTVXRoomParameterSpec, generatedPreset(effectTypeTVXRoomParameterSpec, 0), "TVX Room", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Open = namedPreset(effectTypeTVXRoomParameterSpec, insertionTemplate_TVX_ROOM_Basic, "TVX Room", "Open", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Wide = namedPreset(effectTypeTVXRoomParameterSpec, insertionTemplate_TVX_ROOM_Basic, "TVX Room", "Wide", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Tight = namedPreset(effectTypeTVXRoomParameterSpec, insertionTemplate_TVX_ROOM_Basic, "TVX Room", "Tight", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_TVX_ROOM[4] = {
     {"Basic", insertionTemplate_TVX_ROOM_Basic.data()},
     {"Open", insertionTemplate_TVX_ROOM_Open.data()},
@@ -1182,19 +1283,19 @@ constexpr EffectTemplateEntry insertionTemplate_TVX_ROOM[4] = {
     {"Tight", insertionTemplate_TVX_ROOM_Tight.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TVX_STAGE_Basic = generatedPreset(effectTypeTVXStageParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_STAGE_Small = generatedPreset(effectTypeTVXStageParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_STAGE_Big = generatedPreset(effectTypeTVXStageParameterSpec, 2); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_STAGE_Basic = namedPreset(effectTypeTVXStageParameterSpec, generatedPreset(effectTypeTVXStageParameterSpec, 0), "TVX Stage", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_STAGE_Small = namedPreset(effectTypeTVXStageParameterSpec, insertionTemplate_TVX_STAGE_Basic, "TVX Stage", "Small", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_STAGE_Big = namedPreset(effectTypeTVXStageParameterSpec, insertionTemplate_TVX_STAGE_Basic, "TVX Stage", "Big", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_TVX_STAGE[3] = {
     {"Basic", insertionTemplate_TVX_STAGE_Basic.data()},
     {"Small", insertionTemplate_TVX_STAGE_Small.data()},
     {"Big", insertionTemplate_TVX_STAGE_Big.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_Basic = generatedPreset(effectTypeCrossDelayParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_Short = generatedPreset(effectTypeCrossDelayParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_Long = generatedPreset(effectTypeCrossDelayParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_VeryLong = generatedPreset(effectTypeCrossDelayParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_Basic = namedPreset(effectTypeCrossDelayParameterSpec, generatedPreset(effectTypeCrossDelayParameterSpec, 0), "Cross Delay", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_Short = namedPreset(effectTypeCrossDelayParameterSpec, insertionTemplate_CROSS_DELAY_Basic, "Cross Delay", "Short", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_Long = namedPreset(effectTypeCrossDelayParameterSpec, insertionTemplate_CROSS_DELAY_Basic, "Cross Delay", "Long", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_VeryLong = namedPreset(effectTypeCrossDelayParameterSpec, insertionTemplate_CROSS_DELAY_Basic, "Cross Delay", "Very Long", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_CROSS_DELAY[4] = {
     {"Basic", insertionTemplate_CROSS_DELAY_Basic.data()},
     {"Short", insertionTemplate_CROSS_DELAY_Short.data()},
@@ -1202,11 +1303,11 @@ constexpr EffectTemplateEntry insertionTemplate_CROSS_DELAY[4] = {
     {"Very Long", insertionTemplate_CROSS_DELAY_VeryLong.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho = generatedPreset(effectTypeTempoCrossDelayParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_Dotted8thEcho = generatedPreset(effectTypeTempoCrossDelayParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_8beatEcho = generatedPreset(effectTypeTempoCrossDelayParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_TripletEcho = generatedPreset(effectTypeTempoCrossDelayParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_2beatEcho = generatedPreset(effectTypeTempoCrossDelayParameterSpec, 4); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho = namedPreset(effectTypeTempoCrossDelayParameterSpec, generatedPreset(effectTypeTempoCrossDelayParameterSpec, 0), "Tempo Cross Delay", "4beat Echo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_Dotted8thEcho = namedPreset(effectTypeTempoCrossDelayParameterSpec, insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho, "Tempo Cross Delay", "Dotted 8th Echo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_8beatEcho = namedPreset(effectTypeTempoCrossDelayParameterSpec, insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho, "Tempo Cross Delay", "8beat Echo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_TripletEcho = namedPreset(effectTypeTempoCrossDelayParameterSpec, insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho, "Tempo Cross Delay", "Triplet Echo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_2beatEcho = namedPreset(effectTypeTempoCrossDelayParameterSpec, insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho, "Tempo Cross Delay", "2beat Echo", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_TEMPO_CROSS_DELAY[5] = {
     {"4beat Echo", insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho.data()},
     {"Dotted 8th Echo", insertionTemplate_TEMPO_CROSS_DELAY_Dotted8thEcho.data()},
@@ -1216,14 +1317,14 @@ constexpr EffectTemplateEntry insertionTemplate_TEMPO_CROSS_DELAY[5] = {
 };
 
 constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_4beatEcho = {11, 80, 10, 72, 64, 0, 0, 0, 0, 48, 0, 0, 22, 64, 46, 64};
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_MonoOut4beat = generatedPreset(effectTypeTempoDelayMonoParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_Dotted8thEcho = generatedPreset(effectTypeTempoDelayMonoParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_8beatEcho = generatedPreset(effectTypeTempoDelayMonoParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_MonoOutDot8 = generatedPreset(effectTypeTempoDelayMonoParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_MonoOut8beat = generatedPreset(effectTypeTempoDelayMonoParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_TripletEcho = generatedPreset(effectTypeTempoDelayMonoParameterSpec, 6); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_TripletMono = generatedPreset(effectTypeTempoDelayMonoParameterSpec, 7); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_AnalogDelay = generatedPreset(effectTypeTempoDelayMonoParameterSpec, 8); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_MonoOut4beat = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Mono Out 4beat", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_Dotted8thEcho = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Dotted 8th Echo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_8beatEcho = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "8beat Echo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_MonoOutDot8 = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Mono Out Dot8", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_MonoOut8beat = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Mono Out 8beat", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_TripletEcho = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Triplet Echo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_TripletMono = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Triplet Mono", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_AnalogDelay = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Analog Delay", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_TEMPO_DELAY_MONO[9] = {
     {"4beat Echo", insertionTemplate_TEMPO_DELAY_MONO_4beatEcho.data()},
     {"Mono Out 4beat", insertionTemplate_TEMPO_DELAY_MONO_MonoOut4beat.data()},
@@ -1236,10 +1337,10 @@ constexpr EffectTemplateEntry insertionTemplate_TEMPO_DELAY_MONO[9] = {
     {"Analog Delay", insertionTemplate_TEMPO_DELAY_MONO_AnalogDelay.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_4beatEcho = generatedPreset(effectTypeTempoDelayStereoParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_Dotted8thEcho = generatedPreset(effectTypeTempoDelayStereoParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_8beatEcho = generatedPreset(effectTypeTempoDelayStereoParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_TripletEcho = generatedPreset(effectTypeTempoDelayStereoParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_4beatEcho = namedPreset(effectTypeTempoDelayStereoParameterSpec, generatedPreset(effectTypeTempoDelayStereoParameterSpec, 0), "Tempo Delay Stereo", "4beat Echo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_Dotted8thEcho = namedPreset(effectTypeTempoDelayStereoParameterSpec, insertionTemplate_TEMPO_DELAY_STEREO_4beatEcho, "Tempo Delay Stereo", "Dotted 8th Echo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_8beatEcho = namedPreset(effectTypeTempoDelayStereoParameterSpec, insertionTemplate_TEMPO_DELAY_STEREO_4beatEcho, "Tempo Delay Stereo", "8beat Echo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_TripletEcho = namedPreset(effectTypeTempoDelayStereoParameterSpec, insertionTemplate_TEMPO_DELAY_STEREO_4beatEcho, "Tempo Delay Stereo", "Triplet Echo", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_TEMPO_DELAY_STEREO[4] = {
     {"4beat Echo", insertionTemplate_TEMPO_DELAY_STEREO_4beatEcho.data()},
     {"Dotted 8th Echo", insertionTemplate_TEMPO_DELAY_STEREO_Dotted8thEcho.data()},
@@ -1247,21 +1348,21 @@ constexpr EffectTemplateEntry insertionTemplate_TEMPO_DELAY_STEREO[4] = {
     {"Triplet Echo", insertionTemplate_TEMPO_DELAY_STEREO_TripletEcho.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_CONTROL_DELAY_Basic = generatedPreset(effectTypeControlDelayParameterSpec, 0); // generated
+constexpr EffectTemplateValues insertionTemplate_CONTROL_DELAY_Basic = namedPreset(effectTypeControlDelayParameterSpec, generatedPreset(effectTypeControlDelayParameterSpec, 0), "Control Delay", "Basic", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_CONTROL_DELAY[1] = {
     {"Basic", insertionTemplate_CONTROL_DELAY_Basic.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Basic = generatedPreset(effectTypeDelayLRParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Mono = generatedPreset(effectTypeDelayLRParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Doubling = generatedPreset(effectTypeDelayLRParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Short = generatedPreset(effectTypeDelayLRParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Fast = generatedPreset(effectTypeDelayLRParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Long = generatedPreset(effectTypeDelayLRParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_VeryLong = generatedPreset(effectTypeDelayLRParameterSpec, 6); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_AnalogDelay = generatedPreset(effectTypeDelayLRParameterSpec, 7); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_PingPong = generatedPreset(effectTypeDelayLRParameterSpec, 8); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Bounce = generatedPreset(effectTypeDelayLRParameterSpec, 9); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Basic = namedPreset(effectTypeDelayLRParameterSpec, generatedPreset(effectTypeDelayLRParameterSpec, 0), "Delay LR", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Mono = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Mono", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Doubling = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Doubling", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Short = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Short", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Fast = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Fast", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Long = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Long", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_VeryLong = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Very Long", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_AnalogDelay = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Analog Delay", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_PingPong = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Ping Pong", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Bounce = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Bounce", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_DELAY_LR[10] = {
     {"Basic", insertionTemplate_DELAY_LR_Basic.data()},
     {"Mono", insertionTemplate_DELAY_LR_Mono.data()},
@@ -1275,20 +1376,20 @@ constexpr EffectTemplateEntry insertionTemplate_DELAY_LR[10] = {
     {"Bounce", insertionTemplate_DELAY_LR_Bounce.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DELAY_LCR_Bounce = generatedPreset(effectTypeDelayLCRParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LCR_AnalogDelay = generatedPreset(effectTypeDelayLCRParameterSpec, 1); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LCR_Bounce = namedPreset(effectTypeDelayLCRParameterSpec, generatedPreset(effectTypeDelayLCRParameterSpec, 0), "Delay LCR", "Bounce", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LCR_AnalogDelay = namedPreset(effectTypeDelayLCRParameterSpec, insertionTemplate_DELAY_LCR_Bounce, "Delay LCR", "Analog Delay", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_DELAY_LCR[2] = {
     {"Bounce", insertionTemplate_DELAY_LCR_Bounce.data()},
     {"Analog Delay", insertionTemplate_DELAY_LCR_AnalogDelay.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Basic = generatedPreset(effectTypeDelayLRStereoParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Doubling = generatedPreset(effectTypeDelayLRStereoParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Short = generatedPreset(effectTypeDelayLRStereoParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Fast = generatedPreset(effectTypeDelayLRStereoParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Long = generatedPreset(effectTypeDelayLRStereoParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_VeryLong = generatedPreset(effectTypeDelayLRStereoParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_AnalogDelay = generatedPreset(effectTypeDelayLRStereoParameterSpec, 6); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Basic = namedPreset(effectTypeDelayLRStereoParameterSpec, generatedPreset(effectTypeDelayLRStereoParameterSpec, 0), "Delay LR Stereo", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Doubling = namedPreset(effectTypeDelayLRStereoParameterSpec, insertionTemplate_DELAY_LR_STEREO_Basic, "Delay LR Stereo", "Doubling", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Short = namedPreset(effectTypeDelayLRStereoParameterSpec, insertionTemplate_DELAY_LR_STEREO_Basic, "Delay LR Stereo", "Short", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Fast = namedPreset(effectTypeDelayLRStereoParameterSpec, insertionTemplate_DELAY_LR_STEREO_Basic, "Delay LR Stereo", "Fast", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Long = namedPreset(effectTypeDelayLRStereoParameterSpec, insertionTemplate_DELAY_LR_STEREO_Basic, "Delay LR Stereo", "Long", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_VeryLong = namedPreset(effectTypeDelayLRStereoParameterSpec, insertionTemplate_DELAY_LR_STEREO_Basic, "Delay LR Stereo", "Very Long", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_AnalogDelay = namedPreset(effectTypeDelayLRStereoParameterSpec, insertionTemplate_DELAY_LR_STEREO_Basic, "Delay LR Stereo", "Analog Delay", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_DELAY_LR_STEREO[7] = {
     {"Basic", insertionTemplate_DELAY_LR_STEREO_Basic.data()},
     {"Doubling", insertionTemplate_DELAY_LR_STEREO_Doubling.data()},
@@ -1300,10 +1401,10 @@ constexpr EffectTemplateEntry insertionTemplate_DELAY_LR_STEREO[7] = {
 };
 
 constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Basic = {5, 0, 54, 73, 99, 22, 64, 46, 66, 52, 34, 64, 6, 0, 1, 0};
-constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Fast = generatedPreset(effectTypeGChorusParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Deep = generatedPreset(effectTypeGChorusParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Mist = generatedPreset(effectTypeGChorusParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Bright = generatedPreset(effectTypeGChorusParameterSpec, 4); // generated
+constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Fast = namedPreset(effectTypeGChorusParameterSpec, insertionTemplate_G_CHORUS_Basic, "G Chorus", "Fast", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Deep = namedPreset(effectTypeGChorusParameterSpec, insertionTemplate_G_CHORUS_Basic, "G Chorus", "Deep", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Mist = namedPreset(effectTypeGChorusParameterSpec, insertionTemplate_G_CHORUS_Basic, "G Chorus", "Mist", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Bright = namedPreset(effectTypeGChorusParameterSpec, insertionTemplate_G_CHORUS_Basic, "G Chorus", "Bright", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_G_CHORUS[5] = {
     {"Basic", insertionTemplate_G_CHORUS_Basic.data()},
     {"Fast", insertionTemplate_G_CHORUS_Fast.data()},
@@ -1312,15 +1413,15 @@ constexpr EffectTemplateEntry insertionTemplate_G_CHORUS[5] = {
     {"Bright", insertionTemplate_G_CHORUS_Bright.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Basic = generatedPreset(effectType2ModulatorParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Fast = generatedPreset(effectType2ModulatorParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Deep = generatedPreset(effectType2ModulatorParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Mist = generatedPreset(effectType2ModulatorParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Multi = generatedPreset(effectType2ModulatorParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_PanningMod = generatedPreset(effectType2ModulatorParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Vibrator = generatedPreset(effectType2ModulatorParameterSpec, 6); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Wonder = generatedPreset(effectType2ModulatorParameterSpec, 7); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Shimmer = generatedPreset(effectType2ModulatorParameterSpec, 8); // generated
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Basic = namedPreset(effectType2ModulatorParameterSpec, generatedPreset(effectType2ModulatorParameterSpec, 0), "2 Modulator", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Fast = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Fast", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Deep = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Deep", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Mist = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Mist", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Multi = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Multi", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_PanningMod = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Panning Mod", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Vibrator = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Vibrator", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Wonder = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Wonder", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Shimmer = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Shimmer", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_2_MODULATOR[9] = {
     {"Basic", insertionTemplate_2_MODULATOR_Basic.data()},
     {"Fast", insertionTemplate_2_MODULATOR_Fast.data()},
@@ -1333,11 +1434,11 @@ constexpr EffectTemplateEntry insertionTemplate_2_MODULATOR[9] = {
     {"Shimmer", insertionTemplate_2_MODULATOR_Shimmer.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Basic = generatedPreset(effectTypeTVXChorusParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Fast = generatedPreset(effectTypeTVXChorusParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Deep = generatedPreset(effectTypeTVXChorusParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Slow = generatedPreset(effectTypeTVXChorusParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Flangy = generatedPreset(effectTypeTVXChorusParameterSpec, 4); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Basic = namedPreset(effectTypeTVXChorusParameterSpec, generatedPreset(effectTypeTVXChorusParameterSpec, 0), "TVX Chorus", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Fast = namedPreset(effectTypeTVXChorusParameterSpec, insertionTemplate_TVX_CHORUS_Basic, "TVX Chorus", "Fast", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Deep = namedPreset(effectTypeTVXChorusParameterSpec, insertionTemplate_TVX_CHORUS_Basic, "TVX Chorus", "Deep", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Slow = namedPreset(effectTypeTVXChorusParameterSpec, insertionTemplate_TVX_CHORUS_Basic, "TVX Chorus", "Slow", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Flangy = namedPreset(effectTypeTVXChorusParameterSpec, insertionTemplate_TVX_CHORUS_Basic, "TVX Chorus", "Flangy", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_TVX_CHORUS[5] = {
     {"Basic", insertionTemplate_TVX_CHORUS_Basic.data()},
     {"Fast", insertionTemplate_TVX_CHORUS_Fast.data()},
@@ -1346,11 +1447,11 @@ constexpr EffectTemplateEntry insertionTemplate_TVX_CHORUS[5] = {
     {"Flangy", insertionTemplate_TVX_CHORUS_Flangy.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Basic = generatedPreset(effectTypeSymphonicParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Fast = generatedPreset(effectTypeSymphonicParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Deep = generatedPreset(effectTypeSymphonicParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Slow = generatedPreset(effectTypeSymphonicParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Analog = generatedPreset(effectTypeSymphonicParameterSpec, 4); // generated
+constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Basic = namedPreset(effectTypeSymphonicParameterSpec, generatedPreset(effectTypeSymphonicParameterSpec, 0), "Symphonic", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Fast = namedPreset(effectTypeSymphonicParameterSpec, insertionTemplate_SYMPHONIC_Basic, "Symphonic", "Fast", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Deep = namedPreset(effectTypeSymphonicParameterSpec, insertionTemplate_SYMPHONIC_Basic, "Symphonic", "Deep", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Slow = namedPreset(effectTypeSymphonicParameterSpec, insertionTemplate_SYMPHONIC_Basic, "Symphonic", "Slow", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Analog = namedPreset(effectTypeSymphonicParameterSpec, insertionTemplate_SYMPHONIC_Basic, "Symphonic", "Analog", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_SYMPHONIC[5] = {
     {"Basic", insertionTemplate_SYMPHONIC_Basic.data()},
     {"Fast", insertionTemplate_SYMPHONIC_Fast.data()},
@@ -1359,10 +1460,10 @@ constexpr EffectTemplateEntry insertionTemplate_SYMPHONIC[5] = {
     {"Analog", insertionTemplate_SYMPHONIC_Analog.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_Basic = generatedPreset(effectTypeEnsembleDetuneParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_SoftWide = generatedPreset(effectTypeEnsembleDetuneParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_DeepWide = generatedPreset(effectTypeEnsembleDetuneParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_StereoSim = generatedPreset(effectTypeEnsembleDetuneParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_Basic = namedPreset(effectTypeEnsembleDetuneParameterSpec, generatedPreset(effectTypeEnsembleDetuneParameterSpec, 0), "Ensemble Detune", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_SoftWide = namedPreset(effectTypeEnsembleDetuneParameterSpec, insertionTemplate_ENSEMBLE_DETUNE_Basic, "Ensemble Detune", "Soft Wide", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_DeepWide = namedPreset(effectTypeEnsembleDetuneParameterSpec, insertionTemplate_ENSEMBLE_DETUNE_Basic, "Ensemble Detune", "Deep Wide", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_StereoSim = namedPreset(effectTypeEnsembleDetuneParameterSpec, insertionTemplate_ENSEMBLE_DETUNE_Basic, "Ensemble Detune", "Stereo Sim", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_ENSEMBLE_DETUNE[4] = {
     {"Basic", insertionTemplate_ENSEMBLE_DETUNE_Basic.data()},
     {"Soft Wide", insertionTemplate_ENSEMBLE_DETUNE_SoftWide.data()},
@@ -1370,10 +1471,10 @@ constexpr EffectTemplateEntry insertionTemplate_ENSEMBLE_DETUNE[4] = {
     {"Stereo Sim", insertionTemplate_ENSEMBLE_DETUNE_StereoSim.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_Basic = generatedPreset(effectTypeQRTFlangerParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_DeepMod1 = generatedPreset(effectTypeQRTFlangerParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_DeepMod2 = generatedPreset(effectTypeQRTFlangerParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_MadMod = generatedPreset(effectTypeQRTFlangerParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_Basic = namedPreset(effectTypeQRTFlangerParameterSpec, generatedPreset(effectTypeQRTFlangerParameterSpec, 0), "QRT Flanger", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_DeepMod1 = namedPreset(effectTypeQRTFlangerParameterSpec, insertionTemplate_QRT_FLANGER_Basic, "QRT Flanger", "Deep Mod1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_DeepMod2 = namedPreset(effectTypeQRTFlangerParameterSpec, insertionTemplate_QRT_FLANGER_Basic, "QRT Flanger", "Deep Mod2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_MadMod = namedPreset(effectTypeQRTFlangerParameterSpec, insertionTemplate_QRT_FLANGER_Basic, "QRT Flanger", "Mad Mod", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_QRT_FLANGER[4] = {
     {"Basic", insertionTemplate_QRT_FLANGER_Basic.data()},
     {"Deep Mod1", insertionTemplate_QRT_FLANGER_DeepMod1.data()},
@@ -1381,10 +1482,10 @@ constexpr EffectTemplateEntry insertionTemplate_QRT_FLANGER[4] = {
     {"Mad Mod", insertionTemplate_QRT_FLANGER_MadMod.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_Basic = generatedPreset(effectTypeClassicFlangerParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_FlangeChorus = generatedPreset(effectTypeClassicFlangerParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_Psychedelic = generatedPreset(effectTypeClassicFlangerParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_Jet = generatedPreset(effectTypeClassicFlangerParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_Basic = namedPreset(effectTypeClassicFlangerParameterSpec, generatedPreset(effectTypeClassicFlangerParameterSpec, 0), "Classic Flanger", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_FlangeChorus = namedPreset(effectTypeClassicFlangerParameterSpec, insertionTemplate_CLASSIC_FLANGER_Basic, "Classic Flanger", "Flange Chorus", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_Psychedelic = namedPreset(effectTypeClassicFlangerParameterSpec, insertionTemplate_CLASSIC_FLANGER_Basic, "Classic Flanger", "Psychedelic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_Jet = namedPreset(effectTypeClassicFlangerParameterSpec, insertionTemplate_CLASSIC_FLANGER_Basic, "Classic Flanger", "Jet", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_CLASSIC_FLANGER[4] = {
     {"Basic", insertionTemplate_CLASSIC_FLANGER_Basic.data()},
     {"Flange Chorus", insertionTemplate_CLASSIC_FLANGER_FlangeChorus.data()},
@@ -1392,11 +1493,11 @@ constexpr EffectTemplateEntry insertionTemplate_CLASSIC_FLANGER[4] = {
     {"Jet", insertionTemplate_CLASSIC_FLANGER_Jet.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_DeepMod = generatedPreset(effectTypeTempoFlangerParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_FlangeChorus = generatedPreset(effectTypeTempoFlangerParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_Metallic = generatedPreset(effectTypeTempoFlangerParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_Psychedelic = generatedPreset(effectTypeTempoFlangerParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_Jet = generatedPreset(effectTypeTempoFlangerParameterSpec, 4); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_DeepMod = namedPreset(effectTypeTempoFlangerParameterSpec, generatedPreset(effectTypeTempoFlangerParameterSpec, 0), "Tempo Flanger", "Deep Mod", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_FlangeChorus = namedPreset(effectTypeTempoFlangerParameterSpec, insertionTemplate_TEMPO_FLANGER_DeepMod, "Tempo Flanger", "Flange Chorus", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_Metallic = namedPreset(effectTypeTempoFlangerParameterSpec, insertionTemplate_TEMPO_FLANGER_DeepMod, "Tempo Flanger", "Metallic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_Psychedelic = namedPreset(effectTypeTempoFlangerParameterSpec, insertionTemplate_TEMPO_FLANGER_DeepMod, "Tempo Flanger", "Psychedelic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_Jet = namedPreset(effectTypeTempoFlangerParameterSpec, insertionTemplate_TEMPO_FLANGER_DeepMod, "Tempo Flanger", "Jet", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_TEMPO_FLANGER[5] = {
     {"Deep Mod", insertionTemplate_TEMPO_FLANGER_DeepMod.data()},
     {"Flange Chorus", insertionTemplate_TEMPO_FLANGER_FlangeChorus.data()},
@@ -1405,10 +1506,10 @@ constexpr EffectTemplateEntry insertionTemplate_TEMPO_FLANGER[5] = {
     {"Jet", insertionTemplate_TEMPO_FLANGER_Jet.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Follow = generatedPreset(effectTypeDynamicFlangerParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Reverse = generatedPreset(effectTypeDynamicFlangerParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Distorted = generatedPreset(effectTypeDynamicFlangerParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Sync = generatedPreset(effectTypeDynamicFlangerParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Follow = namedPreset(effectTypeDynamicFlangerParameterSpec, generatedPreset(effectTypeDynamicFlangerParameterSpec, 0), "Dynamic Flanger", "Follow", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Reverse = namedPreset(effectTypeDynamicFlangerParameterSpec, insertionTemplate_DYNAMIC_FLANGER_Follow, "Dynamic Flanger", "Reverse", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Distorted = namedPreset(effectTypeDynamicFlangerParameterSpec, insertionTemplate_DYNAMIC_FLANGER_Follow, "Dynamic Flanger", "Distorted", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Sync = namedPreset(effectTypeDynamicFlangerParameterSpec, insertionTemplate_DYNAMIC_FLANGER_Follow, "Dynamic Flanger", "Sync", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_FLANGER[4] = {
     {"Follow", insertionTemplate_DYNAMIC_FLANGER_Follow.data()},
     {"Reverse", insertionTemplate_DYNAMIC_FLANGER_Reverse.data()},
@@ -1416,26 +1517,26 @@ constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_FLANGER[4] = {
     {"Sync", insertionTemplate_DYNAMIC_FLANGER_Sync.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EPiano = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Orange90 = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_TwoPhase = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_DeepSix = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_DeepEight = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_LiteEight = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_DeepSweeper = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 6); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Orange100 = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 7); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_RedTwelve = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 8); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_BlueSixteen = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 9); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Clavi1 = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 10); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Clavi2 = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 11); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EGuitar1 = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 12); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EGuitar2 = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 13); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EGuitar3 = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 14); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Vibrato1 = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 15); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Vibrato2 = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 16); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Vibrato3 = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 17); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Ambience1 = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 18); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Ambience2 = generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 19); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EPiano = namedPreset(effectTypeQRTPhaserMonoParameterSpec, generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 0), "QRT Phaser Mono", "E Piano", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Orange90 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Orange90", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_TwoPhase = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Two Phase", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_DeepSix = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Deep Six", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_DeepEight = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Deep Eight", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_LiteEight = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Lite Eight", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_DeepSweeper = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Deep Sweeper", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Orange100 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Orange100", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_RedTwelve = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Red Twelve", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_BlueSixteen = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Blue Sixteen", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Clavi1 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Clavi1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Clavi2 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Clavi2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EGuitar1 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "E.Guitar1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EGuitar2 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "E.Guitar2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EGuitar3 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "E.Guitar3", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Vibrato1 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Vibrato1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Vibrato2 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Vibrato2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Vibrato3 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Vibrato3", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Ambience1 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Ambience1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Ambience2 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Ambience2", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_QRT_PHASER_MONO[20] = {
     {"E Piano", insertionTemplate_QRT_PHASER_MONO_EPiano.data()},
     {"Orange90", insertionTemplate_QRT_PHASER_MONO_Orange90.data()},
@@ -1459,21 +1560,21 @@ constexpr EffectTemplateEntry insertionTemplate_QRT_PHASER_MONO[20] = {
     {"Ambience2", insertionTemplate_QRT_PHASER_MONO_Ambience2.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_DeepSweeper = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EPiano1 = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EPiano2 = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Clavi1 = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Clavi2 = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EGuitar1 = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EGuitar2 = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 6); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EGuitar3 = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 7); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_DeepSix = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 8); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_DeepEight = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 9); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Vibrato1 = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 10); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Vibrato2 = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 11); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Vibrato3 = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 12); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Ambience1 = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 13); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Ambience2 = generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 14); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_DeepSweeper = namedPreset(effectTypeQRTPhaserStereoParameterSpec, generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 0), "QRT Phaser Stereo", "Deep Sweeper", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EPiano1 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "E.Piano1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EPiano2 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "E.Piano2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Clavi1 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Clavi1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Clavi2 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Clavi2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EGuitar1 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "E.Guitar1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EGuitar2 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "E.Guitar2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EGuitar3 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "E.Guitar3", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_DeepSix = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Deep Six", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_DeepEight = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Deep Eight", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Vibrato1 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Vibrato1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Vibrato2 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Vibrato2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Vibrato3 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Vibrato3", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Ambience1 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Ambience1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Ambience2 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Ambience2", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_QRT_PHASER_STEREO[15] = {
     {"Deep Sweeper", insertionTemplate_QRT_PHASER_STEREO_DeepSweeper.data()},
     {"E.Piano1", insertionTemplate_QRT_PHASER_STEREO_EPiano1.data()},
@@ -1492,27 +1593,27 @@ constexpr EffectTemplateEntry insertionTemplate_QRT_PHASER_STEREO[15] = {
     {"Ambience2", insertionTemplate_QRT_PHASER_STEREO_Ambience2.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TEMPO_PHASER_Basic = generatedPreset(effectTypeTempoPhaserParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_PHASER_DeepPhase = generatedPreset(effectTypeTempoPhaserParameterSpec, 1); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_PHASER_Basic = namedPreset(effectTypeTempoPhaserParameterSpec, generatedPreset(effectTypeTempoPhaserParameterSpec, 0), "Tempo Phaser", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TEMPO_PHASER_DeepPhase = namedPreset(effectTypeTempoPhaserParameterSpec, insertionTemplate_TEMPO_PHASER_Basic, "Tempo Phaser", "Deep Phase", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_TEMPO_PHASER[2] = {
     {"Basic", insertionTemplate_TEMPO_PHASER_Basic.data()},
     {"Deep Phase", insertionTemplate_TEMPO_PHASER_DeepPhase.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_PHASER_Follow = generatedPreset(effectTypeDynamicPhaserParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_PHASER_Reverse = generatedPreset(effectTypeDynamicPhaserParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_PHASER_Light = generatedPreset(effectTypeDynamicPhaserParameterSpec, 2); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_PHASER_Follow = namedPreset(effectTypeDynamicPhaserParameterSpec, generatedPreset(effectTypeDynamicPhaserParameterSpec, 0), "Dynamic Phaser", "Follow", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_PHASER_Reverse = namedPreset(effectTypeDynamicPhaserParameterSpec, insertionTemplate_DYNAMIC_PHASER_Follow, "Dynamic Phaser", "Reverse", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_PHASER_Light = namedPreset(effectTypeDynamicPhaserParameterSpec, insertionTemplate_DYNAMIC_PHASER_Follow, "Dynamic Phaser", "Light", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_PHASER[3] = {
     {"Follow", insertionTemplate_DYNAMIC_PHASER_Follow.data()},
     {"Reverse", insertionTemplate_DYNAMIC_PHASER_Reverse.data()},
     {"Light", insertionTemplate_DYNAMIC_PHASER_Light.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_EPiano = generatedPreset(effectTypeAutoPanParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_Smooth = generatedPreset(effectTypeAutoPanParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_Oval = generatedPreset(effectTypeAutoPanParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_RightTurn = generatedPreset(effectTypeAutoPanParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_SuperSlow = generatedPreset(effectTypeAutoPanParameterSpec, 4); // generated
+constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_EPiano = namedPreset(effectTypeAutoPanParameterSpec, generatedPreset(effectTypeAutoPanParameterSpec, 0), "Auto Pan", "E Piano", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_Smooth = namedPreset(effectTypeAutoPanParameterSpec, insertionTemplate_AUTO_PAN_EPiano, "Auto Pan", "Smooth", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_Oval = namedPreset(effectTypeAutoPanParameterSpec, insertionTemplate_AUTO_PAN_EPiano, "Auto Pan", "Oval", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_RightTurn = namedPreset(effectTypeAutoPanParameterSpec, insertionTemplate_AUTO_PAN_EPiano, "Auto Pan", "Right Turn", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_SuperSlow = namedPreset(effectTypeAutoPanParameterSpec, insertionTemplate_AUTO_PAN_EPiano, "Auto Pan", "Super Slow", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_AUTO_PAN[5] = {
     {"E Piano", insertionTemplate_AUTO_PAN_EPiano.data()},
     {"Smooth", insertionTemplate_AUTO_PAN_Smooth.data()},
@@ -1521,12 +1622,12 @@ constexpr EffectTemplateEntry insertionTemplate_AUTO_PAN[5] = {
     {"Super Slow", insertionTemplate_AUTO_PAN_SuperSlow.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TREMOLO_Fast = generatedPreset(effectTypeTremoloParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_TREMOLO_Slow = generatedPreset(effectTypeTremoloParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_TREMOLO_SuperFast = generatedPreset(effectTypeTremoloParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_TREMOLO_StereoVibrato = generatedPreset(effectTypeTremoloParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_TREMOLO_Spring = generatedPreset(effectTypeTremoloParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_TREMOLO_Relax = generatedPreset(effectTypeTremoloParameterSpec, 5); // generated
+constexpr EffectTemplateValues insertionTemplate_TREMOLO_Fast = namedPreset(effectTypeTremoloParameterSpec, generatedPreset(effectTypeTremoloParameterSpec, 0), "Tremolo", "Fast", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TREMOLO_Slow = namedPreset(effectTypeTremoloParameterSpec, insertionTemplate_TREMOLO_Fast, "Tremolo", "Slow", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TREMOLO_SuperFast = namedPreset(effectTypeTremoloParameterSpec, insertionTemplate_TREMOLO_Fast, "Tremolo", "Super Fast", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TREMOLO_StereoVibrato = namedPreset(effectTypeTremoloParameterSpec, insertionTemplate_TREMOLO_Fast, "Tremolo", "Stereo Vibrato", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TREMOLO_Spring = namedPreset(effectTypeTremoloParameterSpec, insertionTemplate_TREMOLO_Fast, "Tremolo", "Spring", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TREMOLO_Relax = namedPreset(effectTypeTremoloParameterSpec, insertionTemplate_TREMOLO_Fast, "Tremolo", "Relax", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_TREMOLO[6] = {
     {"Fast", insertionTemplate_TREMOLO_Fast.data()},
     {"Slow", insertionTemplate_TREMOLO_Slow.data()},
@@ -1536,11 +1637,11 @@ constexpr EffectTemplateEntry insertionTemplate_TREMOLO[6] = {
     {"Relax", insertionTemplate_TREMOLO_Relax.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_Basic = generatedPreset(effectTypeRotarySpeakerParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_HornMic = generatedPreset(effectTypeRotarySpeakerParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_Light = generatedPreset(effectTypeRotarySpeakerParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_HeavyRotor = generatedPreset(effectTypeRotarySpeakerParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_FastFirst = generatedPreset(effectTypeRotarySpeakerParameterSpec, 4); // generated
+constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_Basic = namedPreset(effectTypeRotarySpeakerParameterSpec, generatedPreset(effectTypeRotarySpeakerParameterSpec, 0), "Rotary Speaker", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_HornMic = namedPreset(effectTypeRotarySpeakerParameterSpec, insertionTemplate_ROTARY_SPEAKER_Basic, "Rotary Speaker", "Horn Mic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_Light = namedPreset(effectTypeRotarySpeakerParameterSpec, insertionTemplate_ROTARY_SPEAKER_Basic, "Rotary Speaker", "Light", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_HeavyRotor = namedPreset(effectTypeRotarySpeakerParameterSpec, insertionTemplate_ROTARY_SPEAKER_Basic, "Rotary Speaker", "Heavy Rotor", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_FastFirst = namedPreset(effectTypeRotarySpeakerParameterSpec, insertionTemplate_ROTARY_SPEAKER_Basic, "Rotary Speaker", "Fast First", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_ROTARY_SPEAKER[5] = {
     {"Basic", insertionTemplate_ROTARY_SPEAKER_Basic.data()},
     {"Horn Mic", insertionTemplate_ROTARY_SPEAKER_HornMic.data()},
@@ -1549,19 +1650,19 @@ constexpr EffectTemplateEntry insertionTemplate_ROTARY_SPEAKER[5] = {
     {"Fast First", insertionTemplate_ROTARY_SPEAKER_FastFirst.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Stack1 = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Stack2 = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_TwinBoost = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_OldAmp = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Transistor = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Modern = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_USClean = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 6); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_JClean = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 7); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Fuzz = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 8); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_SmallBlues = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 9); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_BuzzyBottom = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 10); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_BeatCrunch = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 11); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_BeatDrive = generatedPreset(effectTypeAMPSimulator1ParameterSpec, 12); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Stack1 = namedPreset(effectTypeAMPSimulator1ParameterSpec, generatedPreset(effectTypeAMPSimulator1ParameterSpec, 0), "AMP Simulator 1", "Stack1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Stack2 = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Stack2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_TwinBoost = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Twin Boost", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_OldAmp = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Old Amp", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Transistor = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Transistor", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Modern = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Modern", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_USClean = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "US-Clean", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_JClean = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "J-Clean", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Fuzz = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Fuzz", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_SmallBlues = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Small Blues", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_BuzzyBottom = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Buzzy Bottom", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_BeatCrunch = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Beat Crunch", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_BeatDrive = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Beat Drive", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_AMP_SIMULATOR_1[13] = {
     {"Stack1", insertionTemplate_AMP_SIMULATOR_1_Stack1.data()},
     {"Stack2", insertionTemplate_AMP_SIMULATOR_1_Stack2.data()},
@@ -1578,14 +1679,14 @@ constexpr EffectTemplateEntry insertionTemplate_AMP_SIMULATOR_1[13] = {
     {"Beat Drive", insertionTemplate_AMP_SIMULATOR_1_BeatDrive.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Stack1 = generatedPreset(effectTypeAMPSimulator2ParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Stack2 = generatedPreset(effectTypeAMPSimulator2ParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Combo = generatedPreset(effectTypeAMPSimulator2ParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Crunch = generatedPreset(effectTypeAMPSimulator2ParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_HiGain = generatedPreset(effectTypeAMPSimulator2ParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_British = generatedPreset(effectTypeAMPSimulator2ParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_TubeDrive = generatedPreset(effectTypeAMPSimulator2ParameterSpec, 6); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_TubeClean = generatedPreset(effectTypeAMPSimulator2ParameterSpec, 7); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Stack1 = namedPreset(effectTypeAMPSimulator2ParameterSpec, generatedPreset(effectTypeAMPSimulator2ParameterSpec, 0), "AMP Simulator 2", "Stack1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Stack2 = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "Stack2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Combo = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "Combo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Crunch = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "Crunch", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_HiGain = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "Hi Gain", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_British = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "British", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_TubeDrive = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "Tube Drive", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_TubeClean = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "Tube Clean", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_AMP_SIMULATOR_2[8] = {
     {"Stack1", insertionTemplate_AMP_SIMULATOR_2_Stack1.data()},
     {"Stack2", insertionTemplate_AMP_SIMULATOR_2_Stack2.data()},
@@ -1597,12 +1698,12 @@ constexpr EffectTemplateEntry insertionTemplate_AMP_SIMULATOR_2[8] = {
     {"Tube Clean", insertionTemplate_AMP_SIMULATOR_2_TubeClean.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_Basic = generatedPreset(effectTypeCompDistortionParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_Booster = generatedPreset(effectTypeCompDistortionParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_SchoolBoy = generatedPreset(effectTypeCompDistortionParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_Detroit = generatedPreset(effectTypeCompDistortionParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_LongLead = generatedPreset(effectTypeCompDistortionParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_80sClean = generatedPreset(effectTypeCompDistortionParameterSpec, 5); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_Basic = namedPreset(effectTypeCompDistortionParameterSpec, generatedPreset(effectTypeCompDistortionParameterSpec, 0), "Comp Distortion", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_Booster = namedPreset(effectTypeCompDistortionParameterSpec, insertionTemplate_COMP_DISTORTION_Basic, "Comp Distortion", "Booster", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_SchoolBoy = namedPreset(effectTypeCompDistortionParameterSpec, insertionTemplate_COMP_DISTORTION_Basic, "Comp Distortion", "School Boy", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_Detroit = namedPreset(effectTypeCompDistortionParameterSpec, insertionTemplate_COMP_DISTORTION_Basic, "Comp Distortion", "Detroit", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_LongLead = namedPreset(effectTypeCompDistortionParameterSpec, insertionTemplate_COMP_DISTORTION_Basic, "Comp Distortion", "Long Lead", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_80sClean = namedPreset(effectTypeCompDistortionParameterSpec, insertionTemplate_COMP_DISTORTION_Basic, "Comp Distortion", "80s Clean", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_COMP_DISTORTION[6] = {
     {"Basic", insertionTemplate_COMP_DISTORTION_Basic.data()},
     {"Booster", insertionTemplate_COMP_DISTORTION_Booster.data()},
@@ -1612,14 +1713,14 @@ constexpr EffectTemplateEntry insertionTemplate_COMP_DISTORTION[6] = {
     {"80s Clean", insertionTemplate_COMP_DISTORTION_80sClean.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Hard1 = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Hard2 = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Grunge = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Voodoo = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Texas = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Rockabilly = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_LASession = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 6); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_ThinTechno = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 7); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Hard1 = namedPreset(effectTypeCompDistortionDelayParameterSpec, generatedPreset(effectTypeCompDistortionDelayParameterSpec, 0), "Comp Distortion Delay", "Hard1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Hard2 = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Hard2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Grunge = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Grunge", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Voodoo = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Voodoo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Texas = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Texas", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Rockabilly = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Rockabilly", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_LASession = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "LA Session", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_ThinTechno = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Thin Techno", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_COMP_DISTORTION_DELAY[8] = {
     {"Hard1", insertionTemplate_COMP_DISTORTION_DELAY_Hard1.data()},
     {"Hard2", insertionTemplate_COMP_DISTORTION_DELAY_Hard2.data()},
@@ -1632,21 +1733,21 @@ constexpr EffectTemplateEntry insertionTemplate_COMP_DISTORTION_DELAY[8] = {
 };
 
 constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_Basic = {48, 115, 1, 101, 96, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_CompSustainer = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_60sDrumKit = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_NaturalKick = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_OldPiano = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_ValveToneBass = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_HardBasic = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 6); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_FastAtkBoost = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 7); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_SoftAtkBoost = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 8); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_AttackTight = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 9); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_HardAtkBoost = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 10); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_VocalComp117x = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 11); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_Unplugged = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 12); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_AttackComp = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 13); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_PunchyMaster = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 14); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_Pinched = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 15); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_CompSustainer = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Comp Sustainer", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_60sDrumKit = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "60sDrumKit", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_NaturalKick = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Natural Kick", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_OldPiano = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Old Piano", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_ValveToneBass = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Valve Tone Bass", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_HardBasic = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Hard Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_FastAtkBoost = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Fast Atk + Boost", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_SoftAtkBoost = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Soft Atk + Boost", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_AttackTight = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Attack & Tight", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_HardAtkBoost = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Hard Atk + Boost", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_VocalComp117x = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Vocal Comp 117x", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_Unplugged = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Unplugged", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_AttackComp = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Attack Comp", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_PunchyMaster = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Punchy Master", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_Pinched = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Pinched", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_QRT_COMPRESSOR_300[16] = {
     {"Basic", insertionTemplate_QRT_COMPRESSOR_300_Basic.data()},
     {"Comp Sustainer", insertionTemplate_QRT_COMPRESSOR_300_CompSustainer.data()},
@@ -1666,15 +1767,15 @@ constexpr EffectTemplateEntry insertionTemplate_QRT_COMPRESSOR_300[16] = {
     {"Pinched", insertionTemplate_QRT_COMPRESSOR_300_Pinched.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_Basic = generatedPreset(effectTypeClassicCompressorParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_Attack = generatedPreset(effectTypeClassicCompressorParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_ForVintageKeys = generatedPreset(effectTypeClassicCompressorParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_PackComp = generatedPreset(effectTypeClassicCompressorParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_Gate = generatedPreset(effectTypeClassicCompressorParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_TightPopRhythm = generatedPreset(effectTypeClassicCompressorParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_CuttingComp = generatedPreset(effectTypeClassicCompressorParameterSpec, 6); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_BasicBass = generatedPreset(effectTypeClassicCompressorParameterSpec, 7); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_OldRecordPiano = generatedPreset(effectTypeClassicCompressorParameterSpec, 8); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_Basic = namedPreset(effectTypeClassicCompressorParameterSpec, generatedPreset(effectTypeClassicCompressorParameterSpec, 0), "Classic Compressor", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_Attack = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Attack", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_ForVintageKeys = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "For Vintage Keys", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_PackComp = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Pack Comp", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_Gate = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Gate", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_TightPopRhythm = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Tight Pop Rhythm", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_CuttingComp = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Cutting Comp", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_BasicBass = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Basic Bass", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_OldRecordPiano = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Old Record Piano", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_CLASSIC_COMPRESSOR[9] = {
     {"Basic", insertionTemplate_CLASSIC_COMPRESSOR_Basic.data()},
     {"Attack", insertionTemplate_CLASSIC_COMPRESSOR_Attack.data()},
@@ -1689,12 +1790,12 @@ constexpr EffectTemplateEntry insertionTemplate_CLASSIC_COMPRESSOR[9] = {
 
 // generated (not from the instrument)
 constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Basic = {16, 94, 3, 41, 15, 88, 3, 40, 4, 90, 3, 40, 52, 96, 6, 0};
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Maximizer = generatedPreset(effectTypeMultiBandCompParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Wild = generatedPreset(effectTypeMultiBandCompParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Attacky = generatedPreset(effectTypeMultiBandCompParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Hard = generatedPreset(effectTypeMultiBandCompParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_HipClub = generatedPreset(effectTypeMultiBandCompParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_SlapBassch = generatedPreset(effectTypeMultiBandCompParameterSpec, 6); // generated
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Maximizer = namedPreset(effectTypeMultiBandCompParameterSpec, insertionTemplate_MULTI_BAND_COMP_Basic, "Multi Band Comp", "Maximizer", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Wild = namedPreset(effectTypeMultiBandCompParameterSpec, insertionTemplate_MULTI_BAND_COMP_Basic, "Multi Band Comp", "Wild", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Attacky = namedPreset(effectTypeMultiBandCompParameterSpec, insertionTemplate_MULTI_BAND_COMP_Basic, "Multi Band Comp", "Attacky", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Hard = namedPreset(effectTypeMultiBandCompParameterSpec, insertionTemplate_MULTI_BAND_COMP_Basic, "Multi Band Comp", "Hard", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_HipClub = namedPreset(effectTypeMultiBandCompParameterSpec, insertionTemplate_MULTI_BAND_COMP_Basic, "Multi Band Comp", "Hip Club", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_SlapBassch = namedPreset(effectTypeMultiBandCompParameterSpec, insertionTemplate_MULTI_BAND_COMP_Basic, "Multi Band Comp", "Slap Bass(ch)", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_MULTI_BAND_COMP[7] = {
     {"Basic", insertionTemplate_MULTI_BAND_COMP_Basic.data()},
     {"Maximizer", insertionTemplate_MULTI_BAND_COMP_Maximizer.data()},
@@ -1705,19 +1806,19 @@ constexpr EffectTemplateEntry insertionTemplate_MULTI_BAND_COMP[7] = {
     {"Slap Bass(ch)", insertionTemplate_MULTI_BAND_COMP_SlapBassch.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_AUTO_WAH_Low = generatedPreset(effectTypeQRTAutoWahParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_AUTO_WAH_High = generatedPreset(effectTypeQRTAutoWahParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_AUTO_WAH_ForBass = generatedPreset(effectTypeQRTAutoWahParameterSpec, 2); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_AUTO_WAH_Low = namedPreset(effectTypeQRTAutoWahParameterSpec, generatedPreset(effectTypeQRTAutoWahParameterSpec, 0), "QRT Auto Wah", "Low", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_AUTO_WAH_High = namedPreset(effectTypeQRTAutoWahParameterSpec, insertionTemplate_QRT_AUTO_WAH_Low, "QRT Auto Wah", "High", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_AUTO_WAH_ForBass = namedPreset(effectTypeQRTAutoWahParameterSpec, insertionTemplate_QRT_AUTO_WAH_Low, "QRT Auto Wah", "For Bass", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_QRT_AUTO_WAH[3] = {
     {"Low", insertionTemplate_QRT_AUTO_WAH_Low.data()},
     {"High", insertionTemplate_QRT_AUTO_WAH_High.data()},
     {"For Bass", insertionTemplate_QRT_AUTO_WAH_ForBass.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_Follow = generatedPreset(effectTypeQRTTouchWahParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_HiQ = generatedPreset(effectTypeQRTTouchWahParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_ForBass = generatedPreset(effectTypeQRTTouchWahParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_Reverse = generatedPreset(effectTypeQRTTouchWahParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_Follow = namedPreset(effectTypeQRTTouchWahParameterSpec, generatedPreset(effectTypeQRTTouchWahParameterSpec, 0), "QRT Touch Wah", "Follow", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_HiQ = namedPreset(effectTypeQRTTouchWahParameterSpec, insertionTemplate_QRT_TOUCH_WAH_Follow, "QRT Touch Wah", "Hi Q", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_ForBass = namedPreset(effectTypeQRTTouchWahParameterSpec, insertionTemplate_QRT_TOUCH_WAH_Follow, "QRT Touch Wah", "For Bass", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_Reverse = namedPreset(effectTypeQRTTouchWahParameterSpec, insertionTemplate_QRT_TOUCH_WAH_Follow, "QRT Touch Wah", "Reverse", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_QRT_TOUCH_WAH[4] = {
     {"Follow", insertionTemplate_QRT_TOUCH_WAH_Follow.data()},
     {"Hi Q", insertionTemplate_QRT_TOUCH_WAH_HiQ.data()},
@@ -1725,17 +1826,17 @@ constexpr EffectTemplateEntry insertionTemplate_QRT_TOUCH_WAH[4] = {
     {"Reverse", insertionTemplate_QRT_TOUCH_WAH_Reverse.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_PEDAL_WAH_Low = generatedPreset(effectTypeQRTPedalWahParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PEDAL_WAH_High = generatedPreset(effectTypeQRTPedalWahParameterSpec, 1); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PEDAL_WAH_Low = namedPreset(effectTypeQRTPedalWahParameterSpec, generatedPreset(effectTypeQRTPedalWahParameterSpec, 0), "QRT Pedal Wah", "Low", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_PEDAL_WAH_High = namedPreset(effectTypeQRTPedalWahParameterSpec, insertionTemplate_QRT_PEDAL_WAH_Low, "QRT Pedal Wah", "High", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_QRT_PEDAL_WAH[2] = {
     {"Low", insertionTemplate_QRT_PEDAL_WAH_Low.data()},
     {"High", insertionTemplate_QRT_PEDAL_WAH_High.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_LO_FI_LoFi = generatedPreset(effectTypeLoFiParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_LO_FI_OldPhone = generatedPreset(effectTypeLoFiParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_LO_FI_Overload = generatedPreset(effectTypeLoFiParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_LO_FI_MaxLoFi = generatedPreset(effectTypeLoFiParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_LO_FI_LoFi = namedPreset(effectTypeLoFiParameterSpec, generatedPreset(effectTypeLoFiParameterSpec, 0), "Lo-Fi", "Lo-Fi", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_LO_FI_OldPhone = namedPreset(effectTypeLoFiParameterSpec, insertionTemplate_LO_FI_LoFi, "Lo-Fi", "Old Phone", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_LO_FI_Overload = namedPreset(effectTypeLoFiParameterSpec, insertionTemplate_LO_FI_LoFi, "Lo-Fi", "Overload", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_LO_FI_MaxLoFi = namedPreset(effectTypeLoFiParameterSpec, insertionTemplate_LO_FI_LoFi, "Lo-Fi", "Max Lo-Fi", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_LO_FI[4] = {
     {"Lo-Fi", insertionTemplate_LO_FI_LoFi.data()},
     {"Old Phone", insertionTemplate_LO_FI_OldPhone.data()},
@@ -1743,28 +1844,28 @@ constexpr EffectTemplateEntry insertionTemplate_LO_FI[4] = {
     {"Max Lo-Fi", insertionTemplate_LO_FI_MaxLoFi.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_NOISY_Noisy = generatedPreset(effectTypeNoisyParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_NOISY_TremoloNoise = generatedPreset(effectTypeNoisyParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_NOISY_FuzzNoise = generatedPreset(effectTypeNoisyParameterSpec, 2); // generated
+constexpr EffectTemplateValues insertionTemplate_NOISY_Noisy = namedPreset(effectTypeNoisyParameterSpec, generatedPreset(effectTypeNoisyParameterSpec, 0), "Noisy", "Noisy", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_NOISY_TremoloNoise = namedPreset(effectTypeNoisyParameterSpec, insertionTemplate_NOISY_Noisy, "Noisy", "Tremolo Noise", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_NOISY_FuzzNoise = namedPreset(effectTypeNoisyParameterSpec, insertionTemplate_NOISY_Noisy, "Noisy", "Fuzz Noise", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_NOISY[3] = {
     {"Noisy", insertionTemplate_NOISY_Noisy.data()},
     {"Tremolo Noise", insertionTemplate_NOISY_TremoloNoise.data()},
     {"Fuzz Noise", insertionTemplate_NOISY_FuzzNoise.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DIGITAL_TURNTABLE_OldRecord1 = generatedPreset(effectTypeDigitalTurntableParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_DIGITAL_TURNTABLE_OldRecord2 = generatedPreset(effectTypeDigitalTurntableParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_DIGITAL_TURNTABLE_ShortWaveRadio = generatedPreset(effectTypeDigitalTurntableParameterSpec, 2); // generated
+constexpr EffectTemplateValues insertionTemplate_DIGITAL_TURNTABLE_OldRecord1 = namedPreset(effectTypeDigitalTurntableParameterSpec, generatedPreset(effectTypeDigitalTurntableParameterSpec, 0), "Digital Turntable", "Old Record1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DIGITAL_TURNTABLE_OldRecord2 = namedPreset(effectTypeDigitalTurntableParameterSpec, insertionTemplate_DIGITAL_TURNTABLE_OldRecord1, "Digital Turntable", "Old Record2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DIGITAL_TURNTABLE_ShortWaveRadio = namedPreset(effectTypeDigitalTurntableParameterSpec, insertionTemplate_DIGITAL_TURNTABLE_OldRecord1, "Digital Turntable", "Short Wave Radio", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_DIGITAL_TURNTABLE[3] = {
     {"Old Record1", insertionTemplate_DIGITAL_TURNTABLE_OldRecord1.data()},
     {"Old Record2", insertionTemplate_DIGITAL_TURNTABLE_OldRecord2.data()},
     {"Short Wave Radio", insertionTemplate_DIGITAL_TURNTABLE_ShortWaveRadio.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Basic = generatedPreset(effectTypeRingModulatorParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Slow = generatedPreset(effectTypeRingModulatorParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Tremolo = generatedPreset(effectTypeRingModulatorParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Crazy = generatedPreset(effectTypeRingModulatorParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Basic = namedPreset(effectTypeRingModulatorParameterSpec, generatedPreset(effectTypeRingModulatorParameterSpec, 0), "Ring Modulator", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Slow = namedPreset(effectTypeRingModulatorParameterSpec, insertionTemplate_RING_MODULATOR_Basic, "Ring Modulator", "Slow", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Tremolo = namedPreset(effectTypeRingModulatorParameterSpec, insertionTemplate_RING_MODULATOR_Basic, "Ring Modulator", "Tremolo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Crazy = namedPreset(effectTypeRingModulatorParameterSpec, insertionTemplate_RING_MODULATOR_Basic, "Ring Modulator", "Crazy", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_RING_MODULATOR[4] = {
     {"Basic", insertionTemplate_RING_MODULATOR_Basic.data()},
     {"Slow", insertionTemplate_RING_MODULATOR_Slow.data()},
@@ -1772,10 +1873,10 @@ constexpr EffectTemplateEntry insertionTemplate_RING_MODULATOR[4] = {
     {"Crazy", insertionTemplate_RING_MODULATOR_Crazy.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_Basic = generatedPreset(effectTypeDynamicRingModulatorParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_Metallic = generatedPreset(effectTypeDynamicRingModulatorParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_Sputter = generatedPreset(effectTypeDynamicRingModulatorParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_SharpEdge = generatedPreset(effectTypeDynamicRingModulatorParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_Basic = namedPreset(effectTypeDynamicRingModulatorParameterSpec, generatedPreset(effectTypeDynamicRingModulatorParameterSpec, 0), "Dynamic Ring Modulator", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_Metallic = namedPreset(effectTypeDynamicRingModulatorParameterSpec, insertionTemplate_DYNAMIC_RING_MODULATOR_Basic, "Dynamic Ring Modulator", "Metallic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_Sputter = namedPreset(effectTypeDynamicRingModulatorParameterSpec, insertionTemplate_DYNAMIC_RING_MODULATOR_Basic, "Dynamic Ring Modulator", "Sputter", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_SharpEdge = namedPreset(effectTypeDynamicRingModulatorParameterSpec, insertionTemplate_DYNAMIC_RING_MODULATOR_Basic, "Dynamic Ring Modulator", "Sharp Edge", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_RING_MODULATOR[4] = {
     {"Basic", insertionTemplate_DYNAMIC_RING_MODULATOR_Basic.data()},
     {"Metallic", insertionTemplate_DYNAMIC_RING_MODULATOR_Metallic.data()},
@@ -1783,10 +1884,10 @@ constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_RING_MODULATOR[4] = {
     {"Sharp Edge", insertionTemplate_DYNAMIC_RING_MODULATOR_SharpEdge.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_Basic = generatedPreset(effectTypeDynamicFilterParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_HiPass = generatedPreset(effectTypeDynamicFilterParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_LoPass = generatedPreset(effectTypeDynamicFilterParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_Squish = generatedPreset(effectTypeDynamicFilterParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_Basic = namedPreset(effectTypeDynamicFilterParameterSpec, generatedPreset(effectTypeDynamicFilterParameterSpec, 0), "Dynamic Filter", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_HiPass = namedPreset(effectTypeDynamicFilterParameterSpec, insertionTemplate_DYNAMIC_FILTER_Basic, "Dynamic Filter", "HiPass", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_LoPass = namedPreset(effectTypeDynamicFilterParameterSpec, insertionTemplate_DYNAMIC_FILTER_Basic, "Dynamic Filter", "LoPass", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_Squish = namedPreset(effectTypeDynamicFilterParameterSpec, insertionTemplate_DYNAMIC_FILTER_Basic, "Dynamic Filter", "Squish", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_FILTER[4] = {
     {"Basic", insertionTemplate_DYNAMIC_FILTER_Basic.data()},
     {"HiPass", insertionTemplate_DYNAMIC_FILTER_HiPass.data()},
@@ -1794,28 +1895,28 @@ constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_FILTER[4] = {
     {"Squish", insertionTemplate_DYNAMIC_FILTER_Squish.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_AUTO_SYNTH_Echo = generatedPreset(effectTypeAutoSynthParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_AUTO_SYNTH_SpaceWalking = generatedPreset(effectTypeAutoSynthParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_AUTO_SYNTH_RobotoDelay = generatedPreset(effectTypeAutoSynthParameterSpec, 2); // generated
+constexpr EffectTemplateValues insertionTemplate_AUTO_SYNTH_Echo = namedPreset(effectTypeAutoSynthParameterSpec, generatedPreset(effectTypeAutoSynthParameterSpec, 0), "Auto Synth", "Echo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AUTO_SYNTH_SpaceWalking = namedPreset(effectTypeAutoSynthParameterSpec, insertionTemplate_AUTO_SYNTH_Echo, "Auto Synth", "Space Walking", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_AUTO_SYNTH_RobotoDelay = namedPreset(effectTypeAutoSynthParameterSpec, insertionTemplate_AUTO_SYNTH_Echo, "Auto Synth", "Roboto Delay", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_AUTO_SYNTH[3] = {
     {"Echo", insertionTemplate_AUTO_SYNTH_Echo.data()},
     {"Space Walking", insertionTemplate_AUTO_SYNTH_SpaceWalking.data()},
     {"Roboto Delay", insertionTemplate_AUTO_SYNTH_RobotoDelay.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_ISOLATOR_MidOnly = generatedPreset(effectTypeIsolatorParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_ISOLATOR_Near = generatedPreset(effectTypeIsolatorParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_ISOLATOR_Flat = generatedPreset(effectTypeIsolatorParameterSpec, 2); // generated
+constexpr EffectTemplateValues insertionTemplate_ISOLATOR_MidOnly = namedPreset(effectTypeIsolatorParameterSpec, generatedPreset(effectTypeIsolatorParameterSpec, 0), "Isolator", "Mid Only", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_ISOLATOR_Near = namedPreset(effectTypeIsolatorParameterSpec, insertionTemplate_ISOLATOR_MidOnly, "Isolator", "Near", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_ISOLATOR_Flat = namedPreset(effectTypeIsolatorParameterSpec, insertionTemplate_ISOLATOR_MidOnly, "Isolator", "Flat", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_ISOLATOR[3] = {
     {"Mid Only", insertionTemplate_ISOLATOR_MidOnly.data()},
     {"Near", insertionTemplate_ISOLATOR_Near.data()},
     {"Flat", insertionTemplate_ISOLATOR_Flat.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_SLICE_SliceBeat = generatedPreset(effectTypeSliceParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_SLICE_8thPan = generatedPreset(effectTypeSliceParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_SLICE_16thMute = generatedPreset(effectTypeSliceParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_SLICE_Rock = generatedPreset(effectTypeSliceParameterSpec, 3); // generated
+constexpr EffectTemplateValues insertionTemplate_SLICE_SliceBeat = namedPreset(effectTypeSliceParameterSpec, generatedPreset(effectTypeSliceParameterSpec, 0), "Slice", "Slice Beat", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_SLICE_8thPan = namedPreset(effectTypeSliceParameterSpec, insertionTemplate_SLICE_SliceBeat, "Slice", "8th Pan", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_SLICE_16thMute = namedPreset(effectTypeSliceParameterSpec, insertionTemplate_SLICE_SliceBeat, "Slice", "16th Mute", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_SLICE_Rock = namedPreset(effectTypeSliceParameterSpec, insertionTemplate_SLICE_SliceBeat, "Slice", "Rock", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_SLICE[4] = {
     {"Slice Beat", insertionTemplate_SLICE_SliceBeat.data()},
     {"8th Pan", insertionTemplate_SLICE_8thPan.data()},
@@ -1823,11 +1924,11 @@ constexpr EffectTemplateEntry insertionTemplate_SLICE[4] = {
     {"Rock", insertionTemplate_SLICE_Rock.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_StarTrain = generatedPreset(effectTypeTechModulationParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_Numerator = generatedPreset(effectTypeTechModulationParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_ActiveDist = generatedPreset(effectTypeTechModulationParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_Astonish = generatedPreset(effectTypeTechModulationParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_DriftArmor = generatedPreset(effectTypeTechModulationParameterSpec, 4); // generated
+constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_StarTrain = namedPreset(effectTypeTechModulationParameterSpec, generatedPreset(effectTypeTechModulationParameterSpec, 0), "Tech Modulation", "Star Train", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_Numerator = namedPreset(effectTypeTechModulationParameterSpec, insertionTemplate_TECH_MODULATION_StarTrain, "Tech Modulation", "Numerator", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_ActiveDist = namedPreset(effectTypeTechModulationParameterSpec, insertionTemplate_TECH_MODULATION_StarTrain, "Tech Modulation", "Active Dist", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_Astonish = namedPreset(effectTypeTechModulationParameterSpec, insertionTemplate_TECH_MODULATION_StarTrain, "Tech Modulation", "Astonish", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_DriftArmor = namedPreset(effectTypeTechModulationParameterSpec, insertionTemplate_TECH_MODULATION_StarTrain, "Tech Modulation", "Drift Armor", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_TECH_MODULATION[5] = {
     {"Star Train", insertionTemplate_TECH_MODULATION_StarTrain.data()},
     {"Numerator", insertionTemplate_TECH_MODULATION_Numerator.data()},
@@ -1836,42 +1937,42 @@ constexpr EffectTemplateEntry insertionTemplate_TECH_MODULATION[5] = {
     {"Drift Armor", insertionTemplate_TECH_MODULATION_DriftArmor.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_EQ_500_Flat = generatedPreset(effectTypeQRTEQ500ParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_EQ_500_RadioSpeaker = generatedPreset(effectTypeQRTEQ500ParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_EQ_500_DanceBdSn = generatedPreset(effectTypeQRTEQ500ParameterSpec, 2); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_EQ_500_Flat = namedPreset(effectTypeQRTEQ500ParameterSpec, generatedPreset(effectTypeQRTEQ500ParameterSpec, 0), "QRT EQ 500", "Flat", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_EQ_500_RadioSpeaker = namedPreset(effectTypeQRTEQ500ParameterSpec, insertionTemplate_QRT_EQ_500_Flat, "QRT EQ 500", "Radio Speaker", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_QRT_EQ_500_DanceBdSn = namedPreset(effectTypeQRTEQ500ParameterSpec, insertionTemplate_QRT_EQ_500_Flat, "QRT EQ 500", "Dance Bd & Sn", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_QRT_EQ_500[3] = {
     {"Flat", insertionTemplate_QRT_EQ_500_Flat.data()},
     {"Radio Speaker", insertionTemplate_QRT_EQ_500_RadioSpeaker.data()},
     {"Dance Bd & Sn", insertionTemplate_QRT_EQ_500_DanceBdSn.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_HARMONIC_ENHANCER_Edge = generatedPreset(effectTypeHarmonicEnhancerParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_HARMONIC_ENHANCER_HiEdge = generatedPreset(effectTypeHarmonicEnhancerParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_HARMONIC_ENHANCER_MidEdge = generatedPreset(effectTypeHarmonicEnhancerParameterSpec, 2); // generated
+constexpr EffectTemplateValues insertionTemplate_HARMONIC_ENHANCER_Edge = namedPreset(effectTypeHarmonicEnhancerParameterSpec, generatedPreset(effectTypeHarmonicEnhancerParameterSpec, 0), "Harmonic Enhancer", "Edge", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_HARMONIC_ENHANCER_HiEdge = namedPreset(effectTypeHarmonicEnhancerParameterSpec, insertionTemplate_HARMONIC_ENHANCER_Edge, "Harmonic Enhancer", "Hi Edge", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_HARMONIC_ENHANCER_MidEdge = namedPreset(effectTypeHarmonicEnhancerParameterSpec, insertionTemplate_HARMONIC_ENHANCER_Edge, "Harmonic Enhancer", "Mid Edge", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_HARMONIC_ENHANCER[3] = {
     {"Edge", insertionTemplate_HARMONIC_ENHANCER_Edge.data()},
     {"Hi Edge", insertionTemplate_HARMONIC_ENHANCER_HiEdge.data()},
     {"Mid Edge", insertionTemplate_HARMONIC_ENHANCER_MidEdge.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TALKING_MODULATOR_Basic = generatedPreset(effectTypeTalkingModulatorParameterSpec, 0); // generated
+constexpr EffectTemplateValues insertionTemplate_TALKING_MODULATOR_Basic = namedPreset(effectTypeTalkingModulatorParameterSpec, generatedPreset(effectTypeTalkingModulatorParameterSpec, 0), "Talking Modulator", "Basic", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_TALKING_MODULATOR[1] = {
     {"Basic", insertionTemplate_TALKING_MODULATOR_Basic.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DAMPER_RESONANCE_Basic = generatedPreset(effectTypeDamperResonanceParameterSpec, 0); // generated
+constexpr EffectTemplateValues insertionTemplate_DAMPER_RESONANCE_Basic = namedPreset(effectTypeDamperResonanceParameterSpec, generatedPreset(effectTypeDamperResonanceParameterSpec, 0), "Damper Resonance", "Basic", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_DAMPER_RESONANCE[1] = {
     {"Basic", insertionTemplate_DAMPER_RESONANCE_Basic.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Detune = generatedPreset(effectTypePitchChangeParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_OctEcho = generatedPreset(effectTypePitchChangeParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Octaver = generatedPreset(effectTypePitchChangeParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Plus4th = generatedPreset(effectTypePitchChangeParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Minus4th = generatedPreset(effectTypePitchChangeParameterSpec, 4); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Oval = generatedPreset(effectTypePitchChangeParameterSpec, 5); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_StepUp = generatedPreset(effectTypePitchChangeParameterSpec, 6); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_StepDown = generatedPreset(effectTypePitchChangeParameterSpec, 7); // generated
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Detune = namedPreset(effectTypePitchChangeParameterSpec, generatedPreset(effectTypePitchChangeParameterSpec, 0), "Pitch Change", "Detune", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_OctEcho = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Oct Echo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Octaver = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Octaver", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Plus4th = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Plus 4th", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Minus4th = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Minus 4th", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Oval = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Oval", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_StepUp = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Step Up", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_StepDown = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Step Down", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_PITCH_CHANGE[8] = {
     {"Detune", insertionTemplate_PITCH_CHANGE_Detune.data()},
     {"Oct Echo", insertionTemplate_PITCH_CHANGE_OctEcho.data()},
@@ -1883,11 +1984,11 @@ constexpr EffectTemplateEntry insertionTemplate_PITCH_CHANGE[8] = {
     {"Step Down", insertionTemplate_PITCH_CHANGE_StepDown.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Close = generatedPreset(effectTypeEarlyReflectionParameterSpec, 0); // generated
-constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Far = generatedPreset(effectTypeEarlyReflectionParameterSpec, 1); // generated
-constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Reverse = generatedPreset(effectTypeEarlyReflectionParameterSpec, 2); // generated
-constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Gate = generatedPreset(effectTypeEarlyReflectionParameterSpec, 3); // generated
-constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_70sGate = generatedPreset(effectTypeEarlyReflectionParameterSpec, 4); // generated
+constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Close = namedPreset(effectTypeEarlyReflectionParameterSpec, generatedPreset(effectTypeEarlyReflectionParameterSpec, 0), "Early Reflection", "Close", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Far = namedPreset(effectTypeEarlyReflectionParameterSpec, insertionTemplate_EARLY_REFLECTION_Close, "Early Reflection", "Far", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Reverse = namedPreset(effectTypeEarlyReflectionParameterSpec, insertionTemplate_EARLY_REFLECTION_Close, "Early Reflection", "Reverse", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Gate = namedPreset(effectTypeEarlyReflectionParameterSpec, insertionTemplate_EARLY_REFLECTION_Close, "Early Reflection", "Gate", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_70sGate = namedPreset(effectTypeEarlyReflectionParameterSpec, insertionTemplate_EARLY_REFLECTION_Close, "Early Reflection", "70s Gate", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry insertionTemplate_EARLY_REFLECTION[5] = {
     {"Close", insertionTemplate_EARLY_REFLECTION_Close.data()},
     {"Far", insertionTemplate_EARLY_REFLECTION_Far.data()},
@@ -1896,14 +1997,14 @@ constexpr EffectTemplateEntry insertionTemplate_EARLY_REFLECTION[5] = {
     {"70s Gate", insertionTemplate_EARLY_REFLECTION_70sGate.data()},
 };
 
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Hard1 = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 20); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Hard2 = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 21); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Grunge = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 22); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Voodoo = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 23); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Texas = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 24); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Rockabilly = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 25); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_LASession = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 26); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_ThinTechno = generatedPreset(effectTypeCompDistortionDelayParameterSpec, 27); // generated
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Hard1 = namedPreset(effectTypeCompDistortionDelayParameterSpec, generatedPreset(effectTypeCompDistortionDelayParameterSpec, 20), "Comp Distortion Delay", "Hard1", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Hard2 = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Hard2", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Grunge = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Grunge", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Voodoo = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Voodoo", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Texas = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Texas", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Rockabilly = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Rockabilly", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_LASession = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "LA Session", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_ThinTechno = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Thin Techno", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry masterTemplate_COMP_DISTORTION_DELAY[8] = {
     {"Hard1", masterTemplate_COMP_DISTORTION_DELAY_Hard1.data()},
     {"Hard2", masterTemplate_COMP_DISTORTION_DELAY_Hard2.data()},
@@ -1916,21 +2017,21 @@ constexpr EffectTemplateEntry masterTemplate_COMP_DISTORTION_DELAY[8] = {
 };
 
 constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_Basic = {61, 95, 1, 101, 96, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_CompSustainer = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 21); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_60sDrumKit = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 22); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_NaturalKick = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 23); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_OldPiano = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 24); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_ValveToneBass = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 25); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_HardBasic = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 26); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_FastAtkBoost = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 27); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_SoftAtkBoost = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 28); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_AttackTight = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 29); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_HardAtkBoost = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 30); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_VocalComp117x = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 31); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_Unplugged = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 32); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_AttackComp = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 33); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_PunchyMaster = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 34); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_Pinched = generatedPreset(effectTypeQRTCompressor300ParameterSpec, 35); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_CompSustainer = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Comp Sustainer", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_60sDrumKit = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "60sDrumKit", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_NaturalKick = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Natural Kick", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_OldPiano = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Old Piano", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_ValveToneBass = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Valve Tone Bass", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_HardBasic = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Hard Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_FastAtkBoost = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Fast Atk + Boost", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_SoftAtkBoost = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Soft Atk + Boost", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_AttackTight = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Attack & Tight", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_HardAtkBoost = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Hard Atk + Boost", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_VocalComp117x = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Vocal Comp 117x", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_Unplugged = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Unplugged", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_AttackComp = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Attack Comp", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_PunchyMaster = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Punchy Master", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_Pinched = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Pinched", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry masterTemplate_QRT_COMPRESSOR_300[16] = {
     {"Basic", masterTemplate_QRT_COMPRESSOR_300_Basic.data()},
     {"Comp Sustainer", masterTemplate_QRT_COMPRESSOR_300_CompSustainer.data()},
@@ -1967,10 +2068,10 @@ constexpr EffectTemplateEntry masterTemplate_MULTI_BAND_COMP[7] = {
     {"Slap Bass(ch)", masterTemplate_MULTI_BAND_COMP_SlapBassch.data()},
 };
 
-constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_Basic = generatedPreset(effectTypeDynamicFilterParameterSpec, 20); // generated
-constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_HiPass = generatedPreset(effectTypeDynamicFilterParameterSpec, 21); // generated
-constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_LoPass = generatedPreset(effectTypeDynamicFilterParameterSpec, 22); // generated
-constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_Squish = generatedPreset(effectTypeDynamicFilterParameterSpec, 23); // generated
+constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_Basic = namedPreset(effectTypeDynamicFilterParameterSpec, generatedPreset(effectTypeDynamicFilterParameterSpec, 20), "Dynamic Filter", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_HiPass = namedPreset(effectTypeDynamicFilterParameterSpec, masterTemplate_DYNAMIC_FILTER_Basic, "Dynamic Filter", "HiPass", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_LoPass = namedPreset(effectTypeDynamicFilterParameterSpec, masterTemplate_DYNAMIC_FILTER_Basic, "Dynamic Filter", "LoPass", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_Squish = namedPreset(effectTypeDynamicFilterParameterSpec, masterTemplate_DYNAMIC_FILTER_Basic, "Dynamic Filter", "Squish", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry masterTemplate_DYNAMIC_FILTER[4] = {
     {"Basic", masterTemplate_DYNAMIC_FILTER_Basic.data()},
     {"HiPass", masterTemplate_DYNAMIC_FILTER_HiPass.data()},
@@ -1984,10 +2085,10 @@ constexpr EffectTemplateEntry reverbTemplate_NONE_EFFECT[1] = {
 };
 
 constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_Basic = {32, 10, 43, 13, 49, 29, 8, 7, 55, 0, 0, 0, 0, 0, 0, 0};
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_SmallHall = generatedPreset(reverbTypeNIMBRAHallParameterSpec, 1); // generated
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_Clean = generatedPreset(reverbTypeNIMBRAHallParameterSpec, 2); // generated
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_Church = generatedPreset(reverbTypeNIMBRAHallParameterSpec, 3); // generated
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_BrightHall = generatedPreset(reverbTypeNIMBRAHallParameterSpec, 4); // generated
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_SmallHall = namedPreset(reverbTypeNIMBRAHallParameterSpec, reverbTemplate_NIMBRA_HALL_Basic, "NIMBRA Hall", "Small Hall", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_Clean = namedPreset(reverbTypeNIMBRAHallParameterSpec, reverbTemplate_NIMBRA_HALL_Basic, "NIMBRA Hall", "Clean", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_Church = namedPreset(reverbTypeNIMBRAHallParameterSpec, reverbTemplate_NIMBRA_HALL_Basic, "NIMBRA Hall", "Church", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_BrightHall = namedPreset(reverbTypeNIMBRAHallParameterSpec, reverbTemplate_NIMBRA_HALL_Basic, "NIMBRA Hall", "Bright Hall", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry reverbTemplate_NIMBRA_HALL[5] = {
     {"Basic", reverbTemplate_NIMBRA_HALL_Basic.data()},
     {"Small Hall", reverbTemplate_NIMBRA_HALL_SmallHall.data()},
@@ -1996,11 +2097,11 @@ constexpr EffectTemplateEntry reverbTemplate_NIMBRA_HALL[5] = {
     {"Bright Hall", reverbTemplate_NIMBRA_HALL_BrightHall.data()},
 };
 
-constexpr EffectTemplateValues reverbTemplate_T9_HALL_Basic = generatedPreset(reverbTypeT9HallParameterSpec, 0); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_HALL_BigHall = generatedPreset(reverbTypeT9HallParameterSpec, 1); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_HALL_Backstage = generatedPreset(reverbTypeT9HallParameterSpec, 2); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_HALL_Ballad = generatedPreset(reverbTypeT9HallParameterSpec, 3); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_HALL_Light = generatedPreset(reverbTypeT9HallParameterSpec, 4); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_HALL_Basic = namedPreset(reverbTypeT9HallParameterSpec, generatedPreset(reverbTypeT9HallParameterSpec, 0), "T9 Hall", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_HALL_BigHall = namedPreset(reverbTypeT9HallParameterSpec, reverbTemplate_T9_HALL_Basic, "T9 Hall", "Big Hall", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_HALL_Backstage = namedPreset(reverbTypeT9HallParameterSpec, reverbTemplate_T9_HALL_Basic, "T9 Hall", "Backstage", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_HALL_Ballad = namedPreset(reverbTypeT9HallParameterSpec, reverbTemplate_T9_HALL_Basic, "T9 Hall", "Ballad", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_HALL_Light = namedPreset(reverbTypeT9HallParameterSpec, reverbTemplate_T9_HALL_Basic, "T9 Hall", "Light", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry reverbTemplate_T9_HALL[5] = {
     {"Basic", reverbTemplate_T9_HALL_Basic.data()},
     {"Big Hall", reverbTemplate_T9_HALL_BigHall.data()},
@@ -2009,10 +2110,10 @@ constexpr EffectTemplateEntry reverbTemplate_T9_HALL[5] = {
     {"Light", reverbTemplate_T9_HALL_Light.data()},
 };
 
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Basic = generatedPreset(reverbTypeNIMBRARoomParameterSpec, 0); // generated
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Basement = generatedPreset(reverbTypeNIMBRARoomParameterSpec, 1); // generated
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Garage = generatedPreset(reverbTypeNIMBRARoomParameterSpec, 2); // generated
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Bedroom = generatedPreset(reverbTypeNIMBRARoomParameterSpec, 3); // generated
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Basic = namedPreset(reverbTypeNIMBRARoomParameterSpec, generatedPreset(reverbTypeNIMBRARoomParameterSpec, 0), "NIMBRA Room", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Basement = namedPreset(reverbTypeNIMBRARoomParameterSpec, reverbTemplate_NIMBRA_ROOM_Basic, "NIMBRA Room", "Basement", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Garage = namedPreset(reverbTypeNIMBRARoomParameterSpec, reverbTemplate_NIMBRA_ROOM_Basic, "NIMBRA Room", "Garage", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Bedroom = namedPreset(reverbTypeNIMBRARoomParameterSpec, reverbTemplate_NIMBRA_ROOM_Basic, "NIMBRA Room", "Bedroom", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry reverbTemplate_NIMBRA_ROOM[4] = {
     {"Basic", reverbTemplate_NIMBRA_ROOM_Basic.data()},
     {"Basement", reverbTemplate_NIMBRA_ROOM_Basement.data()},
@@ -2020,10 +2121,10 @@ constexpr EffectTemplateEntry reverbTemplate_NIMBRA_ROOM[4] = {
     {"Bedroom", reverbTemplate_NIMBRA_ROOM_Bedroom.data()},
 };
 
-constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Basic = generatedPreset(reverbTypeT9RoomParameterSpec, 0); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Open = generatedPreset(reverbTypeT9RoomParameterSpec, 1); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Wide = generatedPreset(reverbTypeT9RoomParameterSpec, 2); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Tight = generatedPreset(reverbTypeT9RoomParameterSpec, 3); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Basic = namedPreset(reverbTypeT9RoomParameterSpec, generatedPreset(reverbTypeT9RoomParameterSpec, 0), "T9 Room", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Open = namedPreset(reverbTypeT9RoomParameterSpec, reverbTemplate_T9_ROOM_Basic, "T9 Room", "Open", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Wide = namedPreset(reverbTypeT9RoomParameterSpec, reverbTemplate_T9_ROOM_Basic, "T9 Room", "Wide", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Tight = namedPreset(reverbTypeT9RoomParameterSpec, reverbTemplate_T9_ROOM_Basic, "T9 Room", "Tight", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry reverbTemplate_T9_ROOM[4] = {
     {"Basic", reverbTemplate_T9_ROOM_Basic.data()},
     {"Open", reverbTemplate_T9_ROOM_Open.data()},
@@ -2031,11 +2132,11 @@ constexpr EffectTemplateEntry reverbTemplate_T9_ROOM[4] = {
     {"Tight", reverbTemplate_T9_ROOM_Tight.data()},
 };
 
-constexpr EffectTemplateValues reverbTemplate_T9_PLATE_Basic = generatedPreset(reverbTypeT9PlateParameterSpec, 0); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_PLATE_BrightVocal = generatedPreset(reverbTypeT9PlateParameterSpec, 1); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_PLATE_SmoothVocal = generatedPreset(reverbTypeT9PlateParameterSpec, 2); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_PLATE_ShortBright = generatedPreset(reverbTypeT9PlateParameterSpec, 3); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_PLATE_MetalSplash = generatedPreset(reverbTypeT9PlateParameterSpec, 4); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_PLATE_Basic = namedPreset(reverbTypeT9PlateParameterSpec, generatedPreset(reverbTypeT9PlateParameterSpec, 0), "T9 Plate", "Basic", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_PLATE_BrightVocal = namedPreset(reverbTypeT9PlateParameterSpec, reverbTemplate_T9_PLATE_Basic, "T9 Plate", "Bright Vocal", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_PLATE_SmoothVocal = namedPreset(reverbTypeT9PlateParameterSpec, reverbTemplate_T9_PLATE_Basic, "T9 Plate", "Smooth Vocal", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_PLATE_ShortBright = namedPreset(reverbTypeT9PlateParameterSpec, reverbTemplate_T9_PLATE_Basic, "T9 Plate", "Short Bright", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_T9_PLATE_MetalSplash = namedPreset(reverbTypeT9PlateParameterSpec, reverbTemplate_T9_PLATE_Basic, "T9 Plate", "Metal Splash", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry reverbTemplate_T9_PLATE[5] = {
     {"Basic", reverbTemplate_T9_PLATE_Basic.data()},
     {"Bright Vocal", reverbTemplate_T9_PLATE_BrightVocal.data()},
@@ -2044,13 +2145,13 @@ constexpr EffectTemplateEntry reverbTemplate_T9_PLATE[5] = {
     {"Metal Splash", reverbTemplate_T9_PLATE_MetalSplash.data()},
 };
 
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_Tunnel = generatedPreset(reverbTypeSpaceSimulatorParameterSpec, 0); // generated
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_Basement = generatedPreset(reverbTypeSpaceSimulatorParameterSpec, 1); // generated
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_Canyon = generatedPreset(reverbTypeSpaceSimulatorParameterSpec, 2); // generated
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_WhiteRoom = generatedPreset(reverbTypeSpaceSimulatorParameterSpec, 3); // generated
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_SmallRoom = generatedPreset(reverbTypeSpaceSimulatorParameterSpec, 4); // generated
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_LiveRoom = generatedPreset(reverbTypeSpaceSimulatorParameterSpec, 5); // generated
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_3Walls = generatedPreset(reverbTypeSpaceSimulatorParameterSpec, 6); // generated
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_Tunnel = namedPreset(reverbTypeSpaceSimulatorParameterSpec, generatedPreset(reverbTypeSpaceSimulatorParameterSpec, 0), "Space Simulator", "Tunnel", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_Basement = namedPreset(reverbTypeSpaceSimulatorParameterSpec, reverbTemplate_SPACE_SIMULATOR_Tunnel, "Space Simulator", "Basement", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_Canyon = namedPreset(reverbTypeSpaceSimulatorParameterSpec, reverbTemplate_SPACE_SIMULATOR_Tunnel, "Space Simulator", "Canyon", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_WhiteRoom = namedPreset(reverbTypeSpaceSimulatorParameterSpec, reverbTemplate_SPACE_SIMULATOR_Tunnel, "Space Simulator", "White Room", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_SmallRoom = namedPreset(reverbTypeSpaceSimulatorParameterSpec, reverbTemplate_SPACE_SIMULATOR_Tunnel, "Space Simulator", "Small Room", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_LiveRoom = namedPreset(reverbTypeSpaceSimulatorParameterSpec, reverbTemplate_SPACE_SIMULATOR_Tunnel, "Space Simulator", "Live Room", effectPresetNamedValues); // generated
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_3Walls = namedPreset(reverbTypeSpaceSimulatorParameterSpec, reverbTemplate_SPACE_SIMULATOR_Tunnel, "Space Simulator", "3 Walls", effectPresetNamedValues); // generated
 constexpr EffectTemplateEntry reverbTemplate_SPACE_SIMULATOR[7] = {
     {"Tunnel", reverbTemplate_SPACE_SIMULATOR_Tunnel.data()},
     {"Basement", reverbTemplate_SPACE_SIMULATOR_Basement.data()},
@@ -2248,6 +2349,23 @@ constexpr EffectCategoryEntry insertionLCategoryTable[insertionLCategorySum] = {
     {"Misc", "Msc", 1},
 };
 static_assert(std::size(insertionLParameterSpecTable) == insertionLTypeSum);
+
+// Every fixed value names a type, preset and parameter that exist, and holds in
+// every family that offers the type.
+constexpr bool namedValuesHold() {
+    for (EffectNamedValue const& f : effectPresetNamedValues) {
+        bool offered = false;
+        for (EffectFamily const& family : {masterEffectFamily, reverbEffectFamily, chorusEffectFamily,
+                                           insertionEffectFamily, insertionLEffectFamily}) {
+            if (!namedValueHolds(family.types, family.typeSum, family.parameterSum, f)) return false;
+            for (UINT32 t = 0; t < family.typeSum; ++t)
+                offered = offered || sameText(family.types[t].name, f.type);
+        }
+        if (!offered) return false;
+    }
+    return true;
+}
+static_assert(namedValuesHold());
 static_assert(isWellFormedFamily(insertionLParameterSpecTable, insertionLTypeSum, insertionLCategoryTable, insertionLCategorySum, EffectParameterSumL));
 
 } // namespace CMA_tollan

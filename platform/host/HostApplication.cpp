@@ -2,6 +2,7 @@
 
 #include "IMemAPI.h"
 #include "console/VornIMemAPI.h"
+#include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/DocumentFramework.h"
 #include "host/shell/IMPInitialise.h"
 #include "host/shell/MPClientInterfaces.h"
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStatusBar>
 
 #include <dlfcn.h>
@@ -83,12 +85,12 @@ private:
     qsizetype m_position = 0;
 };
 
-// The document's own dialogs for a command the host has already asked about:
-// its save-changes question is answered "discard" (the host saved or the user
-// chose to discard), everything else goes to the dialogs in use.
-class HostAppAskedDialogs final : public NS_Utilities_tollan::TDocuDialogs {
+// The editor document's dialogs as the host hands them on: to the ones a test
+// put (inner), else the standard ones.
+class HostAppForwardingDialogs : public NS_Utilities_tollan::TDocuDialogs {
 public:
-    explicit HostAppAskedDialogs(NS_Utilities_tollan::TDocuDialogs* inner) : m_inner(inner) {}
+    explicit HostAppForwardingDialogs(NS_Utilities_tollan::TDocuDialogs* inner) : m_inner(inner) {}
+    void setInner(NS_Utilities_tollan::TDocuDialogs* inner) { m_inner = inner; }
     QString openFileName(const QString& caption, const QString& folder, const QString& filter,
                          QString* selectedFilter) override {
         return m_inner ? m_inner->openFileName(caption, folder, filter, selectedFilter)
@@ -99,7 +101,10 @@ public:
         return m_inner ? m_inner->saveFileName(caption, proposal, filter, selectedFilter)
                        : TDocuDialogs::saveFileName(caption, proposal, filter, selectedFilter);
     }
-    Answer askSaveChanges(QWidget*, const QString&, const QString&) override { return No; }
+    Answer askSaveChanges(QWidget* parent, const QString& caption, const QString& text) override {
+        return m_inner ? m_inner->askSaveChanges(parent, caption, text)
+                       : TDocuDialogs::askSaveChanges(parent, caption, text);
+    }
     Answer askOverwrite(QWidget* parent, const QString& caption, const QString& text) override {
         return m_inner ? m_inner->askOverwrite(parent, caption, text) : TDocuDialogs::askOverwrite(parent, caption, text);
     }
@@ -118,6 +123,38 @@ public:
 
 private:
     NS_Utilities_tollan::TDocuDialogs* m_inner;
+};
+
+// The document's own dialogs for a command the host has already asked about:
+// its save-changes question is answered "discard" (the host saved or the user
+// chose to discard).
+class HostAppAskedDialogs final : public HostAppForwardingDialogs {
+public:
+    using HostAppForwardingDialogs::HostAppForwardingDialogs;
+    Answer askSaveChanges(QWidget*, const QString&, const QString&) override { return No; }
+};
+
+// The dialogs of the editor's own document commands (the page's File menu):
+// a file chosen there means the editor's document is another one now.
+class HostEditorDocumentDialogs final : public HostAppForwardingDialogs {
+public:
+    explicit HostEditorDocumentDialogs(std::function<void()> chosen)
+        : HostAppForwardingDialogs(nullptr), m_chosen(std::move(chosen)) {}
+    QString openFileName(const QString& caption, const QString& folder, const QString& filter,
+                         QString* selectedFilter) override {
+        return noted(HostAppForwardingDialogs::openFileName(caption, folder, filter, selectedFilter));
+    }
+    QString saveFileName(const QString& caption, const QString& proposal, const QString& filter,
+                         QString* selectedFilter) override {
+        return noted(HostAppForwardingDialogs::saveFileName(caption, proposal, filter, selectedFilter));
+    }
+
+private:
+    QString noted(const QString& path) {
+        if (!path.isEmpty()) m_chosen();
+        return path;
+    }
+    std::function<void()> m_chosen;
 };
 
 } // namespace
@@ -240,10 +277,14 @@ bool HostApplication::load(const HostApplicationOptions& options, QString* error
 
 void HostApplication::buildWindow(const QString& title) {
     m_window = std::make_unique<QMainWindow>();
-    m_window->setWindowTitle(title);
+    m_title = title;
     m_window->menuBar()->setNativeMenuBar(false);
 
-    QMenu* file = m_window->menuBar()->addMenu(QStringLiteral("&File"));
+    // The page's menu bar shares this window and its shortcuts: its File menu
+    // keeps Ctrl+N, Ctrl+O and Ctrl+S, "&File" and "&Edit". The session's
+    // commands take the Ctrl+Shift keys and the menus other Alt keys, so each
+    // key does one thing.
+    QMenu* file = m_window->menuBar()->addMenu(QStringLiteral("&Session"));
     auto add = [this](QMenu* menu, const char* name, const QString& text, QKeySequence keys, auto slot) {
         QAction* action = menu->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
@@ -251,13 +292,16 @@ void HostApplication::buildWindow(const QString& title) {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add(file, "fileNew", QStringLiteral("&New"), QKeySequence::New, [this] { newDocument(); });
-    add(file, "fileOpen", QStringLiteral("&Open..."), QKeySequence::Open, [this] { onOpen(); });
-    add(file, "fileSave", QStringLiteral("&Save"), QKeySequence::Save, [this] { saveDocument(); });
-    add(file, "fileSaveAs", QStringLiteral("Save &As..."), QKeySequence::SaveAs, [this] { onSaveAs(); });
+    const QKeySequence shifted[] = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
+    add(file, "fileNew", QStringLiteral("&New Session"), shifted[0], [this] { newDocument(); });
+    add(file, "fileOpen", QStringLiteral("&Open Session..."), shifted[1], [this] { onOpen(); });
+    add(file, "fileSave", QStringLiteral("&Save Session"), shifted[2], [this] { saveDocument(); });
+    add(file, "fileSaveAs", QStringLiteral("Save Session &As..."), QKeySequence(), [this] { onSaveAs(); });
     file->addSeparator();
-    add(file, "fileQuit", QStringLiteral("&Quit"), QKeySequence::Quit, [this] { requestQuit(); });
-    QMenu* editor = m_window->menuBar()->addMenu(QStringLiteral("&Editor"));
+    add(file, "fileQuit", QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { requestQuit(); });
+    QMenu* editor = m_window->menuBar()->addMenu(QStringLiteral("Edi&tor"));
     add(editor, "editorRecall", QStringLiteral("&Recall"), QKeySequence(), [this] { startRecall(); });
     QAction* cancel = add(editor, "editorCancelRecall", QStringLiteral("&Cancel Recall"), QKeySequence(),
                           [this] { cancelRecall(); });
@@ -279,6 +323,62 @@ void HostApplication::buildWindow(const QString& title) {
 
     // Closing the window is Quit, with its question.
     m_window->installEventFilter(this);
+    watchEditFlag();
+    watchEditorDocument();
+    m_editorDocument = editorDocumentName();
+    refreshDocumentState();
+}
+
+void HostApplication::watchEditFlag() {
+    auto* owner = dynamic_cast<IShellOwner_tollan*>(m_initialise);
+    IMemAPI* memory = owner != nullptr ? owner->shellMemoryInterface() : nullptr;
+    if (memory == nullptr) return;
+    // The window's: it goes with the window, before the shell that holds the memory.
+    CSimpleNotifier_tollan* notifier = CSimpleNotifier_tollan::Create(
+        *memory, this, QStringLiteral("00kEditFlag/kAll"), 0, SLOT(editFlagChanged(int)));
+    if (notifier != nullptr) notifier->setParent(m_window.get());
+}
+
+void HostApplication::editFlagChanged(int) {
+    scheduleDocumentRefresh();
+}
+
+void HostApplication::scheduleDocumentRefresh() {
+    // Once the event loop runs on: after the editor's own receiver of the edit
+    // flag, which keeps the document's dirty state, and after the command
+    // that chose a file.
+    if (m_refreshPending) return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshPending = false;
+            refreshDocumentState();
+        },
+        Qt::QueuedConnection);
+}
+
+QString HostApplication::editorDocumentName() const {
+    NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion();
+    // An unnamed document's name would be drawn from its counter by asking.
+    return document != nullptr && document->DSL_documentFlag() ? document->DSL_documentName() : QString();
+}
+
+void HostApplication::refreshDocumentState() {
+    if (m_closed || !m_window) return;
+    const QString name = m_documentPath.isEmpty() ? QString::fromLatin1(kHostUntitledSession)
+                                                  : QFileInfo(m_documentPath).fileName();
+    m_window->setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, m_title));
+    m_window->setWindowModified(documentModified());
+    // The page opened, saved or renewed the editor's own document: what the
+    // status said of the session is no longer what the editor holds.
+    const QString editorDocument = editorDocumentName();
+    if (editorDocument != m_editorDocument || m_editorDocumentChosen) {
+        m_editorDocument = editorDocument;
+        m_editorDocumentChosen = false;
+        setStatus(QString::fromLatin1(kHostEditorDocumentStatus)
+                      .arg(editorDocument.isEmpty() ? QStringLiteral("untitled") : QFileInfo(editorDocument).fileName()));
+    }
 }
 
 HostApplication::~HostApplication() {
@@ -428,6 +528,8 @@ bool HostApplication::openDocument(const QString& path, QString* error) {
     m_documentPath = QFileInfo(path).absoluteFilePath();
     if (m_window) m_window->setWindowFilePath(m_documentPath);
     setStatus(QStringLiteral("Opened %1").arg(m_documentPath));
+    m_editorDocument = editorDocumentName();
+    refreshDocumentState();
     // Loading holds the synchronisation dialog back; an opened document is
     // offered to the instrument, as the editor's own Open does.
     if (auto* owner = m_closed ? nullptr : dynamic_cast<IShellOwner_tollan*>(m_initialise)) {
@@ -468,6 +570,8 @@ bool HostApplication::saveDocumentAs(const QString& path, QString* error) {
     m_documentPath = QFileInfo(path).absoluteFilePath();
     if (m_window) m_window->setWindowFilePath(m_documentPath);
     setStatus(QStringLiteral("Saved %1").arg(m_documentPath));
+    m_editorDocument = editorDocumentName();
+    refreshDocumentState();
     return true;
 }
 
@@ -549,7 +653,18 @@ NS_Utilities_tollan::TDocuSaveLoad* HostApplication::documentCompanion() const {
 
 void HostApplication::setDocumentDialogs(NS_Utilities_tollan::TDocuDialogs* dialogs) {
     m_documentDialogs = dialogs;
-    if (NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion()) document->DSL_setDialogs(dialogs);
+    if (m_editorDialogs) static_cast<HostEditorDocumentDialogs*>(m_editorDialogs.get())->setInner(dialogs);
+}
+
+void HostApplication::watchEditorDocument() {
+    NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion();
+    if (document == nullptr) return;
+    m_editorDialogs = std::make_unique<HostEditorDocumentDialogs>([this] {
+        m_editorDocumentChosen = true;
+        scheduleDocumentRefresh();
+    });
+    static_cast<HostEditorDocumentDialogs*>(m_editorDialogs.get())->setInner(m_documentDialogs);
+    document->DSL_setDialogs(m_editorDialogs.get());
 }
 
 bool HostApplication::newDocument(QString* error) {
@@ -562,7 +677,7 @@ bool HostApplication::newDocument(QString* error) {
         HostAppAskedDialogs asked(m_documentDialogs);
         document->DSL_setDialogs(&asked);
         result = document->DSL_newSession();
-        document->DSL_setDialogs(m_documentDialogs);
+        document->DSL_setDialogs(m_editorDialogs.get());
     }
     if (result == E_ABORT) return false; // the user kept the document
     if (result != S_OK) {
@@ -574,19 +689,46 @@ bool HostApplication::newDocument(QString* error) {
     m_documentPath.clear();
     if (m_window) m_window->setWindowFilePath(QString());
     setStatus(QStringLiteral("New session"));
+    m_editorDocument = editorDocumentName();
+    refreshDocumentState();
     return true;
 }
 
 void HostApplication::onOpen() {
     if (!confirmUnsavedChanges(QStringLiteral("Open"))) return;
-    const QString path = QFileDialog::getOpenFileName(m_window.get(), QStringLiteral("Open"),
-                                                      QFileInfo(m_documentPath).absolutePath());
+    const QString path = askSessionFile(false);
     if (!path.isEmpty()) openDocument(path);
 }
 
 bool HostApplication::onSaveAs() {
-    const QString path = QFileDialog::getSaveFileName(m_window.get(), QStringLiteral("Save As"), m_documentPath);
+    const QString path = askSessionFile(true);
     return !path.isEmpty() && saveDocumentAs(path);
+}
+
+QString HostApplication::askSessionFile(bool save) {
+    if (m_closed || !m_window) return {};
+    // On the heap: the window, its parent, may go while the dialog runs.
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(m_window.get(), save ? QStringLiteral("Save Session As") : QStringLiteral("Open Session"));
+    dialog->setObjectName(QStringLiteral("sessionFileDialog"));
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setNameFilters({QString::fromLatin1(kHostSessionFilter), QString::fromLatin1(kHostAllFilesFilter)});
+    // A name typed without one gets the session's extension.
+    dialog->setDefaultSuffix(QString::fromLatin1(kHostSessionSuffix));
+    if (!m_documentPath.isEmpty()) {
+        dialog->setDirectory(QFileInfo(m_documentPath).absolutePath());
+        if (save) dialog->selectFile(QFileInfo(m_documentPath).fileName());
+    } else {
+        // Not the folder the program happened to start in.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        dialog->setDirectory(QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    }
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog) return {};
+    const QString path = accepted ? dialog->selectedFiles().value(0) : QString();
+    delete dialog.data();
+    return path;
 }
 
 // ---- Recall -------------------------------------------------------------------------

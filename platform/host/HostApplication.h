@@ -2,8 +2,12 @@
 // The host program's application: loads the shell from the bundle, makes the
 // initialisation component and the property page, connects the editor to the
 // host object and its MIDI output, shows the page in a native child of its
-// main window, polls the ports, and keeps the editor's state in a document
-// file (File New, Open, Save, Save As, Quit; Editor Recall).
+// main window, polls the ports, and keeps the editor's state in a session
+// file of its own kind (Session New, Open, Save, Save As, Quit; Editor Recall).
+// The page's File menu keeps Ctrl+N, Ctrl+O and Ctrl+S for the editor's own
+// documents; the session's commands take Ctrl+Shift+N, Ctrl+Shift+O and
+// Ctrl+Shift+S, which no page menu uses, and the menu titles' Alt keys differ
+// from the page's.
 //
 // User-interface thread only. The Qt application is the caller's, or the one
 // the shell makes when the caller has none; the window goes before the shell
@@ -45,6 +49,18 @@ inline constexpr char kHostShellLibrary[] = "libtollan_genericeditor.so";
 // Documents larger than this are refused before they are read.
 inline constexpr qint64 kHostLargestDocument = qint64(64) << 20;
 inline constexpr char kHostNoMidiText[] = "No MIDI ports found";
+// The host's document, a session: the editor's state as its persistent stream
+// writes it, a kind of file apart from the editor's own documents.
+inline constexpr char kHostSessionSuffix[] = "tollan";
+inline constexpr char kHostSessionFilter[] = "NEBLA-TOLLAN Editor Sessions (*.tollan)";
+inline constexpr char kHostAllFilesFilter[] = "All Files (*)";
+// The window title: the session's file name (this when it has none), the
+// modified mark, then the program's title.
+inline constexpr char kHostUntitledSession[] = "Untitled";
+// The status after the editor's own document changed under the session (the
+// page's Open, Save As or New), with the editor's document name ("untitled"
+// when it has none).
+inline constexpr char kHostEditorDocumentStatus[] = "Editor document: %1";
 
 // The bundle folder of the library this code lives in (<bundle>/lib/..), or
 // empty when it cannot be told.
@@ -138,6 +154,10 @@ public:
     bool pollPorts();
 
     QAction* action(const QString& objectName) const;
+    // Title and modified mark of the window, and the status line when the
+    // editor's own document changed; also run after every edit-flag change
+    // and after a file chosen in the editor's own document dialogs.
+    void refreshDocumentState();
 
 signals:
     // Quit was chosen and unsaved changes were dealt with: the program closes
@@ -147,6 +167,10 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    // The editor's edit flag changed: refreshed once the event loop runs on.
+    void editFlagChanged(int flag);
 
 private:
     friend class HostRecall;
@@ -163,7 +187,14 @@ private:
     VornIMemAPI_tollan* editorCore() const;
     void onOpen();
     bool onSaveAs();
+    // A session file chosen in a file dialog; empty when cancelled.
+    QString askSessionFile(bool save);
     void markDocumentSaved();
+    // The editor's own document as far as it has a name (empty when it has none).
+    QString editorDocumentName() const;
+    void watchEditFlag();
+    void watchEditorDocument();
+    void scheduleDocumentRefresh();
 
     void* m_library = nullptr;
     IMPInitialise_tollan* m_initialise = nullptr; // one reference
@@ -180,11 +211,22 @@ private:
     bool m_closed = false;
     bool m_noMidiReported = false;
     QString m_documentPath;
+    QString m_title;
+    // The editor's own document name when the host last said something about
+    // its session; a different one means the page's commands changed it.
+    QString m_editorDocument;
+    bool m_refreshPending = false;
     QString m_status;
     MessageHook m_messageHook;
     AskHook m_askHook;
     // The dialogs the document's own commands ask with (null: standard).
     NS_Utilities_tollan::TDocuDialogs* m_documentDialogs = nullptr;
+    // What the editor's document commands ask with while the host runs: they
+    // hand on to m_documentDialogs and note a file chosen there.
+    std::unique_ptr<NS_Utilities_tollan::TDocuDialogs> m_editorDialogs;
+    // A file was chosen in the editor's own Open or Save As: the next refresh
+    // says which document the editor holds.
+    bool m_editorDocumentChosen = false;
     // Set while a Quit waits for its turn or its question.
     bool m_quitPending = false;
     std::unique_ptr<HostRecall> m_recall;

@@ -277,6 +277,47 @@ TEST_F(NameEditorTest, TrimModesChangeOnlyTheDisplay) {
     EXPECT_EQ(memory.undoSteps, 0);
 }
 
+TEST_F(NameEditorTest, ATypedNameIsWrittenAsItIsShown) {
+    struct Case {
+        CNameEditor_tollan::TrancateMode mode;
+        QString typed;
+        QString written;
+    };
+    const Case cases[] = {
+        {CNameEditor_tollan::TrancateNone, QStringLiteral(" Organ "), QStringLiteral(" Organ ")},
+        {CNameEditor_tollan::TrancateLeftSpaces, QStringLiteral("  Organ "), QStringLiteral("Organ ")},
+        {CNameEditor_tollan::TrancateRightSpaces, QStringLiteral(" Organ\t "), QStringLiteral(" Organ")},
+        {CNameEditor_tollan::TrancateBothSpaces, QStringLiteral("\t Night  Pad  "), QStringLiteral("Night  Pad")},
+        {CNameEditor_tollan::TrancateBothSpaces, QStringLiteral("   "), QString()},
+        {CNameEditor_tollan::TrancateRightSpaces, QStringLiteral("   "), QStringLiteral("   ")},
+    };
+    bind();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        editor->setTrancateMode(c.mode);
+        memory.stored = QStringLiteral("Piano");
+        memory.writes.clear();
+        editor->process(nullptr, 0, 0);
+        nameFocus(*editor, QEvent::FocusIn);
+        type(c.typed);
+        editor->finishEditing();
+        ASSERT_EQ(memory.writes.size(), 1u);
+        EXPECT_EQ(memory.writes[0], c.written);
+        EXPECT_EQ(editor->text(), c.written);
+    }
+    // A typed name that trims to the stored one writes nothing.
+    editor->setTrancateMode(CNameEditor_tollan::TrancateBothSpaces);
+    memory.stored = QStringLiteral("Piano");
+    memory.writes.clear();
+    const int steps = memory.undoSteps;
+    nameFocus(*editor, QEvent::FocusIn);
+    type(QStringLiteral(" Piano  "));
+    editor->finishEditing();
+    EXPECT_TRUE(memory.writes.empty());
+    EXPECT_EQ(memory.undoSteps, steps);
+    EXPECT_EQ(editor->text(), QStringLiteral("Piano"));
+}
+
 TEST_F(NameEditorTest, EscapeRestoresTheStoredNameAndFocusesTheParent) {
     bind();
     focusForReal();

@@ -442,6 +442,40 @@ TEST_F(BankTest, PatternsRecordOneUndoStepThenWriteAll) {
     EXPECT_EQ(memory.undoSteps, 5);
 }
 
+// The random pattern changes the slope with the steps (through the page's
+// slope control): its one undo step holds the slope named as linked too.
+TEST_F(BankTest, RandomPatternsUndoStepHoldsTheLinkedSlope) {
+    constexpr short kSlope = kFirstParameter + 16;
+    memory.nameAddress(QStringLiteral("Lfo/Slope"), kStepBankBlock, kSlope);
+    bank->setUndoNamedAddressList(QStringLiteral("FFLfo/Slope"));
+    EXPECT_EQ(bank->undoNamedAddressList(), QStringLiteral("FFLfo/Slope"));
+    memory.MAPI_assignServer(&page, 2);
+    memory.setStored(kStepBankBlock, kSlope, 2, 3);
+    QObject::connect(bank, &CPluralSliders_tollan::slopeChanged, bank, [this](int slope) {
+        memory.change(kStepBankBlock, kSlope, 2, slope);
+    });
+    change(5, 41);
+    bank->sliderUpdate();
+    bank->setRandomSeed(7);
+    bank->sliderRandom();
+    EXPECT_EQ(memory.undoSteps, 1);
+
+    QDataStream in(memory.snapshot);
+    QList<TParamInfo> records;
+    for (;;) {
+        TParamInfoReader record(nullptr);
+        if (!record.read(in))
+            break;
+        records.append(record);
+    }
+    ASSERT_EQ(records.size(), 17);
+    EXPECT_EQ(records.at(5).value, 41);
+    EXPECT_EQ(records.at(16).block, kStepBankBlock);
+    EXPECT_EQ(records.at(16).parameter, kSlope);
+    EXPECT_EQ(records.at(16).channel, 2);
+    EXPECT_EQ(records.at(16).value, 3);
+}
+
 TEST_F(BankTest, SawPatternsByStepCount) {
     const auto& up = CPluralSliders_tollan::sawUpTable();
     const auto& down = CPluralSliders_tollan::sawDownTable();

@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 
 namespace {
@@ -94,11 +95,18 @@ void PartCommonGeneral::setMemAPI(IMemAPI* memory) {
     if (memory) {
         microTuningNameNotifier = CSimpleNotifier_tollan::Create(
             *memory, this, QStringLiteral("FDkSystemMicroTuning/kName"), 0, SLOT(updateMicroTuningScale()));
+        // A name is a string: its number never changes, so a rename, its undo or
+        // a bulk reports only when the notifier reports every time.
+        microTuningNameNotifier->setAlwaysUpdate(true);
         microTuningScaleNotifier = CSimpleNotifier_tollan::Create(
             *memory, this, QStringLiteral("FEkVoiceCommonParam8/kMicroTuningScale"), part(),
             SLOT(updateMicroTuningScale()));
     }
     updateVoiceType();
+}
+
+void PartCommonGeneral::refresh() {
+    updateMicroTuningScale();
 }
 
 void PartCommonGeneral::setPart(int part) {
@@ -223,6 +231,7 @@ void PartCommonGeneral::updateVoiceType() {
 }
 
 void PartCommonGeneral::updateMicroTuningScale() {
+    if (m_movingNameNotifier) return;
     IMemAPI* memory = memAPI();
     if (memory && microTuningScaleNotifier && microTuningNameNotifier) {
         const CSimpleNotifier_tollan& scale = *microTuningScaleNotifier;
@@ -234,8 +243,12 @@ void PartCommonGeneral::updateMicroTuningScale() {
             bool read = false;
             const int n = text.mid(4).toInt(&read, 10);
             if (read && n >= 1 && n <= kPartCommonGeneralUserTunings) {
-                if (auto* core = dynamic_cast<VornIMemAPI_tollan*>(memory))
+                if (auto* core = dynamic_cast<VornIMemAPI_tollan*>(memory)) {
+                    // The move reloads the notifier, which reports every time
+                    // and so calls this again: that call returns at once.
+                    const QScopedValueRollback<bool> moving(m_movingNameNotifier, true);
                     core->MAPI_assignServerBlock(microTuningNameNotifier, n - 1);
+                }
                 text.clear();
                 memory->MAPI_getDisplayStringForValue(0, 0, &text, nullptr, n - 1, 0,
                                                       short(kPartCommonGeneralUserTuningBlockBase + n),

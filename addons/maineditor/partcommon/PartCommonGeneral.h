@@ -31,6 +31,8 @@ public:
     static const std::array<EqHandleInfo, kBandCount>& bandIndicatorTable();
 
     void setMemAPI(IMemAPI* memory) override;
+    // A bulk or a recall: the tuning name is read again.
+    void refresh() override;
     void setPart(int part) override;
     QStringList copyExcludeList() override;
     QStringList pasteExcludeList() override;
@@ -64,4 +66,8 @@ public slots:
 
 private:
     void updateBandSpotlight();
+
+    // True while updateMicroTuningScale moves the name notifier to the chosen
+    // tuning's block.
+    bool m_movingNameNotifier = false;
 };

@@ -89,6 +89,32 @@ VornEditorMidi_tollan::Address windowResendAddress(int entry)
     return VornEditorMidi_tollan::Address(base.high, base.middle, base.low);
 }
 
+// The companion's signals the window takes, made at attach and cut at
+// destruction.
+struct CompanionLink {
+    const char* signal;
+    const char* slot;
+};
+const CompanionLink kCompanionLinks[] = {
+    {SIGNAL(disableMenuBar()), SLOT(updateMenuEnable())},
+    {SIGNAL(enableMenuBar()), SLOT(updateMenuEnable())},
+    {SIGNAL(selfCompare(bool)), SLOT(selfCompare(bool))},
+    {SIGNAL(selfAudition(bool)), SLOT(selfAudition(bool))},
+    {SIGNAL(selfJob(bool)), SLOT(selfJob(bool))},
+    {SIGNAL(cancelCompare()), SLOT(cancelCompare())},
+    {SIGNAL(cancelLibrary()), SLOT(cancelLibrary())},
+    {SIGNAL(voiceChanged(int)), SLOT(abortVoiceCompare())},
+    {SIGNAL(bulkEnd(bool)), SLOT(waitBulk())},
+    {SIGNAL(waitBulk(bool)), SLOT(waitBulk(bool))},
+    {SIGNAL(bulkEnd(bool)), SLOT(refresh())},
+    {SIGNAL(showInformation(TMemProxy*)), SLOT(showInfoParam(TMemProxy*))},
+    {SIGNAL(hideInformation(TMemProxy*)), SLOT(hideInfo())},
+};
+const CompanionLink kCompanionModeLinks[] = {
+    {SIGNAL(modeChanging(bool)), SLOT(modeChanging(bool))},
+    {SIGNAL(noteAllOff()), SLOT(allNoteOff())},
+};
+
 } // namespace
 
 MainEditorIEditorExtensions_tollan::MainEditorIEditorExtensions_tollan(bool locked, mainEditorAddOn_tollan* owner,
@@ -171,6 +197,12 @@ MainEditorIEditorExtensions_tollan::MainEditorIEditorExtensions_tollan(bool lock
 MainEditorIEditorExtensions_tollan::~MainEditorIEditorExtensions_tollan()
 {
     if (m_memAPI) {
+        // The children die below, some of their proxies with information shown:
+        // their last calls must not reach a window half gone.
+        for (const CompanionLink& link : kCompanionLinks)
+            m_memAPI->MAPI_signalSlot(link.signal, this, link.slot, false);
+        for (const CompanionLink& link : kCompanionModeLinks)
+            m_memAPI->MAPI_signalSlot(link.signal, this, link.slot, false);
         m_memAPI->MAPI_clearNoteOnCallback();
         m_memAPI->MAPI_clearNoteOffCallback();
     }
@@ -179,7 +211,10 @@ MainEditorIEditorExtensions_tollan::~MainEditorIEditorExtensions_tollan()
     // The page belongs to its tree; it must outlive the window's children.
     if (m_currentPage)
         m_currentPage->setParent(nullptr);
-    delete m_treeAndInfo.data();
+    // Pages may still clear the panel while the tree goes: it is no more theirs.
+    TreeAndInfo* tree = m_treeAndInfo.data();
+    m_treeAndInfo.clear();
+    delete tree;
     delete m_syncDialogTimer;
     m_syncDialogTimer = nullptr;
 }
@@ -223,7 +258,7 @@ HRESULT MainEditorIEditorExtensions_tollan::attachMemAPI(IMemAPI* memory)
     m_memAPI = core;
     m_memAPI->MAPI_lockMenuBarReset();
 
-    m_currentPart = m_memAPI->MAPI_getIndParam(kWindowPartSoloBlock, kWindowCurrentSelectPart, 0, false, nullptr);
+    setCurrentPart(m_memAPI->MAPI_getIndParam(kWindowPartSoloBlock, kWindowCurrentSelectPart, 0, false, nullptr));
     writeEditorState(kWindowSelectPartParameter, m_currentPart);
 
     m_modeSync->setMemAPI(m_memAPI);
@@ -259,31 +294,12 @@ HRESULT MainEditorIEditorExtensions_tollan::attachMemAPI(IMemAPI* memory)
 
     connect(m_treeAndInfo->slideScreenButton(), &QAbstractButton::toggled, this, [this](bool on) { screenSlide(on); });
 
-    struct Link {
-        const char* signal;
-        const char* slot;
-    };
-    const Link kCompanionLinks[] = {
-        {SIGNAL(disableMenuBar()), SLOT(updateMenuEnable())},
-        {SIGNAL(enableMenuBar()), SLOT(updateMenuEnable())},
-        {SIGNAL(selfCompare(bool)), SLOT(selfCompare(bool))},
-        {SIGNAL(selfAudition(bool)), SLOT(selfAudition(bool))},
-        {SIGNAL(selfJob(bool)), SLOT(selfJob(bool))},
-        {SIGNAL(cancelCompare()), SLOT(cancelCompare())},
-        {SIGNAL(cancelLibrary()), SLOT(cancelLibrary())},
-        {SIGNAL(voiceChanged(int)), SLOT(abortVoiceCompare())},
-        {SIGNAL(bulkEnd(bool)), SLOT(waitBulk())},
-        {SIGNAL(waitBulk(bool)), SLOT(waitBulk(bool))},
-        {SIGNAL(bulkEnd(bool)), SLOT(refresh())},
-        {SIGNAL(showInformation(TMemProxy*)), SLOT(showInfoParam(TMemProxy*))},
-        {SIGNAL(hideInformation(TMemProxy*)), SLOT(hideInfo())},
-    };
-    for (const Link& link : kCompanionLinks)
+    for (const CompanionLink& link : kCompanionLinks)
         m_memAPI->MAPI_signalSlot(link.signal, this, link.slot, true);
     m_memAPI->MAPI_connectPerformedUndoRedo(this, SLOT(performUndoRedo(bool, QList<IMemAPI::TSingleBaseAddress>)));
     m_memAPI->MAPI_connectUpdateUndoRedoStatus(this, SLOT(updateMenuEnable()));
-    m_memAPI->MAPI_signalSlot(SIGNAL(modeChanging(bool)), this, SLOT(modeChanging(bool)), true);
-    m_memAPI->MAPI_signalSlot(SIGNAL(noteAllOff()), this, SLOT(allNoteOff()), true);
+    for (const CompanionLink& link : kCompanionModeLinks)
+        m_memAPI->MAPI_signalSlot(link.signal, this, link.slot, true);
 
     IMemAPI& api = *m_memAPI;
     m_modeNotifier =
@@ -605,7 +621,7 @@ HRESULT MainEditorIEditorExtensions_tollan::loadPrivateData(const QVariant& data
             selectMultiPart(m_currentPart, false, false);
         } else {
             selectVoicePart(false);
-            m_currentPart = part;
+            setCurrentPart(part);
         }
     }
 
@@ -643,8 +659,6 @@ HRESULT MainEditorIEditorExtensions_tollan::loadPrivateData(const QVariant& data
 
 // ---- MIDI send suspension ----------------------------------------------------------------
 
-Q_LOGGING_CATEGORY(lcSendSuspender, "tollan.maineditor.sendsuspender")
-
 MidiSendSuspender::MidiSendSuspender(MainEditorIEditorExtensions_tollan* window, bool showWait)
     : m_window(window), m_memAPI(window ? dynamic_cast<VornIMemAPI_tollan*>(window->memAPI()) : nullptr)
 {
@@ -665,19 +679,8 @@ MidiSendSuspender::~MidiSendSuspender()
         m_memAPI->MAPI_parameterChangeSend(windowResendAddress(14));
         m_memAPI->MAPI_parameterChangeSend(windowResendAddress(13));
         m_memAPI->MAPI_abortBulk();
-        const bool prepared = m_memAPI->MAPI_prepareBulk(Bulk::BulkType(kWindowResendBulkType)) == S_OK;
-        const HRESULT sent = prepared ? m_memAPI->MAPI_sendNextBulk() : E_FAIL;
-        // Only a transfer under way ends with a bulk end; any other answer
-        // ends the wait here.
-        if (sent != S_OK) {
-            if (sent < 0) {
-                qCWarning(lcSendSuspender) << "the edit buffer could not be sent after the change:"
-                                           << (prepared ? "the transfer did not start" : "nothing to prepare");
-                m_memAPI->MAPI_abortBulk();
-            }
-            if (m_window)
-                m_window->waitBulk(false);
-        }
+        NS_MainEditor_tollan::sendBulkUnderWait(m_window, m_memAPI, kWindowResendBulkType,
+                                                "the edit buffer after the change");
     } else if (m_window) {
         m_window->waitBulk(false);
     }

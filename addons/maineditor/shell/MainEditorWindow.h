@@ -395,15 +395,21 @@ private:
         }
         std::array<std::atomic<int>, N> channels;
     };
-    // Registers the note-off callback and starts mirroring mode and current
-    // part for the note handlers; called once at attach.
+    // Registers the note-off callback and starts mirroring the mode for the
+    // note handlers; called once at attach.
     void attachNoteMonitor();
+    // The part the window shows, and its mirror for the note handlers: every
+    // change of m_currentPart goes through here.
+    void setCurrentPart(int part);
     // The shown proxy, or null when its widget has gone meanwhile.
     TMemProxy_tollan* shownInfoProxy() const;
     QPointer<QObject> m_infoProxyObject;
     bool m_infoProxyGuarded = false;
     const UINT32 m_voiceClipboardSource;
-    // What the note handlers read on the MIDI receive thread.
+    // What the note handlers read on the MIDI receive thread. The user-interface
+    // thread alone writes the core, the mode and the part (m_currentPart's
+    // mirror, set with it in setCurrentPart); the channel entries are written
+    // by the note handlers.
     std::atomic<VornIMemAPI_tollan*> m_noteMemAPI{nullptr};
     std::atomic<bool> m_noteVoiceMode{false};
     std::atomic<int> m_noteCurrentPart{0};
@@ -469,5 +475,13 @@ namespace NS_MainEditor_tollan {
 
 // What command 1 makes: a new main window owned by no one, for the shell to show.
 MainEditorIEditorExtensions_tollan* createMainEditorWindow(mainEditorAddOn_tollan* owner, IClientServices* services);
+
+// Sends a bulk of the given type (a Bulk::BulkType) under the window's
+// please-wait overlay, which the bulk's end (bulkEnd) takes down. A bulk that
+// cannot be prepared, fails to start or has ended at once takes the overlay
+// down here; a failed one is aborted. false when no bulk is under way. window
+// may be null.
+bool sendBulkUnderWait(MainEditorIEditorExtensions_tollan* window, VornIMemAPI_tollan* memory, int bulkType,
+                       const char* what);
 
 } // namespace NS_MainEditor_tollan

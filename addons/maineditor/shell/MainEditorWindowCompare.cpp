@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QLoggingCategory>
 #include <QPixmap>
 
 namespace {
@@ -290,6 +291,10 @@ void MainEditorIEditorExtensions_tollan::switchOverlay(OverlayKind kind, bool on
     if (on && wait && slot.label)
         slot.label->repaint();
 
+    // The three overlays share one filter registration per page and find the
+    // actions already off that another disabled: keys and actions come back
+    // only with the last overlay that goes down.
+    const bool anotherUp = !on && (m_lockEngaged || m_jobEngaged || m_waitEngaged);
     if (container) {
         // Every page window of the host loses its keys and its actions meanwhile.
         for (QObject* child : container->children()) {
@@ -304,7 +309,7 @@ void MainEditorIEditorExtensions_tollan::switchOverlay(OverlayKind kind, bool on
                         slot.actions.append(action);
                     }
                 }
-            } else {
+            } else if (!anotherUp) {
                 page->removeEventFilter(this);
             }
         }
@@ -315,10 +320,46 @@ void MainEditorIEditorExtensions_tollan::switchOverlay(OverlayKind kind, bool on
             m_memAPI->MAPI_lockMenuBar(true);
         return;
     }
-    for (const QPointer<QAction>& action : slot.actions)
-        if (action)
-            action->setEnabled(true);
+    if (anotherUp) {
+        // An overlay still up takes over this one's actions and gives them back.
+        QList<QPointer<QAction>>& heir = m_lockEngaged  ? m_lockDisabledActions
+                                         : m_jobEngaged ? m_jobDisabledActions
+                                                        : m_waitDisabledActions;
+        heir.append(slot.actions);
+    } else {
+        for (const QPointer<QAction>& action : slot.actions)
+            if (action)
+                action->setEnabled(true);
+    }
     slot.actions.clear();
     if (m_memAPI)
         m_memAPI->MAPI_lockMenuBar(false);
 }
+
+Q_LOGGING_CATEGORY(lcBulkWait, "tollan.maineditor.bulkwait")
+
+namespace NS_MainEditor_tollan {
+
+bool sendBulkUnderWait(MainEditorIEditorExtensions_tollan* window, VornIMemAPI_tollan* memory, int bulkType,
+                       const char* what)
+{
+    if (window)
+        window->waitBulk(true);
+    const bool prepared = memory && memory->MAPI_prepareBulk(Bulk::BulkType(bulkType)) == S_OK;
+    const HRESULT sent = prepared ? memory->MAPI_sendNextBulk() : E_FAIL;
+    if (sent == S_OK)
+        return true;
+    // Only a transfer under way ends with a bulk end; any other answer ends
+    // the wait here.
+    if (sent < 0) {
+        qCWarning(lcBulkWait) << what << "could not be sent:"
+                              << (prepared ? "the transfer did not start" : "nothing to prepare");
+        if (memory)
+            memory->MAPI_abortBulk();
+    }
+    if (window)
+        window->waitBulk(false);
+    return false;
+}
+
+} // namespace NS_MainEditor_tollan

@@ -39,6 +39,20 @@ constexpr short kEditBankSelectMsb = 1;
 constexpr short kEditBankSelectLsb = 2;
 constexpr short kEditProgramNumber = 3;
 
+// The part's four blocks as the core gives them: 0, or the number (1 to 4) of
+// the first block that could not be read.
+int editReadPartBlocks(VornIMemAPI_tollan& memory, int part, NS_MainEditor_tollan::PartClipboardBlocks& blocks)
+{
+    const HRESULT results[] = {memory.MAPI_getMultiPartParam(blocks.multiPart, part),
+                               memory.MAPI_getArpeggioPartParam(blocks.arpeggioPart, part),
+                               memory.MAPI_getArpeggioPartFlag(blocks.arpeggioFlag, part),
+                               memory.MAPI_getVoiceParam(blocks.voice, part)};
+    for (int i = 0; i < NS_MainEditor_tollan::kPartClipboardBlockCount; ++i)
+        if (results[i] != S_OK)
+            return i + 1;
+    return 0;
+}
+
 constexpr int kEditCopyIndicatorMs = 500;
 constexpr int kEditUndoReportMs = 3000;
 constexpr int kEditMenuDelayMs = 10;
@@ -536,16 +550,10 @@ void MainEditorIEditorExtensions_tollan::doCopy()
 
     NS_MainEditor_tollan::PartClipboardBlocks blocks;
     const int part = m_currentPart;
-    const HRESULT results[] = {m_memAPI->MAPI_getMultiPartParam(blocks.multiPart, part),
-                               m_memAPI->MAPI_getArpeggioPartParam(blocks.arpeggioPart, part),
-                               m_memAPI->MAPI_getArpeggioPartFlag(blocks.arpeggioFlag, part),
-                               m_memAPI->MAPI_getVoiceParam(blocks.voice, part)};
-    for (int i = 0; i < NS_MainEditor_tollan::kPartClipboardBlockCount; ++i) {
-        // A part missing a block would paste as something else: nothing is copied.
-        if (results[i] != S_OK) {
-            qWarning("main editor: copy of part %d failed: block %d could not be read", part + 1, i + 1);
-            return;
-        }
+    // A part missing a block would paste as something else: nothing is copied.
+    if (const int failed = editReadPartBlocks(*m_memAPI, part, blocks); failed != 0) {
+        qWarning("main editor: copy of part %d failed: block %d could not be read", part + 1, failed);
+        return;
     }
     showCopyIndicator(part);
     auto* mime = new QMimeData;
@@ -568,6 +576,24 @@ bool MainEditorIEditorExtensions_tollan::pastePartData(const QByteArray& data)
     if (NS_MainEditor_tollan::decodePartClipboard(data, blocks, &reason) != 0) {
         // Nothing is written from data that do not hold a whole part.
         qWarning("main editor: part paste refused: %s", qPrintable(reason));
+        return false;
+    }
+    // The core takes only blocks of its own sizes: a block it would refuse half
+    // way through leaves the part mixed, so every size is checked before anything
+    // is written. An empty voice block leaves the voice as it is.
+    NS_MainEditor_tollan::PartClipboardBlocks own;
+    if (const int failed = editReadPartBlocks(*m_memAPI, part, own); failed != 0) {
+        qWarning("main editor: part paste refused: block %d of part %d could not be read", failed, part + 1);
+        return false;
+    }
+    const QByteArray* const pasted[] = {&blocks.multiPart, &blocks.arpeggioPart, &blocks.arpeggioFlag, &blocks.voice};
+    const QByteArray* const expected[] = {&own.multiPart, &own.arpeggioPart, &own.arpeggioFlag, &own.voice};
+    const int voiceBlock = NS_MainEditor_tollan::kPartClipboardBlockCount - 1;
+    for (int i = 0; i < NS_MainEditor_tollan::kPartClipboardBlockCount; ++i) {
+        if (pasted[i]->size() == expected[i]->size() || (i == voiceBlock && pasted[i]->isEmpty()))
+            continue;
+        qWarning("main editor: part paste refused: block %d holds %lld bytes, the part's has %lld", i + 1,
+                 static_cast<long long>(pasted[i]->size()), static_cast<long long>(expected[i]->size()));
         return false;
     }
     showCopyIndicator(part);

@@ -209,14 +209,17 @@ void MainEditorIEditorExtensions_tollan::attachNoteMonitor() {
         CSimpleNotifier_tollan::Create(api, this, QStringLiteral("00kEditorState/kMode"), 0, nullptr);
     connect(modeMirror, &CSimpleNotifier_tollan::valueChanged, this,
             [this](int mode) { m_noteVoiceMode.store(mode == 0); });
-    auto* partMirror = CSimpleNotifier_tollan::Create(
-        api, this, QStringLiteral("00kPartSoloParam8/kCurrentSelectPart"), 0, nullptr);
-    connect(partMirror, &CSimpleNotifier_tollan::valueChanged, this,
-            [this](int part) { m_noteCurrentPart.store(part); });
     m_noteVoiceMode.store(modeMirror->getValue() == 0);
-    m_noteCurrentPart.store(partMirror->getValue());
     m_noteMemAPI.store(m_memAPI);
     m_memAPI->MAPI_setNoteOffCallback(&MainEditorIEditorExtensions_tollan::noteOffCallback, this);
+}
+
+void MainEditorIEditorExtensions_tollan::setCurrentPart(int part) {
+    // The keyboard shows the window's part, which may differ from the part the
+    // instrument has selected (while a library pop-up is open or a voice is
+    // compared): its notes follow the window's.
+    m_currentPart = part;
+    m_noteCurrentPart.store(part);
 }
 
 void MainEditorIEditorExtensions_tollan::setNoteMonitor(bool on) {

@@ -257,7 +257,7 @@ void MainEditorIEditorExtensions_tollan::selectMultiPart(int part, bool force, b
         return;
     }
     if (force || (!m_voiceMode && (m_editLevel != 1 || part != m_currentPart))) {
-        m_currentPart = part;
+        setCurrentPart(part);
         m_editLevel = 1;
         m_partLevel = 1;
         m_mixerPartS->setPart(part);
@@ -464,7 +464,7 @@ void MainEditorIEditorExtensions_tollan::updateSelectPart(bool checkSubWindow) {
     const int part =
         m_memAPI->MAPI_getIndParam(kNavigationPartSoloBlock, kNavigationCurrentSelectPart, 0, false, nullptr);
     if (!navigationPartInRange(part)) return;
-    m_currentPart = part;
+    setCurrentPart(part);
     if (m_voiceMode) return;
     if (m_editLevel == 1) {
         m_mixerPartS->setPart(part);

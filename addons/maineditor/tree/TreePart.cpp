@@ -877,6 +877,7 @@ QAbstractButton* TreePart::checkedElementTab(int* index) const
             *index = n;
             return tabs[std::size_t(n)];
         }
+    // No tab marked: element 1, and no line (none starts at the tree's own edge).
     *index = 0;
     return nullptr;
 }
@@ -893,12 +894,11 @@ void TreePart::selectElementPage(int group)
     if (!same) {
         m_level = 1;
         m_elementGroup = group;
-        QWidget* from = tab ? static_cast<QWidget*>(tab) : this;
         if (group == 0) {
-            drawConnector(from, selectElementOscillatorPitch);
+            drawConnector(tab, selectElementOscillatorPitch);
             m_currentPage = createPage(OscillatorPage);
         } else if (group == 3) {
-            drawConnector(from, selectElementLFOEQ);
+            drawConnector(tab, selectElementLFOEQ);
             m_currentPage = createPage(ElementLfoEqPage);
         } else {
             drawConnector(nullptr, nullptr);
@@ -923,7 +923,7 @@ void TreePart::selectFilterPage(int sub)
         m_level = 1;
         m_elementGroup = 1;
         m_filterPage = sub;
-        drawConnector(tab ? static_cast<QWidget*>(tab) : this, selectElementFilter);
+        drawConnector(tab, selectElementFilter);
         m_currentPage = sub == 0 ? createPage(FilterTypePage) : sub == 1 ? createPage(FilterScalePage) : nullptr;
         reassignCurrentPage();
     }
@@ -944,7 +944,7 @@ void TreePart::selectAmplitudePage(int sub)
         m_level = 1;
         m_elementGroup = 2;
         m_amplitudePage = sub;
-        drawConnector(tab ? static_cast<QWidget*>(tab) : this, selectElementAmplitude);
+        drawConnector(tab, selectElementAmplitude);
         m_currentPage =
             sub == 0 ? createPage(AmplitudePage) : sub == 1 ? createPage(AmplitudeScalePage) : nullptr;
         reassignCurrentPage();

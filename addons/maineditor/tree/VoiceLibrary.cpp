@@ -742,12 +742,10 @@ void LibraryVoice_tollan::doClearAllFavorites()
     memory->MAPI_setStopSendMidi(true);
     memory->MAPI_clearAllVoiceFavoritesFlag();
     memory->MAPI_setStopSendMidi(false);
-    if (memory->MAPI_getIndParam(kEditorStateBlock, kEditorOnline, 0, false, nullptr) == 2) {
-        memory->MAPI_prepareBulk(Bulk::BulkType(kFavouritesBulkType));
-        memory->MAPI_sendNextBulk();
-    } else if (mainEditor) {
+    if (memory->MAPI_getIndParam(kEditorStateBlock, kEditorOnline, 0, false, nullptr) == 2)
+        NS_MainEditor_tollan::sendBulkUnderWait(mainEditor, memory, kFavouritesBulkType, "the cleared favourites");
+    else if (mainEditor)
         mainEditor->waitBulk(false);
-    }
     updateListView();
 }
 
@@ -810,6 +808,9 @@ void LibraryVoice_tollan::doRename(int index)
         m_nameEditor->setPalette(palette);
         m_nameEditor->setFrame(false);
         m_nameEditor->setMaxLength(kNameEditorMaxLength);
+        // The list shows names without the spaces around them; a new name is
+        // stored the same way, by the rule every name field keeps.
+        m_nameEditor->setTrancateMode(CNameEditor_tollan::TrancateBothSpaces);
     }
     QRect geometry = shown->nameRect(m_renameEntry).translated(shown->pos());
     geometry.setLeft(geometry.left() - 2);
@@ -835,7 +836,8 @@ void LibraryVoice_tollan::nameEditorAccept()
         if (memory->MAPI_getVoiceMSBLSBFromBank(row.first, &msb, &lsb) == S_OK &&
             memory->MAPI_getVoiceName(row.first, row.second, &text) == S_OK) {
             memory->MAPI_voiceChange(m_part, msb, lsb, row.second, true, false);
-            memory->MAPI_setStringParam(kVoiceCommonBlock, kVoiceName, short(m_part), m_nameEditor->text());
+            memory->MAPI_setStringParam(kVoiceCommonBlock, kVoiceName, short(m_part),
+                                        m_nameEditor->trancated(m_nameEditor->text()));
             const auto bank = static_cast<VoiceBank::Bank>(row.first);
             if (memory->MAPI_isVoiceMode())
                 memory->MAPI_storeVoice(bank, int(row.second));

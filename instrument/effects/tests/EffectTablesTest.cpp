@@ -378,3 +378,163 @@ TEST(EffectTables, TellingParameterRows) {
     EXPECT_STREQ(insertionParameterSpecTable[38].parameters[7].name, "Emphasis ");
     for (UINT32 i = 0; i < 16; ++i) EXPECT_EQ(insertionParameterSpecTable[0].parameters[i].sum, 0u);
 }
+
+namespace {
+
+EffectTypeEntry const* typeNamed(EffectFamily const& f, char const* name) {
+    for (UINT32 t = 0; t < f.typeSum; ++t)
+        if (std::strcmp(f.types[t].name, name) == 0) return &f.types[t];
+    return nullptr;
+}
+
+EffectTemplateEntry const* presetNamed(EffectTypeEntry const& type, char const* name) {
+    for (UINT32 k = 0; k < type.templateSum; ++k)
+        if (std::strcmp(type.templates[k].name, name) == 0) return &type.templates[k];
+    return nullptr;
+}
+
+// The text a preset shows for the parameter of that name, or "" when it has none.
+std::string shownValue(EffectFamily const& f, char const* typeName, char const* presetName, char const* parameter) {
+    EffectTypeEntry const* type = typeNamed(f, typeName);
+    if (!type) return "no type";
+    EffectTemplateEntry const* preset = presetNamed(*type, presetName);
+    if (!preset) return "no preset";
+    for (UINT32 i = 0; i < f.parameterSum; ++i) {
+        EffectParamSpecEntry const& e = type->parameters[i];
+        if (e.sum == 0 || std::strcmp(e.name, parameter) != 0) continue;
+        const UINT16 v = preset->values[i];
+        return e.valueStrings ? e.valueStrings[v] : std::to_string(v);
+    }
+    return "no parameter";
+}
+
+} // namespace
+
+TEST(EffectTables, PresetsTheTextDoesNotGiveHoldWhatTheirNamesSay) {
+    struct Case {
+        EffectFamily const& f;
+        char const* type;
+        char const* preset;
+        char const* parameter;
+        char const* shown;
+    } const cases[] = {
+        {insertionEffectFamily, "QRT EQ 500", "Flat", "LSH G", "0.0dB"},
+        {insertionEffectFamily, "QRT EQ 500", "Flat", "PEQ2 G", "0.0dB"},
+        {insertionEffectFamily, "QRT EQ 500", "Flat", "PEQ3 G", "0.0dB"},
+        {insertionEffectFamily, "QRT EQ 500", "Flat", "PEQ4 G", "0.0dB"},
+        {insertionEffectFamily, "QRT EQ 500", "Flat", "HSH G", "0.0dB"},
+        {insertionEffectFamily, "QRT EQ 500", "Flat", "OUTPUT", "0.0dB"},
+        {insertionEffectFamily, "Isolator", "Flat", "Low Level", "+0"},
+        {masterEffectFamily, "Isolator", "Flat", "Mid Level", "+0"},
+        {insertionEffectFamily, "Isolator", "Flat", "High Level", "+0"},
+        {insertionEffectFamily, "Isolator", "Flat", "Low Mute", "off"},
+        {insertionEffectFamily, "Isolator", "Flat", "Mid Mute", "off"},
+        {insertionEffectFamily, "Isolator", "Flat", "High Mute", "off"},
+        {insertionEffectFamily, "Isolator", "Mid Only", "On/off Switch", "on"},
+        {insertionEffectFamily, "Isolator", "Mid Only", "Low Mute", "on"},
+        {insertionEffectFamily, "Isolator", "Mid Only", "Mid Mute", "off"},
+        {insertionEffectFamily, "Isolator", "Mid Only", "High Mute", "on"},
+        {insertionEffectFamily, "Tempo Cross Delay", "4beat Echo", "Delay Time L>R", "4th"},
+        {chorusEffectFamily, "Tempo Cross Delay", "4beat Echo", "Delay Time R>L", "4th"},
+        {insertionEffectFamily, "Tempo Cross Delay", "Dotted 8th Echo", "Delay Time L>R", "8th."},
+        {insertionEffectFamily, "Tempo Cross Delay", "Dotted 8th Echo", "Delay Time R>L", "8th."},
+        {insertionEffectFamily, "Tempo Cross Delay", "8beat Echo", "Delay Time L>R", "8th"},
+        {insertionEffectFamily, "Tempo Cross Delay", "8beat Echo", "Delay Time R>L", "8th"},
+        {insertionEffectFamily, "Tempo Cross Delay", "Triplet Echo", "Delay Time L>R", "8th/3"},
+        {insertionEffectFamily, "Tempo Cross Delay", "Triplet Echo", "Delay Time R>L", "8th/3"},
+        {insertionEffectFamily, "Tempo Cross Delay", "2beat Echo", "Delay Time L>R", "2nd"},
+        {insertionEffectFamily, "Tempo Cross Delay", "2beat Echo", "Delay Time R>L", "2nd"},
+        {insertionEffectFamily, "Tempo Delay Mono", "4beat Echo", "Delay Time", "4th"}, // given
+        {insertionEffectFamily, "Tempo Delay Mono", "Mono Out 4beat", "Delay Time", "4th"},
+        {insertionEffectFamily, "Tempo Delay Mono", "Dotted 8th Echo", "Delay Time", "8th."},
+        {insertionEffectFamily, "Tempo Delay Mono", "8beat Echo", "Delay Time", "8th"},
+        {insertionEffectFamily, "Tempo Delay Mono", "Mono Out Dot8", "Delay Time", "8th."},
+        {insertionEffectFamily, "Tempo Delay Mono", "Mono Out 8beat", "Delay Time", "8th"},
+        {insertionEffectFamily, "Tempo Delay Mono", "Triplet Echo", "Delay Time", "8th/3"},
+        {insertionEffectFamily, "Tempo Delay Mono", "Triplet Mono", "Delay Time", "8th/3"},
+        {insertionEffectFamily, "Tempo Delay Stereo", "4beat Echo", "Delay Time", "4th"},
+        {insertionEffectFamily, "Tempo Delay Stereo", "Dotted 8th Echo", "Delay Time", "8th."},
+        {insertionEffectFamily, "Tempo Delay Stereo", "8beat Echo", "Delay Time", "8th"},
+        {chorusEffectFamily, "Tempo Delay Stereo", "Triplet Echo", "Delay Time", "8th/3"},
+        {insertionEffectFamily, "QRT Phaser Mono", "Deep Six", "Stage", "6"},
+        {insertionEffectFamily, "QRT Phaser Mono", "Deep Eight", "Stage", "8"},
+        {insertionEffectFamily, "QRT Phaser Mono", "Lite Eight", "Stage", "8"},
+        {insertionEffectFamily, "QRT Phaser Mono", "Red Twelve", "Stage", "12"},
+        {chorusEffectFamily, "QRT Phaser Mono", "Blue Sixteen", "Stage", "16"},
+        {insertionEffectFamily, "QRT Phaser Stereo", "Deep Six", "Stage", "6"},
+        {insertionEffectFamily, "QRT Phaser Stereo", "Deep Eight", "Stage", "8"},
+        {insertionEffectFamily, "Dynamic Flanger", "Follow", "Direction", "up"},
+        {insertionEffectFamily, "Dynamic Flanger", "Reverse", "Direction", "down"},
+        {insertionEffectFamily, "Dynamic Phaser", "Follow", "Direction", "up"},
+        {insertionEffectFamily, "Dynamic Phaser", "Reverse", "Direction", "down"},
+        {insertionEffectFamily, "QRT Touch Wah", "Follow", "Direction", "up"},
+        {insertionEffectFamily, "QRT Touch Wah", "Reverse", "Direction", "down"},
+        {insertionEffectFamily, "QRT Auto Wah", "Low", "Type", "Low"},
+        {insertionEffectFamily, "QRT Auto Wah", "High", "Type", "High"},
+        {insertionEffectFamily, "QRT Auto Wah", "For Bass", "Type", "Bass"},
+        {insertionEffectFamily, "QRT Touch Wah", "For Bass", "Type", "Bass"},
+        {insertionEffectFamily, "QRT Pedal Wah", "Low", "Type", "Low"},
+        {insertionEffectFamily, "QRT Pedal Wah", "High", "Type", "High"},
+        {insertionEffectFamily, "AMP Simulator 1", "Stack1", "Speaker Type", "Stack"},
+        {insertionEffectFamily, "AMP Simulator 1", "Stack2", "Speaker Type", "Stack"},
+        {insertionEffectFamily, "AMP Simulator 1", "Twin Boost", "Speaker Type", "Twin"},
+        {insertionEffectFamily, "AMP Simulator 1", "Transistor", "Device", "tr"},
+        {insertionEffectFamily, "AMP Simulator 1", "Fuzz", "Device", "fuzz"},
+        {insertionEffectFamily, "AMP Simulator 2", "Stack1", "AMP Type", "stack"},
+        {insertionEffectFamily, "AMP Simulator 2", "Stack2", "AMP Type", "stack"},
+        {insertionEffectFamily, "AMP Simulator 2", "Combo", "AMP Type", "combo"},
+        {insertionEffectFamily, "AMP Simulator 2", "Crunch", "AMP Type", "crunch"},
+        {insertionEffectFamily, "AMP Simulator 2", "Hi Gain", "AMP Type", "hi Gain"},
+        {insertionEffectFamily, "AMP Simulator 2", "British", "AMP Type", "british"},
+        {insertionEffectFamily, "AMP Simulator 2", "Tube Drive", "AMP Type", "tube"},
+        {insertionEffectFamily, "AMP Simulator 2", "Tube Clean", "AMP Type", "tube"},
+        {insertionEffectFamily, "Lo-Fi", "Old Phone", "Filter Type", "Telephone"},
+        {masterEffectFamily, "Lo-Fi", "Old Phone", "Filter Type", "Telephone"},
+        {insertionEffectFamily, "Dynamic Filter", "HiPass", "Filter Type", "HPF"},
+        {insertionEffectFamily, "Dynamic Filter", "LoPass", "Filter Type", "LPF 12dB"},
+        {masterEffectFamily, "Dynamic Filter", "HiPass", "Filter Type", "HPF"},
+        {masterEffectFamily, "Dynamic Filter", "LoPass", "Filter Type", "LPF 12dB"},
+        {insertionEffectFamily, "Slice", "8th Pan", "Divide Type", "8th"},
+        {masterEffectFamily, "Slice", "16th Mute", "Divide Type", "16th"},
+        {insertionEffectFamily, "Pitch Change", "Detune", "Pitch 1", "+0"},
+        {insertionEffectFamily, "Pitch Change", "Detune", "Pitch 2", "+0"},
+        {insertionEffectFamily, "Pitch Change", "Oct Echo", "Pitch 1", "+12"},
+        {insertionEffectFamily, "Pitch Change", "Octaver", "Pitch 1", "-12"},
+        {insertionEffectFamily, "Pitch Change", "Plus 4th", "Pitch 1", "+5"},
+        {insertionEffectFamily, "Pitch Change", "Minus 4th", "Pitch 1", "-5"},
+        {insertionEffectFamily, "Rotary Speaker", "Fast First", "Speed Control", "fast"},
+        {insertionEffectFamily, "Early Reflection", "Reverse", "Type", "reverse"},
+        {chorusEffectFamily, "Early Reflection", "Reverse", "Type", "reverse"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(shownValue(c.f, c.type, c.preset, c.parameter), c.shown)
+            << c.type << " / " << c.preset << " / " << c.parameter;
+}
+
+TEST(EffectTables, APresetWhoseNameFixesNothingHoldsItsTypesFirstPreset) {
+    struct Case {
+        EffectFamily const& f;
+        char const* type;
+        char const* preset;
+        char const* first;
+    } const cases[] = {
+        {insertionEffectFamily, "G Chorus", "Fast", "Basic"},
+        {insertionEffectFamily, "QRT Compressor 300", "Comp Sustainer", "Basic"},
+        {masterEffectFamily, "QRT Compressor 300", "Pinched", "Basic"},
+        {reverbEffectFamily, "NIMBRA Hall", "Church", "Basic"},
+        {insertionEffectFamily, "TVX Hall", "Gymnasium", "Basic"},
+        {insertionEffectFamily, "Multi Band Comp", "Maximizer", "Basic"},
+        // A flat EQ starts the type: the others are flat too.
+        {insertionEffectFamily, "QRT EQ 500", "Radio Speaker", "Flat"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " / " + c.preset);
+        EffectTypeEntry const* type = typeNamed(c.f, c.type);
+        ASSERT_NE(type, nullptr);
+        EffectTemplateEntry const* preset = presetNamed(*type, c.preset);
+        EffectTemplateEntry const* first = presetNamed(*type, c.first);
+        ASSERT_NE(preset, nullptr);
+        ASSERT_EQ(first, &type->templates[0]);
+        EXPECT_EQ(values(*preset, c.f.parameterSum), values(*first, c.f.parameterSum));
+    }
+}

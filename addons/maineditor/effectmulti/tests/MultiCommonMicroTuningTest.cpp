@@ -11,6 +11,8 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QFocusEvent>
+#include <QKeyEvent>
 
 #include <vector>
 
@@ -192,4 +194,19 @@ TEST_F(MultiCommonMicroTuningTest, TheButtonsInformationGoesWithThePage) {
     page.reset();
     EXPECT_FALSE(Access::paramInfoTexts(*shared().window).contains(button));
     page = makeMultiCommonPage<MultiCommonMicroTuning>();
+}
+
+TEST_F(MultiCommonMicroTuningTest, ATypedTuningNameIsStoredAsItIsShown) {
+    writeBound(page->listMicroTuningNumber, 2);
+    setName(2, QStringLiteral("Pythagorean"));
+    CNameEditor_tollan* const field = page->editMicroTuningName;
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(field, &in);
+    ASSERT_TRUE(field->isEditing());
+    field->QLineEdit::setText(QStringLiteral("  Just  Fifths "));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(field, &enter);
+    settle();
+    EXPECT_EQ(name(2), QStringLiteral("Just  Fifths"));
+    EXPECT_EQ(field->text(), QStringLiteral("Just  Fifths"));
 }

@@ -4,11 +4,14 @@
 #include "PartCommonGeneralTestSupport.h"
 
 #include "framework/memapi/SimpleNotifier.h"
+#include "widgets/NameEditor.h"
 #include "widgets/Express.h"
 
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QImage>
 #include <QMetaObject>
 #include <QPointer>
@@ -176,6 +179,79 @@ TEST_F(PartCommonGeneralPageTest, AUserScaleNamesItsTuningAndTheInfoTextFollows)
     TMemProxy_tollan* const label = page->labelMicroTuningName;
     page.reset();
     EXPECT_FALSE(Access::paramInfoTexts(*shared().window).contains(label));
+}
+
+TEST_F(PartCommonGeneralPageTest, TheChosenTuningsNameFollowsARenameItsUndoAndARefresh) {
+    const int minimum = scaleMinimum();
+    const int scaleBefore = page->microTuning->value();
+    writeShown(page->microTuning, minimum + 15); // User3: the name of block 20
+    constexpr short kUser3NameBlock = 20;
+    constexpr short kNameParameter = 1;
+    VornIMemAPI_tollan* const core = editor().core;
+    QString before;
+    ASSERT_EQ(core->MAPI_getStringParam(kUser3NameBlock, kNameParameter, 0, before), S_OK);
+    const auto expectShown = [&](const QString& name) {
+        EXPECT_EQ(page->labelMicroTuningName->text().toStdString(), name.toStdString());
+        EXPECT_EQ(Access::paramInfoTexts(*shared().window).value(page->labelMicroTuningName).toStdString(),
+                  ("Micro Tuning Name\n  " + name).toStdString());
+    };
+
+    // A rename from the instrument or another page.
+    ASSERT_EQ(core->MAPI_setStringParam(kUser3NameBlock, kNameParameter, 0, QStringLiteral("Werckmeister")), S_OK);
+    settle();
+    expectShown(QStringLiteral("Werckmeister"));
+
+    // A rename the user makes, and its undo.
+    core->MAPI_flushUndoBuffers();
+    CNameEditor_tollan field;
+    field.setNamedAddress(QStringLiteral("FDkSystemMicroTuning/kName"));
+    field.memAPI = core;
+    ASSERT_EQ(core->MAPI_assignServerBlock(&field, 2), S_OK);
+    QString renamed = QStringLiteral("Kirnberger");
+    field.setText(renamed);
+    settle();
+    expectShown(QStringLiteral("Kirnberger"));
+    ASSERT_EQ(core->MAPI_performUndoRedo(true), S_OK);
+    settle();
+    expectShown(QStringLiteral("Werckmeister"));
+
+    // What a bulk leaves without a report is read again by the window's refresh.
+    page->labelMicroTuningName->setText(QStringLiteral("stale"));
+    page->refresh();
+    expectShown(QStringLiteral("Werckmeister"));
+
+    // Another user tuning: the name notifier follows it, and only its name shows.
+    writeShown(page->microTuning, minimum + 13); // User1
+    ASSERT_EQ(core->MAPI_setStringParam(kUser3NameBlock, kNameParameter, 0, QStringLiteral("Not shown")), S_OK);
+    settle();
+    QString first;
+    core->MAPI_getDisplayStringForValue(0, 0, &first, nullptr, 0, 0, 18, 1);
+    expectShown(first);
+
+    core->MAPI_setStringParam(kUser3NameBlock, kNameParameter, 0, before);
+    core->MAPI_flushUndoBuffers();
+    writeShown(page->microTuning, scaleBefore);
+}
+
+TEST_F(PartCommonGeneralPageTest, ATypedVoiceNameIsStoredAsItIsShown) {
+    CNameEditor_tollan* const field = page->voiceNameEdit;
+    VornIMemAPI_tollan* const core = editor().core;
+    QString before;
+    ASSERT_EQ(core->MAPI_getStringParam(field->block, field->parameter, field->channel, before), S_OK);
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(field, &in);
+    ASSERT_TRUE(field->isEditing());
+    field->QLineEdit::setText(QStringLiteral(" Night Pad  "));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(field, &enter);
+    settle();
+    QString stored;
+    ASSERT_EQ(core->MAPI_getStringParam(field->block, field->parameter, field->channel, stored), S_OK);
+    EXPECT_EQ(stored.toStdString(), "Night Pad");
+    EXPECT_EQ(field->text().toStdString(), "Night Pad");
+    core->MAPI_setStringParam(field->block, field->parameter, field->channel, before);
+    core->MAPI_flushUndoBuffers();
+    settle();
 }
 
 TEST_F(PartCommonGeneralPageTest, SettingTheMemoryAgainReplacesTheMicroTuningNotifiersAndTheNameFollows) {

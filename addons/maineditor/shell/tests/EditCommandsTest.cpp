@@ -490,6 +490,60 @@ TEST_F(PartCopyPasteTest, DataThatDoNotHoldAWholePartWriteNothingAndShowNoIndica
     }
 }
 
+TEST_F(PartCopyPasteTest, ABlockOfAnotherSizeThanThePartsRefusesThePasteAndChangesNothing)
+{
+    // Part 2's program differs from part 8's, so a block written shows.
+    ASSERT_EQ(editor.write(45, 3, 2, 17), S_OK);
+    ASSERT_NE(editor.read(45, 3, 8), 17);
+    const PartClipboardBlocks source = editor.blocksOf(2);
+    struct Case {
+        const char* name;
+        void (*resize)(PartClipboardBlocks&);
+    };
+    const Case cases[] = {
+        {"multi part one byte short", [](PartClipboardBlocks& b) { b.multiPart.chop(1); }},
+        {"multi part one byte long", [](PartClipboardBlocks& b) { b.multiPart.append('\0'); }},
+        {"multi part empty", [](PartClipboardBlocks& b) { b.multiPart.clear(); }},
+        {"arpeggio part one byte short", [](PartClipboardBlocks& b) { b.arpeggioPart.chop(1); }},
+        {"arpeggio part empty", [](PartClipboardBlocks& b) { b.arpeggioPart.clear(); }},
+        {"arpeggio flags one byte long", [](PartClipboardBlocks& b) { b.arpeggioFlag.append('\0'); }},
+        {"arpeggio flags empty", [](PartClipboardBlocks& b) { b.arpeggioFlag.clear(); }},
+        {"voice one byte short", [](PartClipboardBlocks& b) { b.voice.chop(1); }},
+        {"voice one byte long", [](PartClipboardBlocks& b) { b.voice.append('\0'); }},
+    };
+    selectPartContext(*window, 8);
+    // Online, so that a paste would also send the edit buffer again.
+    ASSERT_EQ(editor.write(216, 3, 0, 2), S_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartClipboardBlocks wrong = source;
+        c.resize(wrong);
+        ASSERT_EQ(editor.write(215, 4, 8, 1), S_OK);
+        const PartClipboardBlocks before = editor.blocksOf(8);
+        putOnClipboard(encodePartClipboard(wrong));
+        Access::copyIndicator(*window)->hide();
+        editor.core->journal.clear();
+
+        editor.core->recording = true;
+        window->doPaste();
+        EXPECT_FALSE(Access::editPastePartData(*window, encodePartClipboard(wrong)));
+        editor.core->recording = false;
+
+        // No block written, no voice change, the voice's edit flag and its
+        // compare baseline kept, the undo kept, nothing sent again.
+        EXPECT_EQ(editor.core->journal, std::vector<std::string>{});
+        const PartClipboardBlocks after = editor.blocksOf(8);
+        EXPECT_EQ(after.multiPart, before.multiPart);
+        EXPECT_EQ(after.arpeggioPart, before.arpeggioPart);
+        EXPECT_EQ(after.arpeggioFlag, before.arpeggioFlag);
+        EXPECT_EQ(after.voice, before.voice);
+        EXPECT_EQ(editor.read(215, 4, 8), 1);
+        EXPECT_TRUE(Access::copyIndicator(*window)->isHidden());
+        EXPECT_FALSE(editor.core->isStopSend());
+    }
+    editor.core->MAPI_abortBulk();
+}
+
 TEST_F(PartCopyPasteTest, PasteIsOfferedOnlyWhenTheClipboardHoldsAPart)
 {
     selectPartContext(*window, 3);

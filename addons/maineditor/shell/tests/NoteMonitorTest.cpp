@@ -149,6 +149,25 @@ TEST_F(NoteMonitorTest, TwoPartsOnOneChannelBothLightAndOnlyTheCurrentReachesThe
     EXPECT_FALSE(key(60));
 }
 
+TEST_F(NoteMonitorTest, TheKeyboardTakesTheNotesOfThePartTheWindowShows) {
+    selectPart(3);
+    // During a voice compare the window keeps its part when the instrument
+    // selects another one.
+    Access::libraryVoiceCompareOn(*window) = true;
+    ASSERT_EQ(editor.write(15, 1, 0, 5), S_OK);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Access::currentPart(*window), 3);
+
+    play({{true, 5, 62, 100}, {true, 3, 60, 100}});
+    EXPECT_EQ(partLamp(5), 1);
+    EXPECT_EQ(partLamp(3), 1);
+    EXPECT_TRUE(key(60)) << "part 3 is shown";
+    EXPECT_FALSE(key(62)) << "part 5 is only the instrument's";
+    play({{false, 5, 62, 0}, {false, 3, 60, 0}});
+    EXPECT_FALSE(key(60));
+    Access::libraryVoiceCompareOn(*window) = false;
+}
+
 TEST_F(NoteMonitorTest, VoiceModeFollowsTheBasicReceiveChannel) {
     setVoiceMode(true);
     struct Row {

@@ -291,6 +291,54 @@ TEST(OverlayTest, PageWindowsLoseTheirKeysAndActionsWhileAnOverlayIsUp)
     EXPECT_EQ(page->keys, 2);
 }
 
+TEST(OverlayTest, KeysAndActionsStayHeldUntilTheLastOverlayIsDown)
+{
+    struct Overlay {
+        const char* name;
+        void (Window::*set)(bool);
+    };
+    const Overlay overlays[] = {
+        {"lock", &Window::selfLock},
+        {"job", &Window::selfJob},
+        {"wait", &Window::waitBulk},
+    };
+    // Every order in which two of them go up and come down.
+    for (const Overlay& first : overlays) {
+        for (const Overlay& second : overlays) {
+            if (&first == &second)
+                continue;
+            for (bool firstDownFirst : {true, false}) {
+                SCOPED_TRACE(std::string(first.name) + " then " + second.name +
+                             (firstDownFirst ? ", the first down first" : ", the second down first"));
+                WindowInContainer host;
+                auto& window = *host.window;
+                auto* page = new OverlayCountingPage(&host.container);
+                auto* action = new QAction(page);
+                page->addAction(action);
+
+                (window.*first.set)(true);
+                (window.*second.set)(true);
+                const Overlay& down = firstDownFirst ? first : second;
+                const Overlay& last = firstDownFirst ? second : first;
+                (window.*down.set)(false);
+                overlaySendKeys(page);
+                EXPECT_EQ(page->keys, 0) << "a key reached the page under the " << last.name << " overlay";
+                EXPECT_FALSE(action->isEnabled());
+                for (QAction* own : window.actions())
+                    EXPECT_FALSE(own->isEnabled());
+
+                (window.*last.set)(false);
+                overlaySendKeys(page);
+                EXPECT_EQ(page->keys, 2);
+                EXPECT_TRUE(action->isEnabled());
+                for (QAction* own : window.actions())
+                    EXPECT_TRUE(own->isEnabled());
+                EXPECT_FALSE(host.core->MAPI_isLockMenuBar());
+            }
+        }
+    }
+}
+
 TEST(OverlayTest, FocusGoesToTheOverlayAndBackAndATextEntryIsAbandoned)
 {
     WindowInContainer host;

@@ -266,6 +266,57 @@ TEST_F(TreePageCreationTest, APartPageMadeAfterAChangeShowsThatChange)
     }
 }
 
+TEST_F(TreePageCreationTest, OnFirstUseTheElementLineStartsAtTheTabOfElementOne)
+{
+    showPartLevel();
+    struct Case {
+        const char* name;
+        QAbstractButton* entry;
+        QWidget* end;
+    };
+    const Case cases[] = {
+        {"oscillator", tree->selectElementOscillatorPitch, tree->selectElementOscillatorPitch},
+        {"filter", tree->selectElementFilter, tree->selectElementFilter},
+        {"amplitude", tree->selectElementAmplitude, tree->selectElementAmplitude},
+        {"lfo eq", tree->selectElementLFOEQ, tree->selectElementLFOEQ},
+    };
+    QWidget* tab = tree->selectElement1;
+    const QPoint from = tab->mapTo(tree, QPoint(tab->width(), tab->height() / 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.entry->click();
+        settle();
+        EXPECT_TRUE(tree->selectElement1->isChecked());
+        EXPECT_EQ(tree->element(), 0);
+        EXPECT_EQ(tree->connectorFrom(), from);
+        EXPECT_EQ(tree->connectorTo(), c.end->mapTo(tree, QPoint(-1, c.end->height() / 2 - 1)));
+    }
+}
+
+TEST_F(TreePageCreationTest, WithNoElementTabMarkedNoLineIsDrawn)
+{
+    showPartLevel();
+    // A state the form never leaves: every element tab unmarked.
+    for (QAbstractButton* tab : {tree->selectElement1, tree->selectElement2, tree->selectElement3,
+                                 tree->selectElement4, tree->selectElement5, tree->selectElement6,
+                                 tree->selectElement7, tree->selectElement8}) {
+        tab->setAutoExclusive(false);
+        tab->setChecked(false);
+        tab->setAutoExclusive(true);
+    }
+    for (QAbstractButton* entry : {static_cast<QAbstractButton*>(tree->selectElementOscillatorPitch),
+                                   static_cast<QAbstractButton*>(tree->selectElementFilter),
+                                   static_cast<QAbstractButton*>(tree->selectElementAmplitude)}) {
+        SCOPED_TRACE(entry->objectName().toStdString());
+        entry->click();
+        settle();
+        ASSERT_EQ(tree->level(), 1);
+        // No line from the tree's own right edge.
+        EXPECT_TRUE(tree->connectorFrom().isNull());
+        EXPECT_TRUE(tree->connectorTo().isNull());
+    }
+}
+
 TEST_F(TreePageCreationTest, APageFirstShownForADrumVoiceHasTheKeyAndTheVoiceType)
 {
     showPartLevel();

@@ -38,6 +38,8 @@ protected:
     {
         editor().core->failingBankName = -1;
         editor().core->prefsOverride = nullptr;
+        editor().core->prepareBulkAnswer.reset();
+        editor().core->sendNextBulkAnswer.reset();
         setMode(1);
         ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
         settle();
@@ -541,6 +543,44 @@ TEST_F(VoiceLibrary, ClearAllFavoritesDropsTheWaitAtOnceOfflineAndSendsOnline)
     window()->waitBulk(false);
 }
 
+TEST_F(VoiceLibrary, ClearAllFavoritesOnlineDropsTheWaitWhenTheBulkCannotGo)
+{
+    struct Case {
+        const char* name;
+        std::optional<HRESULT> prepare;
+        std::optional<HRESULT> send;
+        bool aborted;
+    };
+    const Case cases[] = {
+        {"the bulk cannot be prepared", E_FAIL, std::nullopt, true},
+        {"the transfer does not start", std::nullopt, E_FAIL, true},
+        {"the transfer has ended at once", std::nullopt, 1, false},
+    };
+    ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 2), S_OK);
+    settle();
+    popup->setPart(0, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(editor().core->MAPI_setVoiceFavoritesFlag(0, 3, true, false), S_OK);
+        editor().core->prepareBulkAnswer = c.prepare;
+        editor().core->sendNextBulkAnswer = c.send;
+        editor().core->aborts = 0;
+        popup->doClearAllFavorites();
+        editor().core->prepareBulkAnswer.reset();
+        editor().core->sendNextBulkAnswer.reset();
+
+        bool first = true;
+        bool second = true;
+        editor().core->MAPI_getVoiceFavoritesFlag(0, 3, &first, &second);
+        EXPECT_FALSE(first);
+        EXPECT_FALSE(Access::waitShown(*window())) << "no bulk end will come to take it down";
+        EXPECT_FALSE(editor().core->MAPI_isLockMenuBar());
+        EXPECT_EQ(editor().core->aborts, c.aborted ? 1 : 0);
+    }
+    editor().core->MAPI_abortBulk();
+    window()->waitBulk(false);
+}
+
 TEST_F(VoiceLibrary, RenameOnlyInWritableBanksAndTheVoiceBecomesThePartsVoice)
 {
     QByteArray data;
@@ -584,13 +624,18 @@ TEST_F(VoiceLibrary, RenameOnlyInWritableBanksAndTheVoiceBecomesThePartsVoice)
     popup->cancel();
     EXPECT_FALSE(popup->isClosed());
 
-    field->QLineEdit::setText(QStringLiteral("Renamed"));
+    field->QLineEdit::setText(QStringLiteral("  Renamed "));
     popup->nameEditorAccept();
     EXPECT_TRUE(field->isHidden());
     EXPECT_TRUE(popup->coverWidget()->isHidden());
     QString text;
     ASSERT_EQ(editor().core->MAPI_getVoiceName(9, 2, &text), S_OK);
-    EXPECT_TRUE(text.endsWith(QStringLiteral("Renamed"))) << text.toStdString();
+    // Stored as the list shows it: without the spaces around it, in the bank
+    // and in the part's voice.
+    EXPECT_TRUE(text.endsWith(QStringLiteral(":Renamed"))) << text.toStdString();
+    QString partName;
+    ASSERT_EQ(editor().core->MAPI_getStringParam(58, 1, 4, partName), S_OK); // the voice name
+    EXPECT_EQ(partName.toStdString(), "Renamed") << "[" << partName.toStdString() << "]";
     EXPECT_EQ(partVoice(4), bankVoice(9, 2));
     EXPECT_EQ(bank->entryName(user), QStringLiteral("Renamed")) << "refreshed in place";
     EXPECT_EQ(popup->bankRowList().at(user), qMakePair(9u, 2u));

@@ -20,6 +20,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <optional>
 
 namespace voice_test {
 
@@ -37,9 +38,27 @@ public:
     {
         return prefsOverride ? prefsOverride : VornIMemAPI_tollan::MAPI_prefs();
     }
+    using VornIMemAPI_tollan::MAPI_prepareBulk;
+    HRESULT MAPI_prepareBulk(Bulk::BulkType type) override
+    {
+        return prepareBulkAnswer ? *prepareBulkAnswer : VornIMemAPI_tollan::MAPI_prepareBulk(type);
+    }
+    HRESULT MAPI_sendNextBulk() override
+    {
+        return sendNextBulkAnswer ? *sendNextBulkAnswer : VornIMemAPI_tollan::MAPI_sendNextBulk();
+    }
+    HRESULT MAPI_abortBulk() override
+    {
+        ++aborts;
+        return VornIMemAPI_tollan::MAPI_abortBulk();
+    }
 
     int failingBankName = -1;
     IPrefsQuery* prefsOverride = nullptr;
+    // Answers of the bulk steps in place of the core's; unset: the core's own.
+    std::optional<HRESULT> prepareBulkAnswer;
+    std::optional<HRESULT> sendNextBulkAnswer;
+    int aborts = 0;
 
 protected:
     // Each look at the clock is a minute later: a wait ends after one slice.

@@ -1,0 +1,462 @@
+// The host's window holds its own menu bar and the page's, with the add-ons'
+// menus as the real shell loads them: every key there does one thing, Ctrl+N,
+// Ctrl+O and Ctrl+S reach the page's document commands, and the session (the
+// host's own kind of file) has its own keys, file filter and window title.
+#include "HostEventLoop.h"
+#include "framework/utilities/DocumentFramework.h"
+#include "host/shell/CompIMPInitialise.h"
+#include "host/shell/CompIPropertyPage.h"
+#include "console/VornIMemAPI.h"
+#include "IMemAPI.h"
+#include "platform/host/HostApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdlib>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+using tollan_host::HostApplication;
+
+// Warnings Qt gives while a test runs ("QAction::event: Ambiguous shortcut overload").
+std::vector<QString>* g_hostKeysWarnings = nullptr;
+void hostKeysMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (g_hostKeysWarnings != nullptr && type == QtWarningMsg) g_hostKeysWarnings->push_back(text);
+}
+
+// The editor document's dialogs: each call noted, answered as set.
+struct HostKeysPageDialogs final : NS_Utilities_tollan::TDocuDialogs {
+    QString openFileName(const QString& caption, const QString&, const QString&, QString*) override {
+        calls.push_back(QStringLiteral("open: ") + caption);
+        return openAnswer;
+    }
+    QString saveFileName(const QString& caption, const QString&, const QString&, QString*) override {
+        calls.push_back(QStringLiteral("save: ") + caption);
+        return saveAnswer;
+    }
+    Answer askSaveChanges(QWidget*, const QString&, const QString&) override {
+        calls.push_back(QStringLiteral("ask"));
+        return Cancel;
+    }
+    Answer askOverwrite(QWidget*, const QString&, const QString&) override { return Yes; }
+    void critical(QWidget*, const QString&, const QString& text) override { calls.push_back(text); }
+    void warning(QWidget*, const QString&, const QString& text) override { calls.push_back(text); }
+
+    std::vector<QString> calls;
+    QString openAnswer;
+    QString saveAnswer;
+};
+
+std::string hostKeysText(const std::vector<QString>& texts) {
+    QStringList list;
+    for (const QString& text : texts) list << text;
+    return list.join(QStringLiteral(" | ")).toStdString();
+}
+
+// What the session's file dialog offered.
+struct HostKeysSessionDialog {
+    bool seen = false;
+    QString title;
+    QStringList filters;
+    QString suffix;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    // Titles of other modal dialogs that came up meanwhile.
+    QStringList others;
+};
+
+class HostKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TOLLAN_MIDI_SYSTEM", "off", 1);
+        ASSERT_TRUE(settings.isValid() && dataHome.isValid() && documents.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+        previousDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        qApplication = std::make_unique<QApplication>(s_argc, s_argv);
+        QString error;
+        application = HostApplication::create({}, &error);
+        ASSERT_TRUE(application) << error.toStdString();
+        application->setMessageHook([this](const QString&, const QString& text) { shownErrors.push_back(text); });
+        application->setAskHook([this](const QString& title, const QString&) {
+            asked.push_back(title);
+            return tollan_host::HostUnsavedAnswer::Cancel;
+        });
+        application->setDocumentDialogs(&pageDialogs);
+        ASSERT_TRUE(application->showEditor());
+        QMainWindow* window = application->window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        g_hostKeysWarnings = &warnings;
+        previousHandler = qInstallMessageHandler(hostKeysMessages);
+    }
+    void TearDown() override {
+        qInstallMessageHandler(previousHandler);
+        g_hostKeysWarnings = nullptr;
+        if (application) {
+            application->setDocumentDialogs(nullptr);
+            application->close();
+        }
+        application.reset();
+        qApplication.reset();
+        if (previousDataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome);
+    }
+
+    VornIMemAPI_tollan* core() const {
+        auto* component = dynamic_cast<CompIMPInitialise_tollan*>(application->initialiser());
+        return component != nullptr ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
+    }
+    // A multi part's parameter, edited as the user does.
+    bool edit() const {
+        VornIMemAPI_tollan* editor = core();
+        if (editor == nullptr) return false;
+        const short block = 47, parameter = 18;
+        const int value = editor->MAPI_getIndParam(block, parameter, 0, false, nullptr);
+        const int other = value < editor->MAPI_getIndParamMax(block, parameter, 0, nullptr)
+                              ? value + 1
+                              : editor->MAPI_getIndParamMin(block, parameter, 0, nullptr);
+        return editor->MAPI_setIndParam(block, parameter, 0, other, 0xFFFFFFFFu, IMemAPI::EPostAction_Default) == S_OK;
+    }
+    // The page's menu of that title in its menu bar.
+    QMenu* pageMenu(const QString& title) const {
+        auto* page = dynamic_cast<CompIPropertyPage_tollan*>(application->page());
+        if (page == nullptr || page->pageWindow() == nullptr) return nullptr;
+        for (QMenuBar* bar : page->pageWindow()->findChildren<QMenuBar*>())
+            for (QAction* action : bar->actions())
+                if (action->text() == title && action->menu() != nullptr) return action->menu();
+        return nullptr;
+    }
+    QAction* pageAction(const QString& menu, const QString& text) const {
+        if (QMenu* found = pageMenu(menu))
+            for (QAction* action : found->actions())
+                if (action->text() == text) return action;
+        return nullptr;
+    }
+    // Keys go to the focus widget of the active window, as the window system
+    // sends them; the user is back at the window after any dialog.
+    void press(const QKeySequence& keys) {
+        QMainWindow* window = application->window();
+        if (QApplication::activeWindow() != window) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : application->window();
+        const QKeyCombination combination = keys[0];
+        QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+    }
+    // Once the session's file dialog runs modally: notes it, then lets act()
+    // end it. Any other modal dialog is noted and rejected, so none is left open.
+    // The record lives as long as the test, the polls as long as its application.
+    HostKeysSessionDialog& watchSessionDialog(std::function<void(QFileDialog&)> act) {
+        sessionDialogs.emplace_back();
+        pollSessionDialog(sessionDialogs.back(), std::move(act), 2000);
+        return sessionDialogs.back();
+    }
+    void pollSessionDialog(HostKeysSessionDialog& seen, std::function<void(QFileDialog&)> act, int polls) {
+        QTimer::singleShot(5, qApplication.get(), [this, &seen, act, polls] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr || dialog->objectName() != QLatin1String("sessionFileDialog")) {
+                if (auto* other = qobject_cast<QDialog*>(modal)) {
+                    seen.others << other->windowTitle();
+                    other->reject();
+                } else if (polls > 0) {
+                    pollSessionDialog(seen, act, polls - 1);
+                }
+                return;
+            }
+            seen.seen = true;
+            seen.title = dialog->windowTitle();
+            seen.filters = dialog->nameFilters();
+            seen.suffix = dialog->defaultSuffix();
+            seen.mode = dialog->acceptMode();
+            const QString folder = qEnvironmentVariable("TOLLAN_TEST_SCREENSHOTS");
+            if (!folder.isEmpty()) dialog->grab().save(folder + QStringLiteral("/tollan-session-dialog.png"));
+            act(*dialog);
+        });
+    }
+    // The title as the window system shows it: the mark in place of "[*]" or gone.
+    QString shownTitle() const {
+        QWindow* handle = application->window()->windowHandle();
+        return handle != nullptr ? handle->title() : QString();
+    }
+
+    static inline int s_argc = 1;
+    static inline char s_arg0[] = "platform_host_tests";
+    static inline char* s_argv[] = {s_arg0, nullptr};
+
+    QTemporaryDir settings;
+    QTemporaryDir dataHome;
+    QTemporaryDir documents;
+    QByteArray previousDataHome;
+    std::unique_ptr<QApplication> qApplication;
+    std::unique_ptr<HostApplication> application;
+    HostKeysPageDialogs pageDialogs;
+    std::vector<QString> shownErrors;
+    std::vector<QString> asked;
+    std::vector<QString> warnings;
+    std::list<HostKeysSessionDialog> sessionDialogs;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+// Every key the window answers to, with who claims it: the shortcuts of the
+// visible menu bars' menus (the host's and the page's), the Alt keys of their
+// titles, and the window-wide shortcuts of the visible widgets.
+std::map<QKeySequence, std::vector<QString>> hostKeysClaims(QMainWindow& window) {
+    std::map<QKeySequence, std::vector<QString>> claims;
+    std::set<std::pair<const QAction*, QString>> counted;
+    auto claim = [&](const QAction* action, const QKeySequence& keys, const QString& who) {
+        if (keys.isEmpty() || !counted.insert({action, keys.toString()}).second) return;
+        claims[keys].push_back(who);
+    };
+    std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            const QString who = path + QStringLiteral(" > ") + action->text();
+            for (const QKeySequence& keys : action->shortcuts()) claim(action, keys, who);
+            if (action->menu() != nullptr) walk(action->menu(), who);
+        }
+    };
+    QList<QMenuBar*> bars = window.findChildren<QMenuBar*>();
+    for (QMenuBar* bar : bars) {
+        if (!bar->isVisible()) continue;
+        // The host's bar is the window's own, the page's sits in its wrapper.
+        const QString owner = QString::fromLatin1(bar->parentWidget()->metaObject()->className()) + QStringLiteral(": ");
+        for (QAction* title : bar->actions()) {
+            if (!title->isVisible()) continue;
+            claim(title, QKeySequence::mnemonic(title->text()), owner + QStringLiteral("menu bar ") + title->text());
+            if (title->menu() != nullptr) walk(title->menu(), owner + title->text());
+        }
+    }
+    QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    widgets.prepend(&window);
+    for (QWidget* widget : widgets) {
+        if (!widget->isVisible() || qobject_cast<QMenu*>(widget) || qobject_cast<QMenuBar*>(widget)) continue;
+        for (QAction* action : widget->actions()) {
+            const Qt::ShortcutContext context = action->shortcutContext();
+            if (context != Qt::WindowShortcut && context != Qt::ApplicationShortcut) continue;
+            for (const QKeySequence& keys : action->shortcuts())
+                claim(action, keys,
+                      QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(": ") +
+                          (action->text().isEmpty() ? action->objectName() : action->text()));
+        }
+    }
+    return claims;
+}
+
+TEST_F(HostKeysTest, EveryKeyOfTheWindowHasOneOwner) {
+    ASSERT_NE(pageMenu(QStringLiteral("&File")), nullptr) << "the add-ons' menus are not loaded";
+    const std::map<QKeySequence, std::vector<QString>> claims = hostKeysClaims(*application->window());
+    // The page's document keys and the host's session keys are among them.
+    for (const char* keys : {"Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+Shift+N", "Ctrl+Shift+O", "Ctrl+Shift+S", "Ctrl+Q",
+                             "Alt+F", "Alt+E", "Alt+S", "Alt+T"})
+        EXPECT_TRUE(claims.count(QKeySequence(QString::fromLatin1(keys))) > 0) << keys << " is not claimed";
+    for (const auto& [keys, owners] : claims) {
+        QStringList who;
+        for (const QString& owner : owners) who << owner;
+        EXPECT_EQ(owners.size(), 1u) << keys.toString().toStdString() << " is claimed by "
+                                     << who.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+TEST_F(HostKeysTest, DocumentKeysReachThePagesCommandsAndShiftedOnesTheSessions) {
+    QAction* pageNew = pageAction(QStringLiteral("&File"), QStringLiteral("&New"));
+    QAction* pageOpen = pageAction(QStringLiteral("&File"), QStringLiteral("&Open..."));
+    QAction* pageSave = pageAction(QStringLiteral("&File"), QStringLiteral("&Save"));
+    ASSERT_TRUE(pageNew != nullptr && pageOpen != nullptr && pageSave != nullptr);
+    QAction* actions[] = {pageNew,
+                          pageOpen,
+                          pageSave,
+                          application->action(QStringLiteral("fileNew")),
+                          application->action(QStringLiteral("fileOpen")),
+                          application->action(QStringLiteral("fileSave"))};
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (QAction* action : actions) {
+        ASSERT_NE(action, nullptr);
+        spies.push_back(std::make_unique<QSignalSpy>(action, &QAction::triggered));
+    }
+
+    struct Row {
+        const char* keys;
+        bool edited;          // the document has unsaved changes first
+        int action;           // index into actions
+        const char* pageCall; // what the page's command asked, or null
+        const char* hostAsk;  // what the host's command asked, or null
+        bool sessionDialog;   // the host's session file dialog came up
+    };
+    // The page's New and Open ask about unsaved changes first (answered
+    // Cancel); Open of an unchanged document goes to its file dialog.
+    const Row rows[] = {
+        {"Ctrl+O", false, 1, "open: Choose a document to load", nullptr, false},
+        {"Ctrl+N", true, 0, "ask", nullptr, false},
+        {"Ctrl+O", true, 1, "ask", nullptr, false},
+        {"Ctrl+S", true, 2, "save: Choose a filename to save under", nullptr, false},
+        {"Ctrl+Shift+N", true, 3, nullptr, "New", false},
+        {"Ctrl+Shift+O", true, 4, nullptr, "Open", false},
+        {"Ctrl+Shift+S", true, 5, nullptr, nullptr, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keys);
+        if (row.edited) {
+            ASSERT_TRUE(edit());
+        }
+        ASSERT_EQ(application->documentModified(), row.edited);
+        pageDialogs.calls.clear();
+        asked.clear();
+        warnings.clear();
+        for (auto& spy : spies) spy->clear();
+        HostKeysSessionDialog unwatched;
+        HostKeysSessionDialog& dialog =
+            row.sessionDialog ? watchSessionDialog([](QFileDialog& shown) { shown.reject(); }) : unwatched;
+
+        press(QKeySequence(QString::fromLatin1(row.keys)));
+        for (int i = 0; i < int(spies.size()); ++i)
+            EXPECT_EQ(spies[std::size_t(i)]->count(), i == row.action ? 1 : 0) << "action " << i;
+        if (row.pageCall != nullptr) {
+            EXPECT_TRUE(host_test::runEventsUntil([&] { return !pageDialogs.calls.empty(); }, 5000));
+            EXPECT_EQ(hostKeysText(pageDialogs.calls), row.pageCall);
+        } else {
+            EXPECT_TRUE(pageDialogs.calls.empty()) << hostKeysText(pageDialogs.calls);
+        }
+        EXPECT_EQ(hostKeysText(asked), row.hostAsk != nullptr ? row.hostAsk : "");
+        EXPECT_EQ(dialog.seen, row.sessionDialog);
+        EXPECT_TRUE(dialog.others.isEmpty()) << dialog.others.join(QStringLiteral(", ")).toStdString();
+        for (const QString& warning : warnings)
+            EXPECT_FALSE(warning.contains(QLatin1String("Ambiguous"))) << warning.toStdString();
+    }
+    // Every command answered Cancel: the changes are still there.
+    EXPECT_TRUE(application->documentModified());
+    EXPECT_TRUE(application->documentPath().isEmpty());
+}
+
+TEST_F(HostKeysTest, SessionFilesHaveTheirOwnFilterAndTheTitleMarksUnsavedChanges) {
+    QMainWindow* window = application->window();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Untitled[*] - NEBLA-TOLLAN Editor");
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(shownTitle().toStdString(), "Untitled - NEBLA-TOLLAN Editor");
+
+    // An edit marks the title by itself.
+    ASSERT_TRUE(edit());
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return window->isWindowModified(); }, 5000));
+    EXPECT_EQ(shownTitle().toStdString(), "Untitled* - NEBLA-TOLLAN Editor");
+
+    // Open Session offers sessions first; cancelled, nothing changes.
+    HostKeysSessionDialog& open = watchSessionDialog([](QFileDialog& shown) { shown.reject(); });
+    asked.clear();
+    application->setAskHook([this](const QString& title, const QString&) {
+        asked.push_back(title);
+        return tollan_host::HostUnsavedAnswer::Discard;
+    });
+    application->action(QStringLiteral("fileOpen"))->trigger();
+    ASSERT_TRUE(open.seen);
+    EXPECT_EQ(open.title.toStdString(), "Open Session");
+    EXPECT_EQ(open.mode, QFileDialog::AcceptOpen);
+    const QStringList filters{QStringLiteral("NEBLA-TOLLAN Editor Sessions (*.tollan)"), QStringLiteral("All Files (*)")};
+    EXPECT_EQ(open.filters.join(QStringLiteral(";;")).toStdString(), filters.join(QStringLiteral(";;")).toStdString());
+    EXPECT_TRUE(window->isWindowModified());
+
+    // Save Session As: the session's filter and extension, added to a name typed without one.
+    const QString typed = documents.path() + QStringLiteral("/mine");
+    HostKeysSessionDialog& save = watchSessionDialog([typed](QFileDialog& shown) {
+        shown.selectFile(typed);
+        static_cast<QDialog&>(shown).accept(); // the file dialog's own accept, as its Save button
+    });
+    application->action(QStringLiteral("fileSaveAs"))->trigger();
+    ASSERT_TRUE(save.seen);
+    EXPECT_EQ(save.title.toStdString(), "Save Session As");
+    EXPECT_EQ(save.mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(save.filters.join(QStringLiteral(";;")).toStdString(), filters.join(QStringLiteral(";;")).toStdString());
+    EXPECT_EQ(save.suffix.toStdString(), "tollan");
+    const QString saved = documents.path() + QStringLiteral("/mine.tollan");
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(application->documentPath().toStdString(), QFileInfo(saved).absoluteFilePath().toStdString());
+    EXPECT_EQ(window->windowTitle().toStdString(), "mine.tollan[*] - NEBLA-TOLLAN Editor");
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(shownTitle().toStdString(), "mine.tollan - NEBLA-TOLLAN Editor");
+
+    // Edited again, then Save Session by its key: to the same file, mark gone.
+    ASSERT_TRUE(edit());
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return window->isWindowModified(); }, 5000));
+    EXPECT_EQ(shownTitle().toStdString(), "mine.tollan* - NEBLA-TOLLAN Editor");
+    press(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(shownTitle().toStdString(), "mine.tollan - NEBLA-TOLLAN Editor");
+    EXPECT_TRUE(shownErrors.empty());
+}
+
+TEST_F(HostKeysTest, ThePagesOwnOpenIsNotReportedAsTheSessions) {
+    QString error;
+    const QString session = documents.path() + QStringLiteral("/session.tollan");
+    ASSERT_TRUE(application->saveDocumentAs(session, &error)) << error.toStdString();
+    // An editor document of the page's own kind, saved by its Ctrl+S.
+    const QString document = documents.path() + QStringLiteral("/page.Q1E");
+    pageDialogs.saveAnswer = document;
+    press(QKeySequence(QStringLiteral("Ctrl+S")));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return QFileInfo::exists(document); }, 5000));
+    EXPECT_TRUE(host_test::runEventsUntil(
+        [&] { return application->statusText() == QStringLiteral("Editor document: page.Q1E"); }, 5000))
+        << application->statusText().toStdString();
+
+    ASSERT_TRUE(application->openDocument(session, &error)) << error.toStdString();
+    EXPECT_EQ(application->statusText(), QStringLiteral("Opened %1").arg(QFileInfo(session).absoluteFilePath()))
+        << application->statusText().toStdString();
+
+    // The page opens its document by Ctrl+O: the status says so, not that
+    // the session was opened; the title still names the session.
+    pageDialogs.calls.clear();
+    pageDialogs.openAnswer = document;
+    press(QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_TRUE(host_test::runEventsUntil(
+        [&] { return application->statusText() == QStringLiteral("Editor document: page.Q1E"); }, 5000))
+        << application->statusText().toStdString();
+    EXPECT_EQ(hostKeysText(pageDialogs.calls), "open: Choose a document to load");
+    EXPECT_EQ(application->window()->windowTitle().toStdString(), "session.tollan[*] - NEBLA-TOLLAN Editor");
+    EXPECT_EQ(application->documentPath().toStdString(), QFileInfo(session).absoluteFilePath().toStdString());
+
+    // The page's New of the unchanged document asks nothing: the editor's
+    // document has no name any more. The synchronisation dialog that the
+    // Open offered goes first.
+    QAction* pageNew = pageAction(QStringLiteral("&File"), QStringLiteral("&New"));
+    ASSERT_NE(pageNew, nullptr);
+    auto syncDialog = [&] {
+        for (QWidget* widget : application->window()->findChildren<QWidget*>())
+            if (widget->inherits("SyncDialog_tollan") && widget->isVisible()) return widget;
+        return static_cast<QWidget*>(nullptr);
+    };
+    if (QWidget* sync = syncDialog()) sync->close();
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return syncDialog() == nullptr; }, 5000));
+    ASSERT_FALSE(application->documentModified());
+    pageDialogs.calls.clear();
+    pageNew->trigger();
+    EXPECT_TRUE(host_test::runEventsUntil(
+        [&] { return application->statusText() == QStringLiteral("Editor document: untitled"); }, 5000))
+        << application->statusText().toStdString();
+    EXPECT_TRUE(pageDialogs.calls.empty()) << hostKeysText(pageDialogs.calls);
+    EXPECT_TRUE(shownErrors.empty());
+}
+
+} // namespace
