@@ -77,6 +77,8 @@ constexpr UINT8 kMidiReceiveDumpHighDeferred = 0x0C;
 
 // Offsets of received messages.
 constexpr int kMidiReceiveStatusIndex = 2;
+// A parameter change: F0 43 1n 7F 03 aH aM aL v F7; a dump is longer.
+constexpr int kMidiReceiveShortestAnswer = 10;
 constexpr int kMidiReceiveHighIndex = 5;
 constexpr int kMidiReceiveValueIndex = 8;
 // What each kind needs: its value; the part, bank and number of a voice-change
@@ -374,7 +376,19 @@ void CMidiReceive::completeDeferredBulk() {
 
 bool CMidiReceive::preReceiveMessage(int length, const unsigned char* message, bool channelMessage) {
     if (channelMessage) return true;
-    if (!isOwnDeviceNumber(length, message)) return false;
+    if (!isOwnDeviceNumber(length, message)) {
+        // This maker's message for another device number: an instrument set to
+        // another number answers so, and would else look silent.
+        if (message && length >= 4 && message[0] == 0xF0 && message[1] == 0x43 && message[length - 1] == 0xF7 &&
+            (message[kMidiReceiveStatusIndex] & 0x0F) != deviceNumber())
+            m_runOtherDevice.store(message[kMidiReceiveStatusIndex] & 0x0F);
+        return false;
+    }
+    // A parameter change or dump shorter than the shortest whole one lost bytes.
+    if ((message[kMidiReceiveStatusIndex] & 0xE0) == 0 && length < kMidiReceiveShortestAnswer)
+        m_runCutMessages.fetch_add(1);
+    else
+        m_runOwnMessages.fetch_add(1);
     if (m_companion) m_companion->startHeartBeatTimer();
 
     if (midiReceiveIsParameterChange(length, message)) {
@@ -496,6 +510,21 @@ void CMidiReceive::setParameterSendTime(const QTime& time) {
 QTime CMidiReceive::parameterSendTime() const {
     int const ms = m_parameterSendMs.load();
     return ms < 0 ? QTime() : QTime::fromMSecsSinceStartOfDay(ms % kMidiReceiveMsPerDay);
+}
+
+void CMidiReceive::markRun() {
+    m_runOwnMessages.store(0);
+    m_runCutMessages.store(0);
+    m_runOtherDevice.store(-1);
+}
+
+Bulk::RunAnswers CMidiReceive::runAnswers() const {
+    Bulk::RunAnswers answers;
+    answers.own = m_runOwnMessages.load();
+    answers.cut = m_runCutMessages.load();
+    answers.otherDevice = m_runOtherDevice.load();
+    answers.editorDevice = deviceNumber() & 0x0F;
+    return answers;
 }
 
 // ---- helpers -----------------------------------------------------------------------------------------

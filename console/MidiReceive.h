@@ -9,6 +9,7 @@
 // Every read of a received message is bounded by its length: a message too short
 // for what its kind carries is dropped, never read past its end.
 #include "console/EditorMidiMessages.h"
+#include "console/VornBulkError.h"
 #include "tollan_types.h"
 
 #include <QList>
@@ -83,6 +84,11 @@ public:
     }
     bool isDeferredClosing() const { return m_deferredClosing.load() != 0; }
 
+    // What the instrument sent since the last mark (a run's start), for the
+    // words of a failure: any thread.
+    void markRun();
+    Bulk::RunAnswers runAnswers() const;
+
 signals:
     void parameterChangeReceive(VornEditorMidi::Address address, int value);
 
@@ -135,6 +141,10 @@ private:
     std::atomic<SINT32> m_bulkWaiting{0};
     std::atomic<SINT32> m_pending0{0};
     std::atomic<SINT32> m_pending4{0};
+    // Counted by the pre-stage, cleared by markRun on any thread.
+    std::atomic<SINT32> m_runOwnMessages{0};
+    std::atomic<SINT32> m_runCutMessages{0};
+    std::atomic<SINT32> m_runOtherDevice{-1};
     // The synchronisation managers change the list on the user-interface thread
     // while the main stage reads it.
     mutable std::mutex m_ignoredMutex;

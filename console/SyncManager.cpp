@@ -166,7 +166,14 @@ bool CSyncManager::isVoiceMode() const {
 bool CSyncManager::takeSyncFlag() {
     if (!m_memApi || !m_memApi->MAPI_trySetSyncReadyFlag()) return false;
     m_running.store(true);
+    // What the instrument sends from here on tells why this run may fail.
+    if (CMidiReceive* dispatcher = m_memApi->midiReceive()) dispatcher->markRun();
     return true;
+}
+
+Bulk::RunAnswers CSyncManager::runAnswers() const {
+    CMidiReceive* dispatcher = m_memApi ? m_memApi->midiReceive() : nullptr;
+    return dispatcher ? dispatcher->runAnswers() : Bulk::RunAnswers{};
 }
 
 void CSyncManager::releaseSyncFlag() {

@@ -135,6 +135,8 @@ public:
     int currentFeature() const { return m_currentFeature; }
     bool isRunning() const { return m_running.load(); }
     CSyncParamSender* paramSender() const { return m_sender.get(); }
+    // What the instrument sent since this manager last started (any thread).
+    Bulk::RunAnswers runAnswers() const;
 
 signals:
     void syncNext(CSyncManager::SyncFeature feature, VornEditorMidi::SyncDirection direction);

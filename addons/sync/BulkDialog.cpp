@@ -330,6 +330,7 @@ void BulkDialog::setProgress(int percent) {
 void BulkDialog::setError(Bulk::Error error) {
     // The first failure's alert stays.
     if (error != Bulk::kErrorNone && m_state == kFailed) return;
+    if (m_manager) m_bar->setRunAnswers(m_manager->runAnswers());
     m_bar->setError(error);
     m_state = kFailed;
     updateControls();

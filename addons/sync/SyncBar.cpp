@@ -13,12 +13,13 @@ struct SyncBarLook {
     QColor text;
     const char* stateImage;
     const char* label;
+    const char* transfer; // what a failure names
 };
 
 const SyncBarLook& syncBarLook(int look) {
     static const SyncBarLook kLooks[] = {
-        {QColor(0, 0, 100), QColor(3, 148, 208), ":/img/nbqe_bar_sending.png", "Sending"},
-        {QColor(0, 100, 0), QColor(0, 204, 0), ":/img/nbqe_bar_sync_rato.png", "Synchronizing"},
+        {QColor(0, 0, 100), QColor(3, 148, 208), ":/img/nbqe_bar_sending.png", "Sending", "Bulk transfer"},
+        {QColor(0, 100, 0), QColor(0, 204, 0), ":/img/nbqe_bar_sync_rato.png", "Synchronizing", "Synchronization"},
     };
     return kLooks[look == SyncBar::kLookSync ? 1 : 0];
 }
@@ -34,6 +35,8 @@ constexpr const char* kAlertImages[] = {
     ":/img/nbqe_bar_alert_incorrect.png",
 };
 constexpr int kLastAlert = 6;
+// The failure's words on the alert's dark red: the looks' colours are too faint there.
+const QColor kFailureTextColour(255, 255, 255);
 static_assert(sizeof kAlertImages / sizeof kAlertImages[0] == kLastAlert + 1);
 
 } // namespace
@@ -45,6 +48,8 @@ SyncBar::SyncBar(QWidget* parent, int look) : QWidget(parent) {
     NS_Utilities_tollan::adjustFont(this);
     const SyncBarLook& chosen = syncBarLook(look);
     m_barColour = chosen.bar;
+    m_textColour = chosen.text;
+    m_transfer = QString::fromLatin1(chosen.transfer);
     lblText->setForegroundColor(chosen.text);
     m_stateImage = QPixmap(QString::fromLatin1(chosen.stateImage));
     m_label = QString::fromLatin1(chosen.label);
@@ -100,8 +105,14 @@ void SyncBar::showRow(int row) {
     m_rowShown = row;
 }
 
+QString SyncBar::failureText() const {
+    if (m_error < 1 || m_error > kLastAlert) return {};
+    return Bulk::failureText(m_transfer, m_error, m_answers);
+}
+
 void SyncBar::showText() {
     const bool show = m_error == Bulk::kErrorNone && m_phase == kRunning && m_rowShown == 0;
+    lblText->setForegroundColor(m_textColour);
     lblText->setText(show ? m_label + m_target : QString());
 }
 
@@ -113,7 +124,9 @@ void SyncBar::refresh() {
             return;
         }
         if (m_error != m_errorShown) lblFront->setBackgroundPixmap(m_alerts.value(int(m_error)));
-        lblText->setText(QString());
+        // The alert says which transfer failed and why, in words of the run.
+        lblText->setForegroundColor(kFailureTextColour);
+        lblText->setText(failureText());
         m_errorShown = m_error;
         // The state row must be drawn again once the alert is cleared.
         m_rowShown = -1;

@@ -1,7 +1,8 @@
 #pragma once
 // The progress strip of the synchronisation and bulk dialogs: what is being
 // transferred and to which target, a state image, the filled bar for the
-// percentage, and an alert image when a run fails.
+// percentage, and an alert image when a run fails, with the words of the
+// failure: which transfer, why, and what to do.
 #include "console/VornBulkError.h"
 #include "ui_syncBar.h"
 
@@ -41,6 +42,12 @@ public:
     // The state image's row as the front label shows it.
     QPixmap stateRow(int row) const;
     QPixmap alertImage(Bulk::Error error) const { return m_alerts.value(int(error)); }
+    // What the instrument sent during the run; the next error's words take it.
+    void setRunAnswers(const Bulk::RunAnswers& answers) { m_answers = answers; }
+    // "Synchronization" or "Bulk transfer": the transfer the look's dialog runs.
+    QString transferName() const { return m_transfer; }
+    // The words of the error shown ("Synchronization failed: wrong checksum. ..."), or empty.
+    QString failureText() const;
 
 public slots:
     void setPercent(int percent);
@@ -68,4 +75,7 @@ private:
     QMap<int, QPixmap> m_alerts;
     QString m_label;
     QString m_target;
+    QString m_transfer;
+    QColor m_textColour;
+    Bulk::RunAnswers m_answers;
 };

@@ -201,6 +201,7 @@ void SyncDialog_tollan::setProgress(int percent) {
 }
 
 void SyncDialog_tollan::setError(Bulk::Error error) {
+    if (m_manager) m_bar->setRunAnswers(m_manager->runAnswers());
     m_bar->setError(error);
     m_state = kAborted;
     updateGUI();

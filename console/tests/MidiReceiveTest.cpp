@@ -128,6 +128,45 @@ TEST_F(MidiReceiveTest, OwnDeviceNumberNeedsTheFrameAndThePreference) {
     EXPECT_FALSE(dispatcher->isOwnDeviceNumber(message.length(), message.data()));
 }
 
+// What a run's failure is told from: whole answers of the own device number,
+// answers cut short, and the device number other answers of this maker name.
+TEST_F(MidiReceiveTest, TheRunsAnswersCountOwnCutAndOtherDevices) {
+    object().prefs().setValue(CMidiReceive::kPrefDeviceNumber, 5);
+    struct Row {
+        const char* name;
+        std::vector<Bytes> messages;
+        int own;
+        int cut;
+        int otherDevice;
+    };
+    const Bytes reply5 = {0xF0, 0x43, 0x15, 0x7F, 0x03, 0x70, 0x00, 0x06, 0x00, 0xF7};
+    const Bytes reply2 = {0xF0, 0x43, 0x12, 0x7F, 0x03, 0x70, 0x00, 0x06, 0x00, 0xF7};
+    const Bytes cutReply5 = {0xF0, 0x43, 0x15, 0x7F, 0xF7};
+    const Bytes acknowledge5 = {0xF0, 0x43, 0x65, 0x02, 0xF7};
+    const Bytes otherMaker = {0xF0, 0x44, 0x12, 0x7F, 0xF7};
+    const Row rows[] = {
+        {"nothing", {}, 0, 0, -1},
+        {"own answers", {reply5, reply5, acknowledge5}, 3, 0, -1},
+        {"another device number", {reply2, reply2}, 0, 0, 2},
+        {"cut short", {cutReply5}, 0, 1, -1},
+        {"another maker", {otherMaker}, 0, 0, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dispatcher->preReceiveMessage(int(reply5.size()), reply5.data(), false); // before the run
+        dispatcher->markRun();
+        for (const Bytes& bytes : row.messages) {
+            ExactMessage message(bytes);
+            dispatcher->preReceiveMessage(message.length(), message.data(), false);
+        }
+        const Bulk::RunAnswers answers = dispatcher->runAnswers();
+        EXPECT_EQ(answers.own, row.own);
+        EXPECT_EQ(answers.cut, row.cut);
+        EXPECT_EQ(answers.otherDevice, row.otherDevice);
+        EXPECT_EQ(answers.editorDevice, 5);
+    }
+}
+
 TEST_F(MidiReceiveTest, TempoSourceIsSetEvenOfflineButOnlyFromTheOwnDevice) {
     ASSERT_EQ(state(CMidiReceive::kStateOnline), 0);
     EXPECT_TRUE(receive({0xF0, 0x43, 0x11, 0x7F, 0x03, 0x70, 0x07, 0x00, 0x01, 0xF7}));

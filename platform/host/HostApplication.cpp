@@ -270,6 +270,7 @@ bool HostApplication::load(const HostApplicationOptions& options, QString* error
     }
     m_poller = std::make_unique<HostPortPoller>(m_host);
     m_poller->start();
+    if (VornIMemAPI_tollan* core = editorCore()) m_transferStatus = std::make_unique<HostTransferStatus>(*this, *core);
     if (m_host->ports(false).empty() && m_host->ports(true).empty()) reportNoMidi();
     return true;
 }
@@ -639,6 +640,11 @@ void HostApplication::requestQuit() {
         Qt::QueuedConnection);
 }
 
+VornIMemAPI_tollan* HostApplication::editorCore() const {
+    auto* owner = m_closed ? nullptr : dynamic_cast<IShellOwner_tollan*>(m_initialise);
+    return owner != nullptr ? dynamic_cast<VornIMemAPI_tollan*>(owner->shellMemoryInterface()) : nullptr;
+}
+
 NS_Utilities_tollan::TDocuSaveLoad* HostApplication::documentCompanion() const {
     auto* owner = m_closed ? nullptr : dynamic_cast<IShellOwner_tollan*>(m_initialise);
     IMemAPI* memory = owner != nullptr ? owner->shellMemoryInterface() : nullptr;
@@ -756,6 +762,7 @@ void HostApplication::close() {
     if (m_closed) return;
     m_closed = true;
     m_recall.reset();
+    m_transferStatus.reset();
     if (m_poller) m_poller->stop();
     if (m_page != nullptr && m_activated) m_page->Deactivate();
     m_activated = false;

@@ -28,6 +28,7 @@ class IMPServices;
 class QAction;
 class QMainWindow;
 class QWidget;
+class VornIMemAPI_tollan;
 
 namespace NS_Utilities_tollan {
 class TDocuDialogs;
@@ -39,6 +40,7 @@ namespace tollan_host {
 class HostObject;
 class HostPortPoller;
 class HostRecall;
+class HostTransferStatus;
 
 // Exit code of a run that ended as asked (Quit, SIGTERM, SIGINT).
 inline constexpr int kHostExitOk = 0;
@@ -172,6 +174,7 @@ private slots:
 
 private:
     friend class HostRecall;
+    friend class HostTransferStatus;
     HostApplication();
     bool load(const HostApplicationOptions& options, QString* error);
     void buildWindow(const QString& title);
@@ -180,6 +183,8 @@ private:
     void setStatus(const QString& text);
     IPersistStream* persistStream() const;
     NS_Utilities_tollan::TDocuSaveLoad* documentCompanion() const;
+    // The editor core behind the shell; null once closed.
+    VornIMemAPI_tollan* editorCore() const;
     void onOpen();
     bool onSaveAs();
     // A session file chosen in a file dialog; empty when cancelled.
@@ -225,6 +230,8 @@ private:
     // Set while a Quit waits for its turn or its question.
     bool m_quitPending = false;
     std::unique_ptr<HostRecall> m_recall;
+    // Puts the ends of the dialogs' transfers into the status bar.
+    std::unique_ptr<HostTransferStatus> m_transferStatus;
 };
 
 } // namespace tollan_host

@@ -4,6 +4,10 @@
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostObject.h"
 
+#include "console/SyncManager.h"
+#include "console/VornIMemAPI.h"
+#include "framework/memapi/SimpleNotifier.h"
+
 #include <QAction>
 #include <QMetaObject>
 
@@ -48,8 +52,13 @@ HostRecallEnding hostRecallEnding(const HostRecallOutcome& outcome) {
     if (!outcome.failureReported && outcome.lastPercent >= 100) return HostRecallEnding::Done;
     if (outcome.cancelAsked) return HostRecallEnding::Cancelled;
     if (outcome.lastText == hostRecallBusyText()) return HostRecallEnding::Busy;
-    if (!outcome.portsChosen) return HostRecallEnding::NoPortChosen;
+    // Ports that were there at the start and are gone: the instrument went away.
+    if (!outcome.portsChosen)
+        return outcome.portsAtStart ? HostRecallEnding::InstrumentLost : HostRecallEnding::NoPortChosen;
     if (outcome.lastText == hostRecallCancelledText()) return HostRecallEnding::Cancelled;
+    // The synchronisation said why: its word is truer than the host's guess.
+    if (outcome.syncError != Bulk::kErrorNone && outcome.syncError != Bulk::kErrorBusy)
+        return HostRecallEnding::SyncError;
     // An end without any report: the editor had nothing to start with.
     if (outcome.lastText == hostRecallNotStartedText() ||
         (outcome.lastText.isEmpty() && !outcome.failureReported))
@@ -61,37 +70,50 @@ HostRecallEnding hostRecallEnding(const HostRecallOutcome& outcome) {
 }
 
 QString hostRecallStatus(const HostRecallOutcome& outcome) {
-    QString reason;
+    // The words the dialogs use for the same errors.
+    auto said = [](Bulk::Error error, int answers) {
+        Bulk::RunAnswers counted;
+        counted.own = answers;
+        return Bulk::failureReason(error, counted);
+    };
+    Bulk::FailureReason why;
     switch (hostRecallEnding(outcome)) {
     case HostRecallEnding::Done:
         return QString::fromLatin1(kHostRecallDone);
     case HostRecallEnding::NoPortChosen:
-        reason = QStringLiteral("no MIDI port chosen");
+        why = said(Bulk::kErrorNoEditorPort, 0);
         break;
     case HostRecallEnding::NoAnswer:
-        reason = QStringLiteral("the instrument does not answer");
+        why = said(Bulk::kErrorTimeOut, 0);
+        break;
+    case HostRecallEnding::InstrumentLost:
+        why = said(Bulk::kErrorTimeOut, 1);
         break;
     case HostRecallEnding::Busy:
-        reason = QStringLiteral("busy with another transfer");
+        why = said(Bulk::kErrorBusy, 0);
         break;
     case HostRecallEnding::Cancelled:
-        reason = QStringLiteral("cancelled");
+        why.reason = QStringLiteral("cancelled");
         break;
     case HostRecallEnding::TransferFailed:
-        reason = QStringLiteral("a transfer failed");
+        why = {QStringLiteral("a transfer failed"), QStringLiteral("Try again")};
         break;
     case HostRecallEnding::EditorReason:
-        reason = outcome.lastText;
+        why.reason = outcome.lastText;
         break;
     case HostRecallEnding::NotStarted:
-        reason = QStringLiteral("the synchronisation could not start");
+        why = {QStringLiteral("the synchronisation could not start"), QStringLiteral("Try again")};
+        break;
+    case HostRecallEnding::SyncError:
+        why = Bulk::failureReason(outcome.syncError, outcome.answers);
         break;
     }
-    QString text = QStringLiteral("Recall failed: ") + reason;
+    QString text = QStringLiteral("Recall failed: ") + why.reason;
     // Where it stopped, as the progress last said.
     if (!outcome.lastStep.isEmpty())
         text +=
             QStringLiteral(" (last step: %1, %2%)").arg(outcome.lastStep.trimmed()).arg(outcome.stepPercent);
+    if (!why.remedy.isEmpty()) text += QStringLiteral(". ") + why.remedy + QLatin1Char('.');
     return text;
 }
 
@@ -155,6 +177,15 @@ void HostRecall::start() {
     const UINT32 serial = ++m_serial;
     HostObject* host = m_application->host();
     m_messagesAtStart = host != nullptr ? host->eventsReceived() : 0;
+    m_portsAtStart = host != nullptr && host->clientHasPorts();
+    m_syncError = Bulk::kErrorNone;
+    m_answers = {};
+    // The recall runs the editor's synchronisation: its error says why it failed.
+    QObject::disconnect(m_syncErrorConnection);
+    VornIMemAPI_tollan* core = m_application->editorCore();
+    if (CSyncManager* manager = core != nullptr ? core->MAPI_getAutoSyncManager() : nullptr)
+        m_syncErrorConnection = QObject::connect(manager, &CSyncManager::syncError, &m_relay,
+                                                 [this](Bulk::Error error) { syncErrorSeen(error); });
     m_running.store(true);
     showRunning(true);
     m_thread = std::thread([this, serial] {
@@ -183,6 +214,14 @@ void HostRecall::post(const QString& status) {
     emit m_relay.statusPosted(status);
 }
 
+void HostRecall::syncErrorSeen(Bulk::Error error) {
+    if (m_ended || m_syncError != Bulk::kErrorNone) return; // the first is the cause
+    m_syncError = error;
+    VornIMemAPI_tollan* core = m_application->editorCore();
+    if (CSyncManager* manager = core != nullptr ? core->MAPI_getAutoSyncManager() : nullptr)
+        m_answers = manager->runAnswers();
+}
+
 HostRecallOutcome HostRecall::outcomeNow() {
     HostRecallOutcome outcome;
     {
@@ -192,6 +231,9 @@ HostRecallOutcome HostRecall::outcomeNow() {
     HostObject* host = m_application->host();
     outcome.portsChosen = host != nullptr && host->clientHasPorts();
     outcome.messagesReceived = host != nullptr ? host->eventsReceived() - m_messagesAtStart : 0;
+    outcome.portsAtStart = m_portsAtStart;
+    outcome.syncError = m_syncError;
+    outcome.answers = m_answers;
     return outcome;
 }
 
@@ -199,8 +241,51 @@ void HostRecall::finished(UINT32 serial) {
     if (serial != m_serial) return;           // a recall before a restart
     if (m_thread.joinable()) m_thread.join(); // it has ended: this was its last act
     m_ended = true;
+    QObject::disconnect(m_syncErrorConnection);
     showRunning(false);
     m_application->setStatus(hostRecallStatus(outcomeNow()));
+}
+
+// ---- HostTransferStatus -------------------------------------------------------------
+
+HostTransferStatus::HostTransferStatus(HostApplication& application, VornIMemAPI_tollan& core)
+    : m_application(&application) {
+    watch(core.MAPI_getAutoSyncManager(), QStringLiteral("Synchronization"));
+    watch(core.MAPI_getDataSyncManager(), QStringLiteral("Bulk transfer"));
+    m_online = CSimpleNotifier_tollan::Create(core, this, QStringLiteral("00kEditorState/kOnline"), 0,
+                                              "1onlineChanged()");
+    m_lastOnline = m_online ? m_online->getValue() : -1;
+}
+
+HostTransferStatus::~HostTransferStatus() = default;
+
+QString HostTransferStatus::endText(const QString& transfer, Bulk::Error error, const Bulk::RunAnswers& answers) {
+    if (error == Bulk::kErrorNone) return transfer + QStringLiteral(" done");
+    return Bulk::failureText(transfer, error, answers);
+}
+
+void HostTransferStatus::watch(CSyncManager* manager, const QString& transfer) {
+    if (manager == nullptr) return;
+    // The recall runs the same synchronisation and says its own end.
+    connect(manager, &CSyncManager::syncError, this, [this, manager, transfer](Bulk::Error error) {
+        if (!m_application->recallRunning()) m_application->setStatus(endText(transfer, error, manager->runAnswers()));
+    });
+    connect(manager, &CSyncManager::syncAbort, this, [this, transfer](int percent) {
+        if (percent > 99 && !m_application->recallRunning())
+            m_application->setStatus(endText(transfer, Bulk::kErrorNone, {}));
+    });
+}
+
+void HostTransferStatus::onlineChanged() {
+    const int online = m_online ? m_online->getValue() : -1;
+    const int was = m_lastOnline;
+    m_lastOnline = online;
+    // Gone off line after being on line: the heart-beat found the instrument silent.
+    if (online != 0 || was <= 0 || m_application->recallRunning()) return;
+    Bulk::RunAnswers lost;
+    lost.own = 1;
+    const Bulk::FailureReason why = Bulk::failureReason(Bulk::kErrorTimeOut, lost);
+    m_application->setStatus(QStringLiteral("Offline: %1. %2.").arg(why.reason, why.remedy));
 }
 
 } // namespace tollan_host

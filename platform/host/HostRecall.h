@@ -5,15 +5,20 @@
 // or "Recall failed: " with the reason in words, and keeps saying it until the
 // user's next action puts another text there.
 #include "HostInterfaces.h"
+#include "console/VornBulkError.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
 #include <mutex>
 #include <thread>
 
+class CSyncManager;
+class CSimpleNotifier_tollan;
 class IMPServices;
+class VornIMemAPI_tollan;
 
 namespace tollan_host {
 
@@ -32,6 +37,8 @@ enum class HostRecallEnding {
     TransferFailed, // answers came, but a transfer of the recall failed
     EditorReason,   // the editor named a reason of its own (firmware, hardware)
     NotStarted,     // the editor could not start its synchronisation
+    SyncError,      // the synchronisation reported an error of its own (checksum, time-out, ...)
+    InstrumentLost, // the instrument's ports went away while it ran
 };
 
 // What the host saw of one recall.
@@ -44,6 +51,9 @@ struct HostRecallOutcome {
     bool cancelAsked = false;     // the host asked the editor to stop
     bool portsChosen = false;     // the editor had an input and an output port when it ended
     UINT64 messagesReceived = 0;  // MIDI messages that came in while it ran
+    bool portsAtStart = false;    // the editor had its ports when it started
+    Bulk::Error syncError = Bulk::kErrorNone; // the synchronisation's own error, if it reported one
+    Bulk::RunAnswers answers;     // what the instrument sent, as the editor counted it
 };
 
 HostRecallEnding hostRecallEnding(const HostRecallOutcome& outcome);
@@ -60,6 +70,32 @@ class HostRecallRelay final : public QObject {
 signals:
     void statusPosted(const QString& status);
     void recallEnded(quint32 serial);
+};
+
+// The status bar's word on the transfers the editor runs by itself: each end
+// of a synchronisation or a bulk transfer started in its dialogs, and the
+// instrument going off line, replace whatever the status said before, as the
+// recall's own end does. User-interface thread.
+class HostTransferStatus final : public QObject {
+    Q_OBJECT
+
+public:
+    HostTransferStatus(HostApplication& application, VornIMemAPI_tollan& core);
+    ~HostTransferStatus() override;
+
+    // "Synchronization done", "Bulk transfer failed: wrong checksum. ...", ...
+    static QString endText(const QString& transfer, Bulk::Error error, const Bulk::RunAnswers& answers);
+
+public slots:
+    // The editor's online state changed (its notifier calls by name).
+    void onlineChanged();
+
+private:
+    void watch(CSyncManager* manager, const QString& transfer);
+
+    HostApplication* m_application;
+    QPointer<CSimpleNotifier_tollan> m_online;
+    int m_lastOnline = -1;
 };
 
 class HostRecall final : public IMPClientProgressHandler {
@@ -92,6 +128,7 @@ private:
     void post(const QString& status);
     void finished(UINT32 serial);
     HostRecallOutcome outcomeNow();
+    void syncErrorSeen(Bulk::Error error);
 
     HostApplication* m_application;
     IMPServices* m_services;
@@ -106,6 +143,12 @@ private:
     UINT32 m_serial = 0;
     bool m_ended = false;
     UINT64 m_messagesAtStart = 0;
+    // User-interface thread only: the ports at the start, the synchronisation's
+    // error and what the instrument had sent when it came.
+    bool m_portsAtStart = false;
+    Bulk::Error m_syncError = Bulk::kErrorNone;
+    Bulk::RunAnswers m_answers;
+    QMetaObject::Connection m_syncErrorConnection;
 
     // The editor's reports, from its threads: guarded by m_lock.
     std::mutex m_lock;

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -315,6 +316,11 @@ protected:
             if (child->metaObject()->className() == QByteArray("SyncBar")) bar = child;
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->property("errorCode").toInt(), 2) << "not the checksum alert";
+        // Its words name the bulk transfer and the checksum.
+        auto* words = bar->findChild<QLabel*>(QStringLiteral("lblText"));
+        ASSERT_NE(words, nullptr);
+        EXPECT_TRUE(words->text().startsWith(QStringLiteral("Bulk transfer failed: wrong checksum. ")))
+            << words->text().toStdString();
         dialog->close();
     }
 

@@ -11,6 +11,7 @@
 #include "addons/sync/SyncInitAddOn.h"
 #include "addons/sync/SyncInitIEditorExtensions.h"
 #include "framework/appserver/tests/AppServerTestSupport.h"
+#include "console/MidiReceive.h"
 #include "console/VornUtils.h"
 #include "framework/memapi/SimpleNotifier.h"
 
@@ -256,6 +257,25 @@ TEST_F(BulkDialogTest, ASecondErrorKeepsTheFirstAlert) {
     EXPECT_EQ(dialog->bar()->error(), Bulk::kErrorCheckSum);
     EXPECT_FALSE(dialog->btnClose->isHidden());
     EXPECT_TRUE(dialog->guiGurad->isHidden());
+}
+
+// The alert names the bulk transfer and the reason the run's answers give:
+// replies of another device number are named with it.
+TEST_F(BulkDialogTest, AFailureNamesTheBulkTransferAndTheReasonOfItsRun) {
+    BulkPage* dialog = open();
+    CMidiReceive* receive = core().midiReceive();
+    ASSERT_NE(receive, nullptr);
+    receive->markRun();
+    const unsigned char reply[] = {0xF0, 0x43, 0x13, 0x7F, 0x03, 0x70, 0x00, 0x06, 0x00, 0xF7};
+    receive->preReceiveMessage(int(sizeof reply), reply, false);
+    dialog->enterState(BulkDialog::kTransferring);
+    dialog->setError(Bulk::kErrorTimeOut);
+    EXPECT_TRUE(dialog->bar()->lblText->text().startsWith(
+        QStringLiteral("Bulk transfer failed: the instrument is device number 4, the editor uses ")))
+        << dialog->bar()->lblText->text().toStdString();
+    // Started again: the words go with the alert.
+    dialog->enterState(BulkDialog::kTransferring);
+    EXPECT_TRUE(dialog->bar()->lblText->text().isEmpty());
 }
 
 TEST_F(BulkDialogTest, CompleteRunProcessesOnceAndClosesLater) {

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QSet>
 
@@ -150,14 +154,81 @@ TEST(SyncBar, ErrorsShowTheirAlertImagesAndOthersChangeNothing) {
             const QPixmap alert(QString::fromLatin1(row.image));
             ASSERT_EQ(alert.size(), QSize(571, 35));
             EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), alert));
-            EXPECT_TRUE(bar.lblText->text().isEmpty());
-            // Cleared: the state row comes back.
+            // The alert's words name the dialog's transfer and the error's reason.
+            EXPECT_TRUE(bar.lblText->text().startsWith(QStringLiteral("Synchronization failed: ")))
+                << bar.lblText->text().toStdString();
+            // Cleared: the state row comes back, without words.
             bar.setError(Bulk::kErrorNone);
             EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), bar.stateRow(0)));
+            EXPECT_TRUE(bar.lblText->text().isEmpty());
+            EXPECT_EQ(bar.lblText->foregroundColor(), QColor(0, 204, 0));
         } else {
             EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), before));
             EXPECT_EQ(paintedImage(bar), paintedBefore);
         }
+    }
+}
+
+// WCAG relative luminance of a colour.
+double syncLuminance(QColor colour) {
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// Each dialog's bar names its own transfer, and the reason is the error's,
+// told from what the instrument sent during the run.
+TEST(SyncBar, AFailureSaysWhichTransferFailedWhyAndWhatToDo) {
+    struct Row {
+        const char* name;
+        int look;
+        Bulk::Error error;
+        Bulk::RunAnswers answers;
+        const char* text;
+    };
+    const Bulk::RunAnswers silent{0, 0, -1, 0};
+    const Bulk::RunAnswers answered{40, 0, -1, 0};
+    const Bulk::RunAnswers otherDevice{0, 0, 1, 0};
+    const Bulk::RunAnswers cut{0, 7, -1, 0};
+    const Row rows[] = {
+        {"sync, silence", SyncBar::kLookSync, Bulk::kErrorTimeOut, silent,
+         "Synchronization failed: the instrument does not answer. Check its power and its ports in Setup."},
+        {"bulk, silence", SyncBar::kLookBulk, Bulk::kErrorTimeOut, silent,
+         "Bulk transfer failed: the instrument does not answer. Check its power and its ports in Setup."},
+        {"sync, killed", SyncBar::kLookSync, Bulk::kErrorTimeOut, answered,
+         "Synchronization failed: the instrument stopped answering. Check its power and cable, then try again."},
+        {"sync, checksum", SyncBar::kLookSync, Bulk::kErrorCheckSum, answered,
+         "Synchronization failed: wrong checksum. The data came damaged: try again."},
+        {"bulk, checksum", SyncBar::kLookBulk, Bulk::kErrorCheckSum, answered,
+         "Bulk transfer failed: wrong checksum. The data came damaged: try again."},
+        {"bulk, another device number", SyncBar::kLookBulk, Bulk::kErrorTimeOut, otherDevice,
+         "Bulk transfer failed: the instrument is device number 2, the editor uses 1. Choose 2 in Setup."},
+        {"sync, cut messages", SyncBar::kLookSync, Bulk::kErrorTimeOut, cut,
+         "Synchronization failed: the instrument's messages arrive cut short. Check the MIDI cable and interface."},
+        {"sync, no port", SyncBar::kLookSync, Bulk::kErrorNoEditorPort, silent,
+         "Synchronization failed: no MIDI port chosen. Choose the instrument's ports in Setup."},
+        {"bulk, aborted", SyncBar::kLookBulk, Bulk::kErrorAborted, answered,
+         "Bulk transfer failed: the transfer was broken off. Try again."},
+        {"sync, firmware", SyncBar::kLookSync, Bulk::kErrorMachineVersion, answered,
+         "Synchronization failed: the instrument's firmware does not fit. Update the instrument or the editor."},
+        {"sync, another instrument", SyncBar::kLookSync, Bulk::kErrorIncorrectHardware, answered,
+         "Synchronization failed: another instrument answers. Choose this instrument's ports in Setup."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SyncBar bar(nullptr, row.look);
+        bar.setRunAnswers(row.answers);
+        bar.setError(row.error);
+        EXPECT_EQ(bar.lblText->text().toStdString(), row.text);
+        EXPECT_EQ(bar.failureText(), bar.lblText->text());
+        // It fits the bar and reads on the alert.
+        EXPECT_LE(QFontMetrics(bar.lblText->font()).horizontalAdvance(bar.lblText->text()), bar.width());
+        const QColor behind = bar.alertImage(row.error).toImage().pixelColor(bar.width() / 2, 5);
+        const double text = syncLuminance(bar.lblText->foregroundColor());
+        const double ground = syncLuminance(behind);
+        EXPECT_GE((std::max(text, ground) + 0.05) / (std::min(text, ground) + 0.05), 4.5);
+        // A new run clears the words.
+        bar.setError(Bulk::kErrorNone);
+        EXPECT_TRUE(bar.lblText->text().isEmpty());
     }
 }
 

@@ -167,6 +167,17 @@ TEST_F(SyncDialogTest, RefusalForAMissingEditorPortShowsThePortAlert) {
     EXPECT_FALSE(dialog->btnStart->isHidden());
 }
 
+// The alert names the synchronisation, and a wrong checksum says so.
+TEST_F(SyncDialogTest, AFailureNamesTheSynchronizationAndItsReason) {
+    DialogPage* dialog = open(true);
+    dialog->enterState(SyncDialog_tollan::kSyncing);
+    dialog->setError(Bulk::kErrorCheckSum);
+    EXPECT_EQ(dialog->bar()->lblText->text(),
+              QStringLiteral("Synchronization failed: wrong checksum. The data came damaged: try again."));
+    dialog->enterState(SyncDialog_tollan::kSyncing);
+    EXPECT_TRUE(dialog->bar()->lblText->text().isEmpty());
+}
+
 TEST_F(SyncDialogTest, AMousePressOnStartStarts) {
     DialogPage* dialog = open(true);
     dialog->show();

@@ -71,7 +71,7 @@ TEST(HostStatusTest, ARecallWithoutPortsSaysWhyAndTheTextOutlastsMenuStatusTips)
             },
             60000))
             << editor->statusText().toStdString();
-        EXPECT_EQ(editor->statusText(), QStringLiteral("Recall failed: no MIDI port chosen"));
+        EXPECT_EQ(editor->statusText(), QStringLiteral("Recall failed: no MIDI port chosen. Choose the instrument's ports in Setup."));
         EXPECT_FALSE(editor->cancelRecall()); // nothing runs any more
         EXPECT_TRUE(recall->isEnabled());
         EXPECT_FALSE(cancel->isEnabled());
@@ -93,7 +93,7 @@ TEST(HostStatusTest, ARecallWithoutPortsSaysWhyAndTheTextOutlastsMenuStatusTips)
             QCoreApplication::sendEvent(&window, &gone);
         }
         EXPECT_TRUE(hostStatusPicture(window) == before) << "the status bar lost its text";
-        EXPECT_EQ(editor->statusText(), QStringLiteral("Recall failed: no MIDI port chosen"));
+        EXPECT_EQ(editor->statusText(), QStringLiteral("Recall failed: no MIDI port chosen. Choose the instrument's ports in Setup."));
         editor->close();
     }
     application.reset();

@@ -302,6 +302,14 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
                 .convertToFormat(QImage::Format_ARGB32) == shown)
             which = name;
     EXPECT_TRUE(shown == alert) << "the bar shows the alert " << which;
+    // Its words name the synchronisation and the silence.
+    QLabel* words = nullptr;
+    for (QObject* child : dialog->children())
+        if (child->metaObject()->className() == QByteArray("SyncBar"))
+            words = child->findChild<QLabel*>(QStringLiteral("lblText"));
+    ASSERT_NE(words, nullptr);
+    EXPECT_TRUE(words->text().startsWith(QStringLiteral("Synchronization failed: the instrument does not answer. ")))
+        << words->text().toStdString();
     dialog->close();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/host/HostObject.h"
 #include "platform/host/HostRecall.h"
 
+#include "console/SyncManager.h"
 #include "console/VornIMemAPI.h"
 #include "host/shell/CompIMPInitialise.h"
 
@@ -33,6 +34,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -169,15 +171,19 @@ TEST_F(HostRecallJackTest, EveryEndingOfARecallStaysInTheStatusBarWithItsReason)
         bool instrument;
         std::vector<std::string> faults;
         bool cancel;
+        bool kill; // the instrument's process is killed once the recall runs
         const char* statusStart;
     };
     const Row rows[] = {
-        {"the instrument answers", true, {}, false, "Recall done"},
-        {"silence", true, {"silence"}, false, "Recall failed: the instrument does not answer"},
-        {"bad checksums", true, {"checksum"}, false, "Recall failed: a transfer failed"},
-        {"another device number", true, {"device"}, false, "Recall failed: a transfer failed"},
-        {"cancelled", true, {}, true, "Recall failed: cancelled"},
-        {"no instrument, no ports", false, {}, false, "Recall failed: no MIDI port chosen"},
+        {"the instrument answers", true, {}, false, false, "Recall done"},
+        {"silence", true, {"silence"}, false, false, "Recall failed: the instrument does not answer"},
+        {"bad checksums", true, {"checksum"}, false, false, "Recall failed: wrong checksum"},
+        {"another device number", true, {"device"}, false, false,
+         "Recall failed: the instrument is device number 2, the editor uses 1"},
+        {"cut messages", true, {"cut"}, false, false, "Recall failed: the instrument's messages arrive cut short"},
+        {"killed", true, {}, false, true, "Recall failed: the instrument stopped answering"},
+        {"cancelled", true, {}, true, false, "Recall failed: cancelled"},
+        {"no instrument, no ports", false, {}, false, false, "Recall failed: no MIDI port chosen"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -185,27 +191,92 @@ TEST_F(HostRecallJackTest, EveryEndingOfARecallStaysInTheStatusBarWithItsReason)
         if (HasFatalFailure()) return;
         startEditor(row.instrument);
         if (HasFatalFailure()) return;
-        bool cancelled = false;
+        bool acted = false;
         const QString status = recall([&] {
-            // Cancelled from the menu once the recall reports its first step.
-            if (row.cancel && !cancelled &&
-                editor->statusText().startsWith(QStringLiteral("Recall: Synchronizing"))) {
-                QAction* cancel = editor->action(QStringLiteral("editorCancelRecall"));
-                ASSERT_TRUE(cancel->isEnabled());
-                cancel->trigger();
-                cancelled = true;
+            // Cancelled from the menu, or the instrument killed, once the recall reports its first step.
+            if ((!row.cancel && !row.kill) || acted ||
+                !editor->statusText().startsWith(QStringLiteral("Recall: Synchronizing")))
+                return;
+            acted = true;
+            if (row.kill) {
+                ::kill(sim->pid(), SIGKILL);
+                sim.reset();
+                return;
             }
+            QAction* cancel = editor->action(QStringLiteral("editorCancelRecall"));
+            ASSERT_TRUE(cancel->isEnabled());
+            cancel->trigger();
         });
         EXPECT_TRUE(status.startsWith(QLatin1String(row.statusStart))) << status.toStdString();
-        if (row.cancel) {
-            EXPECT_TRUE(cancelled);
+        // Every failure says what to do.
+        if (status != QLatin1String(tollan_host::kHostRecallDone) && !row.cancel) {
+            EXPECT_TRUE(status.endsWith(QLatin1Char('.'))) << status.toStdString();
+        }
+        if (row.cancel || row.kill) {
+            EXPECT_TRUE(acted);
         }
         // The result stays: nothing the recall left behind overwrites it.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_EQ(editor->statusText(), status);
-        if (sim) std::printf("%s: %s\n", row.name, qPrintable(status));
+        std::printf("%s: %s\n", row.name, qPrintable(status));
         TearDown();
     }
+}
+
+// The status bar says the latest end of any transfer: a recall's, a
+// synchronisation's and a bulk transfer's (as their dialogs start them), and
+// the instrument going away.
+TEST_F(HostRecallJackTest, TheStatusFollowsTheLatestEndingOfRecallSynchronisationAndBulk) {
+    startInstrument({"silence"});
+    ASSERT_FALSE(HasFatalFailure());
+    startEditor(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(recall().startsWith(QStringLiteral("Recall failed: the instrument does not answer")));
+
+    auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());
+    auto* core = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
+    ASSERT_NE(core, nullptr);
+    auto waitForStatus = [&](const QString& start) {
+        const bool seen = host_test::runEventsUntil([&] { return editor->statusText().startsWith(start); }, 120000);
+        EXPECT_TRUE(seen) << "waited for " << start.toStdString() << ", saw " << editor->statusText().toStdString();
+        return seen;
+    };
+    auto setFault = [&](const char* fault, bool on) {
+        const std::size_t before = sim->lineCount();
+        ASSERT_TRUE(sim->command(std::string("fault ") + fault + (on ? " on" : " off")));
+        ASSERT_TRUE(sim->waitForLine([](const std::string& line) { return line.rfind("# ok fault", 0) == 0; },
+                                     std::chrono::seconds(20), before));
+    };
+
+    // The synchronisation dialog's run, once the instrument answers again.
+    setFault("silence", false);
+    ASSERT_FALSE(HasFatalFailure());
+    CAutoSyncManager* sync = core->MAPI_getAutoSyncManager();
+    ASSERT_NE(sync, nullptr);
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return core->isSyncReady(); }, 20000));
+    sync->configureFromPreferences(core->MAPI_prefs(), true);
+    ASSERT_TRUE(sync->start());
+    ASSERT_TRUE(waitForStatus(QStringLiteral("Synchronization done")));
+
+    // The bulk dialog's run, fetching the current data with bad checksums.
+    setFault("checksum", true);
+    ASSERT_FALSE(HasFatalFailure());
+    CDataSyncManager* bulk = core->MAPI_getDataSyncManager();
+    ASSERT_NE(bulk, nullptr);
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return core->isSyncReady(); }, 20000));
+    for (auto& group : bulk->groups) {
+        group.enable.store(0);
+        group.direction.store(1);
+    }
+    bulk->groups[CSyncManager::kGroupCurrent].enable.store(1);
+    bulk->deviceNumber.store(0);
+    ASSERT_TRUE(bulk->start());
+    ASSERT_TRUE(waitForStatus(QStringLiteral("Bulk transfer failed: wrong checksum. ")));
+
+    // The instrument goes away: the status says so, not the last transfer.
+    ::kill(sim->pid(), SIGKILL);
+    sim.reset();
+    EXPECT_TRUE(waitForStatus(QStringLiteral("Offline: the instrument stopped answering. ")));
 }
 
 // Setup as a user runs it: the menu command, the panel's controls, OK.
