@@ -15,8 +15,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QThread>
 
 #include <optional>
@@ -121,11 +119,6 @@ HRESULT modeSend(const VornIMemAPI_tollan& object, int device, const VornEditorM
 class ModeChangeScope {
 public:
     explicit ModeChangeScope(VornIMemAPI_tollan& object) : m_object(object) {
-        auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        if (gui && QThread::currentThread() == gui->thread()) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_cursor = true;
-        }
         if (VornQObject_tollan* c = m_object.companion()) emit c->modeChanging(true);
         m_stopped.emplace(&m_object, TStopSendScope::Reach::Everywhere);
         m_object.MAPI_setUpdatesEnabled(false);
@@ -134,14 +127,14 @@ public:
         m_object.MAPI_setUpdatesEnabled(true);
         m_stopped.reset();
         if (VornQObject_tollan* c = m_object.companion()) emit c->modeChanging(false);
-        if (m_cursor) QGuiApplication::restoreOverrideCursor();
     }
     ModeChangeScope(const ModeChangeScope&) = delete;
     ModeChangeScope& operator=(const ModeChangeScope&) = delete;
 
 private:
+    // Restored last, after everything else is back.
+    NS_Utilities_tollan::TWaitCursor m_cursor;
     VornIMemAPI_tollan& m_object;
-    bool m_cursor = false;
     // No MIDI output from any thread while the mode's blocks are exchanged.
     std::optional<TStopSendScope> m_stopped;
 };
@@ -357,6 +350,8 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
         writeModel();
     }
     if (wait && isVoiceChangePending(part)) {
+        // The user sees that the editor waits for the instrument.
+        NS_Utilities_tollan::TWaitCursor cursor;
         qint64 const start = voiceChangeWaitClock();
         while (isVoiceChangePending(part) && voiceChangeWaitClock() - start < kVoiceChangeWaitMs)
             voiceChangeWaitSlice(part);

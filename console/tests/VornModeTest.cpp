@@ -15,8 +15,11 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMap>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -501,6 +504,31 @@ TEST_F(ModeSuite, TheVoiceChangeWaitEndsAtTheConfirmationOrAfter5000Ms) {
     EXPECT_EQ(o.slices, 3);
     EXPECT_EQ(o.clock - start, 300);
     EXPECT_FALSE(o.isVoiceChangePending(5));
+}
+
+// While the editor waits for the instrument the pointer says so, on every way out
+// of the wait; nothing the instrument did not confirm reaches the part.
+TEST_F(ModeSuite, WhileTheVoiceChangeWaitsThePointerShowsBusyUntilTheWaitEnds) {
+    ModeTestObject& o = object();
+    goOnline();
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    for (int confirmAt : {2, 0}) {
+        SCOPED_TRACE(confirmAt);
+        std::vector<int> shapes;
+        o.slices = 0;
+        o.duringWait = [&](int part) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            shapes.push_back(cursor ? int(cursor->shape()) : -1);
+            if (o.slices == confirmAt) confirmVoiceChange(o, part);
+        };
+        int const program = o.read(kMultiPartVoice, 3, 4);
+        EXPECT_EQ(o.MAPI_voiceChange(4, 63, 0, program + 1, true, false), S_OK);
+        ASSERT_EQ(shapes.size(), confirmAt ? std::size_t(confirmAt) : std::size_t(50));
+        EXPECT_TRUE(std::all_of(shapes.begin(), shapes.end(), [](int s) { return s == int(Qt::WaitCursor); }));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        if (!confirmAt) EXPECT_EQ(o.read(kMultiPartVoice, 3, 4), program) << "no answer: the part keeps its voice";
+    }
+    o.duringWait = nullptr;
 }
 
 TEST_F(ModeSuite, AReceivedProgramChangeGoesThroughUnlessTheArpeggioJustChoseTheVoice) {
