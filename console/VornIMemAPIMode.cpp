@@ -330,6 +330,10 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
         modeWrite(*this, kModeMultiPartVoice, kModeProgram, p, int(program));
     };
     HRESULT result = S_OK;
+    // The instrument was asked, with the device number, at these addresses.
+    std::optional<int> askedDevice;
+    UINT8 const high = m_voiceMode ? kModeVoicePartHigh : kModeMultiPartVoiceHigh;
+    UINT8 const first = m_voiceMode ? 0x00 : 0x01;
     if (force || (online && !isStopSend())) {
         IPrefsQuery* prefs = MAPI_prefs();
         if (!prefs) {
@@ -339,8 +343,7 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
             return E_FAIL;
         }
         int const device = Vorn_Prefs::value(prefs, kModePrefDeviceNumber);
-        UINT8 const high = m_voiceMode ? kModeVoicePartHigh : kModeMultiPartVoiceHigh;
-        UINT8 const first = m_voiceMode ? 0x00 : 0x01;
+        askedDevice = device;
         unsigned const values[3] = {msb, lsb, program};
         for (int i = 0; i < 3; ++i)
             result = modeSend<VornEditorMidi_tollan::CParameterChangeRequest>(
@@ -355,6 +358,16 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
         qint64 const start = voiceChangeWaitClock();
         while (isVoiceChangePending(part) && voiceChangeWaitClock() - start < kVoiceChangeWaitMs)
             voiceChangeWaitSlice(part);
+        // No confirmation: the part is to show what the instrument holds, not
+        // the voice asked for nor an older one, so the instrument is asked.
+        if (askedDevice && online && isVoiceChangePending(part)) {
+            for (int i = 0; i < 3; ++i) {
+                VornEditorMidi_tollan::CParameterRequest request;
+                request.setAddress({high, UINT8(part), UINT8(first + i)});
+                request.setDeviceNumber(*askedDevice);
+                MAPI_writeMIDI(request.message(), request.length());
+            }
+        }
     }
     return result;
 }

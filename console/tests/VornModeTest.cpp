@@ -531,6 +531,31 @@ TEST_F(ModeSuite, WhileTheVoiceChangeWaitsThePointerShowsBusyUntilTheWaitEnds) {
     o.duringWait = nullptr;
 }
 
+// Unconfirmed, the part's voice is asked of the instrument, whose answer the part
+// then shows; a confirmed change asks nothing more.
+TEST_F(ModeSuite, AnUnconfirmedVoiceChangeAsksTheInstrumentForThePartsVoice) {
+    ModeTestObject& o = object();
+    s_prefs.setValue(0, 2);
+    goOnline();
+    sent().clear();
+    EXPECT_EQ(o.MAPI_voiceChange(6, 63, 0, 9, true, false), S_OK);
+    ASSERT_EQ(sent().size(), 6u);
+    EXPECT_EQ(sent()[3], (ModeBytes{0xF0, 0x43, 0x32, 0x7F, 0x03, 0x37, 0x06, 0x01, 0xF7}));
+    EXPECT_EQ(sent()[4], (ModeBytes{0xF0, 0x43, 0x32, 0x7F, 0x03, 0x37, 0x06, 0x02, 0xF7}));
+    EXPECT_EQ(sent()[5], (ModeBytes{0xF0, 0x43, 0x32, 0x7F, 0x03, 0x37, 0x06, 0x03, 0xF7}));
+
+    sent().clear();
+    o.duringWait = [&](int part) { confirmVoiceChange(o, part); };
+    EXPECT_EQ(o.MAPI_voiceChange(6, 63, 0, 10, true, false), S_OK);
+    EXPECT_EQ(sent().size(), 3u);
+    // Without waiting there is nothing to miss.
+    o.duringWait = nullptr;
+    sent().clear();
+    EXPECT_EQ(o.MAPI_voiceChange(6, 63, 0, 11, false, false), S_OK);
+    EXPECT_EQ(sent().size(), 3u);
+    confirmVoiceChange(o, 6);
+}
+
 TEST_F(ModeSuite, AReceivedProgramChangeGoesThroughUnlessTheArpeggioJustChoseTheVoice) {
     ModeTestObject& o = object();
     EXPECT_TRUE(o.voiceChangeTime(7).isNull());
