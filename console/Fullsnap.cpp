@@ -115,6 +115,7 @@ void CFullsnap::fullsnap(IMPClientProgressHandler* handler) {
     connectManager();
     bool const started = flagFree && m_manager->start();
     m_started.store(started ? 1 : 0);
+    if (started) m_memApi->markSyncForRecall();
     if (!started) {
         m_status = QStringLiteral("Failed in the start");
         disconnect(m_manager, &CSyncManager::syncNext, this, &CFullsnap::setNext);

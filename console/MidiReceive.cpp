@@ -1,4 +1,5 @@
 #include "console/MidiReceive.h"
+#include "console/VornSyncEntry.h"
 
 #include "console/IdentityRequest.h"
 #include "console/SyncManager.h"
@@ -284,10 +285,15 @@ bool CMidiReceive::handleMode(int length, const unsigned char* message) {
     bool const transmitting = isBulkTransmitting();
     if (!isOnline() && !transmitting) return true;
     if (value == kMidiReceiveVoiceMode || value == kMidiReceiveMultiMode) {
+        // The mode the editor is in (the answer to a request of its own, late
+        // after a cancelled synchronisation) changes nothing: still in step.
+        bool const changed = !m_memApi || m_memApi->MAPI_getIndParam(kBlockEditorState, kStateMode, 0, false,
+                                                                      nullptr) != value;
         writeEditorState(kBlockEditorState, kStateMode, value);
-        if (!transmitting) {
+        if (!transmitting && changed) {
             writeEditorState(kBlockEditorState, kStateOnline, kMidiReceiveConnected);
-            if (m_memApi && m_memApi->MAPI_prefs()) m_memApi->MAPI_openSyncDialog(false, false);
+            if (m_memApi && m_memApi->MAPI_prefs())
+                m_memApi->openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::InstrumentModeChanged), false);
         }
     } else {
         // A mode the editor does not show (a job or a utility screen).
@@ -431,7 +437,8 @@ void CMidiReceive::handleHeartBeat() {
     request.setAddress(kMidiReceiveModeRequest);
     request.setDeviceNumber(prefs->value(kPrefDeviceNumber).toInt());
     m_memApi->MAPI_writeMIDI(request.message(), request.length());
-    m_memApi->MAPI_openSyncDialog(prefs->value(kPrefAutoSyncOnConnect).toInt() != 0, false);
+    m_memApi->openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::InstrumentFound),
+                                prefs->value(kPrefAutoSyncOnConnect).toInt() != 0);
 }
 
 // ---- bulk requests -------------------------------------------------------------------------------

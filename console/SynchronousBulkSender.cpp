@@ -87,6 +87,8 @@ void CSynchronousBulkSender::start() {
         m_finished.store(false);
         if (!isRunning()) QThread::start(QThread::InheritPriority);
     }
+    // The user sees that the editor waits for the transfer.
+    NS_Utilities_tollan::TWaitCursor cursor;
     QElapsedTimer clock;
     clock.start();
     qint64 const limit = qint64(kStartRounds) * Vorn_Timing::scaledInterval(kStartRoundMs);

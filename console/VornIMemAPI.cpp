@@ -247,14 +247,23 @@ bool VornIMemAPI_tollan::MAPI_trySetSyncReadyFlag() {
 
 void VornIMemAPI_tollan::MAPI_resetSyncReadyFlag() {
     bool open = false;
+    bool automatic = false;
     {
         ApiMutexScope lock(m_apiMutex.get());
         m_syncReady = true;
-        open = m_dialogPending;
+        // After the host's recall the request has been answered by the recall.
+        open = m_dialogPending && !m_recallHoldsSync;
+        automatic = m_dialogAutomatic;
         m_dialogPending = false;
+        m_recallHoldsSync = false;
     }
     // A dialog asked for while a transfer ran opens now.
-    if (open) MAPI_openSyncDialog(m_dialogAutomatic, false);
+    if (open) MAPI_openSyncDialog(automatic, false);
+}
+
+void VornIMemAPI_tollan::markSyncForRecall() {
+    ApiMutexScope lock(m_apiMutex.get());
+    if (!m_syncReady) m_recallHoldsSync = true;
 }
 
 // ---- the menu-bar lock: counted, the menu bar disabled while it is above 0 -----------------

@@ -191,6 +191,15 @@ public:
     bool isOnline() const;
     bool isVoiceModeFlag() const { return m_voiceMode; }
     bool preventDialog() const { return m_preventDialog; }
+    // MAPI_openSyncDialog(automatic, false) with the reason the dialog shows;
+    // a refused request leaves the reason of the last one that went through.
+    HRESULT openSyncDialogFor(int reason, bool automatic);
+    // Vorn_SyncEntry::OpenReason of the dialog's last request (any thread).
+    int syncDialogReason() const { return m_dialogReason.load(); }
+    // The synchronisation that holds the sync-ready flag is the host's recall:
+    // a dialog asked for meanwhile is dropped when the flag is given back, as
+    // the recall has brought editor and instrument into step itself.
+    void markSyncForRecall();
     // The favourites file ("<content root>/UserTemplate/contents/current/favorite.fvt")
     // as bytes: an unreadable file gives none. Setting none removes the file; the
     // content server then reloads its configuration. Both answer 1.
@@ -385,6 +394,11 @@ private:
     bool m_dialogPending = false;
     // The first argument of a dialog request deferred until the transfer ends.
     bool m_dialogAutomatic = false;
+    // Set while the recall holds the sync-ready flag; with m_dialogPending and
+    // m_dialogAutomatic guarded by the API mutex.
+    bool m_recallHoldsSync = false;
+    // Read by the dialog, written by whichever thread asks for it.
+    std::atomic<int> m_dialogReason{0};
     QString m_contentRoot;
     // ---- undo and redo, the widgets' event filter, the note callbacks ------------------
     // Records are kept as their bytes, oldest first; guarded by the API mutex.

@@ -15,8 +15,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QThread>
 
 #include <optional>
@@ -121,11 +119,6 @@ HRESULT modeSend(const VornIMemAPI_tollan& object, int device, const VornEditorM
 class ModeChangeScope {
 public:
     explicit ModeChangeScope(VornIMemAPI_tollan& object) : m_object(object) {
-        auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        if (gui && QThread::currentThread() == gui->thread()) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_cursor = true;
-        }
         if (VornQObject_tollan* c = m_object.companion()) emit c->modeChanging(true);
         m_stopped.emplace(&m_object, TStopSendScope::Reach::Everywhere);
         m_object.MAPI_setUpdatesEnabled(false);
@@ -134,14 +127,14 @@ public:
         m_object.MAPI_setUpdatesEnabled(true);
         m_stopped.reset();
         if (VornQObject_tollan* c = m_object.companion()) emit c->modeChanging(false);
-        if (m_cursor) QGuiApplication::restoreOverrideCursor();
     }
     ModeChangeScope(const ModeChangeScope&) = delete;
     ModeChangeScope& operator=(const ModeChangeScope&) = delete;
 
 private:
+    // Restored last, after everything else is back.
+    NS_Utilities_tollan::TWaitCursor m_cursor;
     VornIMemAPI_tollan& m_object;
-    bool m_cursor = false;
     // No MIDI output from any thread while the mode's blocks are exchanged.
     std::optional<TStopSendScope> m_stopped;
 };
@@ -337,6 +330,10 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
         modeWrite(*this, kModeMultiPartVoice, kModeProgram, p, int(program));
     };
     HRESULT result = S_OK;
+    // The instrument was asked, with the device number, at these addresses.
+    std::optional<int> askedDevice;
+    UINT8 const high = m_voiceMode ? kModeVoicePartHigh : kModeMultiPartVoiceHigh;
+    UINT8 const first = m_voiceMode ? 0x00 : 0x01;
     if (force || (online && !isStopSend())) {
         IPrefsQuery* prefs = MAPI_prefs();
         if (!prefs) {
@@ -346,8 +343,7 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
             return E_FAIL;
         }
         int const device = Vorn_Prefs::value(prefs, kModePrefDeviceNumber);
-        UINT8 const high = m_voiceMode ? kModeVoicePartHigh : kModeMultiPartVoiceHigh;
-        UINT8 const first = m_voiceMode ? 0x00 : 0x01;
+        askedDevice = device;
         unsigned const values[3] = {msb, lsb, program};
         for (int i = 0; i < 3; ++i)
             result = modeSend<VornEditorMidi_tollan::CParameterChangeRequest>(
@@ -357,9 +353,21 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
         writeModel();
     }
     if (wait && isVoiceChangePending(part)) {
+        // The user sees that the editor waits for the instrument.
+        NS_Utilities_tollan::TWaitCursor cursor;
         qint64 const start = voiceChangeWaitClock();
         while (isVoiceChangePending(part) && voiceChangeWaitClock() - start < kVoiceChangeWaitMs)
             voiceChangeWaitSlice(part);
+        // No confirmation: the part is to show what the instrument holds, not
+        // the voice asked for nor an older one, so the instrument is asked.
+        if (askedDevice && online && isVoiceChangePending(part)) {
+            for (int i = 0; i < 3; ++i) {
+                VornEditorMidi_tollan::CParameterRequest request;
+                request.setAddress({high, UINT8(part), UINT8(first + i)});
+                request.setDeviceNumber(*askedDevice);
+                MAPI_writeMIDI(request.message(), request.length());
+            }
+        }
     }
     return result;
 }

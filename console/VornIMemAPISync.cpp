@@ -97,6 +97,13 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
     return S_OK;
 }
 
+HRESULT VornIMemAPI_tollan::openSyncDialogFor(int reason, bool automatic) {
+    int const before = m_dialogReason.exchange(reason);
+    HRESULT const result = MAPI_openSyncDialog(automatic, false);
+    if (result == 1) m_dialogReason.compare_exchange_strong(reason, before);
+    return result;
+}
+
 void VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(bool prevent) {
     ApiMutexScope lock(m_apiMutex.get());
     m_preventDialog = prevent;

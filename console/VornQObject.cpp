@@ -5,6 +5,7 @@
 #include "console/SynchronousBulkSender.h"
 #include "console/TimerThread.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornSyncEntry.h"
 #include "framework/appserver/MarshallEvent.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
@@ -221,7 +222,7 @@ void VornQObject_tollan::changingMode(int mode) {
     writeParameter(kCompanionBlockEditorState, kCompanionParamOnline, 0, kCompanionConnected);
     if (sent >= 0) {
         api->MAPI_preventOpenSyncDialog(false);
-        api->MAPI_openSyncDialog(false, false);
+        api->openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::EditorModeChanged), false);
     }
 }
 

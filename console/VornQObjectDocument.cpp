@@ -4,6 +4,7 @@
 #include "console/VornAssistant.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
+#include "console/VornSyncEntry.h"
 #include "framework/utilities/Utilities.h"
 #include "IClientServices.h"
 
@@ -70,7 +71,7 @@ HRESULT VornQObject_tollan::DSL_newSession() {
     if (initialised != S_OK) return initialised;
     m_newDocument = true;
     api->MAPI_preventOpenSyncDialog(false);
-    api->MAPI_openSyncDialog(false, false);
+    api->openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::NewDocument), false);
     return S_OK;
 }
 

@@ -16,6 +16,17 @@ inline const QUuid kSyncDialogClassId{0xE3D8C25A, 0xD22E, 0x4F31, 0xBC, 0x92, 0x
                                       0x36,       0x64,   0x5B,   0x1D, 0x80};
 inline constexpr int kSyncDialogCommand = 6;
 
+// Why the dialog was asked for; the dialog tells the user.
+enum class OpenReason : int {
+    None = 0,
+    InstrumentFound,       // the heart-beat found the instrument
+    InstrumentModeChanged, // the instrument reported another mode
+    EditorModeChanged,     // the editor switched the instrument's mode
+    NewDocument,           // a new document was started
+    DocumentLoaded,        // a document was opened
+    OnlineChosen,          // the user asked to go online
+};
+
 // The marshalled dialog request: the object behind the companion opens the
 // dialog with the request's first argument (value non-zero: automatic).
 void openSyncDialogBridge(QObject* companion, int automatic);

@@ -3,6 +3,7 @@
 #include "IClientServices.h"
 #include "IPrefsQuery.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornSyncEntry.h"
 #include "framework/utilities/ComSupport.h"
 #include "framework/utilities/DocumentFramework.h"
 #include "framework/utilities/Utilities.h"
@@ -61,7 +62,7 @@ void SaveLoadHelper::performAction() {
         if (code == S_OK) {
             // Every loaded document is offered to the instrument.
             memAPI->MAPI_preventOpenSyncDialog(false);
-            code = memAPI->MAPI_openSyncDialog(false, false);
+            code = memAPI->openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::DocumentLoaded), false);
         }
         IClientServices* services = memAPI->MAPI_cs();
         if (services) services->reopenEditors(true);

@@ -8,11 +8,13 @@
 #include "addons/sync/SyncDelays.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
+#include "console/VornSyncEntry.h"
 #include "framework/utilities/Utilities.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMetaObject>
 #include <QSettings>
 #include <QTimer>
@@ -25,6 +27,8 @@ constexpr short kSyncModeBlock = 216;
 constexpr short kSyncModeParam = 1;
 const QPoint kSyncBarPosition(220, 426);
 const QPoint kSyncPanelPosition(225, 81);
+// The reason line: between the panel and the progress bar, as wide as the panel.
+const QRect kSyncReasonGeometry(225, 392, 564, 24);
 
 } // namespace
 
@@ -41,6 +45,16 @@ SyncDialog_tollan::SyncDialog_tollan(QWidget* parent) : QFrame(parent) {
 
     m_bar = new SyncBar(this, SyncBar::kLookSync);
     m_bar->move(kSyncBarPosition);
+
+    m_reasonLabel = new QLabel(this);
+    m_reasonLabel->setObjectName(QStringLiteral("lblOpenReason"));
+    m_reasonLabel->setGeometry(kSyncReasonGeometry);
+    m_reasonLabel->setAlignment(Qt::AlignCenter);
+    QFont reasonFont = m_reasonLabel->font();
+    reasonFont.setPixelSize(13);
+    m_reasonLabel->setFont(reasonFont);
+    m_reasonLabel->setStyleSheet(QStringLiteral("color: #E8EEF2; background: transparent;"));
+    m_reasonLabel->hide();
 
     connect(btnClose, &QAbstractButton::clicked, this, &QWidget::close);
     connect(btnStart, &QAbstractButton::clicked, this, &SyncDialog_tollan::startSync);
@@ -85,7 +99,38 @@ void SyncDialog_tollan::attached() {
     if (memory) {
         memory->MAPI_signalSlot("2syncDialogStart()", this, "1startSync()", true);
         memory->MAPI_signalSlot("2syncDialogRestart()", this, "1restartSync()", true);
+        memory->MAPI_signalSlot("2syncDialogStart()", this, "1showOpenReason()", true);
+        memory->MAPI_signalSlot("2syncDialogRestart()", this, "1showOpenReason()", true);
     }
+    showOpenReason();
+}
+
+QString SyncDialog_tollan::openReasonText(int reason) {
+    using Reason = Vorn_SyncEntry::OpenReason;
+    switch (Reason(reason)) {
+    case Reason::InstrumentFound:
+        return QStringLiteral("The instrument was found");
+    case Reason::InstrumentModeChanged:
+        return QStringLiteral("The instrument changed its mode");
+    case Reason::EditorModeChanged:
+        return QStringLiteral("The editor switched the instrument's mode");
+    case Reason::NewDocument:
+        return QStringLiteral("A new document was opened");
+    case Reason::DocumentLoaded:
+        return QStringLiteral("A document was loaded");
+    case Reason::OnlineChosen:
+        return QStringLiteral("Going online was chosen");
+    case Reason::None:
+        break;
+    }
+    return {};
+}
+
+void SyncDialog_tollan::showOpenReason() {
+    VornIMemAPI_tollan* memory = vornMemAPI();
+    const QString text = memory ? openReasonText(memory->syncDialogReason()) : QString();
+    m_reasonLabel->setText(text);
+    m_reasonLabel->setVisible(!text.isEmpty());
 }
 
 void SyncDialog_tollan::updateGUI() {

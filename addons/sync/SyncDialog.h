@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QPointer>
 
+class QLabel;
 class SetupUpper;
 class SyncBar;
 class VornIMemAPI_tollan;
@@ -39,6 +40,9 @@ public:
     CSyncManager* syncManager() const { return m_manager; }
     int glowStep() const { return m_glowStep; }
     const EnterGlow_tollan& glow() const { return m_glow; }
+    QLabel* reasonLabel() const { return m_reasonLabel; }
+    // The line that says why the editor core opened the dialog (empty: none).
+    static QString openReasonText(int reason);
 
 public slots:
     void startSync();
@@ -50,6 +54,8 @@ public slots:
     void setError(Bulk::Error error);
     void endSync(int progress);
     void updateGUI();
+    // Shows the reason of the editor core's last request.
+    void showOpenReason();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -64,6 +70,7 @@ private:
     CSyncManager* m_manager = nullptr;
     SetupUpper* m_panel = nullptr;
     SyncBar* m_bar = nullptr;
+    QLabel* m_reasonLabel = nullptr;
     QPointer<VornQObject_tollan> m_companion;
     int m_glowTimer = 0;
     int m_glowStep = 0;

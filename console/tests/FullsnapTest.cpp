@@ -14,9 +14,11 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -275,6 +277,29 @@ TEST_F(FullsnapTest, ACancelDuringTheRunEndsTheSynchronisationOnTheAbortThread) 
     EXPECT_EQ(handler.reports(), (QStringList{"11/100 Synchronizing", "11/100 Canceled", "result 80000008"}));
     EXPECT_FALSE(autoSync->isRunning());
     EXPECT_TRUE(autoSync->queue().isEmpty());
+}
+
+// The recall brings editor and instrument into step itself: a dialog asked for
+// while it ran (the instrument found, a mode report) does not come up after it.
+TEST_F(FullsnapTest, ADialogAskedForDuringTheRecallDoesNotOpenAfterItsCancel) {
+    globalToInstrument();
+    object().VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(false);
+    startOnHostThread();
+    ASSERT_TRUE(waitUntil([&] { return autoSync->state() == CAutoSyncManager::kStateWaitVersion; }));
+    emit identity->emitMachineVersion(0);
+    ASSERT_FALSE(object().isSyncReady());
+    EXPECT_EQ(object().VornIMemAPI_tollan::MAPI_openSyncDialog(false, false), S_OK);
+    object().resetRecords();
+
+    services->cancelFullsnap();
+    ASSERT_TRUE(waitUntil([&] { return hostReturned.load() && object().isSyncReady(); }));
+    joinHost();
+    Tollan_Threads::join(fullsnap->abortThread());
+    QCoreApplication::processEvents();
+    const std::vector<std::string> calls = object().calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("openSyncDialog", 0) == 0; }),
+              0);
 }
 
 TEST_F(FullsnapTest, WithoutPreferencesNothingStartsAndOnlyTheCancelReports) {

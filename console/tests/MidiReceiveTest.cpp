@@ -2,6 +2,7 @@
 // with the editor state it writes, bulk replies and edit-buffer requests, the
 // heart-beat of the pre-stage, and messages too short for their kind.
 #include "MidiReceiveTestSupport.h"
+#include "console/VornSyncEntry.h"
 
 #include "console/LeafMapTables.h"
 #include "console/MidiReceiveThread.h"
@@ -383,6 +384,7 @@ TEST_F(MidiReceiveTest, ModeReportsFollowTheInstrumentAsOnlineAndBulkAllow) {
         int mode;
         int onlineAfter;
         Calls calls;
+        int modeBefore = 5;
     };
     Address const request(0x0A, 0x00, 0x01);
     Address const report(0x70, 0x06, 0x00);
@@ -390,7 +392,10 @@ TEST_F(MidiReceiveTest, ModeReportsFollowTheInstrumentAsOnlineAndBulkAllow) {
         {"offline", request, 0, 0, false, 5, 0, {}},
         {"connected", report, 0, 1, false, 5, 1, {}},
         {"online voice", request, 0, 2, false, 0, 1, {"openSyncDialog(false,false)"}},
-        {"online multi", report, 5, 2, false, 5, 1, {"openSyncDialog(false,false)"}},
+        {"online multi", report, 5, 2, false, 5, 1, {"openSyncDialog(false,false)"}, 0},
+        // The mode the editor is in (a late answer to its own request): still in step.
+        {"online same multi", request, 5, 2, false, 5, 2, {}},
+        {"online same voice", report, 0, 2, false, 0, 2, {}, 0},
         {"online other", request, 3, 2, false, 5, 1, {"cancelCompare"}},
         {"bulk voice", request, 0, 0, true, 0, 0, {}},
         {"bulk other", report, 3, 0, true, 5, 1, {"cancelCompare"}},
@@ -398,7 +403,7 @@ TEST_F(MidiReceiveTest, ModeReportsFollowTheInstrumentAsOnlineAndBulkAllow) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        setState(CMidiReceive::kStateMode, 5);
+        setState(CMidiReceive::kStateMode, row.modeBefore);
         setState(CMidiReceive::kStateModeOnHardwareSide, 6);
         setState(CMidiReceive::kStateOnline, row.online);
         object().VornIMemAPI_tollan::MAPI_resetSyncReadyFlag();
@@ -409,6 +414,8 @@ TEST_F(MidiReceiveTest, ModeReportsFollowTheInstrumentAsOnlineAndBulkAllow) {
         EXPECT_EQ(state(CMidiReceive::kStateMode), row.mode);
         EXPECT_EQ(state(CMidiReceive::kStateOnline), row.onlineAfter);
         EXPECT_EQ(only(object().calls(), {"openSyncDialog", "cancelCompare"}), row.calls);
+        if (!only(object().calls(), {"openSyncDialog"}).empty())
+            EXPECT_EQ(object().syncDialogReason(), int(Vorn_SyncEntry::OpenReason::InstrumentModeChanged));
         EXPECT_TRUE(dispatcher->modelMessages().empty());
     }
 }

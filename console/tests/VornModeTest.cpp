@@ -15,8 +15,11 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMap>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -501,6 +504,56 @@ TEST_F(ModeSuite, TheVoiceChangeWaitEndsAtTheConfirmationOrAfter5000Ms) {
     EXPECT_EQ(o.slices, 3);
     EXPECT_EQ(o.clock - start, 300);
     EXPECT_FALSE(o.isVoiceChangePending(5));
+}
+
+// While the editor waits for the instrument the pointer says so, on every way out
+// of the wait; nothing the instrument did not confirm reaches the part.
+TEST_F(ModeSuite, WhileTheVoiceChangeWaitsThePointerShowsBusyUntilTheWaitEnds) {
+    ModeTestObject& o = object();
+    goOnline();
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    for (int confirmAt : {2, 0}) {
+        SCOPED_TRACE(confirmAt);
+        std::vector<int> shapes;
+        o.slices = 0;
+        o.duringWait = [&](int part) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            shapes.push_back(cursor ? int(cursor->shape()) : -1);
+            if (o.slices == confirmAt) confirmVoiceChange(o, part);
+        };
+        int const program = o.read(kMultiPartVoice, 3, 4);
+        EXPECT_EQ(o.MAPI_voiceChange(4, 63, 0, program + 1, true, false), S_OK);
+        ASSERT_EQ(shapes.size(), confirmAt ? std::size_t(confirmAt) : std::size_t(50));
+        EXPECT_TRUE(std::all_of(shapes.begin(), shapes.end(), [](int s) { return s == int(Qt::WaitCursor); }));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        if (!confirmAt) EXPECT_EQ(o.read(kMultiPartVoice, 3, 4), program) << "no answer: the part keeps its voice";
+    }
+    o.duringWait = nullptr;
+}
+
+// Unconfirmed, the part's voice is asked of the instrument, whose answer the part
+// then shows; a confirmed change asks nothing more.
+TEST_F(ModeSuite, AnUnconfirmedVoiceChangeAsksTheInstrumentForThePartsVoice) {
+    ModeTestObject& o = object();
+    s_prefs.setValue(0, 2);
+    goOnline();
+    sent().clear();
+    EXPECT_EQ(o.MAPI_voiceChange(6, 63, 0, 9, true, false), S_OK);
+    ASSERT_EQ(sent().size(), 6u);
+    EXPECT_EQ(sent()[3], (ModeBytes{0xF0, 0x43, 0x32, 0x7F, 0x03, 0x37, 0x06, 0x01, 0xF7}));
+    EXPECT_EQ(sent()[4], (ModeBytes{0xF0, 0x43, 0x32, 0x7F, 0x03, 0x37, 0x06, 0x02, 0xF7}));
+    EXPECT_EQ(sent()[5], (ModeBytes{0xF0, 0x43, 0x32, 0x7F, 0x03, 0x37, 0x06, 0x03, 0xF7}));
+
+    sent().clear();
+    o.duringWait = [&](int part) { confirmVoiceChange(o, part); };
+    EXPECT_EQ(o.MAPI_voiceChange(6, 63, 0, 10, true, false), S_OK);
+    EXPECT_EQ(sent().size(), 3u);
+    // Without waiting there is nothing to miss.
+    o.duringWait = nullptr;
+    sent().clear();
+    EXPECT_EQ(o.MAPI_voiceChange(6, 63, 0, 11, false, false), S_OK);
+    EXPECT_EQ(sent().size(), 3u);
+    confirmVoiceChange(o, 6);
 }
 
 TEST_F(ModeSuite, AReceivedProgramChangeGoesThroughUnlessTheArpeggioJustChoseTheVoice) {

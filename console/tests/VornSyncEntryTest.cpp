@@ -77,6 +77,56 @@ TEST_F(VornSyncEntryTest, DeferredRequestRunsAtNextResetWithItsFirstArgument) {
     }
 }
 
+// The host's recall brings editor and instrument into step itself: what was asked
+// for while it held the flag is not opened after it, and the mark ends with it.
+TEST_F(VornSyncEntryTest, ARequestDeferredBehindTheRecallIsDroppedWhenItEnds) {
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic);
+        object().setOnline(true);
+        services->window.reset();
+        autoSync->starts = 0;
+        int const opensBefore = services->openCount();
+        ASSERT_TRUE(object().MAPI_trySetSyncReadyFlag());
+        object().markSyncForRecall();
+        EXPECT_EQ(object().MAPI_openSyncDialog(automatic, false), S_OK);
+        object().MAPI_resetSyncReadyFlag();
+        EXPECT_EQ(services->openCount(), opensBefore);
+        EXPECT_EQ(autoSync->starts.load(), 0);
+
+        // The next synchronisation is no recall: its deferred request opens.
+        ASSERT_TRUE(object().MAPI_trySetSyncReadyFlag());
+        EXPECT_EQ(object().MAPI_openSyncDialog(false, false), S_OK);
+        object().MAPI_resetSyncReadyFlag();
+        EXPECT_EQ(services->openCount(), opensBefore + 1);
+    }
+    // Marked while no synchronisation runs: nothing to hold.
+    services->window.reset();
+    int const opensBefore = services->openCount();
+    object().markSyncForRecall();
+    ASSERT_TRUE(object().MAPI_trySetSyncReadyFlag());
+    EXPECT_EQ(object().MAPI_openSyncDialog(false, false), S_OK);
+    object().MAPI_resetSyncReadyFlag();
+    EXPECT_EQ(services->openCount(), opensBefore + 1);
+}
+
+// The dialog is told why it was asked for; a refused request does not change that.
+TEST_F(VornSyncEntryTest, TheReasonOfTheLastRequestThatWentThroughIsKept) {
+    using Reason = Vorn_SyncEntry::OpenReason;
+    EXPECT_EQ(object().openSyncDialogFor(int(Reason::NewDocument), false), S_OK);
+    EXPECT_EQ(object().syncDialogReason(), int(Reason::NewDocument));
+    object().MAPI_preventOpenSyncDialog(true);
+    EXPECT_EQ(object().openSyncDialogFor(int(Reason::InstrumentModeChanged), false), 1);
+    EXPECT_EQ(object().syncDialogReason(), int(Reason::NewDocument));
+    object().MAPI_preventOpenSyncDialog(false);
+    // Deferred behind a transfer: the reason goes with the request.
+    services->window.reset();
+    ASSERT_TRUE(object().MAPI_trySetSyncReadyFlag());
+    EXPECT_EQ(object().openSyncDialogFor(int(Reason::InstrumentFound), false), S_OK);
+    object().MAPI_resetSyncReadyFlag();
+    EXPECT_EQ(object().syncDialogReason(), int(Reason::InstrumentFound));
+    EXPECT_EQ(services->openCount(), 2);
+}
+
 TEST_F(VornSyncEntryTest, AutomaticOnlineWithoutGroupsStartsTheAutoSyncAndOpensNoWindow) {
     object().setOnline(true);
     object().prefs().setValue(0, 5);

@@ -2,6 +2,7 @@
 
 #include "IMemAPI.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornSyncEntry.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/DocumentFramework.h"
 #include "host/shell/IMPInitialise.h"
@@ -535,7 +536,7 @@ bool HostApplication::openDocument(const QString& path, QString* error) {
     if (auto* owner = m_closed ? nullptr : dynamic_cast<IShellOwner_tollan*>(m_initialise)) {
         if (auto* memory = dynamic_cast<VornIMemAPI_tollan*>(owner->shellMemoryInterface())) {
             memory->MAPI_preventOpenSyncDialog(false);
-            memory->MAPI_openSyncDialog(false, false);
+            memory->openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::DocumentLoaded), false);
         }
     }
     return true;

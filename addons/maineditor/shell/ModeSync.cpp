@@ -6,6 +6,7 @@
 #include "console/IdentityRequest.h"
 #include "console/SyncManager.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornSyncEntry.h"
 #include "framework/memapi/SimpleNotifier.h"
 
 #include <QLabel>
@@ -105,7 +106,8 @@ void ModeSync::onlineClicked()
             return;
         m_memAPI->MAPI_preventOpenSyncDialog(false);
         const int automatic = prefs->value(kPrefSyncOnClick).toInt();
-        const HRESULT opened = m_memAPI->MAPI_openSyncDialog(automatic != 0, false);
+        const HRESULT opened =
+            m_memAPI->openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::OnlineChosen), automatic != 0);
         // Refused (1) or prevented meanwhile: nothing runs that would ever end
         // the syncing frame.
         if (opened != S_OK || m_memAPI->preventDialog())

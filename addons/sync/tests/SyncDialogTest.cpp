@@ -8,14 +8,21 @@
 #include "addons/sync/SyncDelays.h"
 #include "addons/sync/SyncDialog.h"
 #include "addons/sync/SyncInitIEditorExtensions.h"
+#include "console/VornSyncEntry.h"
 #include "framework/appserver/tests/AppServerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -315,6 +322,65 @@ TEST_F(SyncDialogTest, HidingDuringARunStopsItAndTheNotShownStartsNothing) {
     dialog->enterState(SyncDialog_tollan::kSyncing);
     dialog->pageClosing();
     EXPECT_EQ(dialog->state(), SyncDialog_tollan::kAborted);
+}
+
+// The dialog says why the editor core opened it, and says it again for a restart.
+TEST_F(SyncDialogTest, TheReasonLineSaysWhyTheEditorCoreAskedForTheDialog) {
+    using Reason = Vorn_SyncEntry::OpenReason;
+    const std::pair<Reason, const char*> rows[] = {
+        {Reason::InstrumentFound, "The instrument was found"},
+        {Reason::InstrumentModeChanged, "The instrument changed its mode"},
+        {Reason::EditorModeChanged, "The editor switched the instrument's mode"},
+        {Reason::NewDocument, "A new document was opened"},
+        {Reason::DocumentLoaded, "A document was loaded"},
+        {Reason::OnlineChosen, "Going online was chosen"},
+    };
+    for (const auto& [reason, text] : rows)
+        EXPECT_EQ(SyncDialog_tollan::openReasonText(int(reason)), QString::fromLatin1(text)) << text;
+    EXPECT_TRUE(SyncDialog_tollan::openReasonText(int(Reason::None)).isEmpty());
+
+    core().openSyncDialogFor(int(Reason::InstrumentModeChanged), false);
+    DialogPage* dialog = open(false);
+    QLabel* line = dialog->findChild<QLabel*>(QStringLiteral("lblOpenReason"));
+    ASSERT_EQ(line, dialog->reasonLabel());
+    EXPECT_EQ(line->text(), QStringLiteral("The instrument changed its mode"));
+    EXPECT_FALSE(line->isHidden());
+    // Between the panel and the progress bar, over neither.
+    EXPECT_GE(line->geometry().top(), dialog->panel()->geometry().bottom());
+    EXPECT_LE(line->geometry().bottom(), dialog->bar()->geometry().top());
+
+    core().openSyncDialogFor(int(Reason::InstrumentFound), false);
+    emit core().companion()->syncDialogRestart();
+    EXPECT_EQ(line->text(), QStringLiteral("The instrument was found"));
+
+    // Readable: the drawn text stands out from what is behind it.
+    QImage const drawn = dialog->grab(line->geometry()).toImage();
+    auto luminance = [](QRgb rgb) {
+        auto channel = [](int c) {
+            double const v = c / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+    };
+    double const behind = luminance(drawn.pixel(1, 1));
+    double brightest = behind;
+    int top = drawn.height(), bottom = -1;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            double const l = luminance(drawn.pixel(x, y));
+            if (l > behind + 0.1) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+            brightest = std::max(brightest, l);
+        }
+    EXPECT_GE((brightest + 0.05) / (behind + 0.05), 4.5);
+    EXPECT_GE(bottom - top + 1, 7) << "text height in pixels";
+
+    // Nothing said: no line.
+    core().openSyncDialogFor(int(Reason::None), false);
+    emit core().companion()->syncDialogStart();
+    EXPECT_TRUE(line->isHidden());
 }
 
 TEST_F(SyncDialogTest, TheGlowFadesOutAndBack) {

@@ -279,6 +279,55 @@ TEST_F(HostRecallJackTest, TheStatusFollowsTheLatestEndingOfRecallSynchronisatio
     EXPECT_TRUE(waitForStatus(QStringLiteral("Offline: the instrument stopped answering. ")));
 }
 
+// Cancel Recall while the instrument's answer to the recall's mode request is
+// still on its way: the late answer reports the mode the editor is in, so no
+// synchronisation dialog comes up after the recall.
+TEST_F(HostRecallJackTest, ACancelledRecallLeavesNoSynchronisationDialogBehind) {
+    startInstrument({});
+    ASSERT_FALSE(HasFatalFailure());
+    startEditor(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(recall(), QLatin1String(tollan_host::kHostRecallDone));
+    auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());
+    auto* core = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
+    ASSERT_NE(core, nullptr);
+    ASSERT_EQ(core->MAPI_getIndParam(216, 3, 0, false, nullptr), 2);
+    // The editor may open the dialog: only the recall's leftovers would.
+    core->MAPI_preventOpenSyncDialog(false);
+    auto dialogShown = [] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == QLatin1String("syncDialog") && widget->isVisible()) return true;
+        return false;
+    };
+    ASSERT_FALSE(dialogShown());
+
+    std::size_t const before = sim->lineCount();
+    ASSERT_TRUE(sim->command("fault delay 400"));
+    ASSERT_TRUE(sim->waitForLine([](const std::string& line) { return line.rfind("# ok fault", 0) == 0; },
+                                 std::chrono::seconds(20), before));
+    static const char kModeRequest[] = " in 4 F0 43 30 7F 03 0A 00 01 F7";
+    static const char kModeAnswer[] = " out 4 F0 43 10 7F 03 0A 00 01 ";
+    std::size_t const from = sim->lineCount();
+    auto logged = [&](const char* text) {
+        const std::vector<std::string> lines = sim->lines();
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return true;
+        return false;
+    };
+    bool cancelled = false;
+    const QString status = recall([&] {
+        if (!cancelled && logged(kModeRequest)) {
+            editor->action(QStringLiteral("editorCancelRecall"))->trigger();
+            cancelled = true;
+        }
+    });
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Recall failed: cancelled"))) << status.toStdString();
+    // The instrument's answer comes after the cancel; the editor has it a little later.
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return logged(kModeAnswer); }, 20000));
+    EXPECT_FALSE(host_test::runEventsUntil(dialogShown, 3000)) << "the dialog came up after the recall";
+}
+
 // Setup as a user runs it: the menu command, the panel's controls, OK.
 void hostSetupPorts(HostApplication& editor, const std::function<void(QWidget& setup)>& choose) {
     QAction* command = nullptr;
