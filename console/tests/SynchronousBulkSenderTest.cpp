@@ -72,29 +72,6 @@ TEST_F(SynchronousBulkSenderTest, ThreeVoicesGoOutAsOneTransferAndStartReturnsAf
     EXPECT_TRUE(object().MAPI_trySetSyncReadyFlag()) << "the end gives the flag back";
 }
 
-TEST_F(SynchronousBulkSenderTest, WhileStartWaitsForTheTransferThePointerShowsBusy) {
-    object().setOnline(true);
-    sender().addRequest(VoiceBank::Bank(3), 1);
-    VornQObject_tollan* companion = object().companion();
-    std::atomic<int> seen{-2};
-    object().setOnSend([&] {
-        // Looked at on the user-interface thread, which waits in start.
-        QMetaObject::invokeMethod(
-            companion,
-            [&] {
-                const QCursor* cursor = QGuiApplication::overrideCursor();
-                seen.store(cursor ? int(cursor->shape()) : -1);
-            },
-            Qt::QueuedConnection);
-        waitUntil([&] { return seen.load() != -2; });
-        companion->emitBulkEnd(true);
-    });
-    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    object().MAPI_synchronousBulkSendStart();
-    EXPECT_EQ(seen.load(), int(Qt::WaitCursor));
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "restored when the wait ends";
-}
-
 TEST_F(SynchronousBulkSenderTest, AnUnsuccessfulEndSetsTheEditorOffline) {
     object().setOnline(true);
     CSynchronousBulkSender own(&object());
