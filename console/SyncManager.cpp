@@ -16,6 +16,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -291,7 +292,16 @@ void CSyncManager::progressed(int percent) {
     }
 }
 
+template <typename Call>
+bool CSyncManager::postedToOwnThread(Call call) {
+    if (QThread::currentThread() == thread()) return false;
+    // Queued on this manager: dropped with it when it is gone first.
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    return true;
+}
+
 void CSyncManager::cancelRemaining() {
+    if (postedToOwnThread([this] { cancelRemaining(); })) return;
     m_queue.clear();
     if (m_bulkRunning.load() == 0 && m_progress > 99) finishSync(true);
 }
@@ -301,6 +311,7 @@ void CSyncManager::slotBulkEnd(bool success) {
 }
 
 void CSyncManager::finishSync(bool success) {
+    if (postedToOwnThread([this, success] { finishSync(success); })) return;
     // Each run ends once: nothing when this manager holds no synchronisation.
     if (!m_running.load()) return;
     if (success && m_progress <= 99) return;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -261,7 +262,13 @@ TEST_F(FullsnapTest, AnotherTransferHoldingTheFlagMakesAHostRecallBusy) {
     EXPECT_TRUE(object().written().empty());
 }
 
-TEST_F(FullsnapTest, ACancelDuringTheRunEndsTheSynchronisationOnTheAbortThread) {
+// The abort thread ends the run, but the run's state stays with the manager's
+// thread: the end is posted there, so it never races the progress steps.
+TEST_F(FullsnapTest, ACancelDuringTheRunIsEndedThroughTheAbortThreadOnTheManagersThread) {
+    std::atomic<QThread*> abortedOn{nullptr};
+    QObject::connect(
+        autoSync.get(), &CSyncManager::syncAbort, autoSync.get(), [&abortedOn](int) { abortedOn.store(QThread::currentThread()); },
+        Qt::DirectConnection);
     globalToInstrument();
     startOnHostThread();
     ASSERT_TRUE(waitUntil([&] { return autoSync->state() == CAutoSyncManager::kStateWaitVersion; }));
@@ -274,9 +281,11 @@ TEST_F(FullsnapTest, ACancelDuringTheRunEndsTheSynchronisationOnTheAbortThread) 
     ASSERT_TRUE(waitUntil([&] { return hostReturned.load() && object().isSyncReady(); }));
     joinHost();
     Tollan_Threads::join(fullsnap->abortThread());
+    QCoreApplication::processEvents(); // what the abort thread posted
     EXPECT_EQ(handler.reports(), (QStringList{"11/100 Synchronizing", "11/100 Canceled", "result 80000008"}));
     EXPECT_FALSE(autoSync->isRunning());
     EXPECT_TRUE(autoSync->queue().isEmpty());
+    EXPECT_EQ(abortedOn.load(), autoSync->thread());
 }
 
 // The recall brings editor and instrument into step itself: a dialog asked for
