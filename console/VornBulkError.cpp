@@ -22,7 +22,7 @@ FailureReason failureReason(Error error, const RunAnswers& answers) {
             return {QStringLiteral("the instrument stopped answering"),
                     QStringLiteral("Check its power and cable, then try again")};
         return {QStringLiteral("the instrument does not answer"),
-                QStringLiteral("Check its power and its ports in Setup")};
+                QStringLiteral("Check its power, ports and device number in Setup")};
     case kErrorCheckSum:
         return {QStringLiteral("wrong checksum"), QStringLiteral("The data came damaged: try again")};
     case kErrorAborted:

@@ -191,9 +191,9 @@ TEST(SyncBar, AFailureSaysWhichTransferFailedWhyAndWhatToDo) {
     const Bulk::RunAnswers cut{0, 7, -1, 0};
     const Row rows[] = {
         {"sync, silence", SyncBar::kLookSync, Bulk::kErrorTimeOut, silent,
-         "Synchronization failed: the instrument does not answer. Check its power and its ports in Setup."},
+         "Synchronization failed: the instrument does not answer. Check its power, ports and device number in Setup."},
         {"bulk, silence", SyncBar::kLookBulk, Bulk::kErrorTimeOut, silent,
-         "Bulk transfer failed: the instrument does not answer. Check its power and its ports in Setup."},
+         "Bulk transfer failed: the instrument does not answer. Check its power, ports and device number in Setup."},
         {"sync, killed", SyncBar::kLookSync, Bulk::kErrorTimeOut, answered,
          "Synchronization failed: the instrument stopped answering. Check its power and cable, then try again."},
         {"sync, checksum", SyncBar::kLookSync, Bulk::kErrorCheckSum, answered,

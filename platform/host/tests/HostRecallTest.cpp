@@ -50,7 +50,7 @@ TEST(HostRecallStatus, EveryEndingSaysDoneOrTheFailureWithItsReason) {
          "Recall failed: no MIDI port chosen. Choose the instrument's ports in Setup."},
         {"silence", outcome(true, 0, "Sync Error", step, 3, false, true, 0), HostRecallEnding::NoAnswer,
          "Recall failed: the instrument does not answer (last step: Synchronizing Global : NEBLA-TOLLAN > "
-         "PC, 3%). Check its power and its ports in Setup."},
+         "PC, 3%). Check its power, ports and device number in Setup."},
         {"an error without its reason", outcome(true, 0, "Sync Error", step, 40, false, true, 12),
          HostRecallEnding::TransferFailed,
          "Recall failed: a transfer failed (last step: Synchronizing Global : NEBLA-TOLLAN > PC, 40%). Try "
@@ -95,7 +95,7 @@ TEST(HostRecallStatus, EveryEndingSaysDoneOrTheFailureWithItsReason) {
         {"failed while running", outcome(true, 55, step, step, 55, false, true, 0),
          HostRecallEnding::NoAnswer,
          "Recall failed: the instrument does not answer (last step: Synchronizing Global : NEBLA-TOLLAN > "
-         "PC, 55%). Check its power and its ports in Setup."},
+         "PC, 55%). Check its power, ports and device number in Setup."},
         // 100 without success is no success.
         {"failed at the end", outcome(true, 100, "Sync Error", step, 99, false, true, 5),
          HostRecallEnding::TransferFailed,
