@@ -153,9 +153,10 @@ endfunction()
 # end-to-end programs included (empty in other builds). die_after_fork=0: tests
 # start python3 and the simulated instrument from a process that has threads.
 set(TOLLAN_TSAN_ENVIRONMENT "")
-# The longest test programs' time limit: the thread sanitizer runs them several
-# times slower.
-set(TOLLAN_LONG_TEST_TIMEOUT 300)
+# The longest test programs' time limit: a shard of the host's tests starts the
+# sanitized editor program some ten times, which on a loaded two-core machine
+# comes near 300 s; the thread sanitizer runs them several times slower.
+set(TOLLAN_LONG_TEST_TIMEOUT 600)
 if(TOLLAN_TSAN)
   set(TOLLAN_LONG_TEST_TIMEOUT 1200)
   # Reports go to files, one per process (log_path.<pid>): the programs that the

@@ -10,7 +10,11 @@
 #include "console/VornQObject.h"
 #include "framework/memapi/ApiMutexScope.h"
 
+#include <QLoggingCategory>
+
 namespace {
+
+Q_LOGGING_CATEGORY(lcJobs, "tollan.console.jobs")
 
 constexpr int kJobsPartSum = 16;
 constexpr int kJobsAudioInputSum = 2;
@@ -39,12 +43,21 @@ void jobsWrite(VornIMemAPI_tollan& object, short block, short parameter, short p
 // After an initialisation the instrument gets the whole edit buffer again.
 void jobsResendEditBuffer(VornIMemAPI_tollan& object) {
     { TStopSendScope stopped(&object, TStopSendScope::Reach::Everywhere); }
-    if (VornQObject_tollan* companion = object.companion()) emit companion->waitBulk(true);
+    VornQObject_tollan* companion = object.companion();
+    if (companion) emit companion->waitBulk(true);
     object.MAPI_parameterChangeSend(kJobsResendFirst);
     object.MAPI_parameterChangeSend(kJobsResendSecond);
     object.MAPI_abortBulk();
-    object.MAPI_prepareBulk(Bulk::BulkType(kJobsBulkEditBuffer));
-    object.MAPI_sendNextBulk();
+    const bool prepared = object.MAPI_prepareBulk(Bulk::BulkType(kJobsBulkEditBuffer)) == S_OK;
+    const HRESULT sent = prepared ? object.MAPI_sendNextBulk() : E_FAIL;
+    if (sent == S_OK) return;
+    // Only a transfer under way ends with a bulk end that takes the wait down.
+    if (sent < 0) {
+        qCWarning(lcJobs) << "the edit buffer could not be sent again:"
+                          << (prepared ? "the transfer did not start" : "nothing to prepare");
+        object.MAPI_abortBulk();
+    }
+    if (companion) emit companion->waitBulk(false);
 }
 
 // The part after a voice initialisation: no edits, a new baseline, no undo.

@@ -137,7 +137,9 @@ HRESULT storageSendStore(VornIMemAPI_tollan& object, const VornEditorMidi_tollan
     message.setAddress(address);
     message.setDeviceNumber(Vorn_Prefs::value(prefs, Vorn_Prefs::kDeviceNumber));
     HRESULT const written = object.MAPI_writeMIDI(message.message(), message.length());
-    object.MAPI_setIndParam(kStorageEditFlagBlock, editFlag, 0, 0, kStorageAllDirty, IMemAPI::EPostAction_Default);
+    // A store that did not go out leaves the data marked as edited.
+    if (SUCCEEDED(written))
+        object.MAPI_setIndParam(kStorageEditFlagBlock, editFlag, 0, 0, kStorageAllDirty, IMemAPI::EPostAction_Default);
     return written;
 }
 

@@ -25,6 +25,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -109,8 +110,10 @@ public:
             answer = m_instrument;
         }
         if (answer) answer(message);
-        return S_OK;
+        return writeResult.load();
     }
+    // What a write answers: a port that takes nothing fails it.
+    std::atomic<HRESULT> writeResult{S_OK};
     IPrefsQuery* MAPI_prefs() const override { return m_withPrefs ? &m_prefs : nullptr; }
     HRESULT MAPI_abortBulk() override {
         record("abortBulk");

@@ -120,11 +120,11 @@ public:
     }
     HRESULT MAPI_prepareBulk(Bulk::BulkType type) override {
         record("prepareBulk(" + std::to_string(int(type)) + ")");
-        return S_OK;
+        return prepareResult;
     }
     HRESULT MAPI_sendNextBulk() override {
         record("sendNextBulk");
-        return S_OK;
+        return sendResult;
     }
     void MAPI_setStopSendMidi(bool stop) override {
         record(std::string("setStopSendMidi(") + (stop ? "true" : "false") + ")");
@@ -132,6 +132,8 @@ public:
     }
 
     HRESULT voiceChangeResult = S_OK;
+    HRESULT prepareResult = S_OK;
+    HRESULT sendResult = S_OK;
 };
 
 // Answers a job event ahead of the model's own job and keeps its requests.
@@ -537,6 +539,46 @@ TEST_F(VornJobs, AVoiceInitialisationOnlineSendsTheEditBufferAgain) {
                      "waitBulk(true)", "parameterChangeSend(64 01 00)", "parameterChangeSend(64 00 00)",
                      "abortBulk", "prepareBulk(12)", "sendNextBulk"}));
     EXPECT_FALSE(object().isStopSend());
+}
+
+// No bulk end follows a send that did not start or ended at once: the wait
+// is taken down here, or the window stays covered.
+TEST_F(VornJobs, AnEditBufferThatCannotBeSentAgainTakesTheWaitDown) {
+    struct Case {
+        const char* name;
+        HRESULT prepare;
+        HRESULT send;
+        Calls after;
+    };
+    const Case cases[] = {
+        {"nothing to prepare", E_FAIL, S_OK, {"prepareBulk(12)", "abortBulk", "waitBulk(false)"}},
+        {"the transfer does not start", S_OK, E_FAIL,
+         {"prepareBulk(12)", "sendNextBulk", "abortBulk", "waitBulk(false)"}},
+        {"the transfer ended at once", S_OK, 1, {"prepareBulk(12)", "sendNextBulk", "waitBulk(false)"}},
+        {"the transfer runs", S_OK, S_OK, {"prepareBulk(12)", "sendNextBulk"}},
+    };
+    constexpr int part = 7;
+    QObject context;
+    QObject::connect(
+        object().companion(), &VornQObject_tollan::waitBulk, &context,
+        [](bool on) { object().record(std::string("waitBulk(") + (on ? "true" : "false") + ")"); },
+        Qt::DirectConnection);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model()->coreModel.voice(part)->initialize(CMA_tollan::VoiceParameterModel::VoiceType_Normal, false);
+        object().write(216, 3, 0, 2);
+        object().prepareResult = c.prepare;
+        object().sendResult = c.send;
+        object().resetRecords();
+        bool elements[8] = {true};
+        ASSERT_EQ(object().MAPI_voiceInitNormal(part, false, false, false, elements), S_OK);
+        const Calls calls = callsOf(object().calls(), {"prepareBulk", "sendNextBulk", "abortBulk", "waitBulk"});
+        const auto prepare = std::find(calls.begin(), calls.end(), "prepareBulk(12)");
+        ASSERT_NE(prepare, calls.end());
+        EXPECT_EQ(Calls(prepare, calls.end()), c.after);
+    }
+    object().prepareResult = S_OK;
+    object().sendResult = S_OK;
 }
 
 TEST_F(VornJobs, AFailedOrRefusedVoiceInitialisationChangesNoEditorState) {

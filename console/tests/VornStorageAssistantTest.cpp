@@ -491,6 +491,16 @@ TEST_F(VornStorage, StoreCommandsGoOutOnlyOnlineAndClearTheirEditFlag) {
     EXPECT_EQ((StorageBytes{multi[5], multi[6], multi[7]}), (StorageBytes{0x70, 0x00, 0x08}));
     EXPECT_EQ(object().read(215, 3, 0), 0);
 
+    // A store the port did not take fails and keeps the data marked as edited.
+    object().write(215, 2, 0, 1);
+    object().write(215, 3, 0, 1);
+    object().writeResult.store(E_FAIL);
+    EXPECT_EQ(object().MAPI_storeSystem(), E_FAIL);
+    EXPECT_EQ(object().MAPI_storeCurrentMulti(), E_FAIL);
+    object().writeResult.store(S_OK);
+    EXPECT_EQ(object().read(215, 2, 0), 1);
+    EXPECT_EQ(object().read(215, 3, 0), 1);
+
     // Without preferences nothing goes out.
     object().setWithPrefs(false);
     object().resetRecords();
