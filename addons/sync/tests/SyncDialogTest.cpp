@@ -465,4 +465,27 @@ TEST_F(SyncDialogTest, WithoutPortsTheDialogSaysWhyItCannotStart) {
     EXPECT_FALSE(dialog->btnStart->isHidden());
 }
 
+// The titles of the dialog's background and of its port panel lie where no
+// child covers them, and the dialog shows them as drawn.
+TEST_F(SyncDialogTest, TitlesAreDrawnWhereNoChildCoversThem) {
+    DialogPage* dialog = open(false);
+    struct Row {
+        const char* image;
+        QWidget* surface;
+    };
+    const Row rows[] = {{":/img/nbqe_bak_sync.png", dialog},
+                        {":/img/nbqe_bak_set_and_sync.png", dialog->panel()->setupUpperBackground}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.image);
+        const QImage picture(QString::fromLatin1(row.image));
+        const QRect ink = sync_test::titleInk(picture);
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_TRUE(sync_test::childrenOver(row.surface, ink).isEmpty())
+            << qPrintable(sync_test::childrenOver(row.surface, ink).join(QLatin1Char(' ')));
+        // As shown: the title's pixels are the picture's.
+        const QImage shown = row.surface->grab(ink).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, picture.copy(ink).convertToFormat(QImage::Format_RGB32));
+    }
+}
+
 } // namespace
