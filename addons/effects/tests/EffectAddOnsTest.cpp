@@ -612,6 +612,15 @@ TEST(EffectAddOns, EveryControlOfEveryPageShowsItsNameAndValue) {
                 }
             }
             EXPECT_GT(labelled, 0);
+            // The legend of a control the page hides (the flanger's Mix on the
+            // chorus page) shows nothing.
+            for (ZLegend* legend : legends) {
+                if (legend->showsText() || !legend->isVisible()) continue;
+                SCOPED_TRACE(legend->text());
+                ZRect box;
+                legend->getRect(box);
+                EXPECT_EQ(inkIn(picture, background, panelRect(*legend, box)).rows, 0);
+            }
             // Legends keep clear of one another.
             for (std::size_t a = 0; a < legends.size(); ++a)
                 for (std::size_t b = a + 1; b < legends.size(); ++b) {

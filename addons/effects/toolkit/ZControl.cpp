@@ -50,6 +50,16 @@ void ZControl::setDirty(bool dirty) {
     if (dirty && m_legend) m_legend->setDirty(true);
 }
 
+void ZControl::show() {
+    ZPane::show();
+    if (m_legend) m_legend->setDirty(true);
+}
+
+void ZControl::hide() {
+    ZPane::hide();
+    if (m_legend) m_legend->setDirty(true);
+}
+
 void ZControl::setLegend(ZControl* legend) {
     if (m_legend) m_legend->m_labelled = nullptr;
     m_legend = legend;

@@ -66,6 +66,9 @@ public:
     // A dirty control makes its legend dirty too: the legend is drawn after it
     // and may lie where the control draws beyond its rectangle.
     void setDirty(bool dirty) override;
+    // Shown or hidden, the control has its legend drawn again (blank while hidden).
+    void show() override;
+    void hide() override;
     // Links the control and the pane that shows its name; either may go first.
     void setLegend(ZControl* legend);
     ZControl* getLegend() const { return m_legend; }

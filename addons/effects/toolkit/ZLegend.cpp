@@ -133,6 +133,12 @@ bool ZLegend::isEnabled() const {
     return ZControl::isEnabled() && (!labelled || labelled->isEnabled());
 }
 
+bool ZLegend::showsText() const {
+    const ZControl* labelled = getLabelledControl();
+    if (const auto* name = dynamic_cast<const ZLegend*>(labelled)) return name->showsText();
+    return !labelled || labelled->isVisible();
+}
+
 std::string ZLegend::valueText() const {
     ZParameterStorageBase* storage = getStorage();
     if (!m_showsValue || !storage || !hasValidTag()) return {};
@@ -156,6 +162,7 @@ void ZLegend::drawText(ZCanvas& canvas, const ZColour& colour) {
     ZRect rect;
     getDrawRect(rect);
     drawBack(canvas, 0, rect);
+    if (!showsText()) return;
     const QFontMetrics metrics(zVornPanelFont());
     const SINT32 alignment = (m_alignment & (kAlignLeft | kAlignHCentre | kAlignRight)) | kAlignTop;
     // A line box whose baseline falls `baseline` below the ink box's top.

@@ -31,6 +31,9 @@ public:
     void setValue(float value) override;
     // Greyed with its control as well as by its tag.
     bool isEnabled() const override;
+    // False while the control it names (through a name's legend) is hidden:
+    // the legend then draws its background only.
+    bool showsText() const;
     void drawEnabled(ZCanvas& canvas, UINT32 time) override;
     void drawDisabled(ZCanvas& canvas, UINT32 time) override;
 
