@@ -29,6 +29,8 @@ const QPoint kSyncBarPosition(220, 426);
 const QPoint kSyncPanelPosition(225, 81);
 // The reason line: between the panel and the progress bar, as wide as the panel.
 const QRect kSyncReasonGeometry(225, 392, 564, 24);
+// Why Start is missing: below the progress bar, above the buttons.
+const QRect kSyncBlockedGeometry(225, 470, 564, 40);
 
 } // namespace
 
@@ -55,6 +57,16 @@ SyncDialog_tollan::SyncDialog_tollan(QWidget* parent) : QFrame(parent) {
     m_reasonLabel->setFont(reasonFont);
     m_reasonLabel->setStyleSheet(QStringLiteral("color: #E8EEF2; background: transparent;"));
     m_reasonLabel->hide();
+
+    m_blockedLabel = new QLabel(this);
+    m_blockedLabel->setObjectName(QStringLiteral("lblCannotStart"));
+    m_blockedLabel->setGeometry(kSyncBlockedGeometry);
+    m_blockedLabel->setAlignment(Qt::AlignCenter);
+    m_blockedLabel->setWordWrap(true);
+    m_blockedLabel->setFont(reasonFont);
+    m_blockedLabel->setStyleSheet(QStringLiteral("color: #FFC870; background: transparent;"));
+    m_blockedLabel->hide();
+    setWindowTitle(QStringLiteral("Synchronize"));
 
     connect(btnClose, &QAbstractButton::clicked, this, &QWidget::close);
     connect(btnStart, &QAbstractButton::clicked, this, &SyncDialog_tollan::startSync);
@@ -133,6 +145,12 @@ void SyncDialog_tollan::showOpenReason() {
     m_reasonLabel->setVisible(!text.isEmpty());
 }
 
+QString SyncDialog_tollan::cannotStartText(bool portMissing) {
+    const Bulk::FailureReason none = Bulk::failureReason(Bulk::kErrorNoEditorPort, {});
+    const QString reason = portMissing ? QStringLiteral("a chosen port is missing") : none.reason;
+    return QStringLiteral("Synchronization cannot start: %1. %2.").arg(reason, none.remedy);
+}
+
 void SyncDialog_tollan::updateGUI() {
     setUpdatesEnabled(false);
     const bool portsReady = m_panel && m_panel->portsEnabled;
@@ -160,6 +178,9 @@ void SyncDialog_tollan::updateGUI() {
         btnClose->show();
         break;
     }
+    const bool blocked = !portsReady && m_state != kSyncing && m_state != kFinished;
+    if (blocked) m_blockedLabel->setText(cannotStartText(m_panel && !m_panel->lblMessage1->isHidden()));
+    m_blockedLabel->setVisible(blocked);
     setUpdatesEnabled(true);
     if (m_panel) m_panel->setUpdatesEnabled(true);
     repaint();

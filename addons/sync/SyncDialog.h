@@ -41,6 +41,10 @@ public:
     int glowStep() const { return m_glowStep; }
     const EnterGlow_tollan& glow() const { return m_glow; }
     QLabel* reasonLabel() const { return m_reasonLabel; }
+    // The line that says why Start is not offered and what to do (hidden: it is).
+    QLabel* blockedLabel() const { return m_blockedLabel; }
+    // Why a synchronisation cannot start without usable ports, and the next step.
+    static QString cannotStartText(bool portMissing);
     // The line that says why the editor core opened the dialog (empty: none).
     static QString openReasonText(int reason);
 
@@ -71,6 +75,7 @@ private:
     SetupUpper* m_panel = nullptr;
     SyncBar* m_bar = nullptr;
     QLabel* m_reasonLabel = nullptr;
+    QLabel* m_blockedLabel = nullptr;
     QPointer<VornQObject_tollan> m_companion;
     int m_glowTimer = 0;
     int m_glowStep = 0;

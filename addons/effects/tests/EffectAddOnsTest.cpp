@@ -3,6 +3,11 @@
 #include "addons/effects/page/QrtEditor.h"
 #include "addons/effects/toolkit/ZDial.h"
 #include "addons/effects/toolkit/ZGuiEditor.h"
+#include "addons/effects/toolkit/ZLegend.h"
+#include "addons/effects/toolkit/ZPicture.h"
+#include "addons/effects/toolkit/ZSlider.h"
+#include "addons/effects/toolkit/ZTextEdit.h"
+#include "addons/effects/toolkit/ZView.h"
 #include "addons/effects/toolkit/ZVornParameterStorage.h"
 #include "addons/maineditor/shell/tests/AddOnModuleTestSupport.h"
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
@@ -20,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -438,6 +445,232 @@ TEST(EffectAddOns, PagesOpenedThroughTheShellDrawTheirPanels) {
         }
         delete page;
     }
+}
+
+// ---- Names and values a user reads on every effect panel ----
+
+double luminance(QRgb c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct TextInk {
+    int rows = 0;        // rows holding text pixels
+    int smoothed = 0;    // pixels between text and background
+    double best = 1.0;   // the strongest text pixel's contrast on what is behind it
+};
+
+// Text pixels are those that differ from the bare background under them.
+TextInk inkIn(const QImage& picture, const QImage& background, const ZRect& box) {
+    TextInk ink;
+    for (int y = std::max(0, box.top); y < std::min(picture.height(), box.bottom); ++y) {
+        bool row = false;
+        for (int x = std::max(0, box.left); x < std::min(picture.width(), box.right); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const QRgb b = background.pixel(x, y);
+            const double c = contrast(p, b);
+            if (c < 1.5) continue;
+            row = true;
+            ink.best = std::max(ink.best, c);
+            if (c < ink.best * 0.8) ++ink.smoothed;
+        }
+        ink.rows += row;
+    }
+    return ink;
+}
+
+ZRect panelRect(const ZPane& pane, ZRect rect) {
+    ZPoint origin;
+    pane.getGlobalOrigin(origin);
+    return ZRect{rect.left + origin.x, rect.top + origin.y, rect.right + origin.x, rect.bottom + origin.y};
+}
+
+bool rectsOverlap(const ZRect& a, const ZRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+void visiblePanes(ZView& view, std::vector<ZPane*>& out) {
+    for (SINT32 i = 0; i < view.getChildCount(); ++i) {
+        ZPane* child = view.childAt(i);
+        if (!child || !child->isVisible()) continue;
+        if (auto* inner = dynamic_cast<ZView*>(child))
+            visiblePanes(*inner, out);
+        else
+            out.push_back(child);
+    }
+}
+
+// Every page of every effect module: each knob, slider and switch has its
+// parameter's name drawn beside it and its value drawn in readable text, by
+// its legend or by a field of the panel; no legend covers another pane or
+// leaves the page; slider knobs run on a visible track.
+TEST(EffectAddOns, EveryControlOfEveryPageShowsItsNameAndValue) {
+    for (const EffectAddOnCase& row : effectAddOns()) {
+        SCOPED_TRACE(row.name);
+        module_test::LoadedModule module(row.modulePath);
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        IGenericEditorPluginInterface* addOn = makeAddOn(module.handle);
+        ASSERT_NE(addOn, nullptr);
+        for (int command = 1; command <= row.commandCount; ++command) {
+            SCOPED_TRACE(command);
+            int result = -1;
+            std::unique_ptr<QWidget> page(addOn->performCommand(command, &result));
+            ASSERT_NE(page, nullptr);
+            auto* editor = static_cast<QrtEditor*>(page.get());
+            ZGuiEditor* panel = editor->panel();
+            ZVornParameterStorage* storage = editor->storage();
+            const QImage background =
+                QImage(QString::fromLatin1(editor->storage()->imagePath(500))).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(background.isNull());
+            const QImage picture = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const ZRect whole{0, 0, picture.width(), picture.height()};
+
+            std::vector<ZPane*> panes;
+            visiblePanes(*panel->getMainView(), panes);
+            const std::vector<ZLegend*> legends = ZLegend::legendsOf(*panel);
+            int labelled = 0;
+            for (ZPane* pane : panes) {
+                auto* control = dynamic_cast<ZControl*>(pane);
+                if (!control || !ZLegend::isLabelled(*control) || control->getTag() < 0 ||
+                    control->getTag() >= storage->parameterCount())
+                    continue;
+                ++labelled;
+                char nameText[kValueTextSize] = {};
+                storage->getName(control->getTag(), nameText, kValueTextSize - 1);
+                SCOPED_TRACE(nameText);
+                auto* legend = dynamic_cast<ZLegend*>(control->getLegend());
+                ASSERT_NE(legend, nullptr);
+                EXPECT_EQ(legend->name(), std::string(nameText));
+                // A value placed apart follows the name's legend.
+                auto* valueLegend = dynamic_cast<ZLegend*>(legend->getLegend());
+                ZRect own;
+                control->getRect(own);
+                own = panelRect(*control, own);
+                for (ZLegend* piece : {legend, valueLegend}) {
+                    if (!piece) continue;
+                    SCOPED_TRACE(piece->text());
+                    ASSERT_TRUE(piece->isVisible());
+                    ZRect box;
+                    piece->getRect(box);
+                    box = panelRect(*piece, box);
+                    EXPECT_TRUE(box.left >= 0 && box.top >= 0 && box.right <= whole.right &&
+                                box.bottom <= whole.bottom)
+                        << box.left << "," << box.top << " " << box.right << "," << box.bottom;
+                    const TextInk ink = inkIn(picture, background, box);
+                    EXPECT_GE(ink.rows, 7);
+                    EXPECT_GE(ink.best, 4.5);
+                    EXPECT_GT(ink.smoothed, 0);
+                    // What it covers: nothing but its own control's extra drawing.
+                    for (ZPane* other : panes) {
+                        if (other == piece) continue;
+                        ZRect drawn;
+                        other->getDrawRect(drawn);
+                        drawn = panelRect(*other, drawn);
+                        if (other == control) drawn = own;
+                        if (dynamic_cast<ZPicture*>(other) && drawn.width() >= whole.width()) continue;
+                        EXPECT_FALSE(rectsOverlap(box, drawn))
+                            << "over " << typeid(*other).name() << " tag " << other->getTag();
+                    }
+                }
+                // The value: in a legend, or in a field of the panel that draws it readably.
+                if (valueLegend) {
+                    EXPECT_TRUE(valueLegend->showsValue());
+                    EXPECT_FALSE(valueLegend->valueText().empty());
+                } else if (legend->showsValue()) {
+                    EXPECT_FALSE(legend->valueText().empty());
+                } else {
+                    const ZTextEdit* field = nullptr;
+                    for (ZPane* other : panes)
+                        if (auto* edit = dynamic_cast<ZTextEdit*>(other); edit && edit->getTag() == control->getTag())
+                            field = edit;
+                    ASSERT_NE(field, nullptr);
+                    ZRect fieldBox;
+                    field->getRect(fieldBox);
+                    const TextInk fieldInk = inkIn(picture, background, panelRect(*field, fieldBox));
+                    EXPECT_GE(fieldInk.rows, 7);
+                    // A disabled field may be dimmer; an enabled one reads at 4.5:1.
+                    if (field->isEnabled()) EXPECT_GE(fieldInk.best, 4.5);
+                }
+                if (auto* slider = dynamic_cast<ZKnobSlider*>(control)) {
+                    ZRect track;
+                    slider->trackRect(track);
+                    ZRect knob;
+                    slider->getKnobRect(knob);
+                    // A track pixel beside the knob stands out from the panel.
+                    const int x = knob.left - track.left > track.right - knob.right ? track.left : track.right - 1;
+                    const ZRect at = panelRect(*slider, ZRect{x, track.top, x + 1, track.bottom});
+                    EXPECT_GE(contrast(picture.pixel(at.left, at.top), background.pixel(at.left, at.top)), 3.0);
+                }
+            }
+            EXPECT_GT(labelled, 0);
+            // The legend of a control the page hides (the flanger's Mix on the
+            // chorus page) shows nothing.
+            for (ZLegend* legend : legends) {
+                if (legend->showsText() || !legend->isVisible()) continue;
+                SCOPED_TRACE(legend->text());
+                ZRect box;
+                legend->getRect(box);
+                EXPECT_EQ(inkIn(picture, background, panelRect(*legend, box)).rows, 0);
+            }
+            // Legends keep clear of one another.
+            for (std::size_t a = 0; a < legends.size(); ++a)
+                for (std::size_t b = a + 1; b < legends.size(); ++b) {
+                    if (!legends[a]->isVisible() || !legends[b]->isVisible()) continue;
+                    ZRect ra;
+                    ZRect rb;
+                    legends[a]->getRect(ra);
+                    legends[b]->getRect(rb);
+                    EXPECT_FALSE(rectsOverlap(panelRect(*legends[a], ra), panelRect(*legends[b], rb)))
+                        << legends[a]->text() << " / " << legends[b]->text();
+                }
+        }
+        EXPECT_EQ(addOn->Release(), 0u);
+    }
+}
+
+// A legend that shows a value follows it: a new value redraws the new text.
+TEST(EffectAddOns, ValueLegendRedrawsTheNewValue) {
+    module_test::LoadedModule module(TOLLAN_REVERBHALL_ADDON);
+    ASSERT_NE(module.handle, nullptr) << dlerror();
+    IGenericEditorPluginInterface* addOn = makeAddOn(module.handle);
+    ASSERT_NE(addOn, nullptr);
+    {
+        int result = -1;
+        std::unique_ptr<QWidget> page(addOn->performCommand(1, &result));
+        ASSERT_NE(page, nullptr);
+        auto* editor = static_cast<QrtEditor*>(page.get());
+        ZLegend* legend = nullptr;
+        for (ZLegend* candidate : ZLegend::legendsOf(*editor->panel()))
+            if (candidate->getTag() == 0) legend = candidate;
+        ASSERT_NE(legend, nullptr);
+        ASSERT_TRUE(legend->showsValue());
+        const std::string before = legend->text();
+        const QImage first = page->grab().toImage();
+        const float other = legend->getValue() < 0.5f ? 1.0f : 0.0f;
+        // As a value from the instrument arrives: the page's idle pass takes it.
+        editor->storage()->setValue(0, other);
+        const QImage second = page->grab().toImage();
+        const std::string after = legend->text();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after.rfind("Reverb Time ", 0), 0u) << after;
+        ZRect box;
+        legend->getRect(box);
+        box = panelRect(*legend, box);
+        int changed = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) changed += first.pixel(x, y) != second.pixel(x, y);
+        EXPECT_GT(changed, 10);
+    }
+    EXPECT_EQ(addOn->Release(), 0u);
 }
 
 } // namespace

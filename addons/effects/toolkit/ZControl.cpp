@@ -40,7 +40,31 @@ ZControl::ZControl(ZGuiEditor* editor, const ZRect& rect, SINT32 tag) : ZPane(ed
     setTag(tag);
 }
 
-ZControl::~ZControl() = default;
+ZControl::~ZControl() {
+    if (m_legend) m_legend->m_labelled = nullptr;
+    if (m_labelled) m_labelled->m_legend = nullptr;
+}
+
+void ZControl::setDirty(bool dirty) {
+    ZPane::setDirty(dirty);
+    if (dirty && m_legend) m_legend->setDirty(true);
+}
+
+void ZControl::show() {
+    ZPane::show();
+    if (m_legend) m_legend->setDirty(true);
+}
+
+void ZControl::hide() {
+    ZPane::hide();
+    if (m_legend) m_legend->setDirty(true);
+}
+
+void ZControl::setLegend(ZControl* legend) {
+    if (m_legend) m_legend->m_labelled = nullptr;
+    m_legend = legend;
+    if (legend) legend->m_labelled = this;
+}
 
 bool ZControl::mouseWheel(ZEvent&, const ZPoint&, SINT32 delta, UINT32) {
     return stepAndNotify(delta);

@@ -63,6 +63,18 @@ public:
 
     ZParameterStorageBase* getStorage() const;
 
+    // A dirty control makes its legend dirty too: the legend is drawn after it
+    // and may lie where the control draws beyond its rectangle.
+    void setDirty(bool dirty) override;
+    // Shown or hidden, the control has its legend drawn again (blank while hidden).
+    void show() override;
+    void hide() override;
+    // Links the control and the pane that shows its name; either may go first.
+    void setLegend(ZControl* legend);
+    ZControl* getLegend() const { return m_legend; }
+    // The control a legend names; null for every other control.
+    ZControl* getLabelledControl() const { return m_labelled; }
+
 protected:
     // Drags with the pointer hidden hold it at the press point, so it never reaches
     // the screen's edge; the last point is then where the pointer was put back.
@@ -88,4 +100,6 @@ private:
     ZToNormalisedFunc m_toNormalised = nullptr;
     bool m_doubleClickEnabled = true;
     bool m_fineAdjustEnabled = true;
+    ZControl* m_legend = nullptr;
+    ZControl* m_labelled = nullptr;
 };

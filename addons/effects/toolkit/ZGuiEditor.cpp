@@ -1,11 +1,14 @@
 #include "addons/effects/toolkit/ZGuiEditor.h"
 
+#include "addons/effects/toolkit/ZLegend.h"
+
 #include "addons/effects/toolkit/ZBitmap.h"
 #include "addons/effects/toolkit/ZCanvas.h"
 #include "addons/effects/toolkit/ZControl.h"
 #include "addons/effects/toolkit/ZDial.h"
 #include "addons/effects/toolkit/ZEditorWrapper.h"
 #include "addons/effects/toolkit/ZEvent.h"
+#include "addons/effects/toolkit/ZLegend.h"
 #include "addons/effects/toolkit/ZParameterStorage.h"
 #include "addons/effects/toolkit/ZSlider.h"
 #include "addons/effects/toolkit/ZView.h"
@@ -101,6 +104,7 @@ void ZGuiEditor::open(const ZPoint& point) {
     m_panes.add(m_mainView);
 
     createContents();
+    createLegends();
 
     m_mainView->growToChildren();
     m_mainView->moveTo(point);
@@ -467,6 +471,10 @@ void ZGuiEditor::setSliderDragMode(SINT32 mode) {
 }
 
 void ZGuiEditor::createContents() {}
+
+void ZGuiEditor::createLegends() {
+    ZLegend::addLegends(*this);
+}
 
 void ZGuiEditor::destroyContents() {}
 

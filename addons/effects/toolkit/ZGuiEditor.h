@@ -95,6 +95,8 @@ public:
 
     // Hooks for concrete panels.
     virtual void createContents();
+    // After createContents: the name (and value) of every knob, slider and switch.
+    virtual void createLegends();
     virtual void destroyContents();
     virtual void idleHook(ZEvent& event, const ZPoint& point, SINT32 buttons, SINT32 modifiers, UINT32 time);
     virtual bool unhandledWheel(ZEvent& event, const ZPoint& point, SINT32 delta, UINT32 time);

@@ -281,6 +281,7 @@ void ZKnobSlider::drawEnabled(ZCanvas& canvas, UINT32 time) {
     ZRect rect;
     getDrawRect(rect);
     drawBack(canvas, time, rect);
+    drawTrack(canvas, kTrackColour);
     ZRect knob;
     ZSlider_tollan::getKnobRect(knob);
     drawKnob(canvas, time, knob);
@@ -290,9 +291,32 @@ void ZKnobSlider::drawDisabled(ZCanvas& canvas, UINT32 time) {
     ZRect rect;
     getDrawRect(rect);
     drawDisabledBack(canvas, time, rect);
+    drawTrack(canvas, kDisabledTrackColour);
     ZRect knob;
     ZSlider_tollan::getKnobRect(knob);
     drawDisabledKnob(canvas, time, knob);
+}
+
+void ZKnobSlider::trackRect(ZRect& out) const {
+    ZRect rect;
+    getRect(rect);
+    ZRect knob;
+    ZSlider_tollan::getKnobRect(knob);
+    // The groove runs between the knob's centres at the two ends.
+    if (isHorizontal()) {
+        const SINT32 y = (knob.top + knob.bottom) / 2;
+        out = ZRect{rect.left + knob.width() / 2, y - 1, rect.right - knob.width() / 2, y + 1};
+    } else {
+        const SINT32 x = (knob.left + knob.right) / 2;
+        out = ZRect{x - 1, rect.top + knob.height() / 2, x + 1, rect.bottom - knob.height() / 2};
+    }
+}
+
+void ZKnobSlider::drawTrack(ZCanvas& canvas, const ZColour& colour) {
+    ZRect track;
+    trackRect(track);
+    canvas.setColour(colour);
+    canvas.fillRect(track);
 }
 
 // ---- ZAnimSlider ----

@@ -104,6 +104,14 @@ public:
 
     void drawEnabled(ZCanvas& canvas, UINT32 time) override;
     void drawDisabled(ZCanvas& canvas, UINT32 time) override;
+
+    // The groove the knob travels along, drawn under it (3:1 on the panels).
+    void trackRect(ZRect& out) const;
+    static constexpr ZColour kTrackColour{150, 156, 168};
+    static constexpr ZColour kDisabledTrackColour{100, 104, 112};
+
+private:
+    void drawTrack(ZCanvas& canvas, const ZColour& colour);
 };
 
 // A slider drawn as one frame of an image strip.

@@ -32,6 +32,18 @@ Qt::Alignment vornCanvasAlignment(SINT32 flags) {
 
 } // namespace
 
+QFont zVornPanelFont() {
+    // The condensed face keeps a name and its value beside a 24-pixel knob.
+    QFont font;
+    // Copied names: Qt's font cache keeps them after this module is unloaded.
+    font.setFamilies({QString::fromLatin1("DejaVu Sans Condensed"), QString::fromLatin1("DejaVu Sans")});
+    font.setPixelSize(10);
+    // A little tighter: "Initial Delay 200.0ms" keeps to the space left of its slider.
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
 ZVornCanvasImp::ZVornCanvasImp(const ZRect& rect) {
     const SINT32 width = rect.right - rect.left;
     const SINT32 height = rect.bottom - rect.top;
@@ -55,7 +67,7 @@ void ZVornCanvasImp::saveState() {
     if (!m_painter.isActive()) return;
     m_painter.save();
     m_painter.setRenderHint(QPainter::Antialiasing, false);
-    m_painter.setRenderHint(QPainter::TextAntialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
     QPen pen = m_painter.pen();
@@ -71,11 +83,7 @@ void ZVornCanvasImp::saveState() {
     brush.setStyle(Qt::SolidPattern);
     m_painter.setBrush(brush);
 
-    QFont font = m_painter.font();
-    font.setPixelSize(7);
-    font.setFamily(QStringLiteral("NEBLA QE font 7 Mono"));
-    font.setStyleStrategy(QFont::NoAntialias);
-    m_painter.setFont(font);
+    m_painter.setFont(zVornPanelFont());
 }
 
 void ZVornCanvasImp::restoreState() {
@@ -148,7 +156,9 @@ SINT32 ZVornCanvasImp::backendQuery2(SINT32, void*) {
 
 void ZVornCanvasImp::drawText(const char* text, const ZRect& rect, SINT32 alignment) {
     if (!text || !m_painter.isActive()) return;
-    const QTextOption option(vornCanvasAlignment(alignment));
+    QTextOption option(vornCanvasAlignment(alignment));
+    // One line: a text a pixel wider than its box is clipped, never wrapped.
+    option.setWrapMode(QTextOption::NoWrap);
     m_painter.drawText(vornCanvasQRectF(rect), QString::fromUtf8(text), option);
 }
 

@@ -3,8 +3,12 @@
 // QPixmap. The host page draws the on-screen one onto its widget when it paints.
 #include "addons/effects/toolkit/ZCanvas.h"
 
+#include <QFont>
 #include <QPainter>
 #include <QPixmap>
+
+// The font of every text a panel draws: smoothed, its capitals 7 pixels high.
+QFont zVornPanelFont();
 
 class ZVornCanvasImp : public ZCanvasImp {
 public:

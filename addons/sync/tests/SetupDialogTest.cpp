@@ -198,4 +198,16 @@ TEST_F(SetupDialogTest, OkSavesEveryPreferenceIntoTheSettingsStore) {
     core().otherPrefs = nullptr;
 }
 
+// The Setup dialog's title lies where no child covers it and shows as drawn.
+TEST_F(SetupDialogTest, TheTitleIsDrawnWhereNoChildCoversIt) {
+    SetupPage* dialog = open();
+    const QImage picture(QStringLiteral(":/img/nbqe_bak_setup.png"));
+    const QRect ink = sync_test::titleInk(picture);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_TRUE(sync_test::childrenOver(dialog, ink).isEmpty())
+        << qPrintable(sync_test::childrenOver(dialog, ink).join(QLatin1Char(' ')));
+    const QImage shown = dialog->grab(ink).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, picture.copy(ink).convertToFormat(QImage::Format_RGB32));
+}
+
 } // namespace

@@ -406,4 +406,86 @@ TEST_F(SyncDialogTest, TheGlowFadesOutAndBack) {
     EXPECT_EQ(EnterGlow_tollan::advance(9), 10);
 }
 
+// Opened without usable ports, the dialog says why it cannot start and what
+// to do next, below the progress bar, readably; with ports the line goes.
+TEST_F(SyncDialogTest, WithoutPortsTheDialogSaysWhyItCannotStart) {
+    EXPECT_EQ(SyncDialog_tollan::cannotStartText(false),
+              QStringLiteral("Synchronization cannot start: no MIDI port chosen. "
+                             "Choose the instrument's ports in Setup."));
+    EXPECT_EQ(SyncDialog_tollan::cannotStartText(true),
+              QStringLiteral("Synchronization cannot start: a chosen port is missing. "
+                             "Choose the instrument's ports in Setup."));
+    DialogPage* dialog = open(false);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Synchronize"));
+    QLabel* line = dialog->findChild<QLabel*>(QStringLiteral("lblCannotStart"));
+    ASSERT_EQ(line, dialog->blockedLabel());
+    ASSERT_FALSE(line->isHidden());
+    EXPECT_TRUE(dialog->btnStart->isHidden());
+    const bool missing = !dialog->panel()->lblMessage1->isHidden();
+    EXPECT_EQ(line->text(), SyncDialog_tollan::cannotStartText(missing));
+    // Over nothing else of the dialog.
+    for (QWidget* other : {static_cast<QWidget*>(dialog->panel()), static_cast<QWidget*>(dialog->bar()),
+                           static_cast<QWidget*>(dialog->btnStart), static_cast<QWidget*>(dialog->btnStop),
+                           static_cast<QWidget*>(dialog->btnClose), static_cast<QWidget*>(dialog->reasonLabel())})
+        EXPECT_FALSE(line->geometry().intersects(other->geometry())) << qPrintable(other->objectName());
+    EXPECT_TRUE(QRect(QPoint(0, 0), dialog->size()).contains(line->geometry()));
+    // Drawn readably: text 7 pixels high at 4.5:1 on what is behind it.
+    const QImage drawn = dialog->grab(line->geometry()).toImage();
+    auto luminance = [](QRgb rgb) {
+        auto channel = [](int c) {
+            const double v = c / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+    };
+    const double behind = luminance(drawn.pixel(1, 1));
+    double brightest = behind;
+    int top = drawn.height(), bottom = -1, left = drawn.width(), right = -1;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const double l = luminance(drawn.pixel(x, y));
+            if (l > behind + 0.1) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+            brightest = std::max(brightest, l);
+        }
+    EXPECT_GE((brightest + 0.05) / (behind + 0.05), 4.5);
+    EXPECT_GE(bottom - top + 1, 7);
+    // The whole sentence is drawn, not cut at the line's end.
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, drawn.width() - 1);
+
+    // Usable ports: Start is offered and nothing is said.
+    dialog->panel()->portsEnabled = true;
+    dialog->updateGUI();
+    EXPECT_TRUE(line->isHidden());
+    EXPECT_FALSE(dialog->btnStart->isHidden());
+}
+
+// The titles of the dialog's background and of its port panel lie where no
+// child covers them, and the dialog shows them as drawn.
+TEST_F(SyncDialogTest, TitlesAreDrawnWhereNoChildCoversThem) {
+    DialogPage* dialog = open(false);
+    struct Row {
+        const char* image;
+        QWidget* surface;
+    };
+    const Row rows[] = {{":/img/nbqe_bak_sync.png", dialog},
+                        {":/img/nbqe_bak_set_and_sync.png", dialog->panel()->setupUpperBackground}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.image);
+        const QImage picture(QString::fromLatin1(row.image));
+        const QRect ink = sync_test::titleInk(picture);
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_TRUE(sync_test::childrenOver(row.surface, ink).isEmpty())
+            << qPrintable(sync_test::childrenOver(row.surface, ink).join(QLatin1Char(' ')));
+        // As shown: the title's pixels are the picture's.
+        const QImage shown = row.surface->grab(ink).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, picture.copy(ink).convertToFormat(QImage::Format_RGB32));
+    }
+}
+
 } // namespace

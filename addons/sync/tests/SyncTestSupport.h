@@ -8,8 +8,11 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QStringList>
+#include <QWidget>
 #include <QPixmap>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,37 @@ namespace sync_test {
 inline bool samePixels(const QPixmap& first, const QPixmap& second) {
     return !first.isNull() && first.toImage().convertToFormat(QImage::Format_ARGB32) ==
                                   second.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The box of a background picture's title: the pixels that differ from the
+// panel's own colour, inside its one-pixel border. Null when there is none.
+inline QRect titleInk(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    if (image.width() < 8 || image.height() < 8) return {};
+    const QRgb panel = image.pixel(image.width() / 2, image.height() - 3);
+    QRect ink;
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = 2; x < image.width() - 2; ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(panel)) + std::abs(qGreen(p) - qGreen(panel)) +
+                    std::abs(qBlue(p) - qBlue(panel)) > 90)
+                ink = ink.united(QRect(x, y, 1, 1));
+        }
+    return ink;
+}
+
+// The visible children of `surface` (at any depth) whose area meets `box`,
+// given in the surface's coordinates; a frame as large as the surface is its
+// background, whose picture is compared as shown.
+inline QStringList childrenOver(QWidget* surface, const QRect& box) {
+    QStringList over;
+    for (QWidget* child : surface->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(surface)) continue;
+        const QRect area(child->mapTo(surface, QPoint(0, 0)), child->size());
+        if (area == surface->rect()) continue;
+        if (area.intersects(box)) over << child->objectName();
+    }
+    return over;
 }
 
 class LoggingCore : public VornIMemAPI_tollan {

@@ -251,3 +251,34 @@ TEST_F(ZControlTest, DestroyedControlLeavesItsListenersAndView) {
     EXPECT_TRUE(catcher.hasBroadcaster(&control));
     EXPECT_EQ(view.getChildCount(), 0);
 }
+
+// A control that becomes dirty makes its legend dirty too (the legend is
+// drawn after it, where the control may draw beyond its rectangle); either
+// may be destroyed first.
+TEST(ZControlLegend, DirtyControlMakesItsLegendDirtyAndEitherMayGoFirst) {
+    auto control = std::make_unique<ZControl>(nullptr, ZRect{0, 0, 20, 20}, 1);
+    auto legend = std::make_unique<ZControl>(nullptr, ZRect{0, 20, 20, 30}, 1);
+    auto valuePart = std::make_unique<ZControl>(nullptr, ZRect{20, 0, 40, 10}, 1);
+    control->setLegend(legend.get());
+    legend->setLegend(valuePart.get());
+    EXPECT_EQ(legend->getLabelledControl(), control.get());
+    legend->setDirty(false);
+    valuePart->setDirty(false);
+    control->setDirty(false);
+    EXPECT_FALSE(legend->isDirty());
+    control->setDirty(true);
+    EXPECT_TRUE(legend->isDirty());
+    EXPECT_TRUE(valuePart->isDirty());
+    // A legend's own redraw leaves its control alone.
+    control->setDirty(false);
+    legend->setDirty(true);
+    EXPECT_FALSE(control->isDirty());
+
+    legend.reset();
+    EXPECT_EQ(control->getLegend(), nullptr);
+    EXPECT_EQ(valuePart->getLabelledControl(), nullptr);
+    control->setDirty(true); // no legend left to reach
+    control.reset();
+    valuePart->setDirty(true);
+    EXPECT_TRUE(valuePart->isDirty());
+}

@@ -91,7 +91,11 @@ TEST(ZKnobSlider, PaintsTheKnobOverTheBackgroundWhereTheValueSaysIntoAnImage) {
     slider->setValue(1.0f);
     slider->draw(canvas, 0);
     EXPECT_EQ(QColor(imp.pixel(105, 10)), QColor(Qt::red)); // the knob at the right end
-    EXPECT_EQ(QColor(imp.pixel(15, 10)), QColor(Qt::blue)); // track elsewhere
+    EXPECT_EQ(QColor(imp.pixel(15, 6)), QColor(Qt::blue));  // the background elsewhere
+    // The groove the knob runs along, through the knob's middle.
+    EXPECT_EQ(QColor(imp.pixel(30, 10)), QColor(150, 156, 168));
+    EXPECT_EQ(QColor(imp.pixel(30, 9)), QColor(150, 156, 168));
+    EXPECT_EQ(QColor(imp.pixel(30, 11)), QColor(Qt::blue));
     EXPECT_EQ(qAlpha(imp.pixel(5, 10)), 0);                 // nothing outside the control
     slider->setEnabled(false);                              // the disabled look was never set
     toolkit_test::ImageCanvasImp blank(120, 20);

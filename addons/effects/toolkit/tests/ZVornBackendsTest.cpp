@@ -131,7 +131,8 @@ TEST(ZVornCanvasImpTest, SaveStateSetsTheDrawingDefaultsAndRestoreStateUndoesThe
 
     canvas.saveState();
     EXPECT_FALSE(painter.testRenderHint(QPainter::Antialiasing));
-    EXPECT_FALSE(painter.testRenderHint(QPainter::TextAntialiasing));
+    // Text is smoothed; shapes and bitmaps stay sharp.
+    EXPECT_TRUE(painter.testRenderHint(QPainter::TextAntialiasing));
     EXPECT_FALSE(painter.testRenderHint(QPainter::SmoothPixmapTransform));
     EXPECT_EQ(painter.pen().capStyle(), Qt::FlatCap);
     EXPECT_EQ(painter.pen().joinStyle(), Qt::MiterJoin);
@@ -140,9 +141,9 @@ TEST(ZVornCanvasImpTest, SaveStateSetsTheDrawingDefaultsAndRestoreStateUndoesThe
     EXPECT_EQ(painter.pen().color(), QColor(0, 0, 0, 255));
     EXPECT_EQ(painter.brush().color(), QColor(0, 0, 0, 255));
     EXPECT_EQ(painter.brush().style(), Qt::SolidPattern);
-    EXPECT_EQ(painter.font().pixelSize(), 7);
-    EXPECT_EQ(painter.font().family(), QStringLiteral("NEBLA QE font 7 Mono"));
-    EXPECT_EQ(painter.font().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
+    EXPECT_EQ(painter.font().pixelSize(), 10);
+    EXPECT_EQ(painter.font().families().value(0), QStringLiteral("DejaVu Sans Condensed"));
+    EXPECT_EQ(painter.font().styleStrategy() & QFont::NoAntialias, 0);
 
     canvas.setColour(ZColour{10, 20, 30});
     EXPECT_EQ(painter.pen().color(), QColor(10, 20, 30, 255));
