@@ -1,7 +1,5 @@
 #include "addons/effects/toolkit/ZGuiEditor.h"
 
-#include "addons/effects/toolkit/ZLegend.h"
-
 #include "addons/effects/toolkit/ZBitmap.h"
 #include "addons/effects/toolkit/ZCanvas.h"
 #include "addons/effects/toolkit/ZControl.h"
