@@ -16,7 +16,6 @@
 #include <QTime>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -292,16 +291,20 @@ void CSyncManager::progressed(int percent) {
     }
 }
 
-template <typename Call>
-bool CSyncManager::postedToOwnThread(Call call) {
-    if (QThread::currentThread() == thread()) return false;
-    // Queued on this manager: dropped with it when it is gone first.
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-    return true;
+// An end or cancel called on another thread (the abort thread) runs on the
+// user-interface thread, which owns the run's state; as errors do.
+void CSyncManager::finishSyncBridge(QObject* target, int success) {
+    if (auto* manager = qobject_cast<CSyncManager*>(target)) manager->finishSync(success != 0);
+}
+
+void CSyncManager::cancelRemainingBridge(QObject* target) {
+    if (auto* manager = qobject_cast<CSyncManager*>(target)) manager->cancelRemaining();
 }
 
 void CSyncManager::cancelRemaining() {
-    if (postedToOwnThread([this] { cancelRemaining(); })) return;
+    if (!NS_Utilities_tollan::mainThreadRunning() &&
+        TMarshallEvent_tollan::post(std::make_unique<TMarshallEvent_tollan>(this, &CSyncManager::cancelRemainingBridge)))
+        return;
     m_queue.clear();
     if (m_bulkRunning.load() == 0 && m_progress > 99) finishSync(true);
 }
@@ -311,7 +314,10 @@ void CSyncManager::slotBulkEnd(bool success) {
 }
 
 void CSyncManager::finishSync(bool success) {
-    if (postedToOwnThread([this, success] { finishSync(success); })) return;
+    if (!NS_Utilities_tollan::mainThreadRunning() &&
+        TMarshallEvent_tollan::post(
+            std::make_unique<TMarshallEvent_tollan>(this, &CSyncManager::finishSyncBridge, success ? 1 : 0)))
+        return;
     // Each run ends once: nothing when this manager holds no synchronisation.
     if (!m_running.load()) return;
     if (success && m_progress <= 99) return;

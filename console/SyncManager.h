@@ -169,8 +169,8 @@ protected:
     VornQObject_tollan* m_companion;
     VornIMemAPI_tollan* m_memApi;
     // The run's state (queue, weights, progress, current feature) belongs to
-    // this manager's thread: an end or cancel called on another thread (the
-    // abort thread) is posted there.
+    // the user-interface thread: an end or cancel called on another thread
+    // (the abort thread) is posted there.
     QList<SyncFeature> m_queue;
     int m_totalWeight = 0;
     int m_progress = 0;
@@ -183,10 +183,9 @@ protected:
     std::atomic<bool> m_running{false};
 
 private:
-    // Posts the call to this manager's thread when called on another; true then.
-    template <typename Call>
-    bool postedToOwnThread(Call call);
     static void errorOccuredBridge(QObject* target, int error);
+    static void finishSyncBridge(QObject* target, int success);
+    static void cancelRemainingBridge(QObject* target);
     void finishAfterError(Bulk::Error error);
 };
 
