@@ -88,6 +88,8 @@ BENCHMARK(BM_EffectTypeChange);
 
 static void BM_StrcmpScanBaseline(benchmark::State& state) {
     char const* wanted = effectDataAssignTableQrt500EqGain[effectDataAssignTableQrt500EqGainSum - 1];
+    // Unknown to the compiler, as the subject's argument is: no comparison folds.
+    benchmark::DoNotOptimize(wanted);
     tollan_bench::LoopClock clock;
     for (auto _ : state) {
         UINT32 found = 0;

@@ -21,7 +21,11 @@ using ElementAllFixture = tollan_bench::PageBenchFixture<ElementAll>;
 
 ElementAllFixture& fixture() {
     // Left to the process's end: the core's threads outlive a static's destructor order.
-    static ElementAllFixture* made = new ElementAllFixture([](ElementAll& page) { page.setPart(0); });
+    static ElementAllFixture* made = [] {
+        auto* f = new ElementAllFixture([](ElementAll& page) { page.setPart(0); });
+        tollan_bench::prepareDistinctPlaces(*f, kParts, [](ElementAll& page, int part) { page.setPart(part); });
+        return f;
+    }();
     return *made;
 }
 

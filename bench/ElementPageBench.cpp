@@ -22,8 +22,12 @@ using ElementPageFixture = tollan_bench::PageBenchFixture<ElementOscillatorPitch
 
 ElementPageFixture& fixture() {
     // Left to the process's end: the core's threads outlive a static's destructor order.
-    static ElementPageFixture* made =
-        new ElementPageFixture([](ElementOscillatorPitch& page) { page.setPartElement(0, 0); });
+    static ElementPageFixture* made = [] {
+        auto* f = new ElementPageFixture([](ElementOscillatorPitch& page) { page.setPartElement(0, 0); });
+        tollan_bench::prepareDistinctPlaces(
+            *f, kElements, [](ElementOscillatorPitch& page, int element) { page.setPartElement(0, element); });
+        return f;
+    }();
     return *made;
 }
 

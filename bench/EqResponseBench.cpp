@@ -89,3 +89,45 @@ static void BM_EqResponse576(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * EqBenchColumns);
 }
 BENCHMARK(BM_EqResponse576);
+
+namespace {
+
+// The curves the eight bands above draw with, as the engine picks them.
+struct CurveUse {
+    EqCurveKind kind;
+    int index;
+};
+constexpr CurveUse kBenchBandCurves[] = {
+    {EqCurveKind::Peak, 20 * 32 + 5},  {EqCurveKind::Pass, 10},       {EqCurveKind::Shelf0, 17},
+    {EqCurveKind::Shelf0, 8},          {EqCurveKind::Notch, 30},      {EqCurveKind::UnitPeak, 12},
+    {EqCurveKind::Peak, 40 * 32 + 14},
+};
+
+} // namespace
+
+// What the first page with an EQ curve waits for: a store of its own each
+// iteration, so every curve the page's bands draw with is computed afresh.
+static void BM_FirstPageCurves(benchmark::State& state) {
+    LoopClock clock;
+    for (auto _ : state) {
+        EqCurveStore store;
+        for (const CurveUse& use : kBenchBandCurves)
+            benchmark::DoNotOptimize(store.curve(use.kind, use.index));
+    }
+    tollan_bench::setRatio(state, "sum-curves", clock);
+}
+BENCHMARK(BM_FirstPageCurves)->Unit(benchmark::kMicrosecond);
+
+// Every curve of every table, as a whole-table build at first use cost.
+static void BM_EveryCurveBuilt(benchmark::State& state) {
+    LoopClock clock;
+    for (auto _ : state) {
+        EqCurveStore store;
+        for (int kind = 0; kind < kEqCurveKindCount; ++kind)
+            for (int i = 0; i < EqCurveStore::tableSize(EqCurveKind(kind)); ++i)
+                benchmark::DoNotOptimize(store.curve(EqCurveKind(kind), i));
+        if (store.builtCount() != 2238) state.SkipWithError("not every curve was built");
+    }
+    tollan_bench::setRatio(state, "sum-curves", clock);
+}
+BENCHMARK(BM_EveryCurveBuilt)->Unit(benchmark::kMillisecond);

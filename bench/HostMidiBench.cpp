@@ -115,11 +115,15 @@ public:
 // Nanoseconds of one memcpy of the message, timed here for a ratio in the same run.
 double hostBenchMemcpyNanoseconds() {
     constexpr int kCopies = 1 << 20;
+    // The source is copied out of the constant and marked changed each time,
+    // so the copy loads it instead of storing folded constants.
+    UINT8 source[sizeof kSysEx];
+    std::memcpy(source, kSysEx, sizeof kSysEx);
     UINT8 target[sizeof kSysEx];
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kCopies; ++i) {
-        benchmark::DoNotOptimize(kSysEx);
-        std::memcpy(target, kSysEx, sizeof kSysEx);
+        benchmark::DoNotOptimize(source);
+        std::memcpy(target, source, sizeof source);
         benchmark::DoNotOptimize(target);
         benchmark::ClobberMemory();
     }
@@ -212,10 +216,12 @@ void BM_HostSysExToReadMIDIFromPort(benchmark::State& state) {
 BENCHMARK(BM_HostSysExToReadMIDIFromPort)->UseRealTime();
 
 void BM_Memcpy10(benchmark::State& state) {
+    UINT8 source[sizeof kSysEx];
+    std::memcpy(source, kSysEx, sizeof kSysEx);
     UINT8 target[sizeof kSysEx];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kSysEx);
-        std::memcpy(target, kSysEx, sizeof kSysEx);
+        benchmark::DoNotOptimize(source);
+        std::memcpy(target, source, sizeof source);
         benchmark::DoNotOptimize(target);
         benchmark::ClobberMemory();
     }

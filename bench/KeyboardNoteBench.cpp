@@ -86,9 +86,8 @@ void ReceivedNotesFromProducerThread(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * KeyboardNoteCount);
-    const auto found = tollan_bench::baselineSeconds().find("AtomicStoreBaseline");
-    if (found != tollan_bench::baselineSeconds().end() && found->second > 0 && state.iterations() > 0)
-        state.counters["ratio"] = seconds / double(state.iterations()) / found->second;
+    if (state.iterations() > 0)
+        tollan_bench::setRatioSeconds(state, "AtomicStoreBaseline", seconds / double(state.iterations()));
 }
 BENCHMARK(ReceivedNotesFromProducerThread)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

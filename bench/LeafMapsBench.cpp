@@ -101,7 +101,7 @@ void BM_StdMapInsertTriples(benchmark::State& state) {
         state.ResumeTiming();
     }
     if (state.iterations() > 0)
-        tollan_bench::baselineSeconds()["stdmap"] = seconds / double(state.iterations());
+        tollan_bench::recordBaselineSeconds(state, "stdmap", seconds / double(state.iterations()));
     g_mapBytesPerAddress = held / double(addresses.size());
     state.counters["bytes_per_address"] = g_mapBytesPerAddress;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
@@ -130,9 +130,8 @@ void BM_RegisterLeafMaps(benchmark::State& state) {
         maps.reset();
         state.ResumeTiming();
     }
-    const auto baseline = tollan_bench::baselineSeconds().find("stdmap");
-    if (state.iterations() > 0 && baseline != tollan_bench::baselineSeconds().end() && baseline->second > 0)
-        state.counters["ratio"] = seconds / double(state.iterations()) / baseline->second;
+    if (state.iterations() > 0)
+        tollan_bench::setRatioSeconds(state, "stdmap", seconds / double(state.iterations()));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * Vorn_LeafMaps::kLeafMapAddressSum);
     const double perAddress = bytes / double(Vorn_LeafMaps::kLeafMapAddressSum);
     state.counters["bytes_per_address"] = perAddress;

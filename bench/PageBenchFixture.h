@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractSlider>
 #include <QCoreApplication>
 #include <QImage>
 
@@ -34,7 +35,33 @@ template <typename Page> struct PageBenchFixture : BenchCore {
     std::unique_ptr<MainEditorIEditorExtensions_tollan> window;
     std::unique_ptr<Page> page;
     QImage image{515, 540, QImage::Format_ARGB32_Premultiplied};
+    // How many controls prepareDistinctPlaces set away from their value.
+    int distinctControls = 0;
 };
+
+// Before any loop: every place the page moves to (move(page, place), place 0
+// to places - 1) gets values of its own through the page's own controls, so a
+// move really changes what is drawn; and each place is rendered once, so the
+// first render's costs (pictures, curve tables) fall into neither loop. Ends
+// at place 0.
+template <typename Page, typename Move>
+void prepareDistinctPlaces(PageBenchFixture<Page>& f, int places, Move move) {
+    for (int place = places - 1; place >= 0; --place) {
+        move(*f.page, place);
+        QCoreApplication::processEvents();
+        int index = 0;
+        for (QAbstractSlider* control : f.page->template findChildren<QAbstractSlider*>()) {
+            const int span = control->maximum() - control->minimum();
+            if (span <= 0 || !control->isEnabled()) continue;
+            const int value = control->minimum() + (place * 7 + index++) % (span + 1);
+            if (value == control->value()) continue;
+            control->setValue(value);
+            ++f.distinctControls;
+        }
+        QCoreApplication::processEvents();
+        f.page->render(&f.image);
+    }
+}
 
 // The baseline: the page rendered into the image, recorded as "render".
 template <typename Page> void renderPageBaseline(benchmark::State& state, PageBenchFixture<Page>& f) {
@@ -63,6 +90,7 @@ void moveAndRenderPage(benchmark::State& state, PageBenchFixture<Page>& f, Move 
     const double seconds = clock.secondsPerIteration(state);
     setRatio(state, "render", clock);
     state.counters["ratio_to_frame"] = seconds / kFrameSeconds;
+    state.counters["distinct_controls"] = f.distinctControls;
 }
 
 } // namespace tollan_bench

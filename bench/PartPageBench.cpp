@@ -21,7 +21,11 @@ using PartPageFixture = tollan_bench::PageBenchFixture<PartCommonGeneral>;
 
 PartPageFixture& fixture() {
     // Left to the process's end: the core's threads outlive a static's destructor order.
-    static PartPageFixture* made = new PartPageFixture([](PartCommonGeneral& page) { page.setPart(0); });
+    static PartPageFixture* made = [] {
+        auto* f = new PartPageFixture([](PartCommonGeneral& page) { page.setPart(0); });
+        tollan_bench::prepareDistinctPlaces(*f, kParts, [](PartCommonGeneral& page, int part) { page.setPart(part); });
+        return f;
+    }();
     return *made;
 }
 

@@ -56,8 +56,11 @@ static void BM_Copy10BytesBaseline(benchmark::State& state) {
     std::array<unsigned char, 10> to{};
     tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(from.data());
+        // Both buffers escape: the copy must load the source and store the
+        // destination each time, as the edit's message really is.
+        benchmark::DoNotOptimize(from);
         std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to);
         benchmark::ClobberMemory();
     }
     tollan_bench::recordBaseline(state, "copy", benchClock);

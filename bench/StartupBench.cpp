@@ -1,9 +1,9 @@
 // The editor's start as a user waits for it: the host program started offscreen
-// with MIDI off, until it says its main window is shown, against a minimal Qt
-// Widgets program that shows one QMainWindow the same way, both started by turns
+// with MIDI off, until it says its main window was first painted, against a
+// minimal Qt Widgets program that shows and paints one QMainWindow the same way, both started by turns
 // in the same run (wall time: a start is several processes' threads, the disk and
 // the loader). Each program's resident memory is read from /proc once its window
-// is shown.
+// is painted.
 // Counters: "ratio" (editor / minimal window), "editor_ms", "window_ms",
 // "editor_rss_mb", "window_rss_mb" (medians over the iterations).
 #include "platform/siminstrument/testing/SimProgram.h"
@@ -46,7 +46,7 @@ struct StartupResult {
     std::string errors;
 };
 
-// One start: from the spawn to the program's line saying its window is shown.
+// One start: from the spawn to the program's line saying its window was first painted.
 // The program is ended afterwards, outside the timing.
 StartupResult startupRun(std::string const& program, std::string const& shownLine, PrivateFolder const& config,
                          PrivateFolder const& data) {
@@ -81,7 +81,7 @@ double startupMedian(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void EditorStartToWindowShown(benchmark::State& state) {
+void EditorStartToFirstPaint(benchmark::State& state) {
     std::string const editor = startupBesideThisProgram("tollan-editor");
     std::string const window = startupBesideThisProgram("bench_minimal_window");
     PrivateFolder editorConfig("tollan-startup-config"), editorData("tollan-startup-data");
@@ -93,8 +93,8 @@ void EditorStartToWindowShown(benchmark::State& state) {
     // Untimed first starts: the editor's first start writes the user folder, and
     // both programs' files come into the page cache, as on a user's machine.
     for (auto const& [program, line, config, data] :
-         {std::tuple(&editor, "tollan-editor: editor shown", &editorConfig, &editorData),
-          std::tuple(&window, "minimal window: shown", &windowConfig, &windowData)}) {
+         {std::tuple(&editor, "tollan-editor: first paint", &editorConfig, &editorData),
+          std::tuple(&window, "minimal window: first paint", &windowConfig, &windowData)}) {
         StartupResult const first = startupRun(*program, line, *config, *data);
         if (!first.shown) {
             state.SkipWithError((*program + " showed no window: " + first.errors).c_str());
@@ -104,8 +104,8 @@ void EditorStartToWindowShown(benchmark::State& state) {
     std::vector<double> editorSeconds, windowSeconds, editorMegabytes, windowMegabytes;
     double editorTotal = 0, windowTotal = 0;
     for (auto _ : state) {
-        StartupResult const baseline = startupRun(window, "minimal window: shown", windowConfig, windowData);
-        StartupResult const subject = startupRun(editor, "tollan-editor: editor shown", editorConfig, editorData);
+        StartupResult const baseline = startupRun(window, "minimal window: first paint", windowConfig, windowData);
+        StartupResult const subject = startupRun(editor, "tollan-editor: first paint", editorConfig, editorData);
         if (!baseline.shown || !subject.shown) {
             state.SkipWithError((baseline.shown ? "the editor showed no window: " + subject.errors
                                                 : "the minimal window was not shown: " + baseline.errors)
@@ -127,6 +127,6 @@ void EditorStartToWindowShown(benchmark::State& state) {
     state.counters["window_rss_mb"] = startupMedian(windowMegabytes);
 }
 // Manual time: the iteration's time is the editor's start alone.
-BENCHMARK(EditorStartToWindowShown)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(EditorStartToFirstPaint)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace

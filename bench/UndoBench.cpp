@@ -103,10 +103,13 @@ void BM_Undo136EntryRecord(benchmark::State& state) {
     tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
         which ^= 1;
+        // Pushing the record is set-up: out of both clocks.
         state.PauseTiming();
+        benchClock.pause();
         auto* record = new QBuffer;
         record->setData(s.records[which]);
         s.object->MAPI_pushUndoObject(record);
+        benchClock.resume();
         state.ResumeTiming();
         benchmark::DoNotOptimize(s.object->MAPI_performUndoRedo(true));
     }

@@ -7,9 +7,12 @@
 // stand-in keeps working.
 #include "IUnknown.h"
 
+#include <functional>
+
 class IGenericEditorPluginInterface;
 class QDataStream;
 class QMenu;
+class QObject;
 class QPoint;
 class QRect;
 class QString;
@@ -42,6 +45,10 @@ public:
     // The open windows, written into or read from the caller's stream.
     virtual HRESULT saveWorkspace(QDataStream&) { return E_NOTIMPL; }
     virtual HRESULT loadWorkspace(QDataStream&) { return E_NOTIMPL; }
+    // Re-reads the port lists of every MIDI proxy without holding up the
+    // caller's thread; done runs later on context's thread once every list is
+    // in, and not at all when context is gone by then.
+    virtual HRESULT refreshMIDIPortsThen(QObject*, std::function<void()>) { return E_NOTIMPL; }
     // The initialisation component that owns the services; null when none.
     virtual IUnknown* initialiser() { return nullptr; }
     // The first non-zero answer of the add-ons to the argument, or 0.

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -41,7 +42,6 @@ double notchQ(int entry) {
 constexpr int kPeakSteps = 32;
 constexpr int kPeakTableSize = static_cast<int>(kPeakQ.size()) * kPeakSteps;
 constexpr int kPassWidths = 89;
-constexpr int kPassTableSize = 2 * kPassWidths;
 constexpr int kShelf1Steps = 70;
 constexpr int kShelf0Steps = 36;
 constexpr int kNotchWidths = 113;
@@ -49,12 +49,9 @@ constexpr int kUnitPeakWidths = 89;
 static_assert(kPeakTableSize == 1984);
 
 // ---- Curve generation ---------------------------------------------------------------
-// GENERATED: the tables are computed once from the analogue prototype
-// responses below, 512 units per decibel, on 80 indices per decade.
-
-double normalisedFrequency(int index) {
-    return std::pow(10.0, (index - kCentreIndex) / kUnitsPerDecade);
-}
+// GENERATED: the curves are computed from the analogue prototype responses
+// below, 512 units per decibel, on 80 indices per decade; each one at its
+// first use.
 
 SINT16 toEntry(double decibels) {
     if (std::isnan(decibels))
@@ -63,143 +60,146 @@ SINT16 toEntry(double decibels) {
     return static_cast<SINT16>(std::clamp(units, -32768.0, 32767.0));
 }
 
-// A curve owns its entries; tables point into a pool of curves.
-struct OwnedCurve {
+} // namespace
+
+// A curve owns its entries; tables point into the store's slots.
+struct EqStoredCurve {
     EqCurveData data{};
     std::vector<SINT16> entries;
 };
 
-using Response = std::function<double(double)>;
+namespace {
 
-std::unique_ptr<OwnedCurve> makeSymmetric(const Response& response) {
-    std::vector<SINT16> all(kCentreIndex + 1);
+using OwnedCurve = EqStoredCurve;
+
+// The normalised frequency of each index, 10^((index - 240) / 80).
+using FrequencyTable = std::array<double, kLastIndex + 1>;
+
+template <typename Response>
+void makeSymmetric(OwnedCurve& curve, const FrequencyTable& w, const Response& response) {
+    std::array<SINT16, kCentreIndex + 1> all{};
     for (int i = 0; i <= kCentreIndex; ++i)
-        all[i] = toEntry(response(normalisedFrequency(i)));
+        all[i] = toEntry(response(w[i]));
     int start = 0;
     while (start < kCentreIndex && all[start] == 0)
         ++start;
-    auto curve = std::make_unique<OwnedCurve>();
-    curve->entries.assign(all.begin() + start, all.end());
-    curve->data = {kEqCurveSymmetric, static_cast<UINT16>(start), curve->entries.data(),
-                   static_cast<int>(curve->entries.size())};
-    return curve;
+    curve.entries.assign(all.begin() + start, all.end());
+    curve.data = {kEqCurveSymmetric, static_cast<UINT16>(start), curve.entries.data(),
+                  static_cast<int>(curve.entries.size())};
 }
 
-std::unique_ptr<OwnedCurve> makeOneSided(const Response& response) {
-    std::vector<SINT16> all(kLastIndex + 1);
+template <typename Response>
+void makeOneSided(OwnedCurve& curve, const FrequencyTable& w, const Response& response) {
+    std::array<SINT16, kLastIndex + 1> all{};
     for (int i = 0; i <= kLastIndex; ++i)
-        all[i] = toEntry(response(normalisedFrequency(i)));
+        all[i] = toEntry(response(w[i]));
     int length = kLastIndex + 1;
     while (length > 0 && all[length - 1] == 0)
         --length;
-    auto curve = std::make_unique<OwnedCurve>();
-    curve->entries.assign(all.begin(), all.begin() + length);
-    curve->data = {kEqCurveOneSided, static_cast<UINT16>(length), curve->entries.data(), length};
-    return curve;
+    curve.entries.assign(all.begin(), all.begin() + length);
+    curve.data = {kEqCurveOneSided, static_cast<UINT16>(length), curve.entries.data(), length};
 }
 
-double peakDb(double w, double q, double gainDb) {
-    const double g = std::pow(10.0, gainDb / 20.0);
+// g is the linear gain, 10^(dB/20), computed once per curve.
+double peakDb(double w, double q, double g) {
     const double a = (1.0 - w * w) * (1.0 - w * w);
     return 10.0 * std::log10((a + (g * w / q) * (g * w / q)) / (a + (w / q) * (w / q)));
 }
 
-class CurveTables {
-public:
-    CurveTables() {
-        build();
-    }
+double linearGain(double decibels) {
+    return std::pow(10.0, decibels / 20.0);
+}
 
-    EqCurveTable peak() const { return table(m_peak); }
-    EqCurveTable pass() const { return table(m_pass); }
-    EqCurveTable shelf1() const { return table(m_shelf1); }
-    EqCurveTable shelf0() const { return table(m_shelf0); }
-    EqCurveTable notch() const { return table(m_notch); }
-    EqCurveTable unitPeak() const { return table(m_unitPeak); }
-    const float* exp2() const { return m_exp2.data(); }
+// Distinct curves of each table: the pass, notch and unit peak tables share
+// one curve between two widths, and the pass table's family 0 one curve for
+// every width.
+constexpr int kPassTableSize = 2 * kPassWidths;
+constexpr int kPassFamily1Curves = (kPassWidths + 1) / 2;
+constexpr int kPairedCurves(int widths) {
+    return (widths + 1) / 2;
+}
 
-private:
-    static EqCurveTable table(const std::vector<const EqCurveData*>& groupSlots) {
-        return {groupSlots.data(), static_cast<int>(groupSlots.size())};
-    }
-    const EqCurveData* keep(std::unique_ptr<OwnedCurve> curve) {
-        m_pool.push_back(std::move(curve));
-        return &m_pool.back()->data;
-    }
-
-    void build() {
-        for (int width = 0; width < static_cast<int>(kPeakQ.size()); ++width)
-            for (int step = 0; step < kPeakSteps; ++step) {
-                const double q = kPeakQ[width];
-                const double gainDb = step + 1;
-                m_peak.push_back(keep(makeSymmetric([=](double w) { return peakDb(w, q, gainDb); })));
-            }
-
-        // Family 0: a first-order high pass for every width.
-        const EqCurveData* firstOrder =
-            keep(makeOneSided([](double w) { return 10.0 * std::log10(w * w / (w * w + 1.0)); }));
-        for (int width = 0; width < kPassWidths; ++width)
-            m_pass.push_back(firstOrder);
-        // Family 1: a resonant second-order high pass per pair of widths.
-        const EqCurveData* pair = nullptr;
-        for (int width = 0; width < kPassWidths; ++width) {
-            if (width % 2 == 0) {
-                const double q = kPassQ[width / 2];
-                pair = keep(makeOneSided([=](double w) {
-                    const double a = (1.0 - w * w) * (1.0 - w * w);
-                    return 10.0 * std::log10(w * w * w * w / (a + (w / q) * (w / q)));
-                }));
-            }
-            m_pass.push_back(pair);
-        }
-
-        for (int step = 0; step < kShelf1Steps; ++step) {
-            const double g = std::pow(10.0, ((step + 1) / 2.0) / 20.0);
-            m_shelf1.push_back(keep(makeOneSided([=](double w) {
-                return 20.0 * std::log10((w * w + g) / (w * w + 1.0));
-            })));
-        }
-        for (int step = 0; step < kShelf0Steps; ++step) {
-            const double g = std::pow(10.0, ((step + 1) / 2.0) / 20.0);
-            m_shelf0.push_back(keep(makeOneSided([=](double w) {
-                return 10.0 * std::log10((w * w + g * g) / (w * w + 1.0));
-            })));
-        }
-
-        for (int width = 0; width < kNotchWidths; ++width) {
-            if (width % 2 == 0) {
-                const double q = notchQ(width / 2);
-                pair = keep(makeSymmetric([=](double w) {
-                    const double a = (1.0 - w * w) * (1.0 - w * w);
-                    if (a == 0.0)
-                        return -HUGE_VAL;
-                    return 10.0 * std::log10(a / (a + (w / q) * (w / q)));
-                }));
-            }
-            m_notch.push_back(pair);
-        }
-
-        // Unit peaks: a one-decibel peak with the pass ladder's Q per pair of
-        // widths.
-        for (int width = 0; width < kUnitPeakWidths; ++width) {
-            if (width % 2 == 0) {
-                const double q = kPassQ[width / 2];
-                pair = keep(makeSymmetric([=](double w) { return peakDb(w, q, 1.0); }));
-            }
-            m_unitPeak.push_back(pair);
-        }
-
-        for (int k = 0; k < kEqExp2TableSize; ++k)
-            m_exp2[k] = static_cast<float>(std::pow(2.0, k / 600.0));
-    }
-
-    std::vector<std::unique_ptr<OwnedCurve>> m_pool;
-    std::vector<const EqCurveData*> m_peak, m_pass, m_shelf1, m_shelf0, m_notch, m_unitPeak;
-    std::array<float, kEqExp2TableSize> m_exp2{};
+struct TableShape {
+    int size;    // indices
+    int curves;  // distinct curves
 };
+constexpr std::array<TableShape, kEqCurveKindCount> kTableShapes{{
+    {kPeakTableSize, kPeakTableSize},
+    {kPassTableSize, 1 + kPassFamily1Curves},
+    {kShelf1Steps, kShelf1Steps},
+    {kShelf0Steps, kShelf0Steps},
+    {kNotchWidths, kPairedCurves(kNotchWidths)},
+    {kUnitPeakWidths, kPairedCurves(kUnitPeakWidths)},
+}};
+static_assert(kPairedCurves(kNotchWidths) == kNotchQCount);
+static_assert(kPassFamily1Curves == static_cast<int>(kPassQ.size()));
 
-const CurveTables& tables() {
-    static const CurveTables instance;
+// The distinct curve of an index inside its table.
+int curveOfIndex(EqCurveKind kind, int index) {
+    switch (kind) {
+    case EqCurveKind::Pass:
+        return index < kPassWidths ? 0 : 1 + (index - kPassWidths) / 2;
+    case EqCurveKind::Notch:
+    case EqCurveKind::UnitPeak:
+        return index / 2;
+    default:
+        return index;
+    }
+}
+
+void buildCurve(OwnedCurve& curve, const FrequencyTable& w, EqCurveKind kind, int slot) {
+    switch (kind) {
+    case EqCurveKind::Peak: {
+        const double q = kPeakQ[slot / kPeakSteps];
+        const double g = linearGain(slot % kPeakSteps + 1);
+        makeSymmetric(curve, w, [=](double x) { return peakDb(x, q, g); });
+        return;
+    }
+    case EqCurveKind::Pass:
+        if (slot == 0) {
+            // Family 0: a first-order high pass for every width.
+            makeOneSided(curve, w, [](double x) { return 10.0 * std::log10(x * x / (x * x + 1.0)); });
+        } else {
+            // Family 1: a resonant second-order high pass per pair of widths.
+            const double q = kPassQ[slot - 1];
+            makeOneSided(curve, w, [=](double x) {
+                const double a = (1.0 - x * x) * (1.0 - x * x);
+                return 10.0 * std::log10(x * x * x * x / (a + (x / q) * (x / q)));
+            });
+        }
+        return;
+    case EqCurveKind::Shelf1: {
+        const double g = linearGain((slot + 1) / 2.0);
+        makeOneSided(curve, w, [=](double x) { return 20.0 * std::log10((x * x + g) / (x * x + 1.0)); });
+        return;
+    }
+    case EqCurveKind::Shelf0: {
+        const double g = linearGain((slot + 1) / 2.0);
+        makeOneSided(curve, w, [=](double x) { return 10.0 * std::log10((x * x + g * g) / (x * x + 1.0)); });
+        return;
+    }
+    case EqCurveKind::Notch: {
+        const double q = notchQ(slot);
+        makeSymmetric(curve, w, [=](double x) {
+            const double a = (1.0 - x * x) * (1.0 - x * x);
+            if (a == 0.0)
+                return -HUGE_VAL;
+            return 10.0 * std::log10(a / (a + (x / q) * (x / q)));
+        });
+        return;
+    }
+    case EqCurveKind::UnitPeak: {
+        // A one-decibel peak with the pass ladder's Q per pair of widths.
+        const double q = kPassQ[slot];
+        const double g = linearGain(1.0);
+        makeSymmetric(curve, w, [=](double x) { return peakDb(x, q, g); });
+        return;
+    }
+    }
+}
+
+const EqCurveStore& tables() {
+    static const EqCurveStore instance;
     return instance;
 }
 
@@ -327,12 +327,71 @@ bool responseUsable(const EqResponse& response) {
 
 // ---- Tables --------------------------------------------------------------------------
 
-EqCurveTable eqPeakCurves() { return tables().peak(); }
-EqCurveTable eqPassCurves() { return tables().pass(); }
-EqCurveTable eqShelfCurvesFamily1() { return tables().shelf1(); }
-EqCurveTable eqShelfCurvesFamily0() { return tables().shelf0(); }
-EqCurveTable eqNotchCurves() { return tables().notch(); }
-EqCurveTable eqUnitPeakCurves() { return tables().unitPeak(); }
+struct EqCurveStore::Impl {
+    struct Slot {
+        std::once_flag once;
+        EqStoredCurve curve;
+    };
+    FrequencyTable frequencies{};
+    std::array<float, kEqExp2TableSize> exp2{};
+    // The first slot of each table in stored.
+    std::array<int, kEqCurveKindCount> firstSlot{};
+    // Each slot is written once, under its own flag, then only read.
+    std::unique_ptr<Slot[]> stored;
+    std::atomic<int> built{0};
+};
+
+EqCurveStore::EqCurveStore() : m_impl(std::make_unique<Impl>()) {
+    for (int i = 0; i <= kLastIndex; ++i)
+        m_impl->frequencies[i] = std::pow(10.0, (i - kCentreIndex) / kUnitsPerDecade);
+    for (int k = 0; k < kEqExp2TableSize; ++k)
+        m_impl->exp2[k] = static_cast<float>(std::pow(2.0, k / 600.0));
+    int total = 0;
+    for (int kind = 0; kind < kEqCurveKindCount; ++kind) {
+        m_impl->firstSlot[kind] = total;
+        total += kTableShapes[kind].curves;
+    }
+    m_impl->stored = std::make_unique<Impl::Slot[]>(total);
+}
+
+EqCurveStore::~EqCurveStore() = default;
+
+int EqCurveStore::tableSize(EqCurveKind kind) {
+    return kTableShapes[static_cast<int>(kind)].size;
+}
+
+const EqCurveData* EqCurveStore::curve(EqCurveKind kind, int index) const {
+    if (index < 0 || index >= tableSize(kind))
+        return nullptr;
+    const int local = curveOfIndex(kind, index);
+    Impl::Slot& slot = m_impl->stored[m_impl->firstSlot[static_cast<int>(kind)] + local];
+    std::call_once(slot.once, [&] {
+        buildCurve(slot.curve, m_impl->frequencies, kind, local);
+        m_impl->built.fetch_add(1, std::memory_order_relaxed);
+    });
+    return &slot.curve.data;
+}
+
+int EqCurveStore::builtCount() const {
+    return m_impl->built.load(std::memory_order_relaxed);
+}
+
+const float* EqCurveStore::exp2() const {
+    return m_impl->exp2.data();
+}
+
+namespace {
+EqCurveTable tableOf(EqCurveKind kind) {
+    return {&tables(), kind, EqCurveStore::tableSize(kind)};
+}
+} // namespace
+
+EqCurveTable eqPeakCurves() { return tableOf(EqCurveKind::Peak); }
+EqCurveTable eqPassCurves() { return tableOf(EqCurveKind::Pass); }
+EqCurveTable eqShelfCurvesFamily1() { return tableOf(EqCurveKind::Shelf1); }
+EqCurveTable eqShelfCurvesFamily0() { return tableOf(EqCurveKind::Shelf0); }
+EqCurveTable eqNotchCurves() { return tableOf(EqCurveKind::Notch); }
+EqCurveTable eqUnitPeakCurves() { return tableOf(EqCurveKind::UnitPeak); }
 const float* eqExp2Table() { return tables().exp2(); }
 
 SINT16 eqCurveEntry(const EqCurveData& curve, int index) {

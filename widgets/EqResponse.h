@@ -5,6 +5,7 @@
 #include "tollan_types.h"
 
 #include <array>
+#include <memory>
 
 // Levels are in response units: 512 per decibel step, 3072 per factor two.
 inline constexpr SINT32 kEqLevelPerDb = 512;
@@ -99,16 +100,46 @@ struct EqCurveData {
 inline constexpr UINT16 kEqCurveSymmetric = 0;
 inline constexpr UINT16 kEqCurveOneSided = 2;
 
-// A table: curve pointers by index; null for a slot without a curve.
+enum class EqCurveKind { Peak, Pass, Shelf1, Shelf0, Notch, UnitPeak };
+inline constexpr int kEqCurveKindCount = 6;
+
+// The stored curves of every table. Each distinct curve (one per width and
+// gain step) is computed at its first use, so a page draws without waiting for
+// the curves it does not show. Any thread may ask: each curve is built once
+// under its own once-flag, and stays unchanged until the store is destroyed.
+class EqCurveStore {
+public:
+    EqCurveStore();
+    ~EqCurveStore();
+    EqCurveStore(const EqCurveStore&) = delete;
+    EqCurveStore& operator=(const EqCurveStore&) = delete;
+
+    // The curve at index of a table, built now if it was not yet; null
+    // outside the table.
+    const EqCurveData* curve(EqCurveKind kind, int index) const;
+    static int tableSize(EqCurveKind kind);
+    // How many distinct curves were built so far.
+    int builtCount() const;
+    // 1801 entries, 2^(k/600).
+    const float* exp2() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// A table: curve by index in a store; null for a slot without a curve.
 struct EqCurveTable {
-    const EqCurveData* const* curves;
+    const EqCurveStore* store;
+    EqCurveKind kind;
     int size;
     // The curve at index, or null outside the table.
     const EqCurveData* at(int index) const {
-        return index >= 0 && index < size ? curves[index] : nullptr;
+        return index >= 0 && index < size ? store->curve(kind, index) : nullptr;
     }
 };
 
+// The tables of the store the engine uses.
 EqCurveTable eqPeakCurves();
 EqCurveTable eqPassCurves();
 EqCurveTable eqShelfCurvesFamily1();

@@ -46,9 +46,16 @@ SetupUpper::SetupUpper(QWidget* parent, VornIMemAPI_tollan* memory)
 
     if (memory) {
         if (IClientServices* services = memory->MAPI_cs()) {
-            services->refreshMIDIPorts();
-            if (m_portNames) m_portNames->refreshPortLists();
-            memory->MAPI_setPortsFromPreferences();
+            // The host's lists are asked for after a pause each: off this
+            // thread where the services can, the panel's lists filled again
+            // once they are in.
+            m_portsPending = true;
+            const HRESULT started =
+                services->refreshMIDIPortsThen(this, [this] { takeRefreshedPorts(); });
+            if (started == E_NOTIMPL || FAILED(started)) {
+                services->refreshMIDIPorts();
+                takeRefreshedPorts();
+            }
         }
     }
 
@@ -242,22 +249,38 @@ void SetupUpper::loadPreferences() {
         (store->value(kPrefVoiceToPC).toInt() != 0 ? btnVoicePC : btnVoiceQE)->click();
         btnAutoStart->setChecked(store->value(kPrefAutoStart).toInt() != 0);
 
-        if (m_portNames) {
-            fillPortList(lstKBInpPort, m_portNames->getDisplayPortNames(false), kPrefKeyboardInId,
-                         kPrefKeyboardInName, Lookup::AllInputs);
-            fillUsbDeviceList();
-            fillPortList(lstInpPort4, m_portNames->getDisplayUsbPortNames(false), kPrefInPort4Id,
-                         kPrefInPort4Name, Lookup::UsbInputs);
-            fillPortList(lstOutPort1, m_portNames->getDisplayUsbPortNames(true), kPrefOutPort1Id,
-                         kPrefOutPort1Name, Lookup::UsbOutputs);
-            fillPortList(lstOutPort4, m_portNames->getDisplayUsbPortNames(true), kPrefOutPort4Id,
-                         kPrefOutPort4Name, Lookup::UsbOutputs);
-            fillPortList(lstVNETOutPort, m_portNames->getDisplayNetworkPortNames(true), kPrefNetworkOutId,
-                         kPrefNetworkOutName, Lookup::NetworkOutputs);
-        }
-        fillAsyncList();
+        fillPortLists();
     }
     dataPortChanged();
+}
+
+void SetupUpper::takeRefreshedPorts() {
+    m_portsPending = false;
+    if (m_portNames) m_portNames->refreshPortLists();
+    if (m_memory) m_memory->MAPI_setPortsFromPreferences();
+    // Lists shown before the host's answer are shown again from it.
+    if (m_portListsShown && prefs()) {
+        fillPortLists();
+        dataPortChanged();
+    }
+}
+
+void SetupUpper::fillPortLists() {
+    m_portListsShown = true;
+    if (m_portNames) {
+        fillPortList(lstKBInpPort, m_portNames->getDisplayPortNames(false), kPrefKeyboardInId,
+                     kPrefKeyboardInName, Lookup::AllInputs);
+        fillUsbDeviceList();
+        fillPortList(lstInpPort4, m_portNames->getDisplayUsbPortNames(false), kPrefInPort4Id, kPrefInPort4Name,
+                     Lookup::UsbInputs);
+        fillPortList(lstOutPort1, m_portNames->getDisplayUsbPortNames(true), kPrefOutPort1Id, kPrefOutPort1Name,
+                     Lookup::UsbOutputs);
+        fillPortList(lstOutPort4, m_portNames->getDisplayUsbPortNames(true), kPrefOutPort4Id, kPrefOutPort4Name,
+                     Lookup::UsbOutputs);
+        fillPortList(lstVNETOutPort, m_portNames->getDisplayNetworkPortNames(true), kPrefNetworkOutId,
+                     kPrefNetworkOutName, Lookup::NetworkOutputs);
+    }
+    fillAsyncList();
 }
 
 void SetupUpper::selectLabels(CVPopup_tollan* popup, const QStringList& labels, int index) {

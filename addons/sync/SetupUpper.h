@@ -61,6 +61,9 @@ public:
     // the editor core re-open its ports; true when it accepted them.
     bool applyPreferences();
 
+    // The host's port lists were asked for and are not in yet.
+    bool portListsPending() const { return m_portsPending; }
+
     // The chosen ports are usable; read before a synchronisation starts.
     bool portsEnabled = true;
 
@@ -94,6 +97,11 @@ private:
     void fillPortList(CVPopup_tollan* popup, QStringList labels, int idPreference, int namePreference,
                       Lookup lookup);
     void fillUsbDeviceList();
+    // The port popups from the port-name manager's lists.
+    void fillPortLists();
+    // The host's fresh lists are in: the manager's names, the core's ports and
+    // the popups follow them.
+    void takeRefreshedPorts();
     void fillAsyncList();
     static void selectLabels(CVPopup_tollan* popup, const QStringList& labels, int index);
     void storePorts(IPrefsQuery* store);
@@ -110,4 +118,6 @@ private:
     const QPixmap* m_voiceIcon = nullptr;
     const QPixmap* m_masterIcon = nullptr;
     IMidiPortNameManager* m_portNames = nullptr;
+    bool m_portListsShown = false;
+    bool m_portsPending = false;
 };

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "platform/host/FirstPaintLine.h"
+
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QMainWindow window;
+    FirstPaintLine firstPaint(&window, "minimal window: first paint");
     window.show();
     std::printf("minimal window: shown\n");
     std::fflush(stdout);

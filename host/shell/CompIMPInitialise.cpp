@@ -26,6 +26,8 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <chrono>
 #include <utility>
 
@@ -427,6 +429,30 @@ void CompIMPInitialise_tollan::uiRefreshPortLists() {
     }
     for (auto it = proxies.rbegin(); it != proxies.rend(); ++it) {
         if (*it != nullptr) (*it)->refreshPortLists();
+    }
+}
+
+void CompIMPInitialise_tollan::uiRefreshPortListsThen(std::function<void()> allLoaded) {
+    QMutexLocker locker(&m_apiLock);
+    std::vector<TInputOutput*> proxies;
+    {
+        QMutexLocker proxiesLocker(&m_proxiesLock);
+        proxies = m_proxies;
+    }
+    proxies.erase(std::remove(proxies.begin(), proxies.end(), nullptr), proxies.end());
+    if (proxies.empty()) {
+        if (allLoaded) allLoaded();
+        return;
+    }
+    // The pauses before the queries run on the proxies' threads, side by side;
+    // the last proxy to finish reports for all. A proxy is deleted only after
+    // its load ended.
+    auto remaining = std::make_shared<std::atomic<int>>(int(proxies.size()));
+    auto report = std::make_shared<std::function<void()>>(std::move(allLoaded));
+    for (auto it = proxies.rbegin(); it != proxies.rend(); ++it) {
+        (*it)->refreshPortListsInBackground([remaining, report] {
+            if (remaining->fetch_sub(1) == 1 && *report) (*report)();
+        });
     }
 }
 

@@ -123,6 +123,7 @@ public:
     IPrefsQuery* uiPreferences() const override { return m_prefs.get(); }
     TMIDIProxyInOut* uiProxy(int index) const override { return proxy(index); }
     void uiRefreshPortLists() override;
+    void uiRefreshPortListsThen(std::function<void()> allLoaded) override;
     void uiSetBusy(bool busy) override { m_busy.store(busy); }
     bool uiReopenRequested() const override { return m_reopenRequest.load(); }
     void uiSetReopenRequested(bool requested) override { m_reopenRequest.store(requested); }

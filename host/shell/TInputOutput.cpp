@@ -114,9 +114,9 @@ TInputOutput::TInputOutput(IShellOwner_tollan* owner, IMPMidiOutput* hostOutput,
       m_portListDelayMs(portListDelayMs < 0 ? 0 : portListDelayMs) {
     if (m_portListDelayMs > 0) {
         try {
-            m_initialLoad = std::thread([this] {
+            m_load = std::thread([this] {
                 loadPortLists();
-                m_initialLoadDone.store(true, std::memory_order_release);
+                m_loadDone.store(true, std::memory_order_release);
             });
             return;
         } catch (const std::system_error& error) {
@@ -127,7 +127,7 @@ TInputOutput::TInputOutput(IShellOwner_tollan* owner, IMPMidiOutput* hostOutput,
 }
 
 TInputOutput::~TInputOutput() {
-    awaitInitialLoad();
+    awaitLoad();
     disconnectPort(kOutput);
     disconnectPort(kInput);
     clearDirection(kOutput);
@@ -209,7 +209,7 @@ void TInputOutput::Release() {
 }
 
 QUuid TInputOutput::portIdentity(const QString& text, bool output) const {
-    awaitInitialLoad();
+    awaitLoad();
     QMutexLocker locker(&m_lock);
     const QMap<QUuid, QString>& plugs = m_plugs[output ? kOutput : kInput];
     for (auto it = plugs.cbegin(); it != plugs.cend(); ++it) {
@@ -219,7 +219,7 @@ QUuid TInputOutput::portIdentity(const QString& text, bool output) const {
 }
 
 QString TInputOutput::portName(const QUuid& id) const {
-    awaitInitialLoad();
+    awaitLoad();
     QMutexLocker locker(&m_lock);
     for (int direction : {kInput, kOutput}) {
         auto it = m_plugs[direction].constFind(id);
@@ -229,33 +229,56 @@ QString TInputOutput::portName(const QUuid& id) const {
 }
 
 int TInputOutput::numberOfPlugs(bool output) const {
-    awaitInitialLoad();
+    awaitLoad();
     QMutexLocker locker(&m_lock);
     return int(m_plugs[output ? kOutput : kInput].size());
 }
 
 const QMap<QUuid, QString>* TInputOutput::plugs(bool output) const {
-    awaitInitialLoad();
+    awaitLoad();
     return &m_plugs[output ? kOutput : kInput];
 }
 
 // ---- Host ports -------------------------------------------------------------
 
-void TInputOutput::awaitInitialLoad() const {
-    std::call_once(m_initialLoadJoined, [this] {
-        // Waiting on the main thread, it decodes the pictures queued for the
-        // window meanwhile and does the work queued after them (one piece at
-        // a time, so it is late by one at most).
-        while (m_initialLoad.joinable() && !m_initialLoadDone.load(std::memory_order_acquire) &&
-               NS_Utilities_tollan::doNextStartWork()) {
-        }
-        if (m_initialLoad.joinable()) m_initialLoad.join();
-    });
+void TInputOutput::awaitLoad() const {
+    std::lock_guard<std::mutex> joining(m_loadJoin);
+    // Waiting on the main thread, it decodes the pictures queued for the
+    // window meanwhile and does the work queued after them (one piece at a
+    // time, so it is late by one at most).
+    while (m_load.joinable() && !m_loadDone.load(std::memory_order_acquire) &&
+           NS_Utilities_tollan::doNextStartWork()) {
+    }
+    if (m_load.joinable()) m_load.join();
 }
 
 void TInputOutput::refreshPortLists() {
-    awaitInitialLoad();
+    awaitLoad();
     loadPortLists();
+}
+
+void TInputOutput::refreshPortListsInBackground(std::function<void()> loaded) {
+    std::unique_lock<std::mutex> joining(m_loadJoin);
+    while (m_load.joinable()) {
+        joining.unlock();
+        awaitLoad();
+        joining.lock();
+    }
+    m_loadDone.store(false, std::memory_order_relaxed);
+    try {
+        m_load = std::thread([this, loaded] {
+            loadPortLists();
+            m_loadDone.store(true, std::memory_order_release);
+            if (loaded) loaded();
+        });
+        return;
+    } catch (const std::system_error& error) {
+        qWarning("TInputOutput: proxy %d refreshes its port lists in place: %s", m_index, error.what());
+    }
+    m_loadDone.store(true, std::memory_order_release);
+    joining.unlock();
+    loadPortLists();
+    if (loaded) loaded();
 }
 
 void TInputOutput::loadPortLists() {
@@ -330,7 +353,7 @@ HRESULT TInputOutput::callConnections(IMPMidiConnections* connections, SINT32 op
 }
 
 void TInputOutput::connectPort(const QUuid& id, int direction, int index) {
-    awaitInitialLoad();
+    awaitLoad();
     UINT32 handle = 0;
     bool found = false;
     CurrentPort current;

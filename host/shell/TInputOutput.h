@@ -16,6 +16,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -93,7 +94,12 @@ public:
     const QMap<QUuid, QString>* plugs(bool output) const override;
 
     // ---- Own operations
+    // Re-reads the host's lists on the calling thread, after any load under way.
     void refreshPortLists();
+    // The same on a thread of the proxy's own: returns at once; whatever reads
+    // the lists or ports meanwhile waits for the load. loaded (if any) runs on
+    // that thread once the lists are in; it must not wait on this proxy.
+    void refreshPortListsInBackground(std::function<void()> loaded);
     // Set by the owner after association; not counted.
     void setMemoryInterface(IMemAPI* memory) { m_memory.store(memory); }
     IMemAPI* memoryInterface() const { return m_memory.load(); }
@@ -112,8 +118,8 @@ private:
     };
 
     void loadPortLists();
-    // Returns once the first load is over (at once when it ran in the constructor).
-    void awaitInitialLoad() const;
+    // Returns once the load under way is over (at once when none is).
+    void awaitLoad() const;
     void connectPort(const QUuid& id, int direction, int index);
     void disconnectPort(int direction);
     void clearDirection(int direction);
@@ -131,12 +137,13 @@ private:
     const int m_portListDelayMs;
     std::atomic<bool> m_channelMessagesEnabled{false};
 
-    // The first load's thread: started by the constructor, joined once, by the
-    // first caller of awaitInitialLoad (the once flag orders the others after it).
-    mutable std::thread m_initialLoad;
-    mutable std::once_flag m_initialLoadJoined;
-    // Set by the first load's thread when it is done; read by the waiter.
-    std::atomic<bool> m_initialLoadDone{false};
+    // The load thread (the constructor's first load, later background
+    // refreshes): started and joined only under m_loadJoin, by the thread
+    // that starts or awaits a load.
+    mutable std::mutex m_loadJoin;
+    mutable std::thread m_load;
+    // Set by the load thread when its lists are in; read by the waiter.
+    std::atomic<bool> m_loadDone{false};
 
     // The lists, current ports and plugs are read by the host's threads
     // (write, the event filter) while the user-interface thread renews them.

@@ -4,6 +4,8 @@
 // add-ons, the preferences and MIDI proxies, and its busy and reopen flags.
 #include "IUnknown.h"
 
+#include <functional>
+
 class IMemAPI;
 class IPrefsQuery;
 class TAddOnList;
@@ -20,6 +22,13 @@ public:
     virtual TMIDIProxyInOut* uiProxy(int index) const = 0;
     // Re-reads the host's port lists of every proxy, the last one first.
     virtual void uiRefreshPortLists() = 0;
+    // The same without waiting: each proxy re-reads its lists on a thread of
+    // its own, all at once; allLoaded runs on whichever of those threads ends
+    // last. An owner that cannot do that re-reads them here and then calls it.
+    virtual void uiRefreshPortListsThen(std::function<void()> allLoaded) {
+        uiRefreshPortLists();
+        if (allLoaded) allLoaded();
+    }
     // Set while windows are being reopened.
     virtual void uiSetBusy(bool busy) = 0;
     // Set by the owner when the windows are to be reopened at the next chance.

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QBrush>
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDataStream>
@@ -284,6 +286,25 @@ HRESULT CUserInterfaceServer_tollan::refreshMIDIPorts()
     if (!m_owner)
         return E_FAIL;
     m_owner->uiRefreshPortLists();
+    return S_OK;
+}
+
+HRESULT CUserInterfaceServer_tollan::refreshMIDIPortsThen(QObject* context, std::function<void()> done)
+{
+    if (!m_owner)
+        return E_FAIL;
+    // The pointer is made here and read only back on the application's
+    // thread; the load threads only carry it.
+    m_owner->uiRefreshPortListsThen([watched = QPointer<QObject>(context), done = std::move(done)] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [watched, done] {
+                    if (watched && done)
+                        done();
+                },
+                Qt::QueuedConnection);
+    });
     return S_OK;
 }
 

@@ -86,6 +86,7 @@ public:
     HRESULT menuById(int id, QMenu** out) override;
     HRESULT activeEditor(QWidget** out) override;
     HRESULT refreshMIDIPorts() override;
+    HRESULT refreshMIDIPortsThen(QObject* context, std::function<void()> done) override;
     HRESULT closeHostWindow() override;
     HRESULT showHelp(const QString& document) override;
     HRESULT saveWorkspace(QDataStream& stream) override;

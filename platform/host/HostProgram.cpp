@@ -1,6 +1,7 @@
 #include "platform/host/HostProgram.h"
 
 #include "platform/host/HostApplication.h"
+#include "platform/host/FirstPaintLine.h"
 #include "platform/host/HostDisplayCheck.h"
 
 #include <QApplication>
@@ -114,6 +115,8 @@ int hostProgramRun(int argc, char** argv, const HostProgramHooks& hooks) {
     QObject::connect(editor.get(), &HostApplication::quitRequested, &end, &HostProgramEnd::request,
                      Qt::QueuedConnection);
 
+    // Said once what the user waits for is on the screen.
+    FirstPaintLine firstPaint(editor->window(), "tollan-editor: first paint");
     if (!editor->showEditor()) {
         editor.reset();
         return 1;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -87,6 +91,177 @@ TEST(EqCurveTablesTest, TableSizesAndKnownPoints) {
     EXPECT_FLOAT_EQ(exp2[1800], 8.0f);
     EXPECT_EQ(eqPeakCurves().at(1984), nullptr);
     EXPECT_EQ(eqPeakCurves().at(-1), nullptr);
+}
+
+// The curves as they were first computed: the whole table at once, every
+// entry through pow and log10 behind a std::function. The store must give the
+// same entries, bit for bit.
+namespace reference {
+
+using Response = std::function<double(double)>;
+
+double frequency(int index) {
+    return std::pow(10.0, (index - 240) / 80.0);
+}
+
+SINT16 entry(double decibels) {
+    if (std::isnan(decibels))
+        return 0;
+    const double units = std::round(decibels * 512);
+    return static_cast<SINT16>(std::clamp(units, -32768.0, 32767.0));
+}
+
+// The curve's index-to-entry function over 0..480 as the old tables stored it.
+std::vector<SINT16> curve(UINT16 kind, const Response& response) {
+    const int last = kind == kEqCurveSymmetric ? 240 : 480;
+    std::vector<SINT16> all(last + 1);
+    for (int i = 0; i <= last; ++i)
+        all[i] = entry(response(frequency(i)));
+    return all;
+}
+
+double peakDb(double w, double q, double gainDb) {
+    const double g = std::pow(10.0, gainDb / 20.0);
+    const double a = (1.0 - w * w) * (1.0 - w * w);
+    return 10.0 * std::log10((a + (g * w / q) * (g * w / q)) / (a + (w / q) * (w / q)));
+}
+
+Response peak(double q, double gainDb) {
+    return [=](double w) { return peakDb(w, q, gainDb); };
+}
+Response firstOrderPass() {
+    return [](double w) { return 10.0 * std::log10(w * w / (w * w + 1.0)); };
+}
+Response resonantPass(double q) {
+    return [=](double w) {
+        const double a = (1.0 - w * w) * (1.0 - w * w);
+        return 10.0 * std::log10(w * w * w * w / (a + (w / q) * (w / q)));
+    };
+}
+Response shelf1(double gainDb) {
+    return [=](double w) {
+        const double g = std::pow(10.0, gainDb / 20.0);
+        return 20.0 * std::log10((w * w + g) / (w * w + 1.0));
+    };
+}
+Response shelf0(double gainDb) {
+    return [=](double w) {
+        const double g = std::pow(10.0, gainDb / 20.0);
+        return 10.0 * std::log10((w * w + g * g) / (w * w + 1.0));
+    };
+}
+Response notch(double q) {
+    return [=](double w) {
+        const double a = (1.0 - w * w) * (1.0 - w * w);
+        if (a == 0.0)
+            return -HUGE_VAL;
+        return 10.0 * std::log10(a / (a + (w / q) * (w / q)));
+    };
+}
+
+} // namespace reference
+
+struct CurveCase {
+    const char* name;
+    EqCurveKind kind;
+    int index;
+    UINT16 curveKind;
+    reference::Response response;
+};
+
+// Indexes at the ends of each table, at the shared pairs, and the Q and gain
+// each one stands for.
+std::vector<CurveCase> curveCases() {
+    using namespace reference;
+    const UINT16 sym = kEqCurveSymmetric;
+    const UINT16 one = kEqCurveOneSided;
+    return {
+        {"peak Q 0.1 +1 dB", EqCurveKind::Peak, 0 * 32 + 0, sym, peak(0.1, 1)},
+        {"peak Q 0.1 +32 dB", EqCurveKind::Peak, 0 * 32 + 31, sym, peak(0.1, 32)},
+        {"peak Q 0.56 +7 dB", EqCurveKind::Peak, 15 * 32 + 6, sym, peak(0.56, 7)},
+        {"peak Q 1 +12 dB", EqCurveKind::Peak, 20 * 32 + 11, sym, peak(1.0, 12)},
+        {"peak Q 9 +2 dB", EqCurveKind::Peak, 39 * 32 + 1, sym, peak(9.0, 2)},
+        {"peak Q 10 +16 dB", EqCurveKind::Peak, 40 * 32 + 15, sym, peak(10, 16)},
+        {"peak Q 31 +32 dB", EqCurveKind::Peak, 61 * 32 + 31, sym, peak(31, 32)},
+        {"pass family 0 first width", EqCurveKind::Pass, 0, one, firstOrderPass()},
+        {"pass family 0 last width", EqCurveKind::Pass, 88, one, firstOrderPass()},
+        {"pass Q 0.1", EqCurveKind::Pass, 89 + 1, one, resonantPass(0.1)},
+        {"pass Q 0.7 pair", EqCurveKind::Pass, 89 + 35, one, resonantPass(0.7)},
+        {"pass Q 16", EqCurveKind::Pass, 89 + 88, one, resonantPass(16)},
+        {"shelf family 1 +0.5 dB", EqCurveKind::Shelf1, 0, one, shelf1(0.5)},
+        {"shelf family 1 +6 dB", EqCurveKind::Shelf1, 11, one, shelf1(6)},
+        {"shelf family 1 +35 dB", EqCurveKind::Shelf1, 69, one, shelf1(35)},
+        {"shelf family 0 +0.5 dB", EqCurveKind::Shelf0, 0, one, shelf0(0.5)},
+        {"shelf family 0 +18 dB", EqCurveKind::Shelf0, 35, one, shelf0(18)},
+        {"notch Q 0.1", EqCurveKind::Notch, 1, sym, notch(0.1)},
+        {"notch Q 16", EqCurveKind::Notch, 88, sym, notch(16)},
+        {"notch Q 18", EqCurveKind::Notch, 90, sym, notch(18)},
+        {"notch Q 63", EqCurveKind::Notch, 112, sym, notch(63)},
+        {"unit peak Q 0.1", EqCurveKind::UnitPeak, 0, sym, peak(0.1, 1)},
+        {"unit peak Q 2.5", EqCurveKind::UnitPeak, 57, sym, peak(2.5, 1)},
+        {"unit peak Q 16", EqCurveKind::UnitPeak, 88, sym, peak(16, 1)},
+    };
+}
+
+TEST(EqCurveStoreTest, CurvesEqualTheWholeTableComputation) {
+    const EqCurveStore store;
+    for (const CurveCase& c : curveCases()) {
+        SCOPED_TRACE(c.name);
+        const EqCurveData* curve = store.curve(c.kind, c.index);
+        ASSERT_NE(curve, nullptr);
+        ASSERT_EQ(curve->kind, c.curveKind);
+        const std::vector<SINT16> expected = reference::curve(c.curveKind, c.response);
+        // The stored range is where the old tables cut their zeros.
+        if (c.curveKind == kEqCurveSymmetric) {
+            int start = 0;
+            while (start < 240 && expected[start] == 0)
+                ++start;
+            EXPECT_EQ(curve->number, start);
+        } else {
+            int length = 481;
+            while (length > 0 && expected[length - 1] == 0)
+                --length;
+            EXPECT_EQ(curve->number, length);
+        }
+        int differing = 0;
+        for (int i = -10; i <= 490; ++i) {
+            const SINT16 want = i < 0 ? (c.curveKind == kEqCurveOneSided ? expected[0] : 0)
+                                      : (i < static_cast<int>(expected.size()) ? expected[i] : 0);
+            if (eqCurveEntry(*curve, i) != want && differing++ < 3)
+                ADD_FAILURE() << "index " << i << ": " << eqCurveEntry(*curve, i) << " against " << want;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(EqCurveStoreTest, BuildsOnlyTheCurvesAskedForOnceEach) {
+    const EqCurveStore store;
+    EXPECT_EQ(store.builtCount(), 0);
+    const EqCurveData* peak = store.curve(EqCurveKind::Peak, 40 * 32 + 11);
+    ASSERT_NE(peak, nullptr);
+    EXPECT_EQ(store.builtCount(), 1);
+    EXPECT_EQ(store.curve(EqCurveKind::Peak, 40 * 32 + 11), peak);
+    EXPECT_EQ(store.builtCount(), 1);
+    // Two widths share a notch curve; family 0 of the pass table one for all.
+    EXPECT_EQ(store.curve(EqCurveKind::Notch, 110), store.curve(EqCurveKind::Notch, 111));
+    EXPECT_EQ(store.curve(EqCurveKind::Pass, 0), store.curve(EqCurveKind::Pass, 88));
+    EXPECT_EQ(store.builtCount(), 3);
+    EXPECT_EQ(store.curve(EqCurveKind::Shelf0, 36), nullptr);
+    EXPECT_EQ(store.curve(EqCurveKind::UnitPeak, -1), nullptr);
+    EXPECT_EQ(store.builtCount(), 3);
+}
+
+TEST(EqCurveStoreTest, ThreadsAskingTogetherGetOneCurve) {
+    const EqCurveStore store;
+    std::vector<const EqCurveData*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&, t] { seen[t] = store.curve(EqCurveKind::Peak, 61 * 32 + 31); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const EqCurveData* curve : seen)
+        EXPECT_EQ(curve, seen[0]);
+    EXPECT_EQ(store.builtCount(), 1);
 }
 
 TEST(EqResponseTest, NoBandsGiveAFlatResponse) {

@@ -4,6 +4,7 @@
 #include "SyncCoreFixture.h"
 #include "SyncTestSupport.h"
 
+#include "IClientServices.h"
 #include "IMidiPortNameManager.h"
 #include "console/MidiPortNameManager.h"
 #include "addons/sync/SetupUpper.h"
@@ -84,6 +85,31 @@ private:
     QUuid m_ports[2];
 };
 
+// The shell's services as far as the panel's set-up uses them: a refresh in
+// place is counted; one without waiting is held until the test ends it, or
+// refused as by a shell that cannot do it.
+class PanelServices : public IClientServices {
+public:
+    HRESULT mainWidget(QWidget**) override { return E_NOTIMPL; }
+    HRESULT addOnDirectory(IGenericEditorPluginInterface*, QString*) override { return E_NOTIMPL; }
+    HRESULT addOnByClassId(const QUuid&, IGenericEditorPluginInterface**) override { return E_NOTIMPL; }
+    HRESULT editorWindow(const QUuid&, int, QWidget**) override { return E_NOTIMPL; }
+    HRESULT embedEditor(QWidget*, QWidget*, const QPoint&, bool) override { return E_NOTIMPL; }
+    HRESULT openEditor(const QUuid&, int, QWidget**, const QRect*, bool) override { return E_NOTIMPL; }
+    HRESULT refreshMIDIPorts() override {
+        ++refreshesInPlace;
+        return S_OK;
+    }
+    HRESULT refreshMIDIPortsThen(QObject*, std::function<void()> done) override {
+        if (!withoutWaiting) return E_NOTIMPL;
+        pending = std::move(done);
+        return S_OK;
+    }
+    bool withoutWaiting = true;
+    int refreshesInPlace = 0;
+    std::function<void()> pending;
+};
+
 class SetupPanelTest : public sync_test::SharedCoreTest {
 protected:
     static void SetUpTestSuite() {
@@ -148,6 +174,29 @@ TEST_F(SetupPanelTest, ListsComeFromThePortNameManager) {
     EXPECT_GE(manager()->getPortSetNames().size(), 2);
     // Without a network driver the asynchronous list holds only the core's entry.
     EXPECT_EQ(panel->lstAsync->labels(), QStringLiteral("Not Assigned"));
+}
+
+TEST_F(SetupPanelTest, SetUpDoesNotWaitForTheHostsListsAndFillsThemWhenTheyAreIn) {
+    PanelServices services;
+    core().services = &services;
+    struct Withdraw {
+        ~Withdraw() { core().services = nullptr; }
+    } withdraw;
+    auto panel = makePanel();
+    EXPECT_EQ(services.refreshesInPlace, 0);
+    EXPECT_TRUE(panel->portListsPending());
+    ASSERT_TRUE(services.pending);
+
+    // The lists are filled again once the host's answer is in.
+    services.pending();
+    EXPECT_FALSE(panel->portListsPending());
+    EXPECT_EQ(panel->lstUSBPort->labels(), manager()->getPortSetNames().join(QLatin1Char(';')));
+
+    // A shell that cannot refresh without waiting does it in place.
+    services.withoutWaiting = false;
+    auto inPlace = makePanel();
+    EXPECT_EQ(services.refreshesInPlace, 1);
+    EXPECT_FALSE(inPlace->portListsPending());
 }
 
 TEST_F(SetupPanelTest, PortTypePreferenceChoosesThePage) {

@@ -115,7 +115,13 @@ public:
         return S_OK;
     }
 
+    IClientServices* MAPI_cs() const override {
+        return services ? services : VornIMemAPI_tollan::MAPI_cs();
+    }
+
     mutable CScriptedPrefs prefs;
+    // The shell's services, when a test gives them.
+    IClientServices* services = nullptr;
     IPrefsQuery* otherPrefs = nullptr; // the shell's own store, when a test gives one
     bool withPrefs = true;
     bool withManager = true;

@@ -25,6 +25,10 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -270,6 +274,48 @@ TEST_F(CompIMPInitialiseTest, SecondConnectWithdrawsTheFirstRegistrationAndRemak
     EXPECT_EQ(memory->MAPI_ioProxy(0), component->proxy(0));
     EXPECT_EQ(memory->MAPI_ioProxy(1), component->proxy(1));
     EXPECT_EQ(factory->queries, 1);
+}
+
+TEST_F(CompIMPInitialiseTest, PortRefreshWithoutWaitingAsksOffThisThreadWithTheProxiesSideBySide) {
+    make();
+    ASSERT_EQ(connect(), S_OK);
+    ASSERT_EQ(component->proxyCount(), 2);
+    const int before = host.midi.portListCalls;
+
+    // Every query holds until the call returned, and the first query of each
+    // proxy until the other proxy asks too: asked in place, or one proxy
+    // after the other, they sit out the deadline instead.
+    std::promise<void> returned;
+    std::shared_future<void> callReturned = returned.get_future().share();
+    std::mutex lock;
+    std::condition_variable entered;
+    int inputQueries = 0;
+    std::vector<std::thread::id> askingThreads;
+    std::atomic<bool> heldInPlace{false};
+    std::atomic<bool> alone{false};
+    host.midi.duringPortList = [&](bool output) {
+        if (callReturned.wait_for(std::chrono::seconds(5)) != std::future_status::ready) heldInPlace = true;
+        std::unique_lock<std::mutex> guard(lock);
+        askingThreads.push_back(std::this_thread::get_id());
+        if (output) return;
+        ++inputQueries;
+        entered.notify_all();
+        if (!entered.wait_for(guard, std::chrono::seconds(5), [&] { return inputQueries >= 2; })) alone = true;
+    };
+    std::promise<std::thread::id> loaded;
+    std::future<std::thread::id> loadedOn = loaded.get_future();
+    component->uiRefreshPortListsThen([&] { loaded.set_value(std::this_thread::get_id()); });
+    returned.set_value();
+
+    ASSERT_EQ(loadedOn.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_NE(loadedOn.get(), std::this_thread::get_id());
+    EXPECT_FALSE(heldInPlace);
+    EXPECT_FALSE(alone);
+    EXPECT_EQ(host.midi.portListCalls - before, 4);
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_EQ(askingThreads.size(), 4u);
+    for (const std::thread::id& asking : askingThreads) EXPECT_NE(asking, std::this_thread::get_id());
+    host.midi.duringPortList = nullptr;
 }
 
 TEST_F(CompIMPInitialiseTest, DisconnectWithdrawsAndDropsTheProxies) {

@@ -235,7 +235,8 @@ public:
     HRESULT portListAnswer = S_OK;
     HRESULT connectAnswer = S_OK;
     HRESULT sendAnswer = S_OK;
-    int portListCalls = 0;
+    // Counted by every proxy thread that asks.
+    std::atomic<int> portListCalls{0};
     // Runs inside every port-list query, before the list is made.
     std::function<void(bool output)> duringPortList;
     int taken = 0;

@@ -1,0 +1,195 @@
+// The stall benchmark's driver: the editor program as tollan-editor runs it,
+// offscreen, taken through a user's first actions once its window is up. A
+// 1 ms timer beats on the user-interface thread all along; for each action the
+// longest gap between two beats is printed: "stall: <action> <ms>". The first
+// line, "stall: after-show <ms>", is the longest gap from the window's showing
+// to the first action (its first paint included). Ends with 3 when a step cannot be done.
+#include "platform/host/HostApplication.h"
+#include "platform/host/HostProgram.h"
+#include "widgets/VPopup.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+constexpr int kStepMs = 20000;
+// Time for what an action posts to be done before the next one.
+constexpr int kSettleMs = 500;
+
+[[noreturn]] void fail(const QString& what) {
+    std::fprintf(stderr, "stall driver: %s\n", qPrintable(what));
+    std::fflush(stderr);
+    std::exit(3);
+}
+
+// The longest time the event loop went without a beat since the last reset.
+class StallMeter : public QObject {
+public:
+    StallMeter() {
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(1);
+        connect(&m_beat, &QTimer::timeout, this, [this] {
+            m_longest = std::max(m_longest, m_sinceBeat.restart());
+        });
+        m_sinceBeat.start();
+        m_beat.start();
+    }
+    // The longest gap so far, the current one included; starts a new stretch.
+    qint64 takeLongest() {
+        const qint64 longest = std::max(m_longest, m_sinceBeat.elapsed());
+        m_longest = 0;
+        return longest;
+    }
+
+private:
+    QTimer m_beat;
+    QElapsedTimer m_sinceBeat;
+    qint64 m_longest = 0;
+};
+
+QRect shownArea(QWidget* widget) {
+    return widget->visibleRegion().boundingRect();
+}
+
+bool reachable(QWidget* window, QWidget* widget) {
+    if (widget == nullptr || !widget->isVisible() || !widget->isEnabled() || shownArea(widget).isEmpty())
+        return false;
+    const QRect inWindow(widget->mapTo(window, shownArea(widget).topLeft()), shownArea(widget).size());
+    return window->rect().contains(inWindow);
+}
+
+// name, or parent/name where a name is not unique.
+template <typename T = QWidget> T* reachableNamed(QWidget* window, const QString& name) {
+    const QStringList path = name.split(u'/');
+    QList<QWidget*> roots{window};
+    for (const QString& parent : path.first(path.size() - 1)) {
+        QList<QWidget*> found;
+        for (QWidget* root : std::as_const(roots)) found += root->findChildren<QWidget*>(parent);
+        roots = found;
+    }
+    for (QWidget* root : std::as_const(roots))
+        for (T* widget : root->findChildren<T*>(path.last()))
+            if (reachable(window, widget)) return widget;
+    return nullptr;
+}
+
+template <typename T = QWidget> T* waitForNamed(QWidget* window, const QString& name) {
+    T* found = nullptr;
+    QTest::qWaitFor([&] { return (found = reachableNamed<T>(window, name)) != nullptr; }, kStepMs);
+    if (found == nullptr) fail(QStringLiteral("no %1 to reach").arg(name));
+    return found;
+}
+
+void click(QWidget* window, QWidget* widget) {
+    const QPoint point = widget->mapTo(window, shownArea(widget).center());
+    QTest::mouseMove(window->windowHandle(), point);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+void report(StallMeter& meter, const char* action) {
+    QTest::qWait(kSettleMs);
+    std::printf("stall: %s %lld\n", action, static_cast<long long>(meter.takeLongest()));
+    std::fflush(stdout);
+}
+
+// The widgets are found before the meter's stretch starts: only the clicks
+// and what they cause are measured.
+void clickThrough(QWidget* window, StallMeter& meter, const char* action, const QStringList& names) {
+    for (const QString& name : names) {
+        QWidget* widget = waitForNamed(window, name);
+        QTest::qWait(kSettleMs);
+        if (&name == &names.last()) meter.takeLongest();
+        click(window, widget);
+    }
+    report(meter, action);
+}
+
+struct PageAction {
+    const char* action;
+    const char* entries;
+};
+
+// The first page of each kind, in the order a user might find them.
+constexpr PageAction kPages[] = {
+    {"part-general-eq", "selectPartCommonGeneral"},
+    {"part-lfo", "selectPartCommonLFO"},
+    {"part-effect", "selectPartCommonEffect"},
+    {"element-oscillator", "selectNormalElement,selectElementOscillatorPitch"},
+    {"element-lfo-eq", "selectElementLFOEQ"},
+    {"element-all", "selectNormalElementAll"},
+    {"multi-master-fx-eq", "commonSelect,selectMultiCommon,selectMultiCommonMasterFXEQ"},
+};
+// After the first list pop-up (on the last page above).
+constexpr PageAction kLaterPages[] = {
+    {"controller-assign", "commonSelect,selectGlobalSettings,selectGlobalSettingsControllerAssign"},
+};
+
+void firstListPopup(QWidget* window, StallMeter& meter) {
+    auto* control = waitForNamed<CVPopup_tollan>(window, QStringLiteral("effectType"));
+    QTest::qWait(kSettleMs);
+    meter.takeLongest();
+    click(window, control);
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kStepMs))
+        fail(QStringLiteral("the list did not open"));
+    report(meter, "first-list-popup");
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kStepMs);
+}
+
+void documentOpen(tollan_host::HostApplication& editor, StallMeter& meter) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stall.tollan"));
+    QString error;
+    if (!editor.saveDocumentAs(path, &error)) fail(QStringLiteral("not saved: %1").arg(error));
+    QTest::qWait(kSettleMs);
+    meter.takeLongest();
+    if (!editor.openDocument(path, &error)) fail(QStringLiteral("not opened: %1").arg(error));
+    report(meter, "document-open");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    StallMeter* meter = nullptr;
+    tollan_host::HostProgramHooks hooks;
+    hooks.shown = [&meter](tollan_host::HostApplication& editor) {
+        meter = new StallMeter;
+        editor.setAskHook([](const QString&, const QString&) { return tollan_host::HostUnsavedAnswer::Discard; });
+        QMainWindow* window = editor.window();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window)) fail(QStringLiteral("the window is not active"));
+        report(*meter, "after-show");
+
+        auto* slide = waitForNamed<QAbstractButton>(window, QStringLiteral("slideScreenButton"));
+        meter->takeLongest();
+        click(window, slide);
+        if (!QTest::qWaitFor([&] { return slide->isChecked() && slide->isEnabled(); }, kStepMs))
+            fail(QStringLiteral("the edit screen did not come"));
+        report(*meter, "edit-screen");
+
+        for (const PageAction& page : kPages)
+            clickThrough(window, *meter, page.action, QString::fromLatin1(page.entries).split(u','));
+        firstListPopup(window, *meter);
+        for (const PageAction& page : kLaterPages)
+            clickThrough(window, *meter, page.action, QString::fromLatin1(page.entries).split(u','));
+        documentOpen(editor, *meter);
+        std::printf("stall: done\n");
+        std::fflush(stdout);
+        editor.requestQuit();
+    };
+    const int code = tollan_host::hostProgramRun(argc, argv, hooks);
+    delete meter;
+    return code;
+}
