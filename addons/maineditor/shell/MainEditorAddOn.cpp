@@ -194,6 +194,7 @@ QStringList mainEditorAddOn_tollan::startPictures()
           "lower/nbqe_bak_phr_select_s", "lower/nbqe_nsw_quickset_1", "lower/nbqe_nsw_quickset_2",
           "lower/nbqe_nsw_quickset_3", "lower/nbqe_nsw_vnet_audio_1", "lower/nbqe_nsw_vnet_audio_2",
           "lower/nbqe_nsw_vnet_audio_3", "lower/nbqe_bak_layer", "lower/nbqe_nsw_midi", "lower/nbqe_led_key",
+          "sync/nbqe_bak_mode_sync",
           "mixer/nbqe_bar_mul_on_op", "mixer/nbqe_bar_mul_on_s", "mixer/nbqe_bak_multiname",
           "mixer/nbqe_nsw_mute_all", "mixer/nbqe_nsw_mute", "mixer/nbqe_bar_par_on_op", "mixer/nbqe_bar_par_on_s",
           "mixer/nbqe_nsw_solo", "mixer/nbqe_bak_voicename_s", "mixer/nbqe_bar_mul_on_m", "common/nbqe_nsw_3",
