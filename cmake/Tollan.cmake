@@ -205,6 +205,21 @@ function(tollan_add_tests name dir)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   tollan_unity(${name})
+  # The tests' source folder (framework/utilities/testing/TestsFolder.h) in a
+  # source of its own, so the other sources' command lines stay as they are.
+  set(tests_folder ${CMAKE_SOURCE_DIR}/${dir}/tests)
+  set(folder_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_folder.cpp)
+  file(CONFIGURE OUTPUT ${folder_source} @ONLY CONTENT
+"#include \"${CMAKE_SOURCE_DIR}/framework/utilities/testing/TestsFolder.h\"
+
+std::filesystem::path testsFolder()
+{
+    return \"@tests_folder@\";
+}
+")
+  set_source_files_properties(${folder_source} PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  target_sources(${name} PRIVATE ${folder_source})
   tollan_driver_sanitizers(${name})
   # Fixtures in anonymous namespaces share a unity source with other tests: harmless.
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)

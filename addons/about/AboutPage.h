@@ -3,7 +3,7 @@
 // with a close button. While shown it blocks the shell's other pages (their
 // keys and actions) and locks the menu bar.
 #include "IGenericEditorPlugin.h"
-#include "addons/about/ui_about.h"
+#include "ui_about.h"
 #include "addons/common/PageBlocker.h"
 
 #include <QFrame>

@@ -1,6 +1,5 @@
 // Turns a form description into a typed form class: one pointer per widget in
-// creation order, setupUi and retranslateUi, in the shape of the hand-written
-// keyboard panel form.
+// creation order, setupUi and retranslateUi, in the shape uic gives a form.
 //   tollan_formgen <description.json> <classes.json> <styles.json> <manifest.json> <ui_Form.h>
 // A description that does not fit (duplicate name, unknown class, preset or
 // property, a parent not made yet, an image the manifest lacks, an address set
@@ -8,7 +7,8 @@
 //
 // A description <Form>.json:
 //   "form": "<Form>", "size": [w, h], "font": {"family", "pointSize", "weight" (old 0-99 scale), "italic"},
-//   "focusPolicy": <Qt value>, "background": ":/img/..." (the page is then a CBgFrame_tollan),
+//   "focusPolicy": <Qt value>, "background": ":/img/..." (the page is then a CBgFrame_tollan, else a QWidget),
+//   "settings" and "texts" of the page itself as a row's below (properties of the page's class),
 //   "rows": rows in creation order, each
 //     {"name", "class", "parent" (a row made before, default the page), "geometry": [l, t, w, h],
 //      "objectName" (the name the object keeps when it differs from the member's), "preset" (from the
@@ -752,6 +752,17 @@ bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
         }
         setup += QStringLiteral("        %1->setBackgroundPixmap(%2);\n").arg(page, code);
     }
+    // The page's own settings and texts: properties of the class setupUi takes.
+    pageRow.className = hasBackground ? QStringLiteral("CBgFrame_tollan") : QStringLiteral("QWidget");
+    if (!formGenReadPairs(description.value(QStringLiteral("settings")), pageRow.settings)
+        || !formGenReadPairs(description.value(QStringLiteral("texts")), pageRow.texts))
+        return fail(QStringLiteral("the form's settings and texts are [property, value] pairs"));
+    for (const QList<FormGenValue>* values : {&pageRow.settings, &pageRow.texts}) {
+        for (const FormGenValue& value : *values) {
+            if (!findProperty(pageRow.className, value.property))
+                return fail(QStringLiteral("the form: unknown property %1 of %2").arg(value.property, pageRow.className));
+        }
+    }
 
     // Every form draws pictures through the shared picture loader.
     QStringList headers{QStringLiteral("framework/utilities/Utilities.h")};
@@ -759,6 +770,34 @@ bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
         headers << QStringLiteral("widgets/BgFrame.h");
     QString members;
     QString retranslate;
+    auto emitValue = [&](const FormGenRow& row, const FormGenValue& value, bool translated, QString& into) {
+        const FormGenProperty* def = findProperty(row.className, value.property);
+        QString prelude;
+        QString code;
+        if (!valueCode(row, value.property, *def, value.value, translated, prelude, code))
+            return false;
+        into += prelude;
+        if (!def->setter.isEmpty()) {
+            into += QStringLiteral("        %1->%2(%3);\n").arg(row.name, def->setter, code);
+        } else {
+            const bool plain = def->type == QLatin1String("int") || def->type == QLatin1String("bool")
+                               || def->type == QLatin1String("double") || def->type == QLatin1String("string")
+                               || def->type == QLatin1String("rect") || def->type == QLatin1String("point")
+                               || def->type == QLatin1String("size");
+            into += QStringLiteral("        %1->setProperty(%2, %3(%4));\n")
+                        .arg(row.name, formGenLiteral(value.property),
+                             plain ? QStringLiteral("QVariant") : QStringLiteral("QVariant::fromValue"), code);
+        }
+        return true;
+    };
+    for (const FormGenValue& setting : pageRow.settings) {
+        if (!emitValue(pageRow, setting, false, setup))
+            return false;
+    }
+    for (const FormGenValue& text : pageRow.texts) {
+        if (!emitValue(pageRow, text, true, retranslate))
+            return false;
+    }
     for (const FormGenRow& row : m_rows) {
         const FormGenClass& cls = classes.value(row.className);
         if (!cls.header.isEmpty() && !headers.contains(cls.header))
@@ -782,32 +821,12 @@ bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
                 return false;
             setup += QStringLiteral("        %1->setGeometry(%2);\n").arg(row.name, code);
         }
-        auto emitValue = [&](const FormGenValue& value, bool translated, QString& into) {
-            const FormGenProperty* def = findProperty(row.className, value.property);
-            QString prelude;
-            QString code;
-            if (!valueCode(row, value.property, *def, value.value, translated, prelude, code))
-                return false;
-            into += prelude;
-            if (!def->setter.isEmpty()) {
-                into += QStringLiteral("        %1->%2(%3);\n").arg(row.name, def->setter, code);
-            } else {
-                const bool plain = def->type == QLatin1String("int") || def->type == QLatin1String("bool")
-                                   || def->type == QLatin1String("double") || def->type == QLatin1String("string")
-                                   || def->type == QLatin1String("rect") || def->type == QLatin1String("point")
-                                   || def->type == QLatin1String("size");
-                into += QStringLiteral("        %1->setProperty(%2, %3(%4));\n")
-                            .arg(row.name, formGenLiteral(value.property),
-                                 plain ? QStringLiteral("QVariant") : QStringLiteral("QVariant::fromValue"), code);
-            }
-            return true;
-        };
         for (const FormGenValue& setting : row.settings) {
-            if (!emitValue(setting, false, setup))
+            if (!emitValue(row, setting, false, setup))
                 return false;
         }
         for (const FormGenValue& text : row.texts) {
-            if (!emitValue(text, true, retranslate))
+            if (!emitValue(row, text, true, retranslate))
                 return false;
         }
     }

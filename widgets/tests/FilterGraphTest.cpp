@@ -5,6 +5,7 @@
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/memapi/tests/ValueMemAPI.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/testing/TestsFolder.h"
 #include "widgets/FilterGraph.h"
 
 #include <gtest/gtest.h>
@@ -181,28 +182,11 @@ struct ScriptRun {
     std::string error;
 };
 
-// The check script beside this file, found from the test program's folder
-// upwards (build folders live inside the source tree).
-std::filesystem::path filterCheckScript() {
-    std::error_code ignored;
-    const std::filesystem::path relative = "widgets/tests/filter_response_check.py";
-    for (std::filesystem::path start : {std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path(),
-                                        std::filesystem::current_path(ignored)}) {
-        for (std::filesystem::path dir = start; !dir.empty(); dir = dir.parent_path()) {
-            if (std::filesystem::exists(dir / relative, ignored))
-                return dir / relative;
-            if (dir == dir.parent_path())
-                break;
-        }
-    }
-    return {};
-}
-
 ScriptRun runFilterCheck(const std::string& cases) {
     ScriptRun run;
-    const std::filesystem::path script = filterCheckScript();
-    if (script.empty()) {
-        run.error = "widgets/tests/filter_response_check.py not found above the test program";
+    const std::filesystem::path script = testsFolder() / "filter_response_check.py";
+    if (!std::filesystem::exists(script)) {
+        run.error = script.string() + " is missing";
         return run;
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "tollan-filter-XXXXXX").string();

@@ -4,7 +4,7 @@
 // parameters; Qt input becomes the panel's input; a 30 ms timer drives dragging,
 // hover information and repaint; consecutive edits of one parameter make one
 // undo step. Each effect derives from it and builds its model and panel.
-#include "addons/effects/page/ui_QrtEditor.h"
+#include "ui_QrtEditor.h"
 #include "addons/effects/toolkit/ZVornWrapper.h"
 #include "include/tollan_types.h"
 

@@ -3,7 +3,7 @@
 // current part from the on-screen keyboard, shows the notes the instrument
 // plays, and carries the part's knob pages, arpeggio, audition, controller-set
 // lamps, quick and audio setups and the MIDI monitor switch.
-#include "addons/maineditor/shell/ui_Keyboard.h"
+#include "ui_Keyboard.h"
 #include "widgets/BgFrame.h"
 
 #include <QHash>

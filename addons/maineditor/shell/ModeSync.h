@@ -4,7 +4,7 @@
 // switch while not online starts the synchronisation of editor and instrument;
 // the switch shows the syncing frame until the instrument is online, or the
 // identity request times out, or the automatic synchronisation aborts.
-#include "addons/maineditor/shell/ui_ModeSync.h"
+#include "ui_ModeSync.h"
 
 #include <QFrame>
 #include <QPointer>

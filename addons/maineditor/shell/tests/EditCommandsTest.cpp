@@ -11,6 +11,7 @@
 #include "addons/maineditor/tree/LibraryPopups.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
+#include "framework/utilities/testing/TestsFolder.h"
 #include "host/shell/tests/UIServerTestSupport.h"
 #include "widgets/LabelDisplay.h"
 
@@ -204,28 +205,12 @@ QByteArray leBytes(std::initializer_list<int> values)
     return out;
 }
 
-QString partScript()
-{
-    std::error_code ignored;
-    const std::filesystem::path relative = "addons/maineditor/shell/tests/part_clipboard_check.py";
-    for (std::filesystem::path start : {std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path(),
-                                        std::filesystem::current_path(ignored)}) {
-        for (std::filesystem::path dir = start; !dir.empty(); dir = dir.parent_path()) {
-            if (std::filesystem::exists(dir / relative, ignored))
-                return QString::fromStdString((dir / relative).string());
-            if (dir == dir.parent_path())
-                break;
-        }
-    }
-    return {};
-}
-
 // Python's struct reading of the bytes; an error text instead when it cannot run.
 QString readWithStruct(const QByteArray& data, QString& error)
 {
-    const QString script = partScript();
-    if (script.isEmpty()) {
-        error = QStringLiteral("part_clipboard_check.py not found above the test program");
+    const std::filesystem::path script = testsFolder() / "part_clipboard_check.py";
+    if (!std::filesystem::exists(script)) {
+        error = QString::fromStdString(script.string()) + QStringLiteral(" is missing");
         return {};
     }
     QTemporaryDir folder;
@@ -237,7 +222,7 @@ QString readWithStruct(const QByteArray& data, QString& error)
     file.close();
     QProcess python;
     // Debian's interpreter, as the other checks use.
-    python.start(QStringLiteral("/usr/bin/python3"), {script, file.fileName()});
+    python.start(QStringLiteral("/usr/bin/python3"), {QString::fromStdString(script.string()), file.fileName()});
     if (!python.waitForFinished(60000)) {
         error = QStringLiteral("/usr/bin/python3 did not run: ") + python.errorString();
         return {};

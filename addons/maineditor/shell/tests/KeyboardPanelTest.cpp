@@ -14,6 +14,7 @@
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/tests/ContrastRatio.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/testing/TestsFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -136,26 +137,12 @@ protected:
     std::unique_ptr<Keyboard> panel;
 };
 
-std::filesystem::path keyboardNotesScript() {
-    std::error_code ignored;
-    const std::filesystem::path relative = "addons/maineditor/shell/tests/keyboard_notes_check.py";
-    for (std::filesystem::path start :
-         {std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path(),
-          std::filesystem::current_path(ignored)}) {
-        for (std::filesystem::path dir = start; !dir.empty(); dir = dir.parent_path()) {
-            if (std::filesystem::exists(dir / relative, ignored)) return dir / relative;
-            if (dir == dir.parent_path()) break;
-        }
-    }
-    return {};
-}
-
 // mido's reading of the messages, one line each; an error text instead when
 // the interpreter or the script cannot run.
 std::string decodeWithMido(const std::vector<PanelBytes>& messages, std::string& error) {
-    const std::filesystem::path script = keyboardNotesScript();
-    if (script.empty()) {
-        error = "keyboard_notes_check.py not found above the test program";
+    const std::filesystem::path script = testsFolder() / "keyboard_notes_check.py";
+    if (!std::filesystem::exists(script)) {
+        error = script.string() + " is missing";
         return {};
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "tollan-notes-XXXXXX").string();

@@ -1,5 +1,7 @@
 #pragma once
 // Runs page_clipboard_check.py, the struct reader beside the tests, on a block.
+#include "framework/utilities/testing/TestsFolder.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -25,7 +27,7 @@ inline QStringList structLines(const QByteArray& block, QString& error)
     file.close();
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(TOLLAN_TREE_TESTS_DIR "/page_clipboard_check.py"), QStringLiteral("read"), path});
+                 {QString::fromStdString((testsFolder() / "page_clipboard_check.py").string()), QStringLiteral("read"), path});
     if (!python.waitForFinished(60000)) {
         error = QStringLiteral("python3 did not finish: ") + python.errorString();
         return {};

@@ -1,4 +1,5 @@
 #include "addons/maineditor/tree/VoiceClipboard.h"
+#include "framework/utilities/testing/TestsFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -226,32 +227,16 @@ TEST(VoiceClipboardTest, RefusesWhatItCannotTrust)
 
 // ---- struct cross-check ------------------------------------------------------------------
 
-QString voiceScript()
-{
-    std::error_code ignored;
-    const std::filesystem::path relative = "addons/maineditor/tree/tests/voice_clipboard_check.py";
-    for (std::filesystem::path start : {std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path(),
-                                        std::filesystem::current_path(ignored)}) {
-        for (std::filesystem::path dir = start; !dir.empty(); dir = dir.parent_path()) {
-            if (std::filesystem::exists(dir / relative, ignored))
-                return QString::fromStdString((dir / relative).string());
-            if (dir == dir.parent_path())
-                break;
-        }
-    }
-    return {};
-}
-
 // Runs the script; its standard output, or an error text in error.
 QString runScript(const QString& mode, const QString& file, QString& error)
 {
-    const QString script = voiceScript();
-    if (script.isEmpty()) {
-        error = QStringLiteral("voice_clipboard_check.py not found above the test program");
+    const std::filesystem::path script = testsFolder() / "voice_clipboard_check.py";
+    if (!std::filesystem::exists(script)) {
+        error = QString::fromStdString(script.string()) + QStringLiteral(" is missing");
         return {};
     }
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {script, mode, file});
+    python.start(QStringLiteral("/usr/bin/python3"), {QString::fromStdString(script.string()), mode, file});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
         error = QStringLiteral("python3 failed: ") + python.errorString() +
                 QString::fromUtf8(python.readAllStandardError() + python.readAllStandardOutput());

@@ -4,6 +4,7 @@
 #include "VoiceLibraryTestSupport.h"
 
 #include "EditorSettings.h"
+#include "framework/utilities/testing/TestsFolder.h"
 #include "widgets/NameEditor.h"
 
 #include <QAction>
@@ -725,7 +726,7 @@ TEST_F(VoiceLibraryInTheEditor, OnlineTheClickSendsTheBankAndProgramAsParameterC
         lines += QByteArray(reinterpret_cast<const char*>(message.data()), qsizetype(message.size())).toHex() + '\n';
     QProcess mido;
     mido.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(TOLLAN_TREE_TESTS_DIR "/voice_change_check.py")});
+               {QString::fromStdString((testsFolder() / "voice_change_check.py").string())});
     ASSERT_TRUE(mido.waitForStarted()) << "python3 with python3-mido is needed";
     mido.write(lines);
     mido.closeWriteChannel();

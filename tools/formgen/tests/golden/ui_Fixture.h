@@ -43,6 +43,7 @@ public:
         Fixture->setFont(font1);
         Fixture->setFocusPolicy(Qt::FocusPolicy(2));
         Fixture->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(QString::fromUtf8(":/img/sync/nbqe_bak_mode_sync.png")));
+        Fixture->setContextMenuPolicy(Qt::ContextMenuPolicy(0));
         panel = new QFrame(Fixture);
         panel->setObjectName("panel");
         panel->setGeometry(QRect(6, 175, 252, 138));
@@ -86,6 +87,7 @@ public:
 
     void retranslateUi(QWidget* Fixture) {
         Q_UNUSED(Fixture);
+        Fixture->setWindowTitle(QCoreApplication::translate("Fixture", "Fixture", nullptr));
         labelTitle->setText(QCoreApplication::translate("Fixture", "Level", nullptr));
         textValue->setTrimLabel(QCoreApplication::translate("Fixture", "\357\254\202", nullptr));
         textValue->setFormatLabel(QCoreApplication::translate("Fixture", "%.0f", nullptr));

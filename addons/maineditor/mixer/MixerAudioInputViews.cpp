@@ -1,0 +1,269 @@
+#include "addons/maineditor/mixer/MixerViews.h"
+
+#include "addons/maineditor/mixer/MixerPartSelect.h"
+#include "addons/maineditor/mixer/MixerViewHelpers.h"
+#include "addons/maineditor/shell/EventFilters.h"
+#include "addons/maineditor/shell/MainEditorWindow.h"
+#include "console/VornIMemAPI.h"
+#include "framework/memapi/NotifierRelease.h"
+#include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
+#include "widgets/VPopup.h"
+
+#include <QPushButton>
+
+using namespace mixer_views;
+
+// ---- audio input -----------------------------------------------------------------------
+
+MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : QFrame(parent), m_owner(owner)
+{
+}
+
+void MixerADvNETBarBase_tollan::bindHighlights(CExpress* full, CExpress* side, int left, int top)
+{
+    m_highlightFull = full;
+    m_highlightSide = side;
+    full->hide();
+    side->hide();
+    move(left, top);
+}
+
+void MixerADvNETBarBase_tollan::setPart(int part)
+{
+    m_part = part;
+    if (auto* vorn = dynamic_cast<VornIMemAPI_tollan*>(m_memApi))
+        vorn->MAPI_assignServerPart(this, part);
+}
+
+void MixerADvNETBarBase_tollan::select(bool on)
+{
+    if (m_selected == on)
+        return;
+    m_selected = on;
+    if (showSelectHighlight(m_highlightFull, m_highlightSide, on, m_stretched))
+        repaint();
+}
+
+void MixerADvNETBarBase_tollan::stretch(bool on)
+{
+    m_stretched = on;
+    if (m_selected)
+        stretchSelectHighlight(m_highlightFull, m_highlightSide, on);
+}
+
+MixerADvNETSBar::MixerADvNETSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
+    : MixerADvNETBarBase_tollan(parent, owner)
+{
+    setupUi(this);
+    bindHighlights(selectOP, selectS, left, top);
+}
+
+MixerADvNETLBar::MixerADvNETLBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
+    : MixerADvNETBarBase_tollan(parent, owner)
+{
+    m_stretched = true;
+    setupUi(this);
+    bindHighlights(selectL, selectM, left, top);
+    connect(popupOutputSelect, &QAbstractSlider::valueChanged, this, &MixerADvNETLBar::outputSelectChanged);
+}
+
+void MixerADvNETLBar::stretch(bool on)
+{
+    MixerADvNETBarBase_tollan::stretch(on);
+    // Beside a page the strip shows no control.
+    for (QWidget* column : std::initializer_list<QWidget*>{dialPan, sliderLevel, textLevel, popupOutputSelect})
+        column->setVisible(on);
+    outputSelectChanged(popupOutputSelect->value());
+}
+
+void MixerADvNETLBar::outputSelectChanged(int output)
+{
+    // The sends act only on the stereo output.
+    const bool sends = m_stretched && output == 0;
+    dialChorusSend->setVisible(sends);
+    dialReverbSend->setVisible(sends);
+}
+
+MixerADvNETBase_tollan::MixerADvNETBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : MixerViewBase_tollan(parent, owner)
+{
+}
+
+MixerADvNETBase_tollan::~MixerADvNETBase_tollan()
+{
+    delete audioInputBarFilter;
+    delete multiBarFilter;
+    delete audioInputRadioFilter;
+    delete multiRadioFilter;
+}
+
+void MixerADvNETBase_tollan::buildAudioInputView(QFrame* commonRow, CExpress* commonFull, CExpress* commonSide,
+                                                 QPushButton* tab, MixerADvNETBarBase_tollan* bar)
+{
+    m_tab = tab;
+    m_bar = bar;
+    (isStretched() ? commonSide : commonFull)->hide();
+    setCommonRow(commonRow, CMixerPartSelect::kEditFlagCommon);
+    setCommonHighlights(commonFull, commonSide);
+    CMixerPartSelect* multiSelect = commonSelectButton();
+    connect(multiSelect, &QAbstractButton::pressed, this, &MixerADvNETBase_tollan::partSelect);
+    connect(multiSelect, &QAbstractButton::clicked, this, &MixerADvNETBase_tollan::partSelect);
+    // The strip shows audio-input part 1; setMemAPI binds it.
+    bar->setPart(kAudioInputInstance);
+    // No edit-flag mark and no receive light on this row.
+    CMixerPartSelect* audioSelect =
+        addSelectButton(bar, QStringLiteral("vNET"), QString::fromLatin1(kMixerViewsWideSelectImage), -1);
+    connect(audioSelect, &QAbstractButton::pressed, this, &MixerADvNETBase_tollan::partSelect);
+    connect(audioSelect, &QAbstractButton::clicked, this, &MixerADvNETBase_tollan::partSelect);
+    bar->sideHighlight()->lower();
+    bar->fullHighlight()->lower();
+    if (MainEditorIEditorExtensions_tollan* window = owner()) {
+        audioInputBarFilter = new CADvNetBarEventFilter(window, this);
+        audioInputBarFilter->setStrip(bar);
+        MainEditorIEditorExtensions_tollan::installEventFilterTree(bar, audioInputBarFilter);
+        audioInputRadioFilter = new CMixerRadioEventFilter(window, this);
+        audioSelect->installEventFilter(audioInputRadioFilter);
+        multiBarFilter = new CMultiBarEventFilter(window, this);
+        multiBarFilter->setStrip(commonRow);
+        MainEditorIEditorExtensions_tollan::installEventFilterTree(commonRow, multiBarFilter);
+        multiRadioFilter = new CMixerRadioEventFilter(window, this);
+        multiSelect->installEventFilter(multiRadioFilter);
+    }
+}
+
+void MixerADvNETBase_tollan::bindCommon(IMemAPI* memory)
+{
+    memory->MAPI_assignServer(this, 0);
+}
+
+void MixerADvNETBase_tollan::setMemAPI(IMemAPI* memory)
+{
+    MixerViewBase_tollan::setMemAPI(memory);
+    releaseNotifier(editFlagNotifier);
+    if (!memory)
+        return;
+    bindCommon(memory);
+    m_bar->setMemAPI(memory);
+    m_bar->setPart(kAudioInputInstance);
+    editFlagNotifier =
+        CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkEditFlag/kAll"), 0, SLOT(updateEditFlag()));
+    updateEditFlag();
+}
+
+void MixerADvNETBase_tollan::setPart(int index)
+{
+    if (index == 0)
+        checkSelect(0);
+}
+
+void MixerADvNETBase_tollan::voiceMode(bool on)
+{
+    m_voiceMode = on;
+    update();
+}
+
+void MixerADvNETBase_tollan::partSelect()
+{
+    if (MainEditorIEditorExtensions_tollan* window = owner()) {
+        if (commonSelectButton()->isChecked())
+            window->selectMultiCommon(false);
+        else if (selectButton(0)->isChecked())
+            window->selectADvNET(0, false);
+    }
+    updateSelectHighlight();
+}
+
+void MixerADvNETBase_tollan::updateSelectHighlight()
+{
+    MixerViewBase_tollan::updateSelectHighlight();
+    m_bar->select(!commonSelectButton()->isChecked() && selectButton(0)->isChecked());
+}
+
+void MixerADvNETBase_tollan::updateEditFlag()
+{
+    if (editFlagNotifier)
+        commonSelectButton()->setEditFlag(editFlagNotifier->getValue() != 0);
+}
+
+MixerADvNETS::MixerADvNETS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : MixerADvNETBase_tollan(parent, owner)
+{
+    setupUi(this);
+    backgroundOP->hide();
+    buildAudioInputView(frameMultiCommon, selectOP, selectS, selectPart,
+                        new MixerADvNETSBar(this, owner, kRowLeft, kFirstRowTop));
+}
+
+void MixerADvNETS::voiceMode(bool on)
+{
+    backgroundOP->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_op.png")
+                                              : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_op.png")));
+    backgroundS->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_s.png")
+                                              : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_s.png")));
+    MixerADvNETBase_tollan::voiceMode(on);
+}
+
+void MixerADvNETS::applyLayout()
+{
+    MixerADvNETBase_tollan::applyLayout();
+    backgroundOP->setVisible(isStretched());
+    backgroundS->setVisible(!isStretched());
+    bar()->stretch(isStretched());
+}
+
+MixerADvNETL::MixerADvNETL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : MixerADvNETBase_tollan(parent, owner)
+{
+    initStretched(true);
+    setupUi(this);
+    backgroundM->hide();
+    buildAudioInputView(frameMultiCommon, selectL, selectM, selectPart,
+                        new MixerADvNETLBar(this, owner, kRowLeft, kFirstRowTop));
+}
+
+MixerLargeCommonRow MixerADvNETL::commonColumns() const
+{
+    return {{buttonMasterEffectM, masterEffectTypeM},
+            {buttonInsertionEffect, buttonChorus, chorusType, buttonReverb, reverbType, buttonMasterEffectL,
+             masterEffectTypeL, sliderLevel, textLevel},
+            {chorusType, masterEffectTypeL, masterEffectTypeM}};
+}
+
+void MixerADvNETL::bindCommon(IMemAPI* memory)
+{
+    // Only the common row: the strip is bound for its own part.
+    if (auto* vorn = dynamic_cast<VornIMemAPI_tollan*>(memory))
+        vorn->MAPI_assignServer(frameMultiCommon, -1, -1, -1);
+}
+
+void MixerADvNETL::setMemAPI(IMemAPI* memory)
+{
+    MixerADvNETBase_tollan::setMemAPI(memory);
+    if (memory)
+        mixerViewsFillEffectLists(commonColumns(), memory, isStretched());
+}
+
+void MixerADvNETL::voiceMode(bool on)
+{
+    backgroundL->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_l.png")
+                                              : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_l.png")));
+    backgroundM->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_m.png")
+                                              : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_m.png")));
+    lbar()->voiceMode(on);
+    MixerADvNETBase_tollan::voiceMode(on);
+}
+
+void MixerADvNETL::applyLayout()
+{
+    MixerADvNETBase_tollan::applyLayout();
+    backgroundL->setVisible(isStretched());
+    backgroundM->setVisible(!isStretched());
+    mixerViewsApplyCommonColumns(commonColumns(), isStretched());
+    lbar()->stretch(isStretched());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// What the mixer's view families (part, voice, audio input) share beside their
+// bases in MixerViews.h: the select buttons' images, a parameter's value text,
+// the large views' common columns and the strips' selection highlights.
+// User-interface thread.
+
+#include "IUnknown.h"
+
+class CExpress;
+class CSimpleNotifier_tollan;
+class IMemAPI;
+class QString;
+struct MixerLargeCommonRow;
+
+namespace mixer_views {
+
+inline constexpr char kMixerViewsSelectImage[] = ":/img/mixer/nbqe_nsw_mixr_select_s.png";
+inline constexpr char kMixerViewsWideSelectImage[] = ":/img/mixer/nbqe_nsw_mixr_select_l.png";
+
+// The text of a parameter's current value, as the information panel and the
+// labels show it; the core's answer says whether there is one.
+HRESULT mixerViewsDisplayString(IMemAPI* memory, int part, CSimpleNotifier_tollan* notifier, QString& text);
+
+// The large views switch these columns between their layouts.
+void mixerViewsApplyCommonColumns(const MixerLargeCommonRow& row, bool full);
+
+// Bound by now: the lists read their parameter's range.
+void mixerViewsFillEffectLists(const MixerLargeCommonRow& row, IMemAPI* memory, bool stretched);
+
+// A strip's selection highlight: the full-width one while the strip is
+// stretched, else the side one. Shows or hides it for `on`; true when that
+// changed what is shown.
+bool showSelectHighlight(CExpress* full, CExpress* side, bool on, bool stretched);
+
+// The shown highlight of a selected strip follows its stretch.
+void stretchSelectHighlight(CExpress* full, CExpress* side, bool stretched);
+
+} // namespace mixer_views

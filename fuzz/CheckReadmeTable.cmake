@@ -1,0 +1,35 @@
+# The README's fuzzing table against the targets the build lists, so that neither
+# gains a target the other lacks:
+#   cmake -DREADME=<README.md> -DTARGETS=<fuzz-targets.txt> -P CheckReadmeTable.cmake
+cmake_minimum_required(VERSION 3.25)
+foreach(input README TARGETS)
+  if(NOT EXISTS "${${input}}")
+    message(FATAL_ERROR "${input} ${${input}} is missing")
+  endif()
+endforeach()
+
+# A table row ends in its target's cell: | reader | `fuzz_x` |
+file(STRINGS "${README}" rows REGEX "^\\|.*\\| `fuzz_[a-z0-9_]+` \\|$")
+set(table "")
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "^.*\\| `(fuzz_[a-z0-9_]+)` \\|$" "\\1" target "${row}")
+  if(target IN_LIST table)
+    message(SEND_ERROR "README: ${target} has two rows")
+  endif()
+  list(APPEND table ${target})
+endforeach()
+
+file(STRINGS "${TARGETS}" built)
+if(NOT built)
+  message(FATAL_ERROR "${TARGETS} lists no targets")
+endif()
+foreach(target IN LISTS built)
+  if(NOT target IN_LIST table)
+    message(SEND_ERROR "README: the fuzzing table has no row for ${target}")
+  endif()
+endforeach()
+foreach(target IN LISTS table)
+  if(NOT target IN_LIST built)
+    message(SEND_ERROR "README: the fuzzing table lists ${target}, which the build does not make")
+  endif()
+endforeach()
