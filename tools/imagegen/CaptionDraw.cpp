@@ -103,6 +103,11 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
         if (!page.backgrounds.contains(path))
             page.backgrounds << path;
     const QJsonObject pictures = table.value(QStringLiteral("pictures")).toObject();
+    const QJsonObject hidden = table.value(QStringLiteral("hiddenIn")).toObject();
+    for (auto it = hidden.begin(); it != hidden.end(); ++it) {
+        for (const QJsonValue& row : it.value().toArray())
+            page.hiddenIn[captionManifestPath(it.key())] << row.toString();
+    }
     for (const QJsonValue& value : layout.value(QStringLiteral("rows")).toArray()) {
         const QJsonObject o = value.toObject();
         const QJsonArray g = o.value(QStringLiteral("geometry")).toArray();
@@ -122,6 +127,15 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
         if (!page.rowByName.contains(it.key())) {
             error = QStringLiteral("%1: pictures name an unknown row %2").arg(captionsPath, it.key());
             return false;
+        }
+    }
+    for (auto it = page.hiddenIn.constBegin(); it != page.hiddenIn.constEnd(); ++it) {
+        for (const QString& row : it.value()) {
+            if (!page.rowByName.contains(row) || !page.backgrounds.contains(it.key())) {
+                error = QStringLiteral("%1: hiddenIn: %2 in %3 is no row on a background of the page")
+                            .arg(captionsPath, row, it.key());
+                return false;
+            }
         }
     }
     static const QStringList kPlaces = {QStringLiteral("above"), QStringLiteral("below"), QStringLiteral("left"),
@@ -216,6 +230,18 @@ bool captionPlace(const CaptionPage& page, QList<CaptionPlaced>& placed, QString
         }
         for (const QString& picture : pictures)
             placed.append({picture, pictureArea, box, text, captionFont(spec), index});
+    }
+    return true;
+}
+
+bool captionRowShown(const CaptionPage& page, int row, const QString& picture)
+{
+    const QStringList hidden = page.hiddenIn.value(picture);
+    for (int at = row; at >= 0;) {
+        const CaptionRow& r = page.rows.at(at);
+        if (hidden.contains(r.name))
+            return false;
+        at = page.rowByName.value(r.parent, -1);
     }
     return true;
 }

@@ -11,6 +11,8 @@
 //     (voice mode, a drum voice); every caption on the page goes into each of them too.
 //   table "pictures": {"<row>": [":/img/...", ...]} pictures the page's code gives a frame row; captions
 //     of the controls inside that frame go into them, in the frame's coordinates.
+//   table "hiddenIn": {":/img/...": [<row>, ...]} rows (with what lies inside them) the page hides while it
+//     shows that background: the check neither asks captions of them nor keeps captions clear of them there.
 //   caption "only": [":/img/..."] the caption goes only into these of its pictures (a control shown in
 //     one state only).
 //   caption "dx", "dy": a nudge in pixels; "size": the font's pixel size (default 9, at least 7);
@@ -58,6 +60,7 @@ struct CaptionPage {
     QList<CaptionRow> rows;
     QHash<QString, int> rowByName;
     QList<CaptionSpec> captions;
+    QHash<QString, QStringList> hiddenIn; // page background -> rows hidden while it shows
 };
 
 // One caption in one picture.
@@ -83,6 +86,10 @@ QRect captionBox(const CaptionPage& page, const CaptionSpec& spec);
 // The picture area behind a control on the page (a frame's, or the page's) and
 // the pictures drawn there.
 QRect captionPictureArea(const CaptionPage& page, const QString& control, QStringList* pictures = nullptr);
+
+// False when the row, or a frame around it, is hidden while the page shows
+// the background picture.
+bool captionRowShown(const CaptionPage& page, int row, const QString& picture);
 
 // The rows a caption must keep clear of: every row without rows inside it.
 QList<int> captionObstacles(const CaptionPage& page);

@@ -96,50 +96,71 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
         SCOPED_TRACE(qPrintable(page.form));
         const QList<int> obstacles = captionObstacles(page);
 
-        // Each bound control: named by a caption near it, or beside a control
-        // of the same address that is.
         QList<QRect> boxes;
         for (const CaptionSpec& spec : page.captions)
             boxes << captionBox(page, spec);
-        for (int row : obstacles) {
-            const CaptionRow& control = page.rows.at(row);
-            if (control.address.isEmpty())
-                continue;
-            bool named = false;
-            for (int c = 0; c < page.captions.size() && !named; ++c) {
-                for (const QString& other : page.captions.at(c).controls) {
-                    const CaptionRow& o = page.rows.at(page.rowByName.value(other));
-                    if (other == control.name || (o.address == control.address && gap(o.rect, control.rect) <= 12)) {
-                        QRect area;
-                        for (const QString& member : page.captions.at(c).controls)
-                            area |= page.rows.at(page.rowByName.value(member)).rect;
-                        named = gap(boxes.at(c), area) <= kCaptionReach;
-                        break;
+        // Each state of the page: the background it shows, the rows shown with
+        // it, the captions drawn into it. A page without a background of its
+        // own (its captions go into frames' pictures) is one state.
+        const QStringList states = page.backgrounds.isEmpty() ? QStringList{QString()} : page.backgrounds;
+        for (const QString& state : states) {
+            SCOPED_TRACE(qPrintable(state));
+            auto drawnHere = [&](int c) {
+                const CaptionSpec& spec = page.captions.at(c);
+                QStringList pictures;
+                captionPictureArea(page, spec.controls.first(), &pictures);
+                if (pictures != page.backgrounds)
+                    return captionRowShown(page, page.rowByName.value(spec.controls.first()), state);
+                return spec.only.isEmpty() || spec.only.contains(state);
+            };
+            QList<int> shown;
+            for (int row : obstacles) {
+                if (captionRowShown(page, row, state))
+                    shown << row;
+            }
+            // Each bound control: named by a caption near it, or beside a
+            // control of the same address that is.
+            for (int row : shown) {
+                const CaptionRow& control = page.rows.at(row);
+                if (control.address.isEmpty())
+                    continue;
+                bool named = false;
+                for (int c = 0; c < page.captions.size() && !named; ++c) {
+                    if (!drawnHere(c))
+                        continue;
+                    for (const QString& other : page.captions.at(c).controls) {
+                        const CaptionRow& o = page.rows.at(page.rowByName.value(other));
+                        if (other == control.name
+                            || (o.address == control.address && gap(o.rect, control.rect) <= 12)) {
+                            QRect area;
+                            for (const QString& member : page.captions.at(c).controls)
+                                area |= page.rows.at(page.rowByName.value(member)).rect;
+                            named = gap(boxes.at(c), area) <= kCaptionReach;
+                            break;
+                        }
                     }
                 }
+                EXPECT_TRUE(named) << "no caption for " << qPrintable(control.name) << " ("
+                                   << qPrintable(control.address) << ")";
             }
-            EXPECT_TRUE(named) << "no caption for " << qPrintable(control.name) << " ("
-                               << qPrintable(control.address) << ")";
-        }
-
-        // Clear of controls, of each other and of the picture's edge.
-        for (int c = 0; c < page.captions.size(); ++c) {
-            const CaptionSpec& spec = page.captions.at(c);
-            const QRect box = boxes.at(c);
-            EXPECT_GE(spec.size, 7) << qPrintable(spec.text);
-            EXPECT_TRUE(captionPictureArea(page, spec.controls.first()).adjusted(1, 1, -1, -1).contains(box))
-                << qPrintable(spec.text) << " reaches the edge of its picture";
-            for (int row : obstacles) {
-                EXPECT_FALSE(page.rows.at(row).rect.intersects(box))
-                    << qPrintable(spec.text) << " covers " << qPrintable(page.rows.at(row).name);
-            }
-            for (int other = c + 1; other < page.captions.size(); ++other) {
-                const bool shared = std::any_of(spec.only.begin(), spec.only.end(), [&](const QString& p) {
-                    return page.captions.at(other).only.isEmpty() || page.captions.at(other).only.contains(p);
-                }) || spec.only.isEmpty();
-                if (shared) {
-                    EXPECT_FALSE(boxes.at(other).adjusted(-1, -1, 1, 1).intersects(box))
-                        << qPrintable(spec.text) << " meets " << qPrintable(page.captions.at(other).text);
+            // Clear of the controls shown, of each other and of the picture's edge.
+            for (int c = 0; c < page.captions.size(); ++c) {
+                if (!drawnHere(c))
+                    continue;
+                const CaptionSpec& spec = page.captions.at(c);
+                const QRect box = boxes.at(c);
+                EXPECT_GE(spec.size, 7) << qPrintable(spec.text);
+                EXPECT_TRUE(captionPictureArea(page, spec.controls.first()).adjusted(1, 1, -1, -1).contains(box))
+                    << qPrintable(spec.text) << " reaches the edge of its picture";
+                for (int row : shown) {
+                    EXPECT_FALSE(page.rows.at(row).rect.intersects(box))
+                        << qPrintable(spec.text) << " covers " << qPrintable(page.rows.at(row).name);
+                }
+                for (int other = c + 1; other < page.captions.size(); ++other) {
+                    if (drawnHere(other)) {
+                        EXPECT_FALSE(boxes.at(other).adjusted(-1, -1, 1, 1).intersects(box))
+                            << qPrintable(spec.text) << " meets " << qPrintable(page.captions.at(other).text);
+                    }
                 }
             }
         }
