@@ -153,6 +153,7 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
         spec.dy = o.value(QStringLiteral("dy")).toInt();
         spec.size = o.value(QStringLiteral("size")).toInt(9);
         spec.condensed = o.value(QStringLiteral("condensed")).toBool();
+        spec.onPage = o.value(QStringLiteral("onPage")).toBool();
         const QString where = QStringLiteral("%1: caption %2 (%3)").arg(captionsPath).arg(page.captions.size() + 1).arg(spec.text);
         if (spec.controls.isEmpty() || spec.text.trimmed().isEmpty() || !kPlaces.contains(spec.place)
             || spec.size < kCaptionSmallestPixels || spec.size > 24) {
@@ -216,8 +217,9 @@ bool captionPlace(const CaptionPage& page, QList<CaptionPlaced>& placed, QString
         const QRect box = captionBox(page, spec);
         // The picture behind the caption: the nearest frame around the first
         // control that shows one, else the page's.
-        QStringList pictures;
-        const QRect pictureArea = captionPictureArea(page, spec.controls.first(), &pictures);
+        QStringList pictures = page.backgrounds;
+        const QRect pictureArea = spec.onPage ? QRect(QPoint(0, 0), page.size)
+                                              : captionPictureArea(page, spec.controls.first(), &pictures);
         if (!spec.only.isEmpty()) {
             for (const QString& path : spec.only) {
                 if (!pictures.contains(path)) {
@@ -364,6 +366,8 @@ QJsonObject captionSpecJson(const CaptionSpec& spec)
         o.insert(QStringLiteral("size"), spec.size);
     if (spec.condensed)
         o.insert(QStringLiteral("condensed"), true);
+    if (spec.onPage)
+        o.insert(QStringLiteral("onPage"), true);
     if (spec.dx)
         o.insert(QStringLiteral("dx"), spec.dx);
     if (spec.dy)

@@ -15,6 +15,8 @@
 //     shows that background: the check neither asks captions of them nor keeps captions clear of them there.
 //   caption "only": [":/img/..."] the caption goes only into these of its pictures (a control shown in
 //     one state only).
+//   caption "onPage": true: into the page's background even inside a frame with a picture of its own
+//     (a strip of button frames is no place for text).
 //   caption "dx", "dy": a nudge in pixels; "size": the font's pixel size (default 9, at least 7);
 //     "condensed": true for the narrow face.
 // A title is bold, over the union of its controls. Text is DejaVu Sans, smoothed, light on a dark
@@ -51,6 +53,7 @@ struct CaptionSpec {
     int dy = 0;
     int size = 9;
     bool condensed = false;
+    bool onPage = false;
 };
 
 struct CaptionPage {

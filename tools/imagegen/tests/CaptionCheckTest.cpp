@@ -107,8 +107,9 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
             SCOPED_TRACE(qPrintable(state));
             auto drawnHere = [&](int c) {
                 const CaptionSpec& spec = page.captions.at(c);
-                QStringList pictures;
-                captionPictureArea(page, spec.controls.first(), &pictures);
+                QStringList pictures = page.backgrounds;
+                if (!spec.onPage)
+                    captionPictureArea(page, spec.controls.first(), &pictures);
                 if (pictures != page.backgrounds)
                     return captionRowShown(page, page.rowByName.value(spec.controls.first()), state);
                 return spec.only.isEmpty() || spec.only.contains(state);
@@ -150,7 +151,8 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
                 const CaptionSpec& spec = page.captions.at(c);
                 const QRect box = boxes.at(c);
                 EXPECT_GE(spec.size, 7) << qPrintable(spec.text);
-                EXPECT_TRUE(captionPictureArea(page, spec.controls.first()).adjusted(1, 1, -1, -1).contains(box))
+                const QRect area = spec.onPage ? QRect(QPoint(0, 0), page.size) : captionPictureArea(page, spec.controls.first());
+                EXPECT_TRUE(area.adjusted(1, 1, -1, -1).contains(box))
                     << qPrintable(spec.text) << " reaches the edge of its picture";
                 for (int row : shown) {
                     EXPECT_FALSE(page.rows.at(row).rect.intersects(box))
