@@ -179,6 +179,49 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
     }
 }
 
+// The library pop-ups' titles fill their 7-pixel plates: light text on the
+// plate's own colour, no frame drawn over the letters.
+TEST(CaptionCheck, LibraryTitlesRead)
+{
+    const QList<CaptionedForm> forms = captionedForms();
+    ASSERT_FALSE(forms.isEmpty());
+    const QDir images(forms.first().images);
+    for (const char* title : {"library/nbqe_txt_voice_lib.png", "library/nbqe_txt_multi_lib.png",
+                              "library/nbqe_txt_arp_lib.png", "library/nbqe_txt_wave_lib.png",
+                              "library/nbqe_txt_phr_lib.png"}) {
+        const QImage image(images.filePath(QString::fromLatin1(title)));
+        ASSERT_FALSE(image.isNull()) << title;
+        // The plate: the colour most pixels show; the ink: every pixel far from it.
+        QHash<QRgb, int> count;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++count[image.pixel(x, y)];
+        QRgb plate = 0;
+        for (auto it = count.begin(); it != count.end(); ++it)
+            if (it.value() > count.value(plate))
+                plate = it.key();
+        double best = 1.0;
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            int inked = 0;
+            for (int x = 1; x < image.width() - 1; ++x) {
+                const double contrast = captionContrast(QColor(image.pixel(x, y)), QColor(plate));
+                best = std::max(best, contrast);
+                if (contrast >= 3.0) {
+                    ++inked;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            // Letters leave gaps; a row inked across the plate is a frame line through them.
+            EXPECT_LT(inked, (image.width() - 2) * 6 / 10) << title << ": row " << y << " is a line, not letters";
+        }
+        EXPECT_GE(best, 4.5) << title;
+        EXPECT_GE(bottom - top + 1, 5) << title << ": the letters are squeezed";
+    }
+}
+
 // The caption drawn into a picture lands where the layout puts it, and a
 // picture no caption names stays as it was.
 TEST(CaptionCheck, DrawsOnlyIntoItsPicture)
