@@ -154,7 +154,8 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
         spec.size = o.value(QStringLiteral("size")).toInt(9);
         spec.condensed = o.value(QStringLiteral("condensed")).toBool();
         spec.onPage = o.value(QStringLiteral("onPage")).toBool();
-        const QString where = QStringLiteral("%1: caption %2 (%3)").arg(captionsPath).arg(page.captions.size() + 1).arg(spec.text);
+        const QString where =
+            QStringLiteral("%1: caption %2 (%3)").arg(captionsPath).arg(page.captions.size() + 1).arg(spec.text);
         if (spec.controls.isEmpty() || spec.text.trimmed().isEmpty() || !kPlaces.contains(spec.place)
             || spec.size < kCaptionSmallestPixels || spec.size > 24) {
             error = where + QStringLiteral(": needs controls, a text, a place and a size of 7 to 24 pixels");
@@ -461,7 +462,8 @@ bool captionPrintDraft(const QString& layoutPath, const QString& captionsPath)
     out += "  \"captions\": [\n";
     QStringList lines;
     for (const CaptionSpec& spec : drafts)
-        lines << QStringLiteral("    ") + QString::fromUtf8(QJsonDocument(captionSpecJson(spec)).toJson(QJsonDocument::Compact));
+        lines << QStringLiteral("    ")
+                     + QString::fromUtf8(QJsonDocument(captionSpecJson(spec)).toJson(QJsonDocument::Compact));
     out += lines.join(QStringLiteral(",\n")).toUtf8() + "\n  ]\n}\n";
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     return true;

@@ -151,7 +151,8 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
                 const CaptionSpec& spec = page.captions.at(c);
                 const QRect box = boxes.at(c);
                 EXPECT_GE(spec.size, 7) << qPrintable(spec.text);
-                const QRect area = spec.onPage ? QRect(QPoint(0, 0), page.size) : captionPictureArea(page, spec.controls.first());
+                const QRect area = spec.onPage ? QRect(QPoint(0, 0), page.size)
+                                               : captionPictureArea(page, spec.controls.first());
                 EXPECT_TRUE(area.adjusted(1, 1, -1, -1).contains(box))
                     << qPrintable(spec.text) << " reaches the edge of its picture";
                 for (int row : shown) {
@@ -242,8 +243,8 @@ TEST(CaptionCheck, DrawsOnlyIntoItsPicture)
     CaptionPage page;
     QList<CaptionPlaced> placed;
     QString error;
-    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("Page.layout.json")), dir.filePath(QStringLiteral("Page.captions.json")),
-                            page, error))
+    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("Page.layout.json")),
+                            dir.filePath(QStringLiteral("Page.captions.json")), page, error))
         << qPrintable(error);
     ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
     ASSERT_EQ(placed.size(), 2); // the page's picture and its other state's
