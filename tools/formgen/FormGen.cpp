@@ -1,6 +1,9 @@
 // Turns a form description into a typed form class: one pointer per widget in
 // creation order, setupUi and retranslateUi, in the shape uic gives a form.
-//   tollan_formgen <description.json> <classes.json> <styles.json> <manifest.json> <ui_Form.h>
+//   tollan_formgen <description.json> <classes.json> <styles.json> <manifest.json> <ui_Form.h> [<layout.json>]
+// The layout, when asked for, is the form's rows as the page lays them out (repeats expanded, geometry in
+// page coordinates, the named address and the pictures each row shows): the image generator draws the
+// form's captions from it.
 // A description that does not fit (duplicate name, unknown class, preset or
 // property, a parent not made yet, an image the manifest lacks, an address set
 // before what must precede it) is refused with its file and row; nothing is written.
@@ -38,6 +41,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QMap>
+#include <QPoint>
 #include <QSaveFile>
 #include <QSet>
 #include <QString>
@@ -92,6 +96,7 @@ public:
     QSet<QString> images;
 
     bool run(const QJsonObject& description, QByteArray& out);
+    QJsonObject layout(const QJsonObject& description) const;
     QString error;
 
 private:
@@ -960,6 +965,46 @@ bool formGenDerive(const QString& path, const QJsonObject& derived, QJsonObject&
     return true;
 }
 
+// The rows as the page lays them out: geometry in page coordinates, so a
+// caption drawn from it follows a moved control or a moved parent.
+QJsonObject FormGen::layout(const QJsonObject& description) const
+{
+    QJsonArray rows;
+    QHash<QString, QPoint> origins;
+    for (const FormGenRow& row : m_rows) {
+        // Checked when the header was made: numbers, or expressions of the row's repeat.
+        int g[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            const QJsonValue v = row.geometry.toArray().at(i);
+            QString ignored;
+            g[i] = v.isString() ? FormGenExpression(v.toString(), row.variables).evaluate(ignored).value_or(0) : v.toInt();
+        }
+        const QPoint origin = origins.value(row.parent) + QPoint(g[0], g[1]);
+        origins.insert(row.name, origin);
+        QJsonObject o{{QStringLiteral("name"), row.name},
+                      {QStringLiteral("class"), row.className},
+                      {QStringLiteral("parent"), row.parent},
+                      {QStringLiteral("geometry"), QJsonArray{origin.x(), origin.y(), g[2], g[3]}}};
+        for (const FormGenValue& text : row.texts) {
+            if (text.property == QLatin1String("namedAddress"))
+                o.insert(QStringLiteral("namedAddress"), text.value);
+        }
+        for (const FormGenValue& setting : row.settings) {
+            if (setting.property == QLatin1String("backgroundPixmap"))
+                o.insert(QStringLiteral("picture"), setting.value);
+            else if (setting.property == QLatin1String("visible") || setting.property == QLatin1String("hidden"))
+                o.insert(setting.property, setting.value);
+        }
+        rows.append(o);
+    }
+    QJsonObject out{{QStringLiteral("form"), m_form},
+                    {QStringLiteral("size"), description.value(QStringLiteral("size"))},
+                    {QStringLiteral("rows"), rows}};
+    if (description.contains(QStringLiteral("background")))
+        out.insert(QStringLiteral("background"), description.value(QStringLiteral("background")));
+    return out;
+}
+
 void formGenFail(const QString& text)
 {
     std::fprintf(stderr, "tollan_formgen: %s\n", qPrintable(text));
@@ -1016,9 +1061,9 @@ bool formGenReadClasses(const QString& path, QHash<QString, FormGenClass>& class
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 6) {
-        formGenFail(QStringLiteral(
-            "usage: tollan_formgen <description.json> <classes.json> <styles.json> <manifest.json> <ui_Form.h>"));
+    if (argc != 6 && argc != 7) {
+        formGenFail(QStringLiteral("usage: tollan_formgen <description.json> <classes.json> <styles.json> "
+                                   "<manifest.json> <ui_Form.h> [<layout.json>]"));
         return 2;
     }
     FormGen gen;
@@ -1050,6 +1095,14 @@ int main(int argc, char** argv)
     if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit()) {
         formGenFail(QStringLiteral("cannot write %1").arg(file.fileName()));
         return 1;
+    }
+    if (argc == 7) {
+        const QByteArray bytes = QJsonDocument(gen.layout(description)).toJson(QJsonDocument::Indented);
+        QSaveFile layout(QString::fromLocal8Bit(argv[6]));
+        if (!layout.open(QIODevice::WriteOnly) || layout.write(bytes) != bytes.size() || !layout.commit()) {
+            formGenFail(QStringLiteral("cannot write %1").arg(layout.fileName()));
+            return 1;
+        }
     }
     return 0;
 }

@@ -2,7 +2,12 @@
 // the size and frame layout each image is used with, and a resource list for
 // rcc. Frame f of column c carries the mark (f, c, 165) in its top-left pixel,
 // so tests can tell which cell a widget drew.
-//   tollan_imagegen <manifest.json> <output folder> <resource list .qrc>
+//   tollan_imagegen <manifest.json> <output folder> <resource list .qrc> [<layout.json> <captions.json>]...
+// Each pair of a form's layout and caption table draws the form's captions into
+// the pictures behind its controls (CaptionDraw.h).
+//   tollan_imagegen --draft <layout.json> <captions.json> prints the table with drafts for uncaptioned controls.
+#include "CaptionDraw.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -358,9 +363,24 @@ bool imageGenWrite(const QString& path, const QByteArray& bytes)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 4) {
-        imageGenFail(QStringLiteral("usage: tollan_imagegen <manifest.json> <output folder> <resource list>"));
+    if (argc == 4 && qstrcmp(argv[1], "--draft") == 0)
+        return captionPrintDraft(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    if (argc < 4 || argc % 2 != 0) {
+        imageGenFail(QStringLiteral("usage: tollan_imagegen <manifest.json> <output folder> <resource list> "
+                                    "[<layout.json> <captions.json>]..."));
         return 2;
+    }
+    QList<CaptionPlaced> captions;
+    for (int arg = 4; arg + 1 < argc; arg += 2) {
+        CaptionPage page;
+        QList<CaptionPlaced> placed;
+        QString error;
+        if (!captionRead(QString::fromLocal8Bit(argv[arg]), QString::fromLocal8Bit(argv[arg + 1]), page, error)
+            || !captionPlace(page, placed, error)) {
+            imageGenFail(error);
+            return 1;
+        }
+        captions += placed;
     }
     QFile manifestFile(QString::fromLocal8Bit(argv[1]));
     if (!manifestFile.open(QIODevice::ReadOnly)) {
@@ -381,7 +401,9 @@ int main(int argc, char** argv)
             return 1;
         const QString file = out.filePath(entry.path);
         QDir().mkpath(QFileInfo(file).absolutePath());
-        if (!imageGenStored(imageGenDraw(entry)).save(file, "PNG")) {
+        QImage image = imageGenDraw(entry);
+        captionDraw(image, entry.path, captions);
+        if (!imageGenStored(image).save(file, "PNG")) {
             imageGenFail(QStringLiteral("cannot write %1").arg(file));
             return 1;
         }

@@ -13,6 +13,9 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -186,6 +189,37 @@ const char kDeriveBase[] = R"j({"form": "Base", "size": [100, 50], "rows": [
 
 // A description derived by replacements gives the header of the description
 // written out with the replaced values.
+// The layout a caption table is drawn from: repeats expanded, formula
+// geometry evaluated, every row in page coordinates through its parents.
+TEST(FormGen, LayoutGivesRowsInPageCoordinates)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Page.json")), R"j({"form": "Page", "size": [200, 100],
+      "background": ":/img/editor/nbqe_bak_lfo.png", "rows": [
+        {"name": "panel", "class": "QFrame", "geometry": [10, 20, 150, 60]},
+        {"repeat": "N", "range": [1, 2], "rows": [
+          {"name": "dial${N}", "class": "CPopupDial_tollan", "parent": "panel", "geometry": ["5 + 30 * (N - 1)", 7, 23, 23],
+           "texts": [["namedAddress", "FEkVoiceCommonParam8/kLfoBox${N}Depth"]]}]}]})j"));
+    const QString layout = dir.filePath(QStringLiteral("Page.layout.json"));
+    QProcess process;
+    process.start(QStringLiteral(TOLLAN_FORMGEN_PROGRAM),
+                  {dir.filePath(QStringLiteral("Page.json")), QStringLiteral(TOLLAN_FORMGEN_CLASSES),
+                   QStringLiteral(TOLLAN_FORMGEN_FIXTURES "/golden/styles.json"), QStringLiteral(TOLLAN_FORMGEN_MANIFEST),
+                   dir.filePath(QStringLiteral("ui_Page.h")), layout});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QJsonObject object = QJsonDocument::fromJson(readAll(layout)).object();
+    EXPECT_EQ(object.value(QStringLiteral("background")).toString(), QStringLiteral(":/img/editor/nbqe_bak_lfo.png"));
+    const QJsonArray rows = object.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 3);
+    const QJsonObject second = rows.at(2).toObject();
+    EXPECT_EQ(second.value(QStringLiteral("name")).toString(), QStringLiteral("dial2"));
+    EXPECT_EQ(second.value(QStringLiteral("parent")).toString(), QStringLiteral("panel"));
+    EXPECT_EQ(second.value(QStringLiteral("geometry")).toArray(), (QJsonArray{45, 27, 23, 23}));
+    EXPECT_EQ(second.value(QStringLiteral("namedAddress")).toString(), QStringLiteral("FEkVoiceCommonParam8/kLfoBox2Depth"));
+}
+
 TEST(FormGen, DerivedDescriptionGivesTheHeaderOfItsWrittenOutForm)
 {
     QTemporaryDir dir;

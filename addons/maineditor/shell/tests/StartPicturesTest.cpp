@@ -84,8 +84,8 @@ TEST(StartPictures, PrefetchedPicturesAreHandedOutOnceWithTheirOwnPixels)
     const QString opaque = QStringLiteral(":/img/mixer/nbqe_bar_par_on_op.png");
     const QString missing = QStringLiteral(":/img/mixer/no_such_picture.png");
     const QString file = QStringLiteral("/nonexistent/picture.png");
-    const QString first = QStringLiteral(":/img/editor/nbqe_bak_arp.png");
-    const QString alike = QStringLiteral(":/img/editor/nbqe_bak_lfo.png");
+    const QString first = QStringLiteral(":/img/editor/nbqe_bak_sys_efct_mul.png");
+    const QString alike = QStringLiteral(":/img/editor/nbqe_bak_sys_efct_voi.png");
     ASSERT_EQ(resourceBytes(QResource(first)), resourceBytes(QResource(alike)));
     startClean();
     const QPixmap shared = NS_Utilities_tollan::sharedPicture(first);

@@ -1,0 +1,121 @@
+// Captions of a form, drawn into the pictures behind its controls: from the
+// form's layout (tollan_formgen writes it: rows with geometry in page
+// coordinates, named addresses, pictures) and its caption table.
+//
+// A caption table <Form>.captions.json beside the form's description:
+//   {"form": "<Form>", "captions": [
+//      {"controls": [<row name>, ...], "text": "...", "place": "above" | "below" | "left" | "right" | "title",
+//       "unit": "..." (optional, drawn after the text)}, ...]}
+// Optional keys (plain rows need none of them):
+//   table "backgrounds": [":/img/..."] further pictures the page shows behind its rows in other states
+//     (voice mode, a drum voice); every caption on the page goes into each of them too.
+//   table "pictures": {"<row>": [":/img/...", ...]} pictures the page's code gives a frame row; captions
+//     of the controls inside that frame go into them, in the frame's coordinates.
+//   table "hiddenIn": {":/img/...": [<row>, ...]} rows (with what lies inside them) the page hides while it
+//     shows that background: the check neither asks captions of them nor keeps captions clear of them there.
+//   caption "only": [":/img/..."] the caption goes only into these of its pictures (a control shown in
+//     one state only).
+//   caption "onPage": true: into the page's background even inside a frame with a picture of its own
+//     (a strip of button frames is no place for text).
+//   caption "dx", "dy": a nudge in pixels; "size": the font's pixel size (default 9, at least 7);
+//     "condensed": true for the narrow face.
+// A title is bold, over the union of its controls. Text is DejaVu Sans, smoothed, light on a dark
+// picture and dark on a light one.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QImage;
+
+struct CaptionRow {
+    QString name;
+    QString className;
+    QString parent;
+    QRect rect; // page coordinates
+    QString address;
+    QStringList pictures; // manifest paths this frame row shows behind its children
+};
+
+struct CaptionSpec {
+    QStringList controls;
+    QString text;
+    QString place;
+    QString unit;
+    QStringList only;
+    int dx = 0;
+    int dy = 0;
+    int size = 9;
+    bool condensed = false;
+    bool onPage = false;
+};
+
+struct CaptionPage {
+    QString form;
+    QSize size;
+    QStringList backgrounds; // the page's pictures (manifest paths): the form's own, then the states'
+    QList<CaptionRow> rows;
+    QHash<QString, int> rowByName;
+    QList<CaptionSpec> captions;
+    QHash<QString, QStringList> hiddenIn; // page background -> rows hidden while it shows
+};
+
+// One caption in one picture.
+struct CaptionPlaced {
+    QString picture; // manifest path
+    QRect pictureArea; // the picture on the page
+    QRect box; // the text's box on the page
+    QString text;
+    QFont font;
+    int caption = 0; // index in the table
+};
+
+// Reads a layout and its caption table; false with the reason in error.
+bool captionRead(const QString& layoutPath, const QString& captionsPath, CaptionPage& page, QString& error);
+
+// Every caption in every picture it goes into; false when a caption names an
+// unknown row or does not fit its rules.
+bool captionPlace(const CaptionPage& page, QList<CaptionPlaced>& placed, QString& error);
+
+// Where a caption's text goes on the page.
+QRect captionBox(const CaptionPage& page, const CaptionSpec& spec);
+
+// The picture area behind a control on the page (a frame's, or the page's) and
+// the pictures drawn there.
+QRect captionPictureArea(const CaptionPage& page, const QString& control, QStringList* pictures = nullptr);
+
+// False when the row, or a frame around it, is hidden while the page shows
+// the background picture.
+bool captionRowShown(const CaptionPage& page, int row, const QString& picture);
+
+// The rows a caption must keep clear of: every row without rows inside it.
+QList<int> captionObstacles(const CaptionPage& page);
+
+// Draws the captions meant for picture (a manifest path) into its image.
+void captionDraw(QImage& image, const QString& picture, const QList<CaptionPlaced>& placed);
+
+// The colour a caption is drawn in over the given background.
+QColor captionInk(const QColor& background, bool title);
+
+// A caption's first text from a parameter's name ("kLfoFadeInTime" -> "Fade In"),
+// in the context of the other names of the same block: words the table's
+// hand then changes where the result does not fit.
+QString captionDraft(const QString& parameterName);
+
+// WCAG contrast ratio of two colours.
+double captionContrast(const QColor& a, const QColor& b);
+
+// True when a caption's box lies inside the picture behind its control, clear
+// of every control and of the boxes taken.
+bool captionFits(const CaptionPage& page, const QRect& box, const QString& control, const QList<QRect>& taken);
+
+// Prints the caption table with a first caption for every group of controls
+// bound to a named address that has none yet: its text by captionDraft, in the
+// first place and size that fits.
+bool captionPrintDraft(const QString& layoutPath, const QString& captionsPath);

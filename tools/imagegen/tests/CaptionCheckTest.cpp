@@ -1,0 +1,322 @@
+// Captions as the build draws them: every form with a caption table, in every
+// picture its page shows (each state's background), read back from the drawn
+// files. A control bound to a named address has a caption near it; no caption
+// covers a control, another caption or the picture's edge; and what is drawn is
+// readable: at least 7 pixels, 4.5:1 against what lies behind it.
+#include "CaptionDraw.h"
+#include "framework/utilities/tests/QtTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+// How far a caption's box may lie from the controls it names.
+constexpr int kCaptionReach = 24;
+
+struct CaptionedForm {
+    QString layout;
+    QString table;
+    QString images;
+};
+
+QList<CaptionedForm> captionedForms()
+{
+    QList<CaptionedForm> forms;
+    const QDir index(QStringLiteral(TOLLAN_CAPTION_INDEX));
+    for (const QString& name : index.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile file(index.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject list = QJsonDocument::fromJson(file.readAll()).object();
+        for (const QJsonValue& pair : list.value(QStringLiteral("forms")).toArray())
+            forms.append({pair.toArray().at(0).toString(), pair.toArray().at(1).toString(),
+                          list.value(QStringLiteral("images")).toString()});
+    }
+    return forms;
+}
+
+int gap(const QRect& a, const QRect& b)
+{
+    const int dx = std::max({0, b.left() - a.right() - 1, a.left() - b.right() - 1});
+    const int dy = std::max({0, b.top() - a.bottom() - 1, a.top() - b.bottom() - 1});
+    return std::max(dx, dy);
+}
+
+// The contrast of the drawn text: the pixel of the box farthest in luminance
+// from the colour most of the box's border shows.
+double drawnContrast(const QImage& image, const QRect& box)
+{
+    QHash<QRgb, int> border;
+    const QRect frame = box.adjusted(-1, -1, 1, 1).intersected(image.rect());
+    for (int x = frame.left(); x <= frame.right(); ++x) {
+        ++border[image.pixel(x, frame.top())];
+        ++border[image.pixel(x, frame.bottom())];
+    }
+    QRgb behind = 0;
+    int most = -1;
+    for (auto it = border.begin(); it != border.end(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            behind = it.key();
+        }
+    }
+    double best = 1.0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (image.rect().contains(x, y))
+                best = std::max(best, captionContrast(QColor(image.pixel(x, y)), QColor(behind)));
+        }
+    }
+    return best;
+}
+
+TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
+{
+    const QList<CaptionedForm> forms = captionedForms();
+    ASSERT_FALSE(forms.isEmpty()) << "no form has a caption table";
+    for (const CaptionedForm& form : forms) {
+        CaptionPage page;
+        QList<CaptionPlaced> placed;
+        QString error;
+        ASSERT_TRUE(captionRead(form.layout, form.table, page, error)) << qPrintable(error);
+        ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
+        SCOPED_TRACE(qPrintable(page.form));
+        const QList<int> obstacles = captionObstacles(page);
+
+        QList<QRect> boxes;
+        for (const CaptionSpec& spec : page.captions)
+            boxes << captionBox(page, spec);
+        // Each state of the page: the background it shows, the rows shown with
+        // it, the captions drawn into it. A page without a background of its
+        // own (its captions go into frames' pictures) is one state.
+        const QStringList states = page.backgrounds.isEmpty() ? QStringList{QString()} : page.backgrounds;
+        for (const QString& state : states) {
+            SCOPED_TRACE(qPrintable(state));
+            auto drawnHere = [&](int c) {
+                const CaptionSpec& spec = page.captions.at(c);
+                QStringList pictures = page.backgrounds;
+                if (!spec.onPage)
+                    captionPictureArea(page, spec.controls.first(), &pictures);
+                if (pictures != page.backgrounds)
+                    return captionRowShown(page, page.rowByName.value(spec.controls.first()), state);
+                return spec.only.isEmpty() || spec.only.contains(state);
+            };
+            QList<int> shown;
+            for (int row : obstacles) {
+                if (captionRowShown(page, row, state))
+                    shown << row;
+            }
+            // Each bound control: named by a caption near it, or beside a
+            // control of the same address that is.
+            for (int row : shown) {
+                const CaptionRow& control = page.rows.at(row);
+                if (control.address.isEmpty())
+                    continue;
+                bool named = false;
+                for (int c = 0; c < page.captions.size() && !named; ++c) {
+                    if (!drawnHere(c))
+                        continue;
+                    for (const QString& other : page.captions.at(c).controls) {
+                        const CaptionRow& o = page.rows.at(page.rowByName.value(other));
+                        if (other == control.name
+                            || (o.address == control.address && gap(o.rect, control.rect) <= 12)) {
+                            QRect area;
+                            for (const QString& member : page.captions.at(c).controls)
+                                area |= page.rows.at(page.rowByName.value(member)).rect;
+                            named = gap(boxes.at(c), area) <= kCaptionReach;
+                            break;
+                        }
+                    }
+                }
+                EXPECT_TRUE(named) << "no caption for " << qPrintable(control.name) << " ("
+                                   << qPrintable(control.address) << ")";
+            }
+            // Clear of the controls shown, of each other and of the picture's edge.
+            for (int c = 0; c < page.captions.size(); ++c) {
+                if (!drawnHere(c))
+                    continue;
+                const CaptionSpec& spec = page.captions.at(c);
+                const QRect box = boxes.at(c);
+                EXPECT_GE(spec.size, 7) << qPrintable(spec.text);
+                const QRect area = spec.onPage ? QRect(QPoint(0, 0), page.size)
+                                               : captionPictureArea(page, spec.controls.first());
+                EXPECT_TRUE(area.adjusted(1, 1, -1, -1).contains(box))
+                    << qPrintable(spec.text) << " reaches the edge of its picture";
+                for (int row : shown) {
+                    EXPECT_FALSE(page.rows.at(row).rect.intersects(box))
+                        << qPrintable(spec.text) << " covers " << qPrintable(page.rows.at(row).name);
+                }
+                for (int other = c + 1; other < page.captions.size(); ++other) {
+                    if (drawnHere(other)) {
+                        EXPECT_FALSE(boxes.at(other).adjusted(-1, -1, 1, 1).intersects(box))
+                            << qPrintable(spec.text) << " meets " << qPrintable(page.captions.at(other).text);
+                    }
+                }
+            }
+        }
+
+        // Drawn: read back from the build's pictures.
+        for (const CaptionPlaced& caption : placed) {
+            const QImage image(QDir(form.images).filePath(caption.picture));
+            ASSERT_FALSE(image.isNull()) << "no drawn picture " << qPrintable(caption.picture);
+            const QRect box = caption.box.translated(-caption.pictureArea.topLeft());
+            const double needed = caption.font.bold() && caption.font.pixelSize() >= 14 ? 3.0 : 4.5;
+            EXPECT_GE(drawnContrast(image, box), needed)
+                << qPrintable(caption.text) << " in " << qPrintable(caption.picture);
+        }
+    }
+}
+
+// The library pop-ups' titles fill their 7-pixel plates: light text on the
+// plate's own colour, no frame drawn over the letters.
+TEST(CaptionCheck, LibraryTitlesRead)
+{
+    const QList<CaptionedForm> forms = captionedForms();
+    ASSERT_FALSE(forms.isEmpty());
+    const QDir images(forms.first().images);
+    for (const char* title : {"library/nbqe_txt_voice_lib.png", "library/nbqe_txt_multi_lib.png",
+                              "library/nbqe_txt_arp_lib.png", "library/nbqe_txt_wave_lib.png",
+                              "library/nbqe_txt_phr_lib.png"}) {
+        const QImage image(images.filePath(QString::fromLatin1(title)));
+        ASSERT_FALSE(image.isNull()) << title;
+        // The plate: the colour most pixels show; the ink: every pixel far from it.
+        QHash<QRgb, int> count;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++count[image.pixel(x, y)];
+        QRgb plate = 0;
+        for (auto it = count.begin(); it != count.end(); ++it)
+            if (it.value() > count.value(plate))
+                plate = it.key();
+        double best = 1.0;
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            int inked = 0;
+            for (int x = 1; x < image.width() - 1; ++x) {
+                const double contrast = captionContrast(QColor(image.pixel(x, y)), QColor(plate));
+                best = std::max(best, contrast);
+                if (contrast >= 3.0) {
+                    ++inked;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            // Letters leave gaps; a row inked across the plate is a frame line through them.
+            EXPECT_LT(inked, (image.width() - 2) * 6 / 10) << title << ": row " << y << " is a line, not letters";
+        }
+        EXPECT_GE(best, 4.5) << title;
+        EXPECT_GE(bottom - top + 1, 5) << title << ": the letters are squeezed";
+    }
+}
+
+// The caption drawn into a picture lands where the layout puts it, and a
+// picture no caption names stays as it was.
+TEST(CaptionCheck, DrawsOnlyIntoItsPicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(QStringLiteral("Page.layout.json"),
+                      R"({"form": "Page", "size": [200, 100], "background": ":/img/a.png", "rows": [
+                         {"name": "knob", "class": "CPopupDial_tollan", "parent": "page", "geometry": [80, 50, 23, 23],
+                          "namedAddress": "Block/kLfoSpeed"}]})"));
+    ASSERT_TRUE(write(QStringLiteral("Page.captions.json"),
+                      R"({"form": "Page", "backgrounds": [":/img/b.png"],
+                          "captions": [{"controls": ["knob"], "text": "Speed", "place": "above"}]})"));
+    CaptionPage page;
+    QList<CaptionPlaced> placed;
+    QString error;
+    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("Page.layout.json")),
+                            dir.filePath(QStringLiteral("Page.captions.json")), page, error))
+        << qPrintable(error);
+    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
+    ASSERT_EQ(placed.size(), 2); // the page's picture and its other state's
+    const QRect box = placed.first().box;
+    EXPECT_LT(box.bottom(), 50);
+    EXPECT_GT(box.bottom(), 50 - 6);
+    EXPECT_GE(box.height(), 7);
+    for (const QString& picture : {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")}) {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(QColor(0x2a, 0x2e, 0x34));
+        captionDraw(image, picture, placed);
+        int inked = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                if (image.pixel(x, y) != QColor(0x2a, 0x2e, 0x34).rgb()) {
+                    ++inked;
+                    EXPECT_TRUE(box.contains(x, y)) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(inked > 0, picture != QLatin1String("c.png")) << qPrintable(picture);
+        if (picture == QLatin1String("a.png")) {
+            EXPECT_GE(drawnContrast(image, box), 4.5);
+            // Smoothed: some pixels lie between the ink and the background.
+            QSet<QRgb> shades;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    shades.insert(image.pixel(x, y));
+            EXPECT_GT(shades.size(), 4);
+        }
+    }
+}
+
+// A table naming a row the form lacks is refused, so a renamed control cannot
+// silently lose its caption.
+TEST(CaptionCheck, RefusesAnUnknownRow)
+{
+    QTemporaryDir dir;
+    QFile layout(dir.filePath(QStringLiteral("P.layout.json")));
+    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+    layout.write(R"({"form": "P", "size": [50, 50], "rows": []})");
+    layout.close();
+    QFile table(dir.filePath(QStringLiteral("P.captions.json")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(R"({"form": "P", "captions": [{"controls": ["gone"], "text": "Gone"}]})");
+    table.close();
+    CaptionPage page;
+    QString error;
+    EXPECT_FALSE(captionRead(layout.fileName(), table.fileName(), page, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("gone"))) << qPrintable(error);
+}
+
+// The rule that gives a caption its first text, for a few names of the
+// parameter tables.
+TEST(CaptionDraft, ShortensParameterNames)
+{
+    const struct {
+        const char* name;
+        const char* caption;
+    } cases[] = {
+        {"FEkVoiceCommonParam8/kLfoSpeed", "Speed"},
+        {"FEkVoiceCommonParam8/kLfoFadeInTime", "Fade In"},
+        {"FEkVoiceCommonParam8/kControllerSet3Depth", "Depth"},
+        {"kElementFilterCutoffVelocitySensitivity", "Filter Cutoff Vel Sens"},
+        {"kEqLowFrequency", "EQ Low Freq"},
+        {"kPortamentoSwitch", "Porta Sw"},
+        {"kReceiveMidiChannel", "Receive MIDI Channel"},
+        {"kVolume", "Volume"},
+        {"kAegAttackTime", "Attack"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(captionDraft(QString::fromLatin1(c.name)), QString::fromLatin1(c.caption)) << c.name;
+}
+
+} // namespace
