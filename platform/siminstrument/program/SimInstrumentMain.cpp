@@ -16,7 +16,6 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -81,12 +80,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tollan-siminstrument: memory: %s\n", problem.c_str());
 
     tollan_sim::SimRealTimeScheduler scheduler;
-    std::atomic<tollan_sim::SimJackPorts*> ports{nullptr};
+    // The scheduler's thread sends while the main thread opens and closes the
+    // ports: a send holds the lock, so the ports never go in the middle of one.
+    std::mutex portsLock;
+    tollan_sim::SimJackPorts* ports = nullptr; // under portsLock
     auto instrument = std::make_unique<tollan_sim::SimInstrument>(
         std::move(image), scheduler,
-        [&ports](int port, const tollan_sim::Bytes& bytes) {
-            tollan_sim::SimJackPorts* open = ports.load();
-            if (open != nullptr && !open->send(port, bytes))
+        [&ports, &portsLock](int port, const tollan_sim::Bytes& bytes) {
+            const std::lock_guard<std::mutex> lock(portsLock);
+            if (ports != nullptr && !ports->send(port, bytes))
                 printLine("# error the output queue of port " + std::to_string(port) + " is full");
         },
         &printLine);
@@ -107,7 +109,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tollan-siminstrument: %s\n", error.c_str());
         return 1;
     }
-    ports.store(jack.get());
+    {
+        const std::lock_guard<std::mutex> lock(portsLock);
+        ports = jack.get();
+    }
     printLine("# ready outputs \"" + jack->outputClientName() + "\" inputs \"" + jack->inputClientName() +
               "\"");
 
@@ -151,7 +156,10 @@ int main(int argc, char** argv) {
     }
 
     // The ports first: no delivery reaches the instrument after this.
-    ports.store(nullptr);
+    {
+        const std::lock_guard<std::mutex> lock(portsLock);
+        ports = nullptr;
+    }
     jack.reset();
     instrument.reset();
     ::close(goneFd);
