@@ -464,9 +464,9 @@ static_assert(namesInsertionTypesValid());
 const DisplayCharacterRow displayCharacters[kDisplayCharacterSum] = {
     {0x21, 0x1D15D}, // whole note
     {0x22, 0x1D15E}, // half note
-    {0x23, 0x1D15F}, // quarter note
-    {0x24, 0x1D160}, // eighth note
-    {0x25, 0x1D161}, // sixteenth note
+    {0x23, 0x2669},  // quarter note
+    {0x24, 0x266A},  // eighth note
+    {0x25, 0x266C},  // sixteenth notes
     {0x26, 0x1D162}, // thirty-second note
     {0x27, 0x00B3},  // triplet: a small 3 after the note
     {0x40, 0x221E},  // infinity

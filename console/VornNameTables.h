@@ -105,7 +105,8 @@ void adjustOutputSelectText(SINT32 value, QString& text);
 inline constexpr std::size_t kDisplayCharacterSum = 10;
 
 // A code of the instrument's display set that its font draws as a symbol, and
-// the Unicode character of that symbol (the notes lie outside the BMP).
+// the Unicode character of that symbol: the BMP's notes where it has them (the
+// value texts' face draws them legibly), the musical symbols' block otherwise.
 struct DisplayCharacterRow {
     char16_t code; // below 0x80
     char32_t shown;

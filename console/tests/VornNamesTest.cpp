@@ -133,7 +133,7 @@ TEST_F(VornNames, EveryValueTextFollowsTheEditorsRulesOrTheModel) {
         {"negative insertion type", {}, 62, 3, 3, -1, E_FAIL, std::nullopt},
         {"master effect type past the last", {}, 44, 3, 0, 9, E_FAIL, std::nullopt},
         // Texts with the instrument's symbols.
-        {"synchro quantize", {}, 51, 2, 0, 6, S_OK, u16(u"\U0001D15F\u00B3320")},
+        {"synchro quantize", {}, 51, 2, 0, 6, S_OK, u16(u"\u2669\u00B3320")},
         {"quantize", {}, 53, 14, 3, 1, S_OK, u16(u"\U0001D162  60")},
         {"LFO phase", {}, 59, 54, 3, 0, S_OK, u16(u"0\u00B0")},
         {"insertion connection", {}, 60, 1, 3, 1, S_OK, u16(u"ins A \u2192 B")},
@@ -233,9 +233,9 @@ TEST_F(VornNames, DisplayCharactersBecomeTheSymbolsTheyStandFor) {
     };
     const Case cases[] = {{0x21, 0x1D15D}, // whole note
                           {0x22, 0x1D15E}, // half note
-                          {0x23, 0x1D15F}, // quarter note
-                          {0x24, 0x1D160}, // eighth note
-                          {0x25, 0x1D161}, // sixteenth note
+                          {0x23, 0x2669},  // quarter note
+                          {0x24, 0x266A},  // eighth note
+                          {0x25, 0x266C},  // sixteenth notes
                           {0x26, 0x1D162}, // thirty-second note
                           {0x27, 0x00B3},  // triplet
                           {0x40, 0x221E},  // infinity
@@ -266,7 +266,7 @@ TEST_F(VornNames, DisplayCharactersBecomeTheSymbolsTheyStandFor) {
         const char16_t* raw;
         const char16_t* shown;
     };
-    for (const Text& t : {Text{u"% 120", u"\U0001D161 120"}, Text{u"$'160", u"\U0001D160\u00B3160"},
+    for (const Text& t : {Text{u"% 120", u"\u266C 120"}, Text{u"$'160", u"\u266A\u00B3160"},
                           Text{u"90~", u"90\u00B0"}, Text{u"ins A \\ B", u"ins A \u2192 B"},
                           Text{u"-@dB", u"-\u221EdB"}, Text{u"D<W12", u"D<W12"}}) {
         QString text = u16(t.raw);

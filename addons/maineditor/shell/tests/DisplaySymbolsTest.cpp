@@ -60,8 +60,8 @@ TEST(DisplaySymbols, EachSpecialCodeIsItsSymbolAndHasAGlyph)
         const char* name;
     };
     const Row rows[] = {{u'!', 0x1D15D, "whole note"},    {u'"', 0x1D15E, "half note"},
-                        {u'#', 0x1D15F, "quarter note"},  {u'$', 0x1D160, "eighth note"},
-                        {u'%', 0x1D161, "sixteenth note"}, {u'&', 0x1D162, "thirty-second note"},
+                        {u'#', 0x2669, "quarter note"},   {u'$', 0x266A, "eighth note"},
+                        {u'%', 0x266C, "sixteenth notes"}, {u'&', 0x1D162, "thirty-second note"},
                         {u'\'', 0x00B3, "triplet"},       {u'@', 0x221E, "infinity"},
                         {u'\\', 0x2192, "arrow"},         {u'~', 0x00B0, "degree"}};
     ASSERT_EQ(std::size(rows), Vorn_Names::kDisplayCharacterSum);
@@ -135,7 +135,7 @@ TEST(DisplaySymbols, EveryDisplayStringOfEveryParameterHasItsGlyphs)
     EXPECT_GT(texts, 10000);
     EXPECT_TRUE(unconverted.isEmpty()) << qPrintable(unconverted.join(QStringLiteral(", ")));
     // The symbols the instrument's texts carry are among them.
-    for (const char32_t symbol : {char32_t(0x1D161), char32_t(0x00B3), char32_t(0x221E), char32_t(0x2192), char32_t(0x00B0)})
+    for (const char32_t symbol : {char32_t(0x266C), char32_t(0x1D162), char32_t(0x00B3), char32_t(0x221E), char32_t(0x2192), char32_t(0x00B0)})
         EXPECT_EQ(characters.count(symbol), 1u) << std::hex << unsigned(symbol);
     for (const QFont& font : displaySymbolFonts()) {
         for (const auto& [character, text] : characters) {
