@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -121,9 +122,20 @@ bool namesConvertsCharacters(const VornIMemAPI_tollan& object, short part, short
 // ---- display strings --------------------------------------------------------------------------
 
 void VornIMemAPI_tollan::convertDisplayCharacters(QString& text) {
-    // Characters above 0xFF have no 8-bit code: they stay as they are.
-    for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(Vorn_Names::displayCharacter(text.at(i).unicode()));
+    // Characters above 0xFF have no 8-bit code: they stay as they are. A
+    // symbol outside the BMP takes two UTF-16 units.
+    QString converted;
+    converted.reserve(text.size());
+    for (const QChar character : std::as_const(text)) {
+        const char32_t shown = Vorn_Names::displayCharacter(character.unicode());
+        if (QChar::requiresSurrogates(shown)) {
+            converted += QChar(QChar::highSurrogate(shown));
+            converted += QChar(QChar::lowSurrogate(shown));
+        } else {
+            converted += QChar(static_cast<char16_t>(shown));
+        }
+    }
+    text = converted;
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_getDisplayStringForValue(short part, int tableId, QString* text,

@@ -456,16 +456,25 @@ static_assert(namesInsertionTypesValid());
 
 } // namespace
 
-// ---- display characters (the instrument's font in place of these codes) ------------------------------
+// ---- display characters (the instrument's symbols in place of these codes) ---------------------------
 
+// The note values of the arpeggio's quantize ("% 120": a sixteenth, "$'160": an
+// eighth triplet), minus infinity of a level ("-@dB"), the insertion
+// connection's arrow ("ins A \ B") and the LFO phase's degrees ("90~").
 const DisplayCharacterRow displayCharacters[kDisplayCharacterSum] = {
-    {0x21, 0x00C5}, {0x22, 0x00C7}, {0x23, 0x00C9}, {0x24, 0x00D1}, {0x25, 0x00D6},
-    {0x26, 0x00DC}, {0x27, 0x00E1}, {0x3A, 0x00F6}, {0x3B, 0x00F5}, {0x3C, 0x00FA},
-    {0x3E, 0x00FB}, {0x3F, 0x00FC}, {0x40, 0x2020}, {0x5C, 0x00BA}, {0x5E, 0x00E6},
-    {0x60, 0x00BF}, {0x7B, 0x20AC}, {0x7C, 0x2039}, {0x7D, 0x203A}, {0x7E, 0xFB01},
+    {0x21, 0x1D15D}, // whole note
+    {0x22, 0x1D15E}, // half note
+    {0x23, 0x2669},  // quarter note
+    {0x24, 0x266A},  // eighth note
+    {0x25, 0x266C},  // sixteenth notes
+    {0x26, 0x1D162}, // thirty-second note
+    {0x27, 0x00B3},  // triplet: a small 3 after the note
+    {0x40, 0x221E},  // infinity
+    {0x5C, 0x2192},  // arrow to the right
+    {0x7E, 0x00B0},  // degree
 };
 
-char16_t displayCharacter(char16_t code) {
+char32_t displayCharacter(char16_t code) {
     if (code >= 0x80) return code;
     for (const DisplayCharacterRow& row : displayCharacters)
         if (row.code == code) return row.shown;

@@ -102,17 +102,20 @@ void adjustOutputSelectText(SINT32 value, QString& text);
 
 // ---- display characters ------------------------------------------------------------------------------
 
-inline constexpr std::size_t kDisplayCharacterSum = 20;
+inline constexpr std::size_t kDisplayCharacterSum = 10;
 
+// A code of the instrument's display set that its font draws as a symbol, and
+// the Unicode character of that symbol: the BMP's notes where it has them (the
+// value texts' face draws them legibly), the musical symbols' block otherwise.
 struct DisplayCharacterRow {
     char16_t code; // below 0x80
-    char16_t shown;
+    char32_t shown;
 };
 
 extern const DisplayCharacterRow displayCharacters[kDisplayCharacterSum];
 
-// The character the instrument's font shows for a code; every character without
-// a row (any above 0x7F among them) is itself.
-char16_t displayCharacter(char16_t code);
+// The character the instrument's display shows for a code; every character
+// without a row (any above 0x7F among them) is itself.
+char32_t displayCharacter(char16_t code);
 
 } // namespace Vorn_Names

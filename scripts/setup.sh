@@ -30,7 +30,7 @@ install_missing \
   g++ cmake ninja-build ccache pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins \
-  fonts-dejavu-core fonts-dejavu-extra \
+  fonts-dejavu-core fonts-dejavu-extra fonts-symbola \
   pngcheck \
   sox python3-mido python3-scipy \
   librtmidi-dev \

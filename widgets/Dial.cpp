@@ -278,11 +278,19 @@ void CDial_tollan::parkPointer() {
     m_lastPoint = centre;
 }
 
+bool CDial_tollan::inCentre(const QPoint& point) const {
+    const QPointF offset = QPointF(point) - QRectF(rect()).center();
+    return std::hypot(offset.x(), offset.y()) <= std::min(width(), height()) / 4.0;
+}
+
 void CDial_tollan::mousePress(const QPoint& point) {
     if (memAPI)
         m_knobMode = memAPI->MAPI_knobMode();
     const double degree = degreeFromPosition(point);
-    if (m_precisionActive) {
+    m_centreDrag = !m_precisionActive && m_knobMode == kKnobAbsolute && inCentre(point);
+    if (m_centreDrag) {
+        m_linearStart = value();
+    } else if (m_precisionActive) {
         if (m_knobMode == kKnobAbsolute || m_knobMode == kKnobRelative)
             m_precisionDegree = degreeFromValue(value());
         else if (m_knobMode == kKnobLinear)
@@ -325,9 +333,16 @@ void CDial_tollan::mouseMove(const QPoint& point) {
     const double pixels = (point.x() - m_lastPoint.x()) + (m_lastPoint.y() - point.y());
 
     if (m_precisionActive && (m_knobMode == kKnobAbsolute || m_knobMode == kKnobRelative)) {
+        if (m_centreDrag) {
+            // Fine mode from here on turns by the angle, from where the value is.
+            m_centreDrag = false;
+            m_precisionDegree = degreeFromValue(value());
+        }
         setValue(valueFromDegree(m_precisionDegree));
     } else if (m_precisionActive && m_knobMode == kKnobLinear) {
         setValue(linearValue(pixels, m_magnification * factor));
+    } else if (m_centreDrag) {
+        setValue(linearValue(pixels, factor));
     } else if (m_knobMode == kKnobAbsolute) {
         setValue(valueFromDegree(unwrapped));
     } else if (m_knobMode == kKnobRelative) {
@@ -347,6 +362,7 @@ void CDial_tollan::mouseMove(const QPoint& point) {
 }
 
 void CDial_tollan::mouseRelease() {
+    m_centreDrag = false;
     restorePointer();
 }
 

@@ -105,6 +105,7 @@ public:
     void highPrecisionUpdate(bool on);
     bool precisionActive() const { return m_precisionActive; }
     bool isDragging() const { return m_dragging; }
+    bool centreDrag() const { return m_centreDrag; }
     bool pointerHidden() const { return m_pointerHidden; }
     int knobMode() const { return m_knobMode; }
     // The value's display text from the memory; empty when it has none.
@@ -153,6 +154,8 @@ private:
     int linearValue(double pixels, double scale);
     // Parks the pointer at the centre for a linear drag.
     void parkPointer();
+    // Whether a press lands where the angle says nothing: the knob's middle.
+    bool inCentre(const QPoint& point) const;
 
     QPixmap m_erasePixmap;
     bool m_erasePixmapDirty = false;
@@ -180,6 +183,9 @@ private:
     bool m_precisionChanged = false;
     double m_precisionDegree = 0.0;
     bool m_pointerHidden = false;
+    // An absolute turn that started at the centre: it follows the drag's
+    // distance, as a linear one, since the angle there jumps.
+    bool m_centreDrag = false;
     QPoint m_savedPointer{0, 0};
     QPointer<CDialTip> m_numberTip;
     // Set while the dial follows a value the model corrected.

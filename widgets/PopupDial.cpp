@@ -159,14 +159,17 @@ void CPopupDialChildPopup::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CPopupDialChildPopup::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->buttons() == Qt::NoButton && !hitTest(event->position().toPoint()))
-        closeOwner();
+    // A turn on the enlarged dial itself ends here too: it does not stay over
+    // the controls around it.
+    const bool last = event->buttons() == Qt::NoButton;
     IMemAPI* api = memAPI;
     if (!api && m_owner)
         api = m_owner->memAPI;
     if (api && api->MAPI_knobMode() == kKnobLinear && event->button() == Qt::LeftButton)
         unsetCursor();
     CDial_tollan::mouseReleaseEvent(event);
+    if (last)
+        closeOwner();
 }
 
 void CPopupDialChildPopup::keyReleaseEvent(QKeyEvent* event) {
@@ -324,6 +327,8 @@ void CPopupDial_tollan::popupAction(bool open) {
     if (!popupChild)
         return;
     m_open = open;
+    // Shrinking away, it is only a picture: a click goes to what lies under it.
+    popupChild->setAttribute(Qt::WA_TransparentForMouseEvents, !open);
 
     if (open) {
         if (linearKnob()) {
@@ -416,8 +421,10 @@ void CPopupDial_tollan::timerEvent(QTimerEvent* event) {
 }
 
 void CPopupDial_tollan::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_pressPending = false;
+        m_pressPoint = event->position().toPoint();
+    }
     if (!m_open && event->button() != Qt::RightButton && (!memAPI || memAPI->MAPI_guideMode())) {
         popupAction(true);
         if (knobMode() == kKnobAbsolute) {
@@ -434,30 +441,29 @@ void CPopupDial_tollan::mousePressEvent(QMouseEvent* event) {
 void CPopupDial_tollan::mouseMoveEvent(QMouseEvent* event) {
     CDial_tollan::mouseMoveEvent(event);
     if (!isDragging() && m_pressPending && event->buttons().testFlag(Qt::LeftButton)) {
-        mousePress(event->position().toPoint());
+        // The turn starts where the button went down: at the centre it
+        // follows the drag, elsewhere the angle of the press.
+        mousePress(m_pressPoint);
         setDragging(true);
+        mouseMove(event->position().toPoint());
     }
 }
 
 void CPopupDial_tollan::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         m_pressPending = false;
-    if (event->buttons() == Qt::NoButton) {
-        CPopupDialChildPopup* popupChild = m_child.data();
-        if (popupChild && popupChild->isVisible()) {
-            const QPoint inChild = popupChild->mapFromGlobal(event->globalPosition().toPoint());
-            if (popupChild->hitTest(inChild))
-                popupChild->setFocus(Qt::OtherFocusReason);
-            else
-                popupAction(false);
-        }
-    }
     CPopupDialChildPopup* popupChild = m_child.data();
     if (linearKnob() && popupChild && popupChild->cursor().shape() != Qt::ArrowCursor) {
         popupChild->unsetCursor();
         unsetCursor();
     }
+    // Ends the drag first: a linear drag's hidden pointer comes back, so the
+    // enlarged dial may go.
     CDial_tollan::mouseReleaseEvent(event);
+    // The drag is over: the enlarged dial goes, so the next click reaches the
+    // control it covered.
+    if (event->buttons() == Qt::NoButton && popupChild && popupChild->isVisible())
+        popupAction(false);
 }
 
 void CPopupDial_tollan::hideEvent(QHideEvent* event) {

@@ -2,8 +2,9 @@
 // A dial that opens an enlarged copy of itself when pressed: the copy is
 // placed centred over it in the nearest window, grows out of it, shows the
 // value's text, and takes over the parameter while it is open. It shrinks
-// away when the pointer leaves it, it loses the focus, on Escape, Return or
-// Enter, or when a button is released outside it.
+// away when the drag on the dial ends, when the pointer leaves it, it loses
+// the focus, on Escape, Return or Enter; while it shrinks, clicks reach the
+// controls under it.
 #include "widgets/Dial.h"
 
 #include <QColor>
@@ -148,4 +149,5 @@ private:
     bool m_open = false;
     bool m_synced = false;
     bool m_pressPending = false;
+    QPoint m_pressPoint;
 };

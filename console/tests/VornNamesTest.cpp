@@ -132,17 +132,17 @@ TEST_F(VornNames, EveryValueTextFollowsTheEditorsRulesOrTheModel) {
         {"insertion type past the last", {}, 61, 3, 3, 54, E_FAIL, std::nullopt},
         {"negative insertion type", {}, 62, 3, 3, -1, E_FAIL, std::nullopt},
         {"master effect type past the last", {}, 44, 3, 0, 9, E_FAIL, std::nullopt},
-        // Texts in the instrument's font.
-        {"synchro quantize", {}, 51, 2, 0, 6, S_OK, u16(u"\u00C9\u00E1320")},
-        {"quantize", {}, 53, 14, 3, 1, S_OK, u16(u"\u00DC  60")},
-        {"LFO phase", {}, 59, 54, 3, 0, S_OK, u16(u"0\uFB01")},
-        {"insertion connection", {}, 60, 1, 3, 1, S_OK, u16(u"ins A \u00BA B")},
-        {"element LFO phase offset", {}, 68, 133, 3, 1, S_OK, u16(u"90\uFB01")},
-        {"insertion A type 32", {{61, 3, 3, 32}}, 61, 6, 3, 0, S_OK, u16(u"-\u2020dB")},
-        {"insertion B type 32", {{62, 3, 3, 32}}, 62, 7, 3, 0, S_OK, u16(u"-\u2020dB")},
-        {"insertion A type 34", {{61, 3, 3, 34}}, 61, 13, 3, 0, S_OK, u16(u"-\u2020dB")},
-        {"master effect type 2", {{44, 3, 0, 2}}, 44, 6, 0, 0, S_OK, u16(u"-\u2020dB")},
-        {"master effect type 3", {{44, 3, 0, 3}}, 44, 17, 0, 0, S_OK, u16(u"-\u2020dB")},
+        // Texts with the instrument's symbols.
+        {"synchro quantize", {}, 51, 2, 0, 6, S_OK, u16(u"\u2669\u00B3320")},
+        {"quantize", {}, 53, 14, 3, 1, S_OK, u16(u"\U0001D162  60")},
+        {"LFO phase", {}, 59, 54, 3, 0, S_OK, u16(u"0\u00B0")},
+        {"insertion connection", {}, 60, 1, 3, 1, S_OK, u16(u"ins A \u2192 B")},
+        {"element LFO phase offset", {}, 68, 133, 3, 1, S_OK, u16(u"90\u00B0")},
+        {"insertion A type 32", {{61, 3, 3, 32}}, 61, 6, 3, 0, S_OK, u16(u"-\u221EdB")},
+        {"insertion B type 32", {{62, 3, 3, 32}}, 62, 7, 3, 0, S_OK, u16(u"-\u221EdB")},
+        {"insertion A type 34", {{61, 3, 3, 34}}, 61, 13, 3, 0, S_OK, u16(u"-\u221EdB")},
+        {"master effect type 2", {{44, 3, 0, 2}}, 44, 6, 0, 0, S_OK, u16(u"-\u221EdB")},
+        {"master effect type 3", {{44, 3, 0, 3}}, 44, 17, 0, 0, S_OK, u16(u"-\u221EdB")},
         {"a note name stays", {}, 47, 6, 3, 1, S_OK, QString("C#-2")},
         {"another insertion parameter stays", {{61, 3, 3, 0}}, 61, 4, 3, 6, S_OK, QString("Trem&Rotary")},
         // Output select.
@@ -224,39 +224,31 @@ TEST_F(VornNames, EffectTypesGiveTheirCategories) {
 
 // ---- display characters ---------------------------------------------------------------------
 
-TEST_F(VornNames, DisplayCharactersBecomeTheInstrumentsFont) {
+// The instrument's symbols as the Unicode characters they stand for, not the
+// letters of another font's code page ("\u00D6 120" for a sixteenth note).
+TEST_F(VornNames, DisplayCharactersBecomeTheSymbolsTheyStandFor) {
     struct Case {
         char16_t code;
-        char16_t shown;
+        char32_t shown;
     };
-    const Case cases[] = {{0x21, 0x00C5},
-                          {0x22, 0x00C7},
-                          {0x23, 0x00C9},
-                          {0x24, 0x00D1},
-                          {0x25, 0x00D6},
-                          {0x26, 0x00DC},
-                          {0x27, 0x00E1},
-                          {0x3A, 0x00F6},
-                          {0x3B, 0x00F5},
-                          {0x3C, 0x00FA},
-                          {0x3E, 0x00FB},
-                          {0x3F, 0x00FC},
-                          {0x40, 0x2020},
-                          {0x5C, 0x00BA},
-                          {0x5E, 0x00E6},
-                          {0x60, 0x00BF},
-                          {0x7B, 0x20AC},
-                          {0x7C, 0x2039},
-                          {0x7D, 0x203A},
-                          {0x7E, 0xFB01},
+    const Case cases[] = {{0x21, 0x1D15D}, // whole note
+                          {0x22, 0x1D15E}, // half note
+                          {0x23, 0x2669},  // quarter note
+                          {0x24, 0x266A},  // eighth note
+                          {0x25, 0x266C},  // sixteenth notes
+                          {0x26, 0x1D162}, // thirty-second note
+                          {0x27, 0x00B3},  // triplet
+                          {0x40, 0x221E},  // infinity
+                          {0x5C, 0x2192},  // arrow
+                          {0x7E, 0x00B0},  // degree
                           // Without a row: unchanged, those above 0xFF too (they have no 8-bit code).
                           {0x00, 0x00},
                           {0x20, 0x20},
                           {0x30, 0x30},
-                          {0x3D, 0x3D},
+                          {0x3A, 0x3A},
+                          {0x3C, 0x3C},
+                          {0x3E, 0x3E},
                           {0x41, 0x41},
-                          {0x5B, 0x5B},
-                          {0x5D, 0x5D},
                           {0x7F, 0x7F},
                           {0x80, 0x80},
                           {0xC9, 0xC9},
@@ -267,18 +259,26 @@ TEST_F(VornNames, DisplayCharactersBecomeTheInstrumentsFont) {
     for (const Case& c : cases) {
         QString text(QChar(c.code));
         VornIMemAPI_tollan::convertDisplayCharacters(text);
-        ASSERT_EQ(text.size(), 1);
-        EXPECT_EQ(text.at(0).unicode(), c.shown) << std::hex << unsigned(c.code);
+        EXPECT_EQ(text, QString::fromUcs4(&c.shown, 1)) << std::hex << unsigned(c.code);
     }
-    QString text = u16(u"#1 C~D \u20AC\u00E9");
-    VornIMemAPI_tollan::convertDisplayCharacters(text);
-    EXPECT_EQ(text, u16(u"\u00C91 C\uFB01D \u20AC\u00E9"));
+    // The texts the rules convert, as the instrument shows them.
+    struct Text {
+        const char16_t* raw;
+        const char16_t* shown;
+    };
+    for (const Text& t : {Text{u"% 120", u"\u266C 120"}, Text{u"$'160", u"\u266A\u00B3160"},
+                          Text{u"90~", u"90\u00B0"}, Text{u"ins A \\ B", u"ins A \u2192 B"},
+                          Text{u"-@dB", u"-\u221EdB"}, Text{u"D<W12", u"D<W12"}}) {
+        QString text = u16(t.raw);
+        VornIMemAPI_tollan::convertDisplayCharacters(text);
+        EXPECT_EQ(text, u16(t.shown));
+    }
     QString empty;
     VornIMemAPI_tollan::convertDisplayCharacters(empty);
     EXPECT_TRUE(empty.isEmpty());
 }
 
-TEST_F(VornNames, TheDisplayCharacterTableHasTwentyDistinctCodesBelow0x80) {
+TEST_F(VornNames, TheDisplayCharacterTableHasDistinctCodesBelow0x80) {
     for (std::size_t i = 0; i < Vorn_Names::kDisplayCharacterSum; ++i) {
         EXPECT_LT(Vorn_Names::displayCharacters[i].code, 0x80);
         for (std::size_t j = i + 1; j < Vorn_Names::kDisplayCharacterSum; ++j)

@@ -18,15 +18,16 @@ namespace {
 // Colours of the menu look (all opaque).
 constexpr QRgb kItemBackground = qRgb(51, 51, 51);
 constexpr QRgb kPressedHighlight = qRgb(255, 102, 0);
-constexpr QRgb kSelectedHighlight = qRgb(3, 148, 208);
+// White on it (9.9:1) stands out as the enabled text does on the item.
+constexpr QRgb kSelectedHighlight = qRgb(0, 70, 115);
 constexpr QRgb kDisabledHighlight = qRgb(102, 102, 102);
-constexpr QRgb kItemText = qRgb(153, 153, 153);
+// 9.5:1 on the item background; a disabled text keeps 3.5:1, clearly dimmer.
+constexpr QRgb kItemText = qRgb(224, 224, 224);
 constexpr QRgb kHighlightText = qRgb(255, 255, 255);
 constexpr QRgb kMenuBarSelected = qRgb(0, 0, 0);
 // Black stays readable on the grey highlight of a disabled item (3.7:1), not on
-// the item background (1.7:1): there a disabled text is a mid grey (3.2:1),
-// still darker than an enabled one.
-constexpr QRgb kDisabledText = qRgb(128, 128, 128);
+// the item background (1.7:1): there a disabled text is a mid grey (3.5:1).
+constexpr QRgb kDisabledText = qRgb(136, 136, 136);
 constexpr QRgb kDisabledHighlightText = qRgb(0, 0, 0);
 constexpr QRgb kDisabledMenuBarText = qRgb(0, 40, 57);
 
@@ -162,12 +163,8 @@ QPalette CMenuStyle::standardPalette() const {
 }
 
 QString CMenuStyle::shortcutDisplayText(const QString& shortcut) {
-    static QString const backspace = QStringLiteral("Backspace");
-    if (!shortcut.contains(backspace)) return shortcut;
-    QString text = shortcut;
-    text.remove(backspace);
-    text += QStringLiteral("Del (BS)");
-    return text;
+    // Key names as Linux users read them ("Ctrl+Backspace"): Qt's own.
+    return shortcut;
 }
 
 const QImage& CMenuStyle::checkBoxImage(bool checked) {

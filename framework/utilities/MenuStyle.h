@@ -33,7 +33,7 @@ public:
     // The bar's own background is the image the menu bar is given.
     static const QPalette& menuBarPalette();
 
-    // The shortcut as a menu shows it: "Backspace" reads "Del (BS)".
+    // The shortcut as a menu shows it: Qt's key names, as Linux users read them.
     static QString shortcutDisplayText(const QString& shortcut);
     // The 9 x 9 check-box bitmap of a checkable item without an icon.
     static const QImage& checkBoxImage(bool checked);

@@ -259,6 +259,14 @@ void buildAddOnMenus(TAddOnList* list, IMemAPI* memory, CUserInterfaceServer_tol
     }
 
     server->createWindowsMenu();
+    // The Windows menu looks as the add-ons' menus beside it.
+    QWidget* menuBar = server->menuBarWidget();
+    ShellMenu* windows =
+        server->shellMenu(QCoreApplication::translate("CUserInterfaceServer", "&Windows"), 80);
+    if (windows && windows->menu && menuBar && list->menuStyle) {
+        windows->menu->setFont(menuBar->font());
+        windows->menu->setStyle(list->menuStyle.get());
+    }
     notifyAddOns(list, memory, 0);
 }
 

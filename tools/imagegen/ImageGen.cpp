@@ -1,8 +1,9 @@
 // Draws the images of one add-on from its manifest: plain, legible artwork in
 // the size and frame layout each image is used with, and a resource list for
-// rcc. Frame f of column c carries the mark (f, c, 165) in its top-left pixel,
-// so tests can tell which cell a widget drew.
-//   tollan_imagegen <manifest.json> <output folder> <resource list .qrc> [<layout.json> <captions.json>]...
+// rcc. With --marks (builds with tests) frame f of column c carries the mark
+// (f, c, 165) in its top-left pixel, so tests can tell which cell a widget
+// drew; the pictures a user's build ships carry no such pixel.
+//   tollan_imagegen [--marks] <manifest.json> <output folder> <resource list .qrc> [<layout.json> <captions.json>]...
 // Each pair of a form's layout and caption table draws the form's captions into
 // the pictures behind its controls (CaptionDraw.h).
 //   tollan_imagegen --draft <layout.json> <captions.json> prints the table with drafts for uncaptioned controls.
@@ -26,11 +27,15 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
 constexpr int kImageGenMarkBlue = 165;
+// A knob's sweep: degrees clockwise from straight up either side, the dial
+// widgets' default minimum and maximum angles.
+constexpr double kImageGenKnobSweep = 150.0;
 
 struct ImageGenEntry {
     QString path;
@@ -63,6 +68,11 @@ struct ImageGenEntry {
     int octaveWidth = 0;
     QSize whiteKey;
     QSize blackKey;
+    // "knob": where the value arc starts ("start", "centre" for a bipolar
+    // knob, "none" for a pointer only) and the square the knob fills (empty:
+    // the cell).
+    QString arc = QStringLiteral("start");
+    QRect knobArea;
 };
 
 void imageGenFail(const QString& text)
@@ -99,6 +109,20 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
             return false;
         }
         entry.labelArea = QRect(area.at(0).toInt(), area.at(1).toInt(), area.at(2).toInt(), area.at(3).toInt());
+    }
+    entry.arc = object.value(QStringLiteral("arc")).toString(entry.arc);
+    if (entry.arc != QLatin1String("start") && entry.arc != QLatin1String("centre")
+        && entry.arc != QLatin1String("none")) {
+        imageGenFail(QStringLiteral("%1: a knob's arc starts at the start, the centre or is none").arg(entry.path));
+        return false;
+    }
+    if (object.contains(QStringLiteral("knobArea"))) {
+        const QJsonArray area = object.value(QStringLiteral("knobArea")).toArray();
+        if (area.size() != 4) {
+            imageGenFail(QStringLiteral("%1: a knob area is left, top, width and height").arg(entry.path));
+            return false;
+        }
+        entry.knobArea = QRect(area.at(0).toInt(), area.at(1).toInt(), area.at(2).toInt(), area.at(3).toInt());
     }
     if (object.contains(QStringLiteral("tabColour")))
         entry.tabColour = QColor(object.value(QStringLiteral("tabColour")).toString());
@@ -142,6 +166,10 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
         return false;
     }
     const QRect cell(0, 0, entry.width / entry.categories, entry.height / entry.frames);
+    if (!entry.knobArea.isNull() && (entry.knobArea.isEmpty() || !cell.contains(entry.knobArea))) {
+        imageGenFail(QStringLiteral("%1: the knob area does not fit in a cell").arg(entry.path));
+        return false;
+    }
     if (!entry.labelArea.isNull() && (entry.labelArea.isEmpty() || !cell.contains(entry.labelArea))) {
         imageGenFail(QStringLiteral("%1: the label area does not fit in a cell").arg(entry.path));
         return false;
@@ -236,11 +264,57 @@ void imageGenKeys(QPainter& painter, const ImageGenEntry& entry)
     }
 }
 
+// Qt's arc angles: sixteenths of a degree, counter-clockwise from three o'clock.
+int imageGenQtAngle(double clockwiseFromUp)
+{
+    return int(std::lround((90.0 - clockwiseFromUp) * 16.0));
+}
+
+// A knob turned to frame f of its strip: frame f stands at f / (frames - 1) of
+// the sweep, as a dial shows its value. A ring holds the value's arc from the
+// start (or from the top for a bipolar knob), the face a pointer at the angle.
+void imageGenKnob(QPainter& painter, const ImageGenEntry& entry, const QRect& cell, int frame)
+{
+    const QRect area = entry.knobArea.isNull() ? cell : entry.knobArea.translated(cell.topLeft());
+    const double side = std::min(area.width(), area.height());
+    const QPointF centre = QRectF(area).center();
+    const double radius = side / 2.0;
+    const double share = entry.frames > 1 ? double(frame) / (entry.frames - 1) : 0.0;
+    const double angle = -kImageGenKnobSweep + 2.0 * kImageGenKnobSweep * share;
+    const double ring = std::max(2.0, std::round(radius * 0.22));
+    const double face = radius - ring - 0.5;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(24, 26, 30));
+    painter.drawEllipse(centre, radius, radius);
+    const QRectF track(centre.x() - radius + ring / 2, centre.y() - radius + ring / 2, side - ring, side - ring);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(70, 76, 86), ring, Qt::SolidLine, Qt::FlatCap));
+    painter.drawArc(track, imageGenQtAngle(-kImageGenKnobSweep), -int(std::lround(2 * kImageGenKnobSweep * 16)));
+    if (entry.arc != QLatin1String("none")) {
+        const double from = entry.arc == QLatin1String("centre") ? 0.0 : -kImageGenKnobSweep;
+        painter.setPen(QPen(QColor(255, 160, 40), ring, Qt::SolidLine, Qt::FlatCap));
+        painter.drawArc(track, imageGenQtAngle(from), -int(std::lround((angle - from) * 16)));
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(entry.colour);
+    painter.drawEllipse(centre, face, face);
+    // Dark on a light face, light on a dark one.
+    const QColor pointer = entry.colour.lightnessF() > 0.45 ? QColor(16, 16, 18) : QColor(246, 246, 240);
+    const double radians = angle * M_PI / 180.0;
+    const QPointF direction(std::sin(radians), -std::cos(radians));
+    const double tip = std::min(face - 0.5, radius * 0.62);
+    painter.setPen(QPen(pointer, std::max(1.5, radius * 0.16), Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(centre + direction * (radius * 0.12), centre + direction * tip);
+}
+
 // One cell: frame f of column c.
 void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& cell, int frame, int column)
 {
     const QString label = imageGenLabel(entry, frame);
-    if (entry.style == QLatin1String("lamp")) {
+    if (entry.style == QLatin1String("knob")) {
+        imageGenKnob(painter, entry, cell, frame);
+    } else if (entry.style == QLatin1String("lamp")) {
         // A round lamp; the second frame, when there is one, is the lit state.
         const QColor lamp = frame == 0 && entry.frames > 1 ? entry.colour.darker(250) : entry.colour;
         painter.setRenderHint(QPainter::Antialiasing);
@@ -308,7 +382,7 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
     }
 }
 
-QImage imageGenDraw(const ImageGenEntry& entry)
+QImage imageGenDraw(const ImageGenEntry& entry, bool marks)
 {
     QImage image(entry.width, entry.height, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -322,7 +396,7 @@ QImage imageGenDraw(const ImageGenEntry& entry)
                              frame, column);
         }
     }
-    for (int column = 0; column < entry.categories; ++column) {
+    for (int column = 0; marks && column < entry.categories; ++column) {
         for (int frame = 0; frame < entry.frames; ++frame)
             image.setPixel(column * cellWidth, frame * cellHeight, qRgba(frame, column, kImageGenMarkBlue, 255));
     }
@@ -365,8 +439,13 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--draft") == 0)
         return captionPrintDraft(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    const bool marks = argc > 1 && qstrcmp(argv[1], "--marks") == 0;
+    if (marks) {
+        --argc;
+        ++argv;
+    }
     if (argc < 4 || argc % 2 != 0) {
-        imageGenFail(QStringLiteral("usage: tollan_imagegen <manifest.json> <output folder> <resource list> "
+        imageGenFail(QStringLiteral("usage: tollan_imagegen [--marks] <manifest.json> <output folder> <resource list> "
                                     "[<layout.json> <captions.json>]..."));
         return 2;
     }
@@ -401,7 +480,7 @@ int main(int argc, char** argv)
             return 1;
         const QString file = out.filePath(entry.path);
         QDir().mkpath(QFileInfo(file).absolutePath());
-        QImage image = imageGenDraw(entry);
+        QImage image = imageGenDraw(entry, marks);
         captionDraw(image, entry.path, captions);
         if (!imageGenStored(image).save(file, "PNG")) {
             imageGenFail(QStringLiteral("cannot write %1").arg(file));

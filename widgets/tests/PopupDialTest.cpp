@@ -11,7 +11,10 @@
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimerEvent>
+#include <QWindow>
 
 namespace {
 
@@ -125,22 +128,25 @@ TEST_F(PopupDialTest, HitAreaIsTheInscribedCircleOrTheRectangle) {
     }
 }
 
-TEST_F(PopupDialTest, ReleaseOnTheDialClosesOutsideTheCircleAndFocusesInside) {
+TEST_F(PopupDialTest, ReleaseEndingTheDragClosesTheEnlargedDial) {
+    // Inside the enlarged dial's circle or outside it: the drag is over.
+    for (const QPoint inChild : {QPoint(40, 5), QPoint(10, 10)}) {
+        press(*dial, QPoint(20, 20));
+        tick(clock + 1000);
+        CPopupDialChildPopup* child = dial->child();
+        ASSERT_NE(child, nullptr);
+        ASSERT_TRUE(dial->isOpen());
+        const QPoint at = dial->mapFromGlobal(child->mapToGlobal(inChild));
+        sendMouse(*dial, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        EXPECT_FALSE(dial->isOpen()) << inChild.x() << "," << inChild.y();
+        // Shrinking away, it lets clicks through to what lies under it.
+        EXPECT_TRUE(child->testAttribute(Qt::WA_TransparentForMouseEvents));
+        tick(clock + 1000);
+    }
+    EXPECT_EQ(closed.size(), 2);
+    // Open again, it takes the pointer.
     press(*dial, QPoint(20, 20));
-    tick(200);
-    CPopupDialChildPopup* child = dial->child();
-    ASSERT_NE(child, nullptr);
-    // (40, 5) of the child is inside the circle: it keeps the focus.
-    const QPoint inside = dial->mapFromGlobal(child->mapToGlobal(QPoint(40, 5)));
-    sendMouse(*dial, QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
-    EXPECT_TRUE(dial->isOpen());
-    EXPECT_EQ(host.focusWidget(), child);
-    // (10, 10) lies outside the circle (42.4 > 40): the pop-up closes.
-    press(*dial, QPoint(20, 20));
-    const QPoint outside = dial->mapFromGlobal(child->mapToGlobal(QPoint(10, 10)));
-    sendMouse(*dial, QEvent::MouseButtonRelease, outside, Qt::LeftButton, Qt::NoButton);
-    EXPECT_FALSE(dial->isOpen());
-    EXPECT_EQ(closed, (QList<CPopupDial*>{dial}));
+    EXPECT_FALSE(dial->child()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 TEST_F(PopupDialTest, GuideModeDecidesForABoundDial) {
@@ -386,6 +392,77 @@ TEST_F(PopupDialTest, LinearDragKeepsThePopupOpenUntilItEnds) {
     EXPECT_FALSE(dial->pointerHidden());
     dial->popupAction(false);
     EXPECT_FALSE(dial->isOpen());
+}
+
+// Pointer input as the window system gives it: the window finds the widget
+// under the pointer, the pressed widget keeps the drag.
+class PopupDialWindowTest : public PopupDialTest {
+protected:
+    QWindow* window() {
+        host.winId();
+        return host.windowHandle();
+    }
+    // The dial's centre in the host: (120, 70).
+    static constexpr QPoint kCentre{120, 70};
+};
+
+// A drag that starts at the knob's middle turns it by the drag's length (up
+// and right raise the value) from where it stood, without a jump.
+TEST_F(PopupDialWindowTest, ADragFromTheCentreTurnsByItsLength) {
+    dial->setValue(30);
+    QTest::mousePress(window(), Qt::LeftButton, {}, kCentre);
+    EXPECT_TRUE(dial->isOpen());
+    EXPECT_EQ(dial->value(), 30);
+    QTest::mouseMove(window(), kCentre + QPoint(0, -10));
+    EXPECT_TRUE(dial->centreDrag());
+    EXPECT_EQ(dial->value(), 40);
+    QTest::mouseMove(window(), kCentre + QPoint(0, -25));
+    EXPECT_EQ(dial->value(), 55);
+    QTest::mouseMove(window(), kCentre + QPoint(-10, -25));
+    EXPECT_EQ(dial->value(), 45);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, kCentre + QPoint(-10, -25));
+    EXPECT_FALSE(dial->centreDrag());
+    // A press away from the middle still turns to the angle it points at.
+    dial->setValue(30);
+    const QPoint above = kCentre + QPoint(0, -18);
+    tick(1000);
+    QTest::mousePress(window(), Qt::LeftButton, {}, above);
+    QTest::mouseMove(window(), above + QPoint(0, -1));
+    EXPECT_FALSE(dial->centreDrag());
+    EXPECT_EQ(dial->value(), 64);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, above + QPoint(0, -1));
+}
+
+// Once the drag ends the enlarged dial goes, and a click on a control that it
+// covered reaches that control, not the dial.
+TEST_F(PopupDialWindowTest, AClickAfterTheDragReachesTheControlUnderTheEnlargedDial) {
+    // Right of the dial, under the enlarged dial (80..160 across, 30..110 down).
+    auto* neighbour = new QPushButton(&host);
+    neighbour->setGeometry(142, 62, 14, 14);
+    neighbour->show();
+    int clicks = 0;
+    QObject::connect(neighbour, &QPushButton::clicked, [&] { ++clicks; });
+    dial->setValue(30);
+    QTest::mousePress(window(), Qt::LeftButton, {}, kCentre);
+    tick(200);
+    ASSERT_NE(dial->child(), nullptr);
+    ASSERT_TRUE(dial->child()->geometry().contains(QPoint(149, 69)));
+    QTest::mouseMove(window(), kCentre + QPoint(0, -5));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, kCentre + QPoint(0, -5));
+    const int turned = dial->value();
+    EXPECT_EQ(turned, 35);
+    EXPECT_FALSE(dial->isOpen());
+    // While it shrinks it is still drawn over the button.
+    tick(250);
+    ASSERT_TRUE(dial->child()->isVisible());
+    QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(149, 69));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(dial->value(), turned);
+    tick(500);
+    EXPECT_TRUE(dial->child()->isHidden());
+    QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(149, 69));
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(dial->value(), turned);
 }
 
 } // namespace

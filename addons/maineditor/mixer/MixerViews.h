@@ -141,8 +141,8 @@ class MixerPartBarBase_tollan : public QFrame {
     Q_OBJECT
 
 public:
-    // The command key as the information texts name it.
-    static constexpr char kCommandKeyName[] = "Command";
+    // The command key as the information texts name it: Ctrl on Linux.
+    static constexpr char kCommandKeyName[] = "Ctrl";
 
     MixerPartBarBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
 

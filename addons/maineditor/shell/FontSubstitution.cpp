@@ -22,6 +22,10 @@ constexpr EditorFontRow kEditorFonts[] = {
     {"NEBLA QE font Rogan 8", "DejaVu Sans Condensed"},
 };
 
+// The instrument's note symbols (the musical symbols outside the BMP) are in
+// none of the DejaVu faces: fonts-symbola draws them, after the face above.
+constexpr const char* kEditorSymbolFont = "Symbola";
+
 } // namespace
 
 namespace NS_MainEditor_tollan {
@@ -47,10 +51,11 @@ void installFontSubstitutions()
 {
     for (const EditorFontRow& row : kEditorFonts) {
         const QString family = QString::fromLatin1(row.family);
-        const QString substitute = QString::fromLatin1(row.substitute);
-        // insertSubstitution appends; a second call must not add the name twice.
-        if (!QFont::substitutes(family).contains(substitute, Qt::CaseInsensitive))
-            QFont::insertSubstitution(family, substitute);
+        // insertSubstitution appends; a second call must not add a name twice.
+        for (const QString substitute : {QString::fromLatin1(row.substitute), QString::fromLatin1(kEditorSymbolFont)}) {
+            if (!QFont::substitutes(family).contains(substitute, Qt::CaseInsensitive))
+                QFont::insertSubstitution(family, substitute);
+        }
     }
 }
 

@@ -17,7 +17,8 @@ inline constexpr QColor kColorVoiceCompareCover(125, 170, 255, 128);
 // Feedback drawn where parameters were copied or pasted.
 inline constexpr QColor kColorCopyHighlight(51, 254, 255, 255);
 
-inline const QString kCommandKeyName = QStringLiteral("Command");
+// The key the Mac calls Command is Ctrl here: the texts name it as Linux users read it.
+inline const QString kCommandKeyName = QStringLiteral("Ctrl");
 inline constexpr QRect kLibraryPopupRect(12, 31, 476, 461);
 inline const QString kBackspaceKeyName = QStringLiteral("Backspace");
 

@@ -25,12 +25,12 @@ namespace {
 constexpr QRgb kSentinel = qRgb(255, 0, 255);
 constexpr QRgb kBackground = qRgb(51, 51, 51);
 constexpr QRgb kPressed = qRgb(255, 102, 0);
-constexpr QRgb kSelected = qRgb(3, 148, 208);
+constexpr QRgb kSelected = qRgb(0, 70, 115);
 constexpr QRgb kDisabledHighlight = qRgb(102, 102, 102);
-constexpr QRgb kText = qRgb(153, 153, 153);
+constexpr QRgb kText = qRgb(224, 224, 224);
 constexpr QRgb kWhite = qRgb(255, 255, 255);
 constexpr QRgb kBlack = qRgb(0, 0, 0);
-constexpr QRgb kDisabledText = qRgb(128, 128, 128);
+constexpr QRgb kDisabledText = qRgb(136, 136, 136);
 constexpr QRgb kDisabledMenuBarText = qRgb(0, 40, 57);
 constexpr QRgb kBarBackground = qRgb(100, 122, 140);
 
@@ -125,34 +125,31 @@ TEST_F(MenuStyleTest, MenuBarItemContentsAreAtLeastTwelveHigh) {
               fusion->sizeFromContents(QStyle::CT_MenuItem, &option, QSize(30, 9), nullptr));
 }
 
-TEST_F(MenuStyleTest, ShortcutTextReadsBackspaceAsDel) {
+// Shortcuts read as Linux users read them: Qt's key names, Backspace included.
+TEST_F(MenuStyleTest, ShortcutTextReadsAsLinuxUsersReadIt) {
     struct Case {
         const char* shortcut;
         const char* shown;
     };
     Case const cases[] = {
-        {"Ctrl+Backspace", "Ctrl+Del (BS)"},
-        {"Backspace", "Del (BS)"},
+        {"Ctrl+Backspace", "Ctrl+Backspace"},
+        {"Backspace", "Backspace"},
         {"Ctrl+O", "Ctrl+O"},
-        {"Ctrl+backspace", "Ctrl+backspace"},  // the word is matched case-sensitively
         {"", ""},
     };
     for (Case const& c : cases)
         EXPECT_EQ(CMenuStyle::shortcutDisplayText(QString::fromLatin1(c.shortcut)), QString::fromLatin1(c.shown))
             << c.shortcut;
-    QString const fromKeys = QKeySequence(Qt::CTRL | Qt::Key_Backspace).toString(QKeySequence::PortableText);
-    EXPECT_EQ(CMenuStyle::shortcutDisplayText(fromKeys), QStringLiteral("Ctrl+Del (BS)"));
+    QString const fromKeys = QKeySequence(Qt::CTRL | Qt::Key_Backspace).toString(QKeySequence::NativeText);
+    EXPECT_EQ(CMenuStyle::shortcutDisplayText(fromKeys), QStringLiteral("Ctrl+Backspace"));
 }
 
-TEST_F(MenuStyleTest, ShortcutWithBackspaceIsDrawnAsDel) {
+TEST_F(MenuStyleTest, ShortcutWithBackspaceIsDrawnAsWritten) {
     QImage const written = render(style, QStyle::CE_MenuItem,
                                   menuItem(QStringLiteral("Undo\tCtrl+Backspace"), QStyle::State_Enabled));
-    QImage const shown = render(style, QStyle::CE_MenuItem,
-                                menuItem(QStringLiteral("Undo\tCtrl+Del (BS)"), QStyle::State_Enabled));
-    QImage const other = render(style, QStyle::CE_MenuItem,
-                                menuItem(QStringLiteral("Undo\tCtrl+Z"), QStyle::State_Enabled));
-    EXPECT_EQ(written, shown);
-    EXPECT_NE(written, other);
+    QImage const del = render(style, QStyle::CE_MenuItem,
+                              menuItem(QStringLiteral("Undo\tCtrl+Del (BS)"), QStyle::State_Enabled));
+    EXPECT_NE(written, del);
 }
 
 TEST_F(MenuStyleTest, ItemTextOnTheLeftAndShortcutOnTheRight) {
@@ -421,7 +418,43 @@ double contrast(QColor const& a, QColor const& b) {
 TEST(MenuStyleContrast, TheFormulaMatchesKnownPairs) {
     EXPECT_NEAR(contrast(Qt::black, Qt::white), 21.0, 1e-9);
     EXPECT_NEAR(contrast(QColor(kBlack), QColor(kBackground)), 1.66, 0.01);
-    EXPECT_NEAR(contrast(QColor(kText), QColor(kBackground)), 4.43, 0.01);
+    EXPECT_NEAR(contrast(QColor(kText), QColor(kBackground)), 9.57, 0.01);
+}
+
+// The best-contrasting pixel of an item's drawn text against its drawn
+// background (the middle of the item's right part, where no text is).
+double drawnItemContrast(CMenuStyle const& style, QStyle::State state, bool smooth) {
+    QStyleOptionMenuItem option = menuItem(QStringLiteral("Save Session"), state);
+    if (smooth) {
+        QFont font = option.font;
+        font.setStyleStrategy(QFont::PreferDefault);
+        font.setPixelSize(10);
+        option.font = font;
+        option.fontMetrics = QFontMetrics(font);
+    }
+    QImage const image = render(style, QStyle::CE_MenuItem, option);
+    QColor const background(image.pixel(kItemWidth - 20, kItemHeight / 2));
+    double best = 1.0;
+    for (int y = 2; y < kItemHeight - 2; ++y)
+        for (int x = 25; x < 110; ++x)
+            best = std::max(best, contrast(QColor(image.pixel(x, y)), background));
+    return best;
+}
+
+// Measured on drawn pixels, aliased and smoothed: enabled items (plain or
+// selected) at 7:1 at least, disabled ones at 3:1 and clearly dimmer.
+TEST(MenuStyleContrast, DrawnEnabledItemsReachSevenToOneAndDisabledOnesStayDimmer) {
+    CMenuStyle style;
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smoothed" : "aliased");
+        const double enabled = drawnItemContrast(style, QStyle::State_Enabled, smooth);
+        const double selected = drawnItemContrast(style, QStyle::State_Enabled | QStyle::State_Selected, smooth);
+        const double disabled = drawnItemContrast(style, QStyle::State_None, smooth);
+        EXPECT_GE(enabled, 7.0);
+        EXPECT_GE(selected, 7.0);
+        EXPECT_GE(disabled, 3.0);
+        EXPECT_LE(disabled * 2.0, enabled);
+    }
 }
 
 // Every text colour of the palette against the background it is drawn on.

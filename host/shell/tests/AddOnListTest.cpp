@@ -2,6 +2,7 @@
 // add-ons' command records.
 #include "UIServerTestSupport.h"
 
+#include "framework/utilities/MenuStyle.h"
 #include "host/shell/WorkspaceStream.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,7 @@ TEST_F(AddOnModuleMenus, ModuleCommandsBecomeMenusAndItemsPerform)
     ASSERT_EQ(NS_AddOns_tollan::loadAddOns(list, folder.path()), 1);
     qputenv("TOLLAN_TEST_ADDON_COMMANDS", "");
     makeServer();
+    list.menuStyle = std::make_unique<CMenuStyle>();
 
     NS_AddOns_tollan::buildAddOnMenus(&list, &memory, server.get());
     const QList<QAction*> titles = menuBar->actions();
@@ -180,6 +182,10 @@ TEST_F(AddOnModuleMenus, ModuleCommandsBecomeMenusAndItemsPerform)
     EXPECT_EQ(titles.at(0)->text(), QStringLiteral("&Edit"));
     EXPECT_EQ(titles.at(1)->text(), QStringLiteral("&Help"));
     EXPECT_EQ(titles.at(2)->text(), QStringLiteral("&Windows"));
+    // The Windows menu in the look of the add-ons' menus.
+    EXPECT_EQ(titles.at(0)->menu()->style(), list.menuStyle.get());
+    EXPECT_EQ(titles.at(2)->menu()->style(), list.menuStyle.get());
+    EXPECT_EQ(titles.at(2)->menu()->font(), titles.at(0)->menu()->font());
     QAction* undo = titles.at(0)->menu()->actions().value(0);
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(undo->text(), QStringLiteral("&Undo"));

@@ -5,13 +5,20 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
+#include <QDir>
+#include <QDirIterator>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <cstring>
 
 namespace {
@@ -36,7 +43,9 @@ PngCheck runPngCheck(const QString& file)
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
 }
 
-ImageGenRun runImageGen(const QTemporaryDir& dir, const QByteArray& manifest)
+// Runs the generator as a build with tests does (cells marked) or as a user's
+// build does (marks false).
+ImageGenRun runImageGen(const QTemporaryDir& dir, const QByteArray& manifest, bool marks = true)
 {
     QFile file(dir.filePath(QStringLiteral("manifest.json")));
     if (!file.open(QIODevice::WriteOnly) || file.write(manifest) != manifest.size())
@@ -46,8 +55,11 @@ ImageGenRun runImageGen(const QTemporaryDir& dir, const QByteArray& manifest)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TOLLAN_IMAGEGEN_PROGRAM),
-                  {file.fileName(), dir.filePath(QStringLiteral("out")), dir.filePath(QStringLiteral("out/images.qrc"))});
+    QStringList arguments{file.fileName(), dir.filePath(QStringLiteral("out")),
+                          dir.filePath(QStringLiteral("out/images.qrc"))};
+    if (marks)
+        arguments.prepend(QStringLiteral("--marks"));
+    process.start(QStringLiteral(TOLLAN_IMAGEGEN_PROGRAM), arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     ImageGenRun run;
@@ -80,6 +92,43 @@ TEST(ImageGen, FramesStackAndCategoriesStandSideBySideEachMarked)
     EXPECT_TRUE(run.qrc.contains(QStringLiteral("<qresource prefix=\"/img\">")));
     EXPECT_TRUE(run.qrc.contains(QStringLiteral("<file alias=\"grid/cells.png\">grid/cells.png</file>")));
     EXPECT_TRUE(run.qrc.contains(QStringLiteral("<file alias=\"one.png\">one.png</file>")));
+}
+
+// A user's build draws the same pictures without a mark: no cell's corner pixel
+// carries one, and every other pixel is the marked build's.
+TEST(ImageGen, PicturesOfAUsersBuildCarryNoMark)
+{
+    const QByteArray manifest = R"({"images": [
+        {"path": "grid.png", "size": [30, 40], "frames": 4, "categories": 3, "style": "switch", "labels": ["A"]},
+        {"path": "panel.png", "size": [40, 20], "style": "panel", "colour": "#2e3a44"},
+        {"path": "knob.png", "size": [23, 69], "frames": 3, "style": "knob"}]})";
+    QTemporaryDir marked;
+    QTemporaryDir plain;
+    ASSERT_TRUE(marked.isValid() && plain.isValid());
+    ASSERT_EQ(runImageGen(marked, manifest).exitCode, 0);
+    ASSERT_EQ(runImageGen(plain, manifest, false).exitCode, 0);
+    struct Row {
+        const char* name;
+        QSize cell;
+    };
+    for (const Row& row : {Row{"out/grid.png", {10, 10}}, Row{"out/panel.png", {40, 20}}, Row{"out/knob.png", {23, 23}}}) {
+        SCOPED_TRACE(row.name);
+        const QImage withMarks = QImage(marked.filePath(QLatin1String(row.name))).convertToFormat(QImage::Format_ARGB32);
+        const QImage without = QImage(plain.filePath(QLatin1String(row.name))).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(withMarks.size(), without.size());
+        for (int y = 0; y < without.height(); ++y) {
+            for (int x = 0; x < without.width(); ++x) {
+                const bool corner = x % row.cell.width() == 0 && y % row.cell.height() == 0;
+                const QColor mark(y / row.cell.height(), x / row.cell.width(), 165, 255);
+                if (corner) {
+                    EXPECT_EQ(withMarks.pixelColor(x, y), mark) << x << "," << y;
+                    EXPECT_NE(without.pixelColor(x, y), mark) << x << "," << y;
+                } else {
+                    ASSERT_EQ(withMarks.pixel(x, y), without.pixel(x, y)) << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 // The files are PNG as an independent reader sees them, chunk by chunk.
@@ -235,6 +284,9 @@ TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
         const char* manifest;
     };
     const Case cases[] = {
+        {"a knob's arc from nowhere", R"({"images": [{"path": "a.png", "size": [9, 9], "style": "knob", "arc": "left"}]})"},
+        {"a knob area outside the cell",
+         R"({"images": [{"path": "a.png", "size": [9, 18], "frames": 2, "style": "knob", "knobArea": [0, 0, 9, 10]}]})"},
         {"not JSON", "{images: "},
         {"height not a whole number of frames", R"({"images": [{"path": "a.png", "size": [10, 10], "frames": 3}]})"},
         {"width not a whole number of categories", R"({"images": [{"path": "a.png", "size": [10, 10], "categories": 4}]})"},
@@ -392,5 +444,134 @@ TEST(ImageGen, LevelFramesFillTheGrooveFrameByFrame)
         EXPECT_EQ(level.pixelColor(at + 4, top + 7), knob);
         if (at + 10 < 53)
             EXPECT_NE(level.pixelColor(at + 10, top + 7), fill);
+    }
+}
+
+namespace {
+
+// Where a knob frame points: the centroid of the face pixels that stand out
+// from the face (the pointer), as degrees clockwise from straight up. The
+// face is the commonest colour near the centre; the ring around it is left out.
+double knobPointerDegrees(const QImage& image, const QRect& area)
+{
+    const QPointF centre = QRectF(area).center();
+    const double radius = std::min(area.width(), area.height()) / 2.0;
+    auto inFace = [&](int x, int y) { return std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) <= radius * 0.55; };
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (inFace(x, y)) ++counts[image.pixel(x, y)];
+    const QRgb face = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    double sumX = 0, sumY = 0, sumWeight = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!inFace(x, y))
+                continue;
+            const double weight = std::abs(qGray(image.pixel(x, y)) - qGray(face));
+            if (weight < 40)
+                continue;
+            sumX += weight * (x + 0.5 - centre.x());
+            sumY += weight * (y + 0.5 - centre.y());
+            sumWeight += weight;
+        }
+    }
+    if (sumWeight == 0)
+        return std::nan("");
+    return std::atan2(sumX, -sumY) * 180.0 / M_PI;
+}
+
+// Pixels of the value arc's colour left and right of the knob's centre.
+QPair<int, int> knobArcSides(const QImage& image, const QRect& area)
+{
+    int left = 0, right = 0;
+    const double middle = QRectF(area).center().x();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 255 && qRed(pixel) > 230 && qGreen(pixel) > 130 && qGreen(pixel) < 190 && qBlue(pixel) < 70)
+                ++(x + 0.5 < middle ? left : right);
+        }
+    }
+    return {left, right};
+}
+
+} // namespace
+
+// Every knob strip of every add-on's manifest, drawn as the build draws it:
+// frame f points at f / (frames - 1) of the dial's sweep (-150 to 150 degrees),
+// turning one way frame by frame, and its value arc grows from the start or,
+// for a bipolar knob, from the top.
+TEST(ImageGen, EveryKnobStripPointsWhereItsFrameStands)
+{
+    QJsonArray knobs;
+    QDirIterator manifests(QStringLiteral(TOLLAN_SOURCE_DIR "/addons"), {QStringLiteral("manifest.json")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+    while (manifests.hasNext()) {
+        QFile file(manifests.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+        const QJsonArray images = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("images")).toArray();
+        for (const QJsonValue& value : images) {
+            QJsonObject image = value.toObject();
+            const QString path = image.value(QStringLiteral("path")).toString();
+            if (!path.contains(QStringLiteral("_knb")))
+                continue;
+            EXPECT_EQ(image.value(QStringLiteral("style")).toString(), QStringLiteral("knob")) << qPrintable(path);
+            image.insert(QStringLiteral("path"), QStringLiteral("%1/%2").arg(knobs.size()).arg(path));
+            knobs.append(image);
+        }
+    }
+    // The main editor's and the effect pages' strips at least.
+    ASSERT_GE(knobs.size(), 15);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(runImageGen(dir, QJsonDocument(QJsonObject{{QStringLiteral("images"), knobs}}).toJson(), false).exitCode, 0);
+    for (const QJsonValue& value : knobs) {
+        const QJsonObject knob = value.toObject();
+        const QString path = knob.value(QStringLiteral("path")).toString();
+        SCOPED_TRACE(qPrintable(path));
+        const QImage image = QImage(dir.filePath(QStringLiteral("out/") + path)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull());
+        const int frames = knob.value(QStringLiteral("frames")).toInt(1);
+        ASSERT_GE(frames, 3);
+        const int cellHeight = image.height() / frames;
+        QRect area(0, 0, image.width(), cellHeight);
+        const QJsonArray knobArea = knob.value(QStringLiteral("knobArea")).toArray();
+        if (knobArea.size() == 4)
+            area = QRect(knobArea.at(0).toInt(), knobArea.at(1).toInt(), knobArea.at(2).toInt(), knobArea.at(3).toInt());
+        const QString arc = knob.value(QStringLiteral("arc")).toString(QStringLiteral("start"));
+        double previous = -1000;
+        for (int frame = 0; frame < frames; ++frame) {
+            const QRect cellArea = area.translated(0, frame * cellHeight);
+            const double degrees = knobPointerDegrees(image, cellArea);
+            ASSERT_FALSE(std::isnan(degrees)) << "frame " << frame;
+            // Monotone, within a pixel's wobble of a small knob.
+            EXPECT_GE(degrees, previous - 2.0) << "frame " << frame;
+            previous = std::max(previous, degrees);
+            const double expected = -150.0 + 300.0 * frame / (frames - 1);
+            EXPECT_NEAR(degrees, expected, 12.0) << "frame " << frame;
+        }
+        const int middle = (frames - 1) / 2;
+        const QImage first = image.copy(area);
+        const QImage centre = image.copy(area.translated(0, middle * cellHeight));
+        const QImage last = image.copy(area.translated(0, (frames - 1) * cellHeight));
+        EXPECT_NE(first, centre);
+        EXPECT_NE(centre, last);
+        EXPECT_NE(first, last);
+        const auto [firstLeft, firstRight] = knobArcSides(image, area);
+        const auto [lastLeft, lastRight] = knobArcSides(image, area.translated(0, (frames - 1) * cellHeight));
+        if (arc == QLatin1String("centre")) {
+            // Bipolar: all left at the start, all right at the end.
+            EXPECT_GT(firstLeft, 0);
+            EXPECT_LE(firstRight, firstLeft / 8);
+            EXPECT_GT(lastRight, 0);
+            EXPECT_LE(lastLeft, lastRight / 8);
+        } else if (arc == QLatin1String("start")) {
+            EXPECT_EQ(firstLeft + firstRight, 0);
+            EXPECT_GT(lastLeft, 0);
+            EXPECT_GT(lastRight, 0);
+        } else {
+            EXPECT_EQ(lastLeft + lastRight, 0);
+        }
     }
 }

@@ -192,7 +192,7 @@ TEST_F(MixerPartLTest, StripCategoryBankAndProgramTexts)
         ASSERT_EQ(lines.size(), 5) << c.name;
         EXPECT_EQ(lines[0], QStringLiteral("Part4")) << c.name;
         EXPECT_EQ(lines[1], QStringLiteral("  ") + c.line) << c.name;
-        EXPECT_EQ(lines[4], QStringLiteral("Command+L")) << c.name;
+        EXPECT_EQ(lines[4], QStringLiteral("Ctrl+L")) << c.name;
     }
     set(QStringLiteral("03kVoiceCommonParam8/kVoiceCategory1Main"), first);
     set(QStringLiteral("03kVoiceCommonParam8/kVoiceCategory2Main"), second);

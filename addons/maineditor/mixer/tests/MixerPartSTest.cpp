@@ -40,7 +40,7 @@ TEST_F(MixerPartSTest, StripCategoryCasesAndTheInformationText)
         EXPECT_EQ(lines[0], QStringLiteral("Part4")) << c.name;
         EXPECT_EQ(lines[1], QStringLiteral("  ") + c.line) << c.name;
         EXPECT_EQ(lines[3], QStringLiteral("  ") + strip.labelVoiceName->text()) << c.name;
-        EXPECT_EQ(lines[4], QStringLiteral("Command+L")) << c.name;
+        EXPECT_EQ(lines[4], QStringLiteral("Ctrl+L")) << c.name;
     }
     // The window holds the same text for the name field.
     EXPECT_EQ(Access::paramInfoTexts(window()).value(strip.labelVoiceLibrary), strip.infoText());

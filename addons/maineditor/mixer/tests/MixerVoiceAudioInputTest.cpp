@@ -242,7 +242,7 @@ TEST_F(MixerVoiceAudioInputTest, VoiceViewsBeforeAndAfterTheMemoryApi)
     EXPECT_EQ(view.labelCategory->text(), shortName(1));
     const QString text = view.infoText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("Voice\n  ") + categoryName(1) + "\n")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\nCommand+L"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\nCtrl+L"))) << text.toStdString();
     EXPECT_EQ(text.split(QLatin1Char('\n')).size(), 5);
     EXPECT_EQ(Access::paramInfoTexts(window()).value(view.labelVoiceLibrary), text);
     EXPECT_FALSE(view.labelBank->text().isEmpty());

@@ -173,7 +173,10 @@ TEST(MainEditorFonts, EditorFamiliesResolveToDejaVu)
     for (const QString& family : families) {
         SCOPED_TRACE(qPrintable(family));
         const QStringList substitutes = QFont::substitutes(family);
-        ASSERT_EQ(substitutes.size(), 1);
+        // The face, then the one that backs the instrument's note symbols.
+        ASSERT_EQ(substitutes.size(), 2);
+        EXPECT_EQ(substitutes.last().compare(QStringLiteral("Symbola"), Qt::CaseInsensitive), 0)
+            << qPrintable(substitutes.last());
         EXPECT_TRUE(substitutes.first().startsWith(QLatin1String("DejaVu Sans"), Qt::CaseInsensitive))
             << qPrintable(substitutes.first());
         QFont font(family);

@@ -313,12 +313,12 @@ TEST_F(LayoutSlideTest, BesideAPopUpTheEditAreaSlidesBetween499And296) {
 
 TEST_F(LayoutSlideTest, TheEditModeTextTellsTheScreenAndItsKey) {
     const auto text = [this] { return Access::paramInfoTexts(*window).value(editButton()); };
-    EXPECT_EQ(text(), QStringLiteral("Edit Mode Switch\n  Mix Edit Mode\n  Command+Left"));
+    EXPECT_EQ(text(), QStringLiteral("Edit Mode Switch\n  Mix Edit Mode\n  Ctrl+Left"));
     startSlide(true, Window::EditArea);
-    EXPECT_EQ(text(), QStringLiteral("Edit Mode Switch\n  Part Edit Mode\n  Command+Right"));
+    EXPECT_EQ(text(), QStringLiteral("Edit Mode Switch\n  Part Edit Mode\n  Ctrl+Right"));
     stepTo(1000);
     startSlide(false, Window::EditArea);
-    EXPECT_EQ(text(), QStringLiteral("Edit Mode Switch\n  Mix Edit Mode\n  Command+Left"));
+    EXPECT_EQ(text(), QStringLiteral("Edit Mode Switch\n  Mix Edit Mode\n  Ctrl+Left"));
 }
 
 TEST_F(LayoutSlideTest, TheEditModeButtonStartsTheSlide) {

@@ -136,7 +136,7 @@ TEST_F(MainEditorWindowTest, ConstructionPlacesEveryPaneAndBindsNothing)
     EXPECT_NE(Access::contextMenuFilter(*window), nullptr);
 
     EXPECT_EQ(Access::paramInfoTexts(*window).value(Access::treeAndInfo(*window)->slideScreenButton()),
-              QStringLiteral("Edit Mode Switch\n  Mix Edit Mode\n  Command+Left"));
+              QStringLiteral("Edit Mode Switch\n  Mix Edit Mode\n  Ctrl+Left"));
     for (int channel : Access::partLastChannel(*window))
         EXPECT_EQ(channel, -1);
     for (int channel : Access::keyChannel(*window))

@@ -83,7 +83,7 @@ TEST(MainEditorConstants, TextsAndManualName)
     EXPECT_EQ(kNamePrefix + kProductWord, QStringLiteral("SM_TOLLAN"));
     EXPECT_EQ(kMixingCompareText, QStringLiteral("Mixing Compare"));
     EXPECT_EQ(kVoiceCompareText, QStringLiteral("Voice Compare"));
-    EXPECT_EQ(kCommandKeyName, QStringLiteral("Command"));
+    EXPECT_EQ(kCommandKeyName, QStringLiteral("Ctrl"));
     EXPECT_EQ(kColorLockOverlay, QColor(54, 181, 186, 153));
     EXPECT_EQ(kColorWaitOverlay, QColor(54, 181, 186, 51));
 }
