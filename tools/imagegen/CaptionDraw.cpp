@@ -129,6 +129,13 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
             return false;
         }
     }
+    for (const QJsonValue& row : table.value(QStringLiteral("hidden")).toArray()) {
+        if (!page.rowByName.contains(row.toString())) {
+            error = QStringLiteral("%1: hidden: no row %2 in the form").arg(captionsPath, row.toString());
+            return false;
+        }
+        page.hidden << row.toString();
+    }
     for (auto it = page.hiddenIn.constBegin(); it != page.hiddenIn.constEnd(); ++it) {
         for (const QString& row : it.value()) {
             if (!page.rowByName.contains(row) || !page.backgrounds.contains(it.key())) {
@@ -139,7 +146,7 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
         }
     }
     static const QStringList kPlaces = {QStringLiteral("above"), QStringLiteral("below"), QStringLiteral("left"),
-                                        QStringLiteral("right"), QStringLiteral("title")};
+                                        QStringLiteral("right"), QStringLiteral("title"), QStringLiteral("inside")};
     for (const QJsonValue& value : table.value(QStringLiteral("captions")).toArray()) {
         const QJsonObject o = value.toObject();
         CaptionSpec spec;
@@ -185,6 +192,8 @@ QRect captionBox(const CaptionPage& page, const CaptionSpec& spec)
         at = QPoint(area.left() - kCaptionGap - size.width(), area.center().y() - size.height() / 2 + 1);
     else if (spec.place == QLatin1String("right"))
         at = QPoint(area.right() + 1 + kCaptionGap, area.center().y() - size.height() / 2 + 1);
+    else if (spec.place == QLatin1String("inside"))
+        at = QPoint(area.left() + kCaptionGap, area.center().y() - size.height() / 2 + 1);
     else if (spec.place == QLatin1String("below"))
         at = QPoint(area.center().x() - size.width() / 2 + 1, area.bottom() + 1 + kCaptionGap);
     else // above, title
@@ -242,7 +251,7 @@ bool captionRowShown(const CaptionPage& page, int row, const QString& picture)
     const QStringList hidden = page.hiddenIn.value(picture);
     for (int at = row; at >= 0;) {
         const CaptionRow& r = page.rows.at(at);
-        if (hidden.contains(r.name))
+        if (hidden.contains(r.name) || page.hidden.contains(r.name))
             return false;
         at = page.rowByName.value(r.parent, -1);
     }

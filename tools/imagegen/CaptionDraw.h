@@ -4,7 +4,7 @@
 //
 // A caption table <Form>.captions.json beside the form's description:
 //   {"form": "<Form>", "captions": [
-//      {"controls": [<row name>, ...], "text": "...", "place": "above" | "below" | "left" | "right" | "title",
+//      {"controls": [<row name>, ...], "text": "...", "place": "above" | "below" | "left" | "right" | "title" | "inside",
 //       "unit": "..." (optional, drawn after the text)}, ...]}
 // Optional keys (plain rows need none of them):
 //   table "backgrounds": [":/img/..."] further pictures the page shows behind its rows in other states
@@ -13,13 +13,17 @@
 //     of the controls inside that frame go into them, in the frame's coordinates.
 //   table "hiddenIn": {":/img/...": [<row>, ...]} rows (with what lies inside them) the page hides while it
 //     shows that background: the check neither asks captions of them nor keeps captions clear of them there.
+//   table "hidden": [<row>, ...] rows (with what lies inside them) the page keeps hidden in every state its
+//     captions are for (a guard shown only during a transfer, a keyboard shown only for a drum voice).
 //   caption "only": [":/img/..."] the caption goes only into these of its pictures (a control shown in
 //     one state only).
 //   caption "onPage": true: into the page's background even inside a frame with a picture of its own
 //     (a strip of button frames is no place for text).
 //   caption "dx", "dy": a nudge in pixels; "size": the font's pixel size (default 9, at least 7);
 //     "condensed": true for the narrow face.
-// A title is bold, over the union of its controls. Text is DejaVu Sans, smoothed, light on a dark
+// A title is bold, over the union of its controls. "inside" writes the caption within its own control,
+// from its left edge (nudged past a lamp with "dx"): a switch whose picture is a lamp at one end and
+// whose area is its label's. Text is DejaVu Sans, smoothed, light on a dark
 // picture and dark on a light one.
 #pragma once
 
@@ -64,6 +68,7 @@ struct CaptionPage {
     QHash<QString, int> rowByName;
     QList<CaptionSpec> captions;
     QHash<QString, QStringList> hiddenIn; // page background -> rows hidden while it shows
+    QStringList hidden;                    // rows hidden in every state the page is captioned for
 };
 
 // One caption in one picture.

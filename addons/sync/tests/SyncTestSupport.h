@@ -30,14 +30,23 @@ inline QRect titleInk(const QImage& picture) {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     if (image.width() < 8 || image.height() < 8) return {};
     const QRgb panel = image.pixel(image.width() / 2, image.height() - 3);
+    // The title is the topmost band of ink: captions drawn further down, past
+    // a few blank rows, are not part of it.
     QRect ink;
-    for (int y = 2; y < image.height() - 2; ++y)
+    int blankRows = 0;
+    for (int y = 2; y < image.height() - 2; ++y) {
+        bool rowInked = false;
         for (int x = 2; x < image.width() - 2; ++x) {
             const QRgb p = image.pixel(x, y);
             if (std::abs(qRed(p) - qRed(panel)) + std::abs(qGreen(p) - qGreen(panel)) +
-                    std::abs(qBlue(p) - qBlue(panel)) > 90)
+                    std::abs(qBlue(p) - qBlue(panel)) > 90) {
                 ink = ink.united(QRect(x, y, 1, 1));
+                rowInked = true;
+            }
         }
+        blankRows = rowInked ? 0 : blankRows + 1;
+        if (!ink.isNull() && blankRows >= 3) break;
+    }
     return ink;
 }
 

@@ -114,6 +114,20 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
                     return captionRowShown(page, page.rowByName.value(spec.controls.first()), state);
                 return spec.only.isEmpty() || spec.only.contains(state);
             };
+            auto picturesOf = [&](int c) {
+                const CaptionSpec& spec = page.captions.at(c);
+                QStringList pictures = page.backgrounds;
+                if (!spec.onPage)
+                    captionPictureArea(page, spec.controls.first(), &pictures);
+                return pictures;
+            };
+            auto sharePicture = [&](int c, int other) {
+                const QStringList mine = picturesOf(c);
+                for (const QString& picture : picturesOf(other))
+                    if (mine.contains(picture))
+                        return true;
+                return false;
+            };
             QList<int> shown;
             for (int row : obstacles) {
                 if (captionRowShown(page, row, state))
@@ -155,12 +169,22 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
                                                : captionPictureArea(page, spec.controls.first());
                 EXPECT_TRUE(area.adjusted(1, 1, -1, -1).contains(box))
                     << qPrintable(spec.text) << " reaches the edge of its picture";
+                const bool inside = spec.place == QLatin1String("inside");
+                if (inside) {
+                    QRect own;
+                    for (const QString& member : spec.controls)
+                        own |= page.rows.at(page.rowByName.value(member)).rect;
+                    EXPECT_TRUE(own.contains(box)) << qPrintable(spec.text) << " leaves its own control";
+                }
                 for (int row : shown) {
+                    if (inside && spec.controls.contains(page.rows.at(row).name))
+                        continue;
                     EXPECT_FALSE(page.rows.at(row).rect.intersects(box))
                         << qPrintable(spec.text) << " covers " << qPrintable(page.rows.at(row).name);
                 }
                 for (int other = c + 1; other < page.captions.size(); ++other) {
-                    if (drawnHere(other)) {
+                    // Captions in pictures never shown together cannot meet.
+                    if (drawnHere(other) && sharePicture(c, other)) {
                         EXPECT_FALSE(boxes.at(other).adjusted(-1, -1, 1, 1).intersects(box))
                             << qPrintable(spec.text) << " meets " << qPrintable(page.captions.at(other).text);
                     }
@@ -184,9 +208,12 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
 // plate's own colour, no frame drawn over the letters.
 TEST(CaptionCheck, LibraryTitlesRead)
 {
-    const QList<CaptionedForm> forms = captionedForms();
-    ASSERT_FALSE(forms.isEmpty());
-    const QDir images(forms.first().images);
+    // The main editor's pictures: the folder that holds the library plates.
+    QDir images;
+    for (const CaptionedForm& form : captionedForms())
+        if (QDir(form.images).exists(QStringLiteral("library/nbqe_txt_voice_lib.png")))
+            images = QDir(form.images);
+    ASSERT_TRUE(images.exists(QStringLiteral("library/nbqe_txt_voice_lib.png")));
     for (const char* title : {"library/nbqe_txt_voice_lib.png", "library/nbqe_txt_multi_lib.png",
                               "library/nbqe_txt_arp_lib.png", "library/nbqe_txt_wave_lib.png",
                               "library/nbqe_txt_phr_lib.png"}) {
