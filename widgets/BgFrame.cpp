@@ -19,6 +19,14 @@ void CBgFrame_tollan::repaintScreenPrimitive(QPainter& painter) {
 
 void CBgFrame_tollan::flushErasePixmap(bool force) {
     bool dirty = erasePixmapDirty();
+    // A page's widget-sized background is the whole picture: the cached
+    // picture shares its pixels instead of holding a drawn copy.
+    if (dirty && (force || !isHidden()) && drawsBackgroundAlone() &&
+        NS_Widgets_tollan::drawsUnchanged(m_backgroundPixmap, size())) {
+        m_erasePixmap = m_backgroundPixmap;
+        setErasePixmapDirty(false);
+        return;
+    }
     NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
                                         [this](QPainter& painter) { repaintScreenPrimitive(painter); });
     setErasePixmapDirty(dirty);

@@ -29,6 +29,9 @@ public:
     virtual bool erasePixmapDirty() const { return m_erasePixmapDirty; }
     virtual void setErasePixmapDirty(bool dirty) { m_erasePixmapDirty = dirty; }
     virtual void repaintScreenPrimitive(QPainter& painter);
+    // True while repaintScreenPrimitive draws the background picture alone;
+    // a subclass that draws more there returns false.
+    virtual bool drawsBackgroundAlone() const { return true; }
     // Marks the picture for rebuilding.
     virtual void updateErasePixmap() { setErasePixmapDirty(true); }
     // Rebuilds the picture when marked (and shown, unless force).

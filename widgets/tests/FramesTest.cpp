@@ -34,6 +34,7 @@ class CountingFrame : public CBgFrame_tollan {
 public:
     using CBgFrame_tollan::CBgFrame_tollan;
     int primitives = 0;
+    bool drawsBackgroundAlone() const override { return false; }
     void repaintScreenPrimitive(QPainter& painter) override {
         ++primitives;
         CBgFrame_tollan::repaintScreenPrimitive(painter);
@@ -87,6 +88,37 @@ TEST(BgFrameTest, HiddenFrameRebuildsOnlyWhenShownOrForced) {
     frame.updateErasePixmap();
     frame.show();
     EXPECT_EQ(frame.primitives, 2);
+}
+
+// A widget-sized 32-bit background is the whole cached picture: shared, not
+// drawn again into a copy; anything else is drawn, and the frame looks the same.
+TEST(BgFrameTest, WidgetSizedBackgroundIsSharedAsTheCachedPicture) {
+    struct Case {
+        QSize background;
+        bool drawsAlone;
+        bool shared;
+    };
+    const Case cases[] = {
+        {{40, 30}, true, true},
+        {{20, 30}, true, false},
+        {{40, 30}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.background.width() << "x" << c.background.height() << " alone "
+                                        << c.drawsAlone);
+        CountingFrame counting;
+        CBgFrame_tollan plain;
+        CBgFrame_tollan& frame = c.drawsAlone ? plain : counting;
+        frame.resize(40, 30);
+        frame.setBackgroundPixmap(solidPixmap(c.background.width(), c.background.height(), QColor(0, 200, 0)));
+        frame.flushErasePixmap(false);
+        EXPECT_TRUE(frame.erasePixmapDirty()); // hidden: left for its showing
+        const QImage image = renderWidget(frame, kFramesMagenta);
+        EXPECT_FALSE(frame.erasePixmapDirty());
+        EXPECT_EQ(frame.erasePixmap().cacheKey() == frame.backgroundPixmap().cacheKey(), c.shared);
+        EXPECT_EQ(pixel(image, 10, 15), QColor(0, 200, 0));
+        EXPECT_EQ(pixel(image, 30, 15), c.background.width() == 40 ? QColor(0, 200, 0) : kFramesMagenta);
+    }
 }
 
 TEST(BgFrameTest, PolishMarksThePictureAndCallsPolish) {

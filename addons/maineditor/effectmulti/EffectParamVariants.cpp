@@ -1,6 +1,7 @@
 #include "addons/maineditor/effectmulti/EffectParamVariants.h"
 
 #include "console/VornIMemAPI.h"
+#include "framework/utilities/Utilities.h"
 
 #include <QPixmap>
 
@@ -41,9 +42,10 @@ const char* const kEffectParamMultiKnobs = ":/img/editor/nbqe_bak_efc_detail_mul
 const char* const kEffectParamTitleA = ":/img/editor/nbqe_bar_efc_ins_a.png";
 const char* const kEffectParamTitleB = ":/img/editor/nbqe_bar_efc_ins_b.png";
 
+// The forms decode the same pictures: one decoded copy serves both.
 QPixmap effectParamImage(const char* path)
 {
-    return QPixmap(QString::fromLatin1(path));
+    return NS_Utilities_tollan::sharedPicture(QString::fromLatin1(path));
 }
 
 void effectParamSetUp(EffectParamSuperClass& panel, const char* background, const char* knobs, const char* title,

@@ -5,6 +5,7 @@
 #include "EffectPageTestSupport.h"
 
 #include "addons/maineditor/effectmulti/EffectParamVariants.h"
+#include "framework/utilities/Utilities.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,12 @@ QImage effectParamImage(const char* name)
     return QImage(QStringLiteral(":/img/editor/") + QLatin1String(name)).convertToFormat(QImage::Format_ARGB32);
 }
 
+// Shows the picture, decoded once for the whole editor rather than again for the panel.
 bool showsImage(const QPixmap& pixmap, const char* name)
 {
-    return !pixmap.isNull() && pixmap.toImage().convertToFormat(QImage::Format_ARGB32) == effectParamImage(name);
+    return !pixmap.isNull() && pixmap.toImage().convertToFormat(QImage::Format_ARGB32) == effectParamImage(name) &&
+           pixmap.cacheKey() ==
+               NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/") + QLatin1String(name)).cacheKey();
 }
 
 } // namespace
