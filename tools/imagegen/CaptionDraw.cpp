@@ -1,6 +1,8 @@
 #include "CaptionDraw.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QJsonArray>
@@ -114,7 +116,7 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
         CaptionRow row{o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("class")).toString(),
                        o.value(QStringLiteral("parent")).toString(),
                        QRect(g.at(0).toInt(), g.at(1).toInt(), g.at(2).toInt(), g.at(3).toInt()),
-                       o.value(QStringLiteral("namedAddress")).toString(), {}};
+                       o.value(QStringLiteral("namedAddress")).toString(), {}, {}};
         if (o.contains(QStringLiteral("picture")))
             row.pictures << captionManifestPath(o.value(QStringLiteral("picture")).toString());
         for (const QString& path : captionPaths(pictures.value(row.name)))
@@ -122,6 +124,42 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
                 row.pictures << path;
         page.rowByName.insert(row.name, int(page.rows.size()));
         page.rows.append(row);
+    }
+    for (const QJsonValue& value : table.value(QStringLiteral("strips")).toArray()) {
+        const QJsonObject o = value.toObject();
+        const QString prefix = o.value(QStringLiteral("name")).toString();
+        const QString stripPath = QFileInfo(layoutPath).dir().filePath(
+            o.value(QStringLiteral("form")).toString() + QStringLiteral(".layout.json"));
+        QJsonObject strip;
+        if (prefix.isEmpty() || !captionReadJson(stripPath, strip, error)) {
+            error = QStringLiteral("%1: strips: %2").arg(captionsPath, prefix.isEmpty() ? QStringLiteral("no name") : error);
+            return false;
+        }
+        const QJsonArray at = o.value(QStringLiteral("at")).toArray();
+        const QJsonArray step = o.value(QStringLiteral("step")).toArray();
+        const QJsonArray stripSize = strip.value(QStringLiteral("size")).toArray();
+        const int count = o.value(QStringLiteral("count")).toInt(1);
+        for (int copy = 1; copy <= count; ++copy) {
+            const QPoint origin(at.at(0).toInt() + step.at(0).toInt() * (copy - 1),
+                                at.at(1).toInt() + step.at(1).toInt() * (copy - 1));
+            const QString frame = prefix + QString::number(copy);
+            page.rowByName.insert(frame, int(page.rows.size()));
+            page.rows.append({frame, QStringLiteral("QFrame"), QStringLiteral("page"),
+                              QRect(origin, QSize(stripSize.at(0).toInt(), stripSize.at(1).toInt())), {}, {}, {}});
+            for (const QJsonValue& rowValue : strip.value(QStringLiteral("rows")).toArray()) {
+                const QJsonObject r = rowValue.toObject();
+                const QJsonArray g = r.value(QStringLiteral("geometry")).toArray();
+                const QString name = r.value(QStringLiteral("name")).toString();
+                const QString parent = r.value(QStringLiteral("parent")).toString();
+                CaptionRow row{frame + QLatin1Char('.') + name, r.value(QStringLiteral("class")).toString(),
+                               parent == QLatin1String("page") ? frame : frame + QLatin1Char('.') + parent,
+                               QRect(g.at(0).toInt(), g.at(1).toInt(), g.at(2).toInt(), g.at(3).toInt()).translated(origin),
+                               r.value(QStringLiteral("namedAddress")).toString(), {},
+                               copy > 1 ? prefix + QStringLiteral("1.") + name : QString()};
+                page.rowByName.insert(row.name, int(page.rows.size()));
+                page.rows.append(row);
+            }
+        }
     }
     for (auto it = pictures.begin(); it != pictures.end(); ++it) {
         if (!page.rowByName.contains(it.key())) {
@@ -138,7 +176,12 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
     }
     for (auto it = page.hiddenIn.constBegin(); it != page.hiddenIn.constEnd(); ++it) {
         for (const QString& row : it.value()) {
-            if (!page.rowByName.contains(row) || !page.backgrounds.contains(it.key())) {
+            // A frame's own picture may stand for a state too.
+            const bool picture = page.backgrounds.contains(it.key())
+                                 || std::any_of(page.rows.begin(), page.rows.end(), [&](const CaptionRow& r) {
+                                        return r.pictures.contains(it.key());
+                                    });
+            if (!page.rowByName.contains(row) || !picture) {
                 error = QStringLiteral("%1: hiddenIn: %2 in %3 is no row on a background of the page")
                             .arg(captionsPath, row, it.key());
                 return false;
@@ -258,6 +301,12 @@ bool captionRowShown(const CaptionPage& page, int row, const QString& picture)
     return true;
 }
 
+int captionColumnHead(const CaptionPage& page, int row)
+{
+    const QString& column = page.rows.at(row).column;
+    return column.isEmpty() ? row : page.rowByName.value(column, row);
+}
+
 QList<int> captionObstacles(const CaptionPage& page)
 {
     QSet<QString> parents;
@@ -265,7 +314,11 @@ QList<int> captionObstacles(const CaptionPage& page)
         parents.insert(row.parent);
     QList<int> leaves;
     for (int i = 0; i < page.rows.size(); ++i) {
-        if (!parents.contains(page.rows.at(i).name) && !page.rows.at(i).rect.isEmpty())
+        const CaptionRow& row = page.rows.at(i);
+        // A row showing one of the page's backgrounds is what captions are drawn on.
+        const bool background = std::any_of(row.pictures.begin(), row.pictures.end(),
+                                            [&](const QString& p) { return page.backgrounds.contains(p); });
+        if (!parents.contains(row.name) && !row.rect.isEmpty() && !background)
             leaves << i;
     }
     return leaves;

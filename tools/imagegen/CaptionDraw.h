@@ -15,6 +15,11 @@
 //     shows that background: the check neither asks captions of them nor keeps captions clear of them there.
 //   table "hidden": [<row>, ...] rows (with what lies inside them) the page keeps hidden in every state its
 //     captions are for (a guard shown only during a transfer, a keyboard shown only for a drum voice).
+//   table "strips": [{"name": "part", "form": "<Strip form>", "at": [x, y], "step": [dx, dy], "count": n}]
+//     copies of another form the page's code lays over it (a mixer's sixteen part strips): copy k's rows
+//     are rows "part<k>.<row>" inside a frame row "part<k>", read from the strip's layout beside the
+//     page's. A caption of the first copy's row names that column in every copy (a header over the
+//     strips, drawn once into the page's picture).
 //   caption "only": [":/img/..."] the caption goes only into these of its pictures (a control shown in
 //     one state only).
 //   caption "onPage": true: into the page's background even inside a frame with a picture of its own
@@ -45,6 +50,7 @@ struct CaptionRow {
     QRect rect; // page coordinates
     QString address;
     QStringList pictures; // manifest paths this frame row shows behind its children
+    QString column; // in a strip after the first: the same row of the first strip, whose caption names it
 };
 
 struct CaptionSpec {
@@ -99,7 +105,11 @@ QRect captionPictureArea(const CaptionPage& page, const QString& control, QStrin
 // the background picture.
 bool captionRowShown(const CaptionPage& page, int row, const QString& picture);
 
-// The rows a caption must keep clear of: every row without rows inside it.
+// The row whose caption names this one: its column's head in the first strip, else itself.
+int captionColumnHead(const CaptionPage& page, int row);
+
+// The rows a caption must keep clear of: every row without rows inside it
+// that is not one of the page's own backgrounds.
 QList<int> captionObstacles(const CaptionPage& page);
 
 // Draws the captions meant for picture (a manifest path) into its image.

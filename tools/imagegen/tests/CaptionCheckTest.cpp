@@ -136,7 +136,8 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
             // Each bound control: named by a caption near it, or beside a
             // control of the same address that is.
             for (int row : shown) {
-                const CaptionRow& control = page.rows.at(row);
+                // A strip's row is named by its column's header.
+                const CaptionRow& control = page.rows.at(captionColumnHead(page, row));
                 if (control.address.isEmpty())
                     continue;
                 bool named = false;
@@ -303,6 +304,58 @@ TEST(CaptionCheck, DrawsOnlyIntoItsPicture)
             EXPECT_GT(shades.size(), 4);
         }
     }
+}
+
+// Strips the page's code lays over it: each copy's rows sit at its offset, a
+// header over the first copy names the column in every copy, and the page's
+// own background row is no obstacle.
+TEST(CaptionCheck, StripsRepeatAndShareTheirHeaders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(QStringLiteral("Mix.layout.json"),
+                      R"({"form": "Mix", "size": [300, 200], "rows": [
+                         {"name": "back", "class": "CExpress", "parent": "page", "geometry": [0, 0, 300, 200],
+                          "picture": ":/img/mix.png"}]})"));
+    ASSERT_TRUE(write(QStringLiteral("Bar.layout.json"),
+                      R"({"form": "Bar", "size": [280, 27], "rows": [
+                         {"name": "pan", "class": "CPopupDial_tollan", "parent": "page", "geometry": [100, 2, 23, 23],
+                          "namedAddress": "FEkMultiPartParam8/kPan"}]})"));
+    ASSERT_TRUE(write(QStringLiteral("Mix.captions.json"),
+                      R"({"form": "Mix", "backgrounds": [":/img/mix.png"],
+                          "strips": [{"name": "part", "form": "Bar", "at": [2, 40], "step": [0, 27], "count": 3}],
+                          "captions": [{"controls": ["part1.pan"], "text": "Pan", "place": "above"}]})"));
+    CaptionPage page;
+    QList<CaptionPlaced> placed;
+    QString error;
+    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("Mix.layout.json")),
+                            dir.filePath(QStringLiteral("Mix.captions.json")), page, error))
+        << qPrintable(error);
+    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
+    const struct {
+        const char* row;
+        QRect rect;
+        const char* head;
+    } cases[] = {{"part1.pan", QRect(102, 42, 23, 23), "part1.pan"},
+                 {"part2.pan", QRect(102, 69, 23, 23), "part1.pan"},
+                 {"part3.pan", QRect(102, 96, 23, 23), "part1.pan"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(page.rowByName.contains(QString::fromLatin1(c.row))) << c.row;
+        const int row = page.rowByName.value(QString::fromLatin1(c.row));
+        EXPECT_EQ(page.rows.at(row).rect, c.rect) << c.row;
+        EXPECT_EQ(page.rows.at(captionColumnHead(page, row)).name, QString::fromLatin1(c.head)) << c.row;
+    }
+    // One header, drawn once into the page's picture, above the first strip.
+    ASSERT_EQ(placed.size(), 1);
+    EXPECT_EQ(placed.first().picture, QStringLiteral("mix.png"));
+    EXPECT_LT(placed.first().box.bottom(), 42);
+    const QList<int> obstacles = captionObstacles(page);
+    EXPECT_FALSE(obstacles.contains(page.rowByName.value(QStringLiteral("back"))));
+    EXPECT_TRUE(obstacles.contains(page.rowByName.value(QStringLiteral("part2.pan"))));
 }
 
 // A table naming a row the form lacks is refused, so a renamed control cannot

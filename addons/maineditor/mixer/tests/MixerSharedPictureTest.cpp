@@ -36,12 +36,13 @@ TEST(MixerSharedPicture, AlikeResourcesShareOnePictureThatEqualsEachOwnDecoding)
     };
     const Case cases[] = {
         {":/img/mixer/nbqe_bar_par_on_l.png", ":/img/mixer/nbqe_bar_advnet_on_op.png", true},
-        {":/img/mixer/nbqe_bak_part_mix_l.png", ":/img/mixer/nbqe_bak_part_mix_op.png", true},
         {":/img/editor/nbqe_bak_sys_efct_mul.png", ":/img/editor/nbqe_bak_sys_efct_voi.png", true},
         // A bipolar knob's arc starts at the top, the other's at the start.
         {":/img/common/nbqe_knb_s_center.png", ":/img/common/nbqe_knb_s_left.png", false},
         {":/img/mixer/nbqe_bar_par_on_l.png", ":/img/mixer/nbqe_bar_mul_on_l.png", false},
         {":/img/mixer/nbqe_bak_part_mix_l.png", ":/img/mixer/nbqe_bak_voi_mix_l.png", false},
+        // The large and the small mixer across the window: their column headers differ.
+        {":/img/mixer/nbqe_bak_part_mix_l.png", ":/img/mixer/nbqe_bak_part_mix_op.png", false},
     };
     for (const Case& c : cases) {
         const QString first = QString::fromLatin1(c.first);
