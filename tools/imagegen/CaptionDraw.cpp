@@ -129,9 +129,13 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
             return false;
         }
     }
+    // A state's picture is the page's or one a frame row shows over the whole dialog.
+    QStringList shownPictures = page.backgrounds;
+    for (const CaptionRow& row : page.rows)
+        shownPictures << row.pictures;
     for (auto it = page.hiddenIn.constBegin(); it != page.hiddenIn.constEnd(); ++it) {
         for (const QString& row : it.value()) {
-            if (!page.rowByName.contains(row) || !page.backgrounds.contains(it.key())) {
+            if (!page.rowByName.contains(row) || !shownPictures.contains(it.key())) {
                 error = QStringLiteral("%1: hiddenIn: %2 in %3 is no row on a background of the page")
                             .arg(captionsPath, row, it.key());
                 return false;
