@@ -13,6 +13,9 @@
 //     of the controls inside that frame go into them, in the frame's coordinates.
 //   table "hiddenIn": {":/img/...": [<row>, ...]} rows (with what lies inside them) the page hides while it
 //     shows that background: the check neither asks captions of them nor keeps captions clear of them there.
+//   table "placed": [{"name": ..., "geometry": [x, y, w, h], "namedAddress": ...}] controls the page's code
+//     places from another form (rows of a repeated sub-form), in page coordinates: captions name them and
+//     keep clear of them like the form's own rows.
 //   caption "only": [":/img/..."] the caption goes only into these of its pictures (a control shown in
 //     one state only).
 //   caption "onPage": true: into the page's background even inside a frame with a picture of its own
