@@ -161,6 +161,20 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
             }
         }
     }
+    // Controls the page's code places from another form: named and kept clear of like the form's own.
+    for (const QJsonValue& value : table.value(QStringLiteral("placed")).toArray()) {
+        const QJsonObject o = value.toObject();
+        const QJsonArray g = o.value(QStringLiteral("geometry")).toArray();
+        const QString name = o.value(QStringLiteral("name")).toString();
+        if (name.isEmpty() || page.rowByName.contains(name) || g.size() != 4) {
+            error = QStringLiteral("%1: placed rows need a new name and a geometry (%2)").arg(captionsPath, name);
+            return false;
+        }
+        page.rowByName.insert(name, int(page.rows.size()));
+        page.rows.append({name, o.value(QStringLiteral("class")).toString(), QStringLiteral("page"),
+                          QRect(g.at(0).toInt(), g.at(1).toInt(), g.at(2).toInt(), g.at(3).toInt()),
+                          o.value(QStringLiteral("namedAddress")).toString(), {}});
+    }
     for (auto it = pictures.begin(); it != pictures.end(); ++it) {
         if (!page.rowByName.contains(it.key())) {
             error = QStringLiteral("%1: pictures name an unknown row %2").arg(captionsPath, it.key());

@@ -20,6 +20,9 @@
 //     are rows "part<k>.<row>" inside a frame row "part<k>", read from the strip's layout beside the
 //     page's. A caption of the first copy's row names that column in every copy (a header over the
 //     strips, drawn once into the page's picture).
+//   table "placed": [{"name": ..., "geometry": [x, y, w, h], "namedAddress": ...}] controls the page's code
+//     places from another form (rows of a repeated sub-form), in page coordinates: captions name them and
+//     keep clear of them like the form's own rows.
 //   caption "only": [":/img/..."] the caption goes only into these of its pictures (a control shown in
 //     one state only).
 //   caption "onPage": true: into the page's background even inside a frame with a picture of its own

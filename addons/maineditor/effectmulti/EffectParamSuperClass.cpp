@@ -8,6 +8,7 @@
 #include "include/Z_GUID.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QByteArray>
 #include <QHideEvent>
 #include <QShowEvent>
@@ -21,6 +22,9 @@ constexpr int kEffectParamKnobView = 0;
 constexpr int kEffectParamAddOnView = 1;
 // The type lists are the same for every part.
 constexpr int kEffectParamTypeListPart = 0;
+// The values sit on the light knob view: the form's orange reads at about
+// 2:1 there, this darker one at 6:1 (its thin smoothed strokes still pass 4.5:1).
+const QColor kEffectParamValueInk(120, 45, 0);
 
 bool effectParamHasFocus(const QWidget* widget)
 {
@@ -43,6 +47,7 @@ EffectParamSuperClass::EffectParamSuperClass(QWidget* parent)
         m_dials[i] = effectParamBackground->findChild<CPopupDial_tollan*>(QStringLiteral("effectDialParam%1").arg(n));
         m_texts[i] = effectParamBackground->findChild<CTextSlider_tollan*>(QStringLiteral("effectTextParam%1").arg(n));
         Q_ASSERT(m_titles[i] && m_dials[i] && m_texts[i]);
+        m_texts[i]->setForegroundColor(kEffectParamValueInk);
     }
     connect(effectType, SIGNAL(valueChanged(int)), this, SLOT(typeChangeRequest()));
     connect(effectCategory, SIGNAL(clicked()), effectType, SLOT(openConfirm()));

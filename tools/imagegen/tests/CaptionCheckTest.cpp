@@ -377,6 +377,44 @@ TEST(CaptionCheck, RefusesAnUnknownRow)
     EXPECT_TRUE(error.contains(QStringLiteral("gone"))) << qPrintable(error);
 }
 
+// Controls the page's code places from another form: a caption may name them,
+// goes beside them, and a box over one of them does not fit.
+TEST(CaptionCheck, PlacedRowsAreNamedAndKeptClearOf)
+{
+    QTemporaryDir dir;
+    QFile layout(dir.filePath(QStringLiteral("P.layout.json")));
+    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+    layout.write(R"({"form": "P", "size": [200, 100], "background": ":/img/p.png", "rows": []})");
+    layout.close();
+    QFile table(dir.filePath(QStringLiteral("P.captions.json")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(R"({"form": "P", "placed": [
+                     {"name": "rowKnob", "class": "CPopupDial_tollan", "geometry": [80, 50, 23, 23], "namedAddress": "B/kPan"},
+                     {"name": "rowText", "class": "CTextSlider_tollan", "geometry": [110, 30, 40, 10]}],
+                   "captions": [{"controls": ["rowKnob"], "text": "Pan", "place": "above"}]})");
+    table.close();
+    CaptionPage page;
+    QList<CaptionPlaced> placed;
+    QString error;
+    ASSERT_TRUE(captionRead(layout.fileName(), table.fileName(), page, error)) << qPrintable(error);
+    ASSERT_TRUE(page.rowByName.contains(QStringLiteral("rowKnob")));
+    EXPECT_EQ(page.rows.at(page.rowByName.value(QStringLiteral("rowKnob"))).address, QStringLiteral("B/kPan"));
+    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
+    ASSERT_EQ(placed.size(), 1);
+    EXPECT_LT(placed.first().box.bottom(), 50);
+    EXPECT_TRUE(captionFits(page, placed.first().box, QStringLiteral("rowKnob"), {}));
+    EXPECT_FALSE(captionFits(page, QRect(105, 28, 30, 9), QStringLiteral("rowKnob"), {}));
+
+    // A placed row must not take a name the form already has.
+    QFile twice(dir.filePath(QStringLiteral("Q.captions.json")));
+    ASSERT_TRUE(twice.open(QIODevice::WriteOnly));
+    twice.write(R"({"form": "P", "placed": [{"name": "a", "geometry": [0, 0, 5, 5]}, {"name": "a", "geometry": [9, 9, 5, 5]}],
+                    "captions": []})");
+    twice.close();
+    CaptionPage other;
+    EXPECT_FALSE(captionRead(layout.fileName(), twice.fileName(), other, error));
+}
+
 // The rule that gives a caption its first text, for a few names of the
 // parameter tables.
 TEST(CaptionDraft, ShortensParameterNames)

@@ -6,12 +6,16 @@
 
 #include "addons/maineditor/effectmulti/EffectParamVariants.h"
 #include "framework/utilities/Utilities.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+#include <QImage>
 #include <QTimerEvent>
 #include <QUuid>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -107,6 +111,43 @@ TEST_F(EffectParamPanelTest, KnobViewShowsOnlyTheTypesNamedParameters)
     EXPECT_EQ(namedCells(*panel), 0);
     for (CPopupDial_tollan* dial : panel->dials())
         EXPECT_FALSE(dial->isVisibleTo(panel.get()));
+}
+
+// The values on the light knob view read at 4.5:1 at least: the ink of each
+// shown value against the colour most of its box's edge shows, on the panel
+// as drawn.
+TEST_F(EffectParamPanelTest, KnobValuesReadOnTheKnobView)
+{
+    auto panel = shownChorusPanel(kEffectParamGChorus);
+    ASSERT_EQ(panel->stackParamAddOn->currentIndex(), 0);
+    const QImage drawn = panel->effectParamBackground->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int measured = 0;
+    for (CTextSlider_tollan* text : panel->texts()) {
+        if (!text->isVisibleTo(panel.get()))
+            continue;
+        const QRect box = QRect(text->mapTo(panel->effectParamBackground, QPoint(0, 0)), text->size())
+                              .intersected(drawn.rect());
+        QHash<QRgb, int> edge;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            ++edge[drawn.pixel(x, box.top())];
+            ++edge[drawn.pixel(x, box.bottom())];
+        }
+        QRgb behind = 0;
+        int most = -1;
+        for (auto it = edge.cbegin(); it != edge.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                behind = it.key();
+            }
+        }
+        double best = 1.0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                best = std::max(best, tollan_test::contrastRatio(QColor(drawn.pixel(x, y)), QColor(behind)));
+        EXPECT_GE(best, 4.5) << qPrintable(text->objectName());
+        ++measured;
+    }
+    EXPECT_GT(measured, 4);
 }
 
 TEST_F(EffectParamPanelTest, TwoTypeChangesWithinTheDelayRefreshOnce)
