@@ -11,6 +11,7 @@
 // It ends with 3 when a step cannot be done.
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
+#include "platform/host/tests/quit/ReachableWidgets.h"
 #include "widgets/VPopup.h"
 
 #include <QAbstractButton>
@@ -35,32 +36,9 @@ constexpr int kStepMs = 20000;
     std::exit(3);
 }
 
-// The part of a widget that its parents and siblings leave to be seen.
-QRect shownArea(QWidget* widget) {
-    return widget->visibleRegion().boundingRect();
-}
-
-bool reachable(QWidget* window, QWidget* widget) {
-    if (widget == nullptr || !widget->isVisible() || !widget->isEnabled() || shownArea(widget).isEmpty())
-        return false;
-    const QRect inWindow(widget->mapTo(window, shownArea(widget).topLeft()), shownArea(widget).size());
-    return window->rect().contains(inWindow);
-}
-
-// name, or parent/name where a name is not unique.
-template <typename T = QWidget> T* reachableNamed(QWidget* window, const QString& name) {
-    const QStringList path = name.split(u'/');
-    QList<QWidget*> roots{window};
-    for (const QString& parent : path.first(path.size() - 1)) {
-        QList<QWidget*> found;
-        for (QWidget* root : std::as_const(roots)) found += root->findChildren<QWidget*>(parent);
-        roots = found;
-    }
-    for (QWidget* root : std::as_const(roots))
-        for (T* widget : root->findChildren<T*>(path.last()))
-            if (reachable(window, widget)) return widget;
-    return nullptr;
-}
+using tollan_drive::reachable;
+using tollan_drive::reachableNamed;
+using tollan_drive::shownArea;
 
 template <typename T = QWidget> T* waitForNamed(QWidget* window, const QString& name) {
     T* found = nullptr;
