@@ -289,21 +289,46 @@ HRESULT CUserInterfaceServer_tollan::refreshMIDIPorts()
     return S_OK;
 }
 
+namespace {
+
+// What the port lists' refresh calls back with on the user-interface thread:
+// made there as a child of the caller's context, so it goes with it and its
+// call with it.
+class PortListsDone_tollan : public QObject {
+public:
+    PortListsDone_tollan(QObject* context, std::function<void()> done) : QObject(context), m_done(std::move(done)) {}
+
+    static void run(QObject* target)
+    {
+        auto* self = static_cast<PortListsDone_tollan*>(target);
+        std::function<void()> done = std::move(self->m_done);
+        self->deleteLater();
+        if (done)
+            done();
+    }
+
+private:
+    std::function<void()> m_done;
+};
+
+} // namespace
+
 HRESULT CUserInterfaceServer_tollan::refreshMIDIPortsThen(QObject* context, std::function<void()> done)
 {
     if (!m_owner)
         return E_FAIL;
-    // The pointer is made here and read only back on the application's
-    // thread; the load threads only carry it.
-    m_owner->uiRefreshPortListsThen([watched = QPointer<QObject>(context), done = std::move(done)] {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app,
-                [watched, done] {
-                    if (watched && done)
-                        done();
-                },
-                Qt::QueuedConnection);
+    if (!context) {
+        m_owner->uiRefreshPortListsThen({});
+        return S_OK;
+    }
+    // Everything the call back needs is made here, on this thread; the load
+    // threads only post the finished event, which hands it over.
+    auto* holder = new PortListsDone_tollan(context, std::move(done));
+    auto event = std::make_shared<std::unique_ptr<TMarshallEvent_tollan>>(
+        std::make_unique<TMarshallEvent_tollan>(holder, &PortListsDone_tollan::run));
+    m_owner->uiRefreshPortListsThen([event] {
+        if (*event && !TMarshallEvent_tollan::post(std::move(*event)))
+            qWarning("CUserInterfaceServer: no user-interface thread to report the port lists to");
     });
     return S_OK;
 }
