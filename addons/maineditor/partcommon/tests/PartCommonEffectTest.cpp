@@ -173,7 +173,11 @@ TEST_F(PartCommonEffectTest, VisibilityFollowsModeVoiceOutputsRoutingAndTheInser
     }
     EXPECT_EQ(cases, 2 * 2 * 3 * 2 * 3 * 2);
     writeBound(page->currentKeyOutputNotifier, 0);
+    // The part's voice type goes back in the mode it was set in: voice mode
+    // leaves the parts' types as they are.
+    page_test::setMode(1);
     ASSERT_EQ(editor().write(kVoiceTypeBlock, kVoiceTypeParam, kPart, voiceType), S_OK);
+    EXPECT_EQ(editor().read(kVoiceTypeBlock, kVoiceTypeParam, kPart), voiceType);
     settle();
 }
 
