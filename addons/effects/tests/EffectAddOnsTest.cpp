@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "framework/utilities/tests/ContrastRatio.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -449,18 +451,8 @@ TEST(EffectAddOns, PagesOpenedThroughTheShellDrawTheirPanels) {
 
 // ---- Names and values a user reads on every effect panel ----
 
-double luminance(QRgb c) {
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-
 double contrast(QRgb a, QRgb b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return tollan_test::contrastRatio(QColor(a), QColor(b));
 }
 
 struct TextInk {

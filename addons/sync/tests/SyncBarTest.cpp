@@ -5,6 +5,8 @@
 #include "addons/sync/SyncBar.h"
 #include "framework/appserver/tests/AppServerTestSupport.h"
 
+#include "framework/utilities/tests/ContrastRatio.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,12 +171,6 @@ TEST(SyncBar, ErrorsShowTheirAlertImagesAndOthersChangeNothing) {
     }
 }
 
-// WCAG relative luminance of a colour.
-double syncLuminance(QColor colour) {
-    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
 // Each dialog's bar names its own transfer, and the reason is the error's,
 // told from what the instrument sent during the run.
 TEST(SyncBar, AFailureSaysWhichTransferFailedWhyAndWhatToDo) {
@@ -223,9 +219,7 @@ TEST(SyncBar, AFailureSaysWhichTransferFailedWhyAndWhatToDo) {
         // It fits the bar and reads on the alert.
         EXPECT_LE(QFontMetrics(bar.lblText->font()).horizontalAdvance(bar.lblText->text()), bar.width());
         const QColor behind = bar.alertImage(row.error).toImage().pixelColor(bar.width() / 2, 5);
-        const double text = syncLuminance(bar.lblText->foregroundColor());
-        const double ground = syncLuminance(behind);
-        EXPECT_GE((std::max(text, ground) + 0.05) / (std::min(text, ground) + 0.05), 4.5);
+        EXPECT_GE(tollan_test::contrastRatio(bar.lblText->foregroundColor(), behind), 4.5);
         // A new run clears the words.
         bar.setError(Bulk::kErrorNone);
         EXPECT_TRUE(bar.lblText->text().isEmpty());

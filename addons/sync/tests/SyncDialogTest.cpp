@@ -11,6 +11,8 @@
 #include "console/VornSyncEntry.h"
 #include "framework/appserver/tests/AppServerTestSupport.h"
 
+#include "framework/utilities/tests/ContrastRatio.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -354,28 +356,9 @@ TEST_F(SyncDialogTest, TheReasonLineSaysWhyTheEditorCoreAskedForTheDialog) {
     EXPECT_EQ(line->text(), QStringLiteral("The instrument was found"));
 
     // Readable: the drawn text stands out from what is behind it.
-    QImage const drawn = dialog->grab(line->geometry()).toImage();
-    auto luminance = [](QRgb rgb) {
-        auto channel = [](int c) {
-            double const v = c / 255.0;
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-    };
-    double const behind = luminance(drawn.pixel(1, 1));
-    double brightest = behind;
-    int top = drawn.height(), bottom = -1;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x) {
-            double const l = luminance(drawn.pixel(x, y));
-            if (l > behind + 0.1) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-            brightest = std::max(brightest, l);
-        }
-    EXPECT_GE((brightest + 0.05) / (behind + 0.05), 4.5);
-    EXPECT_GE(bottom - top + 1, 7) << "text height in pixels";
+    const tollan_test::DrawnText drawn = tollan_test::lightTextOn(dialog->grab(line->geometry()).toImage());
+    EXPECT_GE(drawn.contrast, 4.5);
+    EXPECT_GE(drawn.ink.height(), 7) << "text height in pixels";
 
     // Nothing said: no line.
     core().openSyncDialogFor(int(Reason::None), false);
@@ -430,33 +413,13 @@ TEST_F(SyncDialogTest, WithoutPortsTheDialogSaysWhyItCannotStart) {
         EXPECT_FALSE(line->geometry().intersects(other->geometry())) << qPrintable(other->objectName());
     EXPECT_TRUE(QRect(QPoint(0, 0), dialog->size()).contains(line->geometry()));
     // Drawn readably: text 7 pixels high at 4.5:1 on what is behind it.
-    const QImage drawn = dialog->grab(line->geometry()).toImage();
-    auto luminance = [](QRgb rgb) {
-        auto channel = [](int c) {
-            const double v = c / 255.0;
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-    };
-    const double behind = luminance(drawn.pixel(1, 1));
-    double brightest = behind;
-    int top = drawn.height(), bottom = -1, left = drawn.width(), right = -1;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x) {
-            const double l = luminance(drawn.pixel(x, y));
-            if (l > behind + 0.1) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-            brightest = std::max(brightest, l);
-        }
-    EXPECT_GE((brightest + 0.05) / (behind + 0.05), 4.5);
-    EXPECT_GE(bottom - top + 1, 7);
+    const QImage picture = dialog->grab(line->geometry()).toImage();
+    const tollan_test::DrawnText drawn = tollan_test::lightTextOn(picture);
+    EXPECT_GE(drawn.contrast, 4.5);
+    EXPECT_GE(drawn.ink.height(), 7);
     // The whole sentence is drawn, not cut at the line's end.
-    EXPECT_GT(left, 0);
-    EXPECT_LT(right, drawn.width() - 1);
+    EXPECT_GT(drawn.ink.left(), 0);
+    EXPECT_LT(drawn.ink.right(), picture.width() - 1);
 
     // Usable ports: Start is offered and nothing is said.
     dialog->panel()->portsEnabled = true;
