@@ -24,7 +24,9 @@ constexpr SINT32 kStageFrameHeight = 40;
 constexpr SINT32 kModeFrameHeight = 13;
 constexpr SINT32 kOrientation = 5;
 constexpr ZColour kWhite{255, 255, 255};
-constexpr ZColour kColorDisabledText{159, 96, 119};
+// Dimmer than the enabled white, yet 4.5:1 on the darkened cover: the former
+// (159, 96, 119) read at under 2:1 there and cannot reach 4.5:1 on any dark cover.
+constexpr ZColour kColorDisabledText{186, 156, 171};
 constexpr ZColour kKey{255, 0, 255};
 constexpr SINT32 kCentred = 18;
 

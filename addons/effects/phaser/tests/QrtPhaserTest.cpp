@@ -8,11 +8,15 @@
 #include "addons/effects/toolkit/ZPicture.h"
 #include "addons/effects/toolkit/ZTextEdit.h"
 #include "addons/effects/toolkit/ZVornParameterStorage.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 
+#include <QColor>
+#include <QHash>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -167,6 +171,64 @@ TEST(QrtPhaser, DisabledColorAreaDrawsItsBackground) {
     // The cover's corner, beside the dial and the field.
     EXPECT_EQ(disabled.pixel(246, 82), colorBack.pixel(32, 2));
     EXPECT_EQ(enabled.pixel(246, 82), background.pixel(246, 82));
+}
+
+// The Color value reads while disabled too: its ink stands at 4.5:1 from the
+// cover behind it, and stays dimmer than the enabled value.
+TEST(QrtPhaser, DisabledColorValueReads) {
+    struct Ink {
+        double contrast = 1.0;
+        double luminance = 0.0;
+    };
+    // The field as drawn: the brightest pixel against the colour most of its edge shows.
+    auto inkOf = [](const QImage& image, const ZRect& rect) {
+        const QRect box(rect.left, rect.top, rect.width(), rect.height());
+        QHash<QRgb, int> edge;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            ++edge[image.pixel(x, box.top())];
+            ++edge[image.pixel(x, box.bottom())];
+        }
+        QRgb behind = 0;
+        for (auto it = edge.cbegin(); it != edge.cend(); ++it)
+            if (it.value() > edge.value(behind))
+                behind = it.key();
+        Ink ink;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const double c = tollan_test::contrastRatio(QColor(image.pixel(x, y)), QColor(behind));
+                if (c > ink.contrast) {
+                    ink.contrast = c;
+                    ink.luminance = tollan_test::relativeLuminance(QColor(image.pixel(x, y)));
+                }
+            }
+        }
+        return ink;
+    };
+    const struct {
+        const PhaserKind* kind;
+        const QrtPhaserTables* tables;
+        SINT32 disabledStage;
+        SINT32 enabledStage;
+        SINT32 mode;
+    } cases[] = {{&kStereo, &kQrtPhaserStereoTables, 0, 3, 0}, {&kMono, &kQrtPhaserMonoTables, 0, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind->name);
+        auto page = c.kind->make();
+        const QrtPhaserControlRow* field = std::find_if(
+            c.tables->fields, c.tables->fields + c.tables->dialCount,
+            [](const QrtPhaserControlRow& row) { return row.parameter == kQrtPhaserColor; });
+        ASSERT_NE(field, c.tables->fields + c.tables->dialCount);
+        setStep(*page, kQrtPhaserMode, c.mode);
+        setStep(*page, kQrtPhaserStage, c.disabledStage);
+        ASSERT_FALSE(colorEnabled(*page));
+        const Ink disabled = inkOf(page->grab().toImage().convertToFormat(QImage::Format_RGB32), field->rect);
+        setStep(*page, kQrtPhaserStage, c.enabledStage);
+        ASSERT_TRUE(colorEnabled(*page));
+        const Ink enabled = inkOf(page->grab().toImage().convertToFormat(QImage::Format_RGB32), field->rect);
+        EXPECT_GE(disabled.contrast, 4.5);
+        EXPECT_GE(enabled.contrast, 4.5);
+        EXPECT_LT(disabled.luminance, enabled.luminance);
+    }
 }
 
 } // namespace
