@@ -124,11 +124,42 @@ void ZQRT_ReverbGraph::drawEnvelope(ZCanvas& canvas) {
     }
 }
 
+std::vector<ZQRT_ReverbGraph::AxisLabel> ZQRT_ReverbGraph::axisLabels() const {
+    // The graph's margins: left of the first column, and below the bottom
+    // row, where the panel font's digits just fit.
+    ZRect graph;
+    getRect(graph);
+    const SINT32 pitch = m_dotRect.right - m_dotRect.left + 1;
+    const SINT32 below = m_dotRect.bottom + 1;
+    const SINT32 columnsPerSecond = SINT32(1000.0 / kSpacingMs + 0.5);
+    std::vector<AxisLabel> labels;
+    // No "0" under the first column: beside "-60" it would read as "-600".
+    for (SINT32 second = 1; second < 4; ++second) {
+        const SINT32 centre = m_dotRect.left + second * columnsPerSecond * pitch + pitch / 2;
+        labels.push_back({std::to_string(second), ZRect{centre - 5, below, centre + 5, graph.bottom},
+                          kAlignHCentre | kAlignVCentre});
+    }
+    labels.push_back({"4 s", ZRect{graph.right - 24, below, graph.right - 1, graph.bottom}, kAlignRight | kAlignVCentre});
+    const struct {
+        const char* text;
+        SINT32 row;
+    } levels[] = {{"0", kRows}, {"dB", kRows / 2}, {"-60", 0}};
+    for (const auto& level : levels) {
+        const SINT32 centre = m_dotRect.top - level.row * pitch + pitch / 2;
+        labels.push_back({level.text, ZRect{graph.left + 1, centre - 5, m_dotRect.left - 2, centre + 5},
+                          kAlignRight | kAlignVCentre});
+    }
+    return labels;
+}
+
 void ZQRT_ReverbGraph::drawEnabled(ZCanvas& canvas, UINT32 time) {
     ZRect rect;
     getDrawRect(rect);
     ZOffscreenCanvas offscreen(canvas, rect);
     drawBack(offscreen, time, rect);
+    offscreen.setColour(kAxisColour);
+    for (const AxisLabel& label : axisLabels())
+        offscreen.drawText(label.text.c_str(), label.rect, label.alignment);
     drawEnvelope(offscreen);
     canvas.drawCanvas(offscreen, rect, rect.topLeft());
 }

@@ -5,6 +5,8 @@
 #include "addons/effects/toolkit/ZPicture.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 class ZQRT_ReverbGraph : public ZBitmapPicture {
 public:
@@ -30,6 +32,17 @@ public:
     virtual void setDotRows(SINT32 rows);
     virtual SINT16 getView() const;
     virtual void drawEnvelope(ZCanvas& canvas);
+
+    // The axes' labels in panel pixels: seconds under the dots, decibels left of
+    // them (the top row is full scale, the bottom 60 dB down, as a reverb
+    // time is measured).
+    struct AxisLabel {
+        std::string text;
+        ZRect rect;
+        SINT32 alignment;
+    };
+    std::vector<AxisLabel> axisLabels() const;
+    static constexpr ZColour kAxisColour{182, 188, 198};
 
     // Row 0..8 of each column for the model's present settings.
     std::array<SINT32, kColumns> envelopeRows() const;

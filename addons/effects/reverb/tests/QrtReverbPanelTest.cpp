@@ -7,11 +7,14 @@
 #include "addons/effects/toolkit/ZPicture.h"
 #include "addons/effects/toolkit/ZSlider.h"
 #include "addons/effects/toolkit/ZVornParameterStorage.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 
+#include <QColor>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -189,6 +192,54 @@ TEST(QrtReverbPanel, GraphDrawsTheDotsOfTheDefaultSettings) {
                 EXPECT_EQ(picture.pixel(x, 45 - 4 * (row + 2) + 2),
                           background.pixel(x, 45 - 4 * (row + 2) + 2))
                     << c;
+        }
+    }
+}
+
+// The graph names its axes: seconds along the bottom, decibels down the left,
+// each label readable on the drawn panel (4.5:1 against the graph's
+// background, at least 7 inked rows) and clear of the dots' area.
+TEST(QrtReverbPanel, GraphLabelsItsAxes) {
+    const QImage background =
+        QImage(QStringLiteral(":/img/qrev_bak.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(background.isNull());
+    for (const ReverbKind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        auto page = kind.make();
+        const ZQRT_ReverbGraph& graph = *page->reverbPanel()->graph();
+        const QImage picture = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ZRect graphRect;
+        graph.getRect(graphRect);
+        const QRect area(graphRect.left, graphRect.top, graphRect.width(), graphRect.height());
+        // Columns 0-59, rows 0-8 of 4-pixel dots from the bottom-left one at (51, 45).
+        const QRect dots(51, 45 - 4 * 8, 4 * 60, 4 * 9);
+        const auto labels = graph.axisLabels();
+        std::vector<std::string> texts;
+        for (const auto& label : labels)
+            texts.push_back(label.text);
+        for (const char* expected : {"1", "2", "3", "4 s", "0", "dB", "-60"})
+            EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(expected)), texts.end()) << expected;
+        for (const auto& label : labels) {
+            SCOPED_TRACE(label.text);
+            const QRect box(label.rect.left, label.rect.top, label.rect.width(), label.rect.height());
+            EXPECT_TRUE(area.contains(box));
+            EXPECT_FALSE(dots.intersects(box));
+            double best = 1.0;
+            int top = box.bottom() + 1;
+            int bottom = box.top() - 1;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const double c = tollan_test::contrastRatio(QColor(picture.pixel(x, y)),
+                                                                QColor(background.pixel(x, y)));
+                    best = std::max(best, c);
+                    if (c >= 2.0) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            }
+            EXPECT_GE(best, 4.5);
+            EXPECT_GE(bottom - top + 1, 7);
         }
     }
 }
