@@ -205,6 +205,101 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
     }
 }
 
+// Every control a user can work in the dialogs of the sync, import-and-store
+// and About add-ons says what it is: a caption of its form's table names it,
+// or its own picture carries a label (a START button, the close button's
+// "x"). Rows the table keeps hidden or a control of the page's code lies over
+// show nothing; a value field beside a named control is that control's value.
+TEST(CaptionCheck, EveryDialogControlIsNamed)
+{
+    static const QStringList kControls = {QStringLiteral("COnOffButton_tollan"), QStringLiteral("CRadioButton_tollan"),
+                                          QStringLiteral("CVPopup_tollan"),      QStringLiteral("CNameEditor_tollan"),
+                                          QStringLiteral("CPopupDial_tollan"),   QStringLiteral("CTextSlider_tollan")};
+    auto readObject = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    };
+    int checked = 0;
+    for (const char* addon : {"sync", "importstore", "about"}) {
+        const QDir dir(QStringLiteral(TOLLAN_SOURCE_DIR "/addons/") + QLatin1String(addon));
+        QSet<QString> labelled; // ":/img/..." of pictures that carry a label
+        for (const QJsonValue& image : readObject(dir.filePath(QStringLiteral("images/manifest.json")))
+                                           .value(QStringLiteral("images"))
+                                           .toArray()) {
+            if (!image.toObject().value(QStringLiteral("labels")).toArray().isEmpty())
+                labelled.insert(QStringLiteral(":/img/") + image.toObject().value(QStringLiteral("path")).toString());
+        }
+        const QDir forms(dir.filePath(QStringLiteral("forms")));
+        for (const QString& name : forms.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+            if (name.endsWith(QLatin1String(".captions.json")) || name == QLatin1String("styles.json"))
+                continue;
+            const QJsonObject form = readObject(forms.filePath(name));
+            const QJsonObject table =
+                readObject(forms.filePath(form.value(QStringLiteral("form")).toString() + QStringLiteral(".captions.json")));
+            SCOPED_TRACE(qPrintable(name));
+            QSet<QString> named;
+            for (const QJsonValue& caption : table.value(QStringLiteral("captions")).toArray())
+                for (const QJsonValue& control : caption.toObject().value(QStringLiteral("controls")).toArray())
+                    named.insert(control.toString());
+            QSet<QString> hidden;
+            for (const QJsonValue& row : table.value(QStringLiteral("hidden")).toArray())
+                hidden.insert(row.toString());
+            const QJsonObject hiddenIn = table.value(QStringLiteral("hiddenIn")).toObject();
+            for (auto it = hiddenIn.begin(); it != hiddenIn.end(); ++it)
+                for (const QJsonValue& row : it.value().toArray())
+                    hidden.insert(row.toString());
+            QList<QRect> over; // what the page's code lays over the form
+            for (const QJsonValue& value : table.value(QStringLiteral("placed")).toArray()) {
+                const QJsonArray g = value.toObject().value(QStringLiteral("geometry")).toArray();
+                over << QRect(g.at(0).toInt(), g.at(1).toInt(), g.at(2).toInt(), g.at(3).toInt());
+            }
+            // Rows in page coordinates, through their parents.
+            QHash<QString, QJsonObject> rows;
+            for (const QJsonValue& value : form.value(QStringLiteral("rows")).toArray())
+                rows.insert(value.toObject().value(QStringLiteral("name")).toString(), value.toObject());
+            auto pageRect = [&](const QString& row) {
+                QRect rect;
+                for (QString at = row; rows.contains(at); at = rows.value(at).value(QStringLiteral("parent")).toString()) {
+                    const QJsonArray g = rows.value(at).value(QStringLiteral("geometry")).toArray();
+                    rect = rect.isNull() ? QRect(g.at(0).toInt(), g.at(1).toInt(), g.at(2).toInt(), g.at(3).toInt())
+                                         : rect.translated(g.at(0).toInt(), g.at(1).toInt());
+                }
+                return rect;
+            };
+            auto isHidden = [&](const QString& row) {
+                for (QString at = row; rows.contains(at); at = rows.value(at).value(QStringLiteral("parent")).toString())
+                    if (hidden.contains(at))
+                        return true;
+                return false;
+            };
+            for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+                const QJsonObject& row = it.value();
+                if (!kControls.contains(row.value(QStringLiteral("class")).toString()) || isHidden(it.key()))
+                    continue;
+                const QRect rect = pageRect(it.key());
+                if (std::any_of(over.begin(), over.end(), [&](const QRect& o) { return o.contains(rect); }))
+                    continue;
+                ++checked;
+                if (named.contains(it.key()))
+                    continue;
+                QString picture;
+                for (const QJsonValue& setting : row.value(QStringLiteral("settings")).toArray())
+                    if (setting.toArray().at(0).toString() == QLatin1String("combinedImage"))
+                        picture = setting.toArray().at(1).toString();
+                if (labelled.contains(picture))
+                    continue;
+                // A value field right beside a named control shows that control's value.
+                const bool value = row.value(QStringLiteral("class")).toString() == QLatin1String("CTextSlider_tollan")
+                                   && std::any_of(named.begin(), named.end(), [&](const QString& other) {
+                                          return rows.contains(other) && gap(pageRect(other), rect) <= 8;
+                                      });
+                EXPECT_TRUE(value) << "no caption for " << qPrintable(it.key());
+            }
+        }
+    }
+    EXPECT_GT(checked, 50);
+}
+
 // The library pop-ups' titles fill their 7-pixel plates: light text on the
 // plate's own colour, no frame drawn over the letters.
 TEST(CaptionCheck, LibraryTitlesRead)
