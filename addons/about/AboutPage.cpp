@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QEvent>
 #include <QKeySequence>
 #include <QLayout>
@@ -17,6 +18,9 @@ namespace {
 // The product owner's notices under the version line.
 constexpr char kAboutCopyrightText[] = "Copyright (C) NEBLA-TOLLAN. All rights reserved.";
 constexpr char kAboutPlugInText[] = "NEBLA-TOLLAN Editor add-on framework. All rights reserved.";
+// The form's grey (102, 102, 102) reads at under 3:1 on the dark page; this
+// one at 4.5:1 and more on the smoothed 7-pixel strokes.
+const QColor kAboutLineInk(176, 180, 186);
 
 } // namespace
 
@@ -34,6 +38,8 @@ aboutIEditorExtensions::aboutIEditorExtensions(QWidget* parent, IClientServices*
     labelVersion->setText(QString::fromLatin1(kVersionText));
     labelCopyright->setText(QString::fromLatin1(kAboutCopyrightText));
     labelPlugInInfo->setText(QString::fromLatin1(kAboutPlugInText));
+    for (CExpress* line : {labelVersion, labelCopyright, labelPlugInInfo})
+        line->setForegroundColor(kAboutLineInk);
     auto* escape = new QAction(this);
     escape->setShortcut(QKeySequence(QStringLiteral("Escape")));
     addAction(escape);

@@ -4,15 +4,19 @@
 
 #include "addons/about/AboutPage.h"
 #include "console/VornIMemAPI.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFontInfo>
+#include <QHash>
+#include <QImage>
 #include <QKeySequence>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -74,10 +78,33 @@ TEST(AboutForm, LaysOutTheBackgroundButtonAndLines) {
         EXPECT_EQ(line.label->parentWidget(), page.aboutBackground);
         EXPECT_EQ(line.label->geometry(), line.geometry);
         EXPECT_EQ(line.label->alignment(), line.alignment);
-        EXPECT_EQ(line.label->foregroundColor(), QColor(102, 102, 102));
         EXPECT_FALSE(line.label->text().isEmpty());
     }
     EXPECT_EQ(page.labelVersion->text(), QStringLiteral("NEBLA-TOLLAN Editor Ver.1.3.0"));
+}
+
+// The version, copyright and add-on lines read at 4.5:1 on the page as
+// drawn: the brightest ink of each against the colour most of its edge shows.
+TEST(AboutForm, LinesReadOnTheBackground) {
+    aboutIEditorExtensions page(nullptr, nullptr);
+    const QImage drawn = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (CExpress* line : {page.labelVersion, page.labelCopyright, page.labelPlugInInfo}) {
+        SCOPED_TRACE(qPrintable(line->objectName()));
+        const QRect box = line->geometry().intersected(drawn.rect());
+        QHash<QRgb, int> edge;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            ++edge[drawn.pixel(x, box.top())];
+            ++edge[drawn.pixel(x, box.bottom())];
+        }
+        QRgb behind = 0;
+        for (auto it = edge.cbegin(); it != edge.cend(); ++it)
+            if (it.value() > edge.value(behind)) behind = it.key();
+        double best = 1.0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                best = std::max(best, tollan_test::contrastRatio(QColor(drawn.pixel(x, y)), QColor(behind)));
+        EXPECT_GE(best, 4.5);
+    }
 }
 
 TEST(AboutForm, FormFontsBecomePixelFonts) {
