@@ -11,12 +11,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFontInfo>
-#include <QHash>
 #include <QImage>
 #include <QKeySequence>
 #include <QPointer>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -83,27 +81,18 @@ TEST(AboutForm, LaysOutTheBackgroundButtonAndLines) {
     EXPECT_EQ(page.labelVersion->text(), QStringLiteral("NEBLA-TOLLAN Editor Ver.1.3.0"));
 }
 
-// The version, copyright and add-on lines read at 4.5:1 on the page as
-// drawn: the brightest ink of each against the colour most of its edge shows.
+// The version, copyright and add-on lines read at 4.5:1 on the page as drawn.
 TEST(AboutForm, LinesReadOnTheBackground) {
     aboutIEditorExtensions page(nullptr, nullptr);
     const QImage drawn = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (CExpress* line : {page.labelVersion, page.labelCopyright, page.labelPlugInInfo}) {
         SCOPED_TRACE(qPrintable(line->objectName()));
+        // The ground at the end of the line the text does not reach.
         const QRect box = line->geometry().intersected(drawn.rect());
-        QHash<QRgb, int> edge;
-        for (int x = box.left(); x <= box.right(); ++x) {
-            ++edge[drawn.pixel(x, box.top())];
-            ++edge[drawn.pixel(x, box.bottom())];
-        }
-        QRgb behind = 0;
-        for (auto it = edge.cbegin(); it != edge.cend(); ++it)
-            if (it.value() > edge.value(behind)) behind = it.key();
-        double best = 1.0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                best = std::max(best, tollan_test::contrastRatio(QColor(drawn.pixel(x, y)), QColor(behind)));
-        EXPECT_GE(best, 4.5);
+        const QPoint ground = line->alignment() & Qt::AlignRight ? QPoint(0, 0) : QPoint(box.width() - 1, 0);
+        const tollan_test::DrawnText text = tollan_test::lightTextOn(drawn.copy(box), ground);
+        EXPECT_GE(text.contrast, 4.5);
+        EXPECT_FALSE(text.ink.isEmpty());
     }
 }
 

@@ -11,7 +11,6 @@
 #include "framework/utilities/tests/ContrastRatio.h"
 
 #include <QColor>
-#include <QHash>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -178,31 +177,14 @@ TEST(QrtPhaser, DisabledColorAreaDrawsItsBackground) {
 TEST(QrtPhaser, DisabledColorValueReads) {
     struct Ink {
         double contrast = 1.0;
-        double luminance = 0.0;
+        double luminance = 0.0; // of the lightest pixel
     };
-    // The field as drawn: the brightest pixel against the colour most of its edge shows.
+    // The field as drawn, its ground read at its corner.
     auto inkOf = [](const QImage& image, const ZRect& rect) {
-        const QRect box(rect.left, rect.top, rect.width(), rect.height());
-        QHash<QRgb, int> edge;
-        for (int x = box.left(); x <= box.right(); ++x) {
-            ++edge[image.pixel(x, box.top())];
-            ++edge[image.pixel(x, box.bottom())];
-        }
-        QRgb behind = 0;
-        for (auto it = edge.cbegin(); it != edge.cend(); ++it)
-            if (it.value() > edge.value(behind))
-                behind = it.key();
-        Ink ink;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            for (int x = box.left(); x <= box.right(); ++x) {
-                const double c = tollan_test::contrastRatio(QColor(image.pixel(x, y)), QColor(behind));
-                if (c > ink.contrast) {
-                    ink.contrast = c;
-                    ink.luminance = tollan_test::relativeLuminance(QColor(image.pixel(x, y)));
-                }
-            }
-        }
-        return ink;
+        const QImage box = image.copy(rect.left, rect.top, rect.width(), rect.height());
+        const tollan_test::DrawnText text = tollan_test::lightTextOn(box, QPoint(0, 0));
+        const double ground = tollan_test::relativeLuminance(QColor(box.pixel(0, 0)));
+        return Ink{text.contrast, text.contrast * (ground + 0.05) - 0.05};
     };
     const struct {
         const PhaserKind* kind;

@@ -9,7 +9,6 @@
 #include "addons/effects/toolkit/ZVornParameterStorage.h"
 #include "framework/utilities/tests/ContrastRatio.h"
 
-#include <QColor>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -200,9 +199,6 @@ TEST(QrtReverbPanel, GraphDrawsTheDotsOfTheDefaultSettings) {
 // each label readable on the drawn panel (4.5:1 against the graph's
 // background, at least 7 inked rows) and clear of the dots' area.
 TEST(QrtReverbPanel, GraphLabelsItsAxes) {
-    const QImage background =
-        QImage(QStringLiteral(":/img/qrev_bak.png")).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(background.isNull());
     for (const ReverbKind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         auto page = kind.make();
@@ -224,22 +220,9 @@ TEST(QrtReverbPanel, GraphLabelsItsAxes) {
             const QRect box(label.rect.left, label.rect.top, label.rect.width(), label.rect.height());
             EXPECT_TRUE(area.contains(box));
             EXPECT_FALSE(dots.intersects(box));
-            double best = 1.0;
-            int top = box.bottom() + 1;
-            int bottom = box.top() - 1;
-            for (int y = box.top(); y <= box.bottom(); ++y) {
-                for (int x = box.left(); x <= box.right(); ++x) {
-                    const double c = tollan_test::contrastRatio(QColor(picture.pixel(x, y)),
-                                                                QColor(background.pixel(x, y)));
-                    best = std::max(best, c);
-                    if (c >= 2.0) {
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                    }
-                }
-            }
-            EXPECT_GE(best, 4.5);
-            EXPECT_GE(bottom - top + 1, 7);
+            const tollan_test::DrawnText text = tollan_test::lightTextOn(picture.copy(box), QPoint(0, 0));
+            EXPECT_GE(text.contrast, 4.5);
+            EXPECT_GE(text.ink.height(), 7);
         }
     }
 }
