@@ -3,7 +3,9 @@
 // 1 ms timer beats on the user-interface thread all along; for each action the
 // longest gap between two beats is printed: "stall: <action> <ms>". The first
 // line, "stall: after-show <ms>", is the longest gap from the window's showing
-// to the first action (its first paint included). Ends with 3 when a step cannot be done.
+// to the first action (its first paint included). The last are the first Open,
+// a mode switch and a later Open, each an action of its own. Ends with 3 when a
+// step cannot be done.
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
 #include "platform/host/tests/quit/ReachableWidgets.h"
@@ -127,15 +129,46 @@ void firstListPopup(QWidget* window, StallMeter& meter) {
     QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kStepMs);
 }
 
-void documentOpen(tollan_host::HostApplication& editor, StallMeter& meter) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("stall.tollan"));
-    QString error;
-    if (!editor.saveDocumentAs(path, &error)) fail(QStringLiteral("not saved: %1").arg(error));
+// The document is opened as the host's Open does: loaded, then offered to the
+// instrument in the synchronisation dialog. The first time that dialog is made.
+void openDocument(tollan_host::HostApplication& editor, StallMeter& meter, const QString& path, const char* action) {
     QTest::qWait(kSettleMs);
     meter.takeLongest();
+    QString error;
     if (!editor.openDocument(path, &error)) fail(QStringLiteral("not opened: %1").arg(error));
-    report(meter, "document-open");
+    report(meter, action);
+}
+
+// Closed as a user closes it, outside the measured stretches.
+void closeSyncDialog(QWidget* window) {
+    auto* close = waitForNamed<QAbstractButton>(window, QStringLiteral("btnClose"));
+    click(window, close);
+    if (!QTest::qWaitFor([&] { return reachableNamed<QAbstractButton>(window, QStringLiteral("btnClose")) == nullptr; },
+                         kStepMs))
+        fail(QStringLiteral("the synchronisation dialog stayed"));
+}
+
+// The first Open (the load and the synchronisation dialog's first making), a
+// mode switch, and a later Open, which takes the editor back to the document's mode.
+void documentActions(tollan_host::HostApplication& editor, StallMeter& meter) {
+    QWidget* window = editor.window();
+    QTemporaryDir folder;
+    const QString multi = folder.filePath(QStringLiteral("multi.tollan"));
+    QString error;
+    if (!editor.saveDocumentAs(multi, &error)) fail(QStringLiteral("not saved: %1").arg(error));
+    openDocument(editor, meter, multi, "first-open");
+    closeSyncDialog(window);
+
+    auto* voiceMode = waitForNamed<QAbstractButton>(window, QStringLiteral("btnVoice"));
+    QTest::qWait(kSettleMs);
+    meter.takeLongest();
+    click(window, voiceMode);
+    if (!QTest::qWaitFor([&] { return voiceMode->isChecked(); }, kStepMs))
+        fail(QStringLiteral("the editor did not switch to voice mode"));
+    report(meter, "mode-switch");
+
+    openDocument(editor, meter, multi, "document-open");
+    closeSyncDialog(window);
 }
 
 } // namespace
@@ -163,7 +196,7 @@ int main(int argc, char** argv) {
         firstListPopup(window, *meter);
         for (const PageAction& page : kLaterPages)
             clickThrough(window, *meter, page.action, QString::fromLatin1(page.entries).split(u','));
-        documentOpen(editor, *meter);
+        documentActions(editor, *meter);
         std::printf("stall: done\n");
         std::fflush(stdout);
         editor.requestQuit();

@@ -4,6 +4,7 @@
 #include "addons/maineditor/effectmulti/EffectParamVariants.h"
 #include "addons/maineditor/partcommon/EffectOutput.h"
 #include "console/VornIMemAPI.h"
+#include "framework/utilities/Utilities.h"
 
 #include <QLabel>
 
@@ -31,7 +32,7 @@ ADvNetEffect::ADvNetEffect(MainEditorIEditorExtensions_tollan* owner) : EffectSu
           &insertionEffectSw13, &insertionEffectSw14, &insertionEffectSw15, &insertionEffectSw16})
         *insertionSwitch = nullptr;
 
-    setBackgroundPixmap(QPixmap(QStringLiteral(":/img/editor/nbqe_bak_ad.png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/nbqe_bak_ad.png")));
 
     outputForm = new EffectOutput(nullptr);
     stackElementOut->addWidget(outputForm);
@@ -76,8 +77,9 @@ void ADvNetEffect::setPart(int part) {
 void ADvNetEffect::updateMode() {
     EffectSuperClass::updateMode();
     const bool voice = voiceMode();
-    setBackgroundPixmap(QPixmap(voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_ad.png")
-                                      : QStringLiteral(":/img/editor/nbqe_bak_ad.png")));
+    setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_ad.png")
+                                                 : QStringLiteral(":/img/editor/nbqe_bak_ad.png")));
     chorusDetail->setPartLayout(voice);
     reverbDetail->setPartLayout(voice);
     widgetShowHide();

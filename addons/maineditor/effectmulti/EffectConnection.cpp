@@ -1,5 +1,7 @@
 #include "addons/maineditor/effectmulti/EffectConnection.h"
 
+#include "framework/utilities/Utilities.h"
+
 #include <QFont>
 #include <QPainter>
 
@@ -100,13 +102,16 @@ EffectConnection::EffectConnection(QWidget* parent)
     : CBgFrame_tollan(parent, nullptr)
 {
     setupUi(this);
-    m_knobLeftImage = QPixmap(QStringLiteral(":/img/editor/nbqe_efc_knb_left.png"));
-    m_knobCenterImage = QPixmap(QStringLiteral(":/img/editor/nbqe_efc_knb_center.png"));
-    m_lcdSwitchImage = QPixmap(QStringLiteral(":/img/editor/nbqe_nsw_efc_lcd.png"));
+    m_knobLeftImage =
+        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/nbqe_efc_knb_left.png"));
+    m_knobCenterImage =
+        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/nbqe_efc_knb_center.png"));
+    m_lcdSwitchImage =
+        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/nbqe_nsw_efc_lcd.png"));
     for (int on = 0; on < 2; ++on) {
         for (int colour = 0; colour < 3; ++colour)
             m_arrowImages[std::size_t(on)][std::size_t(colour)] =
-                QPixmap(QString::fromLatin1(kEffectConnectionArrows[on][colour]));
+                NS_Utilities_tollan::sharedPicture(QString::fromLatin1(kEffectConnectionArrows[on][colour]));
     }
 }
 
@@ -274,8 +279,10 @@ void EffectConnection::setDisplayMode(int mode)
     composedPicture.fill(Qt::transparent);
     if (picture) {
         QPainter painter(&composedPicture);
-        painter.drawPixmap(0, 0, QPixmap(QString::fromLatin1(picture->background)));
-        painter.drawPixmap(picture->overlayLeft, picture->overlayTop, QPixmap(QString::fromLatin1(picture->overlay)));
+        painter.drawPixmap(0, 0,
+                           NS_Utilities_tollan::sharedPicture(QString::fromLatin1(picture->background)));
+        painter.drawPixmap(picture->overlayLeft, picture->overlayTop,
+                           NS_Utilities_tollan::sharedPicture(QString::fromLatin1(picture->overlay)));
     }
     m_basePicture = composedPicture;
     m_currentPicture = composedPicture;
@@ -294,7 +301,8 @@ void EffectConnection::setDisplayMode(int mode)
 
 void EffectConnection::drawInsertionWire(const char* image)
 {
-    restoreAndDraw(kEffectConnectionWireLeft, kEffectConnectionWireTop, QPixmap(QString::fromLatin1(image)));
+    restoreAndDraw(kEffectConnectionWireLeft, kEffectConnectionWireTop,
+                   NS_Utilities_tollan::sharedPicture(QString::fromLatin1(image)));
     apply();
 }
 

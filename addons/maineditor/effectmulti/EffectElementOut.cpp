@@ -1,5 +1,6 @@
 #include "addons/maineditor/effectmulti/EffectElementOut.h"
 
+#include "framework/utilities/Utilities.h"
 #include "widgets/RadioButton.h"
 
 namespace {
@@ -8,10 +9,10 @@ EffectElementOutArrows effectElementOutLoadArrows() {
     const char* const colours[3] = {"gre", "blu", "ore"};
     EffectElementOutArrows arrows;
     for (std::size_t i = 0; i < 3; ++i) {
-        arrows[0][i] =
-            QPixmap(QStringLiteral(":/img/editor/nbqe_efc_arw_%1_off.png").arg(QLatin1String(colours[i])));
-        arrows[1][i] =
-            QPixmap(QStringLiteral(":/img/editor/nbqe_efc_arw_%1_on.png").arg(QLatin1String(colours[i])));
+        arrows[0][i] = NS_Utilities_tollan::sharedPicture(
+            QStringLiteral(":/img/editor/nbqe_efc_arw_%1_off.png").arg(QLatin1String(colours[i])));
+        arrows[1][i] = NS_Utilities_tollan::sharedPicture(
+            QStringLiteral(":/img/editor/nbqe_efc_arw_%1_on.png").arg(QLatin1String(colours[i])));
     }
     return arrows;
 }

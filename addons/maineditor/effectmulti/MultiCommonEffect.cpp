@@ -3,6 +3,7 @@
 #include "addons/maineditor/effectmulti/EffectConnection.h"
 #include "addons/maineditor/effectmulti/EffectParamVariants.h"
 #include "console/VornIMemAPI.h"
+#include "framework/utilities/Utilities.h"
 
 #include <QLabel>
 
@@ -22,9 +23,10 @@ MultiCommonEffect::MultiCommonEffect(MainEditorIEditorExtensions_tollan* owner)
     deleteFormWidget(dialInsReverbSend);
     deleteFormWidget(textInsReverbSend);
 
-    setBackgroundPixmap(QPixmap(QStringLiteral(":/img/editor/nbqe_bak_mul_com_efc.png")));
+    setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/nbqe_bak_mul_com_efc.png")));
     insertionEffectSwBackground->setBackgroundPixmap(
-        QPixmap(QStringLiteral(":/img/editor/nbqe_bak_insoff_efc_mul_com.png")));
+        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/nbqe_bak_insoff_efc_mul_com.png")));
     connection->setDisplayMode(kMultiCommonEffectDiagramMode);
 
     chorusDetail = new EffectParamChorus(nullptr);

@@ -1,6 +1,7 @@
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
 
 #include "addons/maineditor/effectmulti/EffectParamVariants.h"
+#include "framework/utilities/Utilities.h"
 #include "widgets/Express.h"
 
 #include <QPalette>
@@ -32,7 +33,8 @@ MultiCommonMasterFXEQ::MultiCommonMasterFXEQ(MainEditorIEditorExtensions_tollan*
 
     // The detail frame's picture fills it in every colour group.
     QPalette framePalette = masterFXBackground->palette();
-    const QBrush picture(QPixmap(QStringLiteral(":/img/editor/nbqe_bak_efc_detail_mul_com.png")));
+    const QBrush picture(
+        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/nbqe_bak_efc_detail_mul_com.png")));
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         framePalette.setBrush(group, masterFXBackground->backgroundRole(), picture);
     masterFXBackground->setPalette(framePalette);

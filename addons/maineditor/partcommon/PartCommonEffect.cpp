@@ -8,6 +8,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 
 #include <QLabel>
 
@@ -167,11 +168,12 @@ void PartCommonEffect::setPart(int part) {
 void PartCommonEffect::updateMode() {
     EffectSuperClass::updateMode();
     const bool voice = voiceMode();
-    setBackgroundPixmap(QPixmap(voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_efc.png")
-                                      : QStringLiteral(":/img/editor/nbqe_bak_par_com_efc.png")));
+    setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_efc.png")
+                                                 : QStringLiteral(":/img/editor/nbqe_bak_par_com_efc.png")));
     drumEffectBackground->setBackgroundPixmap(
-        QPixmap(voice ? QStringLiteral(":/img/editor/nbqe_bak_sys_efct_voi.png")
-                      : QStringLiteral(":/img/editor/nbqe_bak_sys_efct_mul.png")));
+        NS_Utilities_tollan::sharedPicture(voice ? QStringLiteral(":/img/editor/nbqe_bak_sys_efct_voi.png")
+                                                 : QStringLiteral(":/img/editor/nbqe_bak_sys_efct_mul.png")));
     chorusDetail->setPartLayout(voice);
     reverbDetail->setPartLayout(voice);
     widgetShowHide();

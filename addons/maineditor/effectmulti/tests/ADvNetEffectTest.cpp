@@ -7,6 +7,7 @@
 #include "addons/maineditor/effectmulti/ADvNetEffect.h"
 #include "addons/maineditor/effectmulti/EffectParamVariants.h"
 #include "addons/maineditor/partcommon/EffectOutput.h"
+#include "framework/utilities/Utilities.h"
 #include "widgets/PopupDial.h"
 
 #include <gtest/gtest.h>
@@ -147,9 +148,11 @@ TEST_F(ADvNetEffectTest, NoInsertionControlIsLeftAndNoPathReachesOne) {
 }
 
 TEST_F(ADvNetEffectTest, TheModeChoosesTheBackground) {
+    // The picture itself, decoded once for the whole editor rather than again for the page.
     const auto same = [](const QPixmap& shown, const char* path) {
         return shown.toImage().convertToFormat(QImage::Format_ARGB32) ==
-               QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32);
+                   QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32) &&
+               shown.cacheKey() == NS_Utilities_tollan::sharedPicture(QString::fromLatin1(path)).cacheKey();
     };
     setMode(0);
     EXPECT_TRUE(same(page->backgroundPixmap(), ":/img/editor/nbqe_bak_voi_ad.png"));

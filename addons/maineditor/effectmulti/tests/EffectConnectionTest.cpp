@@ -5,11 +5,13 @@
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
 #include "addons/maineditor/effectmulti/EffectConnection.h"
+#include "framework/utilities/Utilities.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPixmap>
+#include <QPixmapCache>
 
 #include <optional>
 
@@ -124,6 +126,26 @@ TEST(EffectConnection, ValuesOutsideTheirRangeAreIgnored)
     EXPECT_EQ(diagram.sendChorus(), 50);
     EXPECT_EQ(diagramPicture(diagram), before);
     EXPECT_EQ(frameAt(before, 243, 34), 50 * 21 / 128);
+}
+
+// Its knobs, switch, arrows and every mode's pictures are the editor's shared
+// ones: none is decoded again when another view asks for it.
+TEST(EffectConnection, ItsPicturesAreTheSharedOnes)
+{
+    QPixmapCache::clear();
+    EffectConnection diagram(nullptr);
+    for (int mode : {0, 1, 2, 5})
+        diagram.setDisplayMode(mode);
+    const int decoded = NS_Utilities_tollan::testing::picturesDecodedOnAsking();
+    for (const char* name :
+         {"nbqe_efc_knb_left", "nbqe_efc_knb_center", "nbqe_nsw_efc_lcd", "nbqe_efc_arw_ore_off",
+          "nbqe_efc_arw_gre_off", "nbqe_efc_arw_blu_off", "nbqe_efc_arw_ore_on", "nbqe_efc_arw_gre_on",
+          "nbqe_efc_arw_blu_on", "nbqe_bak_lcd_mul_com", "nbqe_efc_lcd_wire_5", "nbqe_efc_bak_lcd_normal",
+          "nbqe_efc_arw_normal", "nbqe_efc_bak_lcd_drum", "nbqe_efc_bak_lcd_mul_com", "nbqe_efc_arw_vnet"})
+        EXPECT_FALSE(NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/%1.png").arg(QLatin1String(name)))
+                         .isNull())
+            << name;
+    EXPECT_EQ(NS_Utilities_tollan::testing::picturesDecodedOnAsking(), decoded);
 }
 
 TEST(EffectConnection, ModesComposeTheirBackgroundAndOverlay)

@@ -11,6 +11,7 @@
 #include "addons/maineditor/partcommon/PartCommonEffect.h"
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 #include "widgets/PopupDial.h"
 #include "widgets/RadioButton.h"
 #include "widgets/WidgetConstants.h"
@@ -193,9 +194,11 @@ TEST_F(PartCommonEffectTest, TheVoiceTypeChoosesRowsDiagramAndDrumBackground) {
 }
 
 TEST_F(PartCommonEffectTest, TheModeChoosesTheBackgroundsAndTheDetailLayouts) {
+    // The picture itself, decoded once for the whole editor rather than again for the page.
     const auto same = [](const QPixmap& shown, const char* path) {
         return shown.toImage().convertToFormat(QImage::Format_ARGB32) ==
-               QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32);
+                   QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32) &&
+               shown.cacheKey() == NS_Utilities_tollan::sharedPicture(QString::fromLatin1(path)).cacheKey();
     };
     page_test::setMode(0);
     EXPECT_TRUE(same(page->backgroundPixmap(), ":/img/editor/nbqe_bak_voi_efc.png"));
