@@ -188,6 +188,55 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
         }
         page.hidden << row.toString();
     }
+    // Switches of a background's state: a picture for each combination.
+    const QJsonObject states = table.value(QStringLiteral("states")).toObject();
+    for (auto it = states.begin(); it != states.end(); ++it) {
+        const QString base = captionManifestPath(it.key());
+        const QJsonArray switches = it.value().toArray();
+        if (!page.backgrounds.contains(base) || page.variantOf.contains(base) || switches.isEmpty()
+            || switches.size() > 4) {
+            error = QStringLiteral("%1: states: %2 is no background of the page, or has no or too many switches")
+                        .arg(captionsPath, it.key());
+            return false;
+        }
+        for (const QJsonValue& value : switches) {
+            const QJsonObject o = value.toObject();
+            for (const QString& row : o.value(QStringLiteral("shows")).toVariant().toStringList()
+                                          + o.value(QStringLiteral("hides")).toVariant().toStringList()) {
+                if (!page.rowByName.contains(row) || o.value(QStringLiteral("name")).toString().isEmpty()) {
+                    error = QStringLiteral("%1: states: a switch needs a name and rows of the form (%2)")
+                                .arg(captionsPath, row);
+                    return false;
+                }
+            }
+        }
+        const QStringList baseHidden = page.hiddenIn.value(base);
+        for (int mask = 0; mask < (1 << switches.size()); ++mask) {
+            QStringList on;
+            QStringList hidden = baseHidden;
+            QStringList shown; // by a switch that is on, whatever another that is off
+            QStringList hides;
+            for (int k = 0; k < switches.size(); ++k) {
+                const QJsonObject o = switches.at(k).toObject();
+                const QStringList rows = o.value(QStringLiteral("shows")).toVariant().toStringList();
+                if (mask & (1 << k)) {
+                    on << o.value(QStringLiteral("name")).toString();
+                    shown += rows;
+                    hides += o.value(QStringLiteral("hides")).toVariant().toStringList();
+                } else {
+                    hidden += rows;
+                }
+            }
+            hidden.removeIf([&](const QString& row) { return shown.contains(row) && !baseHidden.contains(row); });
+            hidden += hides;
+            const QString picture = mask ? captionStatePicture(base, on) : base;
+            page.hiddenIn[picture] = hidden;
+            if (mask) {
+                page.backgrounds << picture;
+                page.variantOf.insert(picture, base);
+            }
+        }
+    }
     for (auto it = page.hiddenIn.constBegin(); it != page.hiddenIn.constEnd(); ++it) {
         for (const QString& row : it.value()) {
             // A frame's own picture may stand for a state too.
@@ -296,9 +345,18 @@ bool captionPlace(const CaptionPage& page, QList<CaptionPlaced>& placed, QString
                 }
             }
             pictures = spec.only;
+            // A background's state pictures show what it shows.
+            for (auto it = page.variantOf.constBegin(); it != page.variantOf.constEnd(); ++it)
+                if (spec.only.contains(it.value()) && !pictures.contains(it.key()))
+                    pictures << it.key();
         }
-        for (const QString& picture : pictures)
-            placed.append({picture, pictureArea, box, text, captionFont(spec), index});
+        for (const QString& picture : pictures) {
+            const bool shown = std::any_of(spec.controls.begin(), spec.controls.end(), [&](const QString& control) {
+                return captionRowShown(page, page.rowByName.value(control), picture);
+            });
+            if (shown)
+                placed.append({picture, pictureArea, box, text, captionFont(spec), index});
+        }
     }
     return true;
 }
@@ -313,6 +371,15 @@ bool captionRowShown(const CaptionPage& page, int row, const QString& picture)
         at = page.rowByName.value(r.parent, -1);
     }
     return true;
+}
+
+QString captionStatePicture(const QString& background, const QStringList& on)
+{
+    if (on.isEmpty())
+        return background;
+    QString picture = background;
+    const int dot = int(picture.lastIndexOf(QLatin1Char('.')));
+    return picture.insert(dot < 0 ? picture.size() : dot, QLatin1Char('_') + on.join(QLatin1Char('_')));
 }
 
 int captionColumnHead(const CaptionPage& page, int row)
