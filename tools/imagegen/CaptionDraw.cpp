@@ -188,50 +188,68 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
         }
         page.hidden << row.toString();
     }
-    // Switches of a background's state: a picture for each combination.
+    // Switches of a background's state: a picture for each combination. A
+    // switch is one option that is on or off; "oneOf" is a switch of several
+    // options of which at most one is on.
     const QJsonObject states = table.value(QStringLiteral("states")).toObject();
     for (auto it = states.begin(); it != states.end(); ++it) {
         const QString base = captionManifestPath(it.key());
-        const QJsonArray switches = it.value().toArray();
+        QList<QList<QJsonObject>> switches;
+        int combinations = 1;
+        for (const QJsonValue& value : it.value().toArray()) {
+            QList<QJsonObject> options;
+            if (value.toObject().contains(QStringLiteral("oneOf"))) {
+                for (const QJsonValue& option : value.toObject().value(QStringLiteral("oneOf")).toArray())
+                    options << option.toObject();
+            } else {
+                options << value.toObject();
+            }
+            for (const QJsonObject& o : options) {
+                for (const QString& row : o.value(QStringLiteral("shows")).toVariant().toStringList()
+                                              + o.value(QStringLiteral("hides")).toVariant().toStringList()) {
+                    if (!page.rowByName.contains(row) || o.value(QStringLiteral("name")).toString().isEmpty()) {
+                        error = QStringLiteral("%1: states: a switch needs a name and rows of the form (%2)")
+                                    .arg(captionsPath, row);
+                        return false;
+                    }
+                }
+            }
+            switches << options;
+            combinations *= int(options.size()) + 1;
+        }
         if (!page.backgrounds.contains(base) || page.variantOf.contains(base) || switches.isEmpty()
-            || switches.size() > 4) {
+            || combinations > 16) {
             error = QStringLiteral("%1: states: %2 is no background of the page, or has no or too many switches")
                         .arg(captionsPath, it.key());
             return false;
         }
-        for (const QJsonValue& value : switches) {
-            const QJsonObject o = value.toObject();
-            for (const QString& row : o.value(QStringLiteral("shows")).toVariant().toStringList()
-                                          + o.value(QStringLiteral("hides")).toVariant().toStringList()) {
-                if (!page.rowByName.contains(row) || o.value(QStringLiteral("name")).toString().isEmpty()) {
-                    error = QStringLiteral("%1: states: a switch needs a name and rows of the form (%2)")
-                                .arg(captionsPath, row);
-                    return false;
-                }
-            }
-        }
         const QStringList baseHidden = page.hiddenIn.value(base);
-        for (int mask = 0; mask < (1 << switches.size()); ++mask) {
+        for (int combination = 0; combination < combinations; ++combination) {
             QStringList on;
             QStringList hidden = baseHidden;
-            QStringList shown; // by a switch that is on, whatever another that is off
+            QStringList shown; // by an option that is on, whatever another that is off
             QStringList hides;
-            for (int k = 0; k < switches.size(); ++k) {
-                const QJsonObject o = switches.at(k).toObject();
-                const QStringList rows = o.value(QStringLiteral("shows")).toVariant().toStringList();
-                if (mask & (1 << k)) {
-                    on << o.value(QStringLiteral("name")).toString();
-                    shown += rows;
-                    hides += o.value(QStringLiteral("hides")).toVariant().toStringList();
-                } else {
-                    hidden += rows;
+            int rest = combination;
+            for (const QList<QJsonObject>& options : switches) {
+                const int chosen = rest % (int(options.size()) + 1) - 1; // -1: none is on
+                rest /= int(options.size()) + 1;
+                for (int k = 0; k < options.size(); ++k) {
+                    const QJsonObject& o = options.at(k);
+                    const QStringList rows = o.value(QStringLiteral("shows")).toVariant().toStringList();
+                    if (k == chosen) {
+                        on << o.value(QStringLiteral("name")).toString();
+                        shown += rows;
+                        hides += o.value(QStringLiteral("hides")).toVariant().toStringList();
+                    } else {
+                        hidden += rows;
+                    }
                 }
             }
-            hidden.removeIf([&](const QString& row) { return shown.contains(row) && !baseHidden.contains(row); });
+            hidden.removeIf([&](const QString& row) { return shown.contains(row); });
             hidden += hides;
-            const QString picture = mask ? captionStatePicture(base, on) : base;
+            const QString picture = combination ? captionStatePicture(base, on) : base;
             page.hiddenIn[picture] = hidden;
-            if (mask) {
+            if (combination) {
                 page.backgrounds << picture;
                 page.variantOf.insert(picture, base);
             }

@@ -18,7 +18,8 @@
 //     others without a picture of its own: every combination gets one, "<picture>_<name>[_<name>...].png"
 //     with the names of the switches that are on in the table's order, which the page's code chooses.
 //     A switch that is on shows its "shows" and hides its "hides"; a row in "shows" is hidden while no
-//     switch that shows it is on.
+//     switch that shows it is on. {"oneOf": [<switch>, ...]} is a switch of several options, at most one
+//     of them on (a type list's kinds).
 //   table "hidden": [<row>, ...] rows (with what lies inside them) the page keeps hidden in every state its
 //     captions are for (a guard shown only during a transfer, a keyboard shown only for a drum voice).
 //   table "strips": [{"name": "part", "form": "<Strip form>", "at": [x, y], "step": [dx, dy], "count": n}]

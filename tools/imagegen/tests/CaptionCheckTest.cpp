@@ -419,6 +419,29 @@ TEST(CaptionCheck, StatesDrawOnlyWhatTheyShow)
     EXPECT_EQ(captionStatePicture(QStringLiteral(":/img/editor/a.png"), {QStringLiteral("x"), QStringLiteral("y")}),
               QStringLiteral(":/img/editor/a_x_y.png"));
 
+    // A switch of several options, at most one on: a picture for none and one for each.
+    ASSERT_TRUE(write(QStringLiteral("U.captions.json"),
+                      R"({"form": "S", "hiddenIn": {":/img/s.png": ["tempo"]},
+                          "states": {":/img/s.png": [{"oneOf": [{"name": "a", "shows": ["tempo"]}, {"name": "b", "hides": ["coarse"]}]}]},
+                          "captions": [{"controls": ["tempo"], "text": "Tempo", "place": "above"},
+                                       {"controls": ["coarse"], "text": "Coarse", "place": "right"}]})"));
+    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("S.layout.json")), dir.filePath(QStringLiteral("U.captions.json")),
+                            page, error))
+        << qPrintable(error);
+    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
+    EXPECT_EQ(page.backgrounds, (QStringList{QStringLiteral("s.png"), QStringLiteral("s_a.png"), QStringLiteral("s_b.png")}));
+    const struct {
+        const char* picture;
+        const char* captions;
+    } options[] = {{"s.png", "Coarse"}, {"s_a.png", "Tempo Coarse"}, {"s_b.png", ""}};
+    for (const auto& c : options) {
+        QStringList texts;
+        for (const CaptionPlaced& caption : placed)
+            if (caption.picture == QLatin1String(c.picture))
+                texts << caption.text;
+        EXPECT_EQ(texts.join(QLatin1Char(' ')), QString::fromLatin1(c.captions)) << c.picture;
+    }
+
     // A switch over a row the form lacks is refused.
     ASSERT_TRUE(write(QStringLiteral("T.captions.json"),
                       R"({"form": "S", "states": {":/img/s.png": [{"name": "x", "shows": ["gone"]}]}, "captions": []})"));
