@@ -188,6 +188,73 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
         }
         page.hidden << row.toString();
     }
+    // Switches of a background's state: a picture for each combination. A
+    // switch is one option that is on or off; "oneOf" is a switch of several
+    // options of which at most one is on.
+    const QJsonObject states = table.value(QStringLiteral("states")).toObject();
+    for (auto it = states.begin(); it != states.end(); ++it) {
+        const QString base = captionManifestPath(it.key());
+        QList<QList<QJsonObject>> switches;
+        int combinations = 1;
+        for (const QJsonValue& value : it.value().toArray()) {
+            QList<QJsonObject> options;
+            if (value.toObject().contains(QStringLiteral("oneOf"))) {
+                for (const QJsonValue& option : value.toObject().value(QStringLiteral("oneOf")).toArray())
+                    options << option.toObject();
+            } else {
+                options << value.toObject();
+            }
+            for (const QJsonObject& o : options) {
+                for (const QString& row : o.value(QStringLiteral("shows")).toVariant().toStringList()
+                                              + o.value(QStringLiteral("hides")).toVariant().toStringList()) {
+                    if (!page.rowByName.contains(row) || o.value(QStringLiteral("name")).toString().isEmpty()) {
+                        error = QStringLiteral("%1: states: a switch needs a name and rows of the form (%2)")
+                                    .arg(captionsPath, row);
+                        return false;
+                    }
+                }
+            }
+            switches << options;
+            combinations *= int(options.size()) + 1;
+        }
+        if (!page.backgrounds.contains(base) || page.variantOf.contains(base) || switches.isEmpty()
+            || combinations > 16) {
+            error = QStringLiteral("%1: states: %2 is no background of the page, or has no or too many switches")
+                        .arg(captionsPath, it.key());
+            return false;
+        }
+        const QStringList baseHidden = page.hiddenIn.value(base);
+        for (int combination = 0; combination < combinations; ++combination) {
+            QStringList on;
+            QStringList hidden = baseHidden;
+            QStringList shown; // by an option that is on, whatever another that is off
+            QStringList hides;
+            int rest = combination;
+            for (const QList<QJsonObject>& options : switches) {
+                const int chosen = rest % (int(options.size()) + 1) - 1; // -1: none is on
+                rest /= int(options.size()) + 1;
+                for (int k = 0; k < options.size(); ++k) {
+                    const QJsonObject& o = options.at(k);
+                    const QStringList rows = o.value(QStringLiteral("shows")).toVariant().toStringList();
+                    if (k == chosen) {
+                        on << o.value(QStringLiteral("name")).toString();
+                        shown += rows;
+                        hides += o.value(QStringLiteral("hides")).toVariant().toStringList();
+                    } else {
+                        hidden += rows;
+                    }
+                }
+            }
+            hidden.removeIf([&](const QString& row) { return shown.contains(row); });
+            hidden += hides;
+            const QString picture = combination ? captionStatePicture(base, on) : base;
+            page.hiddenIn[picture] = hidden;
+            if (combination) {
+                page.backgrounds << picture;
+                page.variantOf.insert(picture, base);
+            }
+        }
+    }
     for (auto it = page.hiddenIn.constBegin(); it != page.hiddenIn.constEnd(); ++it) {
         for (const QString& row : it.value()) {
             // A frame's own picture may stand for a state too.
@@ -296,9 +363,18 @@ bool captionPlace(const CaptionPage& page, QList<CaptionPlaced>& placed, QString
                 }
             }
             pictures = spec.only;
+            // A background's state pictures show what it shows.
+            for (auto it = page.variantOf.constBegin(); it != page.variantOf.constEnd(); ++it)
+                if (spec.only.contains(it.value()) && !pictures.contains(it.key()))
+                    pictures << it.key();
         }
-        for (const QString& picture : pictures)
-            placed.append({picture, pictureArea, box, text, captionFont(spec), index});
+        for (const QString& picture : pictures) {
+            const bool shown = std::any_of(spec.controls.begin(), spec.controls.end(), [&](const QString& control) {
+                return captionRowShown(page, page.rowByName.value(control), picture);
+            });
+            if (shown)
+                placed.append({picture, pictureArea, box, text, captionFont(spec), index});
+        }
     }
     return true;
 }
@@ -313,6 +389,15 @@ bool captionRowShown(const CaptionPage& page, int row, const QString& picture)
         at = page.rowByName.value(r.parent, -1);
     }
     return true;
+}
+
+QString captionStatePicture(const QString& background, const QStringList& on)
+{
+    if (on.isEmpty())
+        return background;
+    QString picture = background;
+    const int dot = int(picture.lastIndexOf(QLatin1Char('.')));
+    return picture.insert(dot < 0 ? picture.size() : dot, QLatin1Char('_') + on.join(QLatin1Char('_')));
 }
 
 int captionColumnHead(const CaptionPage& page, int row)

@@ -13,6 +13,13 @@
 //     of the controls inside that frame go into them, in the frame's coordinates.
 //   table "hiddenIn": {":/img/...": [<row>, ...]} rows (with what lies inside them) the page hides while it
 //     shows that background: the check neither asks captions of them nor keeps captions clear of them there.
+//   table "states": {":/img/...": [{"name": "<suffix>", "shows": [<row>, ...], "hides": [<row>, ...]}, ...]}
+//     switches the page's code turns while it shows that background, each showing some rows and hiding
+//     others without a picture of its own: every combination gets one, "<picture>_<name>[_<name>...].png"
+//     with the names of the switches that are on in the table's order, which the page's code chooses.
+//     A switch that is on shows its "shows" and hides its "hides"; a row in "shows" is hidden while no
+//     switch that shows it is on. {"oneOf": [<switch>, ...]} is a switch of several options, at most one
+//     of them on (a type list's kinds).
 //   table "hidden": [<row>, ...] rows (with what lies inside them) the page keeps hidden in every state its
 //     captions are for (a guard shown only during a transfer, a keyboard shown only for a drum voice).
 //   table "strips": [{"name": "part", "form": "<Strip form>", "at": [x, y], "step": [dx, dy], "count": n}]
@@ -29,6 +36,7 @@
 //     (a strip of button frames is no place for text).
 //   caption "dx", "dy": a nudge in pixels; "size": the font's pixel size (default 9, at least 7);
 //     "condensed": true for the narrow face.
+// A caption goes only into the pictures in which one of its controls shows.
 // A title is bold, over the union of its controls. "inside" writes the caption within its own control,
 // from its left edge (nudged past a lamp with "dx"): a switch whose picture is a lamp at one end and
 // whose area is its label's. Text is DejaVu Sans, smoothed, light on a dark
@@ -78,6 +86,7 @@ struct CaptionPage {
     QList<CaptionSpec> captions;
     QHash<QString, QStringList> hiddenIn; // page background -> rows hidden while it shows
     QStringList hidden;                    // rows hidden in every state the page is captioned for
+    QHash<QString, QString> variantOf;     // a state's picture -> the background it is drawn from
 };
 
 // One caption in one picture.
@@ -107,6 +116,10 @@ QRect captionPictureArea(const CaptionPage& page, const QString& control, QStrin
 // False when the row, or a frame around it, is hidden while the page shows
 // the background picture.
 bool captionRowShown(const CaptionPage& page, int row, const QString& picture);
+
+// The name of the picture a page shows for a background and the switches of
+// its "states" that are on, in the table's order.
+QString captionStatePicture(const QString& background, const QStringList& on);
 
 // The row whose caption names this one: its column's head in the first strip, else itself.
 int captionColumnHead(const CaptionPage& page, int row);

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -450,6 +451,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QList<CaptionPlaced> captions;
+    QMultiHash<QString, QString> states; // a background -> the pictures of its states
     for (int arg = 4; arg + 1 < argc; arg += 2) {
         CaptionPage page;
         QList<CaptionPlaced> placed;
@@ -460,6 +462,8 @@ int main(int argc, char** argv)
             return 1;
         }
         captions += placed;
+        for (auto it = page.variantOf.constBegin(); it != page.variantOf.constEnd(); ++it)
+            states.insert(it.value(), it.key());
     }
     QFile manifestFile(QString::fromLocal8Bit(argv[1]));
     if (!manifestFile.open(QIODevice::ReadOnly)) {
@@ -478,15 +482,22 @@ int main(int argc, char** argv)
         ImageGenEntry entry;
         if (!imageGenRead(value.toObject(), entry))
             return 1;
-        const QString file = out.filePath(entry.path);
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QImage image = imageGenDraw(entry, marks);
-        captionDraw(image, entry.path, captions);
-        if (!imageGenStored(image).save(file, "PNG")) {
-            imageGenFail(QStringLiteral("cannot write %1").arg(file));
-            return 1;
+        // The picture, then those of its states: the same drawing with their captions.
+        const QImage drawn = imageGenDraw(entry, marks);
+        QStringList paths = states.values(entry.path);
+        std::sort(paths.begin(), paths.end());
+        paths.prepend(entry.path);
+        for (const QString& path : paths) {
+            const QString file = out.filePath(path);
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QImage image = drawn.copy();
+            captionDraw(image, path, captions);
+            if (!imageGenStored(image).save(file, "PNG")) {
+                imageGenFail(QStringLiteral("cannot write %1").arg(file));
+                return 1;
+            }
+            qrc += "  <file alias=\"" + path.toUtf8() + "\">" + path.toUtf8() + "</file>\n";
         }
-        qrc += "  <file alias=\"" + entry.path.toUtf8() + "\">" + entry.path.toUtf8() + "</file>\n";
     }
     qrc += "</qresource>\n</RCC>\n";
     return imageGenWrite(QString::fromLocal8Bit(argv[3]), qrc) ? 0 : 1;

@@ -3,6 +3,8 @@
 #include "framework/utilities/Utilities.h"
 #include "widgets/RadioButton.h"
 
+#include <QPixmap>
+
 namespace {
 
 EffectElementOutArrows effectElementOutLoadArrows() {
@@ -72,4 +74,7 @@ void EffectElementOutDrum::showDrumControls(bool visible) {
     for (QWidget* widget : {static_cast<QWidget*>(dialChorusSend), static_cast<QWidget*>(textChorusSend),
                             static_cast<QWidget*>(dialReverbSend), static_cast<QWidget*>(textReverbSend)})
         widget->setVisible(visible);
+    // The sends' captions are in the picture: the row shows the one with them only while it shows them.
+    setBackgroundPixmap(QPixmap(visible ? QStringLiteral(":/img/editor/nbqe_bak_efc_out_drum_sends.png")
+                                        : QStringLiteral(":/img/editor/nbqe_bak_efc_out_drum.png")));
 }

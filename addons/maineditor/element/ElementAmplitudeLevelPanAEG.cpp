@@ -4,6 +4,8 @@
 #include "framework/memapi/SimpleNotifier.h"
 #include "include/IMemAPI.h"
 
+#include <QPixmap>
+
 #include <initializer_list>
 
 ElementAmplitudeLevelPanAEG::ElementAmplitudeLevelPanAEG(MainEditorIEditorExtensions_tollan* owner)
@@ -101,6 +103,12 @@ void ElementAmplitudeLevelPanAEG::widgetShowHide() {
           aegDecay2Level, textAegDecay2Level, halfDamper},
          normal);
     show({aegSustainTime, textAegSustainTime}, halfDamper->isChecked() && normal);
+    // The captions are in the picture: one for each set of controls the state shows.
+    QString background = QStringLiteral(":/img/editor/nbqe_bak_amp");
+    if (!normal) background += QLatin1String("_drum");
+    if (panShown) background += QLatin1String("_pan");
+    if (halfDamper->isChecked()) background += QLatin1String("_sustain");
+    setBackgroundPixmap(QPixmap(background + QLatin1String(".png")));
     show({aegTimeVeloSense, textAegTimeVeloSense, aegTimeVelocitySegment, timeKeyFollowGraph, timeCenterKey,
           timeKeyFollowSens, textTimeKeyFollowCenterNote, textTimeKeyFollowSensitivity},
          normal);

@@ -1,6 +1,7 @@
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
 
 #include <QEvent>
+#include <QPixmap>
 
 namespace {
 
@@ -10,14 +11,14 @@ constexpr bool H = false;
 } // namespace
 
 ElementFilterRule elementFilterRule(bool drum, int filterType) {
-    if (drum) return {{S, S, H, S, H, H, S, H}, 0, ""};
+    if (drum) return {{S, S, H, S, H, H, S, H}, 0, "", "_drum"};
     const unsigned type = unsigned(filterType);
     const int graph = filterType;
     switch (type) {
     case 4:
-        return {{S, S, H, S, S, S, S, S}, graph, ""};
+        return {{S, S, H, S, S, S, S, S}, graph, "", "_lpfhpf"};
     case 5:
-        return {{S, S, H, H, S, S, S, S}, graph, ""};
+        return {{S, S, H, H, S, S, S, S}, graph, "", "_lpf6hpf"};
     case 9:
         return {{S, S, H, S, S, S, H, H}, graph, "Width"};
     case 13:
@@ -25,13 +26,13 @@ ElementFilterRule elementFilterRule(bool drum, int filterType) {
     case 15:
     case 16:
     case 17:
-        return {{S, S, S, S, S, S, H, H}, graph, ""};
+        return {{S, S, S, S, S, S, H, H}, graph, "", "_dual"};
     case 18:
-        return {{H, H, H, H, H, H, H, H}, graph, ""};
+        return {{H, H, H, H, H, H, H, H}, graph, "", "_thru"};
     default:
         break;
     }
-    if (type > 18) return {{S, S, S, S, S, S, S, S}, graph, ""};
+    if (type > 18) return {{S, S, S, S, S, S, S, S}, graph, "", "_full"};
     return {{S, S, H, S, S, S, H, H}, graph, ""};
 }
 
@@ -129,6 +130,8 @@ void ElementFilterTypeFEG::widgetShowHide() {
     show({cutoffkeyFollowGraph, textCutoffKeyFollowSensitivity, cutoffKeyFollowSens}, rule.shown[5]);
     show({hpfkeyFollowGraph, hpfkeyFollow, textHpfCutoffKeyFollowSensitivity}, rule.shown[7]);
     FEGFrame->setVisible(!drum);
+    // The captions are in the picture: one for each set of controls the type shows.
+    setBackgroundPixmap(QPixmap(QStringLiteral(":/img/editor/nbqe_bak_filter%1.png").arg(QLatin1String(rule.picture))));
 }
 
 void ElementFilterTypeFEG::targetTypePopupOpened(CPopupDial* pDial) {

@@ -3,6 +3,7 @@
 #include "widgets/Express.h"
 
 #include <QEvent>
+#include <QPixmap>
 
 namespace {
 
@@ -116,6 +117,12 @@ void ElementLFOEQ::widgetShowHide() {
     show({lowFreq, textLowFreq, lowGain, textLowGain}, rule.firstBand);
     show({resonance, textResonance}, rule.resonance);
     show({highFreq, textHighFreq, highGain, textHighGain}, rule.secondBand);
+    // The captions are in the picture: one for each set of controls the state shows.
+    QString background = QStringLiteral(":/img/editor/nbqe_bak_lfo_eq");
+    if (voiceTypeFlag()) background += QLatin1String("_drum");
+    if (rule.resonance) background += QLatin1String("_peq");
+    if (rule.secondBand) background += QLatin1String("_twoband");
+    setBackgroundPixmap(QPixmap(background + QLatin1String(".png")));
 }
 
 void ElementLFOEQ::showStateHandle(int band) {

@@ -186,7 +186,15 @@ void ElementOscillatorPitch::widgetShowHide() {
     const bool insertionOn = voice || !insertionSwitchNotifier || insertionSwitchNotifier->getValue() != 0;
     const bool bypass = thru || !insertionOn;
 
-    setBackgroundPixmap(QPixmap(elementResourceName(drum ? kElementDrumBackground : kElementBackground)));
+    const bool sends = drum && bypass && (partMain || (partDrum && keyMain));
+    const bool keyOutput = drum && bypass && partDrum;
+    // The captions are in the picture: one for each set of controls the state shows.
+    QString background = elementResourceName(drum ? kElementDrumBackground : kElementBackground);
+    background.chop(4);
+    if (drum && sends) background += QLatin1String("_sends");
+    if (keyOutput) background += QLatin1String("_out");
+    if (!drum && tempoSync) background += QLatin1String("_tempo");
+    setBackgroundPixmap(QPixmap(background + QLatin1String(".png")));
 
     for (QWidget* widget :
          {static_cast<QWidget*>(saModePopup), static_cast<QWidget*>(elmGroup), static_cast<QWidget*>(tempoSyncButton),
@@ -204,11 +212,10 @@ void ElementOscillatorPitch::widgetShowHide() {
                             static_cast<QWidget*>(alternateGroup), static_cast<QWidget*>(textAlternateGroup),
                             static_cast<QWidget*>(elementOutBtnGroup)})
         widget->setVisible(drum);
-    const bool sends = drum && bypass && (partMain || (partDrum && keyMain));
     for (QWidget* widget : {static_cast<QWidget*>(dialChorusSend), static_cast<QWidget*>(textChorusSend),
                             static_cast<QWidget*>(dialReverbSend), static_cast<QWidget*>(textReverbSend)})
         widget->setVisible(sends);
-    outputSelect->setVisible(drum && bypass && partDrum);
+    outputSelect->setVisible(keyOutput);
     keyOnDelay->setVisible(!drum && !tempoSync);
     textKeyonDelay->setVisible(!drum && !tempoSync);
     tempoPopup->setVisible(!drum && tempoSync);

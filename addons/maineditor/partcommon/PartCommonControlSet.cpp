@@ -94,8 +94,6 @@ QStringList PartCommonControlSet::pasteExcludeList() {
 
 void PartCommonControlSet::updateMode() {
     CEditor::updateMode();
-    setBackgroundPixmap(QPixmap(voiceMode() ? QStringLiteral(":/img/editor/nbqe_bak_voi_controlset.png")
-                                            : QStringLiteral(":/img/editor/nbqe_bak_controlset.png")));
     widgetShowHide();
 }
 
@@ -114,10 +112,12 @@ void PartCommonControlSet::widgetShowHide() {
     const std::array<CPluralButtons_tollan*, kSetCount> switches = {elementSW1, elementSW2, elementSW3,
                                                                    elementSW4, elementSW5, elementSW6};
     const auto destinationList = destinations();
+    bool elements = false;
     for (int set = 0; set < kSetCount; ++set) {
         const int destination = destinationList[std::size_t(set)]->value();
-        switches[std::size_t(set)]->setVisible(!drum && destination >= kFirstElementDestination &&
-                                               destination <= kLastElementDestination);
+        const bool shown = !drum && destination >= kFirstElementDestination && destination <= kLastElementDestination;
+        switches[std::size_t(set)]->setVisible(shown);
+        elements = elements || shown;
     }
     for (QWidget* widget : {static_cast<QWidget*>(programChangebtn), static_cast<QWidget*>(pitchBandBtn),
                             static_cast<QWidget*>(chAfterTouchBtn), static_cast<QWidget*>(ctrlChangeBtn)})
@@ -130,6 +130,13 @@ void PartCommonControlSet::widgetShowHide() {
           static_cast<QWidget*>(bcBtn)})
         widget->setVisible(!voice && controlChange);
     sustainBtn->setVisible(!voice && !drum && controlChange);
+    // The captions are in the picture: one for each set of controls the state shows.
+    QString background = voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_controlset")
+                               : QStringLiteral(":/img/editor/nbqe_bak_controlset");
+    if (elements) background += QLatin1String("_elements");
+    if (!voice && controlChange) background += QLatin1String("_cc");
+    if (!voice && drum) background += QLatin1String("_drum");
+    setBackgroundPixmap(QPixmap(background + QLatin1String(".png")));
 }
 
 void PartCommonControlSet::updateControlNumber() {

@@ -138,8 +138,6 @@ QStringList PartCommonGeneral::pasteExcludeList() {
 
 void PartCommonGeneral::updateMode() {
     CEditor::updateMode();
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(voiceMode() ? QStringLiteral(":/img/editor/nbqe_bak_voi_general.png")
-                                                                      : QStringLiteral(":/img/editor/nbqe_bak_general.png")));
     widgetShowHide();
 }
 
@@ -189,8 +187,8 @@ void PartCommonGeneral::widgetShowHide() {
                             static_cast<QWidget*>(revSend), static_cast<QWidget*>(textRevSend)})
         widget->setVisible(voice || direct);
 
+    bool root = false;
     if (microTuningScaleNotifier) {
-        bool root = false;
         if (!drum && memAPI()) {
             const CSimpleNotifier_tollan& scale = *microTuningScaleNotifier;
             const int minimum =
@@ -200,6 +198,12 @@ void PartCommonGeneral::widgetShowHide() {
         }
         microTuningRoot->setVisible(root);
     }
+    // The captions are in the picture: one for each set of controls the state shows.
+    QString background = voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_general") : QStringLiteral(":/img/editor/nbqe_bak_general");
+    if (drum) background += QLatin1String("_drum");
+    if (root) background += QLatin1String("_root");
+    if (!voice && !direct) background += QLatin1String("_routed");
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
     outputSelect->process(nullptr, 0, 0);
 }
 

@@ -112,7 +112,12 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
                     captionPictureArea(page, spec.controls.first(), &pictures);
                 if (pictures != page.backgrounds)
                     return captionRowShown(page, page.rowByName.value(spec.controls.first()), state);
-                return spec.only.isEmpty() || spec.only.contains(state);
+                // A page without a picture of its own: its captions stand for labels of another's.
+                if (state.isEmpty())
+                    return spec.only.isEmpty();
+                return std::any_of(placed.begin(), placed.end(), [&](const CaptionPlaced& p) {
+                    return p.caption == c && p.picture == state;
+                });
             };
             auto picturesOf = [&](int c) {
                 const CaptionSpec& spec = page.captions.at(c);
@@ -166,6 +171,10 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
                 const CaptionSpec& spec = page.captions.at(c);
                 const QRect box = boxes.at(c);
                 EXPECT_GE(spec.size, 7) << qPrintable(spec.text);
+                // Over a control the page shows in this state, not over the space a hidden one leaves.
+                EXPECT_TRUE(std::any_of(spec.controls.begin(), spec.controls.end(), [&](const QString& member) {
+                    return captionRowShown(page, page.rowByName.value(member), state);
+                })) << qPrintable(spec.text) << " names only controls hidden here";
                 const QRect area = spec.onPage ? QRect(QPoint(0, 0), page.size)
                                                : captionPictureArea(page, spec.controls.first());
                 EXPECT_TRUE(area.adjusted(1, 1, -1, -1).contains(box))
@@ -451,6 +460,89 @@ TEST(CaptionCheck, StripsRepeatAndShareTheirHeaders)
     const QList<int> obstacles = captionObstacles(page);
     EXPECT_FALSE(obstacles.contains(page.rowByName.value(QStringLiteral("back"))));
     EXPECT_TRUE(obstacles.contains(page.rowByName.value(QStringLiteral("part2.pan"))));
+}
+
+// Switches a page turns without a picture of its own: a picture for each
+// combination, named by the switches that are on, each with the captions of
+// the controls it shows and none over a control it hides.
+TEST(CaptionCheck, StatesDrawOnlyWhatTheyShow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(QStringLiteral("S.layout.json"),
+                      R"({"form": "S", "size": [200, 100], "background": ":/img/s.png", "rows": [
+                         {"name": "delay", "class": "CPopupDial_tollan", "parent": "page", "geometry": [20, 50, 23, 23]},
+                         {"name": "tempo", "class": "CVPopup_tollan", "parent": "page", "geometry": [80, 50, 60, 17]},
+                         {"name": "send", "class": "CPopupDial_tollan", "parent": "page", "geometry": [160, 50, 23, 23]},
+                         {"name": "coarse", "class": "CPopupDial_tollan", "parent": "page", "geometry": [20, 10, 23, 23]}]})"));
+    ASSERT_TRUE(write(QStringLiteral("S.captions.json"),
+                      R"({"form": "S", "states": {":/img/s.png": [
+                            {"name": "tempo", "shows": ["tempo"], "hides": ["delay"]}, {"name": "sends", "shows": ["send", "tempo"]}]},
+                          "captions": [{"controls": ["delay"], "text": "Delay", "place": "above"},
+                                       {"controls": ["tempo"], "text": "Tempo", "place": "above"},
+                                       {"controls": ["send"], "text": "Send", "place": "above"},
+                                       {"controls": ["coarse"], "text": "Coarse", "place": "right"}]})"));
+    CaptionPage page;
+    QList<CaptionPlaced> placed;
+    QString error;
+    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("S.layout.json")), dir.filePath(QStringLiteral("S.captions.json")),
+                            page, error))
+        << qPrintable(error);
+    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
+    EXPECT_EQ(page.backgrounds, (QStringList{QStringLiteral("s.png"), QStringLiteral("s_tempo.png"),
+                                             QStringLiteral("s_sends.png"), QStringLiteral("s_tempo_sends.png")}));
+    const struct {
+        const char* picture;
+        const char* captions;
+    } cases[] = {{"s.png", "Delay Coarse"},
+                 {"s_tempo.png", "Tempo Coarse"},
+                 // A row two switches show shows while either is on.
+                 {"s_sends.png", "Delay Tempo Send Coarse"},
+                 {"s_tempo_sends.png", "Tempo Send Coarse"}};
+    for (const auto& c : cases) {
+        QStringList texts;
+        for (const CaptionPlaced& caption : placed)
+            if (caption.picture == QLatin1String(c.picture))
+                texts << caption.text;
+        EXPECT_EQ(texts.join(QLatin1Char(' ')), QString::fromLatin1(c.captions)) << c.picture;
+        EXPECT_EQ(page.variantOf.value(QString::fromLatin1(c.picture), QStringLiteral("s.png")), QStringLiteral("s.png"));
+    }
+    EXPECT_EQ(captionStatePicture(QStringLiteral(":/img/editor/a.png"), {QStringLiteral("x"), QStringLiteral("y")}),
+              QStringLiteral(":/img/editor/a_x_y.png"));
+
+    // A switch of several options, at most one on: a picture for none and one for each.
+    ASSERT_TRUE(write(QStringLiteral("U.captions.json"),
+                      R"({"form": "S", "hiddenIn": {":/img/s.png": ["tempo"]},
+                          "states": {":/img/s.png": [{"oneOf": [{"name": "a", "shows": ["tempo"]}, {"name": "b", "hides": ["coarse"]}]}]},
+                          "captions": [{"controls": ["tempo"], "text": "Tempo", "place": "above"},
+                                       {"controls": ["coarse"], "text": "Coarse", "place": "right"}]})"));
+    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("S.layout.json")), dir.filePath(QStringLiteral("U.captions.json")),
+                            page, error))
+        << qPrintable(error);
+    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
+    EXPECT_EQ(page.backgrounds, (QStringList{QStringLiteral("s.png"), QStringLiteral("s_a.png"), QStringLiteral("s_b.png")}));
+    const struct {
+        const char* picture;
+        const char* captions;
+    } options[] = {{"s.png", "Coarse"}, {"s_a.png", "Tempo Coarse"}, {"s_b.png", ""}};
+    for (const auto& c : options) {
+        QStringList texts;
+        for (const CaptionPlaced& caption : placed)
+            if (caption.picture == QLatin1String(c.picture))
+                texts << caption.text;
+        EXPECT_EQ(texts.join(QLatin1Char(' ')), QString::fromLatin1(c.captions)) << c.picture;
+    }
+
+    // A switch over a row the form lacks is refused.
+    ASSERT_TRUE(write(QStringLiteral("T.captions.json"),
+                      R"({"form": "S", "states": {":/img/s.png": [{"name": "x", "shows": ["gone"]}]}, "captions": []})"));
+    EXPECT_FALSE(captionRead(dir.filePath(QStringLiteral("S.layout.json")), dir.filePath(QStringLiteral("T.captions.json")),
+                             page, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("gone"))) << qPrintable(error);
 }
 
 // A table naming a row the form lacks is refused, so a renamed control cannot

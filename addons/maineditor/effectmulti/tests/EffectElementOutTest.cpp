@@ -3,6 +3,7 @@
 // arrows a row shows for its element switch, the key's sends that come and
 // go, and the select bars that go with the block.
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 
 #include "addons/maineditor/effectmulti/EffectElementOut.h"
 #include "addons/maineditor/effectmulti/EffectPartInsertion.h"
@@ -163,8 +164,11 @@ TEST(EffectElementOut, TheDrumRowSwapsItsArrowsAndHidesOnlyItsSends) {
           static_cast<QWidget*>(panel.btnElementOutB), static_cast<QWidget*>(panel.btnElementOutThru),
           static_cast<QWidget*>(panel.elementOutBtnGroup), static_cast<QWidget*>(panel.textDrumKey)})
         EXPECT_FALSE(stays->isHidden()) << stays->objectName().toStdString();
+    // No caption over the space the sends leave, and theirs while they show.
+    EXPECT_EQ(caption_state::report(panel, "EffectElementOutDrum"), "");
     panel.showDrumControls(true);
     EXPECT_FALSE(panel.dialReverbSend->isHidden());
+    EXPECT_EQ(caption_state::report(panel, "EffectElementOutDrum"), "");
 }
 
 TEST(EffectPartInsertionForm, TheInsertionsCarryTheirUndoListsAndListHeights) {

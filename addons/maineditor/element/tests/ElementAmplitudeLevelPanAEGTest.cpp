@@ -3,6 +3,8 @@
 // spotlight, on the real editor core.
 #include "ElementTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/element/ElementAmplitudeLevelPanAEG.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "widgets/EnvelopeGraph.h"
@@ -150,6 +152,7 @@ TEST_F(ElementAmplitudeLevelPanAEGTest, ADrumVoiceShowsItsSubsetAndANormalVoiceE
     EXPECT_EQ(page->voiceAmplitude->envelopeType(), CEnvelopeEdit_tollan::kAmplitude);
 
     page->setVoiceTypeFlag(true);
+    EXPECT_EQ(caption_state::report(*page, "ElementAmplitudeLevelPanAEG"), "");
     EXPECT_EQ(shownOf(members()),
               (QStringList{"ampElementLevel", "textAmpElementLevel", "ampVelocitySense",
                            "textAmpVelocitySense", "ampPan", "textAmpPan", "ampAlternatePan",
@@ -187,6 +190,7 @@ TEST_F(ElementAmplitudeLevelPanAEGTest, PanControlsFollowTheVoicePanSwitchOutsid
         // The notifier alone shows and hides them: no other call.
         writeBound(page->voicePanNotifier, c.voicePan);
         EXPECT_EQ(panShown(), c.shown);
+        EXPECT_EQ(caption_state::report(*page, "ElementAmplitudeLevelPanAEG"), "");
     }
     // At once, both ways, from the model.
     setMode(1);
@@ -218,11 +222,14 @@ TEST_F(ElementAmplitudeLevelPanAEGTest, TheHalfDamperShowsSustainTimeFromThePage
     // From the model.
     writeBound(page->halfDamper, 0);
     EXPECT_EQ(sustainShown(), 0);
+    EXPECT_EQ(caption_state::report(*page, "ElementAmplitudeLevelPanAEG"), "");
     writeBound(page->halfDamper, 1);
     EXPECT_EQ(sustainShown(), 2);
+    EXPECT_EQ(caption_state::report(*page, "ElementAmplitudeLevelPanAEG"), "");
     // A drum voice has no sustain time, whatever the damper.
     page->setVoiceTypeFlag(true);
     EXPECT_EQ(sustainShown(), 0);
+    EXPECT_EQ(caption_state::report(*page, "ElementAmplitudeLevelPanAEG"), "");
     page->setVoiceTypeFlag(false);
     EXPECT_EQ(sustainShown(), 2);
 }

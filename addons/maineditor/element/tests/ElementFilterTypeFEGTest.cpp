@@ -2,6 +2,8 @@
 // type on the real editor core, the two spotlights and the key-follow graphs.
 #include "ElementTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
 #include "widgets/LabelDisplay.h"
 
@@ -143,6 +145,7 @@ TEST_F(ElementFilterTypeFEGTest, TheModelsFilterTypeDrivesThePage) {
         EXPECT_FALSE(page->filterType->isHidden());
         EXPECT_FALSE(page->filterGain->isHidden());
         EXPECT_FALSE(page->FEGFrame->isHidden());
+        EXPECT_EQ(caption_state::report(*page, "ElementFilterTypeFEG"), "");
     }
     // A drum key: no type, gain or envelope, and the plain curve whatever is stored.
     writeBound(page->filterType, 9);
@@ -154,6 +157,7 @@ TEST_F(ElementFilterTypeFEGTest, TheModelsFilterTypeDrivesThePage) {
     EXPECT_EQ(page->filterGraph->type(), 0);
     EXPECT_TRUE(page->resonanseWidth->text().isEmpty());
     EXPECT_FALSE(page->hpfCutoffFrequency->isHidden());
+    EXPECT_EQ(caption_state::report(*page, "ElementFilterTypeFEG"), "");
     page->setVoiceTypeFlag(false);
     EXPECT_EQ(page->filterGraph->type(), 9);
     writeBound(page->filterType, 0);

@@ -4,6 +4,7 @@
 // band marker; and the page end to end through the tree frame in voice mode.
 #include "ElementTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "addons/maineditor/element/ElementLFOEQ.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
 #include "widgets/Express.h"
@@ -77,6 +78,7 @@ TEST_F(ElementLFOEQPageTest, TheEqTypeShowsItsBandsAndSetsTheFirstBandsRange) {
             EXPECT_EQ(!controls[i]->isHidden(), shown[i]) << controls[i]->objectName().toStdString();
         EXPECT_FALSE(page->eqType->isHidden());
         EXPECT_FALSE(page->c2BandEqCurve->isHidden());
+        EXPECT_EQ(caption_state::report(*page, "ElementLFOEQ"), "");
     }
     // One, three, then zero ends on the two-band range.
     for (int type : {1, 3, 0})
@@ -89,8 +91,10 @@ TEST_F(ElementLFOEQPageTest, ADrumVoiceHidesTheLfoSection) {
     page->setVoiceTypeFlag(true);
     EXPECT_TRUE(page->LFOFrame->isHidden());
     EXPECT_FALSE(page->eqType->isHidden());
+    EXPECT_EQ(caption_state::report(*page, "ElementLFOEQ"), "");
     page->setVoiceTypeFlag(false);
     EXPECT_FALSE(page->LFOFrame->isHidden());
+    EXPECT_EQ(caption_state::report(*page, "ElementLFOEQ"), "");
 }
 
 TEST_F(ElementLFOEQPageTest, TheWaveTurnsItsButtonOnAndDrawsItsShape) {

@@ -4,6 +4,8 @@
 // the wave library request and the page before it has its memory.
 #include "ElementTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/tree/LibraryPopups.h"
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/SimpleNotifier.h"
@@ -233,6 +235,8 @@ TEST_F(ElementOscillatorPitchPageTest, ControlsFollowVoiceTypeModeTempoSyncAndRo
             EXPECT_EQ(!widgets[i]->isHidden(), c.shown[i]);
             if (partners[i]) EXPECT_EQ(!partners[i]->isHidden(), c.shown[i]);
         }
+        // The picture behind them names what is shown, and nothing hidden.
+        EXPECT_EQ(caption_state::report(*page, "ElementOscillatorPitch"), "");
         // Never touched by the rules.
         EXPECT_FALSE(page->coarseTune->isHidden());
         EXPECT_FALSE(page->labelWaveLibrary->isHidden());
@@ -249,12 +253,16 @@ TEST_F(ElementOscillatorPitchPageTest, ControlsFollowVoiceTypeModeTempoSyncAndRo
 }
 
 TEST_F(ElementOscillatorPitchPageTest, DrumBackgroundLoadsUnderTheNameWithoutTheSlash) {
-    const QImage drum(QStringLiteral(":/img/editor/nbqe_bak_pitch_osc_drum.png"));
+    // A drum key's picture, whichever of its routing's states it shows.
+    QList<QImage> drum;
+    for (const char* state : {"", "_sends", "_out", "_sends_out"}) {
+        drum << QImage(QStringLiteral(":/img/editor/nbqe_bak_pitch_osc_drum%1.png").arg(QLatin1String(state)));
+        ASSERT_FALSE(drum.last().isNull()) << state;
+    }
     const QImage normal(QStringLiteral(":/img/editor/nbqe_bak_pitch_osc.png"));
-    ASSERT_FALSE(drum.isNull());
-    ASSERT_NE(drum, normal);
+    ASSERT_FALSE(drum.contains(normal));
     page->setVoiceTypeFlag(true);
-    EXPECT_EQ(page->backgroundPixmap().toImage().convertToFormat(drum.format()), drum);
+    EXPECT_TRUE(drum.contains(page->backgroundPixmap().toImage().convertToFormat(normal.format())));
     page->setVoiceTypeFlag(false);
     EXPECT_EQ(page->backgroundPixmap().toImage().convertToFormat(normal.format()), normal);
 }

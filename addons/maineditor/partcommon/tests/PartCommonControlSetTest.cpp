@@ -4,6 +4,8 @@
 // as the part tree makes it. Its form on a bare frame comes first.
 #include "PartCommonGeneralTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/partcommon/PartCommonControlSet.h"
 #include "addons/maineditor/tree/TreePart.h"
 #include "framework/memapi/SimpleNotifier.h"
@@ -177,6 +179,7 @@ TEST_F(PartCommonControlSetTest, ElementSwitchesFollowDestinationAndVoiceType) {
             ASSERT_EQ(destinations[std::size_t(set)]->value(), c.destination);
             EXPECT_EQ(switches[std::size_t(set)]->isVisible(), c.shown) << set + 1;
         }
+        EXPECT_EQ(caption_state::report(*page, "PartCommonControlSet"), "");
     }
 }
 
@@ -190,8 +193,6 @@ TEST_F(PartCommonControlSetTest, ReceiveSwitchesFollowModeControlChangeAndVoiceT
     };
     const Case cases[] = {{false, false, 0, 4, false}, {false, false, 1, 18, true}, {false, true, 1, 17, false},
                           {false, true, 0, 4, false},  {true, false, 1, 0, false}};
-    const QImage multiBackground = QPixmap(QStringLiteral(":/img/editor/nbqe_bak_controlset.png")).toImage();
-    const QImage voiceBackground = QPixmap(QStringLiteral(":/img/editor/nbqe_bak_voi_controlset.png")).toImage();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.voice << c.drum << c.controlChange);
         setMode(c.voice ? 0 : 1);
@@ -199,7 +200,11 @@ TEST_F(PartCommonControlSetTest, ReceiveSwitchesFollowModeControlChangeAndVoiceT
         writeAt(page->ctrlChangeBtn, c.controlChange);
         EXPECT_EQ(shownSwitches(), c.shown);
         EXPECT_EQ(page->sustainBtn->isVisible(), c.sustain);
-        EXPECT_EQ(page->backgroundPixmap().toImage(), c.voice ? voiceBackground : multiBackground);
+        // The mode's picture, in the state that names what is shown and nothing hidden.
+        EXPECT_TRUE(caption_state::shownPicture(*page, "PartCommonControlSet")
+                        .startsWith(QLatin1String(c.voice ? "editor/nbqe_bak_voi_controlset" : "editor/nbqe_bak_controlset")))
+            << caption_state::shownPicture(*page, "PartCommonControlSet").toStdString();
+        EXPECT_EQ(caption_state::report(*page, "PartCommonControlSet"), "");
     }
 }
 

@@ -3,6 +3,8 @@
 // band spotlight with its markers, and the lists a page paste leaves alone.
 #include "PartCommonGeneralTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "framework/memapi/SimpleNotifier.h"
 #include "widgets/NameEditor.h"
 #include "widgets/Express.h"
@@ -113,6 +115,8 @@ TEST_F(PartCommonGeneralPageTest, ControlsFollowVoiceTypeModeAndOutputSelect) {
         EXPECT_FALSE(page->filterCutoff->isHidden());
         EXPECT_FALSE(page->c3BandEqCurve->isHidden());
         EXPECT_EQ(page->noteVelocityLimit->isHidden(), c.voice);
+        // The picture behind them names what is shown, and nothing hidden.
+        EXPECT_EQ(caption_state::report(*page, "PartCommonGeneral"), "");
     }
     page->setVoiceTypeFlag(false);
 }
@@ -128,11 +132,13 @@ TEST_F(PartCommonGeneralPageTest, TheRootShowsOnlyForScalesThatHaveOne) {
         writeShown(page->microTuning, minimum + c.offset);
         ASSERT_EQ(page->microTuning->value(), minimum + c.offset);
         EXPECT_EQ(!page->microTuningRoot->isHidden(), c.shown);
+        EXPECT_EQ(caption_state::report(*page, "PartCommonGeneral"), "");
     }
     // A drum voice has no tuning at all.
     writeShown(page->microTuning, minimum + 3);
     page->setVoiceTypeFlag(true);
     EXPECT_TRUE(page->microTuningRoot->isHidden());
+    EXPECT_EQ(caption_state::report(*page, "PartCommonGeneral"), "");
     page->setVoiceTypeFlag(false);
     EXPECT_FALSE(page->microTuningRoot->isHidden());
 }

@@ -1,0 +1,89 @@
+#pragma once
+// The captions of the picture a page shows, against the controls its code
+// shows in that state: the caption table's states are the page's own.
+#include "tools/imagegen/CaptionDraw.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QStringList>
+#include <QWidget>
+
+#include <algorithm>
+#include <string>
+
+namespace caption_state {
+
+// Which of the pictures (manifest paths) a page's background is; empty when none.
+inline QString shownPicture(const QPixmap& background, const QStringList& pictures)
+{
+    const QImage shown = background.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (const QString& candidate : pictures) {
+        if (QImage(QStringLiteral(":/img/") + candidate).convertToFormat(QImage::Format_ARGB32) == shown)
+            return candidate;
+    }
+    return {};
+}
+
+// Which picture of its caption table the page shows; empty when none.
+template <typename Page> QString shownPicture(const Page& page, const char* form)
+{
+    CaptionPage table;
+    QString error;
+    if (!captionRead(QDir(QStringLiteral(TOLLAN_FORM_LAYOUTS)).filePath(QLatin1String(form) + QStringLiteral(".layout.json")),
+                     QDir(QStringLiteral(TOLLAN_FORM_CAPTIONS)).filePath(QLatin1String(form) + QStringLiteral(".captions.json")),
+                     table, error))
+        return {};
+    return shownPicture(page.backgroundPixmap(), table.backgrounds);
+}
+
+// Faults, one a line: the page shows a picture its table does not know; a
+// control bound to a named address is shown where the table hides it in that
+// picture (its caption would be missing); a caption drawn into the picture
+// names no control the page shows (it would lie over empty space). A column's
+// title may stand over a column the page shows only in part. Page: a page widget with its background picture.
+template <typename Page> QStringList faults(const Page& page, const QString& form)
+{
+    CaptionPage table;
+    QList<CaptionPlaced> placed;
+    QString error;
+    if (!captionRead(QDir(QStringLiteral(TOLLAN_FORM_LAYOUTS)).filePath(form + QStringLiteral(".layout.json")),
+                     QDir(QStringLiteral(TOLLAN_FORM_CAPTIONS)).filePath(form + QStringLiteral(".captions.json")), table,
+                     error)
+        || !captionPlace(table, placed, error))
+        return {error};
+    const QString picture = shownPicture(page.backgroundPixmap(), table.backgrounds);
+    if (picture.isEmpty())
+        return {QStringLiteral("%1 shows none of the pictures of its caption table").arg(form)};
+    const QWidget& root = page;
+    QStringList found;
+    auto visible = [&](const QString& name) {
+        const QWidget* widget = root.findChild<QWidget*>(name);
+        return widget && widget->isVisibleTo(&root);
+    };
+    for (int row = 0; row < table.rows.size(); ++row) {
+        const CaptionRow& r = table.rows.at(row);
+        if (r.address.isEmpty() || !root.findChild<QWidget*>(r.name))
+            continue;
+        if (visible(r.name) && !captionRowShown(table, row, picture))
+            found << QStringLiteral("%1 in %2: %3 is shown but the table has it hidden").arg(form, picture, r.name);
+    }
+    for (const CaptionPlaced& caption : placed) {
+        if (caption.picture != picture)
+            continue;
+        const QStringList& controls = table.captions.at(caption.caption).controls;
+        const bool known = std::any_of(controls.begin(), controls.end(),
+                                       [&](const QString& name) { return root.findChild<QWidget*>(name); });
+        if (known && std::none_of(controls.begin(), controls.end(), visible))
+            found << QStringLiteral("%1 in %2: \"%3\" lies over hidden controls").arg(form, picture, caption.text);
+    }
+    return found;
+}
+
+// The faults as one text, empty when there is none.
+template <typename Page> std::string report(const Page& page, const char* form)
+{
+    return faults(page, QString::fromLatin1(form)).join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace caption_state
