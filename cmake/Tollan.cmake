@@ -294,6 +294,7 @@ function(tollan_addon short)
     target_compile_definitions(${tests} PRIVATE TOLLAN_${upper}_ADDON="$<TARGET_FILE:${arg_MODULE}>")
   endif()
 
+  set_property(GLOBAL APPEND PROPERTY TOLLAN_ADDON_MODULES ${arg_MODULE})
   # The program a user runs comes with every add-on.
   if(TARGET tollan-editor)
     add_dependencies(tollan-editor ${arg_MODULE})

@@ -568,9 +568,9 @@ struct HostAppBoxes {
 };
 
 // Help > Manual, as the user picks it from the editor's menu: the manual
-// "SM_TOLLAN.pdf" from the bundle's resources goes to the desktop's viewer;
-// without one installed a message box says so and the services answer a
-// failure.
+// "SM_TOLLAN.pdf" the build put into the bundle's resources goes to the
+// desktop's viewer; a document the bundle lacks makes a message box say so and
+// the services answer a failure.
 TEST_P(HostApplicationTest, HelpManualOpensTheBundlesManualOrSaysItIsMissing) {
     HostApplication* application = makeApplication();
     ASSERT_NE(application, nullptr);
@@ -590,43 +590,35 @@ TEST_P(HostApplicationTest, HelpManualOpensTheBundlesManualOrSaysItIsMissing) {
 
     HostUrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    // The recorder goes with this test, also when an assertion ends it early.
+    const std::unique_ptr<HostUrlRecorder, void (*)(HostUrlRecorder*)> handlerGuard(
+        &recorder, [](HostUrlRecorder*) { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
     const QString language = QStringLiteral(TOLLAN_HOST_BUNDLE_DIR "/Resources/English.lproj");
     const QString installed = language + QStringLiteral("/SM_TOLLAN.pdf");
-    ASSERT_FALSE(QFileInfo::exists(installed)) << "the build installs no manual";
+    // The build made the manual where the menu looks for it.
+    ASSERT_TRUE(QFileInfo(installed).isFile()) << "the build installs the manual";
 
-    // None installed: the menu says so, the services answer a failure.
+    // Help > Manual: opened in the viewer, no box, success.
     HostAppBoxes boxes;
     boxes.watch();
     manual->trigger();
-    host_test::runEventsUntil([&] { return !boxes.seen.empty(); }, 10000);
+    EXPECT_EQ(component->userInterfaceServer()->showHelp(QStringLiteral("SM_TOLLAN")), S_OK);
+    ASSERT_EQ(recorder.opened.size(), 2u);
+    for (const QUrl& opened : recorder.opened) {
+        EXPECT_EQ(opened, QUrl::fromLocalFile(QFileInfo(installed).absoluteFilePath()));
+        EXPECT_TRUE(QFileInfo(opened.toLocalFile()).isFile()) << opened.toString().toStdString();
+    }
+
+    EXPECT_TRUE(boxes.seen.empty());
+
+    // A document the bundle lacks: the box (closed by the watch still running)
+    // says so, the services answer a failure.
+    EXPECT_EQ(component->userInterfaceServer()->showHelp(QStringLiteral("SM_NOSUCHMANUAL")), E_FAIL);
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].first, QStringLiteral("tollan"));
     EXPECT_EQ(boxes.seen[0].second,
               QStringLiteral("Failed to load \"\" help document.\r\nPlease try re-installing the package."));
-    boxes.seen.clear();
-    boxes.polls = 0;
-    boxes.watch();
-    EXPECT_EQ(component->userInterfaceServer()->showHelp(QStringLiteral("SM_TOLLAN")), E_FAIL);
-    EXPECT_EQ(boxes.seen.size(), 1u);
-    EXPECT_TRUE(recorder.opened.empty());
-
-    // Installed: opened in the viewer, no box, success.
-    const bool madeFolder = !QFileInfo::exists(language);
-    ASSERT_TRUE(QDir().mkpath(language));
-    {
-        QFile pdf(installed);
-        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
-        pdf.write("%PDF-1.4\n");
-    }
-    boxes.seen.clear();
-    EXPECT_EQ(component->userInterfaceServer()->showHelp(QStringLiteral("SM_TOLLAN")), S_OK);
-    manual->trigger();
-    QFile::remove(installed);
-    if (madeFolder) QDir().rmdir(language);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    EXPECT_TRUE(boxes.seen.empty());
-    ASSERT_EQ(recorder.opened.size(), 2u);
-    EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile(QFileInfo(installed).absoluteFilePath()));
+    EXPECT_EQ(recorder.opened.size(), 2u);
     application->close();
 }
 
