@@ -7,6 +7,7 @@
 //      {"controls": [<row name>, ...], "text": "...", "place": "above" | "below" | "left" | "right" | "title" | "inside",
 //       "unit": "..." (optional, drawn after the text)}, ...]}
 // Optional keys (plain rows need none of them):
+//   table "title": what a user calls the form (the manual's heading of its controls); not drawn.
 //   table "backgrounds": [":/img/..."] further pictures the page shows behind its rows in other states
 //     (voice mode, a drum voice); every caption on the page goes into each of them too.
 //   table "pictures": {"<row>": [":/img/...", ...]} pictures the page's code gives a frame row; captions

@@ -75,8 +75,11 @@ QString sourceDir() {
 // ---- captions: <Form>.captions.json beside the forms ---------------------------------------
 
 // Form name -> control name -> caption. A strip's row "part1.sliderLevel" names
-// the column of every copy; the copies' widgets go by their own names.
+// the column of every copy; the copies' widgets go by their own names. The
+// table's "title" (what a user calls the form) is kept under kFormTitle, a
+// name no control has.
 using CaptionTables = QHash<QString, QHash<QString, QString>>;
+const QString kFormTitle = QStringLiteral("@title");
 
 CaptionTables readCaptionTables() {
     CaptionTables tables;
@@ -86,7 +89,9 @@ CaptionTables readCaptionTables() {
         QFile file(it.next());
         if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read %1").arg(file.fileName()));
         const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
-        QHash<QString, QString>& form = tables[table.value(QStringLiteral("form")).toString()];
+        const QString formName = table.value(QStringLiteral("form")).toString();
+        QHash<QString, QString>& form = tables[formName];
+        form.insert(kFormTitle, table.value(QStringLiteral("title")).toString(formName));
         for (const QJsonValue caption : table.value(QStringLiteral("captions")).toArray()) {
             const QJsonObject row = caption.toObject();
             QString text = row.value(QStringLiteral("text")).toString();
@@ -284,7 +289,8 @@ public:
         for (const auto& [form, rows] : controlsOf(table ? table : root, m_tables, m_formsDone, prefix)) {
             const QString heading = !prefix.isEmpty() ? QStringLiteral("Parameters of the effect")
                                     : form.isEmpty() ? QStringLiteral("Further controls")
-                                                     : QStringLiteral("Controls: ") + escaped(form);
+                                                     : QStringLiteral("Controls: ") +
+                                                           escaped(m_tables.value(form).value(kFormTitle, form));
             m_html += QStringLiteral("<h3>%1</h3>").arg(heading);
             m_html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"
                                      "<tr><th>Caption</th><th>Parameter</th><th>Range or values</th></tr>");

@@ -80,6 +80,7 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
     // the menus' keys, the status texts and the README's Linux section.
     const char* const expected[] = {
         "Master EQ 1-5",          // MixerPartL
+        "Controls: Part mixer, large",  // a table under its form's title
         "Tempo Sync",             // PartCommonLFO
         "Key On Reset",           // PartCommonLFO
         "-12dB ... +12dB",        // a gain's range
