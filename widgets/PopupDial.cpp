@@ -3,6 +3,7 @@
 #include "framework/utilities/Utilities.h"
 #include "widgets/BoundWidgetSupport.h"
 #include "widgets/ErasePixmap.h"
+#include "widgets/KnobArc.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -107,6 +108,7 @@ void CPopupDialChildPopup::repaintScreenPrimitive(QPainter& painter) {
         inner.setRenderHint(QPainter::TextAntialiasing, false);
         CDial_tollan::repaintScreenPrimitive(inner);
         const CPopupDial_tollan* dial = m_owner.data();
+        drawValueArc(inner);
         if (dial && dial->popupLabelRect().isValid()) {
             if (dial->popupLabelColor().isValid())
                 inner.setPen(dial->popupLabelColor());
@@ -127,6 +129,20 @@ void CPopupDialChildPopup::repaintScreenPrimitive(QPainter& painter) {
     const QPixmap scaled =
         picture.scaled(scaledWidth, scaledHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     painter.drawPixmap((width() - scaledWidth) / 2, (height() - scaledHeight) / 2, scaled);
+}
+
+void CPopupDialChildPopup::drawValueArc(QPainter& painter) const {
+    using namespace NS_Widgets_tollan;
+    const CPopupDial_tollan* dial = m_owner.data();
+    const int frames = nSubImages();
+    const int frame = currentIndex();
+    if (!dial || !isEnabled() || frames < 2 || frame < 0 || frame >= frames || dial->popupArc() == QLatin1String("none"))
+        return;
+    // The picture's knob fills its width, as the generator draws it; the arc
+    // ends where the picture's pointer stands.
+    const KnobRing ring = knobRing(QRectF(0, 0, width(), width()));
+    const double from = dial->popupArc() == QLatin1String("centre") ? 0.0 : -kKnobSweep;
+    drawKnobArc(painter, ring, from, knobFrameAngle(frame, frames));
 }
 
 void CPopupDialChildPopup::flushChildErasePixmap(bool force) {

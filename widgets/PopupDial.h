@@ -55,6 +55,9 @@ protected:
 
 private:
     void closeOwner();
+    // The value arc on the picture's ring, from where the owner says to the
+    // frame shown.
+    void drawValueArc(QPainter& painter) const;
 
     QPixmap m_erasePixmap;
     bool m_erasePixmapDirty = false;
@@ -74,6 +77,9 @@ class CPopupDial_tollan : public CDial_tollan {
     Q_PROPERTY(QPixmap popupImage READ popupImage WRITE setPopupImage)
     Q_PROPERTY(QRect popupLabelRect MEMBER m_popupLabelRect)
     Q_PROPERTY(QColor popupLabelColor MEMBER m_popupLabelColor)
+    // Where the enlarged knob's value arc starts, as the knob's own strip
+    // draws it: "start", "centre" (a bipolar knob) or "none".
+    Q_PROPERTY(QString popupArc MEMBER m_popupArc)
     Q_PROPERTY(QString trimLabel MEMBER m_trimLabel)
     Q_PROPERTY(QString replaceBefore MEMBER m_replaceBefore)
     Q_PROPERTY(QString replaceAfter MEMBER m_replaceAfter)
@@ -99,6 +105,7 @@ public:
     void setPopupImage(const QPixmap& image) { m_popupImage = image; }
     QRect popupLabelRect() const { return m_popupLabelRect; }
     QColor popupLabelColor() const { return m_popupLabelColor; }
+    const QString& popupArc() const { return m_popupArc; }
     const QString& labelText() const { return m_labelText; }
     bool isOpen() const { return m_open; }
     bool isSynced() const { return m_synced; }
@@ -136,6 +143,7 @@ private:
     QPixmap m_popupImage;
     QRect m_popupLabelRect;
     QColor m_popupLabelColor;
+    QString m_popupArc = QStringLiteral("start");
     QString m_labelText;
     QString m_trimLabel = QStringLiteral("...");
     QString m_replaceBefore;

@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -1165,7 +1166,42 @@ void CVPopupPrivatePopup_tollan::leaveEvent(QEvent* event) {
 
 // ---- Painting ----------------------------------------------------------------------------------------
 
+QRect CVPopupPrivatePopup_tollan::shownArea() const {
+    const QRect whole = rect();
+    if (!m_laidOut || m_loop || itemCount() == 0)
+        return whole;
+    // What the full list would span, arrows included, and what is drawn now.
+    const QRect fullItems = m_listRect.united(m_itemUpRect).united(m_itemDownRect);
+    QRect drawn = rowRect(firstDrawnRow()).united(rowRect(lastDrawnRow()));
+    if (itemUpShown())
+        drawn |= m_itemUpRect;
+    if (itemDownShown())
+        drawn |= m_itemDownRect;
+    if (hasCategories() && m_visibleCategoryRows > 0) {
+        drawn |= categoryRowRect(0).united(categoryRowRect(m_visibleCategoryRows - 1));
+        if (categoryUpShown())
+            drawn |= m_categoryUpRect;
+        if (categoryDownShown())
+            drawn |= m_categoryDownRect;
+    }
+    int top = std::max(whole.top(), drawn.top() - std::max(0, fullItems.top() - whole.top()));
+    int bottom = std::min(whole.bottom(), drawn.bottom() + std::max(0, whole.bottom() - fullItems.bottom()));
+    // The spin part lies in the window too.
+    if (m_spinRect.isValid()) {
+        top = std::min(top, std::max(whole.top(), m_spinRect.top()));
+        bottom = std::max(bottom, std::min(whole.bottom(), m_spinRect.bottom()));
+    }
+    if (top >= bottom)
+        return whole;
+    return QRect(whole.left(), top, whole.width(), bottom - top + 1);
+}
+
 void CVPopupPrivatePopup_tollan::repaintList() {
+    const QRect shown = shownArea();
+    if (shown == rect())
+        clearMask();
+    else
+        setMask(QRegion(shown));
     setErasePixmapDirty(true);
     update();
 }

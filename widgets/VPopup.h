@@ -370,6 +370,11 @@ public:
     // The rectangle of item row r and of visible category row k.
     QRect rowRect(int row) const;
     QRect categoryRowRect(int k) const;
+    // The part of the window that shows something: the whole window, less the
+    // empty rows above the first item and below the last of a list that does
+    // not loop (they keep the margin the full list has). The window shows
+    // only this part, so an empty band never covers what lies under it.
+    QRect shownArea() const;
     const QTimer& repeatTimer() const { return m_repeatTimer; }
     const QTimer& wheelHighlightTimer() const { return m_wheelTimer; }
     void stopRepeat() { m_repeatTimer.stop(); }

@@ -8,6 +8,7 @@
 #include "console/VornIMemAPI.h"
 #include "console/VornUtils.h"
 #include "framework/utilities/Utilities.h"
+#include "framework/utilities/ValueInk.h"
 
 #include <QRegularExpression>
 #include <QVariant>
@@ -18,7 +19,8 @@ namespace {
 constexpr short kSetupOnlineBlock = 216;
 constexpr short kSetupOnlineParam = 3;
 
-const QColor kPortColour(204, 102, 0);
+// A port shown as the lists show every value.
+const QColor kPortColour = QColor::fromRgba(NS_Utilities_tollan::kValueInk);
 const QColor kMissingPortColour(255, 0, 0);
 
 // A remembered port the lists no longer hold is shown marked.

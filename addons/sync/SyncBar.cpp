@@ -19,7 +19,10 @@ struct SyncBarLook {
 const SyncBarLook& syncBarLook(int look) {
     static const SyncBarLook kLooks[] = {
         {QColor(0, 0, 100), QColor(3, 148, 208), ":/img/nbqe_bar_sending.png", "Sending", "Bulk transfer"},
-        {QColor(0, 100, 0), QColor(0, 204, 0), ":/img/nbqe_bar_sync_rato.png", "Synchronizing", "Synchronization"},
+        // The words cross the dark green bar as it fills: a light green reads
+        // there at 5:1, where (0, 204, 0) gave 3.4:1. The state picture's
+        // "DONE" is drawn in the same green.
+        {QColor(0, 100, 0), QColor(96, 240, 96), ":/img/nbqe_bar_sync_rato.png", "Synchronizing", "Synchronization"},
     };
     return kLooks[look == SyncBar::kLookSync ? 1 : 0];
 }

@@ -28,7 +28,7 @@
 // changed) becomes its to; a replacement that changes nothing is refused, and so is a base that
 // derives itself.
 // Values by the class table's type: int, bool, double, string, image (":/img/" + a manifest path),
-// color [r, g, b(, a)], rect [l, t, w, h], point [x, y], size [w, h], font (as the form's),
+// color [r, g, b(, a)] or the name of an ink the code shares ("valueInk"), rect [l, t, w, h], point [x, y], size [w, h], font (as the form's),
 // enum:<Type> or flags:<Type> (a Qt value, or an enumerator's name for enums).
 #include <QCoreApplication>
 #include <QFile>
@@ -48,6 +48,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -116,6 +117,8 @@ private:
     QList<FormGenRow> m_rows;
     QHash<QString, int> m_rowByName;
     int m_fonts = 0;
+    // Headers the values' code needs beyond the classes'.
+    QStringList m_valueHeaders;
 };
 
 bool FormGen::fail(const QString& text)
@@ -634,9 +637,28 @@ bool FormGen::valueCode(const FormGenRow& row, const QString& property, const Fo
             return failRow(row, QStringLiteral("%1: image \"%2\" is no path of the add-on's manifest").arg(property, path));
         code = QStringLiteral("NS_Utilities_tollan::sharedPicture(QString::fromUtf8(%1))").arg(formGenLiteral(path));
     } else if (type == QLatin1String("color")) {
+        // Inks the editor's code shares with its forms, by name.
+        struct Ink {
+            const char* name;
+            const char* code;
+            const char* header;
+        };
+        static const Ink kInks[] = {
+            {"valueInk", "QColor::fromRgba(NS_Utilities_tollan::kValueInk)", "framework/utilities/ValueInk.h"}};
+        if (value.isString()) {
+            for (const Ink& ink : kInks) {
+                if (value.toString() != QLatin1String(ink.name))
+                    continue;
+                code = QLatin1String(ink.code);
+                if (!m_valueHeaders.contains(QLatin1String(ink.header)))
+                    m_valueHeaders << QLatin1String(ink.header);
+                return true;
+            }
+            return bad(QStringLiteral("[red, green, blue], [red, green, blue, alpha] or a shared ink (valueInk)"));
+        }
         QList<int> c;
         if (!integers(3, c) && !(c.clear(), integers(4, c)))
-            return bad(QStringLiteral("[red, green, blue] or [red, green, blue, alpha]"));
+            return bad(QStringLiteral("[red, green, blue], [red, green, blue, alpha] or a shared ink (valueInk)"));
         for (int part : c) {
             if (part < 0 || part > 255)
                 return bad(QStringLiteral("colour parts from 0 to 255"));
@@ -858,6 +880,9 @@ bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
     QString text;
     text += QStringLiteral("#pragma once\n// Form %1, generated from %2 by tollan_formgen. Do not edit: edit the description.\n")
                 .arg(page, QFileInfo(descriptionFile).fileName());
+    for (const QString& header : std::as_const(m_valueHeaders))
+        if (!headers.contains(header))
+            headers << header;
     headers.sort();
     for (const QString& header : headers)
         text += header.startsWith(u'<') ? QStringLiteral("#include %1\n").arg(header)

@@ -8,6 +8,7 @@
 // the pictures behind its controls (CaptionDraw.h).
 //   tollan_imagegen --draft <layout.json> <captions.json> prints the table with drafts for uncaptioned controls.
 #include "CaptionDraw.h"
+#include "widgets/KnobArc.h"
 
 #include <QColor>
 #include <QDir>
@@ -34,9 +35,6 @@
 namespace {
 
 constexpr int kImageGenMarkBlue = 165;
-// A knob's sweep: degrees clockwise from straight up either side, the dial
-// widgets' default minimum and maximum angles.
-constexpr double kImageGenKnobSweep = 150.0;
 
 struct ImageGenEntry {
     QString path;
@@ -265,38 +263,27 @@ void imageGenKeys(QPainter& painter, const ImageGenEntry& entry)
     }
 }
 
-// Qt's arc angles: sixteenths of a degree, counter-clockwise from three o'clock.
-int imageGenQtAngle(double clockwiseFromUp)
-{
-    return int(std::lround((90.0 - clockwiseFromUp) * 16.0));
-}
-
 // A knob turned to frame f of its strip: frame f stands at f / (frames - 1) of
 // the sweep, as a dial shows its value. A ring holds the value's arc from the
 // start (or from the top for a bipolar knob), the face a pointer at the angle.
 void imageGenKnob(QPainter& painter, const ImageGenEntry& entry, const QRect& cell, int frame)
 {
+    using namespace NS_Widgets_tollan;
     const QRect area = entry.knobArea.isNull() ? cell : entry.knobArea.translated(cell.topLeft());
-    const double side = std::min(area.width(), area.height());
-    const QPointF centre = QRectF(area).center();
-    const double radius = side / 2.0;
-    const double share = entry.frames > 1 ? double(frame) / (entry.frames - 1) : 0.0;
-    const double angle = -kImageGenKnobSweep + 2.0 * kImageGenKnobSweep * share;
-    const double ring = std::max(2.0, std::round(radius * 0.22));
-    const double face = radius - ring - 0.5;
+    const KnobRing ring = knobRing(QRectF(area));
+    const QPointF centre = ring.centre;
+    const double radius = ring.radius;
+    const double angle = knobFrameAngle(frame, entry.frames);
+    const double face = radius - ring.width - 0.5;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(24, 26, 30));
     painter.drawEllipse(centre, radius, radius);
-    const QRectF track(centre.x() - radius + ring / 2, centre.y() - radius + ring / 2, side - ring, side - ring);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(70, 76, 86), ring, Qt::SolidLine, Qt::FlatCap));
-    painter.drawArc(track, imageGenQtAngle(-kImageGenKnobSweep), -int(std::lround(2 * kImageGenKnobSweep * 16)));
-    if (entry.arc != QLatin1String("none")) {
-        const double from = entry.arc == QLatin1String("centre") ? 0.0 : -kImageGenKnobSweep;
-        painter.setPen(QPen(QColor(255, 160, 40), ring, Qt::SolidLine, Qt::FlatCap));
-        painter.drawArc(track, imageGenQtAngle(from), -int(std::lround((angle - from) * 16)));
-    }
+    painter.setPen(QPen(QColor(70, 76, 86), ring.width, Qt::SolidLine, Qt::FlatCap));
+    painter.drawArc(ring.track, knobQtAngle(-kKnobSweep), -int(std::lround(2 * kKnobSweep * 16)));
+    if (entry.arc != QLatin1String("none"))
+        drawKnobArc(painter, ring, entry.arc == QLatin1String("centre") ? 0.0 : -kKnobSweep, angle);
     painter.setPen(Qt::NoPen);
     painter.setBrush(entry.colour);
     painter.drawEllipse(centre, face, face);

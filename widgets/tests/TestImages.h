@@ -36,7 +36,10 @@ inline QPixmap spriteSheet(int columns, int rows, const QSize& cell) {
 inline QImage renderWidget(QWidget& widget, const QColor& background = QColor(255, 0, 255)) {
     QImage image(widget.size(), QImage::Format_ARGB32);
     image.fill(background);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // A masked widget renders only its mask, from the mask's corner: placed
+    // there, every pixel keeps its widget coordinates.
+    const QPoint at = widget.mask().isEmpty() ? QPoint() : widget.mask().boundingRect().topLeft();
+    widget.render(&image, at, QRegion(), QWidget::DrawChildren);
     return image;
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegion>
+
 #include <QDataStream>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -160,6 +162,50 @@ TEST_F(VPopupTest, FewItemsWithoutLoopLeaveRowsEmptyAndNoArrows) {
     EXPECT_EQ(window->hitTest(window->rowRect(7).center()), 7);
     // The spacer between rows is not a row.
     EXPECT_EQ(window->hitTest(window->rowRect(7).bottomLeft() + QPoint(1, 2)), -1);
+}
+
+// A list that does not loop shows no empty band: opened at its first item the
+// window shows from that item down (keeping the full list's margin), so what
+// lies under the empty rows stays in sight; once the up arrow shows at the
+// list's top, and from the middle of the list, the whole window shows; at the
+// last item the band below goes.
+TEST_F(VPopupTest, EmptyRowsOfAListThatDoesNotLoopAreNotShown) {
+    control->setProperty("popupBackgroundColor", kVPopupWhite);
+    control->setProperty("itemUpImage", tollan_test::spriteSheet(1, 2, QSize(80, 10)));
+    control->setProperty("itemDownImage", tollan_test::spriteSheet(1, 2, QSize(80, 10)));
+    control->setLabels(numberedLabels(30));
+    control->setValue(0);
+    Window* window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->firstDrawnRow(), 6);
+    const int margin = window->itemUpArea().top();
+    ASSERT_GT(margin, 0);
+    const int top = window->rowRect(6).top() - margin;
+    EXPECT_EQ(window->mask().boundingRect(), QRect(0, top, window->width(), window->height() - top));
+    // Drawn: the rows from the first item down; the band above stays unpainted.
+    const QColor none(255, 0, 255);
+    QImage image = renderWidget(*window, none);
+    EXPECT_EQ(image.pixelColor(window->itemUpArea().center()), none);
+    EXPECT_EQ(image.pixelColor(5, top - 1), none);
+    EXPECT_EQ(image.pixelColor(5, top), kVPopupWhite);
+    EXPECT_NE(image.pixelColor(rowProbe(window->rowRect(6))), none);
+    EXPECT_EQ(image.pixelColor(window->itemDownArea().center()), tollan_test::cellColor(0, 0));
+    // One step down: the up arrow shows at the list's top, and the window whole.
+    window->setCurrentIndex(1);
+    EXPECT_TRUE(window->mask().isEmpty());
+    control->popupClose();
+    control->setValue(15);
+    window = open();
+    EXPECT_TRUE(window->mask().isEmpty());
+    control->popupClose();
+    control->setValue(29);
+    window = open();
+    const int bottom = window->rowRect(6).bottom() + (window->height() - 1 - window->itemDownArea().bottom());
+    EXPECT_EQ(window->mask().boundingRect(), QRect(0, 0, window->width(), bottom + 1));
+    image = renderWidget(*window, none);
+    EXPECT_EQ(image.pixelColor(5, bottom + 1), none);
+    EXPECT_EQ(image.pixelColor(5, bottom), kVPopupWhite);
+    control->popupClose();
 }
 
 TEST_F(VPopupTest, ManyItemsWithLoopFillEveryRowAndShowBothArrows) {

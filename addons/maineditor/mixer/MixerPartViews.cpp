@@ -208,9 +208,9 @@ void MixerPartBarBase_tollan::updateVoiceName()
         QString text;
         // A failed lookup keeps the name shown.
         if (mixerViewsDisplayString(m_memApi, m_part, voiceNameNotifier, text) == S_OK)
-            m_labelVoiceName->setText(text);
+            mixer_views::mixerViewsShowName(m_labelVoiceName, text);
     } else {
-        m_labelVoiceName->setText(QStringLiteral("---"));
+        mixer_views::mixerViewsShowName(m_labelVoiceName, QStringLiteral("---"));
     }
     updateInfoText();
 }

@@ -22,6 +22,11 @@ inline constexpr char kMixerViewsWideSelectImage[] = ":/img/mixer/nbqe_nsw_mixr_
 // labels show it; the core's answer says whether there is one.
 HRESULT mixerViewsDisplayString(IMemAPI* memory, int part, CSimpleNotifier_tollan* notifier, QString& text);
 
+// Shows a voice name in a strip's name field, narrowed (down to this stretch
+// of the strip's font) so that the whole name fits the field.
+inline constexpr int kMixerViewsNarrowestName = 60;
+void mixerViewsShowName(CExpress* label, const QString& name);
+
 // The large views switch these columns between their layouts.
 void mixerViewsApplyCommonColumns(const MixerLargeCommonRow& row, bool full);
 

@@ -5,7 +5,11 @@
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "widgets/Express.h"
 #include "widgets/VPopup.h"
+
+#include <QFont>
+#include <QFontMetrics>
 
 #include <QLabel>
 
@@ -20,6 +24,22 @@ HRESULT mixerViewsDisplayString(IMemAPI* memory, int part, CSimpleNotifier_tolla
     text.clear();
     return memory->MAPI_getDisplayStringForValue(short(part), 0, &text, nullptr, notifier->getValue(), 0,
                                                  notifier->block, notifier->parameter);
+}
+
+void mixerViewsShowName(CExpress* label, const QString& name)
+{
+    // A name wider than its field is drawn narrower rather than cut: the
+    // strip's font, condensed only as far as the name needs.
+    const QWidget* strip = label->parentWidget();
+    QFont font = strip ? strip->font() : label->font();
+    const int room = label->geometry().width();
+    for (int stretch = 100; stretch >= kMixerViewsNarrowestName; stretch -= 2) {
+        font.setStretch(stretch);
+        if (QFontMetrics(font).horizontalAdvance(name) <= room)
+            break;
+    }
+    label->setFont(font);
+    label->setText(name);
 }
 
 void mixerViewsApplyCommonColumns(const MixerLargeCommonRow& row, bool full)

@@ -253,9 +253,9 @@ void MixerVoiceBase_tollan::updateVoiceName()
         QString text;
         // A failed lookup keeps the name shown.
         if (mixerViewsDisplayString(memory, 0, voiceNameNotifier, text) == S_OK)
-            m_form.labelVoiceName->setText(text);
+            mixer_views::mixerViewsShowName(m_form.labelVoiceName, text);
     } else {
-        m_form.labelVoiceName->setText(QStringLiteral("---"));
+        mixer_views::mixerViewsShowName(m_form.labelVoiceName, QStringLiteral("---"));
     }
     updateInfoText();
 }

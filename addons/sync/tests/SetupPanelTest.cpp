@@ -2,6 +2,7 @@
 // in-process virtual endpoints: port types, remembered ports found by id or by
 // name or shown missing, when the ports are usable, and what applying writes.
 #include "SyncCoreFixture.h"
+#include "framework/utilities/ValueInk.h"
 #include "SyncTestSupport.h"
 
 #include "IClientServices.h"
@@ -265,7 +266,7 @@ TEST_F(SetupPanelTest, AVanishedPortIsShownMarkedAndMakesThePortsUnusable) {
     const QString marked = QStringLiteral("! ") + manager()->displayName(QStringLiteral("VELKOR GONE Port4"));
     EXPECT_EQ(SetupUpper::popupLabel(panel->lstOutPort4), marked);
     EXPECT_EQ(panel->lstOutPort4->property("foregroundColor").value<QColor>(), QColor(255, 0, 0));
-    EXPECT_EQ(panel->lstInpPort4->property("foregroundColor").value<QColor>(), QColor(204, 102, 0));
+    EXPECT_EQ(panel->lstInpPort4->property("foregroundColor").value<QColor>(), QColor::fromRgba(NS_Utilities_tollan::kValueInk));
     EXPECT_FALSE(panel->lblMessage1->isHidden());
     EXPECT_TRUE(panel->lblMessage2->isHidden());
     EXPECT_FALSE(panel->portsEnabled);

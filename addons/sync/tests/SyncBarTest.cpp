@@ -68,7 +68,7 @@ TEST(SyncBar, LooksGiveTheirColoursStripAndLabel) {
     };
     const Row rows[] = {
         {SyncBar::kLookBulk, QColor(0, 0, 100), QColor(3, 148, 208), "Sending", ":/img/nbqe_bar_sending.png"},
-        {SyncBar::kLookSync, QColor(0, 100, 0), QColor(0, 204, 0), "Synchronizing", ":/img/nbqe_bar_sync_rato.png"},
+        {SyncBar::kLookSync, QColor(0, 100, 0), QColor(96, 240, 96), "Synchronizing", ":/img/nbqe_bar_sync_rato.png"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.look);
@@ -163,7 +163,7 @@ TEST(SyncBar, ErrorsShowTheirAlertImagesAndOthersChangeNothing) {
             bar.setError(Bulk::kErrorNone);
             EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), bar.stateRow(0)));
             EXPECT_TRUE(bar.lblText->text().isEmpty());
-            EXPECT_EQ(bar.lblText->foregroundColor(), QColor(0, 204, 0));
+            EXPECT_EQ(bar.lblText->foregroundColor(), QColor(96, 240, 96));
         } else {
             EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), before));
             EXPECT_EQ(paintedImage(bar), paintedBefore);
@@ -223,6 +223,48 @@ TEST(SyncBar, AFailureSaysWhichTransferFailedWhyAndWhatToDo) {
         // A new run clears the words.
         bar.setError(Bulk::kErrorNone);
         EXPECT_TRUE(bar.lblText->text().isEmpty());
+    }
+}
+
+// The best contrast of any drawn pixel in the area against the colour behind it.
+double bestContrast(const QImage& image, const QRect& area, const QColor& behind) {
+    double best = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, tollan_test::contrastRatio(QColor(image.pixel(x, y)), behind));
+    return best;
+}
+
+// The words of a run read at 4.5:1 at least where the filled bar lies behind
+// them: the look's words while it runs, the state picture's "DONE" at the end,
+// measured on the drawn bar (its outline left out).
+TEST(SyncBar, ProgressWordsReadOnTheFilledBar) {
+    struct Row {
+        const char* name;
+        int look;
+        bool transmit;
+    };
+    const Row rows[] = {
+        {"synchronizing", SyncBar::kLookSync, true},
+        {"sending", SyncBar::kLookBulk, true},
+        {"receiving", SyncBar::kLookBulk, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SyncBar bar(nullptr, row.look);
+        if (row.look == SyncBar::kLookBulk) bar.setTransmit(row.transmit);
+        bar.setTarget(QStringLiteral("Normal User 2"));
+        bar.setPercent(99);
+        ASSERT_FALSE(bar.lblText->text().isEmpty());
+        QImage image = paintedImage(bar);
+        const QColor fill = bar.barColour();
+        ASSERT_EQ(QColor(image.pixel(2, 5)), fill);
+        EXPECT_GE(bestContrast(image, bar.lblText->geometry().adjusted(1, 0, -1, 0), fill), 4.5);
+        bar.setPercent(100);
+        image = paintedImage(bar);
+        ASSERT_EQ(QColor(image.pixel(bar.width() - 3, 3)), fill);
+        const QRect done(bar.width() - 3 * bar.height(), 1, 3 * bar.height() - 1, bar.height() - 2);
+        EXPECT_GE(bestContrast(image, done, fill), 4.5);
     }
 }
 

@@ -135,6 +135,10 @@ TEST(FormGen, DescriptionsThatDoNotFitAreRefusedWithFileAndRow)
          R"j([{"name": "a", "class": "CPopupDial_tollan", "geometry": [0, 0, 1, 1], "settings": [["tableId", "five"]]}])j",
          "row 1 (a): tableId needs an integer"},
         {"geometry missing", R"j([{"name": "a", "class": "QFrame"}])j", "row 1 (a): geometry is [left, top, width, height]"},
+        {"colour by an unknown name",
+         R"j([{"name": "a", "class": "CTextSlider_tollan", "geometry": [0, 0, 1, 1],
+              "settings": [["foregroundColor", "orange"]]}])j",
+         "row 1 (a): foregroundColor needs [red, green, blue], [red, green, blue, alpha] or a shared ink (valueInk)"},
         {"unknown page property",
          R"j([{"name": "a", "class": "QFrame", "geometry": [0, 0, 1, 1]}], "settings": [["noSuchThing", 1]])j",
          "the form: unknown property noSuchThing of QWidget"},
@@ -165,6 +169,25 @@ TEST(FormGen, DescriptionsThatDoNotFitAreRefusedWithFileAndRow)
         EXPECT_TRUE(run.errors.contains(path + QStringLiteral(": "))) << qPrintable(run.errors);
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.message))) << qPrintable(run.errors);
     }
+}
+
+// A colour named "valueInk" is the ink the code shares: the header takes it
+// from its own header, so a change of the ink reaches every form.
+TEST(FormGen, TheSharedValueInkComesFromItsHeader)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Form.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"j({"form": "Form", "size": [100, 50], "rows": [
+        {"name": "value", "class": "CTextSlider_tollan", "geometry": [5, 30, 29, 10],
+         "settings": [["foregroundColor", "valueInk"]]}]})j");
+    file.close();
+    const FormGenRun run = runFormGen(path, QStringLiteral(TOLLAN_FORMGEN_FIXTURES "/golden/styles.json"));
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.errors);
+    EXPECT_TRUE(run.header.contains("#include \"framework/utilities/ValueInk.h\"\n"));
+    EXPECT_TRUE(run.header.contains("QColor::fromRgba(NS_Utilities_tollan::kValueInk)"));
 }
 
 namespace {

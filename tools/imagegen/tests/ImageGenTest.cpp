@@ -2,6 +2,8 @@
 // resource list out, or a refusal with a non-zero exit.
 #include <gtest/gtest.h>
 
+#include "KnobMeasure.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
@@ -447,56 +449,6 @@ TEST(ImageGen, LevelFramesFillTheGrooveFrameByFrame)
     }
 }
 
-namespace {
-
-// Where a knob frame points: the centroid of the face pixels that stand out
-// from the face (the pointer), as degrees clockwise from straight up. The
-// face is the commonest colour near the centre; the ring around it is left out.
-double knobPointerDegrees(const QImage& image, const QRect& area)
-{
-    const QPointF centre = QRectF(area).center();
-    const double radius = std::min(area.width(), area.height()) / 2.0;
-    auto inFace = [&](int x, int y) { return std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) <= radius * 0.55; };
-    std::map<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (inFace(x, y)) ++counts[image.pixel(x, y)];
-    const QRgb face = std::max_element(counts.begin(), counts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; })->first;
-    double sumX = 0, sumY = 0, sumWeight = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (!inFace(x, y))
-                continue;
-            const double weight = std::abs(qGray(image.pixel(x, y)) - qGray(face));
-            if (weight < 40)
-                continue;
-            sumX += weight * (x + 0.5 - centre.x());
-            sumY += weight * (y + 0.5 - centre.y());
-            sumWeight += weight;
-        }
-    }
-    if (sumWeight == 0)
-        return std::nan("");
-    return std::atan2(sumX, -sumY) * 180.0 / M_PI;
-}
-
-// Pixels of the value arc's colour left and right of the knob's centre.
-QPair<int, int> knobArcSides(const QImage& image, const QRect& area)
-{
-    int left = 0, right = 0;
-    const double middle = QRectF(area).center().x();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            if (qAlpha(pixel) == 255 && qRed(pixel) > 230 && qGreen(pixel) > 130 && qGreen(pixel) < 190 && qBlue(pixel) < 70)
-                ++(x + 0.5 < middle ? left : right);
-        }
-    }
-    return {left, right};
-}
-
-} // namespace
 
 // Every knob strip of every add-on's manifest, drawn as the build draws it:
 // frame f points at f / (frames - 1) of the dial's sweep (-150 to 150 degrees),
@@ -543,7 +495,7 @@ TEST(ImageGen, EveryKnobStripPointsWhereItsFrameStands)
         double previous = -1000;
         for (int frame = 0; frame < frames; ++frame) {
             const QRect cellArea = area.translated(0, frame * cellHeight);
-            const double degrees = knobPointerDegrees(image, cellArea);
+            const double degrees = knob_measure::knobPointerDegrees(image, cellArea);
             ASSERT_FALSE(std::isnan(degrees)) << "frame " << frame;
             // Monotone, within a pixel's wobble of a small knob.
             EXPECT_GE(degrees, previous - 2.0) << "frame " << frame;
@@ -558,8 +510,8 @@ TEST(ImageGen, EveryKnobStripPointsWhereItsFrameStands)
         EXPECT_NE(first, centre);
         EXPECT_NE(centre, last);
         EXPECT_NE(first, last);
-        const auto [firstLeft, firstRight] = knobArcSides(image, area);
-        const auto [lastLeft, lastRight] = knobArcSides(image, area.translated(0, (frames - 1) * cellHeight));
+        const auto [firstLeft, firstRight] = knob_measure::knobArcSides(image, area);
+        const auto [lastLeft, lastRight] = knob_measure::knobArcSides(image, area.translated(0, (frames - 1) * cellHeight));
         if (arc == QLatin1String("centre")) {
             // Bipolar: all left at the start, all right at the end.
             EXPECT_GT(firstLeft, 0);

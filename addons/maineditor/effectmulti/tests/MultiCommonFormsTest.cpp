@@ -2,6 +2,7 @@
 // the places the pages' rules depend on, the master EQ's address list and the
 // name fields' colours in every colour group.
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/ValueInk.h"
 #include "ui_MultiCommonControllerAssign.h"
 #include "ui_MultiCommonMasterFXEQ.h"
 #include "ui_MultiCommonMicroTuning.h"
@@ -46,7 +47,7 @@ void expectNameColours(QWidget* field) {
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         SCOPED_TRACE(int(group));
         EXPECT_EQ(colours.color(group, QPalette::Base), QColor(0, 0, 0));
-        EXPECT_EQ(colours.color(group, QPalette::Text), QColor(204, 102, 0));
+        EXPECT_EQ(colours.color(group, QPalette::Text), QColor::fromRgba(NS_Utilities_tollan::kValueInk));
         EXPECT_EQ(colours.color(group, QPalette::Highlight), QColor(0, 51, 153));
         EXPECT_EQ(colours.color(group, QPalette::HighlightedText), QColor(0, 255, 255));
     }

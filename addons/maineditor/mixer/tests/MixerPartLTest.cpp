@@ -3,7 +3,12 @@
 // selectors and switches, compare masks and the context menus.
 #include "addons/maineditor/mixer/tests/MixerTestSupport.h"
 
+#include "tools/imagegen/tests/KnobMeasure.h"
+#include "widgets/PopupDial.h"
 #include "widgets/VPopup.h"
+
+#include <QPainter>
+#include <QTimerEvent>
 
 namespace {
 
@@ -541,3 +546,96 @@ TEST_F(MixerPartLTest, EndToEndMasterEffectDrumOutputAndPartEq)
 }
 
 } // namespace
+
+namespace {
+
+// The enlarged dial of a knob, opened to full size, as it draws itself.
+QImage enlargedKnob(CPopupDial_tollan* dial)
+{
+    qint64 clock = 0;
+    dial->setAnimationClock([&clock] { return clock; });
+    auto finish = [&] {
+        clock += CPopupDial_tollan::kAnimationMs;
+        if (dial->animationTimerId() == 0)
+            return;
+        QTimerEvent event(dial->animationTimerId());
+        QCoreApplication::sendEvent(dial, &event);
+    };
+    dial->popupAction(true);
+    finish();
+    QImage image;
+    if (CPopupDialChildPopup* child = dial->child()) {
+        image = QImage(child->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        child->repaintScreenPrimitive(painter);
+    }
+    dial->popupAction(false);
+    finish();
+    dial->setAnimationClock({});
+    return image;
+}
+
+} // namespace
+
+// The enlarged knob shows where its knob stands as the strips do: the pointer
+// at the value's angle, the value arc from the top for the bipolar pan and EQ
+// gains, from the start for a send.
+TEST_F(MixerPartLTest, TheEnlargedKnobPointsAtTheValueWithItsArc)
+{
+    MixerPartL* view = Access::mixerPartL(window());
+    ASSERT_NE(view, nullptr);
+    MixerPartLBar* strip = view->lbar(3);
+    enum Arc { kLeftOnly, kRightOnly, kBothSides, kNone };
+    struct Case {
+        const char* name;
+        CPopupDial_tollan* dial;
+        const char* address;
+        int eighths; // of the range from the minimum
+        Arc arc;
+    };
+    const Case cases[] = {
+        {"pan at the left", strip->dialPan, "03kMultiPartParam8/kPan", 0, kLeftOnly},
+        {"pan left of the centre", strip->dialPan, "03kMultiPartParam8/kPan", 2, kLeftOnly},
+        {"pan at the centre", strip->dialPan, "03kMultiPartParam8/kPan", 4, kNone},
+        {"pan at the right", strip->dialPan, "03kMultiPartParam8/kPan", 8, kRightOnly},
+        {"chorus send off", strip->dialChorusSend, "03kMultiPartParam8/kChorusSend", 0, kNone},
+        {"chorus send half", strip->dialChorusSend, "03kMultiPartParam8/kChorusSend", 4, kLeftOnly},
+        {"chorus send full", strip->dialChorusSend, "03kMultiPartParam8/kChorusSend", 8, kBothSides},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString address = QString::fromLatin1(c.address);
+        const int old = get(address);
+        const int low = c.dial->minimum();
+        const int high = c.dial->maximum();
+        ASSERT_GT(high, low);
+        const int value = low + (high - low) * c.eighths / 8;
+        set(address, value);
+        ASSERT_EQ(c.dial->value(), value);
+        const QImage image = enlargedKnob(c.dial);
+        ASSERT_FALSE(image.isNull());
+        const QRect knob(0, 0, image.width(), image.width());
+        const double expected = -150.0 + 300.0 * (value - low) / (high - low);
+        EXPECT_NEAR(knob_measure::knobPointerDegrees(image, knob), expected, 12.0);
+        const auto [left, right] = knob_measure::knobArcSides(image, knob);
+        switch (c.arc) {
+        case kLeftOnly:
+            EXPECT_GT(left, 0);
+            EXPECT_LE(right, left / 8);
+            break;
+        case kRightOnly:
+            EXPECT_GT(right, 0);
+            EXPECT_LE(left, right / 8);
+            break;
+        case kBothSides:
+            EXPECT_GT(left, 0);
+            EXPECT_GT(right, 0);
+            break;
+        case kNone:
+            EXPECT_LE(left + right, 60);
+            break;
+        }
+        set(address, old);
+    }
+}

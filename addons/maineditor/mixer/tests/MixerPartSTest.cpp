@@ -3,6 +3,10 @@
 // compare masks and the context menus the view installs.
 #include "addons/maineditor/mixer/tests/MixerTestSupport.h"
 
+#include "widgets/Express.h"
+
+#include <QFontMetrics>
+
 namespace {
 
 using namespace mixer_test;
@@ -540,3 +544,32 @@ TEST_F(MixerPartSTest, EndToEndFaderNameAndLibraryFields)
 }
 
 } // namespace
+
+// A long name fits the small strip's name field whole, drawn narrower ("Initialized
+// Voice" was cut to "Initialized Voic" there); a short one keeps the strip's font.
+TEST_F(MixerPartSTest, AVoiceNameFitsTheNameFieldWhole)
+{
+    MixerPartS* view = Access::mixerPartS(window());
+    ASSERT_NE(view, nullptr);
+    MixerPartSBar* strip = view->sbar(3);
+    const IMemAPI::TSingleAddress name = address(QStringLiteral("03kVoiceCommon/kName"));
+    QString old;
+    core().MAPI_getStringParam(name.block, name.parameter, name.channel, old);
+    const QFontMetrics plain(strip->font());
+    for (const QString& text : {QStringLiteral("Initialized Voice"), QStringLiteral("Concert Grand Pno"),
+                                QStringLiteral("Pad")}) {
+        SCOPED_TRACE(qPrintable(text));
+        core().MAPI_setStringParam(name.block, name.parameter, name.channel, text);
+        QCoreApplication::processEvents();
+        CExpress* label = strip->labelVoiceName;
+        ASSERT_EQ(label->text().trimmed(), text);
+        const QFontMetrics shown(label->font());
+        EXPECT_LE(shown.horizontalAdvance(label->text()), label->geometry().width());
+        if (plain.horizontalAdvance(label->text()) <= label->geometry().width())
+            EXPECT_EQ(shown.horizontalAdvance(label->text()), plain.horizontalAdvance(label->text()));
+        else
+            EXPECT_GE(shown.horizontalAdvance(label->text()), label->geometry().width() * 3 / 4);
+    }
+    core().MAPI_setStringParam(name.block, name.parameter, name.channel, old);
+    QCoreApplication::processEvents();
+}

@@ -6,6 +6,9 @@
 #include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/ValueInk.h"
+#include "framework/utilities/tests/ContrastRatio.h"
+#include "widgets/TextSlider.h"
 #include "widgets/NameEditor.h"
 #include "widgets/Express.h"
 
@@ -18,6 +21,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 using namespace partcommon_test;
@@ -420,4 +425,32 @@ TEST(EqHandleInfo, TheGeneralPagesTableIsMadeOnceOnFirstUse) {
         EXPECT_EQ(table[std::size_t(band)].size, QSize(5, 5));
         EXPECT_FALSE(table[std::size_t(band)].pixmap.isNull());
     }
+}
+
+// The values on the page's dark ground read at 4.5:1 at least: the ink of each
+// shown value text against the colour most of its box's edge shows, on the
+// page as drawn.
+TEST_F(PartCommonGeneralPageTest, ValuesReadOnThePage) {
+    const QImage drawn = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int measured = 0;
+    for (CTextSlider_tollan* text : page->findChildren<CTextSlider_tollan*>()) {
+        if (!text->isVisibleTo(page.get()) || text->foregroundColor() != QColor::fromRgba(NS_Utilities_tollan::kValueInk))
+            continue;
+        const QRect box = QRect(text->mapTo(page.get(), QPoint(0, 0)), text->size()).intersected(drawn.rect());
+        std::map<QRgb, int> edge;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            ++edge[drawn.pixel(x, box.top())];
+            ++edge[drawn.pixel(x, box.bottom())];
+        }
+        const QRgb behind = std::max_element(edge.begin(), edge.end(), [](const auto& a, const auto& b) {
+                                return a.second < b.second;
+                            })->first;
+        double best = 1.0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                best = std::max(best, tollan_test::contrastRatio(QColor(drawn.pixel(x, y)), QColor(behind)));
+        EXPECT_GE(best, 4.5) << qPrintable(text->objectName()) << " on #" << std::hex << (behind & 0xFFFFFF);
+        ++measured;
+    }
+    EXPECT_GE(measured, 4);
 }

@@ -3,6 +3,7 @@
 // format, named address and image, the other widgets' settings and the strings
 // retranslateUi hands to the translator.
 #include "framework/memapi/MemProxy.h"
+#include "framework/utilities/ValueInk.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "ui_Keyboard.h"
 
@@ -212,7 +213,7 @@ TEST(KeyboardForm, EveryKnobGroupHasItsCaptionKnobAndValue) {
 
         EXPECT_EQ(value->formatLabel(), QString::fromLatin1(row.format));
         EXPECT_TRUE(value->editable());
-        EXPECT_EQ(value->foregroundColor(), QColor(204, 102, 0));
+        EXPECT_EQ(value->foregroundColor(), QColor::fromRgba(NS_Utilities_tollan::kValueInk));
         EXPECT_EQ(value->useTableId(), row.tableIds);
         EXPECT_EQ(value->rangeOffset(), row.rangeOffset);
         EXPECT_EQ(value->replaceBefore(), QString::fromLatin1(row.replaceBefore));

@@ -80,7 +80,8 @@ TEST_F(TreeADvNETTest, TheFormAndItsPlaceInTheFrame)
 }
 
 // Both buttons have no picture: the tree's background carries the lit tab
-// and the entry's title under them.
+// and the entry under them, the entry drawn as the part tree draws its
+// selected entry of the same name.
 TEST_F(TreeADvNETTest, TheBackgroundCarriesTheTabAndTheEntryUnderTheirButtons)
 {
     QImage image(tree->size(), QImage::Format_ARGB32);
@@ -98,9 +99,21 @@ TEST_F(TreeADvNETTest, TheBackgroundCarriesTheTabAndTheEntryUnderTheirButtons)
     const QRect tab = tree->selectADvNET->geometry().adjusted(1, 1, -1, -1);
     EXPECT_GT(count(tab, lit), tab.width() * tab.height() / 2);
     EXPECT_LT(count(tab, lit), tab.width() * tab.height()); // with its label
-    const QRect entry = tree->selectADvNETEffect->geometry().adjusted(1, 1, -1, -1);
-    EXPECT_LT(count(entry, panel), entry.width() * entry.height()); // the entry's title
-    EXPECT_EQ(count(entry, lit), 0);
+    const QRect entry = tree->selectADvNETEffect->geometry();
+    const QRect inside = entry.adjusted(1, 1, -1, -1);
+    EXPECT_EQ(count(inside, panel), 0);
+    EXPECT_GT(count(inside, lit), inside.width() * inside.height() / 2);
+    // The part tree's "Effect" entry, selected: the second of its two rows.
+    const QImage selected = QImage(QStringLiteral(":/img/center/nbqe_txt_inf_effect_on.png"))
+                                .convertToFormat(QImage::Format_ARGB32)
+                                .copy(0, entry.height(), entry.width(), entry.height());
+    ASSERT_EQ(selected.size(), entry.size());
+    int differing = 0;
+    for (int y = 0; y < entry.height(); ++y)
+        for (int x = 0; x < entry.width(); ++x)
+            if (selected.pixel(x, y) != image.pixel(entry.left() + x, entry.top() + y)) ++differing;
+    // A test build marks the row's first pixel.
+    EXPECT_LE(differing, 1);
 }
 
 TEST_F(TreeADvNETTest, TheAudioInputTabShowsTheEffectPageOfTheAudioInputPart)
