@@ -285,6 +285,9 @@ TEST_F(VornQObjectTest, RepliesToThePollKeepTheEditorOnlineAndSilenceTakesItOffl
     // Once: offline stays offline without another selfJob.
     runEventLoopFor(3 * period);
     EXPECT_EQ(selfJob.count(), 1);
+    // The poll thread answers through the instrument above, whose variables end
+    // with this test: the companion and its threads end first.
+    companion.reset();
 }
 
 TEST_F(VornQObjectTest, SilenceWhileOfflineChangesNothing) {
