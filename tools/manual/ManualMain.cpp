@@ -12,6 +12,7 @@
 // Ends with 3 when a screen cannot be reached or the document cannot be written.
 #include "console/VornBulkError.h"
 #include "framework/memapi/MemProxy.h"
+#include "framework/memapi/SimpleNotifier.h"
 #include "framework/modelservice/ModelServiceIMemAPI.h"
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
@@ -61,6 +62,8 @@ namespace {
 constexpr int kStepMs = 20000;
 // Time for what a click posts (a slide, a page's first paint) to be done.
 constexpr int kSettleMs = 30;
+// The editor's state "00kEditorState/kOnline" while it talks to the instrument.
+constexpr int kOnlineState = 2;
 
 [[noreturn]] void fail(const QString& what) {
     std::fprintf(stderr, "tollan_manual: %s\n", qPrintable(what));
@@ -138,6 +141,7 @@ struct ControlRow {
     QString caption;
     QString parameter;
     QString range;
+    bool captioned = true;
 };
 
 QString displayText(ModelServiceIMemAPI_tollan* core, short block, short parameter, short channel, int value) {
@@ -207,7 +211,8 @@ QList<std::pair<QString, QList<ControlRow>>> controlsOf(QWidget* root, const Cap
         if (done.contains(form)) continue;
         // An unused place of an effect's parameter list.
         if (!prefix.isEmpty() && (!bound || row.parameter.endsWith(QStringLiteral("---")))) continue;
-        if (row.caption.isEmpty()) row.caption = row.parameter.section(QStringLiteral(" / "), -1);
+        row.captioned = !row.caption.isEmpty();
+        if (!row.captioned) row.caption = row.parameter.section(QStringLiteral(" / "), -1);
         if (!bound) row.parameter = kindOf(widget);
         // One row for a column of strips or elements: the part or element it is in goes without saying.
         static const QRegularExpression number(QStringLiteral("\\b(Part|Element)\\d+\\b"));
@@ -221,6 +226,11 @@ QList<std::pair<QString, QList<ControlRow>>> controlsOf(QWidget* root, const Cap
     QList<std::pair<QString, QList<ControlRow>>> result;
     for (const QString& form : std::as_const(order)) {
         QList<ControlRow> rows = byForm.value(form);
+        // A value field beside a captioned knob edits the same parameter: the knob's row says it.
+        QSet<QString> captionedParameters;
+        for (const ControlRow& row : std::as_const(rows))
+            if (row.captioned) captionedParameters.insert(row.parameter);
+        rows.removeIf([&](const ControlRow& row) { return !row.captioned && captionedParameters.contains(row.parameter); });
         std::stable_sort(rows.begin(), rows.end(), [](const ControlRow& a, const ControlRow& b) {
             return a.at.y() / 8 != b.at.y() / 8 ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
         });
@@ -289,16 +299,31 @@ public:
         for (const auto& [form, rows] : controlsOf(table ? table : root, m_tables, m_formsDone, prefix)) {
             const QString heading = !prefix.isEmpty() ? QStringLiteral("Parameters of the effect")
                                     : form.isEmpty() ? QStringLiteral("Further controls")
-                                                     : QStringLiteral("Controls: ") +
-                                                           escaped(m_tables.value(form).value(kFormTitle, form));
-            m_html += QStringLiteral("<h3>%1</h3>").arg(heading);
-            m_html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"
-                                     "<tr><th>Caption</th><th>Parameter</th><th>Range or values</th></tr>");
-            for (const ControlRow& row : rows)
-                m_html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
-                              .arg(escaped(row.caption), escaped(row.parameter), escaped(row.range));
-            m_html += QStringLiteral("</table>");
+                                                     : QStringLiteral("Controls: ") + m_tables.value(form).value(kFormTitle, form);
+            controlTable(heading, rows);
         }
+    }
+
+    // The lines of text a dialog shows, as it shows them now.
+    void says(QWidget* root) {
+        QStringList lines;
+        for (QLabel* label : root->findChildren<QLabel*>())
+            if (label->isVisibleTo(root) && !label->text().trimmed().isEmpty())
+                lines.append(QStringLiteral("<li>") + escaped(label->text().simplified()) + QStringLiteral("</li>"));
+        lines.removeDuplicates();
+        if (lines.isEmpty()) return;
+        m_html += QStringLiteral("<h3>What it says here</h3><ul>") + lines.join(QString()) + QStringLiteral("</ul>");
+    }
+
+    // A table of controls a form names no caption for, by the texts they show.
+    void controlTable(const QString& heading, const QList<ControlRow>& rows) {
+        m_html += QStringLiteral("<h3>%1</h3>").arg(escaped(heading));
+        m_html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"
+                                 "<tr><th>Caption</th><th>Parameter</th><th>Range or values</th></tr>");
+        for (const ControlRow& row : rows)
+            m_html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
+                          .arg(escaped(row.caption), escaped(row.parameter), escaped(row.range));
+        m_html += QStringLiteral("</table>");
     }
 
     void text(const QString& chapter, const QString& body) {
@@ -606,6 +631,8 @@ constexpr EffectChapter kEffectEditors[] = {
     {"effect-flanger", 17},      {"effect-phaser-mono", 21}, {"effect-phaser-stereo", 22}, {"effect-comp300", 32},
     {"effect-wah-auto", 35},     {"effect-wah-touch", 36},   {"effect-wah-pedal", 37},     {"effect-eq500", 48},
 };
+// The ones the multi's reverb block shows for its types.
+constexpr EffectChapter kReverbEditors[] = {{"effect-reverb-hall", 1}, {"effect-reverb-room", 4}};
 
 struct MenuChapter {
     const char* chapter;
@@ -628,6 +655,42 @@ constexpr PageChapter kLibraries[] = {
     {"library-multi", "labelMultiLibrary"},
     {"library-phrase", "labelPhraseLibrary"},
 };
+
+// The library pop-ups' form has no caption table: its controls by the texts
+// their pictures show, in the order of the form.
+struct VisibleControl {
+    const char* name; // object name, or the class of an unnamed widget
+    const char* text;
+    const char* kind;
+};
+constexpr VisibleControl kLibraryControls[] = {
+    {"closeButton", "X", "button"},
+    {"buttonCategory", "CATEGORY", "button"},
+    {"buttonBank", "BANK", "button"},
+    {"buttonRefresh", "REFRESH", "button"},
+    {"CLibraryList_tollan", "The library's entries, by folder", "list"},
+    {"buttonFolderUp", "Arrow up: previous folder", "button"},
+    {"buttonFolderDown", "Arrow down: next folder", "button"},
+    {"searchWord", "The black field at the bottom: a word to search for", "text field"},
+    {"buttonFavorite", "FAVORITES", "button"},
+    {"buttonAudition", "AUDITION", "button"},
+    {"closeOK", "OK", "button"},
+    {"closeCancel", "CANCEL", "button"},
+};
+
+QList<ControlRow> libraryControls(QWidget* popup) {
+    QList<ControlRow> rows;
+    for (const VisibleControl& control : kLibraryControls) {
+        const QString name = QString::fromLatin1(control.name);
+        const auto shown = [&](QWidget* widget) {
+            return widget->isVisibleTo(popup) && (widget->objectName() == name || widget->inherits(control.name));
+        };
+        const QList<QWidget*> widgets = popup->findChildren<QWidget*>();
+        if (std::any_of(widgets.begin(), widgets.end(), shown))
+            rows.append({{}, QString::fromLatin1(control.text), QString::fromLatin1(control.kind), {}});
+    }
+    return rows;
+}
 
 void makeManual(tollan_host::HostApplication& editor) {
     QElapsedTimer clock;
@@ -663,10 +726,19 @@ void makeManual(tollan_host::HostApplication& editor) {
         manual.screen(QString::fromLatin1(effect.chapter), window, waitForNamed(window, QStringLiteral("EffectParamSuperClass")),
                       QStringLiteral("effectDialParam"));
     }
+    clickThrough(window, QStringLiteral("commonSelect,selectMultiCommon,selectMultiCommonEffect,selectReverb"));
+    for (const EffectChapter& effect : kReverbEditors) {
+        setValueOf(window, QStringLiteral("effectType"), effect.type);
+        manual.screen(QString::fromLatin1(effect.chapter), window, waitForNamed(window, QStringLiteral("EffectParamSuperClass")),
+                      QStringLiteral("effectDialParam"));
+    }
     for (const PageChapter& library : kLibraries) {
         click(window, waitForNamed(window, QString::fromLatin1(library.clicks)));
         QWidget* popup = shownLibrary(window);
         manual.screen(QString::fromLatin1(library.chapter), window, popup);
+        const QList<ControlRow> rows = libraryControls(popup);
+        if (rows.isEmpty()) fail(QStringLiteral("%1 shows none of its controls").arg(QString::fromLatin1(library.chapter)));
+        manual.controlTable(QStringLiteral("Controls: Library pop-up"), rows);
         click(window, waitForNamed(window, QStringLiteral("closeCancel")));
         if (!QTest::qWaitFor([&] { return !popup->isVisible(); }, kStepMs))
             fail(QStringLiteral("%1 did not close").arg(QString::fromLatin1(library.chapter)));
@@ -680,6 +752,35 @@ void makeManual(tollan_host::HostApplication& editor) {
                       [&](QWidget* shown) { manual.screen(QString::fromLatin1(dialog.chapter), shown); },
                       QString::fromLatin1(dialog.chapter));
     }
+    // Off line the online switch opens the synchronisation dialog, which says why it cannot start.
+    captureWindow([&] { click(window, waitForNamed(window, QStringLiteral("btnOnline"))); },
+                  [&](QWidget* shown) {
+                      manual.screen(QStringLiteral("dialog-synchronize"), shown);
+                      manual.says(shown);
+                  },
+                  QStringLiteral("dialog-synchronize"));
+    // The hardware utility edits the instrument's own settings and is offered
+    // only on line: the editor's state says on line while it is taken, and off
+    // line again after (which closes it, as a lost instrument would). Last, so
+    // no later picture shows what going off line leaves in the status bar.
+    TMemProxy_tollan* bound = nullptr;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
+        if (proxy != nullptr && proxy->memAPI != nullptr && proxy->memAPIReady()) bound = proxy;
+    }
+    if (bound == nullptr) fail(QStringLiteral("no control bound to the editor"));
+    QObject holder;
+    CSimpleNotifier_tollan* online =
+        CSimpleNotifier_tollan::Create(*bound->memAPI, &holder, QStringLiteral("00kEditorState/kOnline"), 0, nullptr);
+    const int offline = online->getValue();
+    online->setValue(kOnlineState);
+    QAction* utility = menuAction(window, QStringLiteral("File"), QStringLiteral("Hardware Utility..."));
+    if (!QTest::qWaitFor([&] { return utility->isEnabled(); }, kStepMs))
+        fail(QStringLiteral("%1 stays disabled on line").arg(utility->text()));
+    captureWindow([utility] { utility->trigger(); },
+                  [&](QWidget* shown) { manual.screen(QStringLiteral("dialog-hardware-utility"), shown); },
+                  QStringLiteral("dialog-hardware-utility"));
+    online->setValue(offline);
     manual.text(QStringLiteral("shortcuts"), shortcutsTable(window));
     manual.text(QStringLiteral("status"), statusTable());
     manual.text(QStringLiteral("linux"), linuxLimits());

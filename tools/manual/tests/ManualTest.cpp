@@ -97,6 +97,13 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
         "0.040Hz ... 10.00Hz",    // the flanger's speed, from the effect's own table
         "No MIDI ports found",
         "no FireWire music-network MIDI drivers",
+        "Controls: Synchronize",  // the dialog the online switch opens
+        "Synchronization cannot start",
+        "Controls: Hardware utility",
+        "Receive ch",             // the utility's caption of a bound control
+        "Reverb Time",            // the hall and room reverb editors' parameters
+        "Controls: Library pop-up",  // the pop-ups' own visible texts
+        "AUDITION button",
     };
     for (const char* sample : expected)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sample))) << sample;
