@@ -813,6 +813,14 @@ bool ShowHelpDocumentation(const QString& caption, QWidget*, const QString& file
     if (!path.isEmpty() && LaunchHelpSystem(path, nullptr))
         return true;
 
+    // A document that is there but that no viewer took: re-installing would not help.
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        QMessageBox::warning(nullptr, caption,
+                             QStringLiteral("No program could open the help document \"%1\".\r\n"
+                                            "Install a PDF viewer, or open the file yourself.")
+                                 .arg(QFileInfo(path).absoluteFilePath()));
+        return false;
+    }
     QMessageBox::warning(nullptr, caption,
                          QStringLiteral("Failed to load \"%1\" help document.\r\n"
                                         "Please try re-installing the package.")

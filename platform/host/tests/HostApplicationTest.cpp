@@ -619,6 +619,19 @@ TEST_P(HostApplicationTest, HelpManualOpensTheBundlesManualOrSaysItIsMissing) {
     EXPECT_EQ(boxes.seen[0].second,
               QStringLiteral("Failed to load \"\" help document.\r\nPlease try re-installing the package."));
     EXPECT_EQ(recorder.opened.size(), 2u);
+
+    // The manual is there but no viewer takes it (a handler without the slot
+    // answers as a desktop without a PDF viewer does): the box says that, and
+    // where the file is, instead of asking for a re-installation.
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "noViewer");
+    boxes.watch();
+    EXPECT_EQ(component->userInterfaceServer()->showHelp(QStringLiteral("SM_TOLLAN")), E_FAIL);
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(boxes.seen[1].second,
+              QStringLiteral("No program could open the help document \"%1\".\r\n"
+                             "Install a PDF viewer, or open the file yourself.")
+                  .arg(QFileInfo(installed).absoluteFilePath()));
+    EXPECT_EQ(recorder.opened.size(), 2u);
     application->close();
 }
 
