@@ -7,10 +7,13 @@ bash scripts/setup.sh
 jobs=$(nproc)
 source scripts/ccache-env.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLLAN_SANITIZE=ON -DTOLLAN_BENCH=ON -DTOLLAN_JACK_APART=ON >/dev/null
-# The benchmarks are compiled here too, against the libraries just built, so they do not
-# rot; they are measured in a Release build of their own (see the README), never here.
-# One build for both, so that their compiles fill the cores the tests' last ones leave.
-cmake --build build/test -j "$jobs" --target all bench
+# The benchmarks are measured in a Release build of their own (see the README), never
+# here. With four cores or more they are compiled here too, against the libraries just
+# built, so that they do not rot: their compiles fill the cores the tests' last ones
+# leave. On fewer cores nothing is left to fill, and they would cost the run minutes.
+targets=(all)
+if (( jobs >= 4 )); then targets+=(bench); fi
+cmake --build build/test -j "$jobs" --target "${targets[@]}"
 # Every reader of outside bytes runs its seeds and kept inputs once, as CTest tests of
 # this build (fuzz_replay.*): deterministic; random fuzzing (clang, libFuzzer, see
 # scripts/fuzz-smoke.sh) is done before a reader's work is closed, not here.
