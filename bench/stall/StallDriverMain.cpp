@@ -66,16 +66,14 @@ using tollan_drive::reachableNamed;
 using tollan_drive::shownArea;
 
 template <typename T = QWidget> T* waitForNamed(QWidget* window, const QString& name) {
-    T* found = nullptr;
-    QTest::qWaitFor([&] { return (found = reachableNamed<T>(window, name)) != nullptr; }, kStepMs);
-    if (found == nullptr) fail(QStringLiteral("no %1 to reach").arg(name));
+    T* found = tollan_drive::waitForReachable<T>(window, name, kStepMs);
+    if (found == nullptr)
+        fail(QStringLiteral("no %1 to reach; in reach: %2").arg(name, tollan_drive::reachableNames(window).join(u' ')));
     return found;
 }
 
 void click(QWidget* window, QWidget* widget) {
-    const QPoint point = widget->mapTo(window, shownArea(widget).center());
-    QTest::mouseMove(window->windowHandle(), point);
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+    tollan_drive::clickThroughWindow(window, widget);
 }
 
 void report(StallMeter& meter, const char* action) {
@@ -186,8 +184,7 @@ int main(int argc, char** argv) {
 
         auto* slide = waitForNamed<QAbstractButton>(window, QStringLiteral("slideScreenButton"));
         meter->takeLongest();
-        click(window, slide);
-        if (!QTest::qWaitFor([&] { return slide->isChecked() && slide->isEnabled(); }, kStepMs))
+        if (!tollan_drive::slideToEditScreen(window, slide, kStepMs))
             fail(QStringLiteral("the edit screen did not come"));
         report(*meter, "edit-screen");
 

@@ -381,22 +381,14 @@ using tollan_drive::reachableNamed;
 using tollan_drive::shownArea;
 
 QWidget* waitForNamed(QWidget* window, const QString& name) {
-    QWidget* found = nullptr;
-    QTest::qWaitFor([&] { return (found = reachableNamed(window, name)) != nullptr; }, kStepMs);
-    if (found == nullptr) {
-        QStringList names;
-        for (QWidget* widget : window->findChildren<QWidget*>())
-            if (!widget->objectName().isEmpty() && reachable(window, widget)) names.append(widget->objectName());
-        names.removeDuplicates();
-        fail(QStringLiteral("no %1 to reach; in reach: %2").arg(name, names.join(u' ')));
-    }
+    QWidget* found = tollan_drive::waitForReachable(window, name, kStepMs);
+    if (found == nullptr)
+        fail(QStringLiteral("no %1 to reach; in reach: %2").arg(name, tollan_drive::reachableNames(window).join(u' ')));
     return found;
 }
 
 void click(QWidget* window, QWidget* widget) {
-    const QPoint point = widget->mapTo(window, shownArea(widget).center());
-    QTest::mouseMove(window->windowHandle(), point);
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+    tollan_drive::clickThroughWindow(window, widget);
 }
 
 void clickThrough(QWidget* window, const QString& names) {
@@ -711,8 +703,7 @@ void makeManual(tollan_host::HostApplication& editor) {
     clickThrough(window, QStringLiteral("selectPart,select"));
 
     auto* slide = qobject_cast<QAbstractButton*>(waitForNamed(window, QStringLiteral("slideScreenButton")));
-    click(window, slide);
-    if (!QTest::qWaitFor([&] { return slide->isChecked() && slide->isEnabled(); }, kStepMs))
+    if (!tollan_drive::slideToEditScreen(window, slide, kStepMs))
         fail(QStringLiteral("the edit screen did not come"));
     QTest::qWait(kSettleMs);
     manual.screen(QStringLiteral("edit-screen"), window);

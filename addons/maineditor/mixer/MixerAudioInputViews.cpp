@@ -23,8 +23,8 @@ MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan(QWidget* parent, MainEditor
 
 void MixerADvNETBarBase_tollan::bindHighlights(CExpress* full, CExpress* side, int left, int top)
 {
-    m_highlightFull = full;
-    m_highlightSide = side;
+    m_highlight.full = full;
+    m_highlight.side = side;
     full->hide();
     side->hide();
     move(left, top);
@@ -39,18 +39,13 @@ void MixerADvNETBarBase_tollan::setPart(int part)
 
 void MixerADvNETBarBase_tollan::select(bool on)
 {
-    if (m_selected == on)
-        return;
-    m_selected = on;
-    if (showSelectHighlight(m_highlightFull, m_highlightSide, on, m_stretched))
+    if (m_highlight.select(on))
         repaint();
 }
 
 void MixerADvNETBarBase_tollan::stretch(bool on)
 {
-    m_stretched = on;
-    if (m_selected)
-        stretchSelectHighlight(m_highlightFull, m_highlightSide, on);
+    m_highlight.stretch(on);
 }
 
 MixerADvNETSBar::MixerADvNETSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
@@ -63,7 +58,7 @@ MixerADvNETSBar::MixerADvNETSBar(QWidget* parent, MainEditorIEditorExtensions_to
 MixerADvNETLBar::MixerADvNETLBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
     : MixerADvNETBarBase_tollan(parent, owner)
 {
-    m_stretched = true;
+    m_highlight.stretched = true;
     setupUi(this);
     bindHighlights(selectL, selectM, left, top);
     connect(popupOutputSelect, &QAbstractSlider::valueChanged, this, &MixerADvNETLBar::outputSelectChanged);
@@ -81,7 +76,7 @@ void MixerADvNETLBar::stretch(bool on)
 void MixerADvNETLBar::outputSelectChanged(int output)
 {
     // The sends act only on the stereo output.
-    const bool sends = m_stretched && output == 0;
+    const bool sends = m_highlight.stretched && output == 0;
     dialChorusSend->setVisible(sends);
     dialReverbSend->setVisible(sends);
 }

@@ -31,15 +31,15 @@ MixerPartBarBase_tollan::MixerPartBarBase_tollan(QWidget* parent, MainEditorIEdi
 
 void MixerPartBarBase_tollan::bindForm(const StripForm& form, int left, int top)
 {
-    m_highlightFull = form.highlightFull;
-    m_highlightSide = form.highlightSide;
+    m_highlight.full = form.highlightFull;
+    m_highlight.side = form.highlightSide;
     m_solo = form.solo;
     m_openVoiceLibrary = form.openVoiceLibrary;
     m_labelCategory = form.labelCategory;
     m_labelVoiceName = form.labelVoiceName;
     m_voiceLibraryField = form.voiceLibraryField;
-    m_highlightFull->hide();
-    m_highlightSide->hide();
+    m_highlight.full->hide();
+    m_highlight.side->hide();
     move(left, top);
     m_dropCover = new QLabel(this);
     m_dropCover->setObjectName(QStringLiteral("dropCover"));
@@ -100,18 +100,13 @@ void MixerPartBarBase_tollan::setPart(int part)
 
 void MixerPartBarBase_tollan::select(bool on)
 {
-    if (m_selected == on)
-        return;
-    m_selected = on;
-    if (showSelectHighlight(m_highlightFull, m_highlightSide, on, m_stretched))
+    if (m_highlight.select(on))
         repaint();
 }
 
 void MixerPartBarBase_tollan::stretch(bool on)
 {
-    m_stretched = on;
-    if (m_selected)
-        stretchSelectHighlight(m_highlightFull, m_highlightSide, on);
+    m_highlight.stretch(on);
 }
 
 bool MixerPartBarBase_tollan::voiceLibraryMark() const
@@ -335,7 +330,7 @@ MixerPartSBar::MixerPartSBar(QWidget* parent, MainEditorIEditorExtensions_tollan
 MixerPartLBar::MixerPartLBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
     : MixerPartBarBase_tollan(parent, owner)
 {
-    m_stretched = true;
+    m_highlight.stretched = true;
     setupUi(this);
     bindForm({selectL, selectM, buttonSolo, openVoiceLibrary, labelCategory, labelVoiceName, labelVoiceLibrary},
              left, top);
@@ -384,7 +379,7 @@ void MixerPartLBar::updateVoiceType()
 void MixerPartLBar::outputSelectChanged(int value)
 {
     // The sends act only on the stereo outputs.
-    const bool sends = m_stretched && (value == 0 || value == 25);
+    const bool sends = m_highlight.stretched && (value == 0 || value == 25);
     dialChorusSend->setVisible(sends);
     dialReverbSend->setVisible(sends);
 }

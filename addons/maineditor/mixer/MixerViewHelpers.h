@@ -33,12 +33,4 @@ void mixerViewsApplyCommonColumns(const MixerLargeCommonRow& row, bool full);
 // Bound by now: the lists read their parameter's range.
 void mixerViewsFillEffectLists(const MixerLargeCommonRow& row, IMemAPI* memory, bool stretched);
 
-// A strip's selection highlight: the full-width one while the strip is
-// stretched, else the side one. Shows or hides it for `on`; true when that
-// changed what is shown.
-bool showSelectHighlight(CExpress* full, CExpress* side, bool on, bool stretched);
-
-// The shown highlight of a selected strip follows its stretch.
-void stretchSelectHighlight(CExpress* full, CExpress* side, bool stretched);
-
 } // namespace mixer_views

@@ -58,8 +58,13 @@ void mixerViewsFillEffectLists(const MixerLargeCommonRow& row, IMemAPI* memory, 
         MainEditorIEditorExtensions_tollan::effectTypeNameList(popup, memory, 0);
 }
 
-bool showSelectHighlight(CExpress* full, CExpress* side, bool on, bool stretched)
+} // namespace mixer_views
+
+bool MixerStripHighlight_tollan::select(bool on)
 {
+    if (selected == on)
+        return false;
+    selected = on;
     const bool shown = !full->isHidden() || !side->isHidden();
     if (on) {
         if (shown)
@@ -74,13 +79,14 @@ bool showSelectHighlight(CExpress* full, CExpress* side, bool on, bool stretched
     return true;
 }
 
-void stretchSelectHighlight(CExpress* full, CExpress* side, bool stretched)
+void MixerStripHighlight_tollan::stretch(bool on)
 {
-    full->setVisible(stretched);
-    side->setVisible(!stretched);
+    stretched = on;
+    if (selected) {
+        full->setVisible(on);
+        side->setVisible(!on);
+    }
 }
-
-} // namespace mixer_views
 
 // ---- the view base ---------------------------------------------------------------------
 

@@ -137,6 +137,19 @@ private:
 // field and its information text, the selection highlight of both layouts and
 // the drop target for one voice of the voice library. The strips' forms name
 // these widgets alike; bindForm hands them over. User-interface thread.
+// A strip's selection highlight: the full-width one while the strip is
+// stretched, else the side one. User-interface thread.
+struct MixerStripHighlight_tollan {
+    CExpress* full = nullptr;
+    CExpress* side = nullptr;
+    bool selected = false;
+    bool stretched = false;
+    // Shows or hides it for `on`; true when that changed what is shown.
+    bool select(bool on);
+    // The shown highlight of a selected strip follows its stretch.
+    void stretch(bool on);
+};
+
 class MixerPartBarBase_tollan : public QFrame {
     Q_OBJECT
 
@@ -150,8 +163,8 @@ public:
     IMemAPI* memAPI() const { return m_memApi; }
     MainEditorIEditorExtensions_tollan* owner() const { return m_owner; }
     int part() const { return m_part; }
-    bool isSelected() const { return m_selected; }
-    bool isStretched() const { return m_stretched; }
+    bool isSelected() const { return m_highlight.selected; }
+    bool isStretched() const { return m_highlight.stretched; }
     bool voiceLibraryMark() const;
     void setVoiceLibraryMark(bool on);
     virtual void updateVoiceInfo();
@@ -166,8 +179,8 @@ public:
     COnOffButton_tollan* soloButton() const { return m_solo; }
     CExpress* voiceLibraryOpenMark() const { return m_openVoiceLibrary; }
     CLabelDisplay_tollan* voiceLibraryField() const { return m_voiceLibraryField; }
-    CExpress* fullHighlight() const { return m_highlightFull; }
-    CExpress* sideHighlight() const { return m_highlightSide; }
+    CExpress* fullHighlight() const { return m_highlight.full; }
+    CExpress* sideHighlight() const { return m_highlight.side; }
 
     // The voice a drop would select: whether the block passes, and its voice.
     bool acceptsVoiceData(const QByteArray& bytes, int* bank = nullptr, int* number = nullptr) const;
@@ -216,8 +229,7 @@ protected:
     virtual void dropVoice(int part, int bank, int number);
 
     int m_part = 0;
-    bool m_selected = false;
-    bool m_stretched = false;
+    MixerStripHighlight_tollan m_highlight;
     QString m_programText;
 
 private:
@@ -230,8 +242,6 @@ private:
     QString m_bankName;
     QString m_infoText;
     QLabel* m_dropCover = nullptr;
-    CExpress* m_highlightFull = nullptr;
-    CExpress* m_highlightSide = nullptr;
     COnOffButton_tollan* m_solo = nullptr;
     CExpress* m_openVoiceLibrary = nullptr;
     CExpress* m_labelCategory = nullptr;
@@ -300,10 +310,10 @@ public:
     void setMemAPI(IMemAPI* memory) { m_memApi = memory; }
     IMemAPI* memAPI() const { return m_memApi; }
     int audioInputNumber() const { return m_part; }
-    bool isSelected() const { return m_selected; }
-    bool isStretched() const { return m_stretched; }
-    CExpress* fullHighlight() const { return m_highlightFull; }
-    CExpress* sideHighlight() const { return m_highlightSide; }
+    bool isSelected() const { return m_highlight.selected; }
+    bool isStretched() const { return m_highlight.stretched; }
+    CExpress* fullHighlight() const { return m_highlight.full; }
+    CExpress* sideHighlight() const { return m_highlight.side; }
 
 public slots:
     // Binds the strip's controls to that part (with a memory API).
@@ -313,15 +323,12 @@ public slots:
 
 protected:
     void bindHighlights(CExpress* full, CExpress* side, int left, int top);
-    bool m_stretched = false;
+    MixerStripHighlight_tollan m_highlight;
 
 private:
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memApi = nullptr;
     int m_part = 0;
-    bool m_selected = false;
-    CExpress* m_highlightFull = nullptr;
-    CExpress* m_highlightSide = nullptr;
 };
 
 class MixerADvNETSBar : public MixerADvNETBarBase_tollan, public Ui::MixerADvNETSBar {

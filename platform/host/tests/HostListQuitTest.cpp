@@ -43,10 +43,11 @@ TEST_P(HostListQuitTest, AListValueChangedThenQuitAndDiscardEndsWith0) {
     EXPECT_TRUE(program->waitForLine([&](const std::string& line) { return line.rfind(changed, 0) == 0; },
                                      std::chrono::seconds(120)))
         << program->errors();
-    if (row.asks)
+    if (row.asks) {
         EXPECT_TRUE(program->waitForLine([](const std::string& line) { return line == "asked: Quit"; },
                                          std::chrono::seconds(60)))
             << program->errors();
+    }
     const std::optional<int> status = program->waitForEnd(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(*status, 0) << program->errors();

@@ -41,29 +41,20 @@ using tollan_drive::reachableNamed;
 using tollan_drive::shownArea;
 
 template <typename T = QWidget> T* waitForNamed(QWidget* window, const QString& name) {
-    T* found = nullptr;
-    QTest::qWaitFor([&] { return (found = reachableNamed<T>(window, name)) != nullptr; }, kStepMs);
-    if (found == nullptr) {
-        QStringList lists;
-        for (CVPopup_tollan* list : window->findChildren<CVPopup_tollan*>())
-            if (reachable(window, list)) lists.append(list->objectName());
-        fail(QStringLiteral("no %1 to reach; list controls in reach: %2").arg(name, lists.join(u' ')));
-    }
+    T* found = tollan_drive::waitForReachable<T>(window, name, kStepMs);
+    if (found == nullptr)
+        fail(QStringLiteral("no %1 to reach; list controls in reach: %2")
+                 .arg(name, tollan_drive::reachableNames<CVPopup_tollan>(window).join(u' ')));
     return found;
 }
 
-// Through the window, as the window system delivers a click.
 void click(QWidget* window, QWidget* widget, QPoint at) {
-    const QPoint point = widget->mapTo(window, at);
-    QTest::mouseMove(window->windowHandle(), point);
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+    tollan_drive::clickThroughWindow(window, widget, &at);
 }
 
 void toEditScreen(QWidget* window) {
     auto* slide = waitForNamed<QAbstractButton>(window, QStringLiteral("slideScreenButton"));
-    click(window, slide, shownArea(slide).center());
-    // The button stays disabled while the screen slides.
-    if (!QTest::qWaitFor([&] { return slide->isChecked() && slide->isEnabled(); }, kStepMs))
+    if (!tollan_drive::slideToEditScreen(window, slide, kStepMs))
         fail(QStringLiteral("the edit screen did not come"));
 }
 

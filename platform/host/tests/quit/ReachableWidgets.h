@@ -1,11 +1,14 @@
 #pragma once
 // Finding a widget of the running window the way a user's pointer would:
 // shown, enabled and wholly inside the window. For the programs that drive the
-// real editor (the quit driver, the stall benchmark's driver).
+// real editor (the quit driver, the stall benchmark's driver, the manual's
+// maker).
+#include <QAbstractButton>
 #include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include <utility>
@@ -37,6 +40,38 @@ template <typename T = QWidget> T* reachableNamed(QWidget* window, const QString
         for (T* widget : root->findChildren<T*>(path.last()))
             if (reachable(window, widget)) return widget;
     return nullptr;
+}
+
+// The object names of what is in reach, for a driver's failure message.
+template <typename T = QWidget> QStringList reachableNames(QWidget* window) {
+    QStringList names;
+    for (T* widget : window->findChildren<T*>())
+        if (!widget->objectName().isEmpty() && reachable(window, widget)) names.append(widget->objectName());
+    names.removeDuplicates();
+    return names;
+}
+
+// The event loop runs until such a widget is in reach; null when none came
+// within timeoutMs.
+template <typename T = QWidget> T* waitForReachable(QWidget* window, const QString& name, int timeoutMs) {
+    T* found = nullptr;
+    QTest::qWaitFor([&] { return (found = reachableNamed<T>(window, name)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+// Through the window, as the window system delivers a click: at `at` in the
+// widget, its shown area's centre when null.
+inline void clickThroughWindow(QWidget* window, QWidget* widget, const QPoint* at = nullptr) {
+    const QPoint point = widget->mapTo(window, at != nullptr ? *at : shownArea(widget).center());
+    QTest::mouseMove(window->windowHandle(), point);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+// Clicks the tree's slide button and waits for the edit screen: the button
+// stays disabled while the screen slides. False when it did not come.
+inline bool slideToEditScreen(QWidget* window, QAbstractButton* slide, int timeoutMs) {
+    clickThroughWindow(window, slide);
+    return QTest::qWaitFor([&] { return slide->isChecked() && slide->isEnabled(); }, timeoutMs);
 }
 
 } // namespace tollan_drive
