@@ -6,6 +6,8 @@
 #include "framework/memapi/SimpleNotifier.h"
 #include "include/IMemAPI.h"
 
+#include <QPixmap>
+
 ElementAll::ElementAll(MainEditorIEditorExtensions_tollan* owner) : CPartEditor_tollan(owner) {
     setKeepOnReplace(true);
     setupUi(this);
@@ -63,6 +65,9 @@ void ElementAll::widgetShowHide() {
         row->dialPan->setVisible(visible);
         row->textPan->setVisible(visible);
     }
+    // The captions are in the picture: the pan column's only while it shows.
+    setBackgroundPixmap(QPixmap(visible ? QStringLiteral(":/img/editor/nbqe_bak_efc_elementall_pan.png")
+                                        : QStringLiteral(":/img/editor/nbqe_bak_efc_elementall.png")));
 }
 
 void ElementAll::updateMode() {

@@ -94,8 +94,6 @@ QStringList PartCommonArpeggiator::pasteExcludeList() {
 
 void PartCommonArpeggiator::updateMode() {
     CEditor::updateMode();
-    setBackgroundPixmap(QPixmap(voiceMode() ? QStringLiteral(":/img/editor/nbqe_bak_voi_arp.png")
-                                            : QStringLiteral(":/img/editor/nbqe_bak_arp.png")));
     widgetShowHide();
 }
 
@@ -113,6 +111,11 @@ void PartCommonArpeggiator::widgetShowHide() {
     dialTempo->setVisible(!externalTempo);
     textTempo->setVisible(!externalTempo);
     labelTempoExternal->setVisible(externalTempo);
+    // The captions are in the picture: one for each set of controls the state shows.
+    QString background =
+        multi ? QStringLiteral(":/img/editor/nbqe_bak_arp") : QStringLiteral(":/img/editor/nbqe_bak_voi_arp");
+    if (externalTempo) background += QLatin1String("_external");
+    setBackgroundPixmap(QPixmap(background + QLatin1String(".png")));
 }
 
 void PartCommonArpeggiator::updateTempo() {

@@ -6,6 +6,7 @@
 #include "include/IMemAPI.h"
 
 #include <QEvent>
+#include <QPixmap>
 
 const std::array<PartCommonLFO::TemplateText, 8>& PartCommonLFO::templateTexts() {
     static const std::array<TemplateText, 8> texts = {{
@@ -150,6 +151,16 @@ void PartCommonLFO::widgetShowHide() {
     for (QWidget* widget : {static_cast<QWidget*>(lfoSpeed), static_cast<QWidget*>(textLFOSpeed),
                             static_cast<QWidget*>(randomSpeed), static_cast<QWidget*>(textRandomSpeed)})
         widget->setVisible(!sync);
+
+    // The captions are in the picture: one for each set of controls the state shows.
+    QString background = QStringLiteral(":/img/editor/nbqe_bak_lfo");
+    if (sync) background += QLatin1String("_tempo");
+    int box = 0;
+    for (const QFrame* frame : {frameLFO1ElementSwMod, frameLFO2ElementSwMod, frameLFO3ElementSwMod}) {
+        ++box;
+        if (!frame->isHidden()) background += QStringLiteral("_box%1").arg(box);
+    }
+    setBackgroundPixmap(QPixmap(background + QLatin1String(".png")));
 
     if (sync)
         lfoGraph->changeTempoSpeed(tempoSpeed->value());

@@ -4,6 +4,8 @@
 // the real editor core; then end to end through the tree frame and the window.
 #include "ElementTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/element/ElementAll.h"
 #include "addons/maineditor/element/ElementAllParam.h"
 #include "addons/maineditor/tree/LibraryPopups.h"
@@ -285,6 +287,34 @@ TEST_F(ElementAllTest, PanControlsOfAllRowsFollowModeAndVoicePanSwitchAtOnce) {
         setMode(c.mode);
         writeBound(page->voicePanNotifier, c.voicePan);
         EXPECT_EQ(panShownRows(), c.shown);
+    }
+}
+
+TEST_F(ElementAllTest, ThePanCaptionIsInThePictureOnlyWhileThePanControlsShow) {
+    // The caption table names the first row's controls "row1<Name>".
+    const auto firstRow = [this](const QString& name) -> QWidget* {
+        if (!name.startsWith(QLatin1String("row1")) || name.size() < 5)
+            return page->findChild<QWidget*>(name);
+        QString child = name.mid(4);
+        child[0] = child.at(0).toLower();
+        return page->rows[0]->findChild<QWidget*>(child);
+    };
+    ASSERT_EQ(firstRow(QStringLiteral("row1DialPan")), page->rows[0]->dialPan);
+    ASSERT_EQ(firstRow(QStringLiteral("row1TextLowVelocityLimit")), page->rows[0]->textLowVelocityLimit);
+    struct Case {
+        const char* name;
+        int mode;
+        int voicePan;
+    };
+    const Case cases[] = {{"multi, switch off", 1, 0},
+                          {"multi, switch on", 1, 1},
+                          {"voice mode, switch off", 0, 0},
+                          {"multi again, switch off", 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMode(c.mode);
+        writeBound(page->voicePanNotifier, c.voicePan);
+        EXPECT_EQ(caption_state::report(*page, "ElementAll", firstRow), "");
     }
 }
 

@@ -3,6 +3,8 @@
 // highlight and the slot clipboard with its undo step.
 #include "PartCommonGeneralTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/partcommon/ArpeggioSlotRecord.h"
 #include "addons/maineditor/partcommon/PartCommonArpeggiator.h"
 #include "addons/maineditor/tree/LibraryPopups.h"
@@ -202,6 +204,25 @@ TEST_F(PartCommonArpeggiatorTest, TempoFromOutsideShowsExt) {
     writeAt(page->onlineNotifier, 0);
     writeAt(page->midiSyncNotifier, 0);
     writeAt(page->tempoSourceNotifier, 0);
+}
+
+TEST_F(PartCommonArpeggiatorTest, TheTempoCaptionStandsOverTheTempoOrItsExtInEitherMode) {
+    struct Case {
+        int mode;
+        bool external;
+    };
+    page->show();
+    for (const Case& c : {Case{1, true}, Case{1, false}, Case{0, true}, Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", external " << c.external);
+        setMode(c.mode);
+        writeAt(page->midiSyncNotifier, 1);
+        writeAt(page->onlineNotifier, c.external ? 2 : 0);
+        ASSERT_EQ(page->externalTempo, c.external);
+        EXPECT_EQ(caption_state::report(*page, "PartCommonArpeggiator"), "");
+    }
+    setMode(1);
+    writeAt(page->onlineNotifier, 0);
+    writeAt(page->midiSyncNotifier, 0);
 }
 
 TEST_F(PartCommonArpeggiatorTest, SelectingSlotFiveRebindsTheSlotControls) {

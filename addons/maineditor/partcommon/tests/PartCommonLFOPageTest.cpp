@@ -4,6 +4,8 @@
 // lights the graph handles and rewrites the user steps from the templates.
 #include "PartCommonGeneralTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/partcommon/PartCommonLFO.h"
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/SimpleNotifier.h"
@@ -171,6 +173,24 @@ TEST_F(PartCommonLFOPageTest, TempoSyncSwapsTheSpeedControlsAndGivesTheGraphItsP
     ASSERT_EQ(page->lfoSpeed->value(), 37);
     EXPECT_TRUE(page->tempoSpeed->isHidden());
     EXPECT_FLOAT_EQ(page->lfoGraph->interval(), 37.0f);
+}
+
+TEST_F(PartCommonLFOPageTest, ThePictureNamesTheSpeedAndTheElementRowsEachStateShows) {
+    CVPopup_tollan* const destinations[3] = {page->lfoBox1Destination, page->lfoBox2Destination,
+                                             page->lfoBox3Destination};
+    // Sync on and off, each box's destination a common one (31) or an element one (32).
+    for (int state = 0; state < 16; ++state) {
+        SCOPED_TRACE(state);
+        writeBound(page->lfoSync, state & 1);
+        for (int box = 0; box < 3; ++box)
+            writeBound(destinations[box], (state >> (box + 1)) & 1 ? 32 : 31);
+        ASSERT_EQ(page->lfoSync->isChecked(), (state & 1) != 0);
+        EXPECT_EQ(caption_state::report(*page, "PartCommonLFO"), "");
+    }
+    writeBound(page->lfoSync, 0);
+    for (CVPopup_tollan* destination : destinations)
+        writeBound(destination, 0);
+    EXPECT_EQ(caption_state::shownPicture(*page, "PartCommonLFO"), QStringLiteral("editor/nbqe_bak_lfo.png"));
 }
 
 TEST_F(PartCommonLFOPageTest, AnInsertionTypeChangeMakesOnlyTheThreeDestinationsReadAgain) {

@@ -41,8 +41,10 @@ template <typename Page> QString shownPicture(const Page& page, const char* form
 // control bound to a named address is shown where the table hides it in that
 // picture (its caption would be missing); a caption drawn into the picture
 // names no control the page shows (it would lie over empty space). A column's
-// title may stand over a column the page shows only in part. Page: a page widget with its background picture.
-template <typename Page> QStringList faults(const Page& page, const QString& form)
+// title may stand over a column the page shows only in part. Page: a page widget with its background picture;
+// find: the page's widget of a table row, or null (rows the page's code places from another form have no
+// child of that name).
+template <typename Page, typename Find> QStringList faults(const Page& page, const QString& form, Find find)
 {
     CaptionPage table;
     QList<CaptionPlaced> placed;
@@ -58,12 +60,12 @@ template <typename Page> QStringList faults(const Page& page, const QString& for
     const QWidget& root = page;
     QStringList found;
     auto visible = [&](const QString& name) {
-        const QWidget* widget = root.findChild<QWidget*>(name);
+        const QWidget* widget = find(name);
         return widget && widget->isVisibleTo(&root);
     };
     for (int row = 0; row < table.rows.size(); ++row) {
         const CaptionRow& r = table.rows.at(row);
-        if (r.address.isEmpty() || !root.findChild<QWidget*>(r.name))
+        if (r.address.isEmpty() || !find(r.name))
             continue;
         if (visible(r.name) && !captionRowShown(table, row, picture))
             found << QStringLiteral("%1 in %2: %3 is shown but the table has it hidden").arg(form, picture, r.name);
@@ -73,17 +75,29 @@ template <typename Page> QStringList faults(const Page& page, const QString& for
             continue;
         const QStringList& controls = table.captions.at(caption.caption).controls;
         const bool known = std::any_of(controls.begin(), controls.end(),
-                                       [&](const QString& name) { return root.findChild<QWidget*>(name); });
+                                       [&](const QString& name) { return find(name) != nullptr; });
         if (known && std::none_of(controls.begin(), controls.end(), visible))
             found << QStringLiteral("%1 in %2: \"%3\" lies over hidden controls").arg(form, picture, caption.text);
     }
     return found;
 }
 
+// The same, each row's widget found by its name among the page's children.
+template <typename Page> QStringList faults(const Page& page, const QString& form)
+{
+    const QWidget& root = page;
+    return faults(page, form, [&](const QString& name) { return root.findChild<QWidget*>(name); });
+}
+
 // The faults as one text, empty when there is none.
 template <typename Page> std::string report(const Page& page, const char* form)
 {
     return faults(page, QString::fromLatin1(form)).join(QLatin1Char('\n')).toStdString();
+}
+
+template <typename Page, typename Find> std::string report(const Page& page, const char* form, Find find)
+{
+    return faults(page, QString::fromLatin1(form), find).join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace caption_state
