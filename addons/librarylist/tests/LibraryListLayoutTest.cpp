@@ -471,12 +471,11 @@ TEST_F(LibraryListLayout, LongNamesAreCutWithTheTrimMark)
     expected.fill(Qt::transparent);
     {
         QPainter painter(&expected);
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
         QFont font(QStringLiteral("NEBLA QE font 7 Reg"));
-        font.setPixelSize(7);
+        font.setPixelSize(10);
         font.setStyleStrategy(QFont::PreferQuality);
         painter.setFont(font);
-        painter.setPen(QColor(108, 144, 167));
+        painter.setPen(QColor(130, 166, 190));
         const QString tail(QChar(0xFB02));
         const QRect name(QPoint(38, 42), QPoint(159, 52));
         const QString cut = NS_Utilities_tollan::trimText(&expected, font, longName, name.width(), tail, Qt::AlignRight);
@@ -510,7 +509,7 @@ TEST_F(LibraryListLayout, PaintsFolderHeadersByCursorAndSelection)
     EXPECT_TRUE(isColour(image.pixel(285, 86), kCurrentFill));
     EXPECT_EQ(iconFrame(image, 4), 2); // closed, highlighted
     EXPECT_EQ(iconFrame(image, 0), 1); // open, plain
-    // White text: the plain folder text is (108, 144, 167).
+    // White text: the plain folder text is (130, 166, 190).
     bool white = false;
     for (int x = 25; x <= 159; ++x) {
         for (int v = 81; v <= 91; ++v)
