@@ -132,7 +132,6 @@ TEST_P(LibraryReading, TitleHeadsAndRowsReadOnTheirGround)
         const char* what;
         QImage drawn;
         QRect area;
-        bool sized;
     };
     std::vector<Area> areas;
 
@@ -177,13 +176,12 @@ TEST_P(LibraryReading, TitleHeadsAndRowsReadOnTheirGround)
     ASSERT_GT(nameRight, 38);
     const QImage chosen = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-    // The title's plate is 7 pixels high: its letters are measured for contrast only.
-    areas.push_back({"title", opened, popup->label->geometry(), false});
+    areas.push_back({"title", opened, popup->label->geometry()});
     areas.push_back({"column heads", opened,
-                     QRect(origin + QPoint(25, 3), QPoint(origin.x() + nameRight, origin.y() + 26)), true});
-    areas.push_back({"folder row", opened, nameCell(folderTop, 25), true});
-    areas.push_back({"plain row", chosen, nameCell(list->rowRect(plainRow).top(), 38), true});
-    areas.push_back({"chosen row", chosen, nameCell(list->rowRect(chosenRow).top(), 38), true});
+                     QRect(origin + QPoint(25, 3), QPoint(origin.x() + nameRight, origin.y() + 26))});
+    areas.push_back({"folder row", opened, nameCell(folderTop, 25)});
+    areas.push_back({"plain row", chosen, nameCell(list->rowRect(plainRow).top(), 38)});
+    areas.push_back({"chosen row", chosen, nameCell(list->rowRect(chosenRow).top(), 38)});
     if (qEnvironmentVariableIsSet("LIBRARY_READING_SAVE")) {
         const QString stem = qEnvironmentVariable("LIBRARY_READING_SAVE") + QLatin1String(GetParam().name);
         opened.save(stem + QStringLiteral("-opened.png"));
@@ -193,8 +191,7 @@ TEST_P(LibraryReading, TitleHeadsAndRowsReadOnTheirGround)
         SCOPED_TRACE(a.what);
         const Reading reading = read(a.drawn, a.area);
         EXPECT_GE(reading.contrast, 4.5);
-        if (a.sized)
-            EXPECT_GE(reading.height, 7);
+        EXPECT_GE(reading.height, 7);
         EXPECT_GE(reading.inbetweenTones, 3) << "the letters are drawn without smoothing";
     }
 }
