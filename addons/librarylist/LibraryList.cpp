@@ -27,10 +27,11 @@ const QColor kCursorBlue(34, 113, 169, 153);
 const QColor kSelectedBlue(34, 113, 169, 77);
 const QColor kFlashFrame(51, 254, 255);
 
-QFont libraryListFont(const char* family, int pixelSize)
+QFont libraryListFont(const char* family, int pixelSize, int stretch = QFont::Unstretched)
 {
     QFont font{QString::fromLatin1(family)};
     font.setPixelSize(pixelSize);
+    font.setStretch(stretch);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     font.setUnderline(false);
@@ -56,9 +57,11 @@ CLibraryList_tollan::CLibraryList_tollan(QWidget* parent, const QString& title, 
       m_allOpenImage(QStringLiteral(":/img/common/nbqe_nsw_all_open.png")),
       m_allCloseImage(QStringLiteral(":/img/common/nbqe_nsw_all_close.png")),
       m_headerFont(libraryListFont("NEBLA QE font 10", 10)),
-      // 10 pixels, as the column heads: capitals 7 pixels high in a 13-pixel row.
-      m_folderFont(libraryListFont("NEBLA QE font 7 Bold", 10)),
-      m_entryFont(libraryListFont("NEBLA QE font 7 Reg", 10)),
+      // 10 pixels, as the column heads: capitals 7 pixels high in a 13-pixel
+      // row; a little narrower, so that the category and bank names still fit
+      // their columns ("Chromatic Percussion", "Normal Preset 1").
+      m_folderFont(libraryListFont("NEBLA QE font 7 Bold", 10, QFont::SemiCondensed)),
+      m_entryFont(libraryListFont("NEBLA QE font 7 Reg", 10, QFont::SemiCondensed)),
       m_multiSelect(multiSelect),
       m_highlightCommitted(highlightCommitted),
       m_commitImmediately(commitImmediately)
