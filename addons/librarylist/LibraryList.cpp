@@ -19,16 +19,19 @@ constexpr int kColumnGap = 7;
 constexpr char16_t kTrimMark = 0xFB02;
 
 const QColor kHeaderText(204, 204, 204);
-const QColor kPlainText(108, 144, 167);
+// Lighter than the blue-grey it stands for, so a row reads at 4.5:1 on the
+// pop-ups' dark ground; the chosen rows stay white.
+const QColor kPlainText(130, 166, 190);
 const QColor kHighlightText(255, 255, 255);
 const QColor kCursorBlue(34, 113, 169, 153);
 const QColor kSelectedBlue(34, 113, 169, 77);
 const QColor kFlashFrame(51, 254, 255);
 
-QFont libraryListFont(const char* family, int pixelSize)
+QFont libraryListFont(const char* family, int pixelSize, int stretch = QFont::Unstretched)
 {
     QFont font{QString::fromLatin1(family)};
     font.setPixelSize(pixelSize);
+    font.setStretch(stretch);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     font.setUnderline(false);
@@ -54,8 +57,11 @@ CLibraryList_tollan::CLibraryList_tollan(QWidget* parent, const QString& title, 
       m_allOpenImage(QStringLiteral(":/img/common/nbqe_nsw_all_open.png")),
       m_allCloseImage(QStringLiteral(":/img/common/nbqe_nsw_all_close.png")),
       m_headerFont(libraryListFont("NEBLA QE font 10", 10)),
-      m_folderFont(libraryListFont("NEBLA QE font 7 Bold", 7)),
-      m_entryFont(libraryListFont("NEBLA QE font 7 Reg", 7)),
+      // 10 pixels, as the column heads: capitals 7 pixels high in a 13-pixel
+      // row; a little narrower, so that the category and bank names still fit
+      // their columns ("Chromatic Percussion", "Normal Preset 1").
+      m_folderFont(libraryListFont("NEBLA QE font 7 Bold", 10, QFont::SemiCondensed)),
+      m_entryFont(libraryListFont("NEBLA QE font 7 Reg", 10, QFont::SemiCondensed)),
       m_multiSelect(multiSelect),
       m_highlightCommitted(highlightCommitted),
       m_commitImmediately(commitImmediately)
@@ -694,7 +700,6 @@ void CLibraryList_tollan::resizeEvent(QResizeEvent* event)
 void CLibraryList_tollan::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
 
     painter.setFont(m_headerFont);
     painter.setPen(kHeaderText);

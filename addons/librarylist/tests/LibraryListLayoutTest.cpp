@@ -471,12 +471,12 @@ TEST_F(LibraryListLayout, LongNamesAreCutWithTheTrimMark)
     expected.fill(Qt::transparent);
     {
         QPainter painter(&expected);
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
         QFont font(QStringLiteral("NEBLA QE font 7 Reg"));
-        font.setPixelSize(7);
+        font.setPixelSize(10);
+        font.setStretch(QFont::SemiCondensed);
         font.setStyleStrategy(QFont::PreferQuality);
         painter.setFont(font);
-        painter.setPen(QColor(108, 144, 167));
+        painter.setPen(QColor(130, 166, 190));
         const QString tail(QChar(0xFB02));
         const QRect name(QPoint(38, 42), QPoint(159, 52));
         const QString cut = NS_Utilities_tollan::trimText(&expected, font, longName, name.width(), tail, Qt::AlignRight);
@@ -491,6 +491,43 @@ TEST_F(LibraryListLayout, LongNamesAreCutWithTheTrimMark)
         want.save(qEnvironmentVariable("LIBRARYLIST_SAVE") + QStringLiteral(".want.png"));
     EXPECT_EQ(image.copy(38, 42, 122, 11), want.copy(38, 42, 122, 11));
     EXPECT_EQ(image.copy(167, 42, 60, 11), want.copy(167, 42, 60, 11));
+}
+
+// The longest category and sub-category names and a bank name fit the voice
+// library's columns without the trim mark: drawn from a column's left, the
+// text in its column is the text drawn in a column with room to spare.
+TEST_F(LibraryListLayout, CategoryAndBankNamesFitTheVoiceLibrarysColumns)
+{
+    struct Case {
+        const char* text;
+        int column;
+    } const cases[] = {{"Chromatic Percussion", 103}, {"Electric Distortion", 90}, {"Normal Preset 1", 79}};
+    // The entry's cell in row 1, right of the name column.
+    auto cell = [](const QString& text, int column, int shown) {
+        LibraryListTest::installListFonts();
+        QWidget parent;
+        auto* list = new CLibraryList_tollan(&parent, QStringLiteral("Name"), 135, Qt::AlignLeft | Qt::AlignVCenter,
+                                             false, -1, true, true);
+        list->setGeometry(0, 0, 200 + column, 100);
+        list->addColumn(QStringLiteral("Column"), column, Qt::AlignLeft | Qt::AlignVCenter);
+        list->addEntry(QStringLiteral("F"), QStringLiteral("N"), {text}, 0, false, false, false);
+        list->endRefill();
+        list->allOpen();
+        QImage image(list->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        list->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.copy(167, 42, shown, 11);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        const QImage roomy = cell(text, 300, c.column);
+        // Nothing of the text lies beyond the narrow column, and something within it.
+        EXPECT_EQ(cell(text, 300, 300).copy(c.column, 0, 300 - c.column, 11),
+                  cell(QString(), 300, 300).copy(c.column, 0, 300 - c.column, 11));
+        EXPECT_NE(roomy, cell(QString(), 300, c.column));
+        EXPECT_EQ(cell(text, c.column, c.column), roomy);
+    }
 }
 
 TEST_F(LibraryListLayout, PaintsFolderHeadersByCursorAndSelection)
@@ -510,7 +547,7 @@ TEST_F(LibraryListLayout, PaintsFolderHeadersByCursorAndSelection)
     EXPECT_TRUE(isColour(image.pixel(285, 86), kCurrentFill));
     EXPECT_EQ(iconFrame(image, 4), 2); // closed, highlighted
     EXPECT_EQ(iconFrame(image, 0), 1); // open, plain
-    // White text: the plain folder text is (108, 144, 167).
+    // White text: the plain folder text is (130, 166, 190).
     bool white = false;
     for (int x = 25; x <= 159; ++x) {
         for (int v = 81; v <= 91; ++v)

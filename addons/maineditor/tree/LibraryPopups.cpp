@@ -14,6 +14,9 @@ LibrarySuperClass_tollan::LibrarySuperClass_tollan(QWidget* parent, MainEditorIE
 {
     setupUi(this);
     NS_Utilities_tollan::adjustFont(this);
+    // The form's title plate is 7 pixels high, too low for letters a user reads
+    // at 7 pixels: the plate is twice that high about the same middle.
+    label->setGeometry(label->geometry().adjusted(0, -3, 0, 4));
     // Queued, so the pop-up closes after the click has been handled.
     connect(closeButton, SIGNAL(clicked()), this, SLOT(cancelClose()), Qt::QueuedConnection);
     connect(closeCancel, SIGNAL(clicked()), this, SLOT(cancelClose()), Qt::QueuedConnection);

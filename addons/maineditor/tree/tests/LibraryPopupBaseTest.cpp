@@ -160,7 +160,8 @@ TEST_F(LibraryPopupBase, TheFormHasItsWidgetsInOrderWhereTheyBelong)
     }
     expected << popup.coverWidget() << popup.categoryListView() << popup.bankListView();
     EXPECT_EQ(direct, expected);
-    EXPECT_EQ(popup.label->geometry(), QRect(35, 13, 141, 7));
+    // The form's 7-pixel title plate, twice as high about the same middle.
+    EXPECT_EQ(popup.label->geometry(), QRect(35, 10, 141, 14));
     EXPECT_TRUE(popup.buttonCategory->isChecked());
     EXPECT_FALSE(popup.buttonBank->isChecked());
     EXPECT_EQ(popup.buttonCategory->radioDrawWidgetRect(), QRect(QPoint(1, 3), QPoint(55, 11)));
