@@ -63,6 +63,15 @@ function(tollan_driver_sanitizers target)
   endif()
 endfunction()
 
+# A library's calls of its own functions and its vtables' entries for them are
+# bound when it is linked, not looked up by the loader at every start (vtable
+# entries are resolved at load, and the shell is opened with every symbol resolved
+# at once). Nothing outside a library replaces one of its functions; its data
+# stays shared as before.
+function(tollan_bind_own_functions target)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+endfunction()
+
 # One deliverable: tollan_library(<target> DIRS <dir>... LINKS <library>...).
 function(tollan_library target)
   cmake_parse_arguments(arg "" "" "DIRS;LINKS" ${ARGN})
@@ -71,6 +80,7 @@ function(tollan_library target)
   add_library(${target} SHARED ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
   target_link_libraries(${target} PUBLIC ${arg_LINKS})
+  tollan_bind_own_functions(${target})
   tollan_unity(${target})
   set_property(GLOBAL APPEND PROPERTY TOLLAN_LIBRARIES ${target})
 endfunction()
@@ -278,6 +288,7 @@ function(tollan_addon short)
 
   add_library(${arg_MODULE} MODULE)
   target_link_libraries(${arg_MODULE} PRIVATE ${objects} ${arg_OBJECTS})
+  tollan_bind_own_functions(${arg_MODULE})
   set_target_properties(${arg_MODULE} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${TOLLAN_BUNDLE_PLUGINS})
 
   set(tests ${short}_tests)
