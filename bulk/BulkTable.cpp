@@ -294,12 +294,26 @@ BulkTable::BulkTable(BulkExecuterCreator* creator, MessageModelInterfaceWrapper*
 
 BulkTable::~BulkTable() = default;
 
-BulkBlock* BulkTable::addBlock(BulkBlockHolder& holder, Address address, UINT32 executer, UINT32 type,
-                               UINT8 index) {
+namespace {
+
+UINT32 tableAddressKey(Address const& address) {
+    return UINT32(address.getHiAddress()) << 16 | UINT32(address.getMidAddress()) << 8 | address.getLoAddress();
+}
+
+} // namespace
+
+BulkBlock* BulkTable::addBlock(HolderId id, Address address, UINT32 executer, UINT32 type, UINT8 index) {
     BulkExecuter* object = creator_ ? creator_->getExecuter(executer) : nullptr;
     BulkBlock& block = blocks_.emplace_back(address, object, static_cast<BulkBlockType>(type), index);
-    holder.push_back(&block);
+    holders_[id].push_back(&block);
+    // An address registered twice keeps its first block, as a walk of the holder finds.
+    firstOfAddress_[id].try_emplace(tableAddressKey(address), &block);
     return &block;
+}
+
+void BulkTable::clearHolder(HolderId id) {
+    holders_[id].clear();
+    firstOfAddress_[id].clear();
 }
 
 namespace {
@@ -334,39 +348,33 @@ void BulkTable::initBulkBlockHolders() {
         {Holder_EditorName, tableEditorNameRanges}, {Holder_ScreenCap, tableScreenCapRanges},
     };
     for (Fill const& f : fills) {
-        BulkBlockHolder& holder = holders_[f.id];
-        holder.clear();
-        tableRegister(f.ranges,
-                      [&](Address a, UINT32 e, UINT32 t, UINT8 i) { addBlock(holder, a, e, t, i); });
+        clearHolder(f.id);
+        tableRegister(f.ranges, [&](Address a, UINT32 e, UINT32 t, UINT8 i) { addBlock(f.id, a, e, t, i); });
     }
 }
 
 void BulkTable::initBulkControlHolders() {
-    BulkBlockHolder& headers = holders_[Holder_Header];
-    BulkBlockHolder& footers = holders_[Holder_Footer];
-    headers.clear();
-    footers.clear();
+    clearHolder(Holder_Header);
+    clearHolder(Holder_Footer);
     tableRegister(tableHeaderRanges,
-                  [&](Address a, UINT32 e, UINT32 t, UINT8 i) { addBlock(headers, a, e, t, i); });
+                  [&](Address a, UINT32 e, UINT32 t, UINT8 i) { addBlock(Holder_Header, a, e, t, i); });
     std::array<BulkTableRange, std::size(tableHeaderRanges)> footerRanges{};
     for (std::size_t i = 0; i < footerRanges.size(); ++i)
         footerRanges[i] = tableFooterOf(tableHeaderRanges[i]);
     tableRegister(footerRanges,
-                  [&](Address a, UINT32 e, UINT32 t, UINT8 i) { addBlock(footers, a, e, t, i); });
+                  [&](Address a, UINT32 e, UINT32 t, UINT8 i) { addBlock(Holder_Footer, a, e, t, i); });
 }
 
 void BulkTable::initFileDumpHolders() {
-    BulkBlockHolder& holder = holders_[Holder_FileDump];
-    holder.clear();
+    clearHolder(Holder_FileDump);
     tableRegister(tableFileDumpRanges,
-                  [&](Address a, UINT32 e, UINT32 t, UINT8 i) { addBlock(holder, a, e, t, i); });
+                  [&](Address a, UINT32 e, UINT32 t, UINT8 i) { addBlock(Holder_FileDump, a, e, t, i); });
 }
 
 void BulkTable::initFavoriteHolders() {
-    BulkBlockHolder& holder = holders_[Holder_Favorite];
-    holder.clear();
+    clearHolder(Holder_Favorite);
     tableRegister(tableFavoriteRanges,
-                  [&](Address a, UINT32 e, UINT32 t, UINT8 i) { addBlock(holder, a, e, t, i); });
+                  [&](Address a, UINT32 e, UINT32 t, UINT8 i) { addBlock(Holder_Favorite, a, e, t, i); });
 }
 
 void BulkTable::initCurrentHeader() {
@@ -374,6 +382,11 @@ void BulkTable::initCurrentHeader() {
 }
 
 BulkBlock* BulkTable::getBulkBlockFromHolder(BulkBlockHolder const& holder, Address const& address) {
+    if (&holder >= std::begin(holders_) && &holder < std::end(holders_)) {
+        std::unordered_map<UINT32, BulkBlock*> const& index = firstOfAddress_[&holder - std::begin(holders_)];
+        auto const found = index.find(tableAddressKey(address));
+        return found == index.end() ? nullptr : found->second;
+    }
     for (BulkBlock* block : holder)
         if (block->isSameAddress(address)) return block;
     return nullptr;

@@ -10,6 +10,7 @@
 #include "tollan_types.h"
 
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace CMA_tollan {
@@ -170,13 +171,17 @@ private:
     BulkBlock* findHeader(Address const& address);
     BulkBlock* findFooter(Address const& address);
     BulkBlock* findDataBlock(BulkBlockHolder& holder, Address const& address, bool accepted);
-    BulkBlock* addBlock(BulkBlockHolder& holder, Address address, UINT32 executer, UINT32 type, UINT8 index);
+    BulkBlock* addBlock(HolderId id, Address address, UINT32 executer, UINT32 type, UINT8 index);
+    void clearHolder(HolderId id);
 
     CMA_tollan::JobTools* tools_;
     HeaderAddress currentHeader_;
     // Every block lives here; appending never moves one, so the holders may point into it.
     std::deque<BulkBlock> blocks_;
     BulkBlockHolder holders_[HolderSum];
+    // Each holder's first block of an address (hi << 16 | mid << 8 | lo): a dump is
+    // looked up per message, and the file dump and control holders hold thousands.
+    std::unordered_map<UINT32, BulkBlock*> firstOfAddress_[HolderSum];
     BulkExecuterCreator* creator_;
     // The assistant's; kept for it, not used here.
     [[maybe_unused]] MessageModelInterfaceWrapper* messageModel_;

@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -405,16 +406,20 @@ void CEqCurve_tollan::drawSamples(const SEqCurve& curve, const QColor& colour, Q
     const SINT64 range = static_cast<SINT64>(m_gainMax - m_gainMin) * kEqLevelPerDb;
     const float f = range != 0 ? static_cast<float>(g.H) / static_cast<float>(range) : 0.0f;
     painter.setClipRect(m_graphArea, Qt::ReplaceClip);
-    const QPen pen(colour);
     const int count = static_cast<int>(std::min<UINT32>(curve.count, kMaxSamples));
+    // One call for the whole curve: a call per segment cost more than the raster work.
+    QVarLengthArray<QLine, kMaxSamples> lines;
     for (int u = 0; u < count; ++u) {
         const QPoint a(g.left + 1 + u, g.C - truncToInt(static_cast<float>(curve.values[u]) * f));
         const QPoint b = u < count - 1
                              ? QPoint(g.left + 2 + u, g.C - truncToInt(static_cast<float>(curve.values[u + 1]) * f))
                              : a;
-        painter.setPen(pen);
-        painter.drawLine(a, b);
+        lines.append(QLine(a, b));
     }
+    if (lines.isEmpty())
+        return;
+    painter.setPen(QPen(colour));
+    painter.drawLines(lines.constData(), static_cast<int>(lines.size()));
 }
 
 void CEqCurve_tollan::drawEQLine(SEqData* data, const QColor& colour, QPainter* painter) {

@@ -189,6 +189,38 @@ TEST_F(BulkTableFixture, AddressesOutsideTheRangesAreNotRegistered) {
         EXPECT_EQ(find(r.id, r.hi, r.mid, r.lo), nullptr) << tableHex(Address(r.hi, r.mid, r.lo));
 }
 
+// Looking a block up by its address must answer what a walk of the holder finds:
+// the block itself in its own holder, nothing in any other (no address is
+// registered twice), the new blocks after a holder is registered again, and a
+// holder that is not the table's own by its walk.
+TEST_F(BulkTableFixture, EveryBlockIsFoundByItsAddressInItsOwnHolderOnly) {
+    for (UINT32 id = 0; id < BulkTable::HolderSum; ++id) {
+        auto const own = static_cast<BulkTable::HolderId>(id);
+        auto const other = static_cast<BulkTable::HolderId>((id + 1) % BulkTable::HolderSum);
+        for (BulkBlock* b : table.holder(own)) {
+            EXPECT_EQ(find(own, b->getHiAddress(), b->getMidAddress(), b->getLoAddress()), b) << tableHex(*b);
+            EXPECT_EQ(find(other, b->getHiAddress(), b->getMidAddress(), b->getLoAddress()), nullptr)
+                << tableHex(*b) << " in holder " << other;
+        }
+    }
+
+    BulkBlockHolder const before = table.holder(BulkTable::Holder_FileDump);
+    table.initFileDumpHolders();
+    BulkBlockHolder const& after = table.holder(BulkTable::Holder_FileDump);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        ASSERT_NE(after[i], before[i]);
+        EXPECT_EQ(find(BulkTable::Holder_FileDump, before[i]->getHiAddress(), before[i]->getMidAddress(),
+                       before[i]->getLoAddress()),
+                  after[i])
+            << tableHex(*after[i]);
+    }
+
+    BulkBlockHolder const copy(before.rbegin(), before.rend());
+    EXPECT_EQ(table.getBulkBlockFromHolder(copy, *before.front()), before.front());
+    EXPECT_EQ(table.getBulkBlockFromHolder(copy, Address(0x0C, 0x08, 0x00)), nullptr);
+}
+
 TEST_F(BulkTableFixture, SystemAndVoiceHoldersKeepTheirRegistrationOrder) {
     auto order = [&](BulkTable::HolderId id) {
         std::vector<std::string> out;
