@@ -183,12 +183,8 @@ QStringList mainEditorAddOn_tollan::startPictures()
     QStringList paths;
     // The largest first, then the others in the order the window asks for them.
     for (const char* name :
-         {"mixer/nbqe_bak_part_mix_op", "mixer/nbqe_bak_part_mix_s", "common/nbqe_sld_level_all",
-          "common/nbqe_knb_s_center", "common/nbqe_knb_s_left", "common/nbqe_knb_pop_up", "mixer/nbqe_bak_part_mix_m",
-          "mixer/nbqe_bak_voi_mix_op", "mixer/nbqe_bak_voi_mix_s", "mixer/nbqe_bak_voi_mix_m",
-          "mixer/nbqe_bak_advnet_mix_op", "mixer/nbqe_bak_advnet_mix_s", "mixer/nbqe_bak_advnet_mix_m",
-          "mixer/nbqe_bak_part_mix_l", "mixer/nbqe_bak_voi_mix_l", "mixer/nbqe_bak_advnet_mix_l",
-          "center/nbqe_bak_inf_par_com",
+         {"mixer/nbqe_bak_part_mix_l", "common/nbqe_sld_level_all", "common/nbqe_knb_s_center",
+          "common/nbqe_knb_s_left", "common/nbqe_knb_pop_up", "center/nbqe_bak_inf_par_com",
           "center/nbqe_bak_inf", "center/nbqe_bak_inf_mul_global", "editor/nbqe_bak_general",
           "common/nbqe_knb_l_center", "common/nbqe_knb_l_left", "common/nbqe_knb_l_indicator_off", "center/nbqe_bak_inf_ad_vnet",
           "lower/nbqe_bak_key", "lower/nbqe_nsw_assign_sel_1", "lower/nbqe_nsw_assign_sel_2",
