@@ -3,9 +3,11 @@
 // minimal Qt Widgets program that shows and paints one QMainWindow the same way, both started by turns
 // in the same run (wall time: a start is several processes' threads, the disk and
 // the loader). Each program's resident memory is read from /proc once its window
-// is painted.
+// is painted, and the editor's again once it has settled (what it decodes
+// ahead after the paint done), outside the timing.
 // Counters: "ratio" (editor / minimal window), "editor_ms", "window_ms",
-// "editor_rss_mb", "window_rss_mb" (medians over the iterations).
+// "editor_rss_mb", "editor_settled_rss_mb", "window_rss_mb" (medians over the
+// iterations).
 #include "platform/siminstrument/testing/SimProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -43,6 +46,7 @@ struct StartupResult {
     bool shown = false;
     double seconds = 0;
     double residentMegabytes = 0;
+    double settledMegabytes = 0;
     std::string errors;
 };
 
@@ -69,6 +73,17 @@ StartupResult startupRun(std::string const& program, std::string const& shownLin
                        .has_value();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     result.residentMegabytes = startupResidentMegabytes(process->pid());
+    // Settled: a second of readings within 0.2 MB of each other (15 s at most).
+    std::vector<double> readings{result.residentMegabytes};
+    for (int i = 0; i < 75 && result.shown; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        readings.push_back(startupResidentMegabytes(process->pid()));
+        if (readings.size() < 6) continue;
+        auto const last = readings.end() - 6;
+        auto const [low, high] = std::minmax_element(last, readings.end());
+        if (*high - *low < 0.2) break;
+    }
+    result.settledMegabytes = readings.back();
     if (!result.shown) result.errors = process->errors();
     process->terminate(std::chrono::seconds(60));
     return result;
@@ -101,7 +116,7 @@ void EditorStartToFirstPaint(benchmark::State& state) {
             return;
         }
     }
-    std::vector<double> editorSeconds, windowSeconds, editorMegabytes, windowMegabytes;
+    std::vector<double> editorSeconds, windowSeconds, editorMegabytes, editorSettledMegabytes, windowMegabytes;
     double editorTotal = 0, windowTotal = 0;
     for (auto _ : state) {
         StartupResult const baseline = startupRun(window, "minimal window: first paint", windowConfig, windowData);
@@ -118,12 +133,14 @@ void EditorStartToFirstPaint(benchmark::State& state) {
         editorSeconds.push_back(subject.seconds);
         windowSeconds.push_back(baseline.seconds);
         editorMegabytes.push_back(subject.residentMegabytes);
+        editorSettledMegabytes.push_back(subject.settledMegabytes);
         windowMegabytes.push_back(baseline.residentMegabytes);
     }
     state.counters["ratio"] = windowTotal > 0 ? editorTotal / windowTotal : 0.0;
     state.counters["editor_ms"] = startupMedian(editorSeconds) * 1e3;
     state.counters["window_ms"] = startupMedian(windowSeconds) * 1e3;
     state.counters["editor_rss_mb"] = startupMedian(editorMegabytes);
+    state.counters["editor_settled_rss_mb"] = startupMedian(editorSettledMegabytes);
     state.counters["window_rss_mb"] = startupMedian(windowMegabytes);
 }
 // Manual time: the iteration's time is the editor's start alone.

@@ -50,8 +50,25 @@ void CExpress::setAlignment(Qt::Alignment alignment) {
 }
 
 void CExpress::setBackgroundPixmap(const QPixmap& pixmap) {
+    m_backgroundPath.clear();
     m_backgroundPixmap = pixmap;
     propertyChanged();
+}
+
+void CExpress::setBackgroundPicture(const QString& path) {
+    if (m_backgroundPath == path && !path.isEmpty())
+        return;
+    m_backgroundPath = path;
+    m_backgroundPixmap = QPixmap();
+    propertyChanged();
+}
+
+const QPixmap& CExpress::backgroundPixmap() const {
+    if (!m_backgroundPath.isEmpty()) {
+        m_backgroundPixmap = NS_Utilities_tollan::sharedPicture(m_backgroundPath);
+        m_backgroundPath.clear();
+    }
+    return m_backgroundPixmap;
 }
 
 void CExpress::setForegroundColor(const QColor& color) {
@@ -154,7 +171,7 @@ void CExpress::updateDoubleBuffer() {
     if (pictureIsBackgroundAlone()) {
         // Drawn over transparency the picture comes out unchanged: the buffer
         // shares its pixels instead of holding a copy (large page backgrounds).
-        m_doubleBuffer = m_backgroundPixmap;
+        m_doubleBuffer = backgroundPixmap();
         m_bufferDirty = false;
         return;
     }
@@ -178,7 +195,7 @@ bool CExpress::pictureIsBackgroundAlone() const {
         return false;
     if (m_backgroundColor.isValid() || (!m_text.isEmpty() && m_foregroundColor.isValid()))
         return false;
-    return NS_Widgets_tollan::drawsUnchanged(m_backgroundPixmap, m_geometry.size());
+    return NS_Widgets_tollan::drawsUnchanged(backgroundPixmap(), m_geometry.size());
 }
 
 void CExpress::draw(QPainter* painter) {
@@ -187,8 +204,8 @@ void CExpress::draw(QPainter* painter) {
     const QRect area(0, 0, m_geometry.width(), m_geometry.height());
     if (m_backgroundColor.isValid())
         painter->fillRect(area, QBrush(m_backgroundColor, Qt::SolidPattern));
-    if (!m_backgroundPixmap.isNull())
-        painter->drawPixmap(0, 0, m_backgroundPixmap);
+    if (!backgroundPixmap().isNull())
+        painter->drawPixmap(0, 0, backgroundPixmap());
     if (m_text.isEmpty() || !m_foregroundColor.isValid())
         return;
     painter->setPen(m_foregroundColor);

@@ -41,7 +41,8 @@ public:
 
     const QColor& backgroundColor() const { return m_backgroundColor; }
     const QColor& foregroundColor() const { return m_foregroundColor; }
-    const QPixmap& backgroundPixmap() const { return m_backgroundPixmap; }
+    // The background picture, decoded first when it was set as a path.
+    const QPixmap& backgroundPixmap() const;
     const QString& text() const { return m_text; }
     Qt::Alignment alignment() const { return m_alignment; }
     bool trim() const { return m_trim; }
@@ -54,6 +55,10 @@ public:
     void setTrim(bool trim);
     void setAlignment(Qt::Alignment alignment);
     void setBackgroundPixmap(const QPixmap& pixmap);
+    // The background as a resource picture's path, decoded (shared) only when
+    // the element is first drawn or its background read: a picture of a view
+    // not shown yet costs nothing until it is.
+    void setBackgroundPicture(const QString& path);
     void setForegroundColor(const QColor& color);
     void setBackgroundColor(const QColor& color);
     void setGeometry(const QRect& rect);
@@ -101,7 +106,9 @@ private:
     QPixmap m_doubleBuffer;
     QColor m_backgroundColor;
     QColor m_foregroundColor;
-    QPixmap m_backgroundPixmap;
+    // Set as a path and not decoded yet: the path, and no pixmap until then.
+    mutable QString m_backgroundPath;
+    mutable QPixmap m_backgroundPixmap;
     QString m_text;
     Qt::Alignment m_alignment = Qt::AlignCenter;
     bool m_trim = false;

@@ -20,8 +20,10 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QResource>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <QtEndian>
@@ -451,6 +453,11 @@ struct PicturePrefetch {
     WorkQueue work;
 
     void countQueue() { queued.store(int(queue.size()), std::memory_order_release); }
+
+    // Pictures decoded ahead after the window's first paint, and what turns
+    // them (main thread; it goes with the application).
+    std::deque<QString> ahead;
+    QPointer<QObject> aheadDriver;
 };
 
 PicturePrefetch& picturePrefetch()
@@ -463,6 +470,8 @@ void dropPrefetchedPictures()
 {
     PicturePrefetch& prefetch = picturePrefetch();
     prefetch.queue.clear();
+    prefetch.ahead.clear();
+    delete prefetch.aheadDriver.data();
     prefetch.decoded.clear();
     PicturePrefetch::WorkQueue work;
     {
@@ -492,14 +501,15 @@ void prefetchPictures(const QStringList& paths)
     prefetch.countQueue();
 }
 
-bool decodeNextPrefetchedPicture()
+namespace {
+
+// Decodes the next picture of queue not met yet; false when none is left.
+bool decodeNextOf(std::deque<QString>& queue)
 {
-    if (!onGuiThread())
-        return false;
     PicturePrefetch& prefetch = picturePrefetch();
-    while (!prefetch.queue.empty()) {
-        const QString path = prefetch.queue.front();
-        prefetch.queue.pop_front();
+    while (!queue.empty()) {
+        const QString path = queue.front();
+        queue.pop_front();
         prefetch.countQueue();
         const QString key = contentKeyOf(path);
         // Missing, or met already under this or another name.
@@ -511,6 +521,92 @@ bool decodeNextPrefetchedPicture()
         return true;
     }
     return false;
+}
+
+// Waits for a window's first paint, then decodes the pictures queued ahead,
+// one a turn. Lives on the main thread, a child of the application.
+class AheadPictures : public QObject {
+public:
+    AheadPictures() : QObject(QCoreApplication::instance())
+    {
+        m_turn.setSingleShot(true);
+        m_turn.setInterval(0);
+        connect(&m_turn, &QTimer::timeout, this, [this] {
+            if (decodeNextOf(picturePrefetch().ahead))
+                startTurns();
+        });
+        // Work left is dropped with the loop: quitting waits for no picture.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            m_turn.stop();
+            picturePrefetch().ahead.clear();
+        });
+    }
+
+    // Turns start after window's first paint; at once when it is shown
+    // already (its paint is pending or done, and goes first).
+    void watch(QWidget* window)
+    {
+        if (window->isVisible()) {
+            startTurns();
+            return;
+        }
+        m_window = window;
+        m_painted = false;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_painted || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!m_window || widget->window() != m_window->window())
+            return false;
+        m_painted = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        startTurns();
+        return false;
+    }
+
+private:
+    // A timer's turn comes after the paint pass and what else is pending.
+    void startTurns()
+    {
+        if (!m_turn.isActive())
+            m_turn.start();
+    }
+
+    QPointer<QWidget> m_window;
+    QTimer m_turn;
+    bool m_painted = false;
+};
+
+} // namespace
+
+bool decodeNextPrefetchedPicture()
+{
+    if (!onGuiThread())
+        return false;
+    return decodeNextOf(picturePrefetch().queue);
+}
+
+void decodePicturesAhead(QWidget* window, const QStringList& paths)
+{
+    if (!onGuiThread() || !window)
+        return;
+    PicturePrefetch& prefetch = picturePrefetch();
+    if (!prefetch.cleanupRegistered) {
+        qAddPostRoutine(dropPrefetchedPictures);
+        prefetch.cleanupRegistered = true;
+    }
+    for (const QString& path : paths) {
+        if (shareablePath(path))
+            prefetch.ahead.push_back(path);
+    }
+    if (!prefetch.aheadDriver)
+        prefetch.aheadDriver = new AheadPictures;
+    static_cast<AheadPictures*>(prefetch.aheadDriver.data())->watch(window);
 }
 
 void queueStartWork(std::function<void()> work, const void* owner)
@@ -568,6 +664,11 @@ bool doNextStartWork()
 }
 
 namespace testing {
+
+int picturesQueuedAhead()
+{
+    return int(picturePrefetch().ahead.size());
+}
 
 int prefetchedPicturesWaiting()
 {

@@ -111,7 +111,20 @@ void dropStartWork(const void* owner);
 // the next piece of work; false when nothing is left (or off the main thread).
 bool doNextStartWork();
 
+// Queues resource pictures the user's likely next actions ask for, decoded
+// ahead on the main thread once window is first painted: one picture a turn of
+// the event loop (a zero timer, so what is pending goes first), each turn a
+// single decoding, handed out once by sharedPicture as the start's pictures
+// are. One asked for before its turn is decoded by its asker and skipped here;
+// none is decoded twice. What is left when the event loop is left (quit) is
+// dropped, and nothing more is decoded. Main thread only: elsewhere, or
+// without an application, nothing is queued. A later call adds to the queue;
+// with a window not shown yet the turns wait for that window's first paint.
+void decodePicturesAhead(QWidget* window, const QStringList& paths);
+
 namespace testing {
+// Pictures queued to be decoded ahead and not reached yet; main thread.
+int picturesQueuedAhead();
 // Decoded pictures that sharedPicture has not handed out yet.
 int prefetchedPicturesWaiting();
 // Queued pictures not decoded yet; any thread.

@@ -28,6 +28,7 @@
 // changed) becomes its to; a replacement that changes nothing is refused, and so is a base that
 // derives itself.
 // Values by the class table's type: int, bool, double, string, image (":/img/" + a manifest path),
+// picture (the same, handed to the setter as its path for a widget that decodes it when first drawn),
 // color [r, g, b(, a)] or the name of an ink the code shares ("valueInk"), rect [l, t, w, h], point [x, y], size [w, h], font (as the form's),
 // enum:<Type> or flags:<Type> (a Qt value, or an enumerator's name for enums).
 #include <QCoreApplication>
@@ -631,11 +632,14 @@ bool FormGen::valueCode(const FormGenRow& row, const QString& property, const Fo
         code = translated ? QStringLiteral("QCoreApplication::translate(%1, %2, nullptr)")
                                 .arg(formGenLiteral(m_form), formGenLiteral(value.toString()))
                           : QStringLiteral("QString::fromUtf8(%1)").arg(formGenLiteral(value.toString()));
-    } else if (type == QLatin1String("image")) {
+    } else if (type == QLatin1String("image") || type == QLatin1String("picture")) {
         const QString path = value.toString();
         if (!path.startsWith(QLatin1String(":/img/")) || !images.contains(path.mid(6)))
             return failRow(row, QStringLiteral("%1: image \"%2\" is no path of the add-on's manifest").arg(property, path));
-        code = QStringLiteral("NS_Utilities_tollan::sharedPicture(QString::fromUtf8(%1))").arg(formGenLiteral(path));
+        // A picture is handed over as its path, decoded by the widget when it is first drawn.
+        code = type == QLatin1String("picture")
+                   ? QStringLiteral("QString::fromUtf8(%1)").arg(formGenLiteral(path))
+                   : QStringLiteral("NS_Utilities_tollan::sharedPicture(QString::fromUtf8(%1))").arg(formGenLiteral(path));
     } else if (type == QLatin1String("color")) {
         // Inks the editor's code shares with its forms, by name.
         struct Ink {
@@ -1015,7 +1019,8 @@ QJsonObject FormGen::layout(const QJsonObject& description) const
                 o.insert(QStringLiteral("namedAddress"), text.value);
         }
         for (const FormGenValue& setting : row.settings) {
-            if (setting.property == QLatin1String("backgroundPixmap"))
+            if (setting.property == QLatin1String("backgroundPixmap") ||
+                setting.property == QLatin1String("backgroundPicture"))
                 o.insert(QStringLiteral("picture"), setting.value);
             else if (setting.property == QLatin1String("visible") || setting.property == QLatin1String("hidden"))
                 o.insert(setting.property, setting.value);

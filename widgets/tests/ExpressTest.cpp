@@ -2,15 +2,20 @@
 // order, trimming, fonts and visibility.
 #include "TestImages.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/Utilities.h"
 #include "widgets/Express.h"
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
+#include <QResource>
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -246,6 +251,59 @@ TEST_F(ExpressTest, BufferSharesTheBackgroundPictureOnlyWhenItIsTheWholePicture)
         EXPECT_TRUE(sameArea(shown, expected, QRect(QPoint(3, 4), c.size)));
         delete element;
     }
+}
+
+// A background given as a resource picture's path is decoded when the element
+// is first drawn or its background read: an element that is never shown
+// costs no decoding, and one drawn shows the picture a plain load gives.
+TEST_F(ExpressTest, ABackgroundGivenAsAPathIsDecodedOnlyWhenFirstDrawn) {
+    QStringList paths;
+    QDirIterator files(QStringLiteral(":/qt-project.org/styles/commonstyle/images"), {QStringLiteral("*.png")},
+                       QDir::Files);
+    std::set<QByteArray> contents;
+    while (files.hasNext() && paths.size() < 2) {
+        const QString path = files.next();
+        if (!path.contains(u'@') && contents.insert(QResource(path).uncompressedData()).second)
+            paths << path;
+    }
+    ASSERT_EQ(paths.size(), 2);
+    QPixmapCache::clear();
+    const QImage picture = QPixmap(paths.at(0)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(picture.isNull());
+    auto decoded = [start = NS_Utilities_tollan::testing::picturesDecodedOnAsking()] {
+        return NS_Utilities_tollan::testing::picturesDecodedOnAsking() - start;
+    };
+    auto* shown = new CExpress(&parent);
+    shown->setGeometry(QRect(QPoint(2, 3), picture.size()));
+    shown->setBackgroundPicture(paths.at(0));
+    auto* hidden = new CExpress(&parent);
+    hidden->setGeometry(QRect(QPoint(2, 3), picture.size()));
+    hidden->setBackgroundPicture(paths.at(1));
+    hidden->hide();
+    EXPECT_EQ(decoded(), 0);
+
+    const QImage drawn = renderWidget(parent, kMagenta);
+    EXPECT_EQ(decoded(), 1);
+    int opaquePixels = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) != 255)
+                continue;
+            ++opaquePixels;
+            EXPECT_EQ(drawn.pixel(x + 2, y + 3), picture.pixel(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_GT(opaquePixels, 0);
+    EXPECT_EQ(shown->backgroundPixmap().toImage(), QPixmap(paths.at(0)).toImage());
+    // Read, the hidden one's is decoded too; set again, none is decoded twice.
+    EXPECT_EQ(hidden->backgroundPixmap().toImage(), QPixmap(paths.at(1)).toImage());
+    EXPECT_EQ(decoded(), 2);
+    shown->setBackgroundPicture(paths.at(0));
+    renderWidget(parent, kMagenta);
+    EXPECT_EQ(decoded(), 2);
+    // A pixmap set afterwards wins over the path.
+    shown->setBackgroundPixmap(solidPixmap(4, 4, QColor(0, 200, 0)));
+    EXPECT_EQ(shown->backgroundPixmap().size(), QSize(4, 4));
 }
 
 TEST_F(ExpressTest, NoParentAndZeroSizeAreHarmless) {

@@ -193,12 +193,12 @@ MixerADvNETS::MixerADvNETS(QWidget* parent, MainEditorIEditorExtensions_tollan* 
 
 void MixerADvNETS::voiceMode(bool on)
 {
-    backgroundOP->setBackgroundPixmap(
-        NS_Utilities_tollan::sharedPicture(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_op.png")
-                                              : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_op.png")));
-    backgroundS->setBackgroundPixmap(
-        NS_Utilities_tollan::sharedPicture(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_s.png")
-                                              : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_s.png")));
+    backgroundOP->setBackgroundPicture(
+        on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_op.png")
+           : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_op.png"));
+    backgroundS->setBackgroundPicture(
+        on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_s.png")
+           : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_s.png"));
     MixerADvNETBase_tollan::voiceMode(on);
 }
 
@@ -244,12 +244,12 @@ void MixerADvNETL::setMemAPI(IMemAPI* memory)
 
 void MixerADvNETL::voiceMode(bool on)
 {
-    backgroundL->setBackgroundPixmap(
-        NS_Utilities_tollan::sharedPicture(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_l.png")
-                                              : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_l.png")));
-    backgroundM->setBackgroundPixmap(
-        NS_Utilities_tollan::sharedPicture(on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_m.png")
-                                              : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_m.png")));
+    backgroundL->setBackgroundPicture(
+        on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_l.png")
+           : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_l.png"));
+    backgroundM->setBackgroundPicture(
+        on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_m.png")
+           : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_m.png"));
     lbar()->voiceMode(on);
     MixerADvNETBase_tollan::voiceMode(on);
 }

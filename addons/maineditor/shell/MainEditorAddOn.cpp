@@ -143,6 +143,7 @@ QWidget* mainEditorAddOn_tollan::performCommand(int index, int* result)
         else
             window = NS_MainEditor_tollan::createMainEditorWindow(this, hostServices);
         mainWindow = window;
+        NS_Utilities_tollan::decodePicturesAhead(window, aheadPictures());
         answer(result, S_OK);
         return window;
     }
@@ -183,12 +184,8 @@ QStringList mainEditorAddOn_tollan::startPictures()
     QStringList paths;
     // The largest first, then the others in the order the window asks for them.
     for (const char* name :
-         {"mixer/nbqe_bak_part_mix_op", "mixer/nbqe_bak_part_mix_s", "common/nbqe_sld_level_all",
-          "common/nbqe_knb_s_center", "common/nbqe_knb_s_left", "common/nbqe_knb_pop_up", "mixer/nbqe_bak_part_mix_m",
-          "mixer/nbqe_bak_voi_mix_op", "mixer/nbqe_bak_voi_mix_s", "mixer/nbqe_bak_voi_mix_m",
-          "mixer/nbqe_bak_advnet_mix_op", "mixer/nbqe_bak_advnet_mix_s", "mixer/nbqe_bak_advnet_mix_m",
-          "mixer/nbqe_bak_part_mix_l", "mixer/nbqe_bak_voi_mix_l", "mixer/nbqe_bak_advnet_mix_l",
-          "center/nbqe_bak_inf_par_com",
+         {"mixer/nbqe_bak_part_mix_l", "common/nbqe_sld_level_all", "common/nbqe_knb_s_center",
+          "common/nbqe_knb_s_left", "common/nbqe_knb_pop_up", "center/nbqe_bak_inf_par_com",
           "center/nbqe_bak_inf", "center/nbqe_bak_inf_mul_global", "editor/nbqe_bak_general",
           "common/nbqe_knb_l_center", "common/nbqe_knb_l_left", "common/nbqe_knb_l_indicator_off", "center/nbqe_bak_inf_ad_vnet",
           "lower/nbqe_bak_key", "lower/nbqe_nsw_assign_sel_1", "lower/nbqe_nsw_assign_sel_2",
@@ -219,6 +216,30 @@ QStringList mainEditorAddOn_tollan::startPictures()
           "common/nbqe_pdm_arw_dow_m", "common/nbqe_pdm_m", "common/nbqe_pdm_s5", "common/nbqe_skb_s",
           "editor/nbqe_mkr_eq_3", "editor/nbqe_cur_crs_x", "editor/nbqe_cur_up_dow", "editor/nbqe_cur_crs_scale",
           "common/nbqe_fkb_s", "common/nbqe_pdm_m5"})
+        paths << QStringLiteral(":/img/%1.png").arg(QLatin1String(name));
+    return paths;
+}
+
+QStringList mainEditorAddOn_tollan::aheadPictures()
+{
+    QStringList paths;
+    // In the order a user is likely to need them: the edit screen's mixer, the
+    // part Effect page, a mode switch (the voice mode's pages and mixer), then
+    // the other sizes of the multi and voice mixers.
+    for (const char* name :
+         {"mixer/nbqe_bak_part_mix_s", "editor/nbqe_bak_par_com_efc", "editor/nbqe_bak_insoff_efc_par_com",
+          "editor/nbqe_bak_sys_efct_mul", "editor/nbqe_nsw_efc_cho", "editor/nbqe_nsw_efc_rev",
+          "editor/nbqe_efc_knb_left", "editor/nbqe_efc_knb_center", "editor/nbqe_nsw_efc_lcd",
+          "editor/nbqe_efc_arw_ore_off", "editor/nbqe_efc_arw_ore_on", "editor/nbqe_efc_arw_gre_on",
+          "editor/nbqe_efc_arw_blu_on", "editor/nbqe_bak_efc_out_par_com", "editor/nbqe_bak_efc_out_drum",
+          "editor/nbqe_bak_ins_efc_par_com", "editor/nbqe_nsw_efc_ins_a", "editor/nbqe_nsw_efc_ins_b",
+          "editor/nbqe_efc_bak_lcd_normal", "editor/nbqe_efc_arw_normal", "editor/nbqe_bak_efc_detail_par_com",
+          "editor/nbqe_bak_efc_detail_par_knob", "common/nbqe_knb_s_indicator_off", "editor/nbqe_bar_efc_ins_a",
+          "editor/nbqe_bak_efc_detail_mul_com", "editor/nbqe_bak_efc_detail_mul_knob", "editor/nbqe_bar_efc_cho",
+          "editor/nbqe_bar_efc_rev", "editor/nbqe_efc_lcd_wire_3", "editor/nbqe_efc_lcd_wire_1",
+          "editor/nbqe_bak_voi_general", "editor/nbqe_bak_voi_efc", "mixer/nbqe_bak_voi_mix_l",
+          "mixer/nbqe_bak_voi_mix_s", "mixer/nbqe_bak_part_mix_m", "mixer/nbqe_bak_voi_mix_m",
+          "mixer/nbqe_bak_part_mix_op", "mixer/nbqe_bak_voi_mix_op"})
         paths << QStringLiteral(":/img/%1.png").arg(QLatin1String(name));
     return paths;
 }

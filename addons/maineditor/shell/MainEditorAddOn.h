@@ -25,10 +25,14 @@ public:
     // The window of the last command 1, while it exists.
     MainEditorIEditorExtensions_tollan* currentMainWindow() const;
 
-    // The pictures the window asks for when it is made at start, the largest
+    // The pictures the window asks for when it is made and first painted at start, the largest
     // first: vorn_factory queues them for the main thread's wait for the MIDI
     // ports' first lists.
     static QStringList startPictures();
+    // The pictures the user's likely next actions ask for, none of them a start
+    // picture: command 1 queues them to be decoded once the window is painted,
+    // one a turn of the event loop.
+    static QStringList aheadPictures();
 
     // Queues the making of the window for the same wait (after the pictures):
     // the first command 1 then hands out that window instead of making one.

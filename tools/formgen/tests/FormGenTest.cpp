@@ -243,6 +243,43 @@ TEST(FormGen, LayoutGivesRowsInPageCoordinates)
     EXPECT_EQ(second.value(QStringLiteral("namedAddress")).toString(), QStringLiteral("FEkVoiceCommonParam8/kLfoBox2Depth"));
 }
 
+// A picture is handed to its setter as the path (the widget decodes it when
+// first drawn), checked against the manifest as an image is, and the layout
+// names it as the element's picture.
+TEST(FormGen, APictureGoesToTheWidgetAsItsPathAndIntoTheLayout)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Page.json")), R"j({"form": "Page", "size": [290, 522], "rows": [
+        {"name": "background", "class": "CExpress", "geometry": [0, 0, 290, 522],
+         "settings": [["backgroundPicture", ":/img/mixer/nbqe_bak_part_mix_s.png"]]}]})j"));
+    const QString layout = dir.filePath(QStringLiteral("Page.layout.json"));
+    QProcess process;
+    process.start(QStringLiteral(TOLLAN_FORMGEN_PROGRAM),
+                  {dir.filePath(QStringLiteral("Page.json")), QStringLiteral(TOLLAN_FORMGEN_CLASSES),
+                   QStringLiteral(TOLLAN_FORMGEN_FIXTURES "/golden/styles.json"), QStringLiteral(TOLLAN_FORMGEN_MANIFEST),
+                   dir.filePath(QStringLiteral("ui_Page.h")), layout});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QByteArray header = readAll(dir.filePath(QStringLiteral("ui_Page.h")));
+    EXPECT_TRUE(header.contains(
+        "background->setBackgroundPicture(QString::fromUtf8(\":/img/mixer/nbqe_bak_part_mix_s.png\"));"))
+        << header.toStdString();
+    EXPECT_FALSE(header.contains("sharedPicture"));
+    const QJsonArray rows = QJsonDocument::fromJson(readAll(layout)).object().value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).toObject().value(QStringLiteral("picture")).toString(),
+              QStringLiteral(":/img/mixer/nbqe_bak_part_mix_s.png"));
+
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Bad.json")), R"j({"form": "Bad", "size": [10, 10], "rows": [
+        {"name": "background", "class": "CExpress", "geometry": [0, 0, 10, 10],
+         "settings": [["backgroundPicture", ":/img/mixer/nbqe_no_such.png"]]}]})j"));
+    const FormGenRun bad = runFormGen(dir.filePath(QStringLiteral("Bad.json")),
+                                      QStringLiteral(TOLLAN_FORMGEN_FIXTURES "/golden/styles.json"));
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.errors.contains(QStringLiteral("is no path of the add-on's manifest"))) << qPrintable(bad.errors);
+}
+
 TEST(FormGen, DerivedDescriptionGivesTheHeaderOfItsWrittenOutForm)
 {
     QTemporaryDir dir;

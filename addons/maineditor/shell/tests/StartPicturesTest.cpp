@@ -320,6 +320,23 @@ TEST(StartPictures, TheWindowsStartPicturesAreDistinctResources)
     }
 }
 
+TEST(StartPictures, ThePicturesDecodedAfterThePaintAreDistinctAndNoneIsAStartPicture)
+{
+    // A start picture is decoded before the paint already: decoding it again
+    // after would be for nothing, and so would a second name of one content.
+    std::set<QByteArray> start;
+    for (const QString& path : mainEditorAddOn_tollan::startPictures())
+        start.insert(resourceBytes(QResource(path)));
+    std::set<QByteArray> contents;
+    for (const QString& path : mainEditorAddOn_tollan::aheadPictures()) {
+        SCOPED_TRACE(qPrintable(path));
+        const QResource resource(path);
+        ASSERT_TRUE(resource.isValid());
+        EXPECT_EQ(start.count(resourceBytes(resource)), 0u);
+        EXPECT_TRUE(contents.insert(resourceBytes(resource)).second);
+    }
+}
+
 TEST(StartPictures, EveryStartPictureDecodedAheadOrOnAskingIsWhatAPlainLoadGives)
 {
     // Decoded in place into the pixmap's format: the same pixels, format and size
