@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QResource>
+#include <QTimer>
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
@@ -34,6 +35,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -449,6 +451,10 @@ struct PicturePrefetch {
     using WorkQueue = std::deque<std::pair<const void*, std::function<void()>>>;
     std::mutex workMutex;
     WorkQueue work;
+    // Pictures for after the first paint, and what watches for it and then
+    // paces their decoding (main thread).
+    std::deque<QString> afterPaint;
+    std::unique_ptr<QObject> afterPaintPacer;
 
     void countQueue() { queued.store(int(queue.size()), std::memory_order_release); }
 };
@@ -462,6 +468,8 @@ PicturePrefetch& picturePrefetch()
 void dropPrefetchedPictures()
 {
     PicturePrefetch& prefetch = picturePrefetch();
+    prefetch.afterPaintPacer.reset();
+    prefetch.afterPaint.clear();
     prefetch.queue.clear();
     prefetch.decoded.clear();
     PicturePrefetch::WorkQueue work;
@@ -474,7 +482,91 @@ void dropPrefetchedPictures()
     prefetch.countQueue();
 }
 
+// Decodes the first picture of the queue not met yet into the pictures waiting
+// to be handed out; false when none is left. Main thread.
+bool decodeNextOf(std::deque<QString>& queue)
+{
+    PicturePrefetch& prefetch = picturePrefetch();
+    while (!queue.empty()) {
+        const QString path = queue.front();
+        queue.pop_front();
+        prefetch.countQueue();
+        const QString key = contentKeyOf(path);
+        // Missing, or met already under this or another name.
+        if (key.isEmpty() || prefetch.decoded.contains(key) || QPixmapCache::find(key, nullptr))
+            continue;
+        const QPixmap picture = decodeSharedPicture(path);
+        if (!picture.isNull())
+            prefetch.decoded.insert(key, picture);
+        return true;
+    }
+    return false;
+}
+
+// The pause between the first paint and the first picture decoded for later:
+// the window's first passes (its flush, a start-up reading of the process)
+// come first.
+constexpr int kAfterPaintPauseMs = 250;
+
+// Watches for the application's first paint, then decodes the pictures
+// queued for after it, one per pass of the event loop.
+class AfterPaintPacer : public QObject {
+public:
+    AfterPaintPacer() { qApp->installEventFilter(this); }
+
+    // More pictures queued: the passes go on, or start once painted.
+    void queued()
+    {
+        if (m_painted && !m_running)
+            schedule(0);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted && watched->isWidgetType()) {
+            m_painted = true;
+            qApp->removeEventFilter(this);
+            schedule(kAfterPaintPauseMs);
+        }
+        return false;
+    }
+
+private:
+    void schedule(int pauseMs)
+    {
+        m_running = true;
+        QTimer::singleShot(pauseMs, this, [this] {
+            if (decodeNextOf(picturePrefetch().afterPaint))
+                schedule(0);
+            else
+                m_running = false;
+        });
+    }
+
+    bool m_painted = false;
+    bool m_running = false;
+};
+
 } // namespace
+
+void prefetchPicturesAfterFirstPaint(const QStringList& paths)
+{
+    if (!onGuiThread())
+        return;
+    PicturePrefetch& prefetch = picturePrefetch();
+    if (!prefetch.cleanupRegistered) {
+        qAddPostRoutine(dropPrefetchedPictures);
+        prefetch.cleanupRegistered = true;
+    }
+    for (const QString& path : paths) {
+        if (shareablePath(path))
+            prefetch.afterPaint.push_back(path);
+    }
+    if (!prefetch.afterPaintPacer)
+        prefetch.afterPaintPacer = std::make_unique<AfterPaintPacer>();
+    static_cast<AfterPaintPacer*>(prefetch.afterPaintPacer.get())->queued();
+}
 
 void prefetchPictures(const QStringList& paths)
 {
@@ -496,21 +588,7 @@ bool decodeNextPrefetchedPicture()
 {
     if (!onGuiThread())
         return false;
-    PicturePrefetch& prefetch = picturePrefetch();
-    while (!prefetch.queue.empty()) {
-        const QString path = prefetch.queue.front();
-        prefetch.queue.pop_front();
-        prefetch.countQueue();
-        const QString key = contentKeyOf(path);
-        // Missing, or met already under this or another name.
-        if (key.isEmpty() || prefetch.decoded.contains(key) || QPixmapCache::find(key, nullptr))
-            continue;
-        const QPixmap picture = decodeSharedPicture(path);
-        if (!picture.isNull())
-            prefetch.decoded.insert(key, picture);
-        return true;
-    }
-    return false;
+    return decodeNextOf(picturePrefetch().queue);
 }
 
 void queueStartWork(std::function<void()> work, const void* owner)
@@ -582,6 +660,11 @@ int prefetchedPicturesQueued()
 int picturesDecodedOnAsking()
 {
     return picturePrefetch().decodedOnAsking;
+}
+
+int picturesQueuedAfterFirstPaint()
+{
+    return int(picturePrefetch().afterPaint.size());
 }
 
 int startWorkQueued()

@@ -98,6 +98,12 @@ void prefetchPictures(const QStringList& paths);
 // Decodes the next queued picture not already decoded; false when none is
 // left (or off the main thread). Each call decodes at most one picture.
 bool decodeNextPrefetchedPicture();
+// Queues resource pictures of a window made later, at a user's request (a
+// dialog the first Open brings up). A moment after the application's first
+// paint they are decoded one per pass of the event loop, so that no pass waits
+// for more than one picture; sharedPicture hands each out once, as it does
+// those of prefetchPictures. Main thread only: elsewhere nothing is queued.
+void prefetchPicturesAfterFirstPaint(const QStringList& paths);
 // Queues work a window about to be made can do ahead on the main thread in
 // the same wait, after the pictures (main thread only; elsewhere nothing is
 // queued). Each piece runs once, in order, or is dropped with the application
@@ -121,6 +127,8 @@ int prefetchedPicturesQueued();
 int picturesDecodedOnAsking();
 // Pieces of start work queued and not yet run; any thread.
 int startWorkQueued();
+// Pictures queued for after the first paint and not decoded yet; main thread.
+int picturesQueuedAfterFirstPaint();
 } // namespace testing
 
 // Draws cell (column, row) of a pixmap cut into grid.width() columns and
