@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
+
 class VornIMemAPI_tollan;
 class VornAssistant_tollan;
 class CVornBulkAssistant;
@@ -85,6 +87,10 @@ private:
 // load still checks it whole before anything changes.
 struct VornOpenedDocument {
     explicit VornOpenedDocument(const QByteArray& document);
+    // The rest of a device's bytes, read once into the holder: a buffer's bytes
+    // are copied from where they lie, without a read of their own. No holder when
+    // nothing is left or the device gives less than it holds.
+    explicit VornOpenedDocument(QIODevice& device);
     ~VornOpenedDocument();
     VornOpenedDocument(const VornOpenedDocument&) = delete;
     VornOpenedDocument& operator=(const VornOpenedDocument&) = delete;

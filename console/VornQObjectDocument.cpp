@@ -99,18 +99,20 @@ HRESULT VornQObject_tollan::DSL_loadViaStream(QDataStream& stream, int typeIndex
     if (!api) return E_FAIL;
     QIODevice* device = stream.device();
     if (!device) return E_FAIL;
-    QByteArray bytes = device->readAll();
-    if (bytes.isEmpty()) return E_FAIL;
     // A document of ours or the sibling's is refused whole before anything changes:
     // a bad one leaves the editor as it was (online, switches, saved copies). The
-    // copy the check opens is the one loaded.
+    // copy the check opens is the one loaded, read straight from the stream.
     std::optional<VornAssistant_tollan::OpenedDocument> opened;
+    QByteArray bytes;
     if (typeIndex == kDocStreamKindEditor || typeIndex == kDocStreamKindSibling) {
         VornAssistant_tollan* assistant = api->MAPI_getVornAssistant();
         if (!assistant) return E_FAIL;
-        opened.emplace(bytes);
-        bytes = QByteArray(); // the opened copy is all that is read from now on
+        opened.emplace(*device);
+        if (!opened->holder) return E_FAIL;
         if (!assistant->checkDocument(*opened, typeIndex == kDocStreamKindSibling)) return E_FAIL;
+    } else {
+        bytes = device->readAll();
+        if (bytes.isEmpty()) return E_FAIL;
     }
 
     if (readParameter(kDocStreamBlockEditorState, kDocStreamParamOnline, 0) == kDocStreamOnline)

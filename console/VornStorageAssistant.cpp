@@ -8,7 +8,9 @@
 #include "contents/server/Work.h"
 #include "services/events/UDebug.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QIODevice>
 
 #include <algorithm>
 #include <cstring>
@@ -46,6 +48,31 @@ bool storageDocRemoveVoices(ContSrv_tollan::Work* work) {
 std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QByteArray const& bytes) {
     auto holder = std::make_unique<ContSrv_tollan::Data>(ContSrv_tollan::OpenMode_Read, UINT32(bytes.size()));
     if (!bytes.isEmpty()) std::memcpy(holder->getPointer(), bytes.constData(), std::size_t(bytes.size()));
+    holder->rewind();
+    return holder;
+}
+
+// The rest of a device's bytes into a fresh holder, read once; null when none
+// are left or fewer arrive than the device holds.
+std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QIODevice& device) {
+    if (auto* buffer = qobject_cast<QBuffer*>(&device)) {
+        QByteArray const& all = buffer->data();
+        qint64 const at = buffer->pos();
+        if (at < 0 || at >= all.size() || all.size() - at > qint64(UINT32(-1))) return nullptr;
+        auto holder = std::make_unique<ContSrv_tollan::Data>(ContSrv_tollan::OpenMode_Read, UINT32(all.size() - at));
+        std::memcpy(holder->getPointer(), all.constData() + at, std::size_t(all.size() - at));
+        holder->rewind();
+        if (!buffer->seek(all.size())) return nullptr;
+        return holder;
+    }
+    if (device.isSequential()) {
+        QByteArray const rest = device.readAll();
+        return rest.isEmpty() ? nullptr : storageDocHolderOf(rest);
+    }
+    qint64 const left = device.size() - device.pos();
+    if (left <= 0 || left > qint64(UINT32(-1))) return nullptr;
+    auto holder = std::make_unique<ContSrv_tollan::Data>(ContSrv_tollan::OpenMode_Read, UINT32(left));
+    if (device.read(reinterpret_cast<char*>(holder->getPointer()), left) != left) return nullptr;
     holder->rewind();
     return holder;
 }
@@ -204,6 +231,8 @@ int VornAssistant_tollan::saveDocument(QByteArray& document, std::vector<UINT8> 
 }
 
 VornOpenedDocument::VornOpenedDocument(const QByteArray& document) : holder(storageDocHolderOf(document)) {}
+
+VornOpenedDocument::VornOpenedDocument(QIODevice& device) : holder(storageDocHolderOf(device)) {}
 
 VornOpenedDocument::~VornOpenedDocument() = default;
 

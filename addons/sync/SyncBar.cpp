@@ -54,10 +54,10 @@ SyncBar::SyncBar(QWidget* parent, int look) : QWidget(parent) {
     m_textColour = chosen.text;
     m_transfer = QString::fromLatin1(chosen.transfer);
     lblText->setForegroundColor(chosen.text);
-    m_stateImage = QPixmap(QString::fromLatin1(chosen.stateImage));
+    m_stateImage = NS_Utilities_tollan::sharedPicture(QString::fromLatin1(chosen.stateImage));
     m_label = QString::fromLatin1(chosen.label);
     for (int error = 1; error <= kLastAlert; ++error)
-        m_alerts.insert(error, QPixmap(QString::fromLatin1(kAlertImages[error])));
+        m_alerts.insert(error, NS_Utilities_tollan::sharedPicture(QString::fromLatin1(kAlertImages[error])));
     refresh();
 }
 

@@ -117,6 +117,19 @@ void SyncDialog_tollan::attached() {
     showOpenReason();
 }
 
+QStringList SyncDialog_tollan::pictures() {
+    QStringList paths;
+    for (const char* name :
+         {"nbqe_bak_sync", "nbqe_nsw_close", "nbqe_bak_enter", "nbqe_nsw_set_start", "nbqe_nsw_set_stop",
+          "nbqe_bak_set_and_sync", "nbqe_txt_alert_setup", "nbqe_txt_alert_2_setup", "nbqe_nsw_2_l",
+          "nbqe_bak_vnetasync", "nbqe_bak_usb", "nbqe_bak_usb_detail", "nbqe_nsw_incdec", "nbqe_pdm_l",
+          "nbqe_pdm_arw_up_l", "nbqe_pdm_arw_dow_l", "nbqe_pdm_s", "nbqe_pdm_arw_up_s", "nbqe_pdm_arw_dow_s",
+          "nbqe_nsw_set_off_on", "nbqe_nsw_set_toggle", "nbqe_bar_sync_rato", "nbqe_bar_alert_bulk",
+          "nbqe_bar_alert_sync", "nbqe_bar_alert_firm", "nbqe_bar_alert_port", "nbqe_bar_alert_incorrect"})
+        paths << QStringLiteral(":/img/%1.png").arg(QLatin1String(name));
+    return paths;
+}
+
 QString SyncDialog_tollan::openReasonText(int reason) {
     using Reason = Vorn_SyncEntry::OpenReason;
     switch (Reason(reason)) {

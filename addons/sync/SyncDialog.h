@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QStringList>
 
 class QLabel;
 class SetupUpper;
@@ -47,6 +48,9 @@ public:
     static QString cannotStartText(bool portMissing);
     // The line that says why the editor core opened the dialog (empty: none).
     static QString openReasonText(int reason);
+    // The resource pictures the dialog, its panel and its bar ask for when it is
+    // made: decoded ahead, after the editor's first paint, for the first Open.
+    static QStringList pictures();
 
 public slots:
     void startSync();

@@ -8,6 +8,7 @@
 #include "addons/sync/SyncDialog.h"
 #include "addons/sync/SyncInitIEditorExtensions.h"
 #include "addons/sync/Utility.h"
+#include "framework/utilities/Utilities.h"
 
 #include <QCoreApplication>
 #include <QKeySequence>
@@ -96,7 +97,9 @@ void SyncRememberedStates_tollan::remember(IEditorExtensions_tollan* page) {
     }
 }
 
-// The add-on's one export.
+// The add-on's one export. The synchronisation dialog comes up with the first
+// Open: its pictures are decoded ahead, once the editor has painted.
 extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface* vorn_factory() {
+    NS_Utilities_tollan::decodePicturesAhead(nullptr, SyncDialog_tollan::pictures());
     return new SyncInitAddOn(nullptr, kIUnknownBytes, false);
 }

@@ -29,6 +29,7 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QMap>
+#include <QTemporaryFile>
 #include <QVariant>
 
 #include <algorithm>
@@ -826,6 +827,67 @@ HRESULT dsmLoadProject(DsmObject& o, QByteArray project) {
     QDataStream stream(&buffer);
     stream.setVersion(NS_Utilities_tollan::kDocumentStreamVersion);
     return o.MAPI_loadViaStream(stream);
+}
+
+// A buffer that counts the bytes its reads hand out.
+class DsmCountingBuffer : public QBuffer {
+public:
+    using QBuffer::QBuffer;
+    qint64 handedOut = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        qint64 const read = QBuffer::readData(data, maxSize);
+        if (read > 0) handedOut += read;
+        return read;
+    }
+};
+
+// The document behind the preferences is read once: from a buffer (the host's
+// project) its bytes are taken where they lie, so only the preferences go
+// through reads; from a file it is read to the end.
+TEST_F(DocumentStream, AProjectsDocumentIsReadOnceFromABufferOrAFile) {
+    dsmEditAll(object(), 5);
+    DsmImages const edited = dsmImages(object());
+    QByteArray const project = dsmSaveProject(object());
+    QByteArray preferences;
+    {
+        QBuffer buffer(&preferences);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
+        stream.setVersion(NS_Utilities_tollan::kDocumentStreamVersion);
+        ASSERT_EQ(object().prefs.saveToStream(stream), 0);
+    }
+    ASSERT_GT(project.size(), preferences.size() + 1000);
+
+    dsmRestore(object(), *s_pristine);
+    ASSERT_NE(dsmImages(object()), edited);
+    {
+        QByteArray bytes = project;
+        DsmCountingBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        QDataStream in(&buffer);
+        in.setVersion(NS_Utilities_tollan::kDocumentStreamVersion);
+        EXPECT_EQ(object().MAPI_loadViaStream(in), S_OK);
+        EXPECT_EQ(in.status(), QDataStream::Ok);
+        EXPECT_EQ(buffer.pos(), project.size());
+        EXPECT_EQ(buffer.handedOut, preferences.size());
+        EXPECT_EQ(dsmImages(object()), edited);
+    }
+
+    dsmRestore(object(), *s_pristine);
+    {
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        ASSERT_EQ(file.write(project), project.size());
+        ASSERT_TRUE(file.seek(0));
+        QDataStream in(&file);
+        in.setVersion(NS_Utilities_tollan::kDocumentStreamVersion);
+        EXPECT_EQ(object().MAPI_loadViaStream(in), S_OK);
+        EXPECT_EQ(in.status(), QDataStream::Ok);
+        EXPECT_TRUE(file.atEnd());
+        EXPECT_EQ(dsmImages(object()), edited);
+    }
 }
 
 // Byte range of the elements a normal voice does not use (9 to 73) in a voice image.

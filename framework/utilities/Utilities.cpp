@@ -542,15 +542,19 @@ public:
         });
     }
 
-    // Turns start after window's first paint; at once when it is shown
-    // already (its paint is pending or done, and goes first).
+    // Turns start after window's first paint, or without a window after the
+    // first paint of any; at once when that window is shown already (its
+    // paint is pending or done, and goes first) or, without one, once a
+    // paint has been seen. A window named takes over from waiting for any.
     void watch(QWidget* window)
     {
-        if (window->isVisible()) {
+        if (window ? window->isVisible() : m_seenPaint) {
             startTurns();
             return;
         }
-        m_window = window;
+        if (window)
+            m_window = window;
+        m_anyWindow = !m_window;
         m_painted = false;
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -561,9 +565,10 @@ protected:
         if (event->type() != QEvent::Paint || m_painted || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        if (!m_window || widget->window() != m_window->window())
+        if (!m_anyWindow && (!m_window || widget->window() != m_window->window()))
             return false;
         m_painted = true;
+        m_seenPaint = true;
         QCoreApplication::instance()->removeEventFilter(this);
         startTurns();
         return false;
@@ -580,6 +585,8 @@ private:
     QPointer<QWidget> m_window;
     QTimer m_turn;
     bool m_painted = false;
+    bool m_anyWindow = false;
+    bool m_seenPaint = false;
 };
 
 } // namespace
@@ -593,7 +600,7 @@ bool decodeNextPrefetchedPicture()
 
 void decodePicturesAhead(QWidget* window, const QStringList& paths)
 {
-    if (!onGuiThread() || !window)
+    if (!onGuiThread())
         return;
     PicturePrefetch& prefetch = picturePrefetch();
     if (!prefetch.cleanupRegistered) {

@@ -119,7 +119,9 @@ bool doNextStartWork();
 // none is decoded twice. What is left when the event loop is left (quit) is
 // dropped, and nothing more is decoded. Main thread only: elsewhere, or
 // without an application, nothing is queued. A later call adds to the queue;
-// with a window not shown yet the turns wait for that window's first paint.
+// with a window not shown yet the turns wait for that window's first paint,
+// and without one (a module queuing its dialog's pictures when it is loaded)
+// for the first paint of any window.
 void decodePicturesAhead(QWidget* window, const QStringList& paths);
 
 namespace testing {

@@ -225,7 +225,10 @@ QStringList mainEditorAddOn_tollan::aheadPictures()
     QStringList paths;
     // In the order a user is likely to need them: the edit screen's mixer, the
     // part Effect page, a mode switch (the voice mode's pages and mixer), then
-    // the other sizes of the multi and voice mixers.
+    // the multi and voice mixers' other sizes but their 805 x 522 ones. Those
+    // and the audio-input mixers wait for their first showing: with the
+    // synchronisation dialog's pictures ahead too, that keeps the editor under
+    // 100 MiB.
     for (const char* name :
          {"mixer/nbqe_bak_part_mix_s", "editor/nbqe_bak_par_com_efc", "editor/nbqe_bak_insoff_efc_par_com",
           "editor/nbqe_bak_sys_efct_mul", "editor/nbqe_nsw_efc_cho", "editor/nbqe_nsw_efc_rev",
@@ -238,8 +241,7 @@ QStringList mainEditorAddOn_tollan::aheadPictures()
           "editor/nbqe_bak_efc_detail_mul_com", "editor/nbqe_bak_efc_detail_mul_knob", "editor/nbqe_bar_efc_cho",
           "editor/nbqe_bar_efc_rev", "editor/nbqe_efc_lcd_wire_3", "editor/nbqe_efc_lcd_wire_1",
           "editor/nbqe_bak_voi_general", "editor/nbqe_bak_voi_efc", "mixer/nbqe_bak_voi_mix_l",
-          "mixer/nbqe_bak_voi_mix_s", "mixer/nbqe_bak_part_mix_m", "mixer/nbqe_bak_voi_mix_m",
-          "mixer/nbqe_bak_part_mix_op", "mixer/nbqe_bak_voi_mix_op"})
+          "mixer/nbqe_bak_voi_mix_s", "mixer/nbqe_bak_part_mix_m", "mixer/nbqe_bak_voi_mix_m"})
         paths << QStringLiteral(":/img/%1.png").arg(QLatin1String(name));
     return paths;
 }

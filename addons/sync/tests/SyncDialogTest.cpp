@@ -11,20 +11,27 @@
 #include "console/VornSyncEntry.h"
 #include "framework/appserver/tests/AppServerTestSupport.h"
 
+#include "framework/utilities/Utilities.h"
 #include "framework/utilities/tests/ContrastRatio.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
+
+extern "C" IGenericEditorPluginInterface* vorn_factory();
 
 namespace {
 
@@ -72,6 +79,38 @@ protected:
 
     QPointer<DialogPage> page;
 };
+
+// Loading the add-on queues the dialog's pictures; once something has been
+// painted they are decoded in the passes that follow, and the dialog made then
+// (the first Open) decodes none of its own and leaves none unused.
+TEST_F(SyncDialogTest, TheDialogsPicturesAreDecodedAfterTheFirstPaintAndTheDialogDecodesNoOther) {
+    namespace prefetch = NS_Utilities_tollan::testing;
+    const QStringList paths = SyncDialog_tollan::pictures();
+    for (const QString& path : paths) {
+        SCOPED_TRACE(qPrintable(path));
+        // Nothing waiting from before; each on the list is there.
+        EXPECT_FALSE(NS_Utilities_tollan::sharedPicture(path).isNull());
+    }
+    QPixmapCache::clear();
+
+    IGenericEditorPluginInterface* addOn = vorn_factory();
+    ASSERT_NE(addOn, nullptr);
+    EXPECT_GE(prefetch::picturesQueuedAhead(), int(paths.size()));
+    QWidget painted;
+    painted.resize(16, 16);
+    painted.grab();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (prefetch::picturesQueuedAhead() != 0 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(prefetch::picturesQueuedAhead(), 0);
+    EXPECT_GT(prefetch::prefetchedPicturesWaiting(), 0);
+
+    const int decodedBefore = prefetch::picturesDecodedOnAsking();
+    open(true);
+    EXPECT_EQ(prefetch::picturesDecodedOnAsking() - decodedBefore, 0);
+    EXPECT_EQ(prefetch::prefetchedPicturesWaiting(), 0);
+    addOn->Release();
+}
 
 TEST_F(SyncDialogTest, FormNamesAreUniqueAndPlacedAsDescribed) {
     DialogPage* dialog = open(false);
