@@ -249,7 +249,8 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
             switches << options;
             combinations *= int(options.size()) + 1;
         }
-        if (!page.backgrounds.contains(base) || page.variantOf.contains(base) || switches.isEmpty()
+        const bool frame = page.over.contains(base); // a frame's picture over the page has states too
+        if ((!page.backgrounds.contains(base) && !frame) || page.variantOf.contains(base) || switches.isEmpty()
             || combinations > 16) {
             error = QStringLiteral("%1: states: %2 is no background of the page, or has no or too many switches")
                         .arg(captionsPath, it.key());
@@ -281,10 +282,14 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
             hidden += hides;
             const QString picture = combination ? captionStatePicture(base, on) : base;
             page.hiddenIn[picture] = hidden;
-            if (combination) {
+            if (combination && frame) {
+                page.rows[captionOverFrame(page, base)].pictures << picture;
+                page.over.insert(picture, page.over.value(base));
+            } else if (combination) {
                 page.backgrounds << picture;
-                page.variantOf.insert(picture, base);
             }
+            if (combination)
+                page.variantOf.insert(picture, base);
         }
     }
     for (auto it = page.hiddenIn.constBegin(); it != page.hiddenIn.constEnd(); ++it) {

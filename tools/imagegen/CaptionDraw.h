@@ -24,7 +24,8 @@
 //     with the names of the switches that are on in the table's order, which the page's code chooses.
 //     A switch that is on shows its "shows" and hides its "hides"; a row in "shows" is hidden while no
 //     switch that shows it is on. {"oneOf": [<switch>, ...]} is a switch of several options, at most one
-//     of them on (a type list's kinds).
+//     of them on (a type list's kinds). A frame's picture named in "over" may have states too: theirs are
+//     pictures of the frame over the same background.
 //   table "hidden": [<row>, ...] rows (with what lies inside them) the page keeps hidden in every state its
 //     captions are for (a guard shown only during a transfer, a keyboard shown only for a drum voice).
 //   table "strips": [{"name": "part", "form": "<Strip form>", "at": [x, y], "step": [dx, dy], "count": n}]
@@ -91,7 +92,7 @@ struct CaptionPage {
     QList<CaptionSpec> captions;
     QHash<QString, QStringList> hiddenIn; // page background -> rows hidden while it shows
     QStringList hidden;                    // rows hidden in every state the page is captioned for
-    QHash<QString, QString> variantOf;     // a state's picture -> the background it is drawn from
+    QHash<QString, QString> variantOf;     // a state's picture -> the background or frame picture it is drawn from
     QHash<QString, QString> over;          // a frame's picture shown over the page -> the background under it
 };
 

@@ -640,6 +640,33 @@ TEST(CaptionCheck, FramesOverThePageCarryTheCaptionsUnderThem)
     const QRect box = placedIn("panel.png").box.translated(-100, -20);
     EXPECT_GE(drawnContrast(image, box), 4.5);
 
+    // The frame's picture may have states of its own: pictures of the frame over the same background.
+    ASSERT_TRUE(write(QStringLiteral("Q.captions.json"),
+                      R"({"form": "O", "hiddenIn": {":/img/o.png": ["panel", "depth"]},
+                          "over": {":/img/panel.png": ":/img/o.png"},
+                          "states": {":/img/panel.png": [{"name": "deep", "shows": ["depth"]}]},
+                          "captions": [{"controls": ["send"], "text": "Send", "place": "above"},
+                                       {"controls": ["depth"], "text": "Depth", "place": "above"}]})"));
+    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("O.layout.json")), dir.filePath(QStringLiteral("Q.captions.json")),
+                            page, error))
+        << qPrintable(error);
+    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
+    EXPECT_EQ(page.backgrounds, QStringList{QStringLiteral("o.png")});
+    EXPECT_EQ(page.over.value(QStringLiteral("panel_deep.png")), QStringLiteral("o.png"));
+    EXPECT_EQ(page.variantOf.value(QStringLiteral("panel_deep.png")), QStringLiteral("panel.png"));
+    EXPECT_TRUE(page.rows.at(panel).pictures.contains(QStringLiteral("panel_deep.png")));
+    const struct {
+        const char* picture;
+        const char* captions;
+    } states[] = {{"o.png", "Send"}, {"panel.png", "Send"}, {"panel_deep.png", "Send Depth"}};
+    for (const auto& c : states) {
+        QStringList texts;
+        for (const CaptionPlaced& caption : placed)
+            if (caption.picture == QLatin1String(c.picture))
+                texts << caption.text;
+        EXPECT_EQ(texts.join(QLatin1Char(' ')), QString::fromLatin1(c.captions)) << c.picture;
+    }
+
     // A frame's picture over no background of the page is refused.
     ASSERT_TRUE(write(QStringLiteral("P.captions.json"),
                       R"({"form": "O", "over": {":/img/panel.png": ":/img/gone.png"}, "captions": []})"));
