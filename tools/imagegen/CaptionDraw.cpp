@@ -52,6 +52,19 @@ QStringList captionPaths(const QJsonValue& value)
     return paths;
 }
 
+// The row showing a picture: a frame, not one of the page's own backgrounds.
+int captionOverFrame(const CaptionPage& page, const QString& picture)
+{
+    for (int i = 0; i < page.rows.size(); ++i) {
+        const QStringList& pictures = page.rows.at(i).pictures;
+        if (pictures.contains(picture)
+            && std::none_of(pictures.begin(), pictures.end(),
+                            [&](const QString& p) { return page.backgrounds.contains(p); }))
+            return i;
+    }
+    return -1;
+}
+
 QFont captionFont(const CaptionSpec& spec)
 {
     QFont font(spec.condensed ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
@@ -188,6 +201,25 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
         }
         page.hidden << row.toString();
     }
+    // A frame's picture over part of a background, in a state of its own.
+    const QJsonObject over = table.value(QStringLiteral("over")).toObject();
+    for (auto it = over.begin(); it != over.end(); ++it) {
+        const QString picture = captionManifestPath(it.key());
+        const QString background = captionManifestPath(it.value().toString());
+        const int frame = captionOverFrame(page, picture);
+        if (frame < 0 || !page.backgrounds.contains(background) || page.backgrounds.contains(picture)) {
+            error = QStringLiteral("%1: over: %2 is no frame's picture over the page's background %3")
+                        .arg(captionsPath, it.key(), it.value().toString());
+            return false;
+        }
+        QStringList hidden = page.hiddenIn.value(background);
+        hidden.removeAll(page.rows.at(frame).name);
+        for (const QString& row : page.hiddenIn.value(picture))
+            if (!hidden.contains(row))
+                hidden << row;
+        page.hiddenIn[picture] = hidden;
+        page.over.insert(picture, background);
+    }
     // Switches of a background's state: a picture for each combination. A
     // switch is one option that is on or off; "oneOf" is a switch of several
     // options of which at most one is on.
@@ -217,7 +249,8 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
             switches << options;
             combinations *= int(options.size()) + 1;
         }
-        if (!page.backgrounds.contains(base) || page.variantOf.contains(base) || switches.isEmpty()
+        const bool frame = page.over.contains(base); // a frame's picture over the page has states too
+        if ((!page.backgrounds.contains(base) && !frame) || page.variantOf.contains(base) || switches.isEmpty()
             || combinations > 16) {
             error = QStringLiteral("%1: states: %2 is no background of the page, or has no or too many switches")
                         .arg(captionsPath, it.key());
@@ -249,10 +282,14 @@ bool captionRead(const QString& layoutPath, const QString& captionsPath, Caption
             hidden += hides;
             const QString picture = combination ? captionStatePicture(base, on) : base;
             page.hiddenIn[picture] = hidden;
-            if (combination) {
+            if (combination && frame) {
+                page.rows[captionOverFrame(page, base)].pictures << picture;
+                page.over.insert(picture, page.over.value(base));
+            } else if (combination) {
                 page.backgrounds << picture;
-                page.variantOf.insert(picture, base);
             }
+            if (combination)
+                page.variantOf.insert(picture, base);
         }
     }
     for (auto it = page.hiddenIn.constBegin(); it != page.hiddenIn.constEnd(); ++it) {
@@ -354,6 +391,7 @@ bool captionPlace(const CaptionPage& page, QList<CaptionPlaced>& placed, QString
         QStringList pictures = page.backgrounds;
         const QRect pictureArea = spec.onPage ? QRect(QPoint(0, 0), page.size)
                                               : captionPictureArea(page, spec.controls.first(), &pictures);
+        const bool onPagePicture = pictures == page.backgrounds;
         if (!spec.only.isEmpty()) {
             for (const QString& path : spec.only) {
                 if (!pictures.contains(path)) {
@@ -375,8 +413,44 @@ bool captionPlace(const CaptionPage& page, QList<CaptionPlaced>& placed, QString
             if (shown)
                 placed.append({picture, pictureArea, box, text, captionFont(spec), index});
         }
+        // A frame over the page in a state of its own hides what lies under it:
+        // the caption goes into the frame's picture too.
+        if (!onPagePicture)
+            continue;
+        QStringList overPictures = page.over.keys();
+        std::sort(overPictures.begin(), overPictures.end());
+        for (const QString& picture : overPictures) {
+            const int frame = captionOverFrame(page, picture);
+            const bool shown = std::any_of(spec.controls.begin(), spec.controls.end(), [&](const QString& control) {
+                return captionRowShown(page, page.rowByName.value(control), picture);
+            });
+            if (shown && (spec.only.isEmpty() || spec.only.contains(page.over.value(picture)))
+                && captionCovers(page, index, picture).contains(frame))
+                placed.append({picture, page.rows.at(frame).rect, box, text, captionFont(spec), index});
+        }
     }
     return true;
+}
+
+QList<int> captionCovers(const CaptionPage& page, int caption, const QString& state)
+{
+    const CaptionSpec& spec = page.captions.at(caption);
+    const QRect box = captionBox(page, spec);
+    QSet<int> around; // the frames around its controls
+    for (const QString& control : spec.controls)
+        for (int at = page.rowByName.value(control, -1); at >= 0; at = page.rowByName.value(page.rows.at(at).parent, -1))
+            around.insert(at);
+    QList<int> covers;
+    for (int i = 0; i < page.rows.size(); ++i) {
+        const CaptionRow& row = page.rows.at(i);
+        if (row.pictures.isEmpty() || around.contains(i) || !row.rect.intersects(box)
+            || !captionRowShown(page, i, state))
+            continue;
+        if (std::none_of(row.pictures.begin(), row.pictures.end(),
+                         [&](const QString& p) { return page.backgrounds.contains(p); }))
+            covers << i;
+    }
+    return covers;
 }
 
 bool captionRowShown(const CaptionPage& page, int row, const QString& picture)
@@ -414,9 +488,10 @@ QList<int> captionObstacles(const CaptionPage& page)
     QList<int> leaves;
     for (int i = 0; i < page.rows.size(); ++i) {
         const CaptionRow& row = page.rows.at(i);
-        // A row showing one of the page's backgrounds is what captions are drawn on.
-        const bool background = std::any_of(row.pictures.begin(), row.pictures.end(),
-                                            [&](const QString& p) { return page.backgrounds.contains(p); });
+        // A row showing one of the page's backgrounds, or a frame's picture over one, is what captions are drawn on.
+        const bool background = std::any_of(row.pictures.begin(), row.pictures.end(), [&](const QString& p) {
+            return page.backgrounds.contains(p) || page.over.contains(p);
+        });
         if (!parents.contains(row.name) && !row.rect.isEmpty() && !background)
             leaves << i;
     }

@@ -14,13 +14,18 @@
 //     of the controls inside that frame go into them, in the frame's coordinates.
 //   table "hiddenIn": {":/img/...": [<row>, ...]} rows (with what lies inside them) the page hides while it
 //     shows that background: the check neither asks captions of them nor keeps captions clear of them there.
+//   table "over": {":/img/<frame picture>": ":/img/<page background>"} a frame row's picture the page's code
+//     shows over part of that background in a state of its own (a drum voice's panel over the effect blocks):
+//     that state hides what the background hides, less the frame, and what hiddenIn says of the picture; a
+//     caption of the page's picture whose box lies on the frame goes into the frame's picture too.
 //   table "states": {":/img/...": [{"name": "<suffix>", "shows": [<row>, ...], "hides": [<row>, ...]}, ...]}
 //     switches the page's code turns while it shows that background, each showing some rows and hiding
 //     others without a picture of its own: every combination gets one, "<picture>_<name>[_<name>...].png"
 //     with the names of the switches that are on in the table's order, which the page's code chooses.
 //     A switch that is on shows its "shows" and hides its "hides"; a row in "shows" is hidden while no
 //     switch that shows it is on. {"oneOf": [<switch>, ...]} is a switch of several options, at most one
-//     of them on (a type list's kinds).
+//     of them on (a type list's kinds). A frame's picture named in "over" may have states too: theirs are
+//     pictures of the frame over the same background.
 //   table "hidden": [<row>, ...] rows (with what lies inside them) the page keeps hidden in every state its
 //     captions are for (a guard shown only during a transfer, a keyboard shown only for a drum voice).
 //   table "strips": [{"name": "part", "form": "<Strip form>", "at": [x, y], "step": [dx, dy], "count": n}]
@@ -87,7 +92,8 @@ struct CaptionPage {
     QList<CaptionSpec> captions;
     QHash<QString, QStringList> hiddenIn; // page background -> rows hidden while it shows
     QStringList hidden;                    // rows hidden in every state the page is captioned for
-    QHash<QString, QString> variantOf;     // a state's picture -> the background it is drawn from
+    QHash<QString, QString> variantOf;     // a state's picture -> the background or frame picture it is drawn from
+    QHash<QString, QString> over;          // a frame's picture shown over the page -> the background under it
 };
 
 // One caption in one picture.
@@ -117,6 +123,11 @@ QRect captionPictureArea(const CaptionPage& page, const QString& control, QStrin
 // False when the row, or a frame around it, is hidden while the page shows
 // the background picture.
 bool captionRowShown(const CaptionPage& page, int row, const QString& picture);
+
+// The rows with a picture of their own that lie over the page's background at a
+// caption's box while the page shows state (none of them around its controls): a
+// caption of the page's picture is seen there only if drawn into theirs.
+QList<int> captionCovers(const CaptionPage& page, int caption, const QString& state);
 
 // The name of the picture a page shows for a background and the switches of
 // its "states" that are on, in the table's order.

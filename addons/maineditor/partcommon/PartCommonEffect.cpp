@@ -168,12 +168,6 @@ void PartCommonEffect::setPart(int part) {
 void PartCommonEffect::updateMode() {
     EffectSuperClass::updateMode();
     const bool voice = voiceMode();
-    setBackgroundPixmap(
-        NS_Utilities_tollan::sharedPicture(voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_efc.png")
-                                                 : QStringLiteral(":/img/editor/nbqe_bak_par_com_efc.png")));
-    drumEffectBackground->setBackgroundPixmap(
-        NS_Utilities_tollan::sharedPicture(voice ? QStringLiteral(":/img/editor/nbqe_bak_sys_efct_voi.png")
-                                                 : QStringLiteral(":/img/editor/nbqe_bak_sys_efct_mul.png")));
     chorusDetail->setPartLayout(voice);
     reverbDetail->setPartLayout(voice);
     widgetShowHide();
@@ -212,6 +206,17 @@ void PartCommonEffect::widgetShowHide() {
     for (QWidget* widget : {static_cast<QWidget*>(dialChorusSend), static_cast<QWidget*>(textChorusSend),
                             static_cast<QWidget*>(dialReverbSend), static_cast<QWidget*>(textReverbSend)})
         widget->setVisible(partSends);
+    // The captions are drawn into the pictures: the page and the drum panel show
+    // the ones with the captions of the sends they show.
+    const QString sends = QLatin1String(partSends ? "" : "_nosends") + QLatin1String(insertionSends ? "_ins" : "");
+    const QPixmap background = NS_Utilities_tollan::sharedPicture(
+        voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_efc.png")
+              : QStringLiteral(":/img/editor/nbqe_bak_par_com_efc%1.png").arg(partSends ? "" : "_nosends"));
+    if (backgroundPixmap().cacheKey() != background.cacheKey()) setBackgroundPixmap(background);
+    const QPixmap panel = NS_Utilities_tollan::sharedPicture(
+        QStringLiteral(":/img/editor/nbqe_bak_sys_efct_%1%2.png").arg(voice ? "voi" : "mul", sends));
+    if (drumEffectBackground->backgroundPixmap().cacheKey() != panel.cacheKey())
+        drumEffectBackground->setBackgroundPixmap(panel);
     insertionArea->setVisible(voice || insertionOn);
     connection->setInsertionEffectSw(insertionOn);
     // A selected insertion whose bar has just gone falls back to the chorus.

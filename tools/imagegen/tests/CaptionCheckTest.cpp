@@ -102,9 +102,36 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
         // Each state of the page: the background it shows, the rows shown with
         // it, the captions drawn into it. A page without a background of its
         // own (its captions go into frames' pictures) is one state.
-        const QStringList states = page.backgrounds.isEmpty() ? QStringList{QString()} : page.backgrounds;
+        // A frame's picture over part of the page is a state of its own.
+        QStringList states = page.backgrounds.isEmpty() ? QStringList{QString()} : page.backgrounds;
+        QStringList overPictures = page.over.keys();
+        std::sort(overPictures.begin(), overPictures.end());
+        states += overPictures;
+        // A frame with a picture of its own that shows in none of them hides
+        // captions in a state the table does not know.
+        for (int row = 0; row < page.rows.size(); ++row) {
+            const QStringList& pictures = page.rows.at(row).pictures;
+            if (pictures.isEmpty() || std::any_of(pictures.begin(), pictures.end(), [&](const QString& p) {
+                    return page.backgrounds.contains(p);
+                }) || !captionRowShown(page, row, QString()))
+                continue;
+            EXPECT_TRUE(std::any_of(states.begin(), states.end(),
+                                    [&](const QString& state) { return captionRowShown(page, row, state); }))
+                << qPrintable(page.rows.at(row).name) << " shows its picture in no state of the table";
+        }
         for (const QString& state : states) {
             SCOPED_TRACE(qPrintable(state));
+            // The picture a caption of the page's picture is seen in: a frame's
+            // over it when one lies on its box (none when that frame's is not
+            // drawn with it), else the page's.
+            auto seenIn = [&](int c, QRect* area = nullptr) {
+                const QList<int> covers = captionCovers(page, c, state);
+                if (area)
+                    *area = covers.isEmpty() ? QRect(QPoint(0, 0), page.size) : page.rows.at(covers.first()).rect;
+                if (covers.isEmpty())
+                    return page.over.value(state, state);
+                return covers.size() == 1 && page.rows.at(covers.first()).pictures.contains(state) ? state : QString();
+            };
             auto drawnHere = [&](int c) {
                 const CaptionSpec& spec = page.captions.at(c);
                 QStringList pictures = page.backgrounds;
@@ -115,8 +142,9 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
                 // A page without a picture of its own: its captions stand for labels of another's.
                 if (state.isEmpty())
                     return spec.only.isEmpty();
-                return std::any_of(placed.begin(), placed.end(), [&](const CaptionPlaced& p) {
-                    return p.caption == c && p.picture == state;
+                const QString seen = seenIn(c);
+                return !seen.isEmpty() && std::any_of(placed.begin(), placed.end(), [&](const CaptionPlaced& p) {
+                    return p.caption == c && p.picture == seen;
                 });
             };
             auto picturesOf = [&](int c) {
@@ -175,8 +203,10 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
                 EXPECT_TRUE(std::any_of(spec.controls.begin(), spec.controls.end(), [&](const QString& member) {
                     return captionRowShown(page, page.rowByName.value(member), state);
                 })) << qPrintable(spec.text) << " names only controls hidden here";
-                const QRect area = spec.onPage ? QRect(QPoint(0, 0), page.size)
-                                               : captionPictureArea(page, spec.controls.first());
+                QRect area = spec.onPage ? QRect(QPoint(0, 0), page.size)
+                                         : captionPictureArea(page, spec.controls.first());
+                if (area == QRect(QPoint(0, 0), page.size))
+                    seenIn(c, &area);
                 EXPECT_TRUE(area.adjusted(1, 1, -1, -1).contains(box))
                     << qPrintable(spec.text) << " reaches the edge of its picture";
                 const bool inside = spec.place == QLatin1String("inside");
@@ -543,6 +573,106 @@ TEST(CaptionCheck, StatesDrawOnlyWhatTheyShow)
     EXPECT_FALSE(captionRead(dir.filePath(QStringLiteral("S.layout.json")), dir.filePath(QStringLiteral("T.captions.json")),
                              page, error));
     EXPECT_TRUE(error.contains(QStringLiteral("gone"))) << qPrintable(error);
+}
+
+// A frame the page shows over part of its background in a state of its own (a
+// drum voice's panel): a caption of the page's picture under it is drawn into
+// the frame's picture too, where it is seen in that state; one beside it is
+// not; the frame is no control to keep clear of.
+TEST(CaptionCheck, FramesOverThePageCarryTheCaptionsUnderThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(QStringLiteral("O.layout.json"),
+                      R"({"form": "O", "size": [200, 100], "background": ":/img/o.png", "rows": [
+                         {"name": "panel", "class": "CExpress", "parent": "page", "geometry": [100, 20, 100, 80],
+                          "picture": ":/img/panel.png"},
+                         {"name": "send", "class": "CPopupDial_tollan", "parent": "page", "geometry": [120, 50, 23, 23]},
+                         {"name": "pan", "class": "CPopupDial_tollan", "parent": "page", "geometry": [20, 50, 23, 23]},
+                         {"name": "depth", "class": "CPopupDial_tollan", "parent": "page", "geometry": [160, 50, 23, 23]}]})"));
+    ASSERT_TRUE(write(QStringLiteral("O.captions.json"),
+                      R"({"form": "O", "hiddenIn": {":/img/o.png": ["panel", "depth"], ":/img/panel.png": ["pan"]},
+                          "over": {":/img/panel.png": ":/img/o.png"},
+                          "captions": [{"controls": ["send"], "text": "Send", "place": "above"},
+                                       {"controls": ["pan"], "text": "Pan", "place": "above"},
+                                       {"controls": ["depth"], "text": "Depth", "place": "above"}]})"));
+    CaptionPage page;
+    QList<CaptionPlaced> placed;
+    QString error;
+    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("O.layout.json")), dir.filePath(QStringLiteral("O.captions.json")),
+                            page, error))
+        << qPrintable(error);
+    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
+    // The panel's state hides what the page's picture hides, less the panel, and what it hides itself.
+    EXPECT_EQ(page.hiddenIn.value(QStringLiteral("panel.png")), (QStringList{QStringLiteral("depth"), QStringLiteral("pan")}));
+    const struct {
+        const char* picture;
+        const char* captions;
+    } cases[] = {{"o.png", "Send Pan"}, {"panel.png", "Send"}};
+    for (const auto& c : cases) {
+        QStringList texts;
+        for (const CaptionPlaced& caption : placed)
+            if (caption.picture == QLatin1String(c.picture))
+                texts << caption.text;
+        EXPECT_EQ(texts.join(QLatin1Char(' ')), QString::fromLatin1(c.captions)) << c.picture;
+    }
+    const int send = 0;
+    const int panel = page.rowByName.value(QStringLiteral("panel"));
+    EXPECT_TRUE(captionCovers(page, send, QStringLiteral("o.png")).isEmpty());
+    EXPECT_EQ(captionCovers(page, send, QStringLiteral("panel.png")), QList<int>{panel});
+    EXPECT_TRUE(captionCovers(page, 1, QStringLiteral("panel.png")).isEmpty()); // Pan lies beside the panel
+    EXPECT_FALSE(captionObstacles(page).contains(panel));
+
+    // Drawn in the panel's coordinates, where the page's picture has it.
+    auto placedIn = [&](const char* picture) {
+        return *std::find_if(placed.begin(), placed.end(), [&](const CaptionPlaced& p) {
+            return p.caption == send && p.picture == QLatin1String(picture);
+        });
+    };
+    EXPECT_EQ(placedIn("panel.png").pictureArea, QRect(100, 20, 100, 80));
+    QImage image(100, 80, QImage::Format_RGB32);
+    image.fill(QColor(0x2a, 0x2d, 0x33));
+    captionDraw(image, QStringLiteral("panel.png"), placed);
+    const QRect box = placedIn("panel.png").box.translated(-100, -20);
+    EXPECT_GE(drawnContrast(image, box), 4.5);
+
+    // The frame's picture may have states of its own: pictures of the frame over the same background.
+    ASSERT_TRUE(write(QStringLiteral("Q.captions.json"),
+                      R"({"form": "O", "hiddenIn": {":/img/o.png": ["panel", "depth"]},
+                          "over": {":/img/panel.png": ":/img/o.png"},
+                          "states": {":/img/panel.png": [{"name": "deep", "shows": ["depth"]}]},
+                          "captions": [{"controls": ["send"], "text": "Send", "place": "above"},
+                                       {"controls": ["depth"], "text": "Depth", "place": "above"}]})"));
+    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("O.layout.json")), dir.filePath(QStringLiteral("Q.captions.json")),
+                            page, error))
+        << qPrintable(error);
+    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
+    EXPECT_EQ(page.backgrounds, QStringList{QStringLiteral("o.png")});
+    EXPECT_EQ(page.over.value(QStringLiteral("panel_deep.png")), QStringLiteral("o.png"));
+    EXPECT_EQ(page.variantOf.value(QStringLiteral("panel_deep.png")), QStringLiteral("panel.png"));
+    EXPECT_TRUE(page.rows.at(panel).pictures.contains(QStringLiteral("panel_deep.png")));
+    const struct {
+        const char* picture;
+        const char* captions;
+    } states[] = {{"o.png", "Send"}, {"panel.png", "Send"}, {"panel_deep.png", "Send Depth"}};
+    for (const auto& c : states) {
+        QStringList texts;
+        for (const CaptionPlaced& caption : placed)
+            if (caption.picture == QLatin1String(c.picture))
+                texts << caption.text;
+        EXPECT_EQ(texts.join(QLatin1Char(' ')), QString::fromLatin1(c.captions)) << c.picture;
+    }
+
+    // A frame's picture over no background of the page is refused.
+    ASSERT_TRUE(write(QStringLiteral("P.captions.json"),
+                      R"({"form": "O", "over": {":/img/panel.png": ":/img/gone.png"}, "captions": []})"));
+    EXPECT_FALSE(captionRead(dir.filePath(QStringLiteral("O.layout.json")), dir.filePath(QStringLiteral("P.captions.json")),
+                             page, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("gone.png"))) << qPrintable(error);
 }
 
 // A table naming a row the form lacks is refused, so a renamed control cannot

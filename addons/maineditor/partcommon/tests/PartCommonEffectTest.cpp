@@ -1,8 +1,10 @@
 // The part effect page on the shared editor core and window: what it shows and
 // hides by mode, voice type, part output, the current key's output and
-// routing and the part's insertion switch, the effect selection with its
-// fallback to the chorus, the stacks, the key name and the diagram it feeds.
+// routing and the part's insertion switch, with the pictures whose captions go
+// with it, the effect selection with its fallback to the chorus, the stacks,
+// the key name and the diagram it feeds.
 #include "PartCommonGeneralTestSupport.h"
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 
 #include "addons/maineditor/effectmulti/EffectConnection.h"
 #include "addons/maineditor/effectmulti/EffectElementOut.h"
@@ -165,6 +167,8 @@ TEST_F(PartCommonEffectTest, VisibilityFollowsModeVoiceOutputsRoutingAndTheInser
                                       area ? static_cast<QWidget*>(page->insertionDetail)
                                            : page->chorusDetail);
                             EXPECT_EQ(page->selectChorus->currentImage(), area ? 0 : 1);
+                            // The pictures shown carry the captions of what shows, over the drum panel too.
+                            EXPECT_EQ(caption_state::report(*page, "EffectSuperClass"), "");
                             ++cases;
                         }
                     }

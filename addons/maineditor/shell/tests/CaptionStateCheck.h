@@ -2,6 +2,7 @@
 // The captions of the picture a page shows, against the controls its code
 // shows in that state: the caption table's states are the page's own.
 #include "tools/imagegen/CaptionDraw.h"
+#include "widgets/Express.h"
 
 #include <QDir>
 #include <QImage>
@@ -41,7 +42,8 @@ template <typename Page> QString shownPicture(const Page& page, const char* form
 // control bound to a named address is shown where the table hides it in that
 // picture (its caption would be missing); a caption drawn into the picture
 // names no control the page shows (it would lie over empty space). A column's
-// title may stand over a column the page shows only in part. Page: a page widget with its background picture;
+// title may stand over a column the page shows only in part. Where a frame of
+// the table's "over" shows, its picture is the state. Page: a page widget with its background picture;
 // find: the page's widget of a table row, or null (rows the page's code places from another form have no
 // child of that name).
 template <typename Page, typename Find> QStringList faults(const Page& page, const QString& form, Find find)
@@ -54,7 +56,7 @@ template <typename Page, typename Find> QStringList faults(const Page& page, con
                      error)
         || !captionPlace(table, placed, error))
         return {error};
-    const QString picture = shownPicture(page.backgroundPixmap(), table.backgrounds);
+    QString picture = shownPicture(page.backgroundPixmap(), table.backgrounds);
     if (picture.isEmpty())
         return {QStringLiteral("%1 shows none of the pictures of its caption table").arg(form)};
     const QWidget& root = page;
@@ -63,6 +65,31 @@ template <typename Page, typename Find> QStringList faults(const Page& page, con
         const QWidget* widget = find(name);
         return widget && widget->isVisibleTo(&root);
     };
+    // A frame the page shows over its background (a drum voice's panel): its
+    // picture is the state, and carries the captions under it.
+    const QString base = table.variantOf.value(picture, picture);
+    for (const CaptionRow& frame : table.rows) {
+        // Its pictures over this background (those over another may have the same pixels).
+        QStringList pictures;
+        for (const QString& p : frame.pictures)
+            if (table.over.value(p) == base)
+                pictures << p;
+        if (pictures.isEmpty())
+            continue;
+        const QObject* object = root.findChild<QObject*>(frame.name);
+        const auto* element = qobject_cast<const CExpress*>(object);
+        const bool shown = element ? !element->isHidden() && element->parentWidget()
+                                         && (element->parentWidget() == &root
+                                             || element->parentWidget()->isVisibleTo(&root))
+                                   : visible(frame.name);
+        if (!shown)
+            continue;
+        const QString over = shownPicture(object->property("backgroundPixmap").value<QPixmap>(), pictures);
+        if (over.isEmpty())
+            return {QStringLiteral("%1: %2 over %3 shows none of its pictures for it").arg(form, frame.name, picture)};
+        picture = over;
+        break;
+    }
     for (int row = 0; row < table.rows.size(); ++row) {
         const CaptionRow& r = table.rows.at(row);
         if (r.address.isEmpty() || !find(r.name))
@@ -82,11 +109,27 @@ template <typename Page, typename Find> QStringList faults(const Page& page, con
     return found;
 }
 
-// The same, each row's widget found by its name among the page's children.
+// The same, each row's widget found by its name among the page's children: the
+// one under the row's parent, since a form laid inside the page may name its own alike.
 template <typename Page> QStringList faults(const Page& page, const QString& form)
 {
     const QWidget& root = page;
-    return faults(page, form, [&](const QString& name) { return root.findChild<QWidget*>(name); });
+    CaptionPage table;
+    QString error;
+    // A table that cannot be read is the other's fault to report.
+    captionRead(QDir(QStringLiteral(TOLLAN_FORM_LAYOUTS)).filePath(form + QStringLiteral(".layout.json")),
+                QDir(QStringLiteral(TOLLAN_FORM_CAPTIONS)).filePath(form + QStringLiteral(".captions.json")), table,
+                error);
+    return faults(page, form, [&](const QString& name) -> QWidget* {
+        const QList<QWidget*> all = root.findChildren<QWidget*>(name);
+        const QString parent = table.rows.value(table.rowByName.value(name, -1)).parent;
+        for (QWidget* widget : all) {
+            const QWidget* above = widget->parentWidget();
+            if (above && (parent == QLatin1String("page") ? above == &root : above->objectName() == parent))
+                return widget;
+        }
+        return all.isEmpty() ? nullptr : all.first();
+    });
 }
 
 // The faults as one text, empty when there is none.
