@@ -483,12 +483,9 @@ void dropPrefetchedPictures()
     prefetch.countQueue();
 }
 
-} // namespace
-
-void prefetchPictures(const QStringList& paths)
+// Queues the resource pictures of paths; what is left goes with the application.
+void queueShareable(std::deque<QString>& queue, const QStringList& paths)
 {
-    if (!onGuiThread())
-        return;
     PicturePrefetch& prefetch = picturePrefetch();
     if (!prefetch.cleanupRegistered) {
         qAddPostRoutine(dropPrefetchedPictures);
@@ -496,8 +493,18 @@ void prefetchPictures(const QStringList& paths)
     }
     for (const QString& path : paths) {
         if (shareablePath(path))
-            prefetch.queue.push_back(path);
+            queue.push_back(path);
     }
+}
+
+} // namespace
+
+void prefetchPictures(const QStringList& paths)
+{
+    if (!onGuiThread())
+        return;
+    PicturePrefetch& prefetch = picturePrefetch();
+    queueShareable(prefetch.queue, paths);
     prefetch.countQueue();
 }
 
@@ -603,14 +610,7 @@ void decodePicturesAhead(QWidget* window, const QStringList& paths)
     if (!onGuiThread())
         return;
     PicturePrefetch& prefetch = picturePrefetch();
-    if (!prefetch.cleanupRegistered) {
-        qAddPostRoutine(dropPrefetchedPictures);
-        prefetch.cleanupRegistered = true;
-    }
-    for (const QString& path : paths) {
-        if (shareablePath(path))
-            prefetch.ahead.push_back(path);
-    }
+    queueShareable(prefetch.ahead, paths);
     if (!prefetch.aheadDriver)
         prefetch.aheadDriver = new AheadPictures;
     static_cast<AheadPictures*>(prefetch.aheadDriver.data())->watch(window);

@@ -67,34 +67,7 @@ void PrintTo(const PopupCase& popup, std::ostream* out)
     *out << popup.name;
 }
 
-class LibraryReading : public LibraryTest, public ::testing::WithParamInterface<PopupCase> {
-protected:
-    void SetUp() override
-    {
-        LibraryTest::SetUp();
-        Access::layoutSlideNow(window()) = [this] { return now; };
-        Access::currentPart(window()) = 0;
-        Access::editLevel(window()) = 1;
-    }
-    void TearDown() override
-    {
-        if (QWidget* open = Access::libraryCurrentPopup(window()))
-            qobject_cast<LibrarySuperClass_tollan*>(open)->cancel();
-        finishSlide();
-        Access::layoutSlideNow(window()) = nullptr;
-        LibraryTest::TearDown();
-    }
-
-    void finishSlide()
-    {
-        now += 2000;
-        if (Access::layoutSlideTimerId(window()) != 0)
-            Access::layoutSlideStep(window());
-        settle();
-    }
-
-    qint64 now = 10000;
-};
+class LibraryReading : public LibraryAreaTest, public ::testing::WithParamInterface<PopupCase> {};
 
 TEST_P(LibraryReading, TitleHeadsAndRowsReadOnTheirGround)
 {

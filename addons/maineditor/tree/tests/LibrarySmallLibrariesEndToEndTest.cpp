@@ -18,34 +18,7 @@ using namespace library_test;
 using library_test::eventsUntil;
 using library_test::settle;
 
-class LibraryEndToEnd : public LibraryTest {
-protected:
-    void SetUp() override
-    {
-        LibraryTest::SetUp();
-        Access::layoutSlideNow(window()) = [this] { return now; };
-        Access::currentPart(window()) = 0;
-        Access::editLevel(window()) = 1;
-    }
-    void TearDown() override
-    {
-        if (QWidget* open = Access::libraryCurrentPopup(window()))
-            qobject_cast<LibrarySuperClass_tollan*>(open)->cancel();
-        finishSlide();
-        Access::layoutSlideNow(window()) = nullptr;
-        LibraryTest::TearDown();
-    }
-
-    void finishSlide()
-    {
-        now += 2000;
-        if (Access::layoutSlideTimerId(window()) != 0)
-            Access::layoutSlideStep(window());
-        settle();
-    }
-
-    qint64 now = 10000;
-};
+using LibraryEndToEnd = LibraryAreaTest;
 
 TEST_F(LibraryEndToEnd, OkInTheMultiLibraryLoadsTheMultiAndTheMixerShowsItsName)
 {

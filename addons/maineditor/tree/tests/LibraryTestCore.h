@@ -385,6 +385,37 @@ protected:
     std::unique_ptr<Popup> popup;
 };
 
+// The library pop-ups as the window opens them: part 1 at the edit level, the
+// library area's slide driven by a clock of the test's own.
+class LibraryAreaTest : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        Access::layoutSlideNow(window()) = [this] { return now; };
+        Access::currentPart(window()) = 0;
+        Access::editLevel(window()) = 1;
+    }
+    void TearDown() override
+    {
+        if (QWidget* open = Access::libraryCurrentPopup(window()))
+            qobject_cast<LibrarySuperClass_tollan*>(open)->cancel();
+        finishSlide();
+        Access::layoutSlideNow(window()) = nullptr;
+        LibraryTest::TearDown();
+    }
+
+    void finishSlide()
+    {
+        now += 2000;
+        if (Access::layoutSlideTimerId(window()) != 0)
+            Access::layoutSlideStep(window());
+        settle();
+    }
+
+    qint64 now = 10000;
+};
+
 // The core's name for a value, through one of its name look-ups.
 inline QString coreName(HRESULT (VornIMemAPI_tollan::*lookup)(unsigned, QString*) const, unsigned value)
 {
