@@ -233,7 +233,9 @@ TEST_F(ElementOscillatorPitchPageTest, ControlsFollowVoiceTypeModeTempoSyncAndRo
         for (int i = 0; i < 6; ++i) {
             SCOPED_TRACE(widgets[i]->objectName().toStdString());
             EXPECT_EQ(!widgets[i]->isHidden(), c.shown[i]);
-            if (partners[i]) EXPECT_EQ(!partners[i]->isHidden(), c.shown[i]);
+            if (partners[i]) {
+                EXPECT_EQ(!partners[i]->isHidden(), c.shown[i]);
+            }
         }
         // The picture behind them names what is shown, and nothing hidden.
         EXPECT_EQ(caption_state::report(*page, "ElementOscillatorPitch"), "");

@@ -211,8 +211,9 @@ TEST_F(PartCommonUndoTest, EachMultiValueActionIsOneUndoStepForAllItsValues) {
         QList<int> after;
         for (qsizetype i = 0; i < starts.size(); ++i) {
             after.append(undoRead(starts.at(i).proxy));
-            if (starts.at(i).changes)
+            if (starts.at(i).changes) {
                 EXPECT_NE(after.at(i), starts.at(i).value) << "value " << i << " not changed by the action";
+            }
         }
         EXPECT_EQ(undoCore().undoStackSize(), 1);
         int changed = 0;

@@ -180,7 +180,7 @@ TEST_F(TreePageCreationTest, NoTreePageIsMadeBeforeItsEntryIsFirstShown)
         EXPECT_EQ(madePages(), expected);
         ASSERT_NE(shownPage(), nullptr);
     }
-    EXPECT_EQ(madePages().size(), std::size_t(TreeMultiCommon::PageCount + TreePart::PageCount + 1));
+    EXPECT_EQ(madePages().size(), std::size_t(int(TreeMultiCommon::PageCount) + int(TreePart::PageCount) + 1));
 }
 
 TEST_F(TreePageCreationTest, APartPageMadeAfterAChangeShowsThatChange)

@@ -116,8 +116,9 @@ PageClipboard clipboardBlock(const QString& type)
     PageClipboard clip;
     const QMimeData* mime = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
     EXPECT_NE(mime, nullptr);
-    if (mime)
+    if (mime) {
         EXPECT_EQ(NS_MainEditor_tollan::decodePageClipboard(mime->data(type), clip), PageClipboardError::None);
+    }
     return clip;
 }
 
@@ -722,8 +723,9 @@ TEST_F(TreePartCopyTest, EndToEndOnlineNothingLeavesWhileThePasteWritesThenOnlyT
     for (std::size_t n = next; n < sent.size(); ++n) {
         ASSERT_GE(sent[n].size(), 12u) << n;
         EXPECT_EQ(Bytes(sent[n].begin(), sent[n].begin() + 5), dump) << n;
-        if (n > next)
+        if (n > next) {
             EXPECT_NE(sent[n], bulkHead) << n;
+        }
     }
     core().MAPI_abortBulk();
 }

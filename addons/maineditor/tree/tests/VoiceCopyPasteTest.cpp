@@ -217,8 +217,9 @@ TEST_F(VoiceCopyPaste, DataLandOnlyOnWritableRowsOfTheirKind)
         const bool accepted = c.folder ? popup->acceptsFolderDrop(target, mime.get(), &action)
                                        : popup->acceptsEntryDrop(target, mime.get(), &action);
         EXPECT_EQ(accepted, c.accepted);
-        if (accepted)
+        if (accepted) {
             EXPECT_EQ(action, c.action);
+        }
     }
     popup->searchWord->clear();
     // Fewer than 32 bytes are no voice data.
