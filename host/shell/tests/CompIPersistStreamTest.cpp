@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
 
@@ -268,6 +269,13 @@ TEST_F(PersistStreamTest, AnswersIPersistStreamButNotIPersistAlone) {
     EXPECT_EQ(out, nullptr);
 }
 
+// When the worker gives up the last share of its marshalled record, the record
+// is deleted by an event it posts to the user-interface thread; taken here, so
+// that the record (and the component it holds) is gone when the test ends.
+void takeRecordDeletions() {
+    QCoreApplication::sendPostedEvents();
+}
+
 // An owner whose memory is reachable only on the user-interface thread: the
 // host connected the editor there while another thread asked for a load.
 class PersistInterfaceThreadOwner : public tollan_test::FakeOwner {
@@ -293,6 +301,7 @@ TEST(PersistStreamThreadTest, LoadBeforeTheMemoryIsHandedToTheInterfaceThread) {
     });
     const bool finished = tollan_test::processEventsUntil([&] { return done.load(); });
     worker.join();
+    takeRecordDeletions();
     ASSERT_TRUE(finished);
     EXPECT_EQ(answer, S_OK);
     EXPECT_EQ(memory.loaded, QByteArray("abc"));
@@ -313,6 +322,7 @@ TEST(PersistStreamThreadTest, LoadWithoutMemoryFailsOnTheInterfaceThreadAndRepor
     });
     const bool finished = tollan_test::processEventsUntil([&] { return done.load(); });
     worker.join();
+    takeRecordDeletions();
     ASSERT_TRUE(finished);
     EXPECT_EQ(answer, E_FAIL);
     EXPECT_EQ(stream.readCalls, 0);
