@@ -735,10 +735,12 @@ private:
         const LeafMapBlock& block = row(base);
         if (block.source == LeafSource::Inside) return;
         ModelPart* const holder = blockHolder(block, copy, part);
+        m_updaterRun.clear();
         for (std::size_t i = 0; i < block.parameterSum(); ++i) {
             const TMemLeaf leaf = blockLeaf(block, holder, copy, part, i);
-            if (!leaf.isNull()) m_service.addLeafUpdater(leaf.node);
+            if (!leaf.isNull()) m_updaterRun.push_back(leaf.node);
         }
+        m_service.addLeafUpdaters(m_updaterRun.data(), m_updaterRun.size());
     }
 
     // Every parameter of one copy of a block for one part.
@@ -758,6 +760,13 @@ private:
         const bool named = m_namedBlocks.count(number) != 0;
         bool allNamed = true;
         ModelPart* const holder = blockHolder(block, copy, part);
+        const auto partNumber = static_cast<SINT16>(part);
+        // A named block's plain leaves go to the service in runs, in their order.
+        m_leafRun.clear();
+        const auto flushRun = [&] {
+            if (!m_leafRun.empty()) m_service.addAssistantLeaves(number, partNumber, m_leafRun.data(), m_leafRun.size());
+            m_leafRun.clear();
+        };
         for (std::size_t i = 0; i < block.parameterSum(); ++i) {
             const SINT16 parameter = block.parameterNumber(i);
             const TMemLeaf leaf = blockLeaf(block, holder, copy, part, i);
@@ -767,18 +776,21 @@ private:
                 allNamed = false;
                 continue;
             }
-            const auto partNumber = static_cast<SINT16>(part);
+            if (named && parameter != block.typeParameter) {
+                m_leafRun.push_back({parameter, leaf.node, leaf.index});
+                continue;
+            }
+            flushRun();
             if (parameter == block.typeParameter)
                 m_maps.addAssistantTypeMap(m_service, name, names[i], number, parameter, partNumber,
                                            leaf.node, leaf.index);
-            else if (named)
-                m_service.addAssistantLeaf(number, parameter, partNumber, leaf.node, leaf.index);
             else
                 m_service.addAssistantMap(name, names[i], number, parameter, partNumber, leaf.node,
                                           leaf.index);
             if (block.copies > 1 && copy == 0 && !named)
                 m_service.addNamedAddressMap(plain, names[i], block.block, parameter);
         }
+        flushRun();
         if (allNamed) m_namedBlocks.insert(number);
     }
 
@@ -849,6 +861,9 @@ private:
     std::array<std::vector<QString>, kLeafMapBlockSum> m_parameterNames;
     // Block numbers whose every parameter name is registered.
     std::set<SINT16> m_namedBlocks;
+    // The plain leaves of the block being registered, handed over in runs.
+    std::vector<ModelServiceIMemAPI_tollan::TAssistantLeaf> m_leafRun;
+    std::vector<void*> m_updaterRun;
 };
 
 } // namespace

@@ -170,22 +170,32 @@ ModelServiceIMemAPI_tollan::TLeafSlot* ModelServiceIMemAPI_tollan::leafSlot(void
 }
 
 ModelServiceIMemAPI_tollan::TLeafSlot& ModelServiceIMemAPI_tollan::addLeafSlot(void* node, UINT32 index) {
-    TNodeSlots& table = m_leafSlots[node];
+    // Registration goes node by node: the node just looked up is the memo's
+    // first, with its table unless it has no slots yet.
+    TNodeSlots& table = m_slotsMemo[0].node == node && m_slotsMemo[0].table ? *m_slotsMemo[0].table
+                                                                            : m_leafSlots[node];
+    const TLeafSlot* const denseBefore = table.dense.data();
+    const std::size_t sizeBefore = table.dense.size();
     TLeafSlot* slot = nullptr;
     if (index < kDenseLeafIndices) {
+        // Grown by doubling: the slots past the index stay unregistered, and
+        // the node's entry is rewritten only when they move.
         if (index >= table.dense.size())
-            table.dense.resize(std::size_t(index) + 1);
+            table.dense.resize(std::clamp<std::size_t>(table.dense.size() * 2, std::size_t(index) + 1,
+                                                       std::max<std::size_t>(kDenseLeafIndices, index + 1)));
         slot = &table.dense[index];
     } else {
         slot = &table.sparse[index];
     }
     // The node's entry and any memo of it follow where its slots are now (a
     // node may be remembered as one without slots).
-    const TNodeRef ref{node, table.dense.data(), table.dense.size(), &table};
-    storeNodeRef(ref);
-    for (TNodeRef& memo : m_slotsMemo)
-        if (memo.node == node)
-            memo = ref;
+    if (table.dense.data() != denseBefore || table.dense.size() != sizeBefore || m_slotsMemo[0].table != &table) {
+        const TNodeRef ref{node, table.dense.data(), table.dense.size(), &table};
+        storeNodeRef(ref);
+        for (TNodeRef& memo : m_slotsMemo)
+            if (memo.node == node)
+                memo = ref;
+    }
     if (!slot->registered) {
         slot->registered = true;
         // A record made before the registration stays the leaf's latest.

@@ -171,6 +171,15 @@ public:
     // registration of the same block already gave (another channel): the leaf alone,
     // without looking the names up again.
     void addAssistantLeaf(SINT16 block, SINT16 parameter, SINT16 channel, void* node, UINT32 index);
+    // One leaf of addAssistantLeaves.
+    struct TAssistantLeaf {
+        SINT16 parameter = 0;
+        void* node = nullptr;
+        UINT32 index = 0;
+    };
+    // As addAssistantLeaf for each of count leaves of one block and channel, in
+    // order: the mutex is taken once for each run of leaves on one node.
+    void addAssistantLeaves(SINT16 block, SINT16 channel, const TAssistantLeaf* leaves, std::size_t count);
     void addInsideValMap(const QString& blockName, const QString& parameterName, SINT16 block, SINT16 parameter,
                          SINT16 channel, SINT32 minimum, SINT32 maximum, SINT32 defaultValue);
     void addNamedAddressMap(const QString& blockName, const QString& parameterName, SINT16 block,
@@ -184,6 +193,9 @@ public:
     // (nothing without an assistant), as the first registration of any of its
     // addresses does; for leaves that have no address of their own.
     void addLeafUpdater(void* node);
+    // As addLeafUpdater for each of count nodes (null ones skipped), in order:
+    // the mutex is taken once.
+    void addLeafUpdaters(void* const* nodes, std::size_t count);
 
     // The leaf-access assistant; owned. Set by the subclass after initialize.
     ModelServiceAssistant_tollan* assistant() const { return m_assistant.get(); }

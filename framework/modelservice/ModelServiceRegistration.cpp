@@ -64,6 +64,24 @@ void ModelServiceIMemAPI_tollan::addAssistantLeaf(SINT16 block, SINT16 parameter
     registerLeaf(block, parameter, channel, node, index);
 }
 
+void ModelServiceIMemAPI_tollan::addAssistantLeaves(SINT16 block, SINT16 channel, const TAssistantLeaf* leaves,
+                                                    std::size_t count) {
+    // Each node's updater first, then the leaves under the mutex once.
+    std::vector<void*> nodes(count);
+    for (std::size_t i = 0; i < count; ++i)
+        nodes[i] = leaves[i].node;
+    addLeafUpdaters(nodes.data(), count);
+    ApiMutexScope lock(m_apiMutex.get());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (leaves[i].node) {
+            registerLeaf(block, leaves[i].parameter, channel, leaves[i].node, leaves[i].index);
+            continue;
+        }
+        qCWarning(lcRegistration) << "addAssistantLeaf: null node for" << block << leaves[i].parameter << channel
+                                  << "; not registered";
+    }
+}
+
 void ModelServiceIMemAPI_tollan::registerLeaf(SINT16 block, SINT16 parameter, SINT16 channel, void* node,
                                               UINT32 index) {
     m_leaves.set(block, parameter, channel, TMemLeaf{node, index});
@@ -94,6 +112,29 @@ void ModelServiceIMemAPI_tollan::addLeafUpdater(void* node) {
     // Subscribing talks to the model, whose updates take the API mutex: never
     // while holding it.
     if (subscribeNode)
+        m_assistant->addUpdater(node);
+}
+
+void ModelServiceIMemAPI_tollan::addLeafUpdaters(void* const* nodes, std::size_t count) {
+    // Noted under the mutex as addLeafUpdater does, subscribed outside it.
+    std::vector<void*> subscribe;
+    {
+        ApiMutexScope lock(m_apiMutex.get());
+        for (std::size_t i = 0; i < count; ++i) {
+            void* const node = nodes[i];
+            if (!node || node == m_registeredUpdaterNode)
+                continue;
+            const bool known = m_updaterNodeSet.contains(node);
+            if (m_assistant && !known) {
+                m_updaterNodes.append(node);
+                m_updaterNodeSet.insert(node);
+                subscribe.push_back(node);
+            }
+            if (known || m_assistant)
+                m_registeredUpdaterNode = node;
+        }
+    }
+    for (void* node : subscribe)
         m_assistant->addUpdater(node);
 }
 

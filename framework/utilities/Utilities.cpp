@@ -1,11 +1,14 @@
 #include "framework/utilities/Utilities.h"
 
+#include "framework/utilities/PicturePackFormat.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QCursor>
 #include <QDataStream>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
@@ -22,6 +25,7 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QResource>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -29,9 +33,14 @@
 #include <QtEndian>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <array>
 #include <atomic>
 #include <deque>
@@ -386,6 +395,8 @@ bool shareablePath(const QString& path)
            !path.contains(u'@');
 }
 
+const QString kContentKeyPrefix = QStringLiteral("tollan_picture:");
+
 // The cache key of a shareable resource path's content: the key of the first
 // path met with the same stored bytes. Empty for a missing resource. Main
 // thread only. A path is looked at once: the add-ons' resources stay
@@ -413,7 +424,7 @@ QString contentKeyOf(const QString& path)
         }
     }
     if (key.isEmpty()) {
-        key = QStringLiteral("tollan_picture:") + path;
+        key = kContentKeyPrefix + path;
         firstPathsOfDigest.insert(digest, path);
     }
     contentKeyOfPath.insert(path, key);
@@ -431,6 +442,73 @@ QPixmap decodeSharedPicture(const QString& path)
     if (image.isNull())
         return QPixmap();
     return QPixmap::fromImage(std::move(image));
+}
+
+// Pictures of the packs in use, by resource path: their rows lie in the
+// packs' mappings, which stay for the life of the process because pixmaps
+// made from them may. Main thread only.
+struct PackedPicture {
+    const uchar* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    qsizetype bytesPerLine = 0;
+    QImage::Format format = QImage::Format_Invalid;
+};
+
+QHash<QString, PackedPicture>& packedPictures()
+{
+    static QHash<QString, PackedPicture> pictures;
+    return pictures;
+}
+
+const PackedPicture* packedPicture(const QString& path)
+{
+    const QHash<QString, PackedPicture>& pictures = packedPictures();
+    if (pictures.isEmpty())
+        return nullptr;
+    const auto found = pictures.constFind(path);
+    return found == pictures.cend() ? nullptr : &*found;
+}
+
+// Every entry of a pack is checked before any is used: a damaged pack is
+// refused whole. Empty when the pack holds; else why not.
+QString readPicturePack(const uchar* data, quint64 size, QHash<QString, PackedPicture>& pictures)
+{
+    PicturePackHeader header{};
+    if (size < sizeof header)
+        return QStringLiteral("shorter than its header");
+    std::memcpy(&header, data, sizeof header);
+    if (std::memcmp(header.magic, kPicturePackMagic, sizeof header.magic) != 0)
+        return QStringLiteral("not a picture pack");
+    if (header.fileBytes != size)
+        return QStringLiteral("%1 bytes long, its header says %2").arg(size).arg(header.fileBytes);
+    if (header.count > (size - sizeof header) / sizeof(PicturePackEntry))
+        return QStringLiteral("an index of %1 pictures does not fit").arg(header.count);
+    for (quint32 i = 0; i < header.count; ++i) {
+        PicturePackEntry entry{};
+        std::memcpy(&entry, data + sizeof header + std::size_t(i) * sizeof entry, sizeof entry);
+        const quint64 rowBytes = quint64(entry.width) * 4;
+        const bool fits = quint64(entry.nameOffset) + entry.nameBytes <= size && entry.nameBytes > 0 &&
+                          entry.width > 0 && entry.height > 0 && entry.width <= kPicturePackLargestSide &&
+                          entry.height <= kPicturePackLargestSide &&
+                          picturePackFormatAccepted(entry.format) && entry.bytesPerLine >= rowBytes &&
+                          entry.bytesPerLine % 4 == 0 && entry.dataOffset % 4 == 0 && entry.dataOffset <= size &&
+                          quint64(entry.bytesPerLine) * entry.height <= size - entry.dataOffset;
+        if (!fits)
+            return QStringLiteral("picture %1 lies outside the pack or is malformed").arg(i);
+        const QString path = QString::fromUtf8(reinterpret_cast<const char*>(data + entry.nameOffset),
+                                               qsizetype(entry.nameBytes));
+        pictures.insert(path, PackedPicture{data + entry.dataOffset, int(entry.width), int(entry.height),
+                                            qsizetype(entry.bytesPerLine), QImage::Format(entry.format)});
+    }
+    return QString();
+}
+
+// The packed picture as a pixmap over the pack's rows: nothing is copied.
+QPixmap pixmapOfPacked(const PackedPicture& packed)
+{
+    const QImage image(packed.bits, packed.width, packed.height, packed.bytesPerLine, packed.format);
+    return QPixmap::fromImage(image);
 }
 
 // Pictures queued and decoded ahead of their first use, by content key.
@@ -518,9 +596,13 @@ bool decodeNextOf(std::deque<QString>& queue)
         const QString path = queue.front();
         queue.pop_front();
         prefetch.countQueue();
+        // A packed picture is mapped when asked for: nothing to decode.
+        if (packedPicture(path))
+            continue;
         const QString key = contentKeyOf(path);
-        // Missing, or met already under this or another name.
-        if (key.isEmpty() || prefetch.decoded.contains(key) || QPixmapCache::find(key, nullptr))
+        // Missing, met already under this or another name, or packed under that.
+        if (key.isEmpty() || prefetch.decoded.contains(key) || QPixmapCache::find(key, nullptr) ||
+            packedPicture(key.mid(kContentKeyPrefix.size())))
             continue;
         const QPixmap picture = decodeSharedPicture(path);
         if (!picture.isNull())
@@ -603,6 +685,43 @@ bool decodeNextPrefetchedPicture()
     if (!onGuiThread())
         return false;
     return decodeNextOf(picturePrefetch().queue);
+}
+
+bool usePicturePack(const QString& file)
+{
+    if (!onGuiThread())
+        return false;
+    static QSet<QString> inUse;
+    if (inUse.contains(file))
+        return true;
+    const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        qCWarning(lcUtilities) << "picture pack" << file << "cannot be opened:" << qt_error_string(errno)
+                               << "; its pictures are decoded instead";
+        return false;
+    }
+    struct stat status {};
+    void* mapped = MAP_FAILED;
+    if (::fstat(descriptor, &status) == 0 && status.st_size > 0)
+        mapped = ::mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+    ::close(descriptor);
+    if (mapped == MAP_FAILED) {
+        qCWarning(lcUtilities) << "picture pack" << file << "cannot be mapped; its pictures are decoded instead";
+        return false;
+    }
+    QHash<QString, PackedPicture> pictures;
+    const QString refusal =
+        readPicturePack(static_cast<const uchar*>(mapped), quint64(status.st_size), pictures);
+    if (!refusal.isEmpty()) {
+        ::munmap(mapped, std::size_t(status.st_size));
+        qCWarning(lcUtilities) << "picture pack" << file << "refused:" << refusal
+                               << "; its pictures are decoded instead";
+        return false;
+    }
+    // Kept mapped for the life of the process: pixmaps of it may live as long.
+    inUse.insert(file);
+    packedPictures().insert(pictures);
+    return true;
 }
 
 void decodePicturesAhead(QWidget* window, const QStringList& paths)
@@ -699,18 +818,36 @@ int startWorkQueued()
     return int(prefetch.work.size());
 }
 
+void dropPrefetchedPictures()
+{
+    if (onGuiThread())
+        NS_Utilities_tollan::dropPrefetchedPictures();
+}
+
 } // namespace testing
 
 QPixmap sharedPicture(const QString& path)
 {
     if (!shareablePath(path) || !onGuiThread())
         return QPixmap(path);
+    QPixmap picture;
     // The pictures themselves live in Qt's pixmap cache, so they go when the
     // cache lets them go, as QPixmap(path)'s do.
     const QString key = contentKeyOf(path);
+    // Packed under this name, or under the first name of the same picture.
+    const PackedPicture* packed = packedPicture(path);
+    if (!packed && key.startsWith(kContentKeyPrefix))
+        packed = packedPicture(key.mid(kContentKeyPrefix.size()));
+    if (packed) {
+        const QString packedKey = key.isEmpty() ? QStringLiteral("tollan_packed:") + path : key;
+        if (!QPixmapCache::find(packedKey, &picture)) {
+            picture = pixmapOfPacked(*packed);
+            QPixmapCache::insert(packedKey, picture);
+        }
+        return picture;
+    }
     if (key.isEmpty())
         return QPixmap(path);
-    QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
     PicturePrefetch& prefetch = picturePrefetch();

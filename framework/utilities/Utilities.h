@@ -123,6 +123,11 @@ bool doNextStartWork();
 // and without one (a module queuing its dialog's pictures when it is loaded)
 // for the first paint of any window.
 void decodePicturesAhead(QWidget* window, const QStringList& paths);
+// Maps a picture pack (PicturePackFormat.h): sharedPicture then serves its
+// pictures from the mapping without decoding them, and prefetching skips them.
+// A pack that cannot be read or does not hold is refused whole, with a
+// warning, and its pictures are decoded as before. Main thread only.
+bool usePicturePack(const QString& file);
 
 namespace testing {
 // Pictures queued to be decoded ahead and not reached yet; main thread.
@@ -136,6 +141,9 @@ int prefetchedPicturesQueued();
 int picturesDecodedOnAsking();
 // Pieces of start work queued and not yet run; any thread.
 int startWorkQueued();
+// Drops every picture queued, ahead or at start, and those decoded and not
+// handed out, with the start work: what an earlier window left behind. Main thread.
+void dropPrefetchedPictures();
 } // namespace testing
 
 // Draws cell (column, row) of a pixmap cut into grid.width() columns and

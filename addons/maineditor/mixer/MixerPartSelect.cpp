@@ -51,9 +51,9 @@ CMixerPartSelect::~CMixerPartSelect() = default;
 void CMixerPartSelect::setEditFlagType(int type)
 {
     if (type == kEditFlagCommon)
-        m_editFlagImage = QPixmap(QString::fromLatin1(kMixerPartSelectEditFlagCommon));
+        m_editFlagImage = NS_Utilities_tollan::sharedPicture(QString::fromLatin1(kMixerPartSelectEditFlagCommon));
     else if (type == kEditFlagVoice)
-        m_editFlagImage = QPixmap(QString::fromLatin1(kMixerPartSelectEditFlagVoice));
+        m_editFlagImage = NS_Utilities_tollan::sharedPicture(QString::fromLatin1(kMixerPartSelectEditFlagVoice));
     else
         m_editFlagImage = QPixmap();
 }

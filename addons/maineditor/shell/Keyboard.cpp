@@ -61,7 +61,7 @@ Keyboard::Keyboard(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     // The drum-key menu's filter is installed on the keyboard in drum mode only.
     m_drumKeyFilter = new CKeyboardEventFilter(m_owner, this);
 
-    m_lampPixmap = QPixmap(QStringLiteral(":/img/lower/nbqe_led_key.png"));
+    m_lampPixmap = NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/lower/nbqe_led_key.png"));
     m_ctrlSetLampOn.assign(kKeyboardPanelCtrlSets, false);
     m_ctrlSetSource.assign(kKeyboardPanelCtrlSets, 0);
 
@@ -381,11 +381,11 @@ void Keyboard::updateSelectAudioSetup(int selected) {
 }
 
 QPixmap Keyboard::quickSetupImage(int number, const QString& name) const {
-    const QPixmap numbered(QStringLiteral(":/img/lower/nbqe_nsw_quickset_%1.png").arg(number));
+    const QPixmap numbered = NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/lower/nbqe_nsw_quickset_%1.png").arg(number));
     if (name.isEmpty()) return numbered;
     const int cutWidth = numbered.width() / 2 - 7;
     const int cutHeight = numbered.height() / 2 - 1;
-    QPixmap plain(QStringLiteral(":/img/lower/nbqe_nsw_quickset_plain.png"));
+    QPixmap plain = NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/lower/nbqe_nsw_quickset_plain.png"));
     if (plain.isNull()) return numbered;
     QImage canvas = plain.toImage().convertToFormat(QImage::Format_ARGB32);
     // Text antialiasing stays off on the painter; the outline font that stands

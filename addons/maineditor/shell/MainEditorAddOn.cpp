@@ -9,10 +9,14 @@
 #include "framework/utilities/Utilities.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QString>
 #include <QThread>
 #include <QWidget>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -183,39 +187,10 @@ QStringList mainEditorAddOn_tollan::startPictures()
 {
     QStringList paths;
     // The largest first, then the others in the order the window asks for them.
-    for (const char* name :
-         {"mixer/nbqe_bak_part_mix_l", "common/nbqe_sld_level_all", "common/nbqe_knb_s_center",
-          "common/nbqe_knb_s_left", "common/nbqe_knb_pop_up", "center/nbqe_bak_inf_par_com",
-          "center/nbqe_bak_inf", "center/nbqe_bak_inf_mul_global", "editor/nbqe_bak_general",
-          "common/nbqe_knb_l_center", "common/nbqe_knb_l_left", "common/nbqe_knb_l_indicator_off", "center/nbqe_bak_inf_ad_vnet",
-          "lower/nbqe_bak_key", "lower/nbqe_nsw_assign_sel_1", "lower/nbqe_nsw_assign_sel_2",
-          "lower/nbqe_nsw_assign_sel_3", "lower/nbqe_nsw_assign_sel_4", "common/nbqe_nsw_1_s",
-          "lower/nbqe_bak_phr_select_s", "lower/nbqe_nsw_quickset_1", "lower/nbqe_nsw_quickset_2",
-          "lower/nbqe_nsw_quickset_3", "lower/nbqe_nsw_vnet_audio_1", "lower/nbqe_nsw_vnet_audio_2",
-          "lower/nbqe_nsw_vnet_audio_3", "lower/nbqe_bak_layer", "lower/nbqe_nsw_midi", "lower/nbqe_led_key",
-          "sync/nbqe_bak_mode_sync",
-          "mixer/nbqe_bar_mul_on_op", "mixer/nbqe_bar_mul_on_s", "mixer/nbqe_bak_multiname",
-          "mixer/nbqe_nsw_mute_all", "mixer/nbqe_nsw_mute", "mixer/nbqe_bar_par_on_op", "mixer/nbqe_bar_par_on_s",
-          "mixer/nbqe_nsw_solo", "mixer/nbqe_bak_voicename_s", "mixer/nbqe_bar_mul_on_m", "common/nbqe_nsw_3",
-          "common/nbqe_nsw_incdec", "common/nbqe_pdm_arw_up_l", "common/nbqe_pdm_arw_dow_l", "common/nbqe_pdm_ll",
-          "common/nbqe_pdm_arw_up_rev", "common/nbqe_pdm_arw_dow_rev", "common/nbqe_pdm_rev",
-          "mixer/nbqe_bar_par_on_m", "mixer/nbqe_bak_voicename_l", "common/nbqe_nsw_1_l", "common/nbqe_pdm_arw_up_s",
-          "common/nbqe_pdm_arw_dow_s", "common/nbqe_pdm_s", "common/nbqe_pdm_arw_up_sm",
-          "common/nbqe_pdm_arw_dow_sm", "common/nbqe_pdm_sm", "center/nbqe_psw_inf_slide",
-          "center/nbqe_nsw_inf_view", "center/nbqe_nsw_inf_tab_on_g", "center/nbqe_nsw_inf_tab_on_m",
-          "center/nbqe_txt_inf_mst_fx_eq_off", "center/nbqe_txt_inf_cont_assi_off",
-          "center/nbqe_txt_inf_microtun_off", "center/nbqe_txt_inf_effect_off", "center/nbqe_txt_inf_mulname_off",
-          "center/nbqe_txt_inf_voicecommon", "center/nbqe_nsw_inf_tab_on_c", "center/nbqe_nsw_inf_tab_on_all",
-          "center/nbqe_nsw_inf_tab_off_1", "center/nbqe_nsw_inf_tab_off_2", "center/nbqe_nsw_inf_tab_off_3",
-          "center/nbqe_nsw_inf_tab_off_4", "center/nbqe_nsw_inf_tab_off_5", "center/nbqe_nsw_inf_tab_off_6",
-          "center/nbqe_nsw_inf_tab_off_7", "center/nbqe_nsw_inf_tab_off_8", "center/nbqe_nsw_inf_drumkey_select",
-          "center/nbqe_txt_inf_rcv_ctrlset_off", "center/nbqe_txt_inf_ctrlset_off",
-          "center/nbqe_txt_inf_general_off", "center/nbqe_txt_inf_arp_off", "center/nbqe_txt_inf_lfo_off",
-          "center/nbqe_txt_inf_osc_pitch_off", "center/nbqe_txt_inf_filter_off", "center/nbqe_txt_inf_amp_off",
-          "center/nbqe_txt_inf_lfo_eq_off", "common/nbqe_nsw_2_s", "common/nbqe_pdm_l", "common/nbqe_pdm_arw_up_m",
-          "common/nbqe_pdm_arw_dow_m", "common/nbqe_pdm_m", "common/nbqe_pdm_s5", "common/nbqe_skb_s",
-          "editor/nbqe_mkr_eq_3", "editor/nbqe_cur_crs_x", "editor/nbqe_cur_up_dow", "editor/nbqe_cur_crs_scale",
-          "common/nbqe_fkb_s", "common/nbqe_pdm_m5"})
+    // The build packs the same list decoded (start-pictures.txt).
+    for (const char* name : {
+#include "StartPictures.inc"
+         })
         paths << QStringLiteral(":/img/%1.png").arg(QLatin1String(name));
     return paths;
 }
@@ -251,6 +226,15 @@ QStringList mainEditorAddOn_tollan::aheadPictures()
 // pictures the window asks for at start while it waits, then makes the window.
 extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface* vorn_factory()
 {
+    // The start pictures come decoded in the bundle's resources, beside the
+    // add-ons' folder; without that pack they are decoded while the shell waits.
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<const void*>(&vorn_factory), &self) != 0 && self.dli_fname != nullptr) {
+        const QString pack = QFileInfo(QFile::decodeName(self.dli_fname)).absolutePath() +
+                             QStringLiteral("/../") + QLatin1String(mainEditorAddOn_tollan::kStartPicturePack);
+        if (QFileInfo::exists(pack))
+            NS_Utilities_tollan::usePicturePack(pack);
+    }
     NS_Utilities_tollan::prefetchPictures(mainEditorAddOn_tollan::startPictures());
     auto* addOn = new mainEditorAddOn_tollan(nullptr, kIUnknownBytes, false);
     addOn->prepareWindowAhead();

@@ -29,6 +29,8 @@ public:
     // first: vorn_factory queues them for the main thread's wait for the MIDI
     // ports' first lists.
     static QStringList startPictures();
+    // The pack of the start pictures decoded, in the bundle's resources.
+    static constexpr const char* kStartPicturePack = "main-editor-start.pictures";
     // The pictures the user's likely next actions ask for, none of them a start
     // picture: command 1 queues them to be decoded once the window is painted,
     // one a turn of the event loop.

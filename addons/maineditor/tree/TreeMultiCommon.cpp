@@ -202,7 +202,7 @@ void TreeMultiCommon::setEntryImage(CRadioButton_tollan* entry, bool on)
     const QString name = TreePart::entryImageName(m_entryImages.value(entry), on);
     if (name == m_entryImages.value(entry))
         return;
-    entry->setCombinedImage(QPixmap(kTreeMultiCommonImageRoot + name));
+    entry->setCombinedImage(NS_Utilities_tollan::sharedPicture(kTreeMultiCommonImageRoot + name));
     m_entryImages.insert(entry, name);
 }
 
@@ -366,7 +366,7 @@ void TreeMultiCommon::voiceMode(bool voice)
     m_voiceMode = voice;
     m_group = 2;
     if (voice) {
-        setBackgroundPixmap(QPixmap(kTreeMultiCommonImageRoot + QStringLiteral("nbqe_bak_inf_voi_global.png")));
+        setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(kTreeMultiCommonImageRoot + QStringLiteral("nbqe_bak_inf_voi_global.png")));
         selectVoiceMode->show();
         selectGlobalSettingsMultiCommon->hide();
         treeMultiCommonSelect->hide();

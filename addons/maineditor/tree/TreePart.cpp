@@ -521,7 +521,7 @@ void TreePart::updateCompareCovers()
         QImage image(elementSwitchDrum->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         // The button keeps only its cut frames: the sheet is the form's.
-        const QPixmap picture(QStringLiteral(":/img/common/nbqe_nsw_2_s.png"));
+        const QPixmap picture = NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/common/nbqe_nsw_2_s.png"));
         const int frames = std::max(1, elementSwitchDrum->nSubImages());
         QPainter painter(&image);
         painter.fillRect(QRect(elementSwitchDrum->widgetPicDrawPoint(), QSize(picture.width(), picture.height() / frames)),
@@ -1032,7 +1032,7 @@ void TreePart::setEntryImage(CRadioButton_tollan* entry, bool active, bool shown
     const QString name = swappedName(entry, active);
     if (imageUnchanged(entry, name, shown))
         return;
-    entry->setCombinedImage(shown ? QPixmap(kTreePartImageRoot + name) : QPixmap());
+    entry->setCombinedImage(shown ? NS_Utilities_tollan::sharedPicture(kTreePartImageRoot + name) : QPixmap());
     storeImage(entry, name, shown);
 }
 
@@ -1042,7 +1042,7 @@ void TreePart::setLabelImage(CExpress* label, bool active, bool selected)
     const QString name = swappedName(key, active);
     if (imageUnchanged(key, name, selected))
         return;
-    const QPixmap file(kTreePartImageRoot + name);
+    const QPixmap file = NS_Utilities_tollan::sharedPicture(kTreePartImageRoot + name);
     const QRect area = label->geometry();
     label->setBackgroundPixmap(file.copy(0, selected ? area.height() : 0, area.width(), area.height()));
     storeImage(key, name, selected);
@@ -1053,7 +1053,7 @@ void TreePart::setFrameImage(CBgFrame_tollan* frame, bool active, bool selected)
     const QString name = swappedName(frame, active);
     if (imageUnchanged(frame, name, selected))
         return;
-    frame->setBackgroundPixmap(selected ? QPixmap(kTreePartImageRoot + name)
+    frame->setBackgroundPixmap(selected ? NS_Utilities_tollan::sharedPicture(kTreePartImageRoot + name)
                                               .copy(0, frame->height(), frame->width(), frame->height())
                                         : QPixmap());
     storeImage(frame, name, selected);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -152,6 +153,68 @@ TEST_F(ModelServiceRegistrationTest, FirstRegistrationOfANameAndOfALeafStays) {
     // Both addresses reach the leaf.
     EXPECT_EQ(api.leafFromAddress(kWords, 7, 0).node, nodeOf(model.words));
     EXPECT_EQ(api.leafFromAddress(short(kWords + 40), 8, 0).node, nodeOf(model.words));
+}
+
+// Leaves handed over in runs land as one by one: every address finds its leaf,
+// a leaf keeps its first address, a null node is skipped alone, each node gets
+// one updater, and an index never registered has no address even between
+// registered ones of its node.
+TEST_F(ModelServiceRegistrationTest, LeavesHandedOverInRunsLandAsOneByOne) {
+    constexpr short kOneByOne = 500;
+    constexpr short kInRuns = 501;
+    constexpr short kChannel = 2;
+    void* const tempo = nodeOf(model.tempo);
+    void* const words = nodeOf(model.words);
+    const std::vector<ModelServiceIMemAPI_tollan::TAssistantLeaf> leaves = {
+        {0, tempo, 40}, {1, tempo, 41}, {2, words, 40}, {3, tempo, 43}, {4, words, 45}, {6, tempo, 47}};
+    for (const auto& leaf : leaves)
+        api.addAssistantLeaf(kOneByOne, leaf.parameter, kChannel, leaf.node, leaf.index);
+    std::vector<ModelServiceIMemAPI_tollan::TAssistantLeaf> runs = leaves;
+    runs.push_back({7, nullptr, 60});
+    runs.push_back({8, tempo, 70});
+    runs.push_back({9, words, 71});
+    api.addAssistantLeaves(kInRuns, kChannel, runs.data(), runs.size());
+
+    // Leaf to address first: an address looked up serves the next leaf's
+    // look-up from the one-entry cache both directions share.
+    for (const auto& leaf : leaves) {
+        SCOPED_TRACE(leaf.parameter);
+        const IMemAPI::TSingleBaseAddress address = api.addressFromLeaf(TMemLeaf{leaf.node, leaf.index});
+        EXPECT_EQ(address.block, kOneByOne);
+        EXPECT_EQ(address.parameter, leaf.parameter);
+        EXPECT_EQ(address.channel, kChannel);
+    }
+    EXPECT_EQ(api.addressFromLeaf(TMemLeaf{tempo, 70}).block, kInRuns);
+    EXPECT_EQ(api.addressFromLeaf(TMemLeaf{words, 71}).parameter, 9);
+    for (const auto& leaf : leaves) {
+        SCOPED_TRACE(leaf.parameter);
+        EXPECT_EQ(api.leafFromAddress(kOneByOne, leaf.parameter, kChannel), (TMemLeaf{leaf.node, leaf.index}));
+        EXPECT_EQ(api.leafFromAddress(kInRuns, leaf.parameter, kChannel), (TMemLeaf{leaf.node, leaf.index}));
+    }
+    EXPECT_TRUE(api.leafFromAddress(kInRuns, 7, kChannel).isNull());
+    EXPECT_EQ(api.leafFromAddress(kInRuns, 8, kChannel), (TMemLeaf{tempo, 70}));
+    // Slots between and past the registered ones hold no leaf.
+    for (const UINT32 index : {39u, 42u, 44u, 46u, 48u, 60u, 69u, 72u, 95u})
+        EXPECT_FALSE(api.hasLeafAddress(TMemLeaf{tempo, index})) << index;
+    for (const UINT32 index : {39u, 41u, 44u, 46u, 70u, 72u, 90u})
+        EXPECT_FALSE(api.hasLeafAddress(TMemLeaf{words, index})) << index;
+    EXPECT_EQ(api.updaterNodes().count(tempo), 1);
+    EXPECT_EQ(api.updaterNodes().count(words), 1);
+
+    // Updaters given in a run: a node once, in the order first met, null skipped.
+    void* const name = nodeOf(model.name);
+    void* const switchLeaf = nodeOf(model.switchLeaf);
+    const qsizetype before = api.updaterNodes().size();
+    const bool nameKnown = api.updaterNodes().contains(name);
+    const bool switchKnown = api.updaterNodes().contains(switchLeaf);
+    void* const nodes[] = {switchLeaf, nullptr, name, switchLeaf, tempo, name};
+    api.addLeafUpdaters(nodes, std::size(nodes));
+    EXPECT_EQ(api.updaterNodes().count(name), 1);
+    EXPECT_EQ(api.updaterNodes().count(switchLeaf), 1);
+    EXPECT_EQ(api.updaterNodes().count(tempo), 1);
+    EXPECT_EQ(api.updaterNodes().size(), before + (nameKnown ? 0 : 1) + (switchKnown ? 0 : 1));
+    if (!nameKnown && !switchKnown)
+        EXPECT_LT(api.updaterNodes().indexOf(switchLeaf), api.updaterNodes().indexOf(name));
 }
 
 } // namespace

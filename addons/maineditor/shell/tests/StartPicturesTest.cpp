@@ -5,6 +5,7 @@
 #include "addons/maineditor/shell/MainEditorAddOn.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "console/tests/SharedEditorCore.h"
+#include "framework/utilities/PicturePackFormat.h"
 #include "framework/utilities/Utilities.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "host/shell/TInputOutput.h"
@@ -14,12 +15,14 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QResource>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <set>
 #include <string>
@@ -65,9 +68,11 @@ int doAllStartWork()
     return steps;
 }
 
-// Starts from nothing queued or waiting and an empty cache.
+// Starts from nothing queued or waiting and an empty cache: what an earlier
+// test's window queued ahead is dropped too.
 void startClean()
 {
+    prefetch::dropPrefetchedPictures();
     doAllStartWork();
     for (const QString& path : mainEditorAddOn_tollan::startPictures())
         NS_Utilities_tollan::sharedPicture(path);
@@ -363,6 +368,36 @@ TEST(StartPictures, EveryStartPictureDecodedAheadOrOnAskingIsWhatAPlainLoadGives
     }
     // Pictures with and without see-through pixels are among them.
     EXPECT_GE(storedFormats.size(), 2u);
+}
+
+TEST(StartPictures, TheBundlesPackHoldsEveryStartPictureAsAPixmapHoldsIt)
+{
+    // Beside the add-ons' folder, where the add-on looks for it when loaded.
+    QFile file(QStringLiteral(TOLLAN_ADDONS_FOLDER "/../") + QLatin1String(mainEditorAddOn_tollan::kStartPicturePack));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+    const QByteArray pack = file.readAll();
+    NS_Utilities_tollan::PicturePackHeader header{};
+    ASSERT_GE(pack.size(), qsizetype(sizeof header));
+    std::memcpy(&header, pack.constData(), sizeof header);
+    ASSERT_EQ(header.fileBytes, quint64(pack.size()));
+    ASSERT_LE(sizeof header + header.count * sizeof(NS_Utilities_tollan::PicturePackEntry), std::size_t(pack.size()));
+    QStringList packed;
+    for (quint32 i = 0; i < header.count; ++i) {
+        NS_Utilities_tollan::PicturePackEntry entry{};
+        std::memcpy(&entry, pack.constData() + sizeof header + i * sizeof entry, sizeof entry);
+        const QString path = QString::fromUtf8(pack.constData() + entry.nameOffset, entry.nameBytes);
+        SCOPED_TRACE(qPrintable(path));
+        packed << path;
+        ASSERT_LE(entry.dataOffset + quint64(entry.bytesPerLine) * entry.height, quint64(pack.size()));
+        const QImage held(reinterpret_cast<const uchar*>(pack.constData() + entry.dataOffset), int(entry.width),
+                          int(entry.height), qsizetype(entry.bytesPerLine), QImage::Format(entry.format));
+        const QImage plain = QPixmap(path).toImage();
+        ASSERT_FALSE(plain.isNull());
+        EXPECT_EQ(held.format(), plain.format());
+        EXPECT_EQ(held, plain);
+    }
+    // The list and the pack are the same pictures, in the same order.
+    EXPECT_EQ(packed, mainEditorAddOn_tollan::startPictures());
 }
 
 // The program's shared editor core, in its initial state: what a start attaches.
