@@ -764,7 +764,8 @@ private:
         // A named block's plain leaves go to the service in runs, in their order.
         m_leafRun.clear();
         const auto flushRun = [&] {
-            if (!m_leafRun.empty()) m_service.addAssistantLeaves(number, partNumber, m_leafRun.data(), m_leafRun.size());
+            if (!m_leafRun.empty())
+                m_service.addAssistantLeaves(number, partNumber, m_leafRun.data(), m_leafRun.size());
             m_leafRun.clear();
         };
         for (std::size_t i = 0; i < block.parameterSum(); ++i) {

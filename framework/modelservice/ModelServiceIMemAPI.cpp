@@ -172,8 +172,8 @@ ModelServiceIMemAPI_tollan::TLeafSlot* ModelServiceIMemAPI_tollan::leafSlot(void
 ModelServiceIMemAPI_tollan::TLeafSlot& ModelServiceIMemAPI_tollan::addLeafSlot(void* node, UINT32 index) {
     // Registration goes node by node: the node just looked up is the memo's
     // first, with its table unless it has no slots yet.
-    TNodeSlots& table = m_slotsMemo[0].node == node && m_slotsMemo[0].table ? *m_slotsMemo[0].table
-                                                                            : m_leafSlots[node];
+    TNodeSlots& table =
+        m_slotsMemo[0].node == node && m_slotsMemo[0].table ? *m_slotsMemo[0].table : m_leafSlots[node];
     const TLeafSlot* const denseBefore = table.dense.data();
     const std::size_t sizeBefore = table.dense.size();
     TLeafSlot* slot = nullptr;
@@ -189,12 +189,12 @@ ModelServiceIMemAPI_tollan::TLeafSlot& ModelServiceIMemAPI_tollan::addLeafSlot(v
     }
     // The node's entry and any memo of it follow where its slots are now (a
     // node may be remembered as one without slots).
-    if (table.dense.data() != denseBefore || table.dense.size() != sizeBefore || m_slotsMemo[0].table != &table) {
+    if (table.dense.data() != denseBefore || table.dense.size() != sizeBefore ||
+        m_slotsMemo[0].table != &table) {
         const TNodeRef ref{node, table.dense.data(), table.dense.size(), &table};
         storeNodeRef(ref);
         for (TNodeRef& memo : m_slotsMemo)
-            if (memo.node == node)
-                memo = ref;
+            if (memo.node == node) memo = ref;
     }
     if (!slot->registered) {
         slot->registered = true;

@@ -64,8 +64,8 @@ void ModelServiceIMemAPI_tollan::addAssistantLeaf(SINT16 block, SINT16 parameter
     registerLeaf(block, parameter, channel, node, index);
 }
 
-void ModelServiceIMemAPI_tollan::addAssistantLeaves(SINT16 block, SINT16 channel, const TAssistantLeaf* leaves,
-                                                    std::size_t count) {
+void ModelServiceIMemAPI_tollan::addAssistantLeaves(SINT16 block, SINT16 channel,
+                                                    const TAssistantLeaf* leaves, std::size_t count) {
     // Each node's updater first, then the leaves under the mutex once.
     std::vector<void*> nodes(count);
     for (std::size_t i = 0; i < count; ++i)
@@ -77,8 +77,8 @@ void ModelServiceIMemAPI_tollan::addAssistantLeaves(SINT16 block, SINT16 channel
             registerLeaf(block, leaves[i].parameter, channel, leaves[i].node, leaves[i].index);
             continue;
         }
-        qCWarning(lcRegistration) << "addAssistantLeaf: null node for" << block << leaves[i].parameter << channel
-                                  << "; not registered";
+        qCWarning(lcRegistration) << "addAssistantLeaf: null node for" << block << leaves[i].parameter
+                                  << channel << "; not registered";
     }
 }
 
@@ -122,16 +122,14 @@ void ModelServiceIMemAPI_tollan::addLeafUpdaters(void* const* nodes, std::size_t
         ApiMutexScope lock(m_apiMutex.get());
         for (std::size_t i = 0; i < count; ++i) {
             void* const node = nodes[i];
-            if (!node || node == m_registeredUpdaterNode)
-                continue;
+            if (!node || node == m_registeredUpdaterNode) continue;
             const bool known = m_updaterNodeSet.contains(node);
             if (m_assistant && !known) {
                 m_updaterNodes.append(node);
                 m_updaterNodeSet.insert(node);
                 subscribe.push_back(node);
             }
-            if (known || m_assistant)
-                m_registeredUpdaterNode = node;
+            if (known || m_assistant) m_registeredUpdaterNode = node;
         }
     }
     for (void* node : subscribe)

@@ -44,23 +44,20 @@ struct PicturePackEntry {
 };
 static_assert(sizeof(PicturePackEntry) == 32);
 
-inline bool picturePackFormatAccepted(std::uint32_t format)
-{
+inline bool picturePackFormatAccepted(std::uint32_t format) {
     return format == std::uint32_t(QImage::Format_RGB32) ||
            format == std::uint32_t(QImage::Format_ARGB32_Premultiplied);
 }
 
 // The pack's bytes for pictures given as (resource path, image). Every image
 // must already be in an accepted format; an empty result says one was not.
-inline QByteArray buildPicturePack(const QList<std::pair<QString, QImage>>& pictures)
-{
+inline QByteArray buildPicturePack(const QList<std::pair<QString, QImage>>& pictures) {
     QByteArray names;
     QList<PicturePackEntry> entries;
     const std::uint64_t indexEnd =
         sizeof(PicturePackHeader) + std::uint64_t(pictures.size()) * sizeof(PicturePackEntry);
     for (const auto& [path, image] : pictures) {
-        if (image.isNull() || !picturePackFormatAccepted(std::uint32_t(image.format())))
-            return QByteArray();
+        if (image.isNull() || !picturePackFormatAccepted(std::uint32_t(image.format()))) return QByteArray();
         const QByteArray name = path.toUtf8();
         PicturePackEntry entry{};
         entry.nameOffset = std::uint32_t(indexEnd + std::uint64_t(names.size()));

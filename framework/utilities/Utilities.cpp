@@ -35,14 +35,14 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -455,28 +455,23 @@ struct PackedPicture {
     QImage::Format format = QImage::Format_Invalid;
 };
 
-QHash<QString, PackedPicture>& packedPictures()
-{
+QHash<QString, PackedPicture>& packedPictures() {
     static QHash<QString, PackedPicture> pictures;
     return pictures;
 }
 
-const PackedPicture* packedPicture(const QString& path)
-{
+const PackedPicture* packedPicture(const QString& path) {
     const QHash<QString, PackedPicture>& pictures = packedPictures();
-    if (pictures.isEmpty())
-        return nullptr;
+    if (pictures.isEmpty()) return nullptr;
     const auto found = pictures.constFind(path);
     return found == pictures.cend() ? nullptr : &*found;
 }
 
 // Every entry of a pack is checked before any is used: a damaged pack is
 // refused whole. Empty when the pack holds; else why not.
-QString readPicturePack(const uchar* data, quint64 size, QHash<QString, PackedPicture>& pictures)
-{
+QString readPicturePack(const uchar* data, quint64 size, QHash<QString, PackedPicture>& pictures) {
     PicturePackHeader header{};
-    if (size < sizeof header)
-        return QStringLiteral("shorter than its header");
+    if (size < sizeof header) return QStringLiteral("shorter than its header");
     std::memcpy(&header, data, sizeof header);
     if (std::memcmp(header.magic, kPicturePackMagic, sizeof header.magic) != 0)
         return QStringLiteral("not a picture pack");
@@ -488,14 +483,13 @@ QString readPicturePack(const uchar* data, quint64 size, QHash<QString, PackedPi
         PicturePackEntry entry{};
         std::memcpy(&entry, data + sizeof header + std::size_t(i) * sizeof entry, sizeof entry);
         const quint64 rowBytes = quint64(entry.width) * 4;
-        const bool fits = quint64(entry.nameOffset) + entry.nameBytes <= size && entry.nameBytes > 0 &&
-                          entry.width > 0 && entry.height > 0 && entry.width <= kPicturePackLargestSide &&
-                          entry.height <= kPicturePackLargestSide &&
-                          picturePackFormatAccepted(entry.format) && entry.bytesPerLine >= rowBytes &&
-                          entry.bytesPerLine % 4 == 0 && entry.dataOffset % 4 == 0 && entry.dataOffset <= size &&
-                          quint64(entry.bytesPerLine) * entry.height <= size - entry.dataOffset;
-        if (!fits)
-            return QStringLiteral("picture %1 lies outside the pack or is malformed").arg(i);
+        const bool fits =
+            quint64(entry.nameOffset) + entry.nameBytes <= size && entry.nameBytes > 0 && entry.width > 0 &&
+            entry.height > 0 && entry.width <= kPicturePackLargestSide &&
+            entry.height <= kPicturePackLargestSide && picturePackFormatAccepted(entry.format) &&
+            entry.bytesPerLine >= rowBytes && entry.bytesPerLine % 4 == 0 && entry.dataOffset % 4 == 0 &&
+            entry.dataOffset <= size && quint64(entry.bytesPerLine) * entry.height <= size - entry.dataOffset;
+        if (!fits) return QStringLiteral("picture %1 lies outside the pack or is malformed").arg(i);
         const QString path = QString::fromUtf8(reinterpret_cast<const char*>(data + entry.nameOffset),
                                                qsizetype(entry.nameBytes));
         pictures.insert(path, PackedPicture{data + entry.dataOffset, int(entry.width), int(entry.height),
@@ -505,8 +499,7 @@ QString readPicturePack(const uchar* data, quint64 size, QHash<QString, PackedPi
 }
 
 // The packed picture as a pixmap over the pack's rows: nothing is copied.
-QPixmap pixmapOfPacked(const PackedPicture& packed)
-{
+QPixmap pixmapOfPacked(const PackedPicture& packed) {
     const QImage image(packed.bits, packed.width, packed.height, packed.bytesPerLine, packed.format);
     return QPixmap::fromImage(image);
 }
@@ -597,8 +590,7 @@ bool decodeNextOf(std::deque<QString>& queue)
         queue.pop_front();
         prefetch.countQueue();
         // A packed picture is mapped when asked for: nothing to decode.
-        if (packedPicture(path))
-            continue;
+        if (packedPicture(path)) continue;
         const QString key = contentKeyOf(path);
         // Missing, met already under this or another name, or packed under that.
         if (key.isEmpty() || prefetch.decoded.contains(key) || QPixmapCache::find(key, nullptr) ||
@@ -687,13 +679,10 @@ bool decodeNextPrefetchedPicture()
     return decodeNextOf(picturePrefetch().queue);
 }
 
-bool usePicturePack(const QString& file)
-{
-    if (!onGuiThread())
-        return false;
+bool usePicturePack(const QString& file) {
+    if (!onGuiThread()) return false;
     static QSet<QString> inUse;
-    if (inUse.contains(file))
-        return true;
+    if (inUse.contains(file)) return true;
     const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         qCWarning(lcUtilities) << "picture pack" << file << "cannot be opened:" << qt_error_string(errno)
@@ -706,7 +695,8 @@ bool usePicturePack(const QString& file)
         mapped = ::mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
     ::close(descriptor);
     if (mapped == MAP_FAILED) {
-        qCWarning(lcUtilities) << "picture pack" << file << "cannot be mapped; its pictures are decoded instead";
+        qCWarning(lcUtilities) << "picture pack" << file
+                               << "cannot be mapped; its pictures are decoded instead";
         return false;
     }
     QHash<QString, PackedPicture> pictures;
@@ -818,10 +808,8 @@ int startWorkQueued()
     return int(prefetch.work.size());
 }
 
-void dropPrefetchedPictures()
-{
-    if (onGuiThread())
-        NS_Utilities_tollan::dropPrefetchedPictures();
+void dropPrefetchedPictures() {
+    if (onGuiThread()) NS_Utilities_tollan::dropPrefetchedPictures();
 }
 
 } // namespace testing
@@ -846,8 +834,7 @@ QPixmap sharedPicture(const QString& path)
         }
         return picture;
     }
-    if (key.isEmpty())
-        return QPixmap(path);
+    if (key.isEmpty()) return QPixmap(path);
     if (QPixmapCache::find(key, &picture))
         return picture;
     PicturePrefetch& prefetch = picturePrefetch();

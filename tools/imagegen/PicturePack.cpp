@@ -13,12 +13,12 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 4) {
-        std::fprintf(stderr, "usage: tollan_picturepack <pack> <images folder> <resource prefix> <name>...\n");
+        std::fprintf(stderr,
+                     "usage: tollan_picturepack <pack> <images folder> <resource prefix> <name>...\n");
         return 2;
     }
     QList<std::pair<QString, QImage>> pictures;
@@ -28,7 +28,8 @@ int main(int argc, char** argv)
         reader.setAutoTransform(true);
         const QImage decoded = reader.read();
         if (decoded.isNull()) {
-            std::fprintf(stderr, "tollan_picturepack: %s: %s\n", qPrintable(file), qPrintable(reader.errorString()));
+            std::fprintf(stderr, "tollan_picturepack: %s: %s\n", qPrintable(file),
+                         qPrintable(reader.errorString()));
             return 1;
         }
         // Through a pixmap, as the editor's pictures go: the same format and pixels.
@@ -40,7 +41,8 @@ int main(int argc, char** argv)
     }
     const QByteArray pack = NS_Utilities_tollan::buildPicturePack(pictures);
     QSaveFile out(arguments.at(1));
-    if (pack.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(pack) != pack.size() || !out.commit()) {
+    if (pack.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(pack) != pack.size() ||
+        !out.commit()) {
         std::fprintf(stderr, "tollan_picturepack: cannot write %s\n", qPrintable(arguments.at(1)));
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
 
 #include <QPixmap>
@@ -66,8 +67,9 @@ void ElementAll::widgetShowHide() {
         row->textPan->setVisible(visible);
     }
     // The captions are in the picture: the pan column's only while it shows.
-    setBackgroundPixmap(QPixmap(visible ? QStringLiteral(":/img/editor/nbqe_bak_efc_elementall_pan.png")
-                                        : QStringLiteral(":/img/editor/nbqe_bak_efc_elementall.png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
+        visible ? QStringLiteral(":/img/editor/nbqe_bak_efc_elementall_pan.png")
+                : QStringLiteral(":/img/editor/nbqe_bak_efc_elementall.png")));
 }
 
 void ElementAll::updateMode() {

@@ -2,6 +2,7 @@
 
 #include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
 
 #include <QPixmap>
@@ -108,7 +109,7 @@ void ElementAmplitudeLevelPanAEG::widgetShowHide() {
     if (!normal) background += QLatin1String("_drum");
     if (panShown) background += QLatin1String("_pan");
     if (halfDamper->isChecked()) background += QLatin1String("_sustain");
-    setBackgroundPixmap(QPixmap(background + QLatin1String(".png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
     show({aegTimeVeloSense, textAegTimeVeloSense, aegTimeVelocitySegment, timeKeyFollowGraph, timeCenterKey,
           timeKeyFollowSens, textTimeKeyFollowCenterNote, textTimeKeyFollowSensitivity},
          normal);

@@ -1,5 +1,7 @@
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
 
+#include "framework/utilities/Utilities.h"
+
 #include <QEvent>
 #include <QPixmap>
 
@@ -131,7 +133,8 @@ void ElementFilterTypeFEG::widgetShowHide() {
     show({hpfkeyFollowGraph, hpfkeyFollow, textHpfCutoffKeyFollowSensitivity}, rule.shown[7]);
     FEGFrame->setVisible(!drum);
     // The captions are in the picture: one for each set of controls the type shows.
-    setBackgroundPixmap(QPixmap(QStringLiteral(":/img/editor/nbqe_bak_filter%1.png").arg(QLatin1String(rule.picture))));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
+        QStringLiteral(":/img/editor/nbqe_bak_filter%1.png").arg(QLatin1String(rule.picture))));
 }
 
 void ElementFilterTypeFEG::targetTypePopupOpened(CPopupDial* pDial) {

@@ -1,5 +1,6 @@
 #include "addons/maineditor/element/ElementLFOEQ.h"
 
+#include "framework/utilities/Utilities.h"
 #include "widgets/Express.h"
 
 #include <QEvent>
@@ -122,7 +123,7 @@ void ElementLFOEQ::widgetShowHide() {
     if (voiceTypeFlag()) background += QLatin1String("_drum");
     if (rule.resonance) background += QLatin1String("_peq");
     if (rule.secondBand) background += QLatin1String("_twoband");
-    setBackgroundPixmap(QPixmap(background + QLatin1String(".png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
 }
 
 void ElementLFOEQ::showStateHandle(int band) {

@@ -5,6 +5,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
 #include "widgets/Express.h"
 
@@ -91,9 +92,11 @@ ElementOscillatorPitch::ElementOscillatorPitch(MainEditorIEditorExtensions_tolla
 
     const char* const colours[3] = {"gre", "blu", "ore"};
     for (std::size_t i = 0; i < 3; ++i)
-        outArrowOff[i] = QPixmap(QStringLiteral(":/img/editor/nbqe_efc_arw_%1_off.png").arg(QLatin1String(colours[i])));
+        outArrowOff[i] = NS_Utilities_tollan::sharedPicture(
+            QStringLiteral(":/img/editor/nbqe_efc_arw_%1_off.png").arg(QLatin1String(colours[i])));
     for (std::size_t i = 0; i < 3; ++i)
-        outArrowOn[i] = QPixmap(QStringLiteral(":/img/editor/nbqe_efc_arw_%1_on.png").arg(QLatin1String(colours[i])));
+        outArrowOn[i] = NS_Utilities_tollan::sharedPicture(
+            QStringLiteral(":/img/editor/nbqe_efc_arw_%1_on.png").arg(QLatin1String(colours[i])));
     btnElementOutA->setCombinedImage(outArrowOff[0]);
     btnElementOutB->setCombinedImage(outArrowOff[1]);
     btnElementOutThru->setCombinedImage(outArrowOff[2]);
@@ -194,7 +197,7 @@ void ElementOscillatorPitch::widgetShowHide() {
     if (drum && sends) background += QLatin1String("_sends");
     if (keyOutput) background += QLatin1String("_out");
     if (!drum && tempoSync) background += QLatin1String("_tempo");
-    setBackgroundPixmap(QPixmap(background + QLatin1String(".png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
 
     for (QWidget* widget :
          {static_cast<QWidget*>(saModePopup), static_cast<QWidget*>(elmGroup), static_cast<QWidget*>(tempoSyncButton),

@@ -51,9 +51,11 @@ CMixerPartSelect::~CMixerPartSelect() = default;
 void CMixerPartSelect::setEditFlagType(int type)
 {
     if (type == kEditFlagCommon)
-        m_editFlagImage = NS_Utilities_tollan::sharedPicture(QString::fromLatin1(kMixerPartSelectEditFlagCommon));
+        m_editFlagImage =
+            NS_Utilities_tollan::sharedPicture(QString::fromLatin1(kMixerPartSelectEditFlagCommon));
     else if (type == kEditFlagVoice)
-        m_editFlagImage = NS_Utilities_tollan::sharedPicture(QString::fromLatin1(kMixerPartSelectEditFlagVoice));
+        m_editFlagImage =
+            NS_Utilities_tollan::sharedPicture(QString::fromLatin1(kMixerPartSelectEditFlagVoice));
     else
         m_editFlagImage = QPixmap();
 }

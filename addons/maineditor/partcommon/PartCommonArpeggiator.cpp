@@ -39,7 +39,7 @@ PartCommonArpeggiator::PartCommonArpeggiator(MainEditorIEditorExtensions_tollan*
     setupUi(this);
     openArpLibrary->hide();
     labelTempoExternal->hide();
-    tabPixmap = QPixmap(QStringLiteral(":/img/editor/nbqe_bak_arp_tab.png"));
+    tabPixmap = NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/nbqe_bak_arp_tab.png"));
     highlightLabel = new QLabel(this);
     copyEventFilter = new CEditCopyableEventFilter(owner);
 
@@ -115,7 +115,7 @@ void PartCommonArpeggiator::widgetShowHide() {
     QString background =
         multi ? QStringLiteral(":/img/editor/nbqe_bak_arp") : QStringLiteral(":/img/editor/nbqe_bak_voi_arp");
     if (externalTempo) background += QLatin1String("_external");
-    setBackgroundPixmap(QPixmap(background + QLatin1String(".png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
 }
 
 void PartCommonArpeggiator::updateTempo() {

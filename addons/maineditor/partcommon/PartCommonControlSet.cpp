@@ -2,6 +2,7 @@
 
 #include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
 
 namespace {
@@ -136,7 +137,7 @@ void PartCommonControlSet::widgetShowHide() {
     if (elements) background += QLatin1String("_elements");
     if (!voice && controlChange) background += QLatin1String("_cc");
     if (!voice && drum) background += QLatin1String("_drum");
-    setBackgroundPixmap(QPixmap(background + QLatin1String(".png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
 }
 
 void PartCommonControlSet::updateControlNumber() {

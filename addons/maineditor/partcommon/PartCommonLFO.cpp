@@ -3,6 +3,7 @@
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
 
 #include <QEvent>
@@ -160,7 +161,7 @@ void PartCommonLFO::widgetShowHide() {
         ++box;
         if (!frame->isHidden()) background += QStringLiteral("_box%1").arg(box);
     }
-    setBackgroundPixmap(QPixmap(background + QLatin1String(".png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
 
     if (sync)
         lfoGraph->changeTempoSpeed(tempoSpeed->value());

@@ -4,6 +4,7 @@
 #include "addons/maineditor/shell/SharedPageConstants.h"
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 #include "widgets/Express.h"
 
 #include <QLabel>
@@ -108,7 +109,8 @@ CExpress* CEditor::indicator(int index)
     if (!lamp) {
         lamp = new CExpress(this);
         lamp->setGeometry(kEditorPageLamps[index].left, kEditorPageLampTop, kEditorPageLampSize, kEditorPageLampSize);
-        lamp->setBackgroundPixmap(QPixmap(QString::fromLatin1(kEditorPageLamps[index].image)));
+        lamp->setBackgroundPixmap(
+            NS_Utilities_tollan::sharedPicture(QString::fromLatin1(kEditorPageLamps[index].image)));
         lamp->hide();
     }
     return lamp;

@@ -381,11 +381,13 @@ void Keyboard::updateSelectAudioSetup(int selected) {
 }
 
 QPixmap Keyboard::quickSetupImage(int number, const QString& name) const {
-    const QPixmap numbered = NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/lower/nbqe_nsw_quickset_%1.png").arg(number));
+    const QPixmap numbered = NS_Utilities_tollan::sharedPicture(
+        QStringLiteral(":/img/lower/nbqe_nsw_quickset_%1.png").arg(number));
     if (name.isEmpty()) return numbered;
     const int cutWidth = numbered.width() / 2 - 7;
     const int cutHeight = numbered.height() / 2 - 1;
-    QPixmap plain = NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/lower/nbqe_nsw_quickset_plain.png"));
+    QPixmap plain =
+        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/lower/nbqe_nsw_quickset_plain.png"));
     if (plain.isNull()) return numbered;
     QImage canvas = plain.toImage().convertToFormat(QImage::Format_ARGB32);
     // Text antialiasing stays off on the painter; the outline font that stands

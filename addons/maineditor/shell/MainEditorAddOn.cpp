@@ -231,9 +231,9 @@ extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface*
     Dl_info self{};
     if (dladdr(reinterpret_cast<const void*>(&vorn_factory), &self) != 0 && self.dli_fname != nullptr) {
         const QString pack = QFileInfo(QFile::decodeName(self.dli_fname)).absolutePath() +
-                             QStringLiteral("/../") + QLatin1String(mainEditorAddOn_tollan::kStartPicturePack);
-        if (QFileInfo::exists(pack))
-            NS_Utilities_tollan::usePicturePack(pack);
+                             QStringLiteral("/../") +
+                             QLatin1String(mainEditorAddOn_tollan::kStartPicturePack);
+        if (QFileInfo::exists(pack)) NS_Utilities_tollan::usePicturePack(pack);
     }
     NS_Utilities_tollan::prefetchPictures(mainEditorAddOn_tollan::startPictures());
     auto* addOn = new mainEditorAddOn_tollan(nullptr, kIUnknownBytes, false);

@@ -4,6 +4,7 @@
 #include "addons/maineditor/tree/LibraryEntryText.h"
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 
 #include <QPixmap>
 
@@ -39,7 +40,8 @@ private:
 LibraryArpeggio::LibraryArpeggio(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : LibraryProgram(parent, owner)
 {
-    label->setBackgroundPixmap(QPixmap(QStringLiteral(":/img/library/nbqe_txt_arp_lib.png")));
+    label->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/library/nbqe_txt_arp_lib.png")));
     frameRefresh->hide();
     frameFavorite->hide();
     frameAudition->hide();

@@ -12,7 +12,8 @@
 LibraryMulti::LibraryMulti(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : LibrarySuperClass_tollan(parent, owner)
 {
-    label->setBackgroundPixmap(QPixmap(QStringLiteral(":/img/library/nbqe_txt_multi_lib.png")));
+    label->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/library/nbqe_txt_multi_lib.png")));
     frameCategoryBankSelect->hide();
     frameRefresh->hide();
     frameFavorite->hide();

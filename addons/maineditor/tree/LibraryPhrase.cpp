@@ -3,6 +3,7 @@
 #include "addons/maineditor/tree/LibraryEntryText.h"
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/ParamInfo.h"
+#include "framework/utilities/Utilities.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -22,7 +23,8 @@ constexpr short kPhraseNumberParam = 1;
 LibraryPhrase::LibraryPhrase(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : LibrarySuperClass_tollan(parent, owner)
 {
-    label->setBackgroundPixmap(QPixmap(QStringLiteral(":/img/library/nbqe_txt_phr_lib.png")));
+    label->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/library/nbqe_txt_phr_lib.png")));
     frameCategoryBankSelect->hide();
     frameRefresh->hide();
     frameFavorite->hide();

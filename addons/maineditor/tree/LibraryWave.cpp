@@ -4,6 +4,7 @@
 #include "addons/maineditor/tree/LibraryEntryText.h"
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/ParamInfo.h"
+#include "framework/utilities/Utilities.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -26,7 +27,8 @@ constexpr int kWavePartSum = 16;
 
 LibraryWave::LibraryWave(QWidget* parent, MainEditorIEditorExtensions_tollan* owner) : LibraryProgram(parent, owner)
 {
-    label->setBackgroundPixmap(QPixmap(QStringLiteral(":/img/library/nbqe_txt_wave_lib.png")));
+    label->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/library/nbqe_txt_wave_lib.png")));
     frameRefresh->hide();
     frameFavorite->hide();
     frameAudition->hide();

@@ -366,7 +366,8 @@ void TreeMultiCommon::voiceMode(bool voice)
     m_voiceMode = voice;
     m_group = 2;
     if (voice) {
-        setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(kTreeMultiCommonImageRoot + QStringLiteral("nbqe_bak_inf_voi_global.png")));
+        setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
+            kTreeMultiCommonImageRoot + QStringLiteral("nbqe_bak_inf_voi_global.png")));
         selectVoiceMode->show();
         selectGlobalSettingsMultiCommon->hide();
         treeMultiCommonSelect->hide();

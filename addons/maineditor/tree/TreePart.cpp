@@ -521,7 +521,8 @@ void TreePart::updateCompareCovers()
         QImage image(elementSwitchDrum->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         // The button keeps only its cut frames: the sheet is the form's.
-        const QPixmap picture = NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/common/nbqe_nsw_2_s.png"));
+        const QPixmap picture =
+            NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/common/nbqe_nsw_2_s.png"));
         const int frames = std::max(1, elementSwitchDrum->nSubImages());
         QPainter painter(&image);
         painter.fillRect(QRect(elementSwitchDrum->widgetPicDrawPoint(), QSize(picture.width(), picture.height() / frames)),
@@ -1032,7 +1033,8 @@ void TreePart::setEntryImage(CRadioButton_tollan* entry, bool active, bool shown
     const QString name = swappedName(entry, active);
     if (imageUnchanged(entry, name, shown))
         return;
-    entry->setCombinedImage(shown ? NS_Utilities_tollan::sharedPicture(kTreePartImageRoot + name) : QPixmap());
+    entry->setCombinedImage(shown ? NS_Utilities_tollan::sharedPicture(kTreePartImageRoot + name)
+                                  : QPixmap());
     storeImage(entry, name, shown);
 }
 

@@ -265,7 +265,8 @@ public:
 LibraryVoice_tollan::LibraryVoice_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : LibraryProgram(parent, owner)
 {
-    label->setBackgroundPixmap(QPixmap(QStringLiteral(":/img/library/nbqe_txt_voice_lib.png")));
+    label->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/library/nbqe_txt_voice_lib.png")));
     m_okFlash = new QLabel(this);
     m_okFlash->setGeometry(closeOK->geometry());
     const QPixmap ok(QStringLiteral(":/img/library/nbqe_nsw_lib_ok.png"));

@@ -188,7 +188,8 @@ TEST_F(ModelServiceRegistrationTest, LeavesHandedOverInRunsLandAsOneByOne) {
     EXPECT_EQ(api.addressFromLeaf(TMemLeaf{words, 71}).parameter, 9);
     for (const auto& leaf : leaves) {
         SCOPED_TRACE(leaf.parameter);
-        EXPECT_EQ(api.leafFromAddress(kOneByOne, leaf.parameter, kChannel), (TMemLeaf{leaf.node, leaf.index}));
+        EXPECT_EQ(api.leafFromAddress(kOneByOne, leaf.parameter, kChannel),
+                  (TMemLeaf{leaf.node, leaf.index}));
         EXPECT_EQ(api.leafFromAddress(kInRuns, leaf.parameter, kChannel), (TMemLeaf{leaf.node, leaf.index}));
     }
     EXPECT_TRUE(api.leafFromAddress(kInRuns, 7, kChannel).isNull());

@@ -27,37 +27,31 @@ using NS_Utilities_tollan::PicturePackHeader;
 
 // Distinct resource pictures of Qt's own styles, counted from the end of the
 // folder: the other picture tests take theirs from its start.
-QStringList lastStylePictures(int count)
-{
+QStringList lastStylePictures(int count) {
     QStringList paths;
     std::set<QByteArray> contents;
-    QDirIterator files(QStringLiteral(":/qt-project.org/styles/commonstyle/images"), {QStringLiteral("*.png")},
-                       QDir::Files);
+    QDirIterator files(QStringLiteral(":/qt-project.org/styles/commonstyle/images"),
+                       {QStringLiteral("*.png")}, QDir::Files);
     while (files.hasNext()) {
         const QString path = files.next();
-        if (!path.contains(u'@') && contents.insert(QResource(path).uncompressedData()).second)
-            paths << path;
+        if (!path.contains(u'@') && contents.insert(QResource(path).uncompressedData()).second) paths << path;
     }
     return paths.mid(std::max<qsizetype>(0, paths.size() - count));
 }
 
 // A picture as the packer holds it: through a pixmap, in the pixmap's format.
-QImage heldAsPixmap(const QImage& image)
-{
+QImage heldAsPixmap(const QImage& image) {
     return QPixmap::fromImage(image).toImage();
 }
 
-QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
-{
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
     const QString path = folder.filePath(name);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QString();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return QString();
     return path;
 }
 
-TEST(PicturePack, PackedPicturesAreServedFromTheMappingWithTheirOwnPixels)
-{
+TEST(PicturePack, PackedPicturesAreServedFromTheMappingWithTheirOwnPixels) {
     const QStringList sources = lastStylePictures(2);
     ASSERT_EQ(sources.size(), 2);
     // An opaque picture and ones with see-through pixels, under names no
@@ -77,7 +71,8 @@ TEST(PicturePack, PackedPicturesAreServedFromTheMappingWithTheirOwnPixels)
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString file = writeFile(folder, QStringLiteral("good.pictures"), NS_Utilities_tollan::buildPicturePack(packed));
+    const QString file =
+        writeFile(folder, QStringLiteral("good.pictures"), NS_Utilities_tollan::buildPicturePack(packed));
     ASSERT_FALSE(file.isEmpty());
     ASSERT_TRUE(NS_Utilities_tollan::usePicturePack(file));
     // The same pack again is the same pack.
@@ -94,7 +89,8 @@ TEST(PicturePack, PackedPicturesAreServedFromTheMappingWithTheirOwnPixels)
         EXPECT_EQ(NS_Utilities_tollan::sharedPicture(name).toImage().constBits(), served.constBits());
     }
     EXPECT_EQ(pictures::picturesDecodedOnAsking(), decodedBefore);
-    EXPECT_EQ(heldAsPixmap(QImage(sources.at(0))), NS_Utilities_tollan::sharedPicture(packed.at(1).first).toImage());
+    EXPECT_EQ(heldAsPixmap(QImage(sources.at(0))),
+              NS_Utilities_tollan::sharedPicture(packed.at(1).first).toImage());
 
     // Queued ahead, a packed picture leaves nothing to decode.
     NS_Utilities_tollan::prefetchPictures({packed.at(0).first, packed.at(2).first});
@@ -102,8 +98,7 @@ TEST(PicturePack, PackedPicturesAreServedFromTheMappingWithTheirOwnPixels)
     EXPECT_EQ(pictures::prefetchedPicturesWaiting(), 0);
 }
 
-TEST(PicturePack, ADamagedPackIsRefusedWholeAndItsPicturesAreDecodedAsBefore)
-{
+TEST(PicturePack, ADamagedPackIsRefusedWholeAndItsPicturesAreDecodedAsBefore) {
     const QStringList sources = lastStylePictures(4).mid(2);
     ASSERT_EQ(sources.size(), 2);
     const QList<std::pair<QString, QImage>> pictures = {{sources.at(0), heldAsPixmap(QImage(sources.at(0)))},
@@ -124,12 +119,14 @@ TEST(PicturePack, ADamagedPackIsRefusedWholeAndItsPicturesAreDecodedAsBefore)
         {"another magic", [&](QByteArray& pack) { header(pack)->magic[7] = '2'; }},
         {"a longer file than said", [&](QByteArray& pack) { header(pack)->fileBytes -= 1; }},
         {"an index past the end", [&](QByteArray& pack) { header(pack)->count = 0x7FFFFFFF; }},
-        {"rows past the end", [&](QByteArray& pack) { entry(pack, 1)->dataOffset = quint64(pack.size()) - 4; }},
+        {"rows past the end",
+         [&](QByteArray& pack) { entry(pack, 1)->dataOffset = quint64(pack.size()) - 4; }},
         {"rows far past the end", [&](QByteArray& pack) { entry(pack, 1)->dataOffset = ~quint64(0) - 3; }},
         {"a row narrower than the picture", [&](QByteArray& pack) { entry(pack, 0)->bytesPerLine -= 4; }},
         {"a height past the rows", [&](QByteArray& pack) { entry(pack, 0)->height = 0xFFFFFFFF; }},
         {"an empty picture", [&](QByteArray& pack) { entry(pack, 0)->width = 0; }},
-        {"a format not a pixmap's", [&](QByteArray& pack) { entry(pack, 1)->format = QImage::Format_Indexed8; }},
+        {"a format not a pixmap's",
+         [&](QByteArray& pack) { entry(pack, 1)->format = QImage::Format_Indexed8; }},
         {"a name past the end", [&](QByteArray& pack) { entry(pack, 1)->nameOffset = 0xFFFFFFF0u; }},
         {"a misaligned row", [&](QByteArray& pack) { entry(pack, 0)->dataOffset += 2; }},
     };
@@ -153,8 +150,7 @@ TEST(PicturePack, ADamagedPackIsRefusedWholeAndItsPicturesAreDecodedAsBefore)
     EXPECT_FALSE(NS_Utilities_tollan::usePicturePack(folder.filePath(QStringLiteral("missing.pictures"))));
 }
 
-TEST(PicturePack, OnlyAPixmapsOwnFormatsArePacked)
-{
+TEST(PicturePack, OnlyAPixmapsOwnFormatsArePacked) {
     QImage indexed(4, 4, QImage::Format_Indexed8);
     indexed.fill(0);
     EXPECT_TRUE(NS_Utilities_tollan::buildPicturePack({{QStringLiteral(":/a.png"), indexed}}).isEmpty());
@@ -164,7 +160,8 @@ TEST(PicturePack, OnlyAPixmapsOwnFormatsArePacked)
     ASSERT_GE(none.size(), qsizetype(sizeof(PicturePackHeader)));
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    EXPECT_TRUE(NS_Utilities_tollan::usePicturePack(writeFile(folder, QStringLiteral("none.pictures"), none)));
+    EXPECT_TRUE(
+        NS_Utilities_tollan::usePicturePack(writeFile(folder, QStringLiteral("none.pictures"), none)));
 }
 
 } // namespace

@@ -22,8 +22,8 @@
 #include <QResource>
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -370,17 +370,18 @@ TEST(StartPictures, EveryStartPictureDecodedAheadOrOnAskingIsWhatAPlainLoadGives
     EXPECT_GE(storedFormats.size(), 2u);
 }
 
-TEST(StartPictures, TheBundlesPackHoldsEveryStartPictureAsAPixmapHoldsIt)
-{
+TEST(StartPictures, TheBundlesPackHoldsEveryStartPictureAsAPixmapHoldsIt) {
     // Beside the add-ons' folder, where the add-on looks for it when loaded.
-    QFile file(QStringLiteral(TOLLAN_ADDONS_FOLDER "/../") + QLatin1String(mainEditorAddOn_tollan::kStartPicturePack));
+    QFile file(QStringLiteral(TOLLAN_ADDONS_FOLDER "/../") +
+               QLatin1String(mainEditorAddOn_tollan::kStartPicturePack));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
     const QByteArray pack = file.readAll();
     NS_Utilities_tollan::PicturePackHeader header{};
     ASSERT_GE(pack.size(), qsizetype(sizeof header));
     std::memcpy(&header, pack.constData(), sizeof header);
     ASSERT_EQ(header.fileBytes, quint64(pack.size()));
-    ASSERT_LE(sizeof header + header.count * sizeof(NS_Utilities_tollan::PicturePackEntry), std::size_t(pack.size()));
+    ASSERT_LE(sizeof header + header.count * sizeof(NS_Utilities_tollan::PicturePackEntry),
+              std::size_t(pack.size()));
     QStringList packed;
     for (quint32 i = 0; i < header.count; ++i) {
         NS_Utilities_tollan::PicturePackEntry entry{};
@@ -389,8 +390,9 @@ TEST(StartPictures, TheBundlesPackHoldsEveryStartPictureAsAPixmapHoldsIt)
         SCOPED_TRACE(qPrintable(path));
         packed << path;
         ASSERT_LE(entry.dataOffset + quint64(entry.bytesPerLine) * entry.height, quint64(pack.size()));
-        const QImage held(reinterpret_cast<const uchar*>(pack.constData() + entry.dataOffset), int(entry.width),
-                          int(entry.height), qsizetype(entry.bytesPerLine), QImage::Format(entry.format));
+        const QImage held(reinterpret_cast<const uchar*>(pack.constData() + entry.dataOffset),
+                          int(entry.width), int(entry.height), qsizetype(entry.bytesPerLine),
+                          QImage::Format(entry.format));
         const QImage plain = QPixmap(path).toImage();
         ASSERT_FALSE(plain.isNull());
         EXPECT_EQ(held.format(), plain.format());
