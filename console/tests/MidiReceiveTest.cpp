@@ -414,8 +414,9 @@ TEST_F(MidiReceiveTest, ModeReportsFollowTheInstrumentAsOnlineAndBulkAllow) {
         EXPECT_EQ(state(CMidiReceive::kStateMode), row.mode);
         EXPECT_EQ(state(CMidiReceive::kStateOnline), row.onlineAfter);
         EXPECT_EQ(only(object().calls(), {"openSyncDialog", "cancelCompare"}), row.calls);
-        if (!only(object().calls(), {"openSyncDialog"}).empty())
+        if (!only(object().calls(), {"openSyncDialog"}).empty()) {
             EXPECT_EQ(object().syncDialogReason(), int(Vorn_SyncEntry::OpenReason::InstrumentModeChanged));
+        }
         EXPECT_TRUE(dispatcher->modelMessages().empty());
     }
 }

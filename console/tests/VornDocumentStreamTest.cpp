@@ -591,7 +591,9 @@ TEST_F(DocumentStream, ADocumentCheckedAndLoadedFromOneOpeningLoadsAsFromItsByte
         std::vector<UINT8> checked;
         EXPECT_EQ(vorn.checkDocument(document, c.checkAsSibling, &checked), wantedCheck);
         EXPECT_EQ(document.checked != nullptr, wantedCheck == 1);
-        if (wantedCheck == 1 && wantedLoad == 1) EXPECT_EQ(checked, fromBytes);
+        if (wantedCheck == 1 && wantedLoad == 1) {
+            EXPECT_EQ(checked, fromBytes);
+        }
         // The opening serves every load of the same bytes, wherever the last use left
         // the holder's cursor.
         for (int round = 0; round < 2; ++round) {

@@ -526,7 +526,9 @@ TEST_F(ModeSuite, WhileTheVoiceChangeWaitsThePointerShowsBusyUntilTheWaitEnds) {
         ASSERT_EQ(shapes.size(), confirmAt ? std::size_t(confirmAt) : std::size_t(50));
         EXPECT_TRUE(std::all_of(shapes.begin(), shapes.end(), [](int s) { return s == int(Qt::WaitCursor); }));
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-        if (!confirmAt) EXPECT_EQ(o.read(kMultiPartVoice, 3, 4), program) << "no answer: the part keeps its voice";
+        if (!confirmAt) {
+            EXPECT_EQ(o.read(kMultiPartVoice, 3, 4), program) << "no answer: the part keeps its voice";
+        }
     }
     o.duringWait = nullptr;
 }

@@ -214,8 +214,9 @@ TEST_F(ModelServiceRegistrationTest, LeavesHandedOverInRunsLandAsOneByOne) {
     EXPECT_EQ(api.updaterNodes().count(switchLeaf), 1);
     EXPECT_EQ(api.updaterNodes().count(tempo), 1);
     EXPECT_EQ(api.updaterNodes().size(), before + (nameKnown ? 0 : 1) + (switchKnown ? 0 : 1));
-    if (!nameKnown && !switchKnown)
+    if (!nameKnown && !switchKnown) {
         EXPECT_LT(api.updaterNodes().indexOf(switchLeaf), api.updaterNodes().indexOf(name));
+    }
 }
 
 } // namespace
