@@ -275,8 +275,9 @@ TEST(EffectAddOns, EveryPageKindBindsItsBlockOnTheRealModel) {
             ASSERT_EQ(extensions->attachMemAPI(core.core), S_OK);
             const QString block = blockOfPageClass(pageClassName(page));
             ASSERT_FALSE(block.isEmpty()) << pageClassName(page);
-            if (block.startsWith(QLatin1String("F")))
+            if (block.startsWith(QLatin1String("F"))) {
                 ASSERT_EQ(core.core->MAPI_assignServerPart(page, kPart), S_OK);
+            }
             auto* editor = static_cast<QrtEditor*>(page);
             // Every bound effect parameter has the block's parameter of its page index.
             SINT32 bound = 0;
@@ -287,7 +288,9 @@ TEST(EffectAddOns, EveryPageKindBindsItsBlockOnTheRealModel) {
                 ASSERT_NE(editor->notifier(k), nullptr) << i;
                 EXPECT_EQ(editor->notifier(k)->namedAddress(),
                           block + QStringLiteral("/kParameter%1").arg(k + 1));
-                if (block.startsWith(QLatin1String("FC"))) EXPECT_EQ(editor->notifier(k)->channel, kPart);
+                if (block.startsWith(QLatin1String("FC"))) {
+                    EXPECT_EQ(editor->notifier(k)->channel, kPart);
+                }
             }
             EXPECT_GT(bound, 0);
         }
@@ -590,7 +593,9 @@ TEST(EffectAddOns, EveryControlOfEveryPageShowsItsNameAndValue) {
                     const TextInk fieldInk = inkIn(picture, background, panelRect(*field, fieldBox));
                     EXPECT_GE(fieldInk.rows, 7);
                     // A disabled field may be dimmer; an enabled one reads at 4.5:1.
-                    if (field->isEnabled()) EXPECT_GE(fieldInk.best, 4.5);
+                    if (field->isEnabled()) {
+                        EXPECT_GE(fieldInk.best, 4.5);
+                    }
                 }
                 if (auto* slider = dynamic_cast<ZKnobSlider*>(control)) {
                     ZRect track;

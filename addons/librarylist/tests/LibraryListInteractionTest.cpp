@@ -111,8 +111,9 @@ TEST_F(LibraryListInteraction, ShiftRangesAndCommandTogglesNeverMixGroups)
         EXPECT_EQ(list->selectedCount(), int(c.selected.size())) << c.name;
         EXPECT_EQ(list->selectedGroup(), c.group) << c.name;
         EXPECT_EQ(list->currentEntry(), c.current) << c.name;
-        if (c.current >= 0)
+        if (c.current >= 0) {
             EXPECT_TRUE(list->isEntryCurrent(c.current)) << c.name;
+        }
     }
 }
 
@@ -218,8 +219,9 @@ TEST_F(LibraryListInteraction, KeyTargetsAndTheirEdges)
         key(list, c.key);
         EXPECT_EQ(list->currentRow(), c.row) << c.name;
         EXPECT_EQ(list->rowCount(), c.rowCount) << c.name;
-        if (c.key == Qt::Key_Up || c.key == Qt::Key_Home)
-            EXPECT_EQ(moved.count(), 1) << c.name; // selected again
+        if (c.key == Qt::Key_Up || c.key == Qt::Key_Home) {
+            EXPECT_EQ(moved.count(), 1) << c.name;
+        }
     }
 
     // Right opens a closed folder; the cursor stays on its header.
@@ -307,8 +309,9 @@ TEST_F(LibraryListInteraction, DoubleClicks)
         EXPECT_EQ(toggled.count(), c.toggledCount) << c.name;
         EXPECT_EQ(close.count(), c.closeCount) << c.name;
         EXPECT_EQ(list->rowCount(), c.rowCount) << c.name;
-        if (c.toggledCount == 1)
+        if (c.toggledCount == 1) {
             EXPECT_NE(list->isEntryChecked(0), checkedBefore) << c.name;
+        }
         // The double click cancelled the slow click.
         QSignalSpy renamed(list, &CLibraryList_tollan::nameSelected);
         fire(list, list->doubleClickTimerId());
@@ -531,8 +534,9 @@ TEST_F(LibraryListInteraction, DropOnAnEntryStartsNoRenameTimer)
         drop.setAccepted(false);
         QCoreApplication::sendEvent(list, &drop);
         EXPECT_EQ(drop.isAccepted(), c.accepted) << c.name;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << c.name;
+        }
         QTest::mouseRelease(list, Qt::LeftButton, {}, rowPoint(list, c.row));
         EXPECT_EQ(list->doubleClickTimerId() != 0, c.timerAfterRelease) << c.name;
         if (list->doubleClickTimerId() != 0)
@@ -614,7 +618,7 @@ TEST_F(LibraryListInteraction, ContextMenuEventsGoToTheParent)
         }
     } counter;
     owned.owner->installEventFilter(&counter);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 45));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 45), owned.list->mapToGlobal(QPoint(100, 45)));
     QCoreApplication::sendEvent(owned.list, &event);
     EXPECT_EQ(counter.count, 1);
 }

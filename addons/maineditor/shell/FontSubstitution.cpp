@@ -52,7 +52,7 @@ void installFontSubstitutions()
     for (const EditorFontRow& row : kEditorFonts) {
         const QString family = QString::fromLatin1(row.family);
         // insertSubstitution appends; a second call must not add a name twice.
-        for (const QString substitute : {QString::fromLatin1(row.substitute), QString::fromLatin1(kEditorSymbolFont)}) {
+        for (const QString& substitute : {QString::fromLatin1(row.substitute), QString::fromLatin1(kEditorSymbolFont)}) {
             if (!QFont::substitutes(family).contains(substitute, Qt::CaseInsensitive))
                 QFont::insertSubstitution(family, substitute);
         }

@@ -500,7 +500,9 @@ TEST_F(FileTables, WritesLandWhereThePositionSaysWhateverTheirSource) {
         File::remove(path("w").c_str());
         File f(path("w").c_str(), OpenMode_Write, true);
         for (Step const& s : c.steps) {
-            if (s.at >= 0) ASSERT_EQ(f.fseek(s.at, 0), 0) << c.name;
+            if (s.at >= 0) {
+                ASSERT_EQ(f.fseek(s.at, 0), 0) << c.name;
+            }
             EXPECT_EQ(f.fwrite(s.bytes.data(), 1, UINT32(s.bytes.size())), s.bytes.size()) << c.name;
         }
         EXPECT_EQ(contentOf(path("w")), c.expected) << c.name;

@@ -269,13 +269,6 @@ TEST_F(PersistStreamTest, AnswersIPersistStreamButNotIPersistAlone) {
     EXPECT_EQ(out, nullptr);
 }
 
-// When the worker gives up the last share of its marshalled record, the record
-// is deleted by an event it posts to the user-interface thread; taken here, so
-// that the record (and the component it holds) is gone when the test ends.
-void takeRecordDeletions() {
-    QCoreApplication::sendPostedEvents();
-}
-
 // An owner whose memory is reachable only on the user-interface thread: the
 // host connected the editor there while another thread asked for a load.
 class PersistInterfaceThreadOwner : public tollan_test::FakeOwner {
@@ -301,7 +294,9 @@ TEST(PersistStreamThreadTest, LoadBeforeTheMemoryIsHandedToTheInterfaceThread) {
     });
     const bool finished = tollan_test::processEventsUntil([&] { return done.load(); });
     worker.join();
-    takeRecordDeletions();
+    // The worker gave up the last share of its marshalled record by a posted
+    // event: taken here, so the record and its component are gone at the end.
+    tollan_test::drainEvents();
     ASSERT_TRUE(finished);
     EXPECT_EQ(answer, S_OK);
     EXPECT_EQ(memory.loaded, QByteArray("abc"));
@@ -322,7 +317,9 @@ TEST(PersistStreamThreadTest, LoadWithoutMemoryFailsOnTheInterfaceThreadAndRepor
     });
     const bool finished = tollan_test::processEventsUntil([&] { return done.load(); });
     worker.join();
-    takeRecordDeletions();
+    // The worker gave up the last share of its marshalled record by a posted
+    // event: taken here, so the record and its component are gone at the end.
+    tollan_test::drainEvents();
     ASSERT_TRUE(finished);
     EXPECT_EQ(answer, E_FAIL);
     EXPECT_EQ(stream.readCalls, 0);

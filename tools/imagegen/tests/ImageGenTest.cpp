@@ -441,11 +441,13 @@ TEST(ImageGen, LevelFramesFillTheGrooveFrameByFrame)
         const int top = frame * 15;
         const int at = 45 * frame / 4;
         SCOPED_TRACE(frame);
-        if (at > 2)
+        if (at > 2) {
             EXPECT_EQ(level.pixelColor(at - 1, top + 7), fill);
+        }
         EXPECT_EQ(level.pixelColor(at + 4, top + 7), knob);
-        if (at + 10 < 53)
+        if (at + 10 < 53) {
             EXPECT_NE(level.pixelColor(at + 10, top + 7), fill);
+        }
     }
 }
 

@@ -187,10 +187,11 @@ TEST(QrtReverbPanel, GraphDrawsTheDotsOfTheDefaultSettings) {
             EXPECT_EQ(picture.pixel(x, 45 - 4 * row + 2), lit) << c;
             // Two rows above the envelope there is no dot unless the next column climbs there.
             if (row + 2 <= 8 && (c + 1 >= 60 || rows[std::size_t(c + 1)] <= row + 1) &&
-                (c == 0 || rows[std::size_t(c - 1)] <= row + 1))
+                (c == 0 || rows[std::size_t(c - 1)] <= row + 1)) {
                 EXPECT_EQ(picture.pixel(x, 45 - 4 * (row + 2) + 2),
                           background.pixel(x, 45 - 4 * (row + 2) + 2))
                     << c;
+            }
         }
     }
 }

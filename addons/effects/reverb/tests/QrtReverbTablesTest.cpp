@@ -65,7 +65,9 @@ TEST(QrtReverbTables, FrequencyListIsSixtyOneRisingTextsOfWidthFive) {
     }
     for (SINT32 i = 0; i < kQrtReverbFrequencyCount; ++i) {
         EXPECT_EQ(std::string(qrtReverbFrequencyText(i)).size(), 5u) << i;
-        if (i > 0) EXPECT_GT(qrtReverbFrequencyHz(i), qrtReverbFrequencyHz(i - 1)) << i;
+        if (i > 0) {
+            EXPECT_GT(qrtReverbFrequencyHz(i), qrtReverbFrequencyHz(i - 1)) << i;
+        }
     }
 }
 
@@ -78,7 +80,9 @@ TEST(QrtReverbTables, DelayListFollowsItsRoundedLine) {
         char text[16];
         std::snprintf(text, sizeof text, "%5.1f", double(qrtReverbDelayMs(i)));
         EXPECT_STREQ(qrtReverbDelayText(i), text) << i;
-        if (i > 0) EXPECT_GT(qrtReverbDelayMs(i), qrtReverbDelayMs(i - 1)) << i;
+        if (i > 0) {
+            EXPECT_GT(qrtReverbDelayMs(i), qrtReverbDelayMs(i - 1)) << i;
+        }
     }
 }
 

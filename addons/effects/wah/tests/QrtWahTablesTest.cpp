@@ -118,7 +118,9 @@ TEST(QrtWahTables, ParametersPagesAndRangesOfEachWah) {
         }
         // Page parameters no row names are bound to nothing.
         for (SINT32 k = 0; k < 16; ++k)
-            if (!pageUsed[std::size_t(k)]) EXPECT_LT(storage->effectIndexForHost(k), 0) << k;
+            if (!pageUsed[std::size_t(k)]) {
+                EXPECT_LT(storage->effectIndexForHost(k), 0) << k;
+            }
         ASSERT_EQ(storage->programCount(), SINT32(wah.programs.size()));
         for (SINT32 p = 0; p < storage->programCount(); ++p) {
             storage->setCurrentProgram(p);
