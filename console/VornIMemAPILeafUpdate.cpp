@@ -266,22 +266,18 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
                 raise(kLeafEditGlobal);
         }
     }
-    // Finding the leaf's part walks the model; not needed while every part's
-    // flag that could be raised is known to be up.
-    bool partFlagToRaise = false;
-    UINT64 const partGeneration = insideGeneration();
-    for (int q = 0; q < kLeafPartSum && !partFlagToRaise; ++q)
-        partFlagToRaise = !m_voiceChangeWaits[q] &&
-                          m_partEditFlagMemos[static_cast<std::size_t>(q)].generation != partGeneration;
-    if (!partFlagToRaise) return;
+    // The leaf's part is found at once (its answer is remembered): a look over
+    // every part's flag first, to spare the search, cost more than the search.
     int part = assistant->partOfLeaf(static_cast<ModelSrv_tollan::ModelPart*>(incoming.node));
     if (part < 0 && m_voiceMode &&
         ((block >= 38 && block <= 41) || block == 46 || block == 51 || block == 52 ||
          (block == 53 && n != 2 && n != 3) || block == 54 || block == 56))
         part = 0;
-    if (leafValidPart(part) && !m_voiceChangeWaits[part])
-        setInsideValueRemembered(kLeafEditFlag, kLeafEditVoice, static_cast<short>(part), 1,
-                                 m_partEditFlagMemos[static_cast<std::size_t>(part)]);
+    if (leafValidPart(part) && !m_voiceChangeWaits[part]) {
+        TInsideMemo& memo = m_partEditFlagMemos[static_cast<std::size_t>(part)];
+        if (memo.generation != insideGeneration())
+            setInsideValueRemembered(kLeafEditFlag, kLeafEditVoice, static_cast<short>(part), 1, memo);
+    }
 }
 
 void VornIMemAPI_tollan::initializeLeaves(void* node) {

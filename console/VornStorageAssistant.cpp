@@ -46,10 +46,8 @@ bool storageDocRemoveVoices(ContSrv_tollan::Work* work) {
 // Payload bytes of a holder (behind its header) into a fresh holder whose read
 // offset stands at the payload's start.
 std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QByteArray const& bytes) {
-    auto holder = std::make_unique<ContSrv_tollan::Data>(ContSrv_tollan::OpenMode_Read, UINT32(bytes.size()));
-    if (!bytes.isEmpty()) std::memcpy(holder->getPointer(), bytes.constData(), std::size_t(bytes.size()));
-    holder->rewind();
-    return holder;
+    return std::make_unique<ContSrv_tollan::Data>(
+        ContSrv_tollan::OpenMode_Read, reinterpret_cast<UINT8 const*>(bytes.constData()), UINT32(bytes.size()));
 }
 
 // The rest of a device's bytes into a fresh holder, read once; null when none
@@ -59,9 +57,9 @@ std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QIODevice& device) {
         QByteArray const& all = buffer->data();
         qint64 const at = buffer->pos();
         if (at < 0 || at >= all.size() || all.size() - at > qint64(UINT32(-1))) return nullptr;
-        auto holder = std::make_unique<ContSrv_tollan::Data>(ContSrv_tollan::OpenMode_Read, UINT32(all.size() - at));
-        std::memcpy(holder->getPointer(), all.constData() + at, std::size_t(all.size() - at));
-        holder->rewind();
+        // Copied straight from the buffer: the holder's bytes are not cleared first.
+        auto holder = std::make_unique<ContSrv_tollan::Data>(
+            ContSrv_tollan::OpenMode_Read, reinterpret_cast<UINT8 const*>(all.constData() + at), UINT32(all.size() - at));
         if (!buffer->seek(all.size())) return nullptr;
         return holder;
     }

@@ -268,8 +268,16 @@ void CPopupDial_tollan::setPopupLabelText(const QString& text) {
             qCWarning(lcPopupDial) << "label rewrite: pattern" << m_replaceBefore << "is not valid:"
                                    << pattern.errorString();
     }
-    m_labelText = NS_Utilities_tollan::trimText(this, font(), shown, m_popupLabelRect.width(), m_trimLabel,
-                                                Qt::AlignRight);
+    const QFont shownFont = font();
+    const int width = m_popupLabelRect.width();
+    const int dpi = logicalDpiY();
+    if (!m_trimmed.valid || m_trimmed.text != shown || m_trimmed.width != width || m_trimmed.dpi != dpi ||
+        m_trimmed.trimLabel != m_trimLabel || m_trimmed.font != shownFont) {
+        m_labelText = NS_Utilities_tollan::trimText(this, shownFont, shown, width, m_trimLabel, Qt::AlignRight);
+        m_trimmed = TrimmedLabel{true, shown, m_trimLabel, shownFont, width, dpi, m_labelText};
+    } else {
+        m_labelText = m_trimmed.result;
+    }
     if (CPopupDialChildPopup* popupChild = m_child.data())
         popupChild->setLabelText(m_labelText);
 }

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -148,6 +149,17 @@ private:
     QString m_trimLabel = QStringLiteral("...");
     QString m_replaceBefore;
     QString m_replaceAfter;
+    // The label's last trim and everything it depended on: every model notice
+    // hands the text again, mostly unchanged, and measuring it is the costly part.
+    struct TrimmedLabel {
+        bool valid = false;
+        QString text;
+        QString trimLabel;
+        QFont font;
+        int width = 0;
+        int dpi = 0;
+        QString result;
+    } m_trimmed;
     int m_animationTimer = 0;
     QElapsedTimer m_steadyClock;
     std::function<qint64()> m_clock;

@@ -11,6 +11,9 @@ Data::Data(UINT32 mode, UINT32 size) : MemoryHolder(MemoryEndianDefault, size), 
     if (mode != OpenMode_Write) setUsed(size);
 }
 
+Data::Data(UINT32 mode, UINT8 const* bytes, UINT32 size)
+    : MemoryHolder(MemoryEndianDefault, bytes, size), openMode_(mode) {}
+
 Data::~Data() = default;
 
 UINT32 Data::read(UINT8* dst, UINT32 n) {

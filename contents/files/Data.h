@@ -15,6 +15,8 @@ public:
     // Capacity `size`; unless the mode is write, `size` payload bytes are declared
     // present for the creator to fill.
     Data(UINT32 mode, UINT32 size);
+    // Capacity and content: a copy of the size bytes at bytes.
+    Data(UINT32 mode, UINT8 const* bytes, UINT32 size);
     ~Data() override;
 
     UINT32 getOpenMode() const { return openMode_; }

@@ -375,7 +375,10 @@ HRESULT StdIMemAPI::MAPI_unregisterObserver(TMemProxyBasic_tollan* proxy, unsign
 TObserverProxy* StdIMemAPI::MAPI_findObserver(unsigned int key, SINT32* result) const {
     storeResult(result, S_OK);
     const ApiMutexScope hold(m_apiMutex.get());
-    return m_observers.value(key).data();
+    // Looked at in place: every alert asks, and a copy of the guard costs more
+    // than the look-up.
+    const auto found = m_observers.constFind(key);
+    return found == m_observers.cend() ? nullptr : found->data();
 }
 
 // ---- Host associations ------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -33,9 +34,37 @@ ModelPart* partOf(void* node) {
     return static_cast<ModelPart*>(node);
 }
 
+// Observers ask the same few leaf classes for every value, minimum, maximum and
+// name: what the cast answered for a class is remembered (per thread, a few
+// classes), so a class seen before costs a comparison instead of a walk of the
+// class tree. A remembered "yes" converts as the cast did: the base is public and
+// unique then.
 template <typename Kind>
 Kind* as(void* node) {
-    return node ? dynamic_cast<Kind*>(partOf(node)) : nullptr;
+    if (!node)
+        return nullptr;
+    ModelPart* part = partOf(node);
+    constexpr int kMemo = 4;
+    struct Memo {
+        const std::type_info* yes[kMemo] = {};
+        const std::type_info* no[kMemo] = {};
+        unsigned nextYes = 0;
+        unsigned nextNo = 0;
+    };
+    thread_local Memo memo;
+    const std::type_info* const type = &typeid(*part);
+    for (const std::type_info* known : memo.yes)
+        if (known == type)
+            return static_cast<Kind*>(part);
+    for (const std::type_info* known : memo.no)
+        if (known == type)
+            return nullptr;
+    Kind* const cast = dynamic_cast<Kind*>(part);
+    if (cast)
+        memo.yes[memo.nextYes++ % kMemo] = type;
+    else
+        memo.no[memo.nextNo++ % kMemo] = type;
+    return cast;
 }
 
 template <typename T>

@@ -148,7 +148,7 @@ void ModelServiceIMemAPI_tollan::updateCommit() {
         return;
     // Reports made while the records are delivered queue up behind them, with
     // serials past these records'.
-    const QList<TPendingRecord> records = std::exchange(m_pending, {});
+    QList<TPendingRecord> records = std::exchange(m_pending, {});
     advancePendingBase(records.size());
     m_pendingSuperseded = 0;
     const bool outerCommit = std::exchange(m_committing, true);
@@ -178,6 +178,12 @@ void ModelServiceIMemAPI_tollan::updateCommit() {
         }
     }
     m_committing = outerCommit;
+    // The next load fills a list as long again: it keeps this one's room
+    // instead of growing from nothing.
+    if (m_pending.isEmpty()) {
+        records.clear();
+        m_pending.swap(records);
+    }
     // What arrived during the walk waits for a commit of its own.
     if (!m_committing && !m_pending.isEmpty())
         updateRequest();

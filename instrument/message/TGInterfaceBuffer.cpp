@@ -30,8 +30,9 @@ void TGInterfaceBuffer::setParamData(unsigned char* record, unsigned char d0, un
 
 unsigned char* TGInterfaceBuffer::newRecord(unsigned char c0, unsigned char c1, unsigned char c2,
                                             unsigned char c3) {
-    // The pointer is valid until the next reservation moves the block.
-    currentRecord = getCurrentOffset(RecordSize);
+    // The pointer is valid until the next reservation moves the block. Every
+    // caller writes the data half at once: the record's bytes need no clearing.
+    currentRecord = currentOffsetToFill(RecordSize);
     unsigned char* record = convertToPointer(currentRecord);
     setParamCode(record, c0, c1, c2, c3);
     return record;

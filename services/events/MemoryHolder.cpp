@@ -25,8 +25,9 @@ static_assert(sizeof(Block) == 16);
 UINT8* bytesOf(void* block) { return reinterpret_cast<UINT8*>(block) + sizeof(Block); }
 Block* blockOf(void* block) { return static_cast<Block*>(block); }
 
-void* newBlock(UINT32 capacity) {
-    void* p = std::calloc(1, sizeof(Block) + capacity);
+// cleared false: the caller writes every byte of the storage itself.
+void* newBlock(UINT32 capacity, bool cleared = true) {
+    void* p = cleared ? std::calloc(1, sizeof(Block) + capacity) : std::malloc(sizeof(Block) + capacity);
     if (!p) std::abort();
     new (p) Block{};
     blockOf(p)->refs.store(1, std::memory_order_relaxed);
@@ -47,6 +48,19 @@ MemoryHolder::MemoryHolder(UINT8 endian, UINT32 size) {
     capacity_ = expandSize_ = static_cast<UINT32>(cap);
     allocProperties();
     storage_[0] = endian;
+}
+
+MemoryHolder::MemoryHolder(UINT8 endian, UINT8 const* bytes, UINT32 size) {
+    UINT64 cap = UINT64(size) + EventHeaderSize;
+    if (cap > MaxCapacity) std::abort();
+    capacity_ = expandSize_ = static_cast<UINT32>(cap);
+    properties_ = newBlock(capacity_, false);
+    storage_ = bytesOf(properties_);
+    std::memset(storage_, 0, EventHeaderSize);
+    storage_[0] = endian;
+    if (size) std::memcpy(storage_ + EventHeaderSize, bytes, size);
+    usedEnd_ = capacity_;
+    blockOf(properties_)->dirtyEnd.store(capacity_, std::memory_order_relaxed);
 }
 
 MemoryHolder::MemoryHolder(MemoryHolder const& other) { copyProperties(other); }

@@ -16,6 +16,9 @@ class MemoryHolder {
 public:
     explicit MemoryHolder(UINT32 size);
     MemoryHolder(UINT8 endian, UINT32 size);
+    // Capacity size, the content a copy of the size bytes at bytes (null only with
+    // size 0); the copied bytes are not cleared before.
+    MemoryHolder(UINT8 endian, UINT8 const* bytes, UINT32 size);
     MemoryHolder(MemoryHolder const& other);
     MemoryHolder& operator=(MemoryHolder const& other);
     virtual ~MemoryHolder();

@@ -175,7 +175,9 @@ namespace {
 // hasSubscriber for the hot path, where a call into the library's exported symbol
 // would not be inlined.
 bool modelPartListed(std::vector<UINT32> const& ids, UINT32 id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
+    for (UINT32 listed : ids)
+        if (listed == id) return true;
+    return false;
 }
 
 } // namespace

@@ -258,6 +258,25 @@ TEST_F(PopupDialTest, LabelIsRewrittenAndTrimmed) {
     EXPECT_TRUE(dial->labelText().endsWith(QStringLiteral("...")));
     EXPECT_LE(dial->fontMetrics().horizontalAdvance(dial->labelText()), 30);
 
+    // The same text again is trimmed again for a narrower rectangle, a smaller
+    // font and another trim label.
+    const QString wide = dial->labelText();
+    dial->setProperty("popupLabelRect", QRect(0, 0, 20, 20));
+    dial->setPopupLabelText(QStringLiteral("a very long label text"));
+    EXPECT_LT(dial->labelText().size(), wide.size());
+    EXPECT_LE(dial->fontMetrics().horizontalAdvance(dial->labelText()), 20);
+    const QString narrow = dial->labelText();
+    QFont small = dial->font();
+    small.setPixelSize(dial->fontMetrics().height() / 2 + 1);
+    dial->setFont(small);
+    dial->setPopupLabelText(QStringLiteral("a very long label text"));
+    EXPECT_GT(dial->labelText().size(), narrow.size());
+    dial->setProperty("trimLabel", QStringLiteral("~"));
+    dial->setPopupLabelText(QStringLiteral("a very long label text"));
+    EXPECT_TRUE(dial->labelText().endsWith(QStringLiteral("~")));
+    dial->setProperty("popupLabelRect", QRect(0, 0, 30, 20));
+    dial->setProperty("trimLabel", QStringLiteral("..."));
+
     // Without a label rectangle the label stays as it was.
     const QString before = dial->labelText();
     dial->setProperty("popupLabelRect", QRect());

@@ -30,6 +30,21 @@ TEST(Data, CreationDeclaresContentUnlessWriting) {
     EXPECT_EQ(w.getOpenMode(), OpenMode_Write);
 }
 
+TEST(Data, CreationFromBytesHoldsThemAsContent) {
+    std::vector<UINT8> const bytes{0, 0, 0, 5, 0xAB, 0xCD};
+    Data d(OpenMode_Read, bytes.data(), UINT32(bytes.size()));
+    EXPECT_EQ(d.getOpenMode(), OpenMode_Read);
+    EXPECT_EQ(d.getEndian(), 2);
+    EXPECT_EQ(payload(d), bytes);
+    EXPECT_EQ(d.getPayloadOffset(), 0u);
+    UINT32 word = 0;
+    EXPECT_EQ(d.read(&word), 1u);
+    EXPECT_EQ(word, 5u);
+    EXPECT_EQ(d.getRestSize(), 2u);
+    EXPECT_EQ(d.write(UINT32(1)), 0u); // read mode refuses writes as ever
+    EXPECT_EQ(payload(d), bytes);
+}
+
 TEST(Data, WordReadsStopAtTheEnd) {
     Data d = filled({0, 0, 0, 1, 0, 0, 0, 2, 9});
     UINT32 words[3] = {};

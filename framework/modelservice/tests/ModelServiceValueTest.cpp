@@ -308,6 +308,40 @@ TEST_F(ModelServiceAssistantTest, LimitsAndDefaultsByNodeKind) {
     EXPECT_EQ(name, QByteArray("unchanged"));
 }
 
+// The assistant remembers which node classes it has seen: reads that go from one
+// kind of node to another, more kinds than it remembers and back again, still
+// read each node as its own kind.
+TEST_F(ModelServiceAssistantTest, ReadsAlternatingBetweenNodeKindsKeepEachKind) {
+    model.levels.set(11, 1);
+    model.words.set(1234, 1);
+    model.switchLeaf.set(7);
+    model.tempo.set(40000);
+    model.param8.set(2, 1);
+    struct Row {
+        const char* kind;
+        TMemLeaf leaf;
+        UINT32 current;
+        UINT32 maximum;
+    };
+    const Row rows[] = {
+        {"8-bit array", TMemLeaf{nodeOf(model.levels), 1}, 11u, 255u},
+        {"16-bit array", TMemLeaf{nodeOf(model.words), 1}, 1234u, 65535u},
+        {"8-bit single", TMemLeaf{nodeOf(model.switchLeaf), 0}, 7u, 255u},
+        {"16-bit single", TMemLeaf{nodeOf(model.tempo), 0}, 40000u, 65535u},
+        {"text", TMemLeaf{nodeOf(model.name), 0}, ModelServiceAssistant_tollan::kNoValue,
+         ModelServiceAssistant_tollan::kNoValue},
+        {"8-bit parameters", TMemLeaf{nodeOf(model.param8), 1}, 2u, assistant().getMaximum(TMemLeaf{nodeOf(model.param8), 1})},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.kind << ", round " << round);
+            EXPECT_EQ(assistant().getCurrent(row.leaf), row.current);
+            EXPECT_EQ(assistant().getMaximum(row.leaf), row.maximum);
+        }
+    // The parameters' maximum comes from its spec, not from the width.
+    EXPECT_NE(rows[5].maximum, ModelServiceAssistant_tollan::kNoValue);
+}
+
 TEST_F(ModelServiceAssistantTest, ValueNamesOutsideTheRangeAreNotAsked) {
     const TMemLeaf mode{nodeOf(model.param8), 1};
     QByteArray text;

@@ -78,6 +78,14 @@ TEST(MemoryHolderGrowth, UnfilledReservationIsZeroAfterEveryKindOfEarlierWrite) 
              copy.setCurrentOffset(EventHeaderSize);
              return &copy;
          }},
+        {"made from bytes, then cut",
+         [](MemoryHolder&, std::vector<MemoryHolder>& keep) {
+             std::vector<UINT8> const bytes(6000, 0x44);
+             keep.emplace_back(MemoryEndianDefault, bytes.data(), UINT32(bytes.size()));
+             MemoryHolder& made = keep.back();
+             made.setCurrentOffset(EventHeaderSize);
+             return &made;
+         }},
         {"duplicate of a written holder, cut",
          [](MemoryHolder& h, std::vector<MemoryHolder>& keep) {
              std::memset(h.currentPointer(3000), 0x33, 3000);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace EvtSrv_tollan;
 
@@ -16,6 +17,31 @@ TEST(MemoryHolder, NewHolderLayout) {
     EXPECT_EQ(h.getEndian(), 2);
     MemoryHolder e(1, 10);
     EXPECT_EQ(e.getEndian(), 1);
+}
+
+TEST(MemoryHolder, HolderMadeFromBytesHoldsThemBehindAClearHeader) {
+    std::vector<UINT8> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<UINT8>(i * 7 + 1);
+    MemoryHolder h(MemoryEndianReversed, bytes.data(), UINT32(bytes.size()));
+    EXPECT_EQ(h.getEndian(), MemoryEndianReversed);
+    for (UINT32 i = 1; i < EventHeaderSize; ++i) EXPECT_EQ(h.getHeaderPointer()[i], 0) << i;
+    EXPECT_EQ(h.getSize(), 300u);
+    EXPECT_EQ(h.getCapacity(), 300u + EventHeaderSize);
+    EXPECT_EQ(h.tell(), EventHeaderSize);
+    EXPECT_EQ(h.getRestSize(), 300u);
+    EXPECT_EQ(std::memcmp(h.getPointer(), bytes.data(), bytes.size()), 0);
+    // It grows and shares as any holder.
+    MemoryHolder copy(h);
+    h.seek(0, 2);
+    std::memset(h.currentPointer(100), 0x5C, 100);
+    EXPECT_EQ(h.getSize(), 400u);
+    EXPECT_EQ(std::memcmp(h.getPointer(), bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(copy.getSize(), 300u);
+    EXPECT_EQ(std::memcmp(copy.getPointer(), bytes.data(), bytes.size()), 0);
+
+    MemoryHolder empty(MemoryEndianDefault, nullptr, 0);
+    EXPECT_EQ(empty.getSize(), 0u);
+    EXPECT_TRUE(empty.isEnd());
 }
 
 TEST(MemoryHolder, SmallValuesTakeWholeSlots) {
