@@ -43,6 +43,20 @@ void VornIMemAPI_tollan::comparePushUndoPending(QObject* watched, TMemProxy_toll
 
 bool VornIMemAPI_tollan::eventFilter(QObject* watched, QEvent* event) {
     if (!watched || !event) return false;
+    // The filter sees every event of every bound control, mostly paints,
+    // moves and polish while a page comes up: the type is the cheap test, the
+    // cast to the proxy the dear one.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        break;
+    default:
+        return false;
+    }
     auto* proxy = dynamic_cast<TMemProxy_tollan*>(watched);
     if (!proxy || proxy->disabledUI()) return false;
 

@@ -35,6 +35,24 @@ const QByteArray& processSlotSignature() {
     return signature;
 }
 
+const QMetaMethod& triggerSignal() {
+    static const QMetaMethod trigger = QMetaMethod::fromSignal(&TObserverProxy::trigger);
+    return trigger;
+}
+
+// The slot takes the trigger's arguments: what a connection by method checks
+// on every call, here by type instead of by signature text.
+bool takesTriggerArguments(const QMetaMethod& method) {
+    const QMetaMethod& trigger = triggerSignal();
+    if (method.parameterCount() != trigger.parameterCount())
+        return false;
+    for (int i = 0; i < trigger.parameterCount(); ++i) {
+        if (method.parameterMetaType(i) != trigger.parameterMetaType(i))
+            return false;
+    }
+    return true;
+}
+
 // A class's process slot, looked up once per class: the look-up by signature
 // walks every method of the class and its bases, and a window binds and
 // rebinds hundreds of proxies of a few dozen classes. The cache has its own
@@ -48,11 +66,11 @@ QMetaMethod processSlotOf(const QMetaObject* meta) {
         const QMetaMethod method = meta->method(*known);
         // An unloaded add-on's class may have left its address to another one.
         if (method.methodType() == QMetaMethod::Slot && method.parameterCount() == 3 &&
-            method.name() == QByteArrayView("process"))
+            method.name() == QByteArrayView("process") && takesTriggerArguments(method))
             return method;
     }
     const int index = meta->indexOfSlot(processSlotSignature().constData());
-    if (index < 0)
+    if (index < 0 || !takesTriggerArguments(meta->method(index)))
         return {};
     indices.insert(meta, index);
     return meta->method(index);
@@ -337,12 +355,15 @@ HRESULT StdIMemAPI::MAPI_registerObserver(TMemProxyBasic_tollan* proxy, unsigned
     }
     // Direct: the proxy's process runs on the notifying thread and marshals
     // itself to the user-interface thread, merging a burst into one reload.
-    static const QMetaMethod trigger = QMetaMethod::fromSignal(&TObserverProxy::trigger);
+    // The slot's arguments were checked when its class was first seen: the
+    // connection by method would build and compare both signatures again for
+    // every proxy, the largest cost of binding a window.
     const QMetaMethod process = processSlotOf(target->metaObject());
     // Without the slot the connection by text fails the same way and says why.
     const bool connected =
         process.isValid()
-            ? bool(QObject::connect(keyObserver, trigger, target, process, Qt::DirectConnection))
+            ? bool(QMetaObject::connect(keyObserver, triggerSignal().methodIndex(), target, process.methodIndex(),
+                                        Qt::DirectConnection))
             : bool(QObject::connect(keyObserver, kTriggerSignal, target, kProcessSlot, Qt::DirectConnection));
     if (!connected) {
         qCWarning(lcStdMemAPI) << "MAPI_registerObserver: cannot connect the observer of key" << Qt::hex << key
@@ -360,10 +381,9 @@ HRESULT StdIMemAPI::MAPI_unregisterObserver(TMemProxyBasic_tollan* proxy, unsign
     if (proxy) {
         if (QObject* target = proxyQObject(proxy)) {
             // The slot registration connected: a class without one has no connection.
-            static const QMetaMethod trigger = QMetaMethod::fromSignal(&TObserverProxy::trigger);
             const QMetaMethod process = processSlotOf(target->metaObject());
             if (process.isValid())
-                QObject::disconnect(keyObserver, trigger, target, process);
+                QObject::disconnect(keyObserver, triggerSignal(), target, process);
         }
     }
     // The reserved key's observer goes back to whoever registered it.

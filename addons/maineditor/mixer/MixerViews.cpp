@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 
 #include <QLabel>
 
@@ -26,20 +27,60 @@ HRESULT mixerViewsDisplayString(IMemAPI* memory, int part, CSimpleNotifier_tolla
                                                  notifier->block, notifier->parameter);
 }
 
+// The width of a name in a strip font. Both views' strips show the same few
+// names, and each measure resolves its font afresh; the font's key holds its
+// stretch. Main thread.
+static int nameWidth(const QFont& font, const QString& name)
+{
+    static auto* const widths = new QHash<QString, int>;
+    const QString key = font.key() + QChar(u'\n') + name;
+    const auto known = widths->constFind(key);
+    if (known != widths->cend())
+        return *known;
+    // Names come and go with the voices: the table stays small.
+    if (widths->size() >= 256)
+        widths->clear();
+    const int width = QFontMetrics(font).horizontalAdvance(name);
+    widths->insert(key, width);
+    return width;
+}
+
 void mixerViewsShowName(CExpress* label, const QString& name)
 {
     // A name wider than its field is drawn narrower rather than cut: the
     // strip's font, condensed only as far as the name needs.
     const QWidget* strip = label->parentWidget();
-    QFont font = strip ? strip->font() : label->font();
+    const QFont base = strip ? strip->font() : label->font();
     const int room = label->geometry().width();
+
+    // A strip is told its name again by every voice, bank and category report,
+    // five times while a window binds: a label that shows the fit of the same
+    // name, font and room keeps it, unmeasured and not drawn again. Main thread.
+    struct Fit {
+        QFont base;
+        int room = 0;
+        QString name;
+        QFont font;
+    };
+    // Never destroyed: a label may outlive the statics at exit.
+    static auto* const fits = new QHash<const CExpress*, Fit>;
+    const auto known = fits->constFind(label);
+    if (known != fits->cend() && known->room == room && known->name == name && known->base == base &&
+        label->text() == name && label->font() == known->font)
+        return;
+    const bool firstFit = known == fits->cend();
+
+    QFont font = base;
     for (int stretch = 100; stretch >= kMixerViewsNarrowestName; stretch -= 2) {
         font.setStretch(stretch);
-        if (QFontMetrics(font).horizontalAdvance(name) <= room)
+        if (nameWidth(font, name) <= room)
             break;
     }
     label->setFont(font);
     label->setText(name);
+    if (firstFit)
+        QObject::connect(label, &QObject::destroyed, [label] { fits->remove(label); });
+    fits->insert(label, Fit{base, room, name, font});
 }
 
 void mixerViewsApplyCommonColumns(const MixerLargeCommonRow& row, bool full)

@@ -127,6 +127,7 @@ void Keyboard::takeInfoText(TMemProxy_tollan* proxy) {
 
 void Keyboard::setMemAPI(IMemAPI* memory) {
     m_memAPI = memory;
+    m_boundPart = -1;
     releaseNotifiers(m_knobFunctionNotifier, m_ctrlSetSourceNotifiers, m_ctrlSetDestinationNotifiers,
                      m_outputSelectNotifier, m_voiceChangeNotifier, m_tempoSourceNotifier, m_midiSyncNotifier,
                      m_memoryNotifiers);
@@ -256,14 +257,21 @@ void Keyboard::setPart(int part) {
     m_inSetPart = true;
     m_part = part;
     setUpdatesEnabled(false);
-    if (VornIMemAPI_tollan* core = vorn()) {
+    // Binding the part it is bound to again finds the same addresses: the
+    // window asks for its part several times while it attaches, and every
+    // binding walks all the panel's controls.
+    VornIMemAPI_tollan* core = vorn();
+    if (core && part != m_boundPart) {
         core->MAPI_assignServerPart(this, part);
         for (CSimpleNotifier_tollan* notifier : std::as_const(m_ctrlSetSourceNotifiers))
             core->MAPI_assignServerPart(notifier, part);
         for (CSimpleNotifier_tollan* notifier : std::as_const(m_ctrlSetDestinationNotifiers))
             core->MAPI_assignServerPart(notifier, part);
+        keyboardInstrument->setPart(part);
+        m_boundPart = part;
+    } else if (!core) {
+        keyboardInstrument->setPart(part);
     }
-    keyboardInstrument->setPart(part);
     btnAudition->setVisible(m_online);
     if (m_outputSelectNotifier) updateOutputSelect(m_outputSelectNotifier->getValue());
     labelPart->setText(QString::asprintf("%d", part + 1));

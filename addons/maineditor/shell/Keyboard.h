@@ -119,6 +119,8 @@ private:
     MainEditorIEditorExtensions_tollan* m_owner;
     IMemAPI* m_memAPI = nullptr;
     int m_part = 0;
+    // The part the controls are bound to with m_memAPI; -1 until bound.
+    int m_boundPart = -1;
     bool m_voiceMode = false;
     bool m_online = false;
     bool m_drumMode = false;

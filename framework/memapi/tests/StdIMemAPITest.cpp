@@ -382,6 +382,39 @@ TEST_F(StdIMemAPITest, ProxiesOfSeveralClassesAreConnectedAndCutEachAtItsOwnSlot
     EXPECT_EQ(derived.otherCalls, 0);
 }
 
+// A slot of the same name and count that takes other arguments.
+class WrongArgumentsReceiver : public QObject {
+    Q_OBJECT
+
+public:
+    int calls = 0;
+
+public slots:
+    void process(int, int, int) { ++calls; }
+};
+
+TEST_F(StdIMemAPITest, ProcessSlotWithOtherArgumentsIsRefusedEveryTime) {
+    WrongArgumentsReceiver wrong;
+    ProxyReceiver plain;
+    int anchors[2] = {};
+    TMemProxyBasic_tollan* wrongProxy = fakeProxy(anchors[0]);
+    TMemProxyBasic_tollan* plainProxy = fakeProxy(anchors[1]);
+    memory.mapProxy(wrongProxy, &wrong);
+    memory.mapProxy(plainProxy, &plain);
+
+    // Twice: the refusal is not remembered as a slot.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(api.MAPI_registerObserver(wrongProxy, 31, nullptr), E_FAIL);
+        ASSERT_EQ(api.MAPI_registerObserver(plainProxy, 31, nullptr), S_OK);
+        api.MAPI_findObserver(31, nullptr)->activate(nullptr);
+        EXPECT_EQ(api.MAPI_unregisterObserver(wrongProxy, 31), S_OK);
+        ASSERT_EQ(api.MAPI_unregisterObserver(plainProxy, 31), S_OK);
+    }
+    EXPECT_EQ(wrong.calls, 0);
+    EXPECT_EQ(plain.calls, 2);
+}
+
 TEST_F(StdIMemAPITest, ReservedKeyEntryIsRemovedButNotDeleted) {
     auto observer = std::make_unique<TObserverProxy>();
     QPointer<TObserverProxy> watch(observer.get());

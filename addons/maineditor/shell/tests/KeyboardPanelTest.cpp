@@ -365,6 +365,29 @@ TEST_F(KeyboardPanel, ADrumVoiceHidesFourKnobsAndArmsTheDrumKeysUntilANormalVoic
               QStringLiteral("Drum Key Select -> Click \nDrum Key On/Off -> Shift+Click"));
 }
 
+TEST_F(KeyboardPanel, ThePartsControlsFollowEachPartAndStayBoundWhenTheSamePartIsAskedAgain) {
+    CPopupDial_tollan* dial = panel->dialChorus;
+    ASSERT_EQ(dial->namedAddress(), QStringLiteral("FEkMultiPartParam8/kChorusSend"));
+    ASSERT_EQ(dial->channel, 0);
+    const short block = dial->block;
+    const short parameter = dial->parameter;
+    // The window asks for the part it shows more than once while it attaches.
+    int value = 10;
+    for (int part : {1, 1, 0, 0, 1}) {
+        SCOPED_TRACE(part);
+        panel->setPart(part);
+        EXPECT_EQ(dial->channel, part);
+        EXPECT_EQ(panel->labelPart->text(), QString::number(part + 1));
+        // Values of the part reach the dial; the other part's do not.
+        ++value;
+        set(block, parameter, short(part), value);
+        EXPECT_TRUE(maineditor_test::eventsUntil([&] { return dial->value() == value; })) << dial->value();
+        set(block, parameter, short(1 - part), value + 50);
+        maineditor_test::settle();
+        EXPECT_EQ(dial->value(), value);
+    }
+}
+
 TEST_F(KeyboardPanel, VoiceModeHidesTheLayerSwitch) {
     panel->voiceMode(true);
     EXPECT_TRUE(panel->frmLayer4Parts->isHidden());
