@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -36,6 +37,15 @@ protected:
     void SetUp() override { ASSERT_EQ(memory.initialize(), S_OK); }
     void TearDown() override { memory.terminate(); }
 
+    // A proxy that the memory maps to target, with an anchor of its own.
+    TMemProxyBasic_tollan* proxyFor(QObject& target) {
+        TMemProxyBasic_tollan* proxy = fakeProxy(m_anchors.emplace_back());
+        memory.mapProxy(proxy, &target);
+        return proxy;
+    }
+
+    // Before the memory: its proxies point at them until it is gone.
+    std::deque<int> m_anchors;
     TestMemAPI memory;
     IMemAPI& api = memory;
 };
@@ -277,9 +287,7 @@ TEST_F(StdIMemAPITest, RegistrationCreatesOneObserverPerKey) {
 
 TEST_F(StdIMemAPITest, RegisteredProxiesReceiveEveryActivation) {
     ProxyReceiver receiver;
-    int anchor = 0;
-    TMemProxyBasic_tollan* proxy = fakeProxy(anchor);
-    memory.mapProxy(proxy, &receiver);
+    TMemProxyBasic_tollan* proxy = proxyFor(receiver);
 
     ASSERT_EQ(api.MAPI_registerObserver(proxy, 7, nullptr), S_OK);
     api.MAPI_findObserver(7, nullptr)->activate(nullptr);
@@ -297,11 +305,8 @@ TEST_F(StdIMemAPITest, RegisteredProxiesReceiveEveryActivation) {
 TEST_F(StdIMemAPITest, UnregisteringKeepsTheObserverForReuse) {
     ProxyReceiver first;
     ProxyReceiver second;
-    int anchors[2] = {};
-    TMemProxyBasic_tollan* firstProxy = fakeProxy(anchors[0]);
-    TMemProxyBasic_tollan* secondProxy = fakeProxy(anchors[1]);
-    memory.mapProxy(firstProxy, &first);
-    memory.mapProxy(secondProxy, &second);
+    TMemProxyBasic_tollan* firstProxy = proxyFor(first);
+    TMemProxyBasic_tollan* secondProxy = proxyFor(second);
 
     api.MAPI_registerObserver(firstProxy, 99, nullptr);
     TObserverProxy* observer = api.MAPI_findObserver(99, nullptr);
@@ -351,11 +356,7 @@ TEST_F(StdIMemAPITest, ProxiesOfSeveralClassesAreConnectedAndCutEachAtItsOwnSlot
     ProxyReceiver plain;
     SlotsFirstReceiver slotsFirst;
     DerivedReceiver derived;
-    int anchors[3] = {};
-    TMemProxyBasic_tollan* proxies[3] = {fakeProxy(anchors[0]), fakeProxy(anchors[1]), fakeProxy(anchors[2])};
-    memory.mapProxy(proxies[0], &plain);
-    memory.mapProxy(proxies[1], &slotsFirst);
-    memory.mapProxy(proxies[2], &derived);
+    TMemProxyBasic_tollan* proxies[3] = {proxyFor(plain), proxyFor(slotsFirst), proxyFor(derived)};
     const auto counts = [&] { return std::vector<int>{plain.calls, slotsFirst.calls, derived.calls}; };
     const auto activate = [&] { api.MAPI_findObserver(21, nullptr)->activate(nullptr); };
 
@@ -396,11 +397,8 @@ public slots:
 TEST_F(StdIMemAPITest, ProcessSlotWithOtherArgumentsIsRefusedEveryTime) {
     WrongArgumentsReceiver wrong;
     ProxyReceiver plain;
-    int anchors[2] = {};
-    TMemProxyBasic_tollan* wrongProxy = fakeProxy(anchors[0]);
-    TMemProxyBasic_tollan* plainProxy = fakeProxy(anchors[1]);
-    memory.mapProxy(wrongProxy, &wrong);
-    memory.mapProxy(plainProxy, &plain);
+    TMemProxyBasic_tollan* wrongProxy = proxyFor(wrong);
+    TMemProxyBasic_tollan* plainProxy = proxyFor(plain);
 
     // Twice: the refusal is not remembered as a slot.
     for (int round = 0; round < 2; ++round) {
