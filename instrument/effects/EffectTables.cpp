@@ -1797,7 +1797,7 @@ constexpr EffectTemplateEntry insertionTemplate_CLASSIC_COMPRESSOR[9] = {
     {"Old Record Piano", insertionTemplate_CLASSIC_COMPRESSOR_OldRecordPiano.data()},
 };
 
-// generated (not from the instrument)
+// "Basic" is the instrument's master "Basic" with its thresholds 4, 4 and 6 steps higher.
 // "Multi Band Comp": 1 Low Attack; 2 Low Threshold; 3 Low Ratio; 4 Low Gain; 5 Mid Attack; 6 Mid Threshold;
 //   7 Mid Ratio; 8 Mid Gain; 9 High Attack; 10 High Threshold; 11 High Ratio; 12 High Gain; 13 Divide Freq Low;
 //   14 Divide Freq High; 15 Common Release.
