@@ -1,8 +1,4 @@
 // Parameter lists, presets and type tables of the five effect families.
-// Preset values marked "generated" are not the instrument's: a type's first
-// preset is filled in within each parameter's range, its other presets hold the
-// first one's values, and every such preset holds what its name fixes; only the
-// values known from the instrument are written out.
 #include "instrument/effects/EffectTables.h"
 
 #include "instrument/effects/EffectParameterLists.h"
@@ -1153,117 +1149,28 @@ constexpr EffectParamListL insertionLVocoderParameterSpec = {{
 }};
 
 // ---- Presets ----
-
-// Values that the names of presets the instrument's data do not give fix; every
-// other value of such a preset is the type's first preset's. Values are those the
-// parameter's value names show: gains 0.0dB or +0 (180, 64), note values "8th/3"
-// (6), "8th" (8), "8th." (10), "4th" (11), "2nd" (14), "16th" (5).
-constexpr EffectNamedValue effectPresetNamedValues[] = {
-    // A flat EQ: every gain and the output at 0.0dB.
-    {"QRT EQ 500", "Flat", "LSH G", 180},
-    {"QRT EQ 500", "Flat", "PEQ2 G", 180},
-    {"QRT EQ 500", "Flat", "PEQ3 G", 180},
-    {"QRT EQ 500", "Flat", "PEQ4 G", 180},
-    {"QRT EQ 500", "Flat", "HSH G", 180},
-    {"QRT EQ 500", "Flat", "OUTPUT", 180},
-    // A flat isolator: every band at 0 and none muted.
-    {"Isolator", "Flat", "Low Level", 64},
-    {"Isolator", "Flat", "Mid Level", 64},
-    {"Isolator", "Flat", "High Level", 64},
-    {"Isolator", "Flat", "Low Mute", 0},
-    {"Isolator", "Flat", "Mid Mute", 0},
-    {"Isolator", "Flat", "High Mute", 0},
-    // Only the middle band: the isolator on, low and high muted.
-    {"Isolator", "Mid Only", "On/off Switch", 1},
-    {"Isolator", "Mid Only", "Low Mute", 1},
-    {"Isolator", "Mid Only", "Mid Mute", 0},
-    {"Isolator", "Mid Only", "High Mute", 1},
-    // Tempo echoes: the delay is the note value the name gives.
-    {"Tempo Cross Delay", "4beat Echo", "Delay Time L>R", 11},
-    {"Tempo Cross Delay", "4beat Echo", "Delay Time R>L", 11},
-    {"Tempo Cross Delay", "Dotted 8th Echo", "Delay Time L>R", 10},
-    {"Tempo Cross Delay", "Dotted 8th Echo", "Delay Time R>L", 10},
-    {"Tempo Cross Delay", "8beat Echo", "Delay Time L>R", 8},
-    {"Tempo Cross Delay", "8beat Echo", "Delay Time R>L", 8},
-    {"Tempo Cross Delay", "Triplet Echo", "Delay Time L>R", 6},
-    {"Tempo Cross Delay", "Triplet Echo", "Delay Time R>L", 6},
-    {"Tempo Cross Delay", "2beat Echo", "Delay Time L>R", 14},
-    {"Tempo Cross Delay", "2beat Echo", "Delay Time R>L", 14},
-    {"Tempo Delay Mono", "Mono Out 4beat", "Delay Time", 11},
-    {"Tempo Delay Mono", "Dotted 8th Echo", "Delay Time", 10},
-    {"Tempo Delay Mono", "8beat Echo", "Delay Time", 8},
-    {"Tempo Delay Mono", "Mono Out Dot8", "Delay Time", 10},
-    {"Tempo Delay Mono", "Mono Out 8beat", "Delay Time", 8},
-    {"Tempo Delay Mono", "Triplet Echo", "Delay Time", 6},
-    {"Tempo Delay Mono", "Triplet Mono", "Delay Time", 6},
-    {"Tempo Delay Stereo", "4beat Echo", "Delay Time", 11},
-    {"Tempo Delay Stereo", "Dotted 8th Echo", "Delay Time", 10},
-    {"Tempo Delay Stereo", "8beat Echo", "Delay Time", 8},
-    {"Tempo Delay Stereo", "Triplet Echo", "Delay Time", 6},
-    // Phaser stages the name counts.
-    {"QRT Phaser Mono", "Deep Six", "Stage", 1},
-    {"QRT Phaser Mono", "Deep Eight", "Stage", 2},
-    {"QRT Phaser Mono", "Lite Eight", "Stage", 2},
-    {"QRT Phaser Mono", "Red Twelve", "Stage", 4},
-    {"QRT Phaser Mono", "Blue Sixteen", "Stage", 5},
-    {"QRT Phaser Stereo", "Deep Six", "Stage", 1},
-    {"QRT Phaser Stereo", "Deep Eight", "Stage", 2},
-    // Envelope followers: "Follow" sweeps up, "Reverse" down.
-    {"Dynamic Flanger", "Follow", "Direction", 0},
-    {"Dynamic Flanger", "Reverse", "Direction", 1},
-    {"Dynamic Phaser", "Follow", "Direction", 0},
-    {"Dynamic Phaser", "Reverse", "Direction", 1},
-    {"QRT Touch Wah", "Follow", "Direction", 0},
-    {"QRT Touch Wah", "Reverse", "Direction", 1},
-    // Wah types: "High", "Low", "Bass".
-    {"QRT Auto Wah", "Low", "Type", 2},
-    {"QRT Auto Wah", "High", "Type", 0},
-    {"QRT Auto Wah", "For Bass", "Type", 3},
-    {"QRT Touch Wah", "For Bass", "Type", 3},
-    {"QRT Pedal Wah", "Low", "Type", 2},
-    {"QRT Pedal Wah", "High", "Type", 0},
-    // Amplifiers, speakers and devices the name gives.
-    {"AMP Simulator 1", "Stack1", "Speaker Type", 1},
-    {"AMP Simulator 1", "Stack2", "Speaker Type", 1},
-    {"AMP Simulator 1", "Twin Boost", "Speaker Type", 3},
-    {"AMP Simulator 1", "Transistor", "Device", 0},
-    {"AMP Simulator 1", "Fuzz", "Device", 4},
-    {"AMP Simulator 2", "Stack1", "AMP Type", 1},
-    {"AMP Simulator 2", "Stack2", "AMP Type", 1},
-    {"AMP Simulator 2", "Combo", "AMP Type", 2},
-    {"AMP Simulator 2", "Crunch", "AMP Type", 4},
-    {"AMP Simulator 2", "Hi Gain", "AMP Type", 5},
-    {"AMP Simulator 2", "British", "AMP Type", 6},
-    {"AMP Simulator 2", "Tube Drive", "AMP Type", 3},
-    {"AMP Simulator 2", "Tube Clean", "AMP Type", 3},
-    // Filters the name gives.
-    {"Lo-Fi", "Old Phone", "Filter Type", 3},
-    {"Dynamic Filter", "HiPass", "Filter Type", 3},
-    {"Dynamic Filter", "LoPass", "Filter Type", 0},
-    // Slices of the note value the name gives.
-    {"Slice", "8th Pan", "Divide Type", 8},
-    {"Slice", "16th Mute", "Divide Type", 5},
-    // Pitch: a detune keeps both pitches, the others move pitch 1 by their interval.
-    {"Pitch Change", "Detune", "Pitch 1", 64},
-    {"Pitch Change", "Detune", "Pitch 2", 64},
-    {"Pitch Change", "Oct Echo", "Pitch 1", 76},
-    {"Pitch Change", "Octaver", "Pitch 1", 52},
-    {"Pitch Change", "Plus 4th", "Pitch 1", 69},
-    {"Pitch Change", "Minus 4th", "Pitch 1", 59},
-    {"Rotary Speaker", "Fast First", "Speed Control", 1},
-    {"Early Reflection", "Reverse", "Type", 3},
-};
+// One row per preset, its values in parameter order, the unused slots 0. Above
+// each type's rows: its parameters by slot and a ruler of the slot numbers. A
+// type's first preset is a plain, usable setting; each other preset starts from
+// it and moves the parameters its name speaks of (times, sizes, speeds, depths,
+// drive, thresholds, gains and frequencies), read through the parameter's value
+// names. The first presets of "TVX Hall", "Tempo Delay Mono", "G Chorus",
+// "QRT Compressor 300", "NIMBRA Hall", "Vocoder" and the master "Multi Band Comp"
+// are the instrument's own.
 
 constexpr EffectTemplateValues insertionTemplate_THRU_NoTemplate{};
 constexpr EffectTemplateEntry insertionTemplate_THRU[1] = {
     {"No Template", insertionTemplate_THRU_NoTemplate.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Basic = {21, 10, 7, 19, 51, 0, 0, 0, 0, 26, 11, 4, 56, 9, 64, 0};
-constexpr EffectTemplateValues insertionTemplate_TVX_HALL_BigHall = namedPreset(effectTypeTVXHallParameterSpec, insertionTemplate_TVX_HALL_Basic, "TVX Hall", "Big Hall", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Backstage = namedPreset(effectTypeTVXHallParameterSpec, insertionTemplate_TVX_HALL_Basic, "TVX Hall", "Backstage", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Light = namedPreset(effectTypeTVXHallParameterSpec, insertionTemplate_TVX_HALL_Basic, "TVX Hall", "Light", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Gymnasium = namedPreset(effectTypeTVXHallParameterSpec, insertionTemplate_TVX_HALL_Basic, "TVX Hall", "Gymnasium", effectPresetNamedValues); // generated
+// "TVX Hall": 1 Reverb Time; 2 Diffusion; 3 Initial Delay; 4 HPF Cutoff; 5 LPF Cutoff; 10 Dry/Wet Balance;
+//   11 Reverb Delay; 12 Density; 13 ER/Rev Balance; 14 Feedback High Damp; 15 Feedback Level.
+//                                                                      1   2   3   4   5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Basic     = {21, 10,  7, 19, 51, 0, 0, 0, 0, 26, 11,  4, 56,  9, 64,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_HALL_BigHall   = {33, 10, 15, 19, 52, 0, 0, 0, 0, 30, 18,  4, 64,  9, 64,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Backstage = {13, 10,  4, 22, 47, 0, 0, 0, 0, 26,  5,  3, 48,  9, 64,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Light     = {11,  7,  7, 19, 54, 0, 0, 0, 0, 16, 11,  4, 56, 10, 64,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_HALL_Gymnasium = {25,  5, 20, 19, 53, 0, 0, 0, 0, 26, 22,  4, 40, 10, 64,  0};
 constexpr EffectTemplateEntry insertionTemplate_TVX_HALL[5] = {
     {"Basic", insertionTemplate_TVX_HALL_Basic.data()},
     {"Big Hall", insertionTemplate_TVX_HALL_BigHall.data()},
@@ -1272,10 +1179,13 @@ constexpr EffectTemplateEntry insertionTemplate_TVX_HALL[5] = {
     {"Gymnasium", insertionTemplate_TVX_HALL_Gymnasium.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Basic = namedPreset(effectTypeTVXRoomParameterSpec, generatedPreset(effectTypeTVXRoomParameterSpec, 0), "TVX Room", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Open = namedPreset(effectTypeTVXRoomParameterSpec, insertionTemplate_TVX_ROOM_Basic, "TVX Room", "Open", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Wide = namedPreset(effectTypeTVXRoomParameterSpec, insertionTemplate_TVX_ROOM_Basic, "TVX Room", "Wide", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Tight = namedPreset(effectTypeTVXRoomParameterSpec, insertionTemplate_TVX_ROOM_Basic, "TVX Room", "Tight", effectPresetNamedValues); // generated
+// "TVX Room": 1 Reverb Time; 2 Diffusion; 3 Initial Delay; 4 HPF Cutoff; 5 LPF Cutoff; 10 Dry/Wet Balance;
+//   11 Reverb Delay; 12 Density; 13 ER/Rev Balance; 14 Feedback High Damp; 15 Feedback Level.
+//                                                                  1   2   3   4   5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Basic = { 7,  8,  2, 14, 49, 0, 0, 0, 0, 24,  5,  3, 48,  6, 64,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Open  = {11, 10,  2, 14, 54, 0, 0, 0, 0, 24,  5,  3, 60,  8, 64,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Wide  = { 9, 10, 12, 14, 49, 0, 0, 0, 0, 24, 15,  4, 48,  6, 64,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_ROOM_Tight = { 1,  5,  1, 14, 46, 0, 0, 0, 0, 24,  2,  2, 40,  6, 64,  0};
 constexpr EffectTemplateEntry insertionTemplate_TVX_ROOM[4] = {
     {"Basic", insertionTemplate_TVX_ROOM_Basic.data()},
     {"Open", insertionTemplate_TVX_ROOM_Open.data()},
@@ -1283,19 +1193,25 @@ constexpr EffectTemplateEntry insertionTemplate_TVX_ROOM[4] = {
     {"Tight", insertionTemplate_TVX_ROOM_Tight.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TVX_STAGE_Basic = namedPreset(effectTypeTVXStageParameterSpec, generatedPreset(effectTypeTVXStageParameterSpec, 0), "TVX Stage", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_STAGE_Small = namedPreset(effectTypeTVXStageParameterSpec, insertionTemplate_TVX_STAGE_Basic, "TVX Stage", "Small", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_STAGE_Big = namedPreset(effectTypeTVXStageParameterSpec, insertionTemplate_TVX_STAGE_Basic, "TVX Stage", "Big", effectPresetNamedValues); // generated
+// "TVX Stage": 1 Reverb Time; 2 Diffusion; 3 Initial Delay; 4 HPF Cutoff; 5 LPF Cutoff; 10 Dry/Wet Balance;
+//   11 Reverb Delay; 12 Density; 13 ER/Rev Balance; 14 Feedback High Damp; 15 Feedback Level.
+//                                                                   1  2   3   4   5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_TVX_STAGE_Basic = {16, 9, 10, 16, 52, 0, 0, 0, 0, 28, 14,  4, 60,  8, 64,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_STAGE_Small = { 9, 9,  5, 16, 52, 0, 0, 0, 0, 28,  7,  3, 60,  8, 64,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_STAGE_Big   = {25, 9, 16, 16, 52, 0, 0, 0, 0, 28, 22,  4, 68,  8, 64,  0};
 constexpr EffectTemplateEntry insertionTemplate_TVX_STAGE[3] = {
     {"Basic", insertionTemplate_TVX_STAGE_Basic.data()},
     {"Small", insertionTemplate_TVX_STAGE_Small.data()},
     {"Big", insertionTemplate_TVX_STAGE_Big.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_Basic = namedPreset(effectTypeCrossDelayParameterSpec, generatedPreset(effectTypeCrossDelayParameterSpec, 0), "Cross Delay", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_Short = namedPreset(effectTypeCrossDelayParameterSpec, insertionTemplate_CROSS_DELAY_Basic, "Cross Delay", "Short", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_Long = namedPreset(effectTypeCrossDelayParameterSpec, insertionTemplate_CROSS_DELAY_Basic, "Cross Delay", "Long", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_VeryLong = namedPreset(effectTypeCrossDelayParameterSpec, insertionTemplate_CROSS_DELAY_Basic, "Cross Delay", "Very Long", effectPresetNamedValues); // generated
+// "Cross Delay": 1 Delay Time L>R; 2 Delay Time R>L; 3 Feedback Level; 4 Input Select; 5 Feedback High Damp;
+//   10 Dry/Wet Balance; 13 EQ Low Frequency; 14 EQ Low Gain; 15 EQ High Frequency; 16 EQ High Gain.
+//                                                                           1      2   3  4  5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_Basic    = { 2500,  3750, 84, 2, 7, 0, 0, 0, 0, 40,  0,  0, 14, 62, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_Short    = { 1000,  1500, 74, 2, 7, 0, 0, 0, 0, 40,  0,  0, 14, 62, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_Long     = { 5000,  7500, 92, 2, 7, 0, 0, 0, 0, 40,  0,  0, 14, 62, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_CROSS_DELAY_VeryLong = {10000, 15000, 96, 2, 7, 0, 0, 0, 0, 40,  0,  0, 14, 62, 52, 62};
 constexpr EffectTemplateEntry insertionTemplate_CROSS_DELAY[4] = {
     {"Basic", insertionTemplate_CROSS_DELAY_Basic.data()},
     {"Short", insertionTemplate_CROSS_DELAY_Short.data()},
@@ -1303,11 +1219,14 @@ constexpr EffectTemplateEntry insertionTemplate_CROSS_DELAY[4] = {
     {"Very Long", insertionTemplate_CROSS_DELAY_VeryLong.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho = namedPreset(effectTypeTempoCrossDelayParameterSpec, generatedPreset(effectTypeTempoCrossDelayParameterSpec, 0), "Tempo Cross Delay", "4beat Echo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_Dotted8thEcho = namedPreset(effectTypeTempoCrossDelayParameterSpec, insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho, "Tempo Cross Delay", "Dotted 8th Echo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_8beatEcho = namedPreset(effectTypeTempoCrossDelayParameterSpec, insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho, "Tempo Cross Delay", "8beat Echo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_TripletEcho = namedPreset(effectTypeTempoCrossDelayParameterSpec, insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho, "Tempo Cross Delay", "Triplet Echo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_2beatEcho = namedPreset(effectTypeTempoCrossDelayParameterSpec, insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho, "Tempo Cross Delay", "2beat Echo", effectPresetNamedValues); // generated
+// "Tempo Cross Delay": 1 Delay Time L>R; 2 Delay Time R>L; 3 Feedback Level; 4 Input Select; 5 Feedback High Damp;
+//   6 Lag; 10 Dry/Wet Balance; 13 EQ Low Frequency; 14 EQ Low Gain; 15 EQ High Frequency; 16 EQ High Gain.
+//                                                                                   1   2   3  4  5   6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho     = {11, 11, 88, 2, 7, 64, 0, 0, 0, 40,  0,  0, 14, 62, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_Dotted8thEcho = {10, 10, 88, 2, 7, 64, 0, 0, 0, 40,  0,  0, 14, 62, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_8beatEcho     = { 8,  8, 88, 2, 7, 64, 0, 0, 0, 40,  0,  0, 14, 62, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_TripletEcho   = { 6,  6, 88, 2, 7, 64, 0, 0, 0, 40,  0,  0, 14, 62, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_CROSS_DELAY_2beatEcho     = {14, 14, 80, 2, 7, 64, 0, 0, 0, 40,  0,  0, 14, 62, 52, 62};
 constexpr EffectTemplateEntry insertionTemplate_TEMPO_CROSS_DELAY[5] = {
     {"4beat Echo", insertionTemplate_TEMPO_CROSS_DELAY_4beatEcho.data()},
     {"Dotted 8th Echo", insertionTemplate_TEMPO_CROSS_DELAY_Dotted8thEcho.data()},
@@ -1316,15 +1235,18 @@ constexpr EffectTemplateEntry insertionTemplate_TEMPO_CROSS_DELAY[5] = {
     {"2beat Echo", insertionTemplate_TEMPO_CROSS_DELAY_2beatEcho.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_4beatEcho = {11, 80, 10, 72, 64, 0, 0, 0, 0, 48, 0, 0, 22, 64, 46, 64};
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_MonoOut4beat = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Mono Out 4beat", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_Dotted8thEcho = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Dotted 8th Echo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_8beatEcho = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "8beat Echo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_MonoOutDot8 = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Mono Out Dot8", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_MonoOut8beat = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Mono Out 8beat", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_TripletEcho = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Triplet Echo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_TripletMono = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Triplet Mono", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_AnalogDelay = namedPreset(effectTypeTempoDelayMonoParameterSpec, insertionTemplate_TEMPO_DELAY_MONO_4beatEcho, "Tempo Delay Mono", "Analog Delay", effectPresetNamedValues); // generated
+// "Tempo Delay Mono": 1 Delay Time; 2 Feedback Level; 3 Feedback High Damp; 4 L/R Diffusion; 5 Lag;
+//   10 Dry/Wet Balance; 13 EQ Low Frequency; 14 EQ Low Gain; 15 EQ High Frequency; 16 EQ High Gain.
+//                                                                                  1   2   3   4   5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_4beatEcho     = {11, 80, 10, 72, 64, 0, 0, 0, 0, 48,  0,  0, 22, 64, 46, 64};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_MonoOut4beat  = {11, 80, 10, 64, 64, 0, 0, 0, 0, 48,  0,  0, 22, 64, 46, 64};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_Dotted8thEcho = {10, 84, 10, 72, 64, 0, 0, 0, 0, 48,  0,  0, 22, 64, 46, 64};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_8beatEcho     = { 8, 76, 10, 72, 64, 0, 0, 0, 0, 48,  0,  0, 22, 64, 46, 64};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_MonoOutDot8   = {10, 84, 10, 64, 64, 0, 0, 0, 0, 48,  0,  0, 22, 64, 46, 64};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_MonoOut8beat  = { 8, 76, 10, 64, 64, 0, 0, 0, 0, 48,  0,  0, 22, 64, 46, 64};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_TripletEcho   = { 6, 76, 10, 72, 64, 0, 0, 0, 0, 48,  0,  0, 22, 64, 46, 64};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_TripletMono   = { 6, 76, 10, 64, 64, 0, 0, 0, 0, 48,  0,  0, 22, 64, 46, 64};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_MONO_AnalogDelay   = {11, 92,  4, 72, 64, 0, 0, 0, 0, 48,  0,  0, 22, 60, 43, 58};
 constexpr EffectTemplateEntry insertionTemplate_TEMPO_DELAY_MONO[9] = {
     {"4beat Echo", insertionTemplate_TEMPO_DELAY_MONO_4beatEcho.data()},
     {"Mono Out 4beat", insertionTemplate_TEMPO_DELAY_MONO_MonoOut4beat.data()},
@@ -1337,10 +1259,13 @@ constexpr EffectTemplateEntry insertionTemplate_TEMPO_DELAY_MONO[9] = {
     {"Analog Delay", insertionTemplate_TEMPO_DELAY_MONO_AnalogDelay.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_4beatEcho = namedPreset(effectTypeTempoDelayStereoParameterSpec, generatedPreset(effectTypeTempoDelayStereoParameterSpec, 0), "Tempo Delay Stereo", "4beat Echo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_Dotted8thEcho = namedPreset(effectTypeTempoDelayStereoParameterSpec, insertionTemplate_TEMPO_DELAY_STEREO_4beatEcho, "Tempo Delay Stereo", "Dotted 8th Echo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_8beatEcho = namedPreset(effectTypeTempoDelayStereoParameterSpec, insertionTemplate_TEMPO_DELAY_STEREO_4beatEcho, "Tempo Delay Stereo", "8beat Echo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_TripletEcho = namedPreset(effectTypeTempoDelayStereoParameterSpec, insertionTemplate_TEMPO_DELAY_STEREO_4beatEcho, "Tempo Delay Stereo", "Triplet Echo", effectPresetNamedValues); // generated
+// "Tempo Delay Stereo": 1 Delay Time; 2 Feedback Level; 3 Feedback High Damp; 4 L/R Diffusion; 5 Lag;
+//   10 Dry/Wet Balance; 13 EQ Low Frequency; 14 EQ Low Gain; 15 EQ High Frequency; 16 EQ High Gain.
+//                                                                                    1   2  3   4   5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_4beatEcho     = {11, 80, 8, 76, 64, 0, 0, 0, 0, 48,  0,  0, 22, 64, 46, 64};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_Dotted8thEcho = {10, 84, 8, 76, 64, 0, 0, 0, 0, 48,  0,  0, 22, 64, 46, 64};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_8beatEcho     = { 8, 76, 8, 76, 64, 0, 0, 0, 0, 48,  0,  0, 22, 64, 46, 64};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_DELAY_STEREO_TripletEcho   = { 6, 76, 8, 76, 64, 0, 0, 0, 0, 48,  0,  0, 22, 64, 46, 64};
 constexpr EffectTemplateEntry insertionTemplate_TEMPO_DELAY_STEREO[4] = {
     {"4beat Echo", insertionTemplate_TEMPO_DELAY_STEREO_4beatEcho.data()},
     {"Dotted 8th Echo", insertionTemplate_TEMPO_DELAY_STEREO_Dotted8thEcho.data()},
@@ -1348,21 +1273,28 @@ constexpr EffectTemplateEntry insertionTemplate_TEMPO_DELAY_STEREO[4] = {
     {"Triplet Echo", insertionTemplate_TEMPO_DELAY_STEREO_TripletEcho.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_CONTROL_DELAY_Basic = namedPreset(effectTypeControlDelayParameterSpec, generatedPreset(effectTypeControlDelayParameterSpec, 0), "Control Delay", "Basic", effectPresetNamedValues); // generated
+// "Control Delay": 1 Delay Time; 2 Transition Rate; 3 Feedback Level; 4 Feedback High Damp; 6 EQ Low Frequency;
+//   7 EQ Low Gain; 8 EQ High Frequency; 9 EQ High Gain; 10 Dry/Wet Balance; 11 Control Type.
+//                                                                         1   2   3  4  5   6   7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_CONTROL_DELAY_Basic = {4000, 24, 84, 7, 0, 14, 64, 52, 62, 48,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_CONTROL_DELAY[1] = {
     {"Basic", insertionTemplate_CONTROL_DELAY_Basic.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Basic = namedPreset(effectTypeDelayLRParameterSpec, generatedPreset(effectTypeDelayLRParameterSpec, 0), "Delay LR", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Mono = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Mono", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Doubling = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Doubling", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Short = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Short", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Fast = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Fast", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Long = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Long", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_VeryLong = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Very Long", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_AnalogDelay = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Analog Delay", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_PingPong = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Ping Pong", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Bounce = namedPreset(effectTypeDelayLRParameterSpec, insertionTemplate_DELAY_LR_Basic, "Delay LR", "Bounce", effectPresetNamedValues); // generated
+// "Delay LR": 1 Delay Time L; 2 Delay Time R; 3 Feedback Time 1; 4 Feedback Time 2; 5 Feedback Level;
+//   6 Feedback High Damp; 10 Dry/Wet Balance; 13 EQ Low Frequency; 14 EQ Low Gain; 15 EQ High Frequency;
+//   16 EQ High Gain.
+//                                                                           1      2      3      4    5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Basic       = { 2500,  3750,  5000,  7500,  84, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Mono        = { 2500,  2500,  2500,  2500,  84, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Doubling    = {  170,   230,   170,   230,  64, 7, 0, 0, 0, 64,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Short       = { 1000,  1500,  1000,  1500,  74, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Fast        = {  800,  1200,   800,  1200, 104, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Long        = { 5000,  7500,  7500, 10000,  92, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_VeryLong    = {10000, 15000, 10000, 15000,  96, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_AnalogDelay = { 2500,  3750,  5000,  7500,  92, 3, 0, 0, 0, 40,  0,  0, 14, 61, 43, 58};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_PingPong    = { 2500,  5000,  5000,  5000,  94, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_Bounce      = { 3000,  1500,  4500,  2250,  88, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
 constexpr EffectTemplateEntry insertionTemplate_DELAY_LR[10] = {
     {"Basic", insertionTemplate_DELAY_LR_Basic.data()},
     {"Mono", insertionTemplate_DELAY_LR_Mono.data()},
@@ -1376,20 +1308,28 @@ constexpr EffectTemplateEntry insertionTemplate_DELAY_LR[10] = {
     {"Bounce", insertionTemplate_DELAY_LR_Bounce.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DELAY_LCR_Bounce = namedPreset(effectTypeDelayLCRParameterSpec, generatedPreset(effectTypeDelayLCRParameterSpec, 0), "Delay LCR", "Bounce", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LCR_AnalogDelay = namedPreset(effectTypeDelayLCRParameterSpec, insertionTemplate_DELAY_LCR_Bounce, "Delay LCR", "Analog Delay", effectPresetNamedValues); // generated
+// "Delay LCR": 1 Delay Time L; 2 Delay Time R; 3 Delay Time C; 4 Feedback Time; 5 Feedback Level; 6 Delay Level C;
+//   7 Feedback High Damp; 10 Dry/Wet Balance; 13 EQ Low Frequency; 14 EQ Low Gain; 15 EQ High Frequency;
+//   16 EQ High Gain.
+//                                                                           1     2     3     4   5    6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_DELAY_LCR_Bounce      = {3750, 2500, 5000, 5000, 88, 100, 7, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LCR_AnalogDelay = {3000, 4500, 6000, 6000, 94,  80, 3, 0, 0, 40,  0,  0, 14, 61, 43, 58};
 constexpr EffectTemplateEntry insertionTemplate_DELAY_LCR[2] = {
     {"Bounce", insertionTemplate_DELAY_LCR_Bounce.data()},
     {"Analog Delay", insertionTemplate_DELAY_LCR_AnalogDelay.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Basic = namedPreset(effectTypeDelayLRStereoParameterSpec, generatedPreset(effectTypeDelayLRStereoParameterSpec, 0), "Delay LR Stereo", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Doubling = namedPreset(effectTypeDelayLRStereoParameterSpec, insertionTemplate_DELAY_LR_STEREO_Basic, "Delay LR Stereo", "Doubling", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Short = namedPreset(effectTypeDelayLRStereoParameterSpec, insertionTemplate_DELAY_LR_STEREO_Basic, "Delay LR Stereo", "Short", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Fast = namedPreset(effectTypeDelayLRStereoParameterSpec, insertionTemplate_DELAY_LR_STEREO_Basic, "Delay LR Stereo", "Fast", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Long = namedPreset(effectTypeDelayLRStereoParameterSpec, insertionTemplate_DELAY_LR_STEREO_Basic, "Delay LR Stereo", "Long", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_VeryLong = namedPreset(effectTypeDelayLRStereoParameterSpec, insertionTemplate_DELAY_LR_STEREO_Basic, "Delay LR Stereo", "Very Long", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_AnalogDelay = namedPreset(effectTypeDelayLRStereoParameterSpec, insertionTemplate_DELAY_LR_STEREO_Basic, "Delay LR Stereo", "Analog Delay", effectPresetNamedValues); // generated
+// "Delay LR Stereo": 1 Delay Time L; 2 Delay Time R; 3 Feedback Time L; 4 Feedback Time R; 5 Feedback Level;
+//   6 Feedback High Damp; 10 Dry/Wet Balance; 13 EQ Low Frequency; 14 EQ Low Gain; 15 EQ High Frequency;
+//   16 EQ High Gain.
+//                                                                                  1      2      3      4    5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Basic       = { 2500,  3750,  5000,  7500,  84, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Doubling    = {  170,   230,   170,   230,  64, 7, 0, 0, 0, 64,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Short       = { 1000,  1500,  1000,  1500,  74, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Fast        = {  800,  1200,   800,  1200, 104, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_Long        = { 5000,  7500,  7500, 10000,  92, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_VeryLong    = {10000, 15000, 10000, 15000,  96, 7, 0, 0, 0, 40,  0,  0, 14, 64, 52, 62};
+constexpr EffectTemplateValues insertionTemplate_DELAY_LR_STEREO_AnalogDelay = { 2500,  3750,  5000,  7500,  92, 3, 0, 0, 0, 40,  0,  0, 14, 61, 43, 58};
 constexpr EffectTemplateEntry insertionTemplate_DELAY_LR_STEREO[7] = {
     {"Basic", insertionTemplate_DELAY_LR_STEREO_Basic.data()},
     {"Doubling", insertionTemplate_DELAY_LR_STEREO_Doubling.data()},
@@ -1400,11 +1340,15 @@ constexpr EffectTemplateEntry insertionTemplate_DELAY_LR_STEREO[7] = {
     {"Analog Delay", insertionTemplate_DELAY_LR_STEREO_AnalogDelay.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Basic = {5, 0, 54, 73, 99, 22, 64, 46, 66, 52, 34, 64, 6, 0, 1, 0};
-constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Fast = namedPreset(effectTypeGChorusParameterSpec, insertionTemplate_G_CHORUS_Basic, "G Chorus", "Fast", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Deep = namedPreset(effectTypeGChorusParameterSpec, insertionTemplate_G_CHORUS_Basic, "G Chorus", "Deep", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Mist = namedPreset(effectTypeGChorusParameterSpec, insertionTemplate_G_CHORUS_Basic, "G Chorus", "Mist", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Bright = namedPreset(effectTypeGChorusParameterSpec, insertionTemplate_G_CHORUS_Basic, "G Chorus", "Bright", effectPresetNamedValues); // generated
+// "G Chorus": 1 LFO Speed; 3 PM Depth; 4 Feedback Level; 5 Delay Offset; 6 EQ Low Frequency; 7 EQ Low Gain;
+//   8 EQ High Frequency; 9 EQ High Gain; 10 Dry/Wet Balance; 11 EQ Mid Frequency; 12 EQ Mid Gain; 13 EQ Mid Width;
+//   15 Input Mode.
+//                                                                   1  2    3   4   5   6   7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Basic  = { 5, 0,  54, 73, 99, 22, 64, 46, 66, 52, 34, 64,  6,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Fast   = {60, 0,  40, 73, 99, 22, 64, 46, 66, 52, 34, 64,  6,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Deep   = {12, 0, 110, 80, 99, 22, 64, 46, 66, 52, 34, 64,  6,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Mist   = { 7, 0,  80, 84, 99, 22, 60, 46, 68, 64, 34, 64,  6,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_G_CHORUS_Bright = { 5, 0,  54, 73, 99, 22, 62, 48, 72, 52, 34, 64,  6,  0,  1,  0};
 constexpr EffectTemplateEntry insertionTemplate_G_CHORUS[5] = {
     {"Basic", insertionTemplate_G_CHORUS_Basic.data()},
     {"Fast", insertionTemplate_G_CHORUS_Fast.data()},
@@ -1413,15 +1357,19 @@ constexpr EffectTemplateEntry insertionTemplate_G_CHORUS[5] = {
     {"Bright", insertionTemplate_G_CHORUS_Bright.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Basic = namedPreset(effectType2ModulatorParameterSpec, generatedPreset(effectType2ModulatorParameterSpec, 0), "2 Modulator", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Fast = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Fast", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Deep = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Deep", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Mist = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Mist", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Multi = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Multi", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_PanningMod = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Panning Mod", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Vibrator = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Vibrator", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Wonder = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Wonder", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Shimmer = namedPreset(effectType2ModulatorParameterSpec, insertionTemplate_2_MODULATOR_Basic, "2 Modulator", "Shimmer", effectPresetNamedValues); // generated
+// "2 Modulator": 1 LFO Speed; 2 AM Depth; 3 PM Depth; 4 Feedback Level; 5 Delay Offset; 6 EQ Low Frequency;
+//   7 EQ Low Gain; 8 EQ High Frequency; 9 EQ High Gain; 10 Dry/Wet Balance; 11 EQ Mid Frequency; 12 EQ Mid Gain;
+//   13 EQ Mid Width; 15 Input Mode.
+//                                                                          1    2    3   4   5   6   7   8   9   10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Basic      = {40,  16,  60, 72, 64, 22, 64, 46, 64,  64, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Fast       = {64,  16,  50, 72, 64, 22, 64, 46, 64,  64, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Deep       = {40,  30, 110, 72, 64, 22, 64, 46, 64,  64, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Mist       = {20,  16,  80, 84, 64, 22, 64, 46, 68,  72, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Multi      = {32,  16,  70, 88, 96, 22, 64, 46, 64,  64, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_PanningMod = {56, 100,  20, 72, 64, 22, 64, 46, 64,  64, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Vibrator   = {76,   0, 127, 64, 64, 22, 64, 46, 64, 127, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Wonder     = {12,  60, 100, 94, 64, 22, 64, 46, 64,  64, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_2_MODULATOR_Shimmer    = {88,   8,  16, 72, 64, 22, 64, 46, 70,  64, 34, 64, 10,  0,  1,  0};
 constexpr EffectTemplateEntry insertionTemplate_2_MODULATOR[9] = {
     {"Basic", insertionTemplate_2_MODULATOR_Basic.data()},
     {"Fast", insertionTemplate_2_MODULATOR_Fast.data()},
@@ -1434,11 +1382,15 @@ constexpr EffectTemplateEntry insertionTemplate_2_MODULATOR[9] = {
     {"Shimmer", insertionTemplate_2_MODULATOR_Shimmer.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Basic = namedPreset(effectTypeTVXChorusParameterSpec, generatedPreset(effectTypeTVXChorusParameterSpec, 0), "TVX Chorus", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Fast = namedPreset(effectTypeTVXChorusParameterSpec, insertionTemplate_TVX_CHORUS_Basic, "TVX Chorus", "Fast", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Deep = namedPreset(effectTypeTVXChorusParameterSpec, insertionTemplate_TVX_CHORUS_Basic, "TVX Chorus", "Deep", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Slow = namedPreset(effectTypeTVXChorusParameterSpec, insertionTemplate_TVX_CHORUS_Basic, "TVX Chorus", "Slow", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Flangy = namedPreset(effectTypeTVXChorusParameterSpec, insertionTemplate_TVX_CHORUS_Basic, "TVX Chorus", "Flangy", effectPresetNamedValues); // generated
+// "TVX Chorus": 1 LFO Speed; 2 LFO Depth; 3 Feedback Level; 4 Delay Offset; 6 EQ Low Frequency; 7 EQ Low Gain;
+//   8 EQ High Frequency; 9 EQ High Gain; 10 Dry/Wet Balance; 11 EQ Mid Frequency; 12 EQ Mid Gain; 13 EQ Mid Width;
+//   15 Input Mode.
+//                                                                     1    2    3   4  5   6   7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Basic  = {36,  64,  70, 80, 0, 22, 64, 46, 64, 64, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Fast   = {64,  48,  70, 80, 0, 22, 64, 46, 64, 64, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Deep   = {28, 110,  70, 80, 0, 22, 64, 46, 64, 64, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Slow   = {16,  80,  70, 80, 0, 22, 64, 46, 64, 64, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_TVX_CHORUS_Flangy = {24,  80, 104, 16, 0, 22, 64, 46, 64, 64, 34, 64, 10,  0,  1,  0};
 constexpr EffectTemplateEntry insertionTemplate_TVX_CHORUS[5] = {
     {"Basic", insertionTemplate_TVX_CHORUS_Basic.data()},
     {"Fast", insertionTemplate_TVX_CHORUS_Fast.data()},
@@ -1447,11 +1399,14 @@ constexpr EffectTemplateEntry insertionTemplate_TVX_CHORUS[5] = {
     {"Flangy", insertionTemplate_TVX_CHORUS_Flangy.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Basic = namedPreset(effectTypeSymphonicParameterSpec, generatedPreset(effectTypeSymphonicParameterSpec, 0), "Symphonic", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Fast = namedPreset(effectTypeSymphonicParameterSpec, insertionTemplate_SYMPHONIC_Basic, "Symphonic", "Fast", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Deep = namedPreset(effectTypeSymphonicParameterSpec, insertionTemplate_SYMPHONIC_Basic, "Symphonic", "Deep", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Slow = namedPreset(effectTypeSymphonicParameterSpec, insertionTemplate_SYMPHONIC_Basic, "Symphonic", "Slow", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Analog = namedPreset(effectTypeSymphonicParameterSpec, insertionTemplate_SYMPHONIC_Basic, "Symphonic", "Analog", effectPresetNamedValues); // generated
+// "Symphonic": 1 LFO Speed; 2 LFO Depth; 3 Delay Offset; 6 EQ Low Frequency; 7 EQ Low Gain; 8 EQ High Frequency;
+//   9 EQ High Gain; 10 Dry/Wet Balance; 11 EQ Mid Frequency; 12 EQ Mid Gain; 13 EQ Mid Width.
+//                                                                    1    2    3  4  5   6   7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Basic  = {40,  80,  92, 0, 0, 22, 64, 46, 64, 64, 34, 64, 10,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Fast   = {64,  64,  92, 0, 0, 22, 64, 46, 64, 64, 34, 64, 10,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Deep   = {40, 120,  92, 0, 0, 22, 64, 46, 64, 64, 34, 64, 10,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Slow   = {20,  96,  92, 0, 0, 22, 64, 46, 64, 64, 34, 64, 10,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_SYMPHONIC_Analog = {32,  90, 100, 0, 0, 22, 64, 40, 58, 64, 34, 64, 10,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_SYMPHONIC[5] = {
     {"Basic", insertionTemplate_SYMPHONIC_Basic.data()},
     {"Fast", insertionTemplate_SYMPHONIC_Fast.data()},
@@ -1460,10 +1415,13 @@ constexpr EffectTemplateEntry insertionTemplate_SYMPHONIC[5] = {
     {"Analog", insertionTemplate_SYMPHONIC_Analog.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_Basic = namedPreset(effectTypeEnsembleDetuneParameterSpec, generatedPreset(effectTypeEnsembleDetuneParameterSpec, 0), "Ensemble Detune", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_SoftWide = namedPreset(effectTypeEnsembleDetuneParameterSpec, insertionTemplate_ENSEMBLE_DETUNE_Basic, "Ensemble Detune", "Soft Wide", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_DeepWide = namedPreset(effectTypeEnsembleDetuneParameterSpec, insertionTemplate_ENSEMBLE_DETUNE_Basic, "Ensemble Detune", "Deep Wide", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_StereoSim = namedPreset(effectTypeEnsembleDetuneParameterSpec, insertionTemplate_ENSEMBLE_DETUNE_Basic, "Ensemble Detune", "Stereo Sim", effectPresetNamedValues); // generated
+// "Ensemble Detune": 1 Detune; 2 Initial Delay Lch; 3 Initial Delay Rch; 4 Spread; 10 Dry/Wet Balance;
+//   11 EQ Low Frequency; 12 EQ Low Gain; 13 EQ High Frequency; 14 EQ High Gain.
+//                                                                             1   2    3   4  5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_Basic     = {74, 72,  88, 40, 0, 0, 0, 0, 0, 64, 14, 64, 52, 64,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_SoftWide  = {70, 72,  88, 63, 0, 0, 0, 0, 0, 56, 14, 64, 52, 64,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_DeepWide  = {84, 80, 100, 63, 0, 0, 0, 0, 0, 64, 14, 64, 52, 64,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_ENSEMBLE_DETUNE_StereoSim = {66, 64, 100, 63, 0, 0, 0, 0, 0, 64, 14, 64, 52, 64,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_ENSEMBLE_DETUNE[4] = {
     {"Basic", insertionTemplate_ENSEMBLE_DETUNE_Basic.data()},
     {"Soft Wide", insertionTemplate_ENSEMBLE_DETUNE_SoftWide.data()},
@@ -1471,10 +1429,12 @@ constexpr EffectTemplateEntry insertionTemplate_ENSEMBLE_DETUNE[4] = {
     {"Stereo Sim", insertionTemplate_ENSEMBLE_DETUNE_StereoSim.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_Basic = namedPreset(effectTypeQRTFlangerParameterSpec, generatedPreset(effectTypeQRTFlangerParameterSpec, 0), "QRT Flanger", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_DeepMod1 = namedPreset(effectTypeQRTFlangerParameterSpec, insertionTemplate_QRT_FLANGER_Basic, "QRT Flanger", "Deep Mod1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_DeepMod2 = namedPreset(effectTypeQRTFlangerParameterSpec, insertionTemplate_QRT_FLANGER_Basic, "QRT Flanger", "Deep Mod2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_MadMod = namedPreset(effectTypeQRTFlangerParameterSpec, insertionTemplate_QRT_FLANGER_Basic, "QRT Flanger", "Mad Mod", effectPresetNamedValues); // generated
+// "QRT Flanger": 1 Speed; 2 Manual; 3 Depth; 4 Feedback; 5 Type; 6 Spread; 7 Mix.
+//                                                                         1   2    3    4  5   6   7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_Basic    = {108, 64,  64,  80, 0, 64, 64, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_DeepMod1 = { 90, 64, 110,  80, 0, 64, 64, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_DeepMod2 = { 60, 64, 127,  96, 1, 64, 64, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_FLANGER_MadMod   = {204, 32, 127, 120, 2, 64, 64, 0, 0,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_QRT_FLANGER[4] = {
     {"Basic", insertionTemplate_QRT_FLANGER_Basic.data()},
     {"Deep Mod1", insertionTemplate_QRT_FLANGER_DeepMod1.data()},
@@ -1482,10 +1442,14 @@ constexpr EffectTemplateEntry insertionTemplate_QRT_FLANGER[4] = {
     {"Mad Mod", insertionTemplate_QRT_FLANGER_MadMod.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_Basic = namedPreset(effectTypeClassicFlangerParameterSpec, generatedPreset(effectTypeClassicFlangerParameterSpec, 0), "Classic Flanger", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_FlangeChorus = namedPreset(effectTypeClassicFlangerParameterSpec, insertionTemplate_CLASSIC_FLANGER_Basic, "Classic Flanger", "Flange Chorus", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_Psychedelic = namedPreset(effectTypeClassicFlangerParameterSpec, insertionTemplate_CLASSIC_FLANGER_Basic, "Classic Flanger", "Psychedelic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_Jet = namedPreset(effectTypeClassicFlangerParameterSpec, insertionTemplate_CLASSIC_FLANGER_Basic, "Classic Flanger", "Jet", effectPresetNamedValues); // generated
+// "Classic Flanger": 1 LFO Speed; 2 LFO Depth; 3 LFO Wave; 4 Delay Offset; 5 Feedback Level; 6 EQ Low Frequency;
+//   7 EQ Low Gain; 8 EQ High Frequency; 9 EQ High Gain; 10 Dry/Wet Balance; 11 EQ Mid Frequency; 12 EQ Mid Gain;
+//   13 EQ Mid Width; 14 Modulation Phase; 15 Feedback High Damp; 16 Analog Feel.
+//                                                                                1    2  3   4    5   6   7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_Basic        = {40,  64, 0, 40, 140, 22, 64, 46, 64, 64, 34, 64, 10, 12,  8,  3};
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_FlangeChorus = {32,  80, 0, 80, 110, 22, 64, 46, 64, 64, 34, 64, 10, 12,  8,  3};
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_Psychedelic  = {12, 127, 1, 40, 180, 22, 64, 46, 64, 64, 34, 64, 10, 12,  8,  3};
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_FLANGER_Jet          = { 7, 100, 0, 20, 190, 22, 64, 46, 64, 64, 34, 64, 10, 12,  8,  6};
 constexpr EffectTemplateEntry insertionTemplate_CLASSIC_FLANGER[4] = {
     {"Basic", insertionTemplate_CLASSIC_FLANGER_Basic.data()},
     {"Flange Chorus", insertionTemplate_CLASSIC_FLANGER_FlangeChorus.data()},
@@ -1493,11 +1457,15 @@ constexpr EffectTemplateEntry insertionTemplate_CLASSIC_FLANGER[4] = {
     {"Jet", insertionTemplate_CLASSIC_FLANGER_Jet.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_DeepMod = namedPreset(effectTypeTempoFlangerParameterSpec, generatedPreset(effectTypeTempoFlangerParameterSpec, 0), "Tempo Flanger", "Deep Mod", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_FlangeChorus = namedPreset(effectTypeTempoFlangerParameterSpec, insertionTemplate_TEMPO_FLANGER_DeepMod, "Tempo Flanger", "Flange Chorus", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_Metallic = namedPreset(effectTypeTempoFlangerParameterSpec, insertionTemplate_TEMPO_FLANGER_DeepMod, "Tempo Flanger", "Metallic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_Psychedelic = namedPreset(effectTypeTempoFlangerParameterSpec, insertionTemplate_TEMPO_FLANGER_DeepMod, "Tempo Flanger", "Psychedelic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_Jet = namedPreset(effectTypeTempoFlangerParameterSpec, insertionTemplate_TEMPO_FLANGER_DeepMod, "Tempo Flanger", "Jet", effectPresetNamedValues); // generated
+// "Tempo Flanger": 1 LFO Speed; 2 LFO Depth; 3 Feedback Level; 4 Delay Offset; 5 LFO Phase Reset;
+//   6 EQ Low Frequency; 7 EQ Low Gain; 8 EQ High Frequency; 9 EQ High Gain; 10 Dry/Wet Balance; 11 EQ Mid Frequency;
+//   12 EQ Mid Gain; 13 EQ Mid Width; 14 LFO Phase difference.
+//                                                                              1    2    3   4  5   6   7   8   9  10  11  12  13   14  15  16
+constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_DeepMod      = {17, 110,  94, 40, 0, 22, 64, 46, 64, 64, 34, 64, 10,  94,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_FlangeChorus = {14,  64,  72, 80, 0, 22, 64, 46, 64, 64, 34, 64, 10,  94,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_Metallic     = {11,  40, 114,  8, 0, 22, 64, 46, 64, 64, 34, 64, 10,  94,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_Psychedelic  = {21, 127, 104, 40, 0, 22, 64, 46, 64, 64, 34, 64, 10, 124,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_FLANGER_Jet          = {29, 127, 120, 16, 0, 22, 64, 46, 64, 64, 34, 64, 10,  94,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_TEMPO_FLANGER[5] = {
     {"Deep Mod", insertionTemplate_TEMPO_FLANGER_DeepMod.data()},
     {"Flange Chorus", insertionTemplate_TEMPO_FLANGER_FlangeChorus.data()},
@@ -1506,10 +1474,14 @@ constexpr EffectTemplateEntry insertionTemplate_TEMPO_FLANGER[5] = {
     {"Jet", insertionTemplate_TEMPO_FLANGER_Jet.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Follow = namedPreset(effectTypeDynamicFlangerParameterSpec, generatedPreset(effectTypeDynamicFlangerParameterSpec, 0), "Dynamic Flanger", "Follow", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Reverse = namedPreset(effectTypeDynamicFlangerParameterSpec, insertionTemplate_DYNAMIC_FLANGER_Follow, "Dynamic Flanger", "Reverse", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Distorted = namedPreset(effectTypeDynamicFlangerParameterSpec, insertionTemplate_DYNAMIC_FLANGER_Follow, "Dynamic Flanger", "Distorted", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Sync = namedPreset(effectTypeDynamicFlangerParameterSpec, insertionTemplate_DYNAMIC_FLANGER_Follow, "Dynamic Flanger", "Sync", effectPresetNamedValues); // generated
+// "Dynamic Flanger": 1 Sensitivity; 2 Delay Offset; 3 Feedback Level; 4 Attack Time; 5 Release Time;
+//   6 Release Curve; 7 Direction; 8 Threshold Level; 9 Level Offset; 10 Dry/Wet Balance; 13 EQ Low Frequency;
+//   14 EQ Low Gain; 15 EQ High Frequency; 16 EQ High Gain.
+//                                                                              1   2    3   4   5   6  7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Follow    = { 80, 40,  94, 16, 64, 64, 0, 40, 30, 64,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Reverse   = { 80, 40,  94, 16, 64, 64, 1, 40, 30, 64,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Distorted = {110, 16, 120, 16, 64, 64, 0, 40, 80, 64,  0,  0, 14, 64, 52, 70};
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FLANGER_Sync      = {100, 40,  94,  2, 40, 20, 0, 60, 30, 64,  0,  0, 14, 64, 52, 64};
 constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_FLANGER[4] = {
     {"Follow", insertionTemplate_DYNAMIC_FLANGER_Follow.data()},
     {"Reverse", insertionTemplate_DYNAMIC_FLANGER_Reverse.data()},
@@ -1517,26 +1489,28 @@ constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_FLANGER[4] = {
     {"Sync", insertionTemplate_DYNAMIC_FLANGER_Sync.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EPiano = namedPreset(effectTypeQRTPhaserMonoParameterSpec, generatedPreset(effectTypeQRTPhaserMonoParameterSpec, 0), "QRT Phaser Mono", "E Piano", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Orange90 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Orange90", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_TwoPhase = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Two Phase", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_DeepSix = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Deep Six", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_DeepEight = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Deep Eight", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_LiteEight = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Lite Eight", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_DeepSweeper = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Deep Sweeper", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Orange100 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Orange100", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_RedTwelve = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Red Twelve", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_BlueSixteen = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Blue Sixteen", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Clavi1 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Clavi1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Clavi2 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Clavi2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EGuitar1 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "E.Guitar1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EGuitar2 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "E.Guitar2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EGuitar3 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "E.Guitar3", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Vibrato1 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Vibrato1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Vibrato2 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Vibrato2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Vibrato3 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Vibrato3", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Ambience1 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Ambience1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Ambience2 = namedPreset(effectTypeQRTPhaserMonoParameterSpec, insertionTemplate_QRT_PHASER_MONO_EPiano, "QRT Phaser Mono", "Ambience2", effectPresetNamedValues); // generated
+// "QRT Phaser Mono": 1 Speed; 2 Manual; 3 Depth; 4 Feedback; 5 Stage; 6 Mode; 7 Color.
+//                                                                                1   2    3    4  5  6    7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EPiano      = { 90, 64,  70,  40, 0, 0,  32, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Orange90    = {126, 64, 100,  20, 0, 1,   0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_TwoPhase    = {108, 64, 110,  60, 0, 2,  64, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_DeepSix     = { 72, 64, 127,  80, 1, 0,  32, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_DeepEight   = { 72, 64, 127,  80, 2, 0,  32, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_LiteEight   = { 96, 64,  50,  30, 2, 0,  32, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_DeepSweeper = { 30, 48, 127, 100, 3, 0,  48, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Orange100   = {126, 64, 100,  70, 0, 1,  64, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_RedTwelve   = { 84, 64, 100,  90, 4, 0,  80, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_BlueSixteen = { 60, 64, 110, 100, 5, 0, 100, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Clavi1      = {138, 80,  64,  50, 1, 0,  40, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Clavi2      = {162, 90,  80,  70, 2, 0,  60, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EGuitar1    = {114, 64,  90,  40, 0, 1,  20, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EGuitar2    = {150, 64, 100,  60, 1, 1,  40, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_EGuitar3    = {186, 64, 110,  90, 2, 2,  60, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Vibrato1    = {204, 64, 100,   0, 3, 0,   0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Vibrato2    = {216, 64, 110,   0, 4, 0,   0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Vibrato3    = {228, 64,  90,   0, 5, 0,   0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Ambience1   = { 12, 64,  40,  20, 3, 0, 100, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_MONO_Ambience2   = { 24, 64,  60,  40, 4, 0, 127, 0, 0,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_QRT_PHASER_MONO[20] = {
     {"E Piano", insertionTemplate_QRT_PHASER_MONO_EPiano.data()},
     {"Orange90", insertionTemplate_QRT_PHASER_MONO_Orange90.data()},
@@ -1560,21 +1534,23 @@ constexpr EffectTemplateEntry insertionTemplate_QRT_PHASER_MONO[20] = {
     {"Ambience2", insertionTemplate_QRT_PHASER_MONO_Ambience2.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_DeepSweeper = namedPreset(effectTypeQRTPhaserStereoParameterSpec, generatedPreset(effectTypeQRTPhaserStereoParameterSpec, 0), "QRT Phaser Stereo", "Deep Sweeper", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EPiano1 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "E.Piano1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EPiano2 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "E.Piano2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Clavi1 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Clavi1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Clavi2 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Clavi2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EGuitar1 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "E.Guitar1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EGuitar2 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "E.Guitar2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EGuitar3 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "E.Guitar3", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_DeepSix = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Deep Six", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_DeepEight = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Deep Eight", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Vibrato1 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Vibrato1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Vibrato2 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Vibrato2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Vibrato3 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Vibrato3", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Ambience1 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Ambience1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Ambience2 = namedPreset(effectTypeQRTPhaserStereoParameterSpec, insertionTemplate_QRT_PHASER_STEREO_DeepSweeper, "QRT Phaser Stereo", "Ambience2", effectPresetNamedValues); // generated
+// "QRT Phaser Stereo": 1 Speed; 2 Manual; 3 Depth; 4 Feedback; 5 Stage; 6 Mode; 7 Color; 8 Spread.
+//                                                                                  1   2    3    4  5  6    7    8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_DeepSweeper = { 30, 48, 127, 100, 3, 0,  48, 100, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EPiano1     = { 90, 64,  70,  40, 0, 0,  32,  64, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EPiano2     = {120, 64,  90,  60, 1, 0,  48,  96, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Clavi1      = {138, 80,  64,  50, 1, 0,  40,  64, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Clavi2      = {162, 90,  80,  70, 2, 0,  60,  96, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EGuitar1    = {114, 64,  90,  40, 0, 1,  20,  48, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EGuitar2    = {150, 64, 100,  60, 1, 1,  40,  80, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_EGuitar3    = {186, 64, 110,  90, 2, 1,  60, 112, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_DeepSix     = { 72, 64, 127,  80, 1, 0,  32,  64, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_DeepEight   = { 72, 64, 127,  80, 2, 0,  32,  64, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Vibrato1    = {204, 64, 100,   0, 3, 0,   0,   0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Vibrato2    = {216, 64, 110,   0, 3, 0,   0,  64, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Vibrato3    = {228, 64,  90,   0, 2, 0,   0, 127, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Ambience1   = { 12, 64,  40,  20, 3, 0, 100, 127, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PHASER_STEREO_Ambience2   = { 24, 64,  60,  40, 2, 0, 127, 127, 0,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_QRT_PHASER_STEREO[15] = {
     {"Deep Sweeper", insertionTemplate_QRT_PHASER_STEREO_DeepSweeper.data()},
     {"E.Piano1", insertionTemplate_QRT_PHASER_STEREO_EPiano1.data()},
@@ -1593,27 +1569,38 @@ constexpr EffectTemplateEntry insertionTemplate_QRT_PHASER_STEREO[15] = {
     {"Ambience2", insertionTemplate_QRT_PHASER_STEREO_Ambience2.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TEMPO_PHASER_Basic = namedPreset(effectTypeTempoPhaserParameterSpec, generatedPreset(effectTypeTempoPhaserParameterSpec, 0), "Tempo Phaser", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TEMPO_PHASER_DeepPhase = namedPreset(effectTypeTempoPhaserParameterSpec, insertionTemplate_TEMPO_PHASER_Basic, "Tempo Phaser", "Deep Phase", effectPresetNamedValues); // generated
+// "Tempo Phaser": 1 LFO Speed; 2 LFO Depth; 3 Phase Shift Offset; 4 Feedback Level; 5 LFO Phase Reset;
+//   6 EQ Low Frequency; 7 EQ Low Gain; 8 EQ High Frequency; 9 EQ High Gain; 10 Dry/Wet Balance; 11 Stage;
+//   12 Diffusion.
+//                                                                          1    2   3    4  5   6   7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_TEMPO_PHASER_Basic     = {17,  80, 64,  84, 0, 14, 64, 52, 64, 64,  8,  1,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_TEMPO_PHASER_DeepPhase = {21, 127, 64, 104, 0, 14, 64, 52, 64, 64, 16,  1,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_TEMPO_PHASER[2] = {
     {"Basic", insertionTemplate_TEMPO_PHASER_Basic.data()},
     {"Deep Phase", insertionTemplate_TEMPO_PHASER_DeepPhase.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_PHASER_Follow = namedPreset(effectTypeDynamicPhaserParameterSpec, generatedPreset(effectTypeDynamicPhaserParameterSpec, 0), "Dynamic Phaser", "Follow", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_PHASER_Reverse = namedPreset(effectTypeDynamicPhaserParameterSpec, insertionTemplate_DYNAMIC_PHASER_Follow, "Dynamic Phaser", "Reverse", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_PHASER_Light = namedPreset(effectTypeDynamicPhaserParameterSpec, insertionTemplate_DYNAMIC_PHASER_Follow, "Dynamic Phaser", "Light", effectPresetNamedValues); // generated
+// "Dynamic Phaser": 1 Sensitivity; 2 Level Offset; 3 Feedback Level; 4 Attack Time; 5 Release Time; 6 Release Curve;
+//   7 Direction; 8 Threshold Level; 10 Dry/Wet Balance; 11 Stage; 13 EQ Low Frequency; 14 EQ Low Gain;
+//   15 EQ High Frequency; 16 EQ High Gain.
+//                                                                          1   2   3   4   5   6  7   8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_PHASER_Follow  = {80, 30, 94, 16, 64, 64, 0, 40, 0, 64,  6,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_PHASER_Reverse = {80, 30, 94, 16, 64, 64, 1, 40, 0, 64,  6,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_PHASER_Light   = {50, 30, 74, 16, 64, 64, 0, 40, 0, 48,  4,  0, 14, 64, 52, 64};
 constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_PHASER[3] = {
     {"Follow", insertionTemplate_DYNAMIC_PHASER_Follow.data()},
     {"Reverse", insertionTemplate_DYNAMIC_PHASER_Reverse.data()},
     {"Light", insertionTemplate_DYNAMIC_PHASER_Light.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_EPiano = namedPreset(effectTypeAutoPanParameterSpec, generatedPreset(effectTypeAutoPanParameterSpec, 0), "Auto Pan", "E Piano", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_Smooth = namedPreset(effectTypeAutoPanParameterSpec, insertionTemplate_AUTO_PAN_EPiano, "Auto Pan", "Smooth", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_Oval = namedPreset(effectTypeAutoPanParameterSpec, insertionTemplate_AUTO_PAN_EPiano, "Auto Pan", "Oval", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_RightTurn = namedPreset(effectTypeAutoPanParameterSpec, insertionTemplate_AUTO_PAN_EPiano, "Auto Pan", "Right Turn", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_SuperSlow = namedPreset(effectTypeAutoPanParameterSpec, insertionTemplate_AUTO_PAN_EPiano, "Auto Pan", "Super Slow", effectPresetNamedValues); // generated
+// "Auto Pan": 1 LFO Speed; 2 L/R Depth; 3 F/R Depth; 4 PAN Direction; 5 LFO Wave; 6 EQ Low Frequency; 7 EQ Low Gain;
+//   8 EQ High Frequency; 9 EQ High Gain; 11 EQ Mid Frequency; 12 EQ Mid Gain; 13 EQ Mid Width; 15 Input Mode.
+//                                                                      1    2    3  4   5   6   7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_EPiano    = {72,  96,  40, 0,  0, 22, 64, 46, 64,  0, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_Smooth    = {40,  80,  20, 0, 14, 22, 64, 46, 64,  0, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_Oval      = {48, 100, 100, 3,  0, 22, 64, 46, 64,  0, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_RightTurn = {56, 100, 100, 4,  0, 22, 64, 46, 64,  0, 34, 64, 10,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_AUTO_PAN_SuperSlow = { 7, 127,  20, 0,  0, 22, 64, 46, 64,  0, 34, 64, 10,  0,  1,  0};
 constexpr EffectTemplateEntry insertionTemplate_AUTO_PAN[5] = {
     {"E Piano", insertionTemplate_AUTO_PAN_EPiano.data()},
     {"Smooth", insertionTemplate_AUTO_PAN_Smooth.data()},
@@ -1622,12 +1609,15 @@ constexpr EffectTemplateEntry insertionTemplate_AUTO_PAN[5] = {
     {"Super Slow", insertionTemplate_AUTO_PAN_SuperSlow.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TREMOLO_Fast = namedPreset(effectTypeTremoloParameterSpec, generatedPreset(effectTypeTremoloParameterSpec, 0), "Tremolo", "Fast", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TREMOLO_Slow = namedPreset(effectTypeTremoloParameterSpec, insertionTemplate_TREMOLO_Fast, "Tremolo", "Slow", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TREMOLO_SuperFast = namedPreset(effectTypeTremoloParameterSpec, insertionTemplate_TREMOLO_Fast, "Tremolo", "Super Fast", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TREMOLO_StereoVibrato = namedPreset(effectTypeTremoloParameterSpec, insertionTemplate_TREMOLO_Fast, "Tremolo", "Stereo Vibrato", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TREMOLO_Spring = namedPreset(effectTypeTremoloParameterSpec, insertionTemplate_TREMOLO_Fast, "Tremolo", "Spring", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TREMOLO_Relax = namedPreset(effectTypeTremoloParameterSpec, insertionTemplate_TREMOLO_Fast, "Tremolo", "Relax", effectPresetNamedValues); // generated
+// "Tremolo": 1 LFO Speed; 2 AM Depth; 3 PM Depth; 6 EQ Low Frequency; 7 EQ Low Gain; 8 EQ High Frequency;
+//   9 EQ High Gain; 11 EQ Mid Frequency; 12 EQ Mid Gain; 13 EQ Mid Width; 14 Phase Difference; 15 Input Mode.
+//                                                                          1   2    3  4  5   6   7   8   9  10  11  12  13   14  15  16
+constexpr EffectTemplateValues insertionTemplate_TREMOLO_Fast          = { 80, 90,   0, 0, 0, 22, 64, 46, 64,  0, 34, 64, 10,  64,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_TREMOLO_Slow          = { 48, 90,   0, 0, 0, 22, 64, 46, 64,  0, 34, 64, 10,  64,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_TREMOLO_SuperFast     = {100, 80,   0, 0, 0, 22, 64, 46, 64,  0, 34, 64, 10,  64,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_TREMOLO_StereoVibrato = { 72,  0, 100, 0, 0, 22, 64, 46, 64,  0, 34, 64, 10, 124,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_TREMOLO_Spring        = { 64, 60,  30, 0, 0, 22, 64, 46, 64,  0, 34, 64, 10,  94,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_TREMOLO_Relax         = { 36, 50,  10, 0, 0, 22, 64, 46, 64,  0, 34, 64, 10,  64,  1,  0};
 constexpr EffectTemplateEntry insertionTemplate_TREMOLO[6] = {
     {"Fast", insertionTemplate_TREMOLO_Fast.data()},
     {"Slow", insertionTemplate_TREMOLO_Slow.data()},
@@ -1637,11 +1627,15 @@ constexpr EffectTemplateEntry insertionTemplate_TREMOLO[6] = {
     {"Relax", insertionTemplate_TREMOLO_Relax.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_Basic = namedPreset(effectTypeRotarySpeakerParameterSpec, generatedPreset(effectTypeRotarySpeakerParameterSpec, 0), "Rotary Speaker", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_HornMic = namedPreset(effectTypeRotarySpeakerParameterSpec, insertionTemplate_ROTARY_SPEAKER_Basic, "Rotary Speaker", "Horn Mic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_Light = namedPreset(effectTypeRotarySpeakerParameterSpec, insertionTemplate_ROTARY_SPEAKER_Basic, "Rotary Speaker", "Light", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_HeavyRotor = namedPreset(effectTypeRotarySpeakerParameterSpec, insertionTemplate_ROTARY_SPEAKER_Basic, "Rotary Speaker", "Heavy Rotor", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_FastFirst = namedPreset(effectTypeRotarySpeakerParameterSpec, insertionTemplate_ROTARY_SPEAKER_Basic, "Rotary Speaker", "Fast First", effectPresetNamedValues); // generated
+// "Rotary Speaker": 1 Rotor Speed Slow; 2 Horn Speed Slow; 3 Rotor Speed Fast; 4 Horn Speed Fast;
+//   5 Slow-Fast Time of R; 6 Slow-Fast Time of H; 7 Drive Rotor; 8 Drive Horn; 9 Rotor/Horn Balance;
+//   11 EQ Low Frequency; 12 EQ Low Gain; 13 EQ High Frequency; 14 EQ High Gain; 15 Mic L-R Angle; 16 Speed Control.
+//                                                                             1   2   3   4    5   6   7   8    9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_Basic      = {40, 44, 84, 88,  80, 40, 30, 30,  64,  0, 14, 64, 52, 64, 60,  0};
+constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_HornMic    = {40, 44, 84, 88,  80, 40, 30, 30, 100,  0, 14, 64, 52, 64, 40,  0};
+constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_Light      = {40, 44, 84, 88,  40, 20, 10, 10,  64,  0, 14, 64, 52, 64, 60,  0};
+constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_HeavyRotor = {40, 44, 80, 88, 120, 40, 80, 30,  30,  0, 14, 64, 52, 64, 60,  0};
+constexpr EffectTemplateValues insertionTemplate_ROTARY_SPEAKER_FastFirst  = {40, 44, 84, 88,  80, 40, 30, 30,  64,  0, 14, 64, 52, 64, 60,  1};
 constexpr EffectTemplateEntry insertionTemplate_ROTARY_SPEAKER[5] = {
     {"Basic", insertionTemplate_ROTARY_SPEAKER_Basic.data()},
     {"Horn Mic", insertionTemplate_ROTARY_SPEAKER_HornMic.data()},
@@ -1650,19 +1644,21 @@ constexpr EffectTemplateEntry insertionTemplate_ROTARY_SPEAKER[5] = {
     {"Fast First", insertionTemplate_ROTARY_SPEAKER_FastFirst.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Stack1 = namedPreset(effectTypeAMPSimulator1ParameterSpec, generatedPreset(effectTypeAMPSimulator1ParameterSpec, 0), "AMP Simulator 1", "Stack1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Stack2 = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Stack2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_TwinBoost = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Twin Boost", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_OldAmp = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Old Amp", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Transistor = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Transistor", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Modern = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Modern", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_USClean = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "US-Clean", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_JClean = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "J-Clean", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Fuzz = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Fuzz", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_SmallBlues = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Small Blues", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_BuzzyBottom = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Buzzy Bottom", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_BeatCrunch = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Beat Crunch", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_BeatDrive = namedPreset(effectTypeAMPSimulator1ParameterSpec, insertionTemplate_AMP_SIMULATOR_1_Stack1, "AMP Simulator 1", "Beat Drive", effectPresetNamedValues); // generated
+// "AMP Simulator 1": 1 Over Drive; 2 Device; 3 Speaker Type; 4 Presence; 5 Output Level; 10 Dry/Wet Balance.
+//                                                                               1  2  3   4   5  6  7  8  9   10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Stack1      = {60, 2, 1, 13, 50, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Stack2      = {80, 3, 1, 15, 45, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_TwinBoost   = {35, 1, 3, 14, 60, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_OldAmp      = {45, 1, 2,  7, 55, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Transistor  = {50, 0, 2, 10, 50, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Modern      = {90, 3, 1, 16, 40, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_USClean     = {10, 1, 3, 12, 70, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_JClean      = { 8, 0, 2, 14, 70, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_Fuzz        = {85, 4, 2, 10, 45, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_SmallBlues  = {40, 1, 2,  8, 55, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_BuzzyBottom = {70, 4, 1,  4, 50, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_BeatCrunch  = {55, 2, 4, 12, 50, 0, 0, 0, 0, 100,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_1_BeatDrive   = {75, 3, 5, 14, 45, 0, 0, 0, 0, 100,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_AMP_SIMULATOR_1[13] = {
     {"Stack1", insertionTemplate_AMP_SIMULATOR_1_Stack1.data()},
     {"Stack2", insertionTemplate_AMP_SIMULATOR_1_Stack2.data()},
@@ -1679,14 +1675,16 @@ constexpr EffectTemplateEntry insertionTemplate_AMP_SIMULATOR_1[13] = {
     {"Beat Drive", insertionTemplate_AMP_SIMULATOR_1_BeatDrive.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Stack1 = namedPreset(effectTypeAMPSimulator2ParameterSpec, generatedPreset(effectTypeAMPSimulator2ParameterSpec, 0), "AMP Simulator 2", "Stack1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Stack2 = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "Stack2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Combo = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "Combo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Crunch = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "Crunch", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_HiGain = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "Hi Gain", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_British = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "British", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_TubeDrive = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "Tube Drive", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_TubeClean = namedPreset(effectTypeAMPSimulator2ParameterSpec, insertionTemplate_AMP_SIMULATOR_2_Stack1, "AMP Simulator 2", "Tube Clean", effectPresetNamedValues); // generated
+// "AMP Simulator 2": 1 Drive; 2 AMP Type; 3 LPF Cutoff; 4 Output Level; 10 Dry/Wet Balance.
+//                                                                              1  2   3    4  5  6  7  8  9   10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Stack1    = { 70, 1, 50,  80, 0, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Stack2    = { 95, 1, 48,  72, 0, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Combo     = { 50, 2, 51,  88, 0, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_Crunch    = { 60, 4, 49,  84, 0, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_HiGain    = {115, 5, 47,  64, 0, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_British   = { 80, 6, 49,  76, 0, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_TubeDrive = { 90, 3, 46,  74, 0, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_AMP_SIMULATOR_2_TubeClean = { 20, 3, 52, 100, 0, 0, 0, 0, 0, 127,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_AMP_SIMULATOR_2[8] = {
     {"Stack1", insertionTemplate_AMP_SIMULATOR_2_Stack1.data()},
     {"Stack2", insertionTemplate_AMP_SIMULATOR_2_Stack2.data()},
@@ -1698,12 +1696,15 @@ constexpr EffectTemplateEntry insertionTemplate_AMP_SIMULATOR_2[8] = {
     {"Tube Clean", insertionTemplate_AMP_SIMULATOR_2_TubeClean.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_Basic = namedPreset(effectTypeCompDistortionParameterSpec, generatedPreset(effectTypeCompDistortionParameterSpec, 0), "Comp Distortion", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_Booster = namedPreset(effectTypeCompDistortionParameterSpec, insertionTemplate_COMP_DISTORTION_Basic, "Comp Distortion", "Booster", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_SchoolBoy = namedPreset(effectTypeCompDistortionParameterSpec, insertionTemplate_COMP_DISTORTION_Basic, "Comp Distortion", "School Boy", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_Detroit = namedPreset(effectTypeCompDistortionParameterSpec, insertionTemplate_COMP_DISTORTION_Basic, "Comp Distortion", "Detroit", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_LongLead = namedPreset(effectTypeCompDistortionParameterSpec, insertionTemplate_COMP_DISTORTION_Basic, "Comp Distortion", "Long Lead", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_80sClean = namedPreset(effectTypeCompDistortionParameterSpec, insertionTemplate_COMP_DISTORTION_Basic, "Comp Distortion", "80s Clean", effectPresetNamedValues); // generated
+// "Comp Distortion": 1 Drive; 2 EQ Low Frequency; 3 EQ Low Gain; 4 LPF Cutoff; 5 Output Level; 7 EQ Mid Frequency;
+//   8 EQ Mid Gain; 9 EQ Mid Width; 10 Dry/Wet Balance; 11 Edge; 12 Attack; 13 Release; 14 Threshold; 15 Ratio.
+//                                                                              1   2   3   4    5  6   7   8   9   10   11  12  13   14  15  16
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_Basic     = { 64, 14, 64, 50,  80, 0, 34, 64, 10, 127,  64, 10,  9, 100,  4,  0};
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_Booster   = { 30, 14, 64, 50, 110, 0, 34, 68, 10, 127,  30, 10,  9, 110,  2,  0};
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_SchoolBoy = { 90, 14, 64, 49,  80, 0, 37, 70, 10, 127,  90, 10,  9, 100,  4,  0};
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_Detroit   = {100, 14, 68, 47,  80, 0, 34, 64, 10, 127, 100, 10,  9, 100,  4,  0};
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_LongLead  = {110, 14, 64, 48,  80, 0, 36, 68, 10, 127,  64, 10, 13,  92,  6,  0};
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_80sClean  = { 10, 14, 64, 54, 100, 0, 34, 64, 10, 127,  10,  4,  9,  96,  5,  0};
 constexpr EffectTemplateEntry insertionTemplate_COMP_DISTORTION[6] = {
     {"Basic", insertionTemplate_COMP_DISTORTION_Basic.data()},
     {"Booster", insertionTemplate_COMP_DISTORTION_Booster.data()},
@@ -1713,14 +1714,18 @@ constexpr EffectTemplateEntry insertionTemplate_COMP_DISTORTION[6] = {
     {"80s Clean", insertionTemplate_COMP_DISTORTION_80sClean.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Hard1 = namedPreset(effectTypeCompDistortionDelayParameterSpec, generatedPreset(effectTypeCompDistortionDelayParameterSpec, 0), "Comp Distortion Delay", "Hard1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Hard2 = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Hard2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Grunge = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Grunge", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Voodoo = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Voodoo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Texas = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Texas", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Rockabilly = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Rockabilly", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_LASession = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "LA Session", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_ThinTechno = namedPreset(effectTypeCompDistortionDelayParameterSpec, insertionTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Thin Techno", effectPresetNamedValues); // generated
+// "Comp Distortion Delay": 1 Over Drive; 2 Device; 3 Speaker Type; 4 Presence; 5 Output Level; 6 Delay Time L;
+//   7 Delay Time R; 8 Feedback Time; 9 Feedback Level; 10 Dry/Wet Balance; 11 Delay Mix; 12 Feedback High Damp;
+//   13 Compress.
+//                                                                                    1  2  3   4   5     6     7     8   9   10  11  12   13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Hard1      = {70, 2, 1, 13, 50, 2500, 3750, 5000, 80, 127, 40,  7, 100,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Hard2      = {90, 3, 1, 15, 45, 3000, 4500, 6000, 80, 127, 40,  7,  96,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Grunge     = {85, 3, 1,  6, 50, 2000, 3000, 4000, 76, 127, 24,  5, 104,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Voodoo     = {75, 4, 2, 12, 50, 3750, 5000, 7500, 88, 127, 48,  7, 100,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Texas      = {50, 1, 3, 14, 55, 1200, 1800, 1800, 68, 127, 32,  7, 108,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_Rockabilly = {30, 1, 2, 16, 60, 1000, 1000, 1000, 64, 127, 64,  7, 112,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_LASession  = {20, 0, 3, 13, 60, 3750, 5000, 7500, 84, 127, 40,  7,  92,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_COMP_DISTORTION_DELAY_ThinTechno = {60, 2, 4, 18, 50, 1250, 2500, 2500, 94, 127, 56, 10, 100,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_COMP_DISTORTION_DELAY[8] = {
     {"Hard1", insertionTemplate_COMP_DISTORTION_DELAY_Hard1.data()},
     {"Hard2", insertionTemplate_COMP_DISTORTION_DELAY_Hard2.data()},
@@ -1732,22 +1737,24 @@ constexpr EffectTemplateEntry insertionTemplate_COMP_DISTORTION_DELAY[8] = {
     {"Thin Techno", insertionTemplate_COMP_DISTORTION_DELAY_ThinTechno.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_Basic = {48, 115, 1, 101, 96, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_CompSustainer = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Comp Sustainer", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_60sDrumKit = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "60sDrumKit", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_NaturalKick = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Natural Kick", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_OldPiano = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Old Piano", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_ValveToneBass = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Valve Tone Bass", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_HardBasic = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Hard Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_FastAtkBoost = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Fast Atk + Boost", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_SoftAtkBoost = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Soft Atk + Boost", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_AttackTight = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Attack & Tight", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_HardAtkBoost = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Hard Atk + Boost", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_VocalComp117x = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Vocal Comp 117x", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_Unplugged = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Unplugged", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_AttackComp = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Attack Comp", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_PunchyMaster = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Punchy Master", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_Pinched = namedPreset(effectTypeQRTCompressor300ParameterSpec, insertionTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Pinched", effectPresetNamedValues); // generated
+// "QRT Compressor 300": 1 Input Level; 2 Output Level; 3 Ratio; 4 Attack; 5 Release; 6 Meter.
+//                                                                                     1    2  3    4    5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_Basic         = { 48, 115, 1, 101,  96, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_CompSustainer = { 70, 105, 2, 110, 150, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_60sDrumKit    = { 80, 100, 3,  70,  60, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_NaturalKick   = { 40, 120, 1, 130,  70, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_OldPiano      = { 55, 118, 0, 120, 170, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_ValveToneBass = { 60, 112, 1, 110, 130, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_HardBasic     = { 60, 105, 4, 101,  96, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_FastAtkBoost  = { 50, 140, 1,  40,  96, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_SoftAtkBoost  = { 50, 140, 1, 160,  96, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_AttackTight   = { 60, 112, 2, 150,  40, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_HardAtkBoost  = { 60, 140, 3,  80,  96, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_VocalComp117x = { 58, 118, 1,  90, 110, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_Unplugged     = { 38, 122, 0, 120, 120, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_AttackComp    = { 64, 112, 2, 180,  96, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_PunchyMaster  = { 56, 118, 1, 140,  80, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_COMPRESSOR_300_Pinched       = {100,  92, 4,  20,  50, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_QRT_COMPRESSOR_300[16] = {
     {"Basic", insertionTemplate_QRT_COMPRESSOR_300_Basic.data()},
     {"Comp Sustainer", insertionTemplate_QRT_COMPRESSOR_300_CompSustainer.data()},
@@ -1767,15 +1774,17 @@ constexpr EffectTemplateEntry insertionTemplate_QRT_COMPRESSOR_300[16] = {
     {"Pinched", insertionTemplate_QRT_COMPRESSOR_300_Pinched.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_Basic = namedPreset(effectTypeClassicCompressorParameterSpec, generatedPreset(effectTypeClassicCompressorParameterSpec, 0), "Classic Compressor", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_Attack = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Attack", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_ForVintageKeys = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "For Vintage Keys", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_PackComp = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Pack Comp", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_Gate = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Gate", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_TightPopRhythm = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Tight Pop Rhythm", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_CuttingComp = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Cutting Comp", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_BasicBass = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Basic Bass", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_OldRecordPiano = namedPreset(effectTypeClassicCompressorParameterSpec, insertionTemplate_CLASSIC_COMPRESSOR_Basic, "Classic Compressor", "Old Record Piano", effectPresetNamedValues); // generated
+// "Classic Compressor": 1 Attack; 2 Release; 3 Threshold; 4 Ratio; 5 Output Level.
+//                                                                                     1   2    3  4    5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_Basic          = { 9,  9, 100, 4,  80, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_Attack         = {17,  9,  96, 5,  84, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_ForVintageKeys = {12, 12, 104, 2,  76, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_PackComp       = { 3,  7,  88, 6, 100, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_Gate           = { 0,  0, 112, 7,  96, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_TightPopRhythm = { 5,  6,  96, 5,  88, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_CuttingComp    = { 2,  8,  92, 6,  92, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_BasicBass      = { 7, 11,  98, 4,  84, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_CLASSIC_COMPRESSOR_OldRecordPiano = {14, 14,  94, 3,  86, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_CLASSIC_COMPRESSOR[9] = {
     {"Basic", insertionTemplate_CLASSIC_COMPRESSOR_Basic.data()},
     {"Attack", insertionTemplate_CLASSIC_COMPRESSOR_Attack.data()},
@@ -1788,14 +1797,18 @@ constexpr EffectTemplateEntry insertionTemplate_CLASSIC_COMPRESSOR[9] = {
     {"Old Record Piano", insertionTemplate_CLASSIC_COMPRESSOR_OldRecordPiano.data()},
 };
 
-// generated (not from the instrument)
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Basic = {16, 94, 3, 41, 15, 88, 3, 40, 4, 90, 3, 40, 52, 96, 6, 0};
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Maximizer = namedPreset(effectTypeMultiBandCompParameterSpec, insertionTemplate_MULTI_BAND_COMP_Basic, "Multi Band Comp", "Maximizer", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Wild = namedPreset(effectTypeMultiBandCompParameterSpec, insertionTemplate_MULTI_BAND_COMP_Basic, "Multi Band Comp", "Wild", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Attacky = namedPreset(effectTypeMultiBandCompParameterSpec, insertionTemplate_MULTI_BAND_COMP_Basic, "Multi Band Comp", "Attacky", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Hard = namedPreset(effectTypeMultiBandCompParameterSpec, insertionTemplate_MULTI_BAND_COMP_Basic, "Multi Band Comp", "Hard", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_HipClub = namedPreset(effectTypeMultiBandCompParameterSpec, insertionTemplate_MULTI_BAND_COMP_Basic, "Multi Band Comp", "Hip Club", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_SlapBassch = namedPreset(effectTypeMultiBandCompParameterSpec, insertionTemplate_MULTI_BAND_COMP_Basic, "Multi Band Comp", "Slap Bass(ch)", effectPresetNamedValues); // generated
+// "Basic" is the instrument's master "Basic" with its thresholds 4, 4 and 6 steps higher.
+// "Multi Band Comp": 1 Low Attack; 2 Low Threshold; 3 Low Ratio; 4 Low Gain; 5 Mid Attack; 6 Mid Threshold;
+//   7 Mid Ratio; 8 Mid Gain; 9 High Attack; 10 High Threshold; 11 High Ratio; 12 High Gain; 13 Divide Freq Low;
+//   14 Divide Freq High; 15 Common Release.
+//                                                                              1   2  3   4   5   6  7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Basic      = {16, 94, 3, 41, 15, 88, 3, 40,  4, 90,  3, 40, 52, 96,  6,  0};
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Maximizer  = {10, 86, 5, 46,  8, 84, 5, 46,  4, 84,  5, 46, 52, 96,  4,  0};
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Wild       = { 2, 80, 7, 48,  2, 80, 7, 48,  1, 82,  7, 48, 52, 96,  2,  0};
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Attacky    = {26, 92, 4, 41, 24, 88, 4, 40, 22, 88,  4, 40, 52, 96,  8,  0};
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_Hard       = { 8, 88, 6, 44,  6, 84, 6, 44,  3, 86,  6, 44, 52, 96,  5,  0};
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_HipClub    = {15, 86, 5, 46, 13, 88, 3, 40,  4, 88,  3, 44, 45, 96,  7,  0};
+constexpr EffectTemplateValues insertionTemplate_MULTI_BAND_COMP_SlapBassch = {10, 90, 4, 41,  8, 88, 3, 40,  2, 84,  5, 38, 39, 84,  4,  0};
 constexpr EffectTemplateEntry insertionTemplate_MULTI_BAND_COMP[7] = {
     {"Basic", insertionTemplate_MULTI_BAND_COMP_Basic.data()},
     {"Maximizer", insertionTemplate_MULTI_BAND_COMP_Maximizer.data()},
@@ -1806,19 +1819,24 @@ constexpr EffectTemplateEntry insertionTemplate_MULTI_BAND_COMP[7] = {
     {"Slap Bass(ch)", insertionTemplate_MULTI_BAND_COMP_SlapBassch.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_AUTO_WAH_Low = namedPreset(effectTypeQRTAutoWahParameterSpec, generatedPreset(effectTypeQRTAutoWahParameterSpec, 0), "QRT Auto Wah", "Low", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_AUTO_WAH_High = namedPreset(effectTypeQRTAutoWahParameterSpec, insertionTemplate_QRT_AUTO_WAH_Low, "QRT Auto Wah", "High", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_AUTO_WAH_ForBass = namedPreset(effectTypeQRTAutoWahParameterSpec, insertionTemplate_QRT_AUTO_WAH_Low, "QRT Auto Wah", "For Bass", effectPresetNamedValues); // generated
+// "QRT Auto Wah": 1 Speed; 2 Bottom; 3 Top; 4 Resonance Offset; 5 LFO Wave; 6 Type; 7 Overdrive; 8 Output.
+//                                                                        1   2    3   4  5  6  7   8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_QRT_AUTO_WAH_Low     = {90, 10,  70, 68, 0, 2, 0, 64, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_AUTO_WAH_High    = {90, 50, 127, 72, 0, 0, 0, 64, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_AUTO_WAH_ForBass = {60,  0,  50, 60, 0, 3, 8, 64, 0,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_QRT_AUTO_WAH[3] = {
     {"Low", insertionTemplate_QRT_AUTO_WAH_Low.data()},
     {"High", insertionTemplate_QRT_AUTO_WAH_High.data()},
     {"For Bass", insertionTemplate_QRT_AUTO_WAH_ForBass.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_Follow = namedPreset(effectTypeQRTTouchWahParameterSpec, generatedPreset(effectTypeQRTTouchWahParameterSpec, 0), "QRT Touch Wah", "Follow", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_HiQ = namedPreset(effectTypeQRTTouchWahParameterSpec, insertionTemplate_QRT_TOUCH_WAH_Follow, "QRT Touch Wah", "Hi Q", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_ForBass = namedPreset(effectTypeQRTTouchWahParameterSpec, insertionTemplate_QRT_TOUCH_WAH_Follow, "QRT Touch Wah", "For Bass", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_Reverse = namedPreset(effectTypeQRTTouchWahParameterSpec, insertionTemplate_QRT_TOUCH_WAH_Follow, "QRT Touch Wah", "Reverse", effectPresetNamedValues); // generated
+// "QRT Touch Wah": 1 Sensitivity; 2 Bottom; 3 Top; 4 Resonance Offset; 5 Direction; 6 Type; 7 Overdrive; 8 Output;
+//   11 Attack Offset.
+//                                                                          1   2    3   4  5  6  7   8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_Follow  = { 80, 10, 100, 68, 0, 1, 0, 64, 0,  0, 64,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_HiQ     = { 80, 10, 100, 88, 0, 1, 0, 64, 0,  0, 64,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_ForBass = {100,  0,  60, 68, 0, 3, 0, 64, 0,  0, 64,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_TOUCH_WAH_Reverse = { 80, 10, 100, 68, 1, 1, 0, 64, 0,  0, 64,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_QRT_TOUCH_WAH[4] = {
     {"Follow", insertionTemplate_QRT_TOUCH_WAH_Follow.data()},
     {"Hi Q", insertionTemplate_QRT_TOUCH_WAH_HiQ.data()},
@@ -1826,17 +1844,22 @@ constexpr EffectTemplateEntry insertionTemplate_QRT_TOUCH_WAH[4] = {
     {"Reverse", insertionTemplate_QRT_TOUCH_WAH_Reverse.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_PEDAL_WAH_Low = namedPreset(effectTypeQRTPedalWahParameterSpec, generatedPreset(effectTypeQRTPedalWahParameterSpec, 0), "QRT Pedal Wah", "Low", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_PEDAL_WAH_High = namedPreset(effectTypeQRTPedalWahParameterSpec, insertionTemplate_QRT_PEDAL_WAH_Low, "QRT Pedal Wah", "High", effectPresetNamedValues); // generated
+// "QRT Pedal Wah": 1 Pedal Control; 2 Bottom; 3 Top; 4 Resonance Offset; 5 Direction; 6 Type; 7 Overdrive; 8 Output.
+//                                                                      1   2    3   4  5  6  7   8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_QRT_PEDAL_WAH_Low  = {64,  0,  80, 68, 0, 2, 0, 64, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_PEDAL_WAH_High = {64, 40, 127, 72, 0, 0, 0, 64, 0,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_QRT_PEDAL_WAH[2] = {
     {"Low", insertionTemplate_QRT_PEDAL_WAH_Low.data()},
     {"High", insertionTemplate_QRT_PEDAL_WAH_High.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_LO_FI_LoFi = namedPreset(effectTypeLoFiParameterSpec, generatedPreset(effectTypeLoFiParameterSpec, 0), "Lo-Fi", "Lo-Fi", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_LO_FI_OldPhone = namedPreset(effectTypeLoFiParameterSpec, insertionTemplate_LO_FI_LoFi, "Lo-Fi", "Old Phone", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_LO_FI_Overload = namedPreset(effectTypeLoFiParameterSpec, insertionTemplate_LO_FI_LoFi, "Lo-Fi", "Overload", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_LO_FI_MaxLoFi = namedPreset(effectTypeLoFiParameterSpec, insertionTemplate_LO_FI_LoFi, "Lo-Fi", "Max Lo-Fi", effectPresetNamedValues); // generated
+// "Lo-Fi": 1 Sampling Freq. Ctrl; 2 Word Length; 3 Output Gain; 4 Pre-LPF Cutoff; 5 Filter Type;
+//   6 Pre-LPF Resonance; 7 Bit Assign; 8 Emphasis ; 10 Dry/Wet Balance; 15 Input Mode.
+//                                                                   1   2   3   4  5   6  7  8  9   10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_LO_FI_LoFi     = {  4, 24, 12, 50, 0, 10, 2, 0, 0, 127,  0,  0,  0,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_LO_FI_OldPhone = { 12, 20, 18, 44, 3, 20, 2, 0, 0, 127,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_LO_FI_Overload = {  4, 30, 30, 50, 0, 10, 5, 0, 0, 127,  0,  0,  0,  0,  1,  0};
+constexpr EffectTemplateValues insertionTemplate_LO_FI_MaxLoFi  = {127,  1, 24, 34, 0, 40, 6, 0, 0, 127,  0,  0,  0,  0,  1,  0};
 constexpr EffectTemplateEntry insertionTemplate_LO_FI[4] = {
     {"Lo-Fi", insertionTemplate_LO_FI_LoFi.data()},
     {"Old Phone", insertionTemplate_LO_FI_OldPhone.data()},
@@ -1844,28 +1867,37 @@ constexpr EffectTemplateEntry insertionTemplate_LO_FI[4] = {
     {"Max Lo-Fi", insertionTemplate_LO_FI_MaxLoFi.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_NOISY_Noisy = namedPreset(effectTypeNoisyParameterSpec, generatedPreset(effectTypeNoisyParameterSpec, 0), "Noisy", "Noisy", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_NOISY_TremoloNoise = namedPreset(effectTypeNoisyParameterSpec, insertionTemplate_NOISY_Noisy, "Noisy", "Tremolo Noise", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_NOISY_FuzzNoise = namedPreset(effectTypeNoisyParameterSpec, insertionTemplate_NOISY_Noisy, "Noisy", "Fuzz Noise", effectPresetNamedValues); // generated
+// "Noisy": 1 Mod Depth; 2 Mod Speed; 3 Mod Feedback; 4 Mod Mix Balance; 5 Drive; 6 AM Speed; 7 AM Depth;
+//   8 LPF Frequency; 9 LPF Resonance; 10 Dry/Wet Balance; 11 EQ Frequency; 12 EQ Gain; 13 EQ Width.
+//                                                                     1   2   3   4    5   6    7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_NOISY_Noisy        = {5, 64, 74, 64,  64, 64,   0, 52, 20, 80, 34, 64, 20,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_NOISY_TremoloNoise = {5, 64, 74, 64,  64, 76, 100, 52, 20, 80, 34, 64, 20,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_NOISY_FuzzNoise    = {8, 64, 74, 64, 120, 64,   0, 48, 20, 80, 38, 70, 20,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_NOISY[3] = {
     {"Noisy", insertionTemplate_NOISY_Noisy.data()},
     {"Tremolo Noise", insertionTemplate_NOISY_TremoloNoise.data()},
     {"Fuzz Noise", insertionTemplate_NOISY_FuzzNoise.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DIGITAL_TURNTABLE_OldRecord1 = namedPreset(effectTypeDigitalTurntableParameterSpec, generatedPreset(effectTypeDigitalTurntableParameterSpec, 0), "Digital Turntable", "Old Record1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DIGITAL_TURNTABLE_OldRecord2 = namedPreset(effectTypeDigitalTurntableParameterSpec, insertionTemplate_DIGITAL_TURNTABLE_OldRecord1, "Digital Turntable", "Old Record2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DIGITAL_TURNTABLE_ShortWaveRadio = namedPreset(effectTypeDigitalTurntableParameterSpec, insertionTemplate_DIGITAL_TURNTABLE_OldRecord1, "Digital Turntable", "Short Wave Radio", effectPresetNamedValues); // generated
+// "Digital Turntable": 1 Click Density; 2 Click Level; 3 Noise Tone; 4 Noise Mod Speed; 5 Noise Mod Depth;
+//   6 Dry Send to Noise; 7 Noise LPF Cutoff; 8 Noise LPF Q; 9 Noise Level; 11 Dry Level; 12 Dry LPF Cutoff.
+//                                                                                   1   2  3   4   5   6   7   8   9  10   11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_DIGITAL_TURNTABLE_OldRecord1     = {3, 64, 3, 40, 40, 32, 48, 20, 50,  0, 100, 50,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_DIGITAL_TURNTABLE_OldRecord2     = {5, 90, 5, 40, 40, 32, 48, 20, 80,  0, 100, 44,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_DIGITAL_TURNTABLE_ShortWaveRadio = {1, 20, 6, 88, 90, 32, 44, 20, 90,  0,  90, 40,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_DIGITAL_TURNTABLE[3] = {
     {"Old Record1", insertionTemplate_DIGITAL_TURNTABLE_OldRecord1.data()},
     {"Old Record2", insertionTemplate_DIGITAL_TURNTABLE_OldRecord2.data()},
     {"Short Wave Radio", insertionTemplate_DIGITAL_TURNTABLE_ShortWaveRadio.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Basic = namedPreset(effectTypeRingModulatorParameterSpec, generatedPreset(effectTypeRingModulatorParameterSpec, 0), "Ring Modulator", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Slow = namedPreset(effectTypeRingModulatorParameterSpec, insertionTemplate_RING_MODULATOR_Basic, "Ring Modulator", "Slow", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Tremolo = namedPreset(effectTypeRingModulatorParameterSpec, insertionTemplate_RING_MODULATOR_Basic, "Ring Modulator", "Tremolo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Crazy = namedPreset(effectTypeRingModulatorParameterSpec, insertionTemplate_RING_MODULATOR_Basic, "Ring Modulator", "Crazy", effectPresetNamedValues); // generated
+// "Ring Modulator": 1 OSC Freq. Coarse; 2 OSC Freq. Fine; 3 LFO Wave; 4 LFO Depth; 5 LFO Speed; 6 HPF Cutoff;
+//   7 LPF Cutoff; 10 Dry/Wet Balance; 13 EQ Low Frequency; 14 EQ Low Gain; 15 EQ High Frequency; 16 EQ High Gain.
+//                                                                           1   2  3    4   5  6   7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Basic   = { 72, 64, 0,   0, 64, 0, 58, 0, 0, 96,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Slow    = { 60, 64, 0,  64, 28, 0, 58, 0, 0, 96,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Tremolo = { 16, 64, 0,   0, 64, 0, 58, 0, 0, 64,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_RING_MODULATOR_Crazy   = {100, 64, 1, 127, 96, 0, 58, 0, 0, 96,  0,  0, 14, 64, 52, 64};
 constexpr EffectTemplateEntry insertionTemplate_RING_MODULATOR[4] = {
     {"Basic", insertionTemplate_RING_MODULATOR_Basic.data()},
     {"Slow", insertionTemplate_RING_MODULATOR_Slow.data()},
@@ -1873,10 +1905,14 @@ constexpr EffectTemplateEntry insertionTemplate_RING_MODULATOR[4] = {
     {"Crazy", insertionTemplate_RING_MODULATOR_Crazy.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_Basic = namedPreset(effectTypeDynamicRingModulatorParameterSpec, generatedPreset(effectTypeDynamicRingModulatorParameterSpec, 0), "Dynamic Ring Modulator", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_Metallic = namedPreset(effectTypeDynamicRingModulatorParameterSpec, insertionTemplate_DYNAMIC_RING_MODULATOR_Basic, "Dynamic Ring Modulator", "Metallic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_Sputter = namedPreset(effectTypeDynamicRingModulatorParameterSpec, insertionTemplate_DYNAMIC_RING_MODULATOR_Basic, "Dynamic Ring Modulator", "Sputter", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_SharpEdge = namedPreset(effectTypeDynamicRingModulatorParameterSpec, insertionTemplate_DYNAMIC_RING_MODULATOR_Basic, "Dynamic Ring Modulator", "Sharp Edge", effectPresetNamedValues); // generated
+// "Dynamic Ring Modulator": 1 Sensitivity; 2 HPF Cutoff; 3 LPF Cutoff; 4 Attack Time; 5 Release Time;
+//   6 Release Curve; 7 Direction; 8 Threshold Level; 9 Level Offset; 10 Dry/Wet Balance; 13 EQ Low Frequency;
+//   14 EQ Low Gain; 15 EQ High Frequency; 16 EQ High Gain.
+//                                                                                     1   2   3   4   5   6  7   8    9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_Basic     = { 80,  0, 58, 16, 64, 64, 0, 40,  64, 96,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_Metallic  = { 80, 20, 58, 16, 64, 64, 0, 40, 110, 96,  0,  0, 14, 64, 52, 68};
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_Sputter   = {120,  0, 58,  2, 20, 64, 0, 70,  64, 96,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_RING_MODULATOR_SharpEdge = { 80, 26, 58,  0, 36, 64, 0, 40,  64, 96,  0,  0, 14, 64, 52, 70};
 constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_RING_MODULATOR[4] = {
     {"Basic", insertionTemplate_DYNAMIC_RING_MODULATOR_Basic.data()},
     {"Metallic", insertionTemplate_DYNAMIC_RING_MODULATOR_Metallic.data()},
@@ -1884,10 +1920,14 @@ constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_RING_MODULATOR[4] = {
     {"Sharp Edge", insertionTemplate_DYNAMIC_RING_MODULATOR_SharpEdge.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_Basic = namedPreset(effectTypeDynamicFilterParameterSpec, generatedPreset(effectTypeDynamicFilterParameterSpec, 0), "Dynamic Filter", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_HiPass = namedPreset(effectTypeDynamicFilterParameterSpec, insertionTemplate_DYNAMIC_FILTER_Basic, "Dynamic Filter", "HiPass", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_LoPass = namedPreset(effectTypeDynamicFilterParameterSpec, insertionTemplate_DYNAMIC_FILTER_Basic, "Dynamic Filter", "LoPass", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_Squish = namedPreset(effectTypeDynamicFilterParameterSpec, insertionTemplate_DYNAMIC_FILTER_Basic, "Dynamic Filter", "Squish", effectPresetNamedValues); // generated
+// "Dynamic Filter": 1 Filter Type; 2 Sensitivity; 3 Level Offset; 4 Resonance; 5 Attack Time; 6 Release Time;
+//   7 Release Curve; 8 Direction; 9 Threshold Level; 10 Dry/Wet Balance; 13 EQ Low Frequency; 14 EQ Low Gain;
+//   15 EQ High Frequency; 16 EQ High Gain.
+//                                                                        1    2   3    4   5   6   7  8   9   10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_Basic  = {4,  80, 40,  60, 16, 64, 64, 0, 64, 127,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_HiPass = {3,  80, 20,  60, 16, 64, 64, 0, 64, 127,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_LoPass = {0,  80, 30,  60, 16, 64, 64, 0, 64, 127,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_DYNAMIC_FILTER_Squish = {2, 110, 40, 100,  2, 40, 64, 0, 80, 127,  0,  0, 14, 64, 52, 64};
 constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_FILTER[4] = {
     {"Basic", insertionTemplate_DYNAMIC_FILTER_Basic.data()},
     {"HiPass", insertionTemplate_DYNAMIC_FILTER_HiPass.data()},
@@ -1895,28 +1935,38 @@ constexpr EffectTemplateEntry insertionTemplate_DYNAMIC_FILTER[4] = {
     {"Squish", insertionTemplate_DYNAMIC_FILTER_Squish.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_AUTO_SYNTH_Echo = namedPreset(effectTypeAutoSynthParameterSpec, generatedPreset(effectTypeAutoSynthParameterSpec, 0), "Auto Synth", "Echo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AUTO_SYNTH_SpaceWalking = namedPreset(effectTypeAutoSynthParameterSpec, insertionTemplate_AUTO_SYNTH_Echo, "Auto Synth", "Space Walking", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_AUTO_SYNTH_RobotoDelay = namedPreset(effectTypeAutoSynthParameterSpec, insertionTemplate_AUTO_SYNTH_Echo, "Auto Synth", "Roboto Delay", effectPresetNamedValues); // generated
+// "Auto Synth": 1 Mod Speed; 2 Mod Wave Type; 3 Mod Depth; 4 Mod Depth Ofst R; 5 HPF Frequency; 6 LPF Frequency;
+//   7 Delay Time; 8 Delay Time Ofst R; 9 Delay Level; 10 Dry Mix Level; 11 Feedback Level; 12 FB Level Ofst R;
+//   13 AM Speed; 14 AM Wave; 15 AM Depth; 16 AM Inverse R.
+//                                                                            1  2    3   4   5   6     7    8   9   10   11  12  13  14   15  16
+constexpr EffectTemplateValues insertionTemplate_AUTO_SYNTH_Echo         = { 40, 0,  40, 64, 10, 56, 2500, 125, 80, 100,  88, 64,  0,  0,   0,  0};
+constexpr EffectTemplateValues insertionTemplate_AUTO_SYNTH_SpaceWalking = { 10, 2, 100, 64, 10, 50, 3700, 125, 80, 100, 100, 64, 40,  1,  60,  0};
+constexpr EffectTemplateValues insertionTemplate_AUTO_SYNTH_RobotoDelay  = {100, 1,  80, 64, 24, 48, 1250, 125, 80, 100,  94, 64, 88,  3, 100,  1};
 constexpr EffectTemplateEntry insertionTemplate_AUTO_SYNTH[3] = {
     {"Echo", insertionTemplate_AUTO_SYNTH_Echo.data()},
     {"Space Walking", insertionTemplate_AUTO_SYNTH_SpaceWalking.data()},
     {"Roboto Delay", insertionTemplate_AUTO_SYNTH_RobotoDelay.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_ISOLATOR_MidOnly = namedPreset(effectTypeIsolatorParameterSpec, generatedPreset(effectTypeIsolatorParameterSpec, 0), "Isolator", "Mid Only", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_ISOLATOR_Near = namedPreset(effectTypeIsolatorParameterSpec, insertionTemplate_ISOLATOR_MidOnly, "Isolator", "Near", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_ISOLATOR_Flat = namedPreset(effectTypeIsolatorParameterSpec, insertionTemplate_ISOLATOR_MidOnly, "Isolator", "Flat", effectPresetNamedValues); // generated
+// "Isolator": 1 On/off Switch; 2 Low Level; 3 Mid Level; 4 High Level; 5 Low Mute; 6 Mid Mute; 7 High Mute.
+//                                                                   1   2   3   4  5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_ISOLATOR_MidOnly = {1, 64, 80, 64, 1, 0, 1, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_ISOLATOR_Near    = {1, 72, 68, 52, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_ISOLATOR_Flat    = {1, 64, 64, 64, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_ISOLATOR[3] = {
     {"Mid Only", insertionTemplate_ISOLATOR_MidOnly.data()},
     {"Near", insertionTemplate_ISOLATOR_Near.data()},
     {"Flat", insertionTemplate_ISOLATOR_Flat.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_SLICE_SliceBeat = namedPreset(effectTypeSliceParameterSpec, generatedPreset(effectTypeSliceParameterSpec, 0), "Slice", "Slice Beat", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_SLICE_8thPan = namedPreset(effectTypeSliceParameterSpec, insertionTemplate_SLICE_SliceBeat, "Slice", "8th Pan", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_SLICE_16thMute = namedPreset(effectTypeSliceParameterSpec, insertionTemplate_SLICE_SliceBeat, "Slice", "16th Mute", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_SLICE_Rock = namedPreset(effectTypeSliceParameterSpec, insertionTemplate_SLICE_SliceBeat, "Slice", "Rock", effectPresetNamedValues); // generated
+// "Slice": 1 Divide Type; 2 Gate Time; 3 Pan AEG Type; 4 Pan AEG Min Level; 5 Pan Depth; 6 Divide Min Level;
+//   7 Pan Type; 8 Drive; 9 AEG Phase; 10 Dry/Wet Balance; 13 EQ Low Frequency; 14 EQ Low Gain; 15 EQ High Frequency;
+//   16 EQ High Gain.
+//                                                                  1    2  3   4    5    6  7   8  9   10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_SLICE_SliceBeat = {5,  60, 0,  0,  64,   0, 0,  0, 0, 127,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_SLICE_8thPan    = {8, 100, 1, 64, 127, 127, 2,  0, 0, 127,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_SLICE_16thMute  = {5,  40, 0,  0,  64,   0, 0,  0, 0, 127,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues insertionTemplate_SLICE_Rock      = {7,  80, 0,  0,  64,   0, 0, 80, 4, 127,  0,  0, 14, 64, 52, 64};
 constexpr EffectTemplateEntry insertionTemplate_SLICE[4] = {
     {"Slice Beat", insertionTemplate_SLICE_SliceBeat.data()},
     {"8th Pan", insertionTemplate_SLICE_8thPan.data()},
@@ -1924,11 +1974,15 @@ constexpr EffectTemplateEntry insertionTemplate_SLICE[4] = {
     {"Rock", insertionTemplate_SLICE_Rock.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_StarTrain = namedPreset(effectTypeTechModulationParameterSpec, generatedPreset(effectTypeTechModulationParameterSpec, 0), "Tech Modulation", "Star Train", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_Numerator = namedPreset(effectTypeTechModulationParameterSpec, insertionTemplate_TECH_MODULATION_StarTrain, "Tech Modulation", "Numerator", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_ActiveDist = namedPreset(effectTypeTechModulationParameterSpec, insertionTemplate_TECH_MODULATION_StarTrain, "Tech Modulation", "Active Dist", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_Astonish = namedPreset(effectTypeTechModulationParameterSpec, insertionTemplate_TECH_MODULATION_StarTrain, "Tech Modulation", "Astonish", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_DriftArmor = namedPreset(effectTypeTechModulationParameterSpec, insertionTemplate_TECH_MODULATION_StarTrain, "Tech Modulation", "Drift Armor", effectPresetNamedValues); // generated
+// "Tech Modulation": 1 Mod Speed; 2 Mod Depth; 3 Mod Gain; 4 Mod Mix Balance; 5 Pre Mod HPF Cutoff;
+//   6 Mod LPF Cutoff; 7 Mod LPF Resonance; 8 Delay Time; 9 Delay Time Ofst R; 10 Dry/Wet Balance; 11 Feedback Level;
+//   12 FB Level Ofst R; 13 Feedback Hi Damp; 14 FB Hi Damp Ofst R.
+//                                                                               1    2   3    4   5   6    7     8    9  10   11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_StarTrain  = { 20,  60, 64,  64, 10, 54,  20, 3000, 100, 64,  94, 64,  6, 10,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_Numerator  = { 90, 100, 67,  64, 10, 54,  60, 1500, 100, 64,  84, 64,  6, 10,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_ActiveDist = { 50,  40, 76, 100, 10, 48,  20, 3000, 100, 64,  94, 64,  6, 10,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_Astonish   = {127, 127, 64,  64, 10, 54, 100,  500, 100, 64, 114, 64,  6, 10,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_TECH_MODULATION_DriftArmor = {  5, 110, 64,  64, 10, 54,  20, 6000, 300, 64, 104, 72,  3, 10,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_TECH_MODULATION[5] = {
     {"Star Train", insertionTemplate_TECH_MODULATION_StarTrain.data()},
     {"Numerator", insertionTemplate_TECH_MODULATION_Numerator.data()},
@@ -1937,42 +1991,55 @@ constexpr EffectTemplateEntry insertionTemplate_TECH_MODULATION[5] = {
     {"Drift Armor", insertionTemplate_TECH_MODULATION_DriftArmor.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_QRT_EQ_500_Flat = namedPreset(effectTypeQRTEQ500ParameterSpec, generatedPreset(effectTypeQRTEQ500ParameterSpec, 0), "QRT EQ 500", "Flat", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_EQ_500_RadioSpeaker = namedPreset(effectTypeQRTEQ500ParameterSpec, insertionTemplate_QRT_EQ_500_Flat, "QRT EQ 500", "Radio Speaker", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_QRT_EQ_500_DanceBdSn = namedPreset(effectTypeQRTEQ500ParameterSpec, insertionTemplate_QRT_EQ_500_Flat, "QRT EQ 500", "Dance Bd & Sn", effectPresetNamedValues); // generated
+// "QRT EQ 500": 1 LSH F; 2 LSH G; 3 PEQ2 Q; 4 PEQ2 F; 5 PEQ2 G; 6 PEQ3 Q; 7 PEQ3 F; 8 PEQ3 G; 9 PEQ4 Q; 10 PEQ4 F;
+//   11 PEQ4 G; 12 HSH F; 13 HSH G; 14 OUTPUT.
+//                                                                           1    2   3   4    5   6   7    8   9  10   11   12   13   14  15  16
+constexpr EffectTemplateValues insertionTemplate_QRT_EQ_500_Flat         = {36, 180, 18, 51, 180, 18, 72, 180, 18, 96, 180, 108, 180, 180,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_EQ_500_RadioSpeaker = {60,  60, 18, 51, 180, 12, 75, 240, 18, 87, 210,  96,  60, 180,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_QRT_EQ_500_DanceBdSn    = {24, 240, 18, 42, 210, 24, 57, 140, 18, 90, 220, 108, 200, 160,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_QRT_EQ_500[3] = {
     {"Flat", insertionTemplate_QRT_EQ_500_Flat.data()},
     {"Radio Speaker", insertionTemplate_QRT_EQ_500_RadioSpeaker.data()},
     {"Dance Bd & Sn", insertionTemplate_QRT_EQ_500_DanceBdSn.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_HARMONIC_ENHANCER_Edge = namedPreset(effectTypeHarmonicEnhancerParameterSpec, generatedPreset(effectTypeHarmonicEnhancerParameterSpec, 0), "Harmonic Enhancer", "Edge", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_HARMONIC_ENHANCER_HiEdge = namedPreset(effectTypeHarmonicEnhancerParameterSpec, insertionTemplate_HARMONIC_ENHANCER_Edge, "Harmonic Enhancer", "Hi Edge", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_HARMONIC_ENHANCER_MidEdge = namedPreset(effectTypeHarmonicEnhancerParameterSpec, insertionTemplate_HARMONIC_ENHANCER_Edge, "Harmonic Enhancer", "Mid Edge", effectPresetNamedValues); // generated
+// "Harmonic Enhancer": 1 HPF Cutoff; 2 Drive; 3 Mix Level.
+//                                                                             1   2   3  4  5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_HARMONIC_ENHANCER_Edge    = {46, 64, 64, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_HARMONIC_ENHANCER_HiEdge  = {52, 80, 72, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_HARMONIC_ENHANCER_MidEdge = {38, 70, 60, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_HARMONIC_ENHANCER[3] = {
     {"Edge", insertionTemplate_HARMONIC_ENHANCER_Edge.data()},
     {"Hi Edge", insertionTemplate_HARMONIC_ENHANCER_HiEdge.data()},
     {"Mid Edge", insertionTemplate_HARMONIC_ENHANCER_MidEdge.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_TALKING_MODULATOR_Basic = namedPreset(effectTypeTalkingModulatorParameterSpec, generatedPreset(effectTypeTalkingModulatorParameterSpec, 0), "Talking Modulator", "Basic", effectPresetNamedValues); // generated
+// "Talking Modulator": 1 Vowel; 2 Move Speed; 3 Drive; 4 Output Level.
+//                                                                          1   2   3    4  5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_TALKING_MODULATOR_Basic = {0, 20, 40, 100, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_TALKING_MODULATOR[1] = {
     {"Basic", insertionTemplate_TALKING_MODULATOR_Basic.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_DAMPER_RESONANCE_Basic = namedPreset(effectTypeDamperResonanceParameterSpec, generatedPreset(effectTypeDamperResonanceParameterSpec, 0), "Damper Resonance", "Basic", effectPresetNamedValues); // generated
+// "Damper Resonance": 1 HPF Cutoff; 2 LPF Cutoff; 3 EQ Low Frequency; 4 EQ Low Gain; 5 Hi Resonance;
+//   6 Pedal Response; 10 Dry/Wet Balance; 16 Damper Control.
+//                                                                          1   2   3   4  5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_DAMPER_RESONANCE_Basic = {10, 54, 14, 64, 5, 1, 0, 0, 0, 64,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_DAMPER_RESONANCE[1] = {
     {"Basic", insertionTemplate_DAMPER_RESONANCE_Basic.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Detune = namedPreset(effectTypePitchChangeParameterSpec, generatedPreset(effectTypePitchChangeParameterSpec, 0), "Pitch Change", "Detune", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_OctEcho = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Oct Echo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Octaver = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Octaver", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Plus4th = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Plus 4th", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Minus4th = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Minus 4th", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Oval = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Oval", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_StepUp = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Step Up", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_StepDown = namedPreset(effectTypePitchChangeParameterSpec, insertionTemplate_PITCH_CHANGE_Detune, "Pitch Change", "Step Down", effectPresetNamedValues); // generated
+// "Pitch Change": 1 Pitch 1; 2 Fine1; 3 Initial Delay 1; 4 Feedback Level 1; 5 Pitch 2; 6 Fine 2; 7 Initial Delay 2;
+//   8 Feedback Level 2; 10 Dry/Wet Balance; 11 Pan 1; 12 Output Level 1; 13 Pan 2; 14 Output Level 2.
+//                                                                         1   2   3    4   5   6   7    8  9  10  11   12  13   14  15  16
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Detune   = {64, 72,  2,  64, 64, 56,  4,  64, 0, 64, 32, 100, 96, 100,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_OctEcho  = {76, 64, 60,  94, 76, 64, 80,  94, 0, 64, 32, 100, 96, 100,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Octaver  = {52, 64,  0,  64, 76, 64,  0,  64, 0, 64, 64, 110, 64,  70,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Plus4th  = {69, 64,  2,  64, 69, 70,  4,  64, 0, 64, 32, 100, 96, 100,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Minus4th = {59, 64,  2,  64, 59, 58,  4,  64, 0, 64, 32, 100, 96, 100,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_Oval     = {71, 64,  2,  64, 59, 64,  4,  64, 0, 64, 32, 100, 96, 100,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_StepUp   = {65, 64, 40, 104, 66, 64, 80, 104, 0, 64, 32, 100, 96, 100,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_PITCH_CHANGE_StepDown = {63, 64, 40, 104, 62, 64, 80, 104, 0, 64, 32, 100, 96, 100,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_PITCH_CHANGE[8] = {
     {"Detune", insertionTemplate_PITCH_CHANGE_Detune.data()},
     {"Oct Echo", insertionTemplate_PITCH_CHANGE_OctEcho.data()},
@@ -1984,11 +2051,14 @@ constexpr EffectTemplateEntry insertionTemplate_PITCH_CHANGE[8] = {
     {"Step Down", insertionTemplate_PITCH_CHANGE_StepDown.data()},
 };
 
-constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Close = namedPreset(effectTypeEarlyReflectionParameterSpec, generatedPreset(effectTypeEarlyReflectionParameterSpec, 0), "Early Reflection", "Close", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Far = namedPreset(effectTypeEarlyReflectionParameterSpec, insertionTemplate_EARLY_REFLECTION_Close, "Early Reflection", "Far", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Reverse = namedPreset(effectTypeEarlyReflectionParameterSpec, insertionTemplate_EARLY_REFLECTION_Close, "Early Reflection", "Reverse", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Gate = namedPreset(effectTypeEarlyReflectionParameterSpec, insertionTemplate_EARLY_REFLECTION_Close, "Early Reflection", "Gate", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_70sGate = namedPreset(effectTypeEarlyReflectionParameterSpec, insertionTemplate_EARLY_REFLECTION_Close, "Early Reflection", "70s Gate", effectPresetNamedValues); // generated
+// "Early Reflection": 1 Type; 2 Room Size; 3 Diffusion; 4 Initial Delay; 5 Feedback Level; 6 HPF Cutoff;
+//   7 LPF Cutoff; 10 Dry/Wet Balance; 11 Liveness; 12 Density; 13 Feedback High Damp.
+//                                                                           1   2  3   4   5  6   7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Close   = {0, 12, 7,  2, 64, 6, 54, 0, 0, 40,  4,  2,  7,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Far     = {1, 60, 7, 24, 64, 6, 47, 0, 0, 56,  6,  3,  7,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Reverse = {3, 40, 7, 10, 64, 6, 54, 0, 0, 64,  8,  2,  7,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_Gate    = {2, 20, 7,  4, 64, 6, 54, 0, 0, 72,  0,  3,  7,  0,  0,  0};
+constexpr EffectTemplateValues insertionTemplate_EARLY_REFLECTION_70sGate = {4, 30, 7,  5, 64, 6, 48, 0, 0, 72,  2,  2,  7,  0,  0,  0};
 constexpr EffectTemplateEntry insertionTemplate_EARLY_REFLECTION[5] = {
     {"Close", insertionTemplate_EARLY_REFLECTION_Close.data()},
     {"Far", insertionTemplate_EARLY_REFLECTION_Far.data()},
@@ -1997,14 +2067,24 @@ constexpr EffectTemplateEntry insertionTemplate_EARLY_REFLECTION[5] = {
     {"70s Gate", insertionTemplate_EARLY_REFLECTION_70sGate.data()},
 };
 
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Hard1 = namedPreset(effectTypeCompDistortionDelayParameterSpec, generatedPreset(effectTypeCompDistortionDelayParameterSpec, 20), "Comp Distortion Delay", "Hard1", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Hard2 = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Hard2", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Grunge = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Grunge", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Voodoo = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Voodoo", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Texas = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Texas", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Rockabilly = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Rockabilly", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_LASession = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "LA Session", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_ThinTechno = namedPreset(effectTypeCompDistortionDelayParameterSpec, masterTemplate_COMP_DISTORTION_DELAY_Hard1, "Comp Distortion Delay", "Thin Techno", effectPresetNamedValues); // generated
+// The master family's own presets are the insertion ones set for the whole mix:
+// the "Multi Band Comp" thresholds 4, 4 and 6 steps lower (low, mid, high), the
+// "Comp Distortion Delay" Compress and the "Dynamic Filter" Threshold Level 5 steps
+// lower, the "QRT Compressor 300" driven 13 steps harder with its output 20 steps
+// lower.
+
+// "Comp Distortion Delay": 1 Over Drive; 2 Device; 3 Speaker Type; 4 Presence; 5 Output Level; 6 Delay Time L;
+//   7 Delay Time R; 8 Feedback Time; 9 Feedback Level; 10 Dry/Wet Balance; 11 Delay Mix; 12 Feedback High Damp;
+//   13 Compress.
+//                                                                                 1  2  3   4   5     6     7     8   9   10  11  12   13  14  15  16
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Hard1      = {70, 2, 1, 13, 50, 2500, 3750, 5000, 80, 127, 40,  7,  95,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Hard2      = {90, 3, 1, 15, 45, 3000, 4500, 6000, 80, 127, 40,  7,  91,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Grunge     = {85, 3, 1,  6, 50, 2000, 3000, 4000, 76, 127, 24,  5,  99,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Voodoo     = {75, 4, 2, 12, 50, 3750, 5000, 7500, 88, 127, 48,  7,  95,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Texas      = {50, 1, 3, 14, 55, 1200, 1800, 1800, 68, 127, 32,  7, 103,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_Rockabilly = {30, 1, 2, 16, 60, 1000, 1000, 1000, 64, 127, 64,  7, 107,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_LASession  = {20, 0, 3, 13, 60, 3750, 5000, 7500, 84, 127, 40,  7,  87,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_COMP_DISTORTION_DELAY_ThinTechno = {60, 2, 4, 18, 50, 1250, 2500, 2500, 94, 127, 56, 10,  95,  0,  0,  0};
 constexpr EffectTemplateEntry masterTemplate_COMP_DISTORTION_DELAY[8] = {
     {"Hard1", masterTemplate_COMP_DISTORTION_DELAY_Hard1.data()},
     {"Hard2", masterTemplate_COMP_DISTORTION_DELAY_Hard2.data()},
@@ -2016,22 +2096,24 @@ constexpr EffectTemplateEntry masterTemplate_COMP_DISTORTION_DELAY[8] = {
     {"Thin Techno", masterTemplate_COMP_DISTORTION_DELAY_ThinTechno.data()},
 };
 
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_Basic = {61, 95, 1, 101, 96, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_CompSustainer = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Comp Sustainer", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_60sDrumKit = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "60sDrumKit", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_NaturalKick = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Natural Kick", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_OldPiano = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Old Piano", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_ValveToneBass = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Valve Tone Bass", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_HardBasic = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Hard Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_FastAtkBoost = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Fast Atk + Boost", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_SoftAtkBoost = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Soft Atk + Boost", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_AttackTight = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Attack & Tight", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_HardAtkBoost = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Hard Atk + Boost", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_VocalComp117x = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Vocal Comp 117x", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_Unplugged = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Unplugged", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_AttackComp = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Attack Comp", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_PunchyMaster = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Punchy Master", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_Pinched = namedPreset(effectTypeQRTCompressor300ParameterSpec, masterTemplate_QRT_COMPRESSOR_300_Basic, "QRT Compressor 300", "Pinched", effectPresetNamedValues); // generated
+// "QRT Compressor 300": 1 Input Level; 2 Output Level; 3 Ratio; 4 Attack; 5 Release; 6 Meter.
+//                                                                                  1    2  3    4    5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_Basic         = { 61,  95, 1, 101,  96, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_CompSustainer = { 83,  85, 2, 110, 150, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_60sDrumKit    = { 93,  80, 3,  70,  60, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_NaturalKick   = { 53, 100, 1, 130,  70, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_OldPiano      = { 68,  98, 0, 120, 170, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_ValveToneBass = { 73,  92, 1, 110, 130, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_HardBasic     = { 73,  85, 4, 101,  96, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_FastAtkBoost  = { 63, 120, 1,  40,  96, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_SoftAtkBoost  = { 63, 120, 1, 160,  96, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_AttackTight   = { 73,  92, 2, 150,  40, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_HardAtkBoost  = { 73, 120, 3,  80,  96, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_VocalComp117x = { 71,  98, 1,  90, 110, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_Unplugged     = { 51, 102, 0, 120, 120, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_AttackComp    = { 77,  92, 2, 180,  96, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_PunchyMaster  = { 69,  98, 1, 140,  80, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues masterTemplate_QRT_COMPRESSOR_300_Pinched       = {113,  72, 4,  20,  50, 1, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry masterTemplate_QRT_COMPRESSOR_300[16] = {
     {"Basic", masterTemplate_QRT_COMPRESSOR_300_Basic.data()},
     {"Comp Sustainer", masterTemplate_QRT_COMPRESSOR_300_CompSustainer.data()},
@@ -2051,13 +2133,17 @@ constexpr EffectTemplateEntry masterTemplate_QRT_COMPRESSOR_300[16] = {
     {"Pinched", masterTemplate_QRT_COMPRESSOR_300_Pinched.data()},
 };
 
-constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_Basic = {16, 90, 3, 41, 15, 84, 3, 40, 4, 84, 3, 40, 52, 96, 6, 0};
-constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_Maximizer = withLowerThresholds(insertionTemplate_MULTI_BAND_COMP_Maximizer); // generated
-constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_Wild = withLowerThresholds(insertionTemplate_MULTI_BAND_COMP_Wild); // generated
-constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_Attacky = withLowerThresholds(insertionTemplate_MULTI_BAND_COMP_Attacky); // generated
-constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_Hard = withLowerThresholds(insertionTemplate_MULTI_BAND_COMP_Hard); // generated
-constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_HipClub = withLowerThresholds(insertionTemplate_MULTI_BAND_COMP_HipClub); // generated
-constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_SlapBassch = withLowerThresholds(insertionTemplate_MULTI_BAND_COMP_SlapBassch); // generated
+// "Multi Band Comp": 1 Low Attack; 2 Low Threshold; 3 Low Ratio; 4 Low Gain; 5 Mid Attack; 6 Mid Threshold;
+//   7 Mid Ratio; 8 Mid Gain; 9 High Attack; 10 High Threshold; 11 High Ratio; 12 High Gain; 13 Divide Freq Low;
+//   14 Divide Freq High; 15 Common Release.
+//                                                                           1   2  3   4   5   6  7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_Basic      = {16, 90, 3, 41, 15, 84, 3, 40,  4, 84,  3, 40, 52, 96,  6,  0};
+constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_Maximizer  = {10, 82, 5, 46,  8, 80, 5, 46,  4, 78,  5, 46, 52, 96,  4,  0};
+constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_Wild       = { 2, 76, 7, 48,  2, 76, 7, 48,  1, 76,  7, 48, 52, 96,  2,  0};
+constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_Attacky    = {26, 88, 4, 41, 24, 84, 4, 40, 22, 82,  4, 40, 52, 96,  8,  0};
+constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_Hard       = { 8, 84, 6, 44,  6, 80, 6, 44,  3, 80,  6, 44, 52, 96,  5,  0};
+constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_HipClub    = {15, 82, 5, 46, 13, 84, 3, 40,  4, 82,  3, 44, 45, 96,  7,  0};
+constexpr EffectTemplateValues masterTemplate_MULTI_BAND_COMP_SlapBassch = {10, 86, 4, 41,  8, 84, 3, 40,  2, 78,  5, 38, 39, 84,  4,  0};
 constexpr EffectTemplateEntry masterTemplate_MULTI_BAND_COMP[7] = {
     {"Basic", masterTemplate_MULTI_BAND_COMP_Basic.data()},
     {"Maximizer", masterTemplate_MULTI_BAND_COMP_Maximizer.data()},
@@ -2068,10 +2154,14 @@ constexpr EffectTemplateEntry masterTemplate_MULTI_BAND_COMP[7] = {
     {"Slap Bass(ch)", masterTemplate_MULTI_BAND_COMP_SlapBassch.data()},
 };
 
-constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_Basic = namedPreset(effectTypeDynamicFilterParameterSpec, generatedPreset(effectTypeDynamicFilterParameterSpec, 20), "Dynamic Filter", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_HiPass = namedPreset(effectTypeDynamicFilterParameterSpec, masterTemplate_DYNAMIC_FILTER_Basic, "Dynamic Filter", "HiPass", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_LoPass = namedPreset(effectTypeDynamicFilterParameterSpec, masterTemplate_DYNAMIC_FILTER_Basic, "Dynamic Filter", "LoPass", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_Squish = namedPreset(effectTypeDynamicFilterParameterSpec, masterTemplate_DYNAMIC_FILTER_Basic, "Dynamic Filter", "Squish", effectPresetNamedValues); // generated
+// "Dynamic Filter": 1 Filter Type; 2 Sensitivity; 3 Level Offset; 4 Resonance; 5 Attack Time; 6 Release Time;
+//   7 Release Curve; 8 Direction; 9 Threshold Level; 10 Dry/Wet Balance; 13 EQ Low Frequency; 14 EQ Low Gain;
+//   15 EQ High Frequency; 16 EQ High Gain.
+//                                                                     1    2   3    4   5   6   7  8   9   10  11  12  13  14  15  16
+constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_Basic  = {4,  80, 40,  60, 16, 64, 64, 0, 59, 127,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_HiPass = {3,  80, 20,  60, 16, 64, 64, 0, 59, 127,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_LoPass = {0,  80, 30,  60, 16, 64, 64, 0, 59, 127,  0,  0, 14, 64, 52, 64};
+constexpr EffectTemplateValues masterTemplate_DYNAMIC_FILTER_Squish = {2, 110, 40, 100,  2, 40, 64, 0, 75, 127,  0,  0, 14, 64, 52, 64};
 constexpr EffectTemplateEntry masterTemplate_DYNAMIC_FILTER[4] = {
     {"Basic", masterTemplate_DYNAMIC_FILTER_Basic.data()},
     {"HiPass", masterTemplate_DYNAMIC_FILTER_HiPass.data()},
@@ -2084,11 +2174,14 @@ constexpr EffectTemplateEntry reverbTemplate_NONE_EFFECT[1] = {
     {"No Template", reverbTemplate_NONE_EFFECT_NoTemplate.data()},
 };
 
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_Basic = {32, 10, 43, 13, 49, 29, 8, 7, 55, 0, 0, 0, 0, 0, 0, 0};
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_SmallHall = namedPreset(reverbTypeNIMBRAHallParameterSpec, reverbTemplate_NIMBRA_HALL_Basic, "NIMBRA Hall", "Small Hall", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_Clean = namedPreset(reverbTypeNIMBRAHallParameterSpec, reverbTemplate_NIMBRA_HALL_Basic, "NIMBRA Hall", "Clean", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_Church = namedPreset(reverbTypeNIMBRAHallParameterSpec, reverbTemplate_NIMBRA_HALL_Basic, "NIMBRA Hall", "Church", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_BrightHall = namedPreset(reverbTypeNIMBRAHallParameterSpec, reverbTemplate_NIMBRA_HALL_Basic, "NIMBRA Hall", "Bright Hall", effectPresetNamedValues); // generated
+// "NIMBRA Hall": 1 Reverb Time ; 2 Diffusion; 3 Initial Delay; 4 HPF Cutoff; 5 LPF Cutoff; 6 Room Size;
+//   7 High Ratio; 8 Low Ratio; 9 Decay.
+//                                                                       1   2   3   4   5   6   7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_Basic      = {32, 10, 43, 13, 49, 29,  8,  7, 55,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_SmallHall  = {15, 10, 20, 13, 49, 16,  8,  7, 40,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_Clean      = {24,  6, 43, 19, 49, 29, 10,  5, 55,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_Church     = {51, 10, 80, 13, 47, 31,  8, 12, 63,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_HALL_BrightHall = {32, 10, 43, 22, 57, 29, 10,  7, 55,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry reverbTemplate_NIMBRA_HALL[5] = {
     {"Basic", reverbTemplate_NIMBRA_HALL_Basic.data()},
     {"Small Hall", reverbTemplate_NIMBRA_HALL_SmallHall.data()},
@@ -2097,11 +2190,14 @@ constexpr EffectTemplateEntry reverbTemplate_NIMBRA_HALL[5] = {
     {"Bright Hall", reverbTemplate_NIMBRA_HALL_BrightHall.data()},
 };
 
-constexpr EffectTemplateValues reverbTemplate_T9_HALL_Basic = namedPreset(reverbTypeT9HallParameterSpec, generatedPreset(reverbTypeT9HallParameterSpec, 0), "T9 Hall", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_HALL_BigHall = namedPreset(reverbTypeT9HallParameterSpec, reverbTemplate_T9_HALL_Basic, "T9 Hall", "Big Hall", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_HALL_Backstage = namedPreset(reverbTypeT9HallParameterSpec, reverbTemplate_T9_HALL_Basic, "T9 Hall", "Backstage", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_HALL_Ballad = namedPreset(reverbTypeT9HallParameterSpec, reverbTemplate_T9_HALL_Basic, "T9 Hall", "Ballad", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_HALL_Light = namedPreset(reverbTypeT9HallParameterSpec, reverbTemplate_T9_HALL_Basic, "T9 Hall", "Light", effectPresetNamedValues); // generated
+// "T9 Hall": 1 Reverb Time; 2 Diffusion; 3 Initial Delay; 4 HPF Cutoff; 5 LPF Cutoff; 11 Reverb Delay; 12 Density;
+//   13 ER/Rev Balance; 14 Feedback High Damp; 15 Feedback Level.
+//                                                                  1   2   3   4   5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues reverbTemplate_T9_HALL_Basic     = {23, 10, 20, 16, 50, 0, 0, 0, 0,  0, 18,  4, 58,  8, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_T9_HALL_BigHall   = {36, 10, 30, 16, 50, 0, 0, 0, 0,  0, 32,  4, 70,  8, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_T9_HALL_Backstage = {12, 10,  6, 16, 46, 0, 0, 0, 0,  0,  8,  3, 48,  8, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_T9_HALL_Ballad    = {29, 10, 24, 16, 46, 0, 0, 0, 0,  0, 18,  4, 72,  5, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_T9_HALL_Light     = {10,  7, 20, 16, 54, 0, 0, 0, 0,  0, 18,  2, 50,  8, 64,  0};
 constexpr EffectTemplateEntry reverbTemplate_T9_HALL[5] = {
     {"Basic", reverbTemplate_T9_HALL_Basic.data()},
     {"Big Hall", reverbTemplate_T9_HALL_BigHall.data()},
@@ -2110,10 +2206,13 @@ constexpr EffectTemplateEntry reverbTemplate_T9_HALL[5] = {
     {"Light", reverbTemplate_T9_HALL_Light.data()},
 };
 
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Basic = namedPreset(reverbTypeNIMBRARoomParameterSpec, generatedPreset(reverbTypeNIMBRARoomParameterSpec, 0), "NIMBRA Room", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Basement = namedPreset(reverbTypeNIMBRARoomParameterSpec, reverbTemplate_NIMBRA_ROOM_Basic, "NIMBRA Room", "Basement", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Garage = namedPreset(reverbTypeNIMBRARoomParameterSpec, reverbTemplate_NIMBRA_ROOM_Basic, "NIMBRA Room", "Garage", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Bedroom = namedPreset(reverbTypeNIMBRARoomParameterSpec, reverbTemplate_NIMBRA_ROOM_Basic, "NIMBRA Room", "Bedroom", effectPresetNamedValues); // generated
+// "NIMBRA Room": 1 Reverb Time ; 2 Diffusion; 3 Initial Delay; 4 HPF Cutoff; 5 LPF Cutoff; 6 Room Size;
+//   7 High Ratio; 8 Low Ratio; 9 Decay.
+//                                                                     1  2   3   4   5   6  7   8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Basic    = { 7, 8,  6, 14, 48, 12, 7,  8, 30,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Basement = {11, 8,  6,  6, 42, 10, 4, 12, 38,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Garage   = {15, 5, 12, 14, 53, 18, 9,  8, 45,  0,  0,  0,  0,  0,  0,  0};
+constexpr EffectTemplateValues reverbTemplate_NIMBRA_ROOM_Bedroom  = { 2, 6,  2, 14, 44,  5, 3,  8, 18,  0,  0,  0,  0,  0,  0,  0};
 constexpr EffectTemplateEntry reverbTemplate_NIMBRA_ROOM[4] = {
     {"Basic", reverbTemplate_NIMBRA_ROOM_Basic.data()},
     {"Basement", reverbTemplate_NIMBRA_ROOM_Basement.data()},
@@ -2121,10 +2220,13 @@ constexpr EffectTemplateEntry reverbTemplate_NIMBRA_ROOM[4] = {
     {"Bedroom", reverbTemplate_NIMBRA_ROOM_Bedroom.data()},
 };
 
-constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Basic = namedPreset(reverbTypeT9RoomParameterSpec, generatedPreset(reverbTypeT9RoomParameterSpec, 0), "T9 Room", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Open = namedPreset(reverbTypeT9RoomParameterSpec, reverbTemplate_T9_ROOM_Basic, "T9 Room", "Open", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Wide = namedPreset(reverbTypeT9RoomParameterSpec, reverbTemplate_T9_ROOM_Basic, "T9 Room", "Wide", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Tight = namedPreset(reverbTypeT9RoomParameterSpec, reverbTemplate_T9_ROOM_Basic, "T9 Room", "Tight", effectPresetNamedValues); // generated
+// "T9 Room": 1 Reverb Time; 2 Diffusion; 3 Initial Delay; 4 HPF Cutoff; 5 LPF Cutoff; 11 Reverb Delay; 12 Density;
+//   13 ER/Rev Balance; 14 Feedback High Damp; 15 Feedback Level.
+//                                                              1   2   3   4   5  6  7  8  9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Basic = { 8,  8,  4, 14, 50, 0, 0, 0, 0,  0,  6,  3, 50,  7, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Open  = {12,  8,  4, 14, 55, 0, 0, 0, 0,  0,  6,  3, 62,  9, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Wide  = {10, 10, 14, 14, 50, 0, 0, 0, 0,  0, 18,  4, 50,  7, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_T9_ROOM_Tight = { 2,  4,  1, 14, 50, 0, 0, 0, 0,  0,  2,  1, 40,  7, 64,  0};
 constexpr EffectTemplateEntry reverbTemplate_T9_ROOM[4] = {
     {"Basic", reverbTemplate_T9_ROOM_Basic.data()},
     {"Open", reverbTemplate_T9_ROOM_Open.data()},
@@ -2132,11 +2234,14 @@ constexpr EffectTemplateEntry reverbTemplate_T9_ROOM[4] = {
     {"Tight", reverbTemplate_T9_ROOM_Tight.data()},
 };
 
-constexpr EffectTemplateValues reverbTemplate_T9_PLATE_Basic = namedPreset(reverbTypeT9PlateParameterSpec, generatedPreset(reverbTypeT9PlateParameterSpec, 0), "T9 Plate", "Basic", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_PLATE_BrightVocal = namedPreset(reverbTypeT9PlateParameterSpec, reverbTemplate_T9_PLATE_Basic, "T9 Plate", "Bright Vocal", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_PLATE_SmoothVocal = namedPreset(reverbTypeT9PlateParameterSpec, reverbTemplate_T9_PLATE_Basic, "T9 Plate", "Smooth Vocal", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_PLATE_ShortBright = namedPreset(reverbTypeT9PlateParameterSpec, reverbTemplate_T9_PLATE_Basic, "T9 Plate", "Short Bright", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_T9_PLATE_MetalSplash = namedPreset(reverbTypeT9PlateParameterSpec, reverbTemplate_T9_PLATE_Basic, "T9 Plate", "Metal Splash", effectPresetNamedValues); // generated
+// "T9 Plate": 1 Reverb Time; 2 Diffusion; 3 Initial Delay; 4 HPF Cutoff; 5 LPF Cutoff; 11 Reverb Delay; 12 Density;
+//   13 ER/Rev Balance; 14 Feedback High Damp; 15 Feedback Level.
+//                                                                     1   2   3   4   5  6  7  8  9  10  11  12   13  14  15  16
+constexpr EffectTemplateValues reverbTemplate_T9_PLATE_Basic       = {15, 10,  2, 16, 53, 0, 0, 0, 0,  0,  1,  4, 100,  9, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_T9_PLATE_BrightVocal = {17, 10, 19, 22, 57, 0, 0, 0, 0,  0,  1,  4, 100, 10, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_T9_PLATE_SmoothVocal = {21, 10, 13, 18, 48, 0, 0, 0, 0,  0,  1,  4, 100,  6, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_T9_PLATE_ShortBright = { 6, 10,  2, 16, 56, 0, 0, 0, 0,  0,  1,  4, 100, 10, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_T9_PLATE_MetalSplash = {27,  3,  2, 16, 58, 0, 0, 0, 0,  0,  1,  2, 100, 10, 80,  0};
 constexpr EffectTemplateEntry reverbTemplate_T9_PLATE[5] = {
     {"Basic", reverbTemplate_T9_PLATE_Basic.data()},
     {"Bright Vocal", reverbTemplate_T9_PLATE_BrightVocal.data()},
@@ -2145,13 +2250,17 @@ constexpr EffectTemplateEntry reverbTemplate_T9_PLATE[5] = {
     {"Metal Splash", reverbTemplate_T9_PLATE_MetalSplash.data()},
 };
 
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_Tunnel = namedPreset(reverbTypeSpaceSimulatorParameterSpec, generatedPreset(reverbTypeSpaceSimulatorParameterSpec, 0), "Space Simulator", "Tunnel", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_Basement = namedPreset(reverbTypeSpaceSimulatorParameterSpec, reverbTemplate_SPACE_SIMULATOR_Tunnel, "Space Simulator", "Basement", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_Canyon = namedPreset(reverbTypeSpaceSimulatorParameterSpec, reverbTemplate_SPACE_SIMULATOR_Tunnel, "Space Simulator", "Canyon", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_WhiteRoom = namedPreset(reverbTypeSpaceSimulatorParameterSpec, reverbTemplate_SPACE_SIMULATOR_Tunnel, "Space Simulator", "White Room", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_SmallRoom = namedPreset(reverbTypeSpaceSimulatorParameterSpec, reverbTemplate_SPACE_SIMULATOR_Tunnel, "Space Simulator", "Small Room", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_LiveRoom = namedPreset(reverbTypeSpaceSimulatorParameterSpec, reverbTemplate_SPACE_SIMULATOR_Tunnel, "Space Simulator", "Live Room", effectPresetNamedValues); // generated
-constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_3Walls = namedPreset(reverbTypeSpaceSimulatorParameterSpec, reverbTemplate_SPACE_SIMULATOR_Tunnel, "Space Simulator", "3 Walls", effectPresetNamedValues); // generated
+// "Space Simulator": 1 Reverb Time; 2 Diffusion; 3 Initial Delay; 4 HPF Cutoff; 5 LPF Cutoff; 6 Width; 7 Height;
+//   8 Depth; 9 Wall Vary; 11 Reverb Delay; 12 Density; 13 ER/Rev Balance; 14 Feedback High Damp; 15 Feedback Level;
+//   16 Space Type.
+//                                                                          1   2   3   4   5    6    7    8   9  10  11  12  13  14  15  16
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_Tunnel    = {25,  6,  6, 10, 48,  12,  12, 104,  5,  0, 20,  3, 56,  6, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_Basement  = { 9,  8,  4, 10, 42,  32,   8,  36, 20,  0,  8,  3, 52,  6, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_Canyon    = {47, 10, 64, 10, 50, 104, 104, 104, 30,  0, 96,  3, 80,  6, 64,  1};
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_WhiteRoom = { 5, 10,  2, 10, 56,  20,  12,  20,  0,  0,  3,  3, 52,  6, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_SmallRoom = { 3,  8,  1, 10, 50,  12,   8,  16, 10,  0,  2,  3, 48,  6, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_LiveRoom  = {11,  8,  5, 10, 53,  36,  16,  44, 15,  0,  8,  3, 48,  6, 64,  0};
+constexpr EffectTemplateValues reverbTemplate_SPACE_SIMULATOR_3Walls    = { 6,  8,  4, 10, 52,  44,  20,  32,  8,  0,  6,  3, 40,  6, 64,  1};
 constexpr EffectTemplateEntry reverbTemplate_SPACE_SIMULATOR[7] = {
     {"Tunnel", reverbTemplate_SPACE_SIMULATOR_Tunnel.data()},
     {"Basement", reverbTemplate_SPACE_SIMULATOR_Basement.data()},
@@ -2350,22 +2459,6 @@ constexpr EffectCategoryEntry insertionLCategoryTable[insertionLCategorySum] = {
 };
 static_assert(std::size(insertionLParameterSpecTable) == insertionLTypeSum);
 
-// Every fixed value names a type, preset and parameter that exist, and holds in
-// every family that offers the type.
-constexpr bool namedValuesHold() {
-    for (EffectNamedValue const& f : effectPresetNamedValues) {
-        bool offered = false;
-        for (EffectFamily const& family : {masterEffectFamily, reverbEffectFamily, chorusEffectFamily,
-                                           insertionEffectFamily, insertionLEffectFamily}) {
-            if (!namedValueHolds(family.types, family.typeSum, family.parameterSum, f)) return false;
-            for (UINT32 t = 0; t < family.typeSum; ++t)
-                offered = offered || sameText(family.types[t].name, f.type);
-        }
-        if (!offered) return false;
-    }
-    return true;
-}
-static_assert(namedValuesHold());
 static_assert(isWellFormedFamily(insertionLParameterSpecTable, insertionLTypeSum, insertionLCategoryTable, insertionLCategorySum, EffectParameterSumL));
 
 } // namespace CMA_tollan

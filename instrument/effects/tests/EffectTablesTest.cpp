@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -315,14 +317,31 @@ TEST(EffectTables, FamiliesShareThePresetsOfTheTypesTheyShare) {
         for (UINT32 k = 0; k < masterParameterSpecTable[t].templateSum; ++k)
             EXPECT_STREQ(masterParameterSpecTable[t].templates[k].name, insertionParameterSpecTable[ins].templates[k].name);
     }
-    // The master "Multi Band Comp" thresholds sit four to six steps lower.
-    for (UINT32 k = 0; k < masterParameterSpecTable[3].templateSum; ++k)
-        for (UINT32 slot : {1u, 5u, 9u}) {
-            int diff = int(insertionParameterSpecTable[34].templates[k].values[slot]) -
-                       int(masterParameterSpecTable[3].templates[k].values[slot]);
-            EXPECT_GE(diff, 0);
-            EXPECT_LE(diff, 6);
+    // The master family's own presets sit four to six steps lower on their
+    // thresholds (the three of "Multi Band Comp", "Compress", "Threshold Level");
+    // its "QRT Compressor 300" is driven harder and given back less output.
+    struct Own {
+        UINT32 master, insertion;
+        std::vector<UINT32> thresholds, below, above; // slots from 0
+    } const own[] = {
+        {3, 34, {1, 5, 9}, {}, {}}, {1, 31, {12}, {}, {}}, {6, 43, {8}, {}, {}}, {2, 32, {}, {1}, {0}},
+    };
+    for (Own const& o : own) {
+        EffectTypeEntry const& m = masterParameterSpecTable[o.master];
+        EffectTypeEntry const& i = insertionParameterSpecTable[o.insertion];
+        ASSERT_STREQ(m.name, i.name);
+        for (UINT32 k = 0; k < m.templateSum; ++k) {
+            SCOPED_TRACE(std::string(m.name) + " / " + m.templates[k].name);
+            UINT16 const* mv = m.templates[k].values;
+            UINT16 const* iv = i.templates[k].values;
+            for (UINT32 slot : o.thresholds) {
+                EXPECT_GE(iv[slot] - mv[slot], 4) << "slot " << slot + 1;
+                EXPECT_LE(iv[slot] - mv[slot], 6) << "slot " << slot + 1;
+            }
+            for (UINT32 slot : o.below) EXPECT_LT(mv[slot], iv[slot]) << "slot " << slot + 1;
+            for (UINT32 slot : o.above) EXPECT_GT(mv[slot], iv[slot]) << "slot " << slot + 1;
         }
+    }
     EXPECT_EQ(&chorusTemplate_G_CHORUS[0], &insertionTemplate_G_CHORUS[0]);
     EXPECT_EQ(&masterTemplate_SLICE[0], &insertionTemplate_SLICE[0]);
 }
@@ -393,7 +412,7 @@ EffectTemplateEntry const* presetNamed(EffectTypeEntry const& type, char const* 
     return nullptr;
 }
 
-// The text a preset shows for the parameter of that name, or "" when it has none.
+// The text a preset shows for the parameter of that name, or why there is none.
 std::string shownValue(EffectFamily const& f, char const* typeName, char const* presetName, char const* parameter) {
     EffectTypeEntry const* type = typeNamed(f, typeName);
     if (!type) return "no type";
@@ -403,6 +422,7 @@ std::string shownValue(EffectFamily const& f, char const* typeName, char const* 
         EffectParamSpecEntry const& e = type->parameters[i];
         if (e.sum == 0 || std::strcmp(e.name, parameter) != 0) continue;
         const UINT16 v = preset->values[i];
+        if (e.displayKind == EffectDisplay_DelayTime) return std::to_string(v / 10) + "." + std::to_string(v % 10) + "ms";
         return e.valueStrings ? e.valueStrings[v] : std::to_string(v);
     }
     return "no parameter";
@@ -410,7 +430,7 @@ std::string shownValue(EffectFamily const& f, char const* typeName, char const* 
 
 } // namespace
 
-TEST(EffectTables, PresetsTheTextDoesNotGiveHoldWhatTheirNamesSay) {
+TEST(EffectTables, PresetsShowWhatTheirNamesSay) {
     struct Case {
         EffectFamily const& f;
         char const* type;
@@ -424,6 +444,8 @@ TEST(EffectTables, PresetsTheTextDoesNotGiveHoldWhatTheirNamesSay) {
         {insertionEffectFamily, "QRT EQ 500", "Flat", "PEQ4 G", "0.0dB"},
         {insertionEffectFamily, "QRT EQ 500", "Flat", "HSH G", "0.0dB"},
         {insertionEffectFamily, "QRT EQ 500", "Flat", "OUTPUT", "0.0dB"},
+        {insertionEffectFamily, "QRT EQ 500", "Radio Speaker", "LSH G", "-12.0dB"},
+        {insertionEffectFamily, "QRT EQ 500", "Radio Speaker", "HSH G", "-12.0dB"},
         {insertionEffectFamily, "Isolator", "Flat", "Low Level", "+0"},
         {masterEffectFamily, "Isolator", "Flat", "Mid Level", "+0"},
         {insertionEffectFamily, "Isolator", "Flat", "High Level", "+0"},
@@ -499,42 +521,165 @@ TEST(EffectTables, PresetsTheTextDoesNotGiveHoldWhatTheirNamesSay) {
         {insertionEffectFamily, "Pitch Change", "Detune", "Pitch 1", "+0"},
         {insertionEffectFamily, "Pitch Change", "Detune", "Pitch 2", "+0"},
         {insertionEffectFamily, "Pitch Change", "Oct Echo", "Pitch 1", "+12"},
+        {insertionEffectFamily, "Pitch Change", "Oct Echo", "Pitch 2", "+12"},
         {insertionEffectFamily, "Pitch Change", "Octaver", "Pitch 1", "-12"},
+        {insertionEffectFamily, "Pitch Change", "Octaver", "Pitch 2", "+12"},
         {insertionEffectFamily, "Pitch Change", "Plus 4th", "Pitch 1", "+5"},
+        {insertionEffectFamily, "Pitch Change", "Plus 4th", "Pitch 2", "+5"},
         {insertionEffectFamily, "Pitch Change", "Minus 4th", "Pitch 1", "-5"},
+        {insertionEffectFamily, "Pitch Change", "Minus 4th", "Pitch 2", "-5"},
         {insertionEffectFamily, "Rotary Speaker", "Fast First", "Speed Control", "fast"},
         {insertionEffectFamily, "Early Reflection", "Reverse", "Type", "reverse"},
         {chorusEffectFamily, "Early Reflection", "Reverse", "Type", "reverse"},
+        {insertionEffectFamily, "Early Reflection", "Gate", "Type", "random"},
+        {insertionEffectFamily, "Delay LR", "Mono", "Delay Time R", "250.0ms"},
+        {insertionEffectFamily, "Delay LR", "Doubling", "Feedback Level", "+0"},
+        {masterEffectFamily, "Delay LR Stereo", "Doubling", "Feedback Level", "+0"},
+        {insertionEffectFamily, "Tremolo", "Stereo Vibrato", "AM Depth", "0"},
+        {reverbEffectFamily, "Space Simulator", "Canyon", "Depth", "30.2m"},
     };
     for (Case const& c : cases)
         EXPECT_EQ(shownValue(c.f, c.type, c.preset, c.parameter), c.shown)
             << c.type << " / " << c.preset << " / " << c.parameter;
 }
 
-TEST(EffectTables, APresetWhoseNameFixesNothingHoldsItsTypesFirstPreset) {
+
+TEST(EffectTables, PresetsOfATypeDifferInWhatTheFamilyUses) {
+    for (Family const& fam : families) {
+        EffectFamily const& f = fam.tables;
+        for (UINT32 t = 0; t < f.typeSum; ++t) {
+            EffectTypeEntry const& type = f.types[t];
+            auto used = [&](UINT32 k) {
+                std::vector<UINT16> v;
+                for (UINT32 i = 0; i < f.parameterSum; ++i)
+                    if (type.parameters[i].sum != 0) v.push_back(type.templates[k].values[i]);
+                return v;
+            };
+            for (UINT32 a = 0; a < type.templateSum; ++a)
+                for (UINT32 b = a + 1; b < type.templateSum; ++b)
+                    EXPECT_NE(used(a), used(b)) << fam.name << " " << type.name << ": " << type.templates[a].name
+                                                << " = " << type.templates[b].name;
+        }
+    }
+}
+
+namespace {
+
+// The quantity a shown text stands for: its leading number, "k" multiplying by
+// a thousand, the level below all others as minus infinity.
+bool shownQuantity(std::string const& text, double& quantity) {
+    if (text.rfind("-@", 0) == 0) {
+        quantity = -std::numeric_limits<double>::infinity();
+        return true;
+    }
+    char* end = nullptr;
+    quantity = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) return false;
+    if (*end == 'k') quantity *= 1000;
+    return true;
+}
+
+} // namespace
+
+TEST(EffectTables, PresetNamesOrderTheirValues) {
+    // Preset a's parameter p stands above (>) or below (<) preset b's parameter
+    // q (q is p when not given), compared as the quantities the values show.
     struct Case {
         EffectFamily const& f;
         char const* type;
-        char const* preset;
-        char const* first;
+        char const* a;
+        char const* p;
+        char op;
+        char const* b;
+        char const* q;
     } const cases[] = {
-        {insertionEffectFamily, "G Chorus", "Fast", "Basic"},
-        {insertionEffectFamily, "QRT Compressor 300", "Comp Sustainer", "Basic"},
-        {masterEffectFamily, "QRT Compressor 300", "Pinched", "Basic"},
-        {reverbEffectFamily, "NIMBRA Hall", "Church", "Basic"},
-        {insertionEffectFamily, "TVX Hall", "Gymnasium", "Basic"},
-        {insertionEffectFamily, "Multi Band Comp", "Maximizer", "Basic"},
-        // A flat EQ starts the type: the others are flat too.
-        {insertionEffectFamily, "QRT EQ 500", "Radio Speaker", "Flat"},
+        {masterEffectFamily, "Multi Band Comp", "Maximizer", "Low Gain", '>', "Basic", nullptr},
+        {masterEffectFamily, "Multi Band Comp", "Wild", "High Ratio", '>', "Basic", nullptr},
+        {masterEffectFamily, "Multi Band Comp", "Attacky", "Low Attack", '>', "Basic", nullptr},
+        {masterEffectFamily, "QRT Compressor 300", "Fast Atk + Boost", "Attack", '<', "Soft Atk + Boost", nullptr},
+        {masterEffectFamily, "QRT Compressor 300", "Fast Atk + Boost", "Output Level", '>', "Basic", nullptr},
+        {masterEffectFamily, "QRT Compressor 300", "Hard Basic", "Ratio", '>', "Basic", nullptr},
+        {masterEffectFamily, "Delay LR Stereo", "Long", "Delay Time L", '>', "Short", nullptr},
+        {masterEffectFamily, "Lo-Fi", "Max Lo-Fi", "Sampling Freq. Ctrl", '<', "Lo-Fi", nullptr},
+        {masterEffectFamily, "Comp Distortion Delay", "Hard2", "Over Drive", '>', "Hard1", nullptr},
+        {reverbEffectFamily, "TVX Hall", "Big Hall", "Reverb Time", '>', "Basic", nullptr},
+        {reverbEffectFamily, "TVX Hall", "Gymnasium", "Reverb Time", '>', "Basic", nullptr},
+        {reverbEffectFamily, "TVX Hall", "Gymnasium", "Initial Delay", '>', "Basic", nullptr},
+        {reverbEffectFamily, "TVX Stage", "Big", "Reverb Time", '>', "Basic", nullptr},
+        {reverbEffectFamily, "TVX Stage", "Small", "Reverb Time", '<', "Basic", nullptr},
+        {reverbEffectFamily, "TVX Room", "Tight", "Reverb Time", '<', "Basic", nullptr},
+        {reverbEffectFamily, "NIMBRA Hall", "Small Hall", "Reverb Time ", '<', "Basic", nullptr},
+        {reverbEffectFamily, "NIMBRA Hall", "Church", "Reverb Time ", '>', "Basic", nullptr},
+        {reverbEffectFamily, "NIMBRA Hall", "Church", "Room Size", '>', "Small Hall", nullptr},
+        {reverbEffectFamily, "NIMBRA Room", "Bedroom", "Room Size", '<', "Garage", nullptr},
+        {reverbEffectFamily, "T9 Hall", "Big Hall", "Reverb Time", '>', "Basic", nullptr},
+        {reverbEffectFamily, "T9 Room", "Wide", "Initial Delay", '>', "Basic", nullptr},
+        {reverbEffectFamily, "T9 Plate", "Short Bright", "Reverb Time", '<', "Basic", nullptr},
+        {reverbEffectFamily, "T9 Plate", "Bright Vocal", "LPF Cutoff", '>', "Smooth Vocal", nullptr},
+        {reverbEffectFamily, "Space Simulator", "Canyon", "Width", '>', "Small Room", nullptr},
+        {reverbEffectFamily, "Space Simulator", "Canyon", "Reverb Time", '>', "Tunnel", nullptr},
+        {chorusEffectFamily, "G Chorus", "Fast", "LFO Speed", '>', "Basic", nullptr},
+        {chorusEffectFamily, "G Chorus", "Deep", "PM Depth", '>', "Basic", nullptr},
+        {chorusEffectFamily, "G Chorus", "Bright", "EQ High Gain", '>', "Basic", nullptr},
+        {chorusEffectFamily, "TVX Chorus", "Slow", "LFO Speed", '<', "Basic", nullptr},
+        {chorusEffectFamily, "Symphonic", "Fast", "LFO Speed", '>', "Basic", nullptr},
+        {chorusEffectFamily, "Symphonic", "Slow", "LFO Speed", '<', "Basic", nullptr},
+        {chorusEffectFamily, "Cross Delay", "Long", "Delay Time L>R", '>', "Short", nullptr},
+        {chorusEffectFamily, "Cross Delay", "Very Long", "Delay Time L>R", '>', "Long", nullptr},
+        {chorusEffectFamily, "QRT Flanger", "Mad Mod", "Speed", '>', "Basic", nullptr},
+        {chorusEffectFamily, "Tempo Phaser", "Deep Phase", "LFO Depth", '>', "Basic", nullptr},
+        {insertionEffectFamily, "Delay LR", "Long", "Delay Time L", '>', "Short", nullptr},
+        {insertionEffectFamily, "Delay LR", "Very Long", "Delay Time L", '>', "Long", nullptr},
+        {insertionEffectFamily, "Delay LR", "Doubling", "Delay Time L", '<', "Short", nullptr},
+        {insertionEffectFamily, "Delay LR", "Long", "Feedback Level", '>', "Short", nullptr},
+        {insertionEffectFamily, "Delay LR", "Analog Delay", "EQ High Frequency", '<', "Basic", nullptr},
+        {insertionEffectFamily, "Tremolo", "Fast", "LFO Speed", '>', "Slow", nullptr},
+        {insertionEffectFamily, "Tremolo", "Super Fast", "LFO Speed", '>', "Fast", nullptr},
+        {insertionEffectFamily, "Auto Pan", "Super Slow", "LFO Speed", '<', "Smooth", nullptr},
+        {insertionEffectFamily, "Rotary Speaker", "Heavy Rotor", "Drive Rotor", '>', "Basic", nullptr},
+        {insertionEffectFamily, "AMP Simulator 1", "Modern", "Over Drive", '>', "US-Clean", nullptr},
+        {insertionEffectFamily, "Comp Distortion", "Booster", "Drive", '<', "Basic", nullptr},
+        {insertionEffectFamily, "Comp Distortion", "Long Lead", "Threshold", '<', "Basic", nullptr},
+        {insertionEffectFamily, "Comp Distortion Delay", "Grunge", "Presence", '<', "Hard1", nullptr},
+        {insertionEffectFamily, "Classic Compressor", "Gate", "Release", '<', "Basic", nullptr},
+        {insertionEffectFamily, "Classic Compressor", "Pack Comp", "Ratio", '>', "Basic", nullptr},
+        {insertionEffectFamily, "Classic Compressor", "Attack", "Attack", '>', "Basic", nullptr},
+        {insertionEffectFamily, "QRT Compressor 300", "Hard Atk + Boost", "Ratio", '>', "Soft Atk + Boost", nullptr},
+        {insertionEffectFamily, "QRT Compressor 300", "Punchy Master", "Attack", '>', "Basic", nullptr},
+        {insertionEffectFamily, "QRT Auto Wah", "High", "Top", '>', "Low", nullptr},
+        {insertionEffectFamily, "QRT Auto Wah", "For Bass", "Top", '<', "Low", nullptr},
+        {insertionEffectFamily, "QRT Touch Wah", "Hi Q", "Resonance Offset", '>', "Follow", nullptr},
+        {insertionEffectFamily, "QRT Pedal Wah", "High", "Bottom", '>', "Low", nullptr},
+        {insertionEffectFamily, "Lo-Fi", "Max Lo-Fi", "Word Length", '<', "Lo-Fi", nullptr},
+        {insertionEffectFamily, "Lo-Fi", "Overload", "Output Gain", '>', "Lo-Fi", nullptr},
+        {insertionEffectFamily, "QRT EQ 500", "Flat", "PEQ2 F", '<', "Flat", "PEQ3 F"},
+        {insertionEffectFamily, "QRT EQ 500", "Flat", "PEQ3 F", '<', "Flat", "PEQ4 F"},
+        {insertionEffectFamily, "QRT EQ 500", "Flat", "PEQ4 F", '<', "Flat", "HSH F"},
+        {insertionEffectFamily, "QRT EQ 500", "Radio Speaker", "LSH F", '>', "Flat", nullptr},
+        {insertionEffectFamily, "QRT EQ 500", "Radio Speaker", "HSH F", '<', "Flat", nullptr},
+        {insertionEffectFamily, "Pitch Change", "Step Up", "Pitch 1", '>', "Detune", nullptr},
+        {insertionEffectFamily, "Pitch Change", "Step Down", "Pitch 1", '<', "Detune", nullptr},
+        {insertionEffectFamily, "Early Reflection", "Far", "Room Size", '>', "Close", nullptr},
+        {insertionEffectFamily, "Early Reflection", "Far", "Initial Delay", '>', "Close", nullptr},
+        {insertionEffectFamily, "Early Reflection", "Gate", "Liveness", '<', "Close", nullptr},
+        {insertionEffectFamily, "Harmonic Enhancer", "Hi Edge", "HPF Cutoff", '>', "Edge", nullptr},
+        {insertionEffectFamily, "Harmonic Enhancer", "Mid Edge", "HPF Cutoff", '<', "Edge", nullptr},
+        {insertionEffectFamily, "Ensemble Detune", "Deep Wide", "Detune", '>', "Basic", nullptr},
+        {insertionEffectFamily, "Ring Modulator", "Crazy", "LFO Depth", '>', "Basic", nullptr},
+        // One preset per type in this family: the vocoder's bands rise towards the top.
+        {insertionLEffectFamily, "Vocoder", "Basic", "BPF10 Gain", '>', "Basic", "BPF1 Gain"},
+        {insertionLEffectFamily, "Vocoder", "Basic", "Inst Input Level", '>', "Basic", "Noise Input Level"},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(std::string(c.type) + " / " + c.preset);
-        EffectTypeEntry const* type = typeNamed(c.f, c.type);
-        ASSERT_NE(type, nullptr);
-        EffectTemplateEntry const* preset = presetNamed(*type, c.preset);
-        EffectTemplateEntry const* first = presetNamed(*type, c.first);
-        ASSERT_NE(preset, nullptr);
-        ASSERT_EQ(first, &type->templates[0]);
-        EXPECT_EQ(values(*preset, c.f.parameterSum), values(*first, c.f.parameterSum));
+        char const* q = c.q ? c.q : c.p;
+        SCOPED_TRACE(std::string(c.type) + ": " + c.a + " " + c.p + " " + c.op + " " + c.b + " " + q);
+        const std::string left = shownValue(c.f, c.type, c.a, c.p), right = shownValue(c.f, c.type, c.b, q);
+        double l = 0, r = 0;
+        ASSERT_TRUE(shownQuantity(left, l)) << left;
+        ASSERT_TRUE(shownQuantity(right, r)) << right;
+        if (c.op == '>')
+            EXPECT_GT(l, r) << left << " / " << right;
+        else
+            EXPECT_LT(l, r) << left << " / " << right;
     }
 }
