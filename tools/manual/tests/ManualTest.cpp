@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMultiHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -26,15 +27,20 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The letters the ligatures of the document's font stand for.
+QString unligatured(QString text) {
+    return text.replace(QChar(0xFB00), QStringLiteral("ff"))
+        .replace(QChar(0xFB01), QStringLiteral("fi"))
+        .replace(QChar(0xFB02), QStringLiteral("fl"))
+        .replace(QChar(0xFB03), QStringLiteral("ffi"))
+        .replace(QChar(0xFB04), QStringLiteral("ffl"));
+}
+
 // pdftotext breaks lines where the page does: compare words with single spaces.
 QString plainText() {
-    static const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), kManual, QStringLiteral("-")})
-                                    .replace(QChar(0xFB00), QStringLiteral("ff"))
-                                    .replace(QChar(0xFB01), QStringLiteral("fi"))
-                                    .replace(QChar(0xFB02), QStringLiteral("fl"))
-                                    .replace(QChar(0xFB03), QStringLiteral("ffi"))
-                                    .replace(QChar(0xFB04), QStringLiteral("ffl"))
-                                    .simplified();
+    static const QString text =
+        unligatured(run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), kManual, QStringLiteral("-")}))
+            .simplified();
     return text;
 }
 
@@ -73,6 +79,83 @@ TEST(ManualDocument, HasEveryChapterTitle) {
     }
 }
 
+// Every chapter's title, from docs/manual (the title page's left out).
+QStringList chapterTitles() {
+    QStringList titles;
+    const QDir chapters(QStringLiteral(TOLLAN_MANUAL_CHAPTERS));
+    for (const QString& name : chapters.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        if (name == QStringLiteral("title.txt")) continue;
+        QFile file(chapters.filePath(name));
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) titles.append(QString::fromUtf8(file.readLine()).simplified());
+    }
+    return titles;
+}
+
+// The outline's entries as poppler reads them: title -> page (1-based).
+QMultiHash<QString, int> outline() {
+    const QString xml = run(QStringLiteral("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-q"),
+                                                          QStringLiteral("-stdout"), kManual});
+    QMultiHash<QString, int> entries;
+    static const QRegularExpression item(QStringLiteral("<item page=\"(\\d+)\">([^<]*)</item>"));
+    for (auto match = item.globalMatch(xml); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        QString title = found.captured(2);
+        title.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+        entries.insert(title.simplified(), found.captured(1).toInt());
+    }
+    return entries;
+}
+
+QString pageText(int page, bool layout = false) {
+    QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"), QString::number(page),
+                          QStringLiteral("-l"), QString::number(page)};
+    if (layout) arguments.append(QStringLiteral("-layout"));
+    return unligatured(run(QStringLiteral("pdftotext"), arguments + QStringList{kManual, QStringLiteral("-")}));
+}
+
+TEST(ManualDocument, OutlineLeadsToEveryChapter) {
+    const QMultiHash<QString, int> entries = outline();
+    ASSERT_FALSE(entries.isEmpty()) << "no outline";
+    for (const QString& title : chapterTitles()) {
+        ASSERT_TRUE(entries.contains(title)) << title.toStdString();
+        // The page it leads to begins the chapter.
+        EXPECT_TRUE(pageText(entries.value(title)).simplified().contains(title)) << title.toStdString();
+    }
+}
+
+TEST(ManualDocument, ContentsGiveTheOutlinesPages) {
+    const QMultiHash<QString, int> entries = outline();
+    QString contents;
+    for (int page = 1; page <= 3; ++page) contents += pageText(page, true);
+    for (const QString& title : chapterTitles()) {
+        const QRegularExpression line(QStringLiteral("^\\s*") + QRegularExpression::escape(title) + QStringLiteral("\\s+(\\d+)\\s*$"),
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch found = line.match(contents);
+        ASSERT_TRUE(found.hasMatch()) << title.toStdString();
+        EXPECT_EQ(found.captured(1).toInt(), entries.value(title)) << title.toStdString();
+    }
+}
+
+TEST(ManualDocument, PicturesAreLosslessAndLegible) {
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), kManual}).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 30);
+    int pictures = 0;
+    for (const QString& line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(u' ');
+        ASSERT_GE(fields.size(), 14) << line.toStdString();
+        if (fields[2] != QStringLiteral("image")) continue;
+        ++pictures;
+        EXPECT_NE(fields[8], QStringLiteral("jpeg")) << line.toStdString();
+        EXPECT_NE(fields[8], QStringLiteral("jpx")) << line.toStdString();
+        // Shown at 7/9 of its size or more on a 96 dpi screen at 100 %: a 9 px caption stays 7 px high.
+        EXPECT_LE(fields[12].toDouble(), 96.0 * 9 / 7 + 0.5) << line.toStdString();
+    }
+    EXPECT_GE(pictures, 30);
+}
+
 TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
     const QString text = plainText();
     // Captions of the forms' tables, a parameter's name with its range or value
@@ -90,7 +173,8 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
         "Manual F1",              // Help > Manual and its key
         "Quit Ctrl+Q",
         "Recall done",
-        "Synchronization failed: wrong checksum. The data came damaged: try again.",
+        "Synchronization failed: wrong checksum.",  // a table cell wraps after it
+        "The data came damaged: try again.",
         "Bulk transfer done",
         "Offline: the instrument stopped",
         "Parameters of the effect",
