@@ -19,8 +19,23 @@
 
 const QString kFormTitle = QStringLiteral("@title");
 
+namespace {
+
+// A title over a group of controls, kept apart from their own captions.
+QString groupKey(const QString& name) {
+    return QStringLiteral("@group:") + name;
+}
+
+// The name of a form's strips of another form (its copies' rows are "<name>1.<row>").
+QString stripKey(const QString& stripForm) {
+    return QStringLiteral("@strip:") + stripForm;
+}
+
+} // namespace
+
 // A strip's row "part1.sliderLevel" names the column of every copy; the
-// copies' widgets go by their own names.
+// copies' widgets go by their own names inside a frame "part<k>". A title
+// ("place": "title") heads a group and is no control's own caption.
 bool readCaptionTables(const QString& source, CaptionTables& tables, QString& error) {
     QDirIterator it(source + QStringLiteral("/addons"), {QStringLiteral("*.captions.json")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -34,17 +49,16 @@ bool readCaptionTables(const QString& source, CaptionTables& tables, QString& er
         const QString formName = table.value(QStringLiteral("form")).toString();
         QHash<QString, QString>& form = tables[formName];
         form.insert(kFormTitle, table.value(QStringLiteral("title")).toString(formName));
+        for (const QJsonValue strip : table.value(QStringLiteral("strips")).toArray())
+            form.insert(stripKey(strip[QStringLiteral("form")].toString()), strip[QStringLiteral("name")].toString());
         for (const QJsonValue caption : table.value(QStringLiteral("captions")).toArray()) {
             const QJsonObject row = caption.toObject();
             QString text = row.value(QStringLiteral("text")).toString();
             const QString unit = row.value(QStringLiteral("unit")).toString();
             if (!unit.isEmpty()) text += QStringLiteral(" (") + unit + QLatin1Char(')');
-            for (const QJsonValue control : row.value(QStringLiteral("controls")).toArray()) {
-                const QString name = control.toString();
-                form.insert(name, text);
-                const qsizetype dot = name.lastIndexOf(u'.');
-                if (dot >= 0 && !form.contains(name.mid(dot + 1))) form.insert(name.mid(dot + 1), text);
-            }
+            const bool title = row.value(QStringLiteral("place")).toString() == QStringLiteral("title");
+            for (const QJsonValue control : row.value(QStringLiteral("controls")).toArray())
+                form.insert(title ? groupKey(control.toString()) : control.toString(), text);
         }
     }
     return true;
@@ -53,15 +67,32 @@ bool readCaptionTables(const QString& source, CaptionTables& tables, QString& er
 namespace {
 
 // The caption of a widget and the form it belongs to: the nearest form around
-// it whose table names it.
+// it whose table names it, by its name or, inside a copy of a strip form the
+// table lays over its page, by the first copy's row. A caption that is a bare
+// number (a tab or a switch of a numbered row) reads as the title of its
+// group, or as the parameter's name where it has none.
 std::pair<QString, QString> captionOf(const CaptionTables& tables, QWidget* widget, QWidget* root) {
     const QString name = widget->objectName();
     if (name.isEmpty()) return {};
+    QStringList passed;
     for (QWidget* form = widget->parentWidget(); form != nullptr; form = form->parentWidget()) {
         const auto table = tables.constFind(form->objectName());
         if (table != tables.constEnd()) {
-            if (const auto text = table->constFind(name); text != table->constEnd()) return {*text, table.key()};
+            QStringList keys;
+            for (const QString& inner : std::as_const(passed))
+                if (const QString strip = table->value(stripKey(inner)); !strip.isEmpty())
+                    keys.append(strip + QStringLiteral("1.") + name);
+            keys.append(name);
+            for (const QString& key : std::as_const(keys)) {
+                const auto text = table->constFind(key);
+                if (text == table->constEnd()) continue;
+                static const QRegularExpression number(QStringLiteral("^\\d+$"));
+                const QString group = table->value(groupKey(key));
+                if (number.match(*text).hasMatch()) return {group, table.key()};
+                return {*text, table.key()};
+            }
         }
+        passed.append(form->objectName());
         if (form == root) break;
     }
     return {};
@@ -99,8 +130,14 @@ bool describeParameter(TMemProxy_tollan* proxy, ControlRow& row) {
     const QString high = displayText(core, block, parameter, channel, maximum);
     bool numeric = true;
     low.toDouble(&numeric);
-    // A short list of words: every value text.
-    if (!numeric && maximum - minimum <= 11) {
+    // What the core shows for one value whatever value is asked (a name), or a
+    // list with one entry, tells the current state, not a range.
+    if (maximum == minimum) {
+        row.range = QStringLiteral("depends on the choice it belongs to");
+    } else if (!low.isEmpty() && low == high) {
+        row.range = QStringLiteral("text");
+    } else if (!numeric && maximum - minimum <= 11) {
+        // A short list of words: every value text.
         QStringList texts;
         for (int value = minimum; value <= maximum; ++value) texts.append(displayText(core, block, parameter, channel, value));
         row.range = texts.join(QStringLiteral(", "));

@@ -496,10 +496,23 @@ public:
     // controls under tableRoot (pictureRoot when none).
     void screen(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot = nullptr, const QString& prefix = {},
                 int stillGrabs = kStillGrabs) {
+        screenOf(chapter, pictureRoot, tableRoot, prefix, stillGrabs, m_formsDone);
+    }
+
+    // The same for a screen in another state of forms already described
+    // (voice mode): its tables say what it shows in that state.
+    void screenAgain(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot) {
+        QSet<QString> none;
+        screenOf(chapter, pictureRoot, tableRoot, {}, kStillGrabs, none);
+    }
+
+private:
+    void screenOf(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot, const QString& prefix, int stillGrabs,
+                  QSet<QString>& formsDone) {
         waitForStill(pictureRoot, chapter, stillGrabs);
         ManualChapter added = begin(chapter);
         added.picture = pictureRoot->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        for (const auto& [form, rows] : controlsOf(tableRoot ? tableRoot : pictureRoot, m_tables, m_formsDone, prefix)) {
+        for (const auto& [form, rows] : controlsOf(tableRoot ? tableRoot : pictureRoot, m_tables, formsDone, prefix)) {
             const QString heading = !prefix.isEmpty() ? QStringLiteral("Parameters of the effect")
                                     : form.isEmpty() ? QStringLiteral("Further controls")
                                                      : QStringLiteral("Controls: ") + m_tables.value(form).value(kFormTitle, form);
@@ -508,6 +521,7 @@ public:
         m_chapters.append(std::move(added));
     }
 
+public:
     // The lines of text a dialog shows, as it shows them now, under the last chapter.
     void says(QWidget* root) {
         QStringList lines;
@@ -570,6 +584,7 @@ struct PageChapter {
     const char* chapter;
     const char* clicks; // tree entries, in turn
     const char* panel; // what the picture shows: the widget so named
+    bool again = false; // its forms have a table in an earlier chapter: a table of its own all the same
 };
 
 // The edit screen's pages, in the tree's order.
@@ -588,7 +603,7 @@ constexpr PageChapter kPages[] = {
     {"element-all", "selectNormalElementAll", "ElementAll"},
     {"multi-name", "commonSelect,selectMultiCommon,selectMultiCommonMultiName", "MultiCommonMultiName"},
     {"multi-master-fx-eq", "selectMultiCommonMasterFXEQ", "MultiCommonMasterFXEQ"},
-    {"multi-effect", "selectMultiCommonEffect", "MultiCommonEffect"},
+    {"multi-effect", "selectMultiCommonEffect", "MultiCommonEffect", true},
     {"global-controller-assign", "selectGlobalSettings,selectGlobalSettingsControllerAssign", "MultiCommonControllerAssign"},
     {"global-micro-tuning", "selectGlobalSettingsMicroTuning", "MultiCommonMicroTuning"},
 };
@@ -620,11 +635,19 @@ constexpr MenuChapter kDialogs[] = {
     {"dialog-about", "Help", "About"},
 };
 
-// The library pop-ups the window's name fields open.
-constexpr PageChapter kLibraries[] = {
-    {"library-voice", "labelVoiceLibrary", ""},
-    {"library-multi", "labelMultiLibrary", ""},
-    {"library-phrase", "labelPhraseLibrary", ""},
+// The library pop-ups: the tree entries that lead to what opens one, then that.
+struct LibraryChapter {
+    const char* chapter;
+    const char* way; // tree entries, in turn; none from where the last one left
+    const char* opener;
+};
+constexpr LibraryChapter kLibraries[] = {
+    {"library-voice", "", "labelVoiceLibrary"},
+    {"library-multi", "", "labelMultiLibrary"},
+    {"library-phrase", "", "labelPhraseLibrary"},
+    // The arpeggio type's name on the Arpeggiator page, the wave's on the Oscillator page.
+    {"library-arpeggio", "select,selectNormalPartCommon,selectPartCommonArpeggiator", "labelArpLibrary"},
+    {"library-wave", "selectNormalElement,selectElementOscillatorPitch", "labelWaveLibrary"},
 };
 
 // The library pop-ups' form has no caption table: its controls by the texts
@@ -682,11 +705,31 @@ void mainWindowAndMixers(Manual& manual, QMainWindow* window) {
 void editScreenPages(Manual& manual, QMainWindow* window) {
     tollan_drive::toEditScreen(window);
     manual.group(QStringLiteral("The edit screen"));
-    manual.screen(QStringLiteral("edit-screen"), window);
+    // The page it opens with has a chapter of its own: this one's table is the tree's.
+    manual.screen(QStringLiteral("edit-screen"), window, shownNamed(window, QStringLiteral("TreeAndInfo")));
     for (const PageChapter& page : kPages) {
         clickThrough(window, QString::fromLatin1(page.clicks));
-        manual.screen(QString::fromLatin1(page.chapter), shownNamed(window, QString::fromLatin1(page.panel)));
+        QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
+        // The multi's Effect page shows the effect blocks of the part's page: its own table all the same.
+        if (page.again)
+            manual.screenAgain(QString::fromLatin1(page.chapter), panel, panel);
+        else
+            manual.screen(QString::fromLatin1(page.chapter), panel);
     }
+}
+
+// The edit screen of the audio input and its Effect page, and the edit screen
+// in voice mode with the page it opens with.
+void otherEditScreens(Manual& manual, QMainWindow* window) {
+    clickThrough(window, QStringLiteral("selectADvNET"));
+    manual.screen(QStringLiteral("audio-in-edit-screen"), window, shownNamed(window, QStringLiteral("TreeADvNET")));
+    clickThrough(window, QStringLiteral("selectADvNETEffect"));
+    // Its effect blocks are the multi's and the parts': the table says what this page shows.
+    QWidget* effect = shownNamed(window, QStringLiteral("ADvNetEffect"));
+    manual.screenAgain(QStringLiteral("audio-in-effect"), effect, effect);
+    clickThrough(window, QStringLiteral("selectPart,select,btnVoice,selectNormalPartCommon,selectPartCommonGeneral"));
+    manual.screenAgain(QStringLiteral("voice-edit-screen"), window, shownNamed(window, QStringLiteral("PartCommonGeneral")));
+    clickThrough(window, QStringLiteral("btnMulti,select"));
 }
 
 // The add-on editors of the part's insertion effect and of the multi's reverb, type by type.
@@ -706,8 +749,9 @@ void effectEditors(Manual& manual, QMainWindow* window) {
 // The library pop-ups the window's name fields open.
 void libraryPopups(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("Libraries"));
-    for (const PageChapter& library : kLibraries) {
-        click(window, waitForNamed(window, QString::fromLatin1(library.clicks)));
+    for (const LibraryChapter& library : kLibraries) {
+        if (*library.way != '\0') clickThrough(window, QString::fromLatin1(library.way));
+        click(window, waitForNamed(window, QString::fromLatin1(library.opener)));
         QWidget* popup = shownLibrary(window);
         manual.screen(QString::fromLatin1(library.chapter), popup);
         const QList<ControlRow> rows = libraryControls(popup);
@@ -824,6 +868,7 @@ void makeManual(tollan_host::HostApplication& editor) {
 
     mainWindowAndMixers(manual, window);
     editScreenPages(manual, window);
+    otherEditScreens(manual, window);
     effectEditors(manual, window);
     libraryPopups(manual, window);
     dialogs(manual, window);
