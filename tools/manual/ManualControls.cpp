@@ -21,6 +21,22 @@ const QString kFormTitle = QStringLiteral("@title");
 
 namespace {
 
+// Controls no caption table names, since their pictures show their own words
+// (the online switch names its state) or a value (a wave's name): what they
+// show and what they do.
+struct ShownControl {
+    const char* name;
+    const char* caption;
+    const char* does;
+};
+constexpr ShownControl kShownControls[] = {
+    {"btnOnline", "OFFLINE / ONLINE", "switch: shows whether the editor is on line; opens Synchronize"},
+    {"labelWaveLibrary", "the wave's name", "opens the wave library"},
+    {"labelArpLibrary", "the arpeggio type's name", "opens the arpeggio library"},
+    {"btnStore", "Store", "button: stores the voice at the chosen place"},
+    {"btnImport", "Import", "button: imports the chosen voices"},
+};
+
 // A title over a group of controls, kept apart from their own captions.
 QString groupKey(const QString& name) {
     return QStringLiteral("@group:") + name;
@@ -157,7 +173,8 @@ QString kindOf(QWidget* widget) {
 } // namespace
 
 QList<std::pair<QString, QList<ControlRow>>> controlsOf(QWidget* root, const CaptionTables& tables,
-                                                       QSet<QString>& formsDone, const QString& prefix) {
+                                                       QSet<QString>& formsDone, const QString& prefix,
+                                                       const QHash<QString, QString>& words) {
     QSet<QString> noForms;
     QSet<QString>& done = prefix.isEmpty() ? formsDone : noForms;
     QHash<QString, QList<ControlRow>> byForm;
@@ -170,8 +187,17 @@ QList<std::pair<QString, QList<ControlRow>>> controlsOf(QWidget* root, const Cap
         row.at = widget->mapTo(root, QPoint(0, 0));
         QString form;
         std::tie(row.caption, form) = captionOf(tables, widget, root);
+        if (const QString word = words.value(widget->objectName()); !word.isEmpty()) row.caption = word;
         auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
-        const bool bound = proxy != nullptr && !proxy->namedAddress().isEmpty() && describeParameter(proxy, row);
+        bool bound = proxy != nullptr && !proxy->namedAddress().isEmpty() && describeParameter(proxy, row);
+        const ShownControl* shown = std::find_if(std::begin(kShownControls), std::end(kShownControls),
+                                                 [&](const ShownControl& control) { return widget->objectName() == QLatin1String(control.name); });
+        if (shown != std::end(kShownControls) && prefix.isEmpty()) {
+            row.caption = QString::fromUtf8(shown->caption);
+            if (!bound) row.parameter = QString::fromUtf8(shown->does);
+            else row.parameter += QStringLiteral(" (") + QString::fromUtf8(shown->does) + u')';
+            bound = true;
+        }
         if (!bound && row.caption.isEmpty()) continue;
         if (form.isEmpty()) form = formOf(tables, widget, root);
         if (done.contains(form)) continue;

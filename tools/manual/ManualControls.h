@@ -32,6 +32,8 @@ bool readCaptionTables(const QString& source, CaptionTables& tables, QString& er
 // The controls under root a user sees, by form, each parameter once; forms in
 // formsDone (described in an earlier chapter) are left out and those described
 // here are added. With a prefix, the controls so named, hidden ones too (the
-// knobs an effect editor stands in for edit the same parameters).
+// knobs an effect editor stands in for edit the same parameters), captioned
+// by words (object name -> what the screen writes beside it).
 QList<std::pair<QString, QList<ControlRow>>> controlsOf(QWidget* root, const CaptionTables& tables,
-                                                       QSet<QString>& formsDone, const QString& prefix = {});
+                                                       QSet<QString>& formsDone, const QString& prefix = {},
+                                                       const QHash<QString, QString>& words = {});

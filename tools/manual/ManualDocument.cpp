@@ -27,8 +27,8 @@ constexpr int kDpi = 96;
 constexpr qreal kMarginMm = 12;
 // Below the text of each page: its number.
 constexpr qreal kFooter = 24;
-// What a chapter's first page holds above its picture: the title and a line or two.
-constexpr qreal kAbovePicture = 90;
+// Room kept between a picture and what is above it, and for rounding.
+constexpr qreal kPictureSpacing = 24;
 
 const QString kStyle = QStringLiteral(
     "h1 { font-size: 16pt; } h2 { font-size: 12pt; } h3 { font-size: 10pt; } "
@@ -63,9 +63,9 @@ QString tableHtml(const ManualTable& table) {
     return html + QStringLiteral("</table>");
 }
 
-// The scale at which a picture fits a page's text area below a chapter's title.
-double fittingScale(const QImage& picture, QSizeF area) {
-    return std::min({1.0, area.width() / picture.width(), (area.height() - kAbovePicture) / picture.height()});
+// The scale at which a picture fits a page's text area below what takes `above` of its height.
+double fittingScale(const QImage& picture, QSizeF area, qreal above) {
+    return std::min({1.0, area.width() / picture.width(), (area.height() - above - kPictureSpacing) / picture.height()});
 }
 
 struct LaidOut {
@@ -139,12 +139,14 @@ bool ManualDocument::write(QByteArray& pdf, QString& error) const {
     std::vector<LaidOut> chapters;
     for (const ManualChapter& chapter : m_chapters) {
         LaidOut laid;
-        double scale = 1;
+        const QString head = QStringLiteral("<h1>%1</h1>%2").arg(escaped(chapter.title), chapter.introduction);
+        QString html = head;
         if (!chapter.picture.isNull()) {
-            scale = fittingScale(chapter.picture, textArea(QPageLayout::Portrait));
+            // On a page of its own if need be: landscape when portrait would shrink it too far.
+            double scale = fittingScale(chapter.picture, textArea(QPageLayout::Portrait), 0);
             if (scale < kSmallestPictureScale) {
                 laid.orientation = QPageLayout::Landscape;
-                scale = fittingScale(chapter.picture, textArea(QPageLayout::Landscape));
+                scale = fittingScale(chapter.picture, textArea(QPageLayout::Landscape), 0);
             }
             if (scale < kSmallestPictureScale) {
                 error = QStringLiteral("the picture of \"%1\" (%2 x %3) fits no page at a legible scale")
@@ -153,12 +155,15 @@ bool ManualDocument::write(QByteArray& pdf, QString& error) const {
                             .arg(chapter.picture.height());
                 return false;
             }
+            // Below the title and introduction when it fits there legibly, else on the next page.
+            const qreal above = layOut(&writer, head, textArea(laid.orientation))->documentLayout()->documentSize().height();
+            const double below = fittingScale(chapter.picture, textArea(laid.orientation), above + kPictureSpacing);
+            const bool together = below >= kSmallestPictureScale;
+            html += QStringLiteral("<p align=\"center\"%1><img src=\"picture\" width=\"%2\" height=\"%3\"></p>")
+                        .arg(together ? QString() : QStringLiteral(" style=\"page-break-before: always\""))
+                        .arg(int(chapter.picture.width() * (together ? below : scale)))
+                        .arg(int(chapter.picture.height() * (together ? below : scale)));
         }
-        QString html = QStringLiteral("<h1>%1</h1>%2").arg(escaped(chapter.title), chapter.introduction);
-        if (!chapter.picture.isNull())
-            html += QStringLiteral("<p align=\"center\"><img src=\"picture\" width=\"%1\" height=\"%2\"></p>")
-                        .arg(int(chapter.picture.width() * scale))
-                        .arg(int(chapter.picture.height() * scale));
         for (const ManualTable& table : chapter.tables) html += tableHtml(table);
         html += chapter.closing;
         laid.document = layOut(&writer, html, textArea(laid.orientation), chapter.picture);

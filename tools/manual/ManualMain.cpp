@@ -499,6 +499,11 @@ public:
         screenOf(chapter, pictureRoot, tableRoot, prefix, stillGrabs, m_formsDone);
     }
 
+    // An effect editor: its parameters by the knobs it stands in for, captioned with the panel's words.
+    void effectScreen(const QString& chapter, QWidget* editor, const QHash<QString, QString>& words) {
+        screenOf(chapter, editor, editor, QStringLiteral("effectDialParam"), kStillGrabs, m_formsDone, words);
+    }
+
     // The same for a screen in another state of forms already described
     // (voice mode): its tables say what it shows in that state.
     void screenAgain(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot) {
@@ -508,11 +513,11 @@ public:
 
 private:
     void screenOf(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot, const QString& prefix, int stillGrabs,
-                  QSet<QString>& formsDone) {
+                  QSet<QString>& formsDone, const QHash<QString, QString>& words = {}) {
         waitForStill(pictureRoot, chapter, stillGrabs);
         ManualChapter added = begin(chapter);
         added.picture = pictureRoot->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        for (const auto& [form, rows] : controlsOf(tableRoot ? tableRoot : pictureRoot, m_tables, formsDone, prefix)) {
+        for (const auto& [form, rows] : controlsOf(tableRoot ? tableRoot : pictureRoot, m_tables, formsDone, prefix, words)) {
             const QString heading = !prefix.isEmpty() ? QStringLiteral("Parameters of the effect")
                                     : form.isEmpty() ? QStringLiteral("Further controls")
                                                      : QStringLiteral("Controls: ") + m_tables.value(form).value(kFormTitle, form);
@@ -624,13 +629,35 @@ struct MenuChapter {
     const char* chapter;
     const char* menu;
     const char* item;
+    // What a user does first for the dialog to show all it has (a place chosen for Store).
+    void (*prepare)(QWidget* dialog) = nullptr;
 };
+
+// Store shows its button once a place in a user bank is chosen: the list is
+// stepped down with the arrow key, as a user would, until it shows (the first
+// rows are the banks' folders).
+void choosePlace(QWidget* dialog) {
+    QWidget* list = nullptr;
+    for (QWidget* widget : dialog->findChildren<QWidget*>())
+        if (widget->isVisible() && widget->inherits("CLibraryList_tollan")) list = widget;
+    if (list == nullptr) fail(QStringLiteral("the store dialog shows no list"));
+    const auto stored = [&] {
+        auto* store = dialog->findChild<QAbstractButton*>(QStringLiteral("btnStore"));
+        return store != nullptr && store->isVisible();
+    };
+    list->setFocus(Qt::OtherFocusReason);
+    for (int step = 0; step < 8 && !stored(); ++step) {
+        QTest::keyClick(list, Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
+    waitUntil(stored, QStringLiteral("the store dialog shows no Store button"));
+}
 constexpr MenuChapter kDialogs[] = {
     {"dialog-setup", "File", "Setup..."},
     {"dialog-import", "File", "Import..."},
     {"dialog-init-mixing", "Edit", "Initialize Current Mixing..."},
     {"dialog-init-part", "Edit", "Initialize Current Part Voice..."},
-    {"dialog-store-voice", "Edit", "Store Voice..."},
+    {"dialog-store-voice", "Edit", "Store Voice...", choosePlace},
     {"dialog-data-sync", "Bulk", "Data Sync..."},
     {"dialog-about", "Help", "About"},
 };
@@ -735,10 +762,29 @@ void otherEditScreens(Manual& manual, QMainWindow* window) {
 // The add-on editors of the part's insertion effect and of the multi's reverb, type by type.
 void effectEditors(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("Effect editors"));
+    // Each type's add-on page replaces the one before it, a refresh after the type changed.
+    QPointer<QWidget> before;
     const auto each = [&](const EffectChapter& effect) {
         setValueOf(window, QStringLiteral("effectType"), effect.type);
         QWidget* editor = waitForNamed(window, QStringLiteral("EffectParamSuperClass"));
-        manual.screen(QString::fromLatin1(effect.chapter), editor, editor, QStringLiteral("effectDialParam"));
+        // The add-on's page says what its panel writes beside each parameter.
+        QStringList captions;
+        waitUntil(
+            [&] {
+                for (QWidget* page : editor->findChildren<QWidget*>()) {
+                    const QVariant said = page->property("parameterCaptions");
+                    if (page != before.data() && page->isVisible() && said.isValid()) {
+                        captions = said.toStringList();
+                        before = page;
+                    }
+                }
+                return !captions.isEmpty();
+            },
+            QStringLiteral("%1 shows no effect editor of its own").arg(QString::fromLatin1(effect.chapter)));
+        QHash<QString, QString> words;
+        for (qsizetype k = 0; k < captions.size(); ++k)
+            words.insert(QStringLiteral("effectDialParam%1").arg(k + 1), captions[k]);
+        manual.effectScreen(QString::fromLatin1(effect.chapter), editor, words);
     };
     clickThrough(window, QStringLiteral("select,selectNormalPartCommon,selectPartCommonEffect"));
     for (const EffectChapter& effect : kEffectEditors) each(effect);
@@ -773,6 +819,7 @@ void dialogs(Manual& manual, QMainWindow* window) {
         waitUntil([&] { return action->isEnabled(); }, QStringLiteral("%1 stays disabled").arg(action->text()));
         captureWindow([action] { action->trigger(); },
                       [&](QWidget* shown) {
+                          if (dialog.prepare != nullptr) dialog.prepare(shown);
                           manual.screen(QString::fromLatin1(dialog.chapter), shown, nullptr, {}, kStillGrabsGlowing);
                           manual.noteKeys(shown, true);
                       },

@@ -156,6 +156,77 @@ TEST(ManualDocument, PicturesAreLosslessAndLegible) {
     EXPECT_GE(pictures, 30);
 }
 
+// The whole document laid out as on its pages: a table row is a line.
+QString layoutText() {
+    static const QString text = unligatured(run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                                              QStringLiteral("-layout"), kManual, QStringLiteral("-")}));
+    return text;
+}
+
+bool hasRow(const QString& caption, const QString& parameter) {
+    const QRegularExpression row(QStringLiteral("^\\s*") + QRegularExpression::escape(caption) + QStringLiteral("\\s+") +
+                                     QRegularExpression::escape(parameter) + QStringLiteral("(\\s|$)"),
+                                 QRegularExpression::MultilineOption);
+    return row.match(layoutText()).hasMatch();
+}
+
+TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
+    // Rows of the screens as they stand: a strip's column caption, a
+    // control's own caption inside a titled group, the master control's own.
+    const std::pair<const char*, const char*> rows[] = {
+        {"Level", "Multi - Part n / Volume"},
+        {"Low", "Multi - Part n - EQ / EQ Low Gain"},
+        {"High", "Multi - Part n - EQ / EQ High Gain"},
+        {"Cho", "Multi - Part n / Chorus Send"},
+        {"Rev", "Multi - Part n / Reverb Send"},
+        {"Master Level", "Global / Master Volume"},
+        {"Attack", "Multi - Part n / AEG Attack Time"},
+        {"Release", "Multi - Part n / FEG Release Time"},
+        {"Tempo Sync", "Part n / LFO TEMPO SYNC"},
+        // An effect editor's own words beside the parameter its control edits.
+        {"Comp Ratio", "Part n - Common - Effect A / Ratio"},
+        {"OUTPUT LEVEL", "Part n - Common - Effect A / OUTPUT"},
+        {"EQ1 F", "Part n - Common - Effect A / LSH F"},
+        {"Reso.", "Part n - Common - Effect A / Resonance Offset"},
+        // Controls whose pictures show their own words.
+        {"OFFLINE / ONLINE", "switch: shows whether the editor is on line; opens Synchronize"},
+        {"Store", "button: stores the voice at the chosen place"},
+    };
+    for (const auto& [caption, parameter] : rows) EXPECT_TRUE(hasRow(QString::fromUtf8(caption), QString::fromUtf8(parameter))) << caption << " | " << parameter;
+}
+
+TEST(ManualDocument, NoCaptionIsABareNumberOrAnotherControls) {
+    const QString text = layoutText();
+    // A table row whose caption is a number alone, then a parameter's path.
+    const QRegularExpression bare(QStringLiteral("^\\s*\\d+\\s{2,}\\S[^\\n]* / "), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = bare.match(text);
+    EXPECT_FALSE(found.hasMatch()) << found.captured(0).toStdString();
+    // A group's title or the master control's caption in place of a control's own.
+    const std::pair<const char*, const char*> wrong[] = {
+        {"Master Level", "Part n / Volume"}, {"Part EQ", "EQ Low Gain"},   {"Send", "Chorus Send"},
+        {"AMPLITUDE EG", "AEG"},             {"FILTER EG", "FEG"},         {"PITCH EG", "Hold Time"},
+        {"AMPLITUDE EG", "FEG"},             {"FILTER EG", "AEG"},         {"PITCH EG", "Init Level"},
+    };
+    for (const auto& [caption, parameter] : wrong) {
+        const QRegularExpression row(QStringLiteral("^\\s*") + QRegularExpression::escape(QString::fromUtf8(caption)) +
+                                         QStringLiteral("\\s+[^\\n]*") + QRegularExpression::escape(QString::fromUtf8(parameter)),
+                                     QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = row.match(text);
+        EXPECT_FALSE(match.hasMatch()) << match.captured(0).toStdString();
+    }
+}
+
+TEST(ManualDocument, RangesAreRangesNotTheCurrentState) {
+    const QString text = layoutText();
+    // The factory names a fresh editor holds, in a table's last column.
+    for (const char* state : {"GM Voice 001", "No Template", "Init Tuning 1"}) {
+        const QRegularExpression cell(QStringLiteral(" / [^\\n]*\\s{2,}") + QRegularExpression::escape(QString::fromUtf8(state)) +
+                                      QStringLiteral("\\s*$"), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = cell.match(text);
+        EXPECT_FALSE(match.hasMatch()) << match.captured(0).toStdString();
+    }
+}
+
 TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
     const QString text = plainText();
     // Captions of the forms' tables, a parameter's name with its range or value
