@@ -28,12 +28,14 @@ struct ShownControl {
     const char* name;
     const char* caption;
     const char* does;
+    const char* holder = nullptr; // the class of the dialog it is in, where a name serves several
 };
 constexpr ShownControl kShownControls[] = {
     {"btnOnline", "OFFLINE / ONLINE", "switch: shows whether the editor is on line; opens Synchronize"},
     {"labelWaveLibrary", "the wave's name", "opens the wave library"},
     {"labelArpLibrary", "the arpeggio type's name", "opens the arpeggio library"},
-    {"btnStore", "Store", "button: stores the voice at the chosen place"},
+    {"btnStore", "Store", "button: stores the voice at the chosen place", "StoreSuperClass"},
+    {"btnStore", "Store", "button: makes the instrument keep its settings", "Utility_tollan"},
     {"btnImport", "Import", "button: imports the chosen voices"},
 };
 
@@ -190,8 +192,16 @@ QList<std::pair<QString, QList<ControlRow>>> controlsOf(QWidget* root, const Cap
         if (const QString word = words.value(widget->objectName()); !word.isEmpty()) row.caption = word;
         auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
         bool bound = proxy != nullptr && !proxy->namedAddress().isEmpty() && describeParameter(proxy, row);
+        // A name field: what it holds is typed, not chosen from a range.
+        if (bound && widget->inherits("QLineEdit")) row.range = QStringLiteral("text");
         const ShownControl* shown = std::find_if(std::begin(kShownControls), std::end(kShownControls),
-                                                 [&](const ShownControl& control) { return widget->objectName() == QLatin1String(control.name); });
+                                                 [&](const ShownControl& control) {
+                                                     if (widget->objectName() != QLatin1String(control.name)) return false;
+                                                     if (control.holder == nullptr) return true;
+                                                     for (QWidget* up = widget; up != nullptr; up = up->parentWidget())
+                                                         if (up->inherits(control.holder)) return true;
+                                                     return false;
+                                                 });
         if (shown != std::end(kShownControls) && prefix.isEmpty()) {
             row.caption = QString::fromUtf8(shown->caption);
             if (!bound) row.parameter = QString::fromUtf8(shown->does);

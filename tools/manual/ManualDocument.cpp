@@ -32,7 +32,8 @@ constexpr qreal kPictureSpacing = 24;
 
 const QString kStyle = QStringLiteral(
     "h1 { font-size: 16pt; } h2 { font-size: 12pt; } h3 { font-size: 10pt; } "
-    "th { background-color: #dddddd; } td, th { font-size: 8pt; } td.page { text-align: right; }");
+    "th { background-color: #dddddd; } td, th { font-size: 8pt; } td.heading { font-size: 10pt; border-width: 0; } "
+    "td.page { text-align: right; }");
 
 QPageLayout pageLayout(QPageLayout::Orientation orientation) {
     return QPageLayout(QPageSize(QPageSize::A4), orientation,
@@ -50,9 +51,14 @@ QString escaped(const QString& text) {
 }
 
 QString tableHtml(const ManualTable& table) {
-    QString html;
-    if (!table.heading.isEmpty()) html += QStringLiteral("<h3>%1</h3>").arg(escaped(table.heading));
-    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\"><thead><tr>");
+    // The heading is the table's first header row: it never stands at a page's
+    // foot without its rows, and it comes again over the rows a page break moves on.
+    QString html = QStringLiteral("<p></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\"><thead>");
+    if (!table.heading.isEmpty())
+        html += QStringLiteral("<tr><td colspan=\"%1\" class=\"heading\"><b>%2</b></td></tr>")
+                    .arg(table.columns.size())
+                    .arg(escaped(table.heading));
+    html += QStringLiteral("<tr>");
     for (const QString& column : table.columns) html += QStringLiteral("<th>%1</th>").arg(escaped(column));
     html += QStringLiteral("</tr></thead>");
     for (const QStringList& row : table.rows) {

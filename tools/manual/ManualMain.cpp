@@ -441,7 +441,7 @@ constexpr KeyUse kWindowKeys[] = {
 };
 constexpr KeyUse kDialogKeys[] = {
     {"Esc", "Closes the dialog without doing its command; while a name is being typed, leaves the name as it was."},
-    {"Return", "Does the dialog's command (Store); while a name is being typed, keeps the name."},
+    {"Return", "Does the dialog's command, as its highlighted button does; while a name is being typed, keeps the name."},
     {"Enter", "As Return."},
 };
 

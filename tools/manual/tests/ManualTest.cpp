@@ -227,6 +227,20 @@ TEST(ManualDocument, RangesAreRangesNotTheCurrentState) {
     }
 }
 
+TEST(ManualDocument, StepDependsOnWhatTheMakerRead) {
+    // The depfile names the PDF and what it was made from: the chapters'
+    // texts, the caption tables, the maker itself and the add-ons it loaded.
+    QFile file(QStringLiteral(TOLLAN_MANUAL_DEPFILE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << TOLLAN_MANUAL_DEPFILE;
+    const QString depfile = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(depfile.startsWith(kManual + u':')) << depfile.left(200).toStdString();
+    for (const char* input : {"/docs/manual/title.txt", "/docs/manual/status.txt", "/README.md",
+                              "/addons/maineditor/forms/PartCommonGeneral.captions.json",
+                              "/addons/maineditor/forms/PartCommonGeneral.json", "/bin/tollan_manual",
+                              "/Plugins/libtollan_mainEditor_addon.so", "/lib/libtollan_console.so"})
+        EXPECT_TRUE(depfile.contains(QString::fromLatin1(input))) << input;
+}
+
 TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
     const QString text = plainText();
     // Captions of the forms' tables, a parameter's name with its range or value
