@@ -23,7 +23,8 @@ install_missing() {
 }
 
 # pngcheck checks the PNG files the image generator draws; poppler-utils reads
-# back the manual the build writes.
+# back the manual the build writes; libqpdf-dev adds the manual's outline
+# (bookmarks), which Qt's PDF writer does not make.
 # jackd2 carries MIDI between the editor and the simulated instrument in the
 # end-to-end tests; libjack-jackd2-dev replaces libjack-dev where that is
 # installed (they conflict), and RtMidi works with either.
@@ -32,7 +33,7 @@ install_missing \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins \
   fonts-dejavu-core fonts-dejavu-extra fonts-symbola \
-  pngcheck poppler-utils \
+  pngcheck poppler-utils libqpdf-dev \
   sox python3-mido python3-scipy \
   librtmidi-dev \
   jackd2 libjack-jackd2-dev

@@ -8,7 +8,7 @@
 // step cannot be done.
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
-#include "platform/host/tests/quit/ReachableWidgets.h"
+#include "tools/drive/Drive.h"
 #include "widgets/VPopup.h"
 
 #include <QAbstractButton>
@@ -21,20 +21,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 namespace {
 
-constexpr int kStepMs = 20000;
+using tollan_drive::click;
+using tollan_drive::fail;
+using tollan_drive::kStepMs;
+using tollan_drive::reachableNamed;
+using tollan_drive::waitForNamed;
+
 // Time for what an action posts to be done before the next one.
 constexpr int kSettleMs = 500;
-
-[[noreturn]] void fail(const QString& what) {
-    std::fprintf(stderr, "stall driver: %s\n", qPrintable(what));
-    std::fflush(stderr);
-    std::exit(3);
-}
 
 // The longest time the event loop went without a beat since the last reset.
 class StallMeter : public QObject {
@@ -60,21 +58,6 @@ private:
     QElapsedTimer m_sinceBeat;
     qint64 m_longest = 0;
 };
-
-using tollan_drive::reachable;
-using tollan_drive::reachableNamed;
-using tollan_drive::shownArea;
-
-template <typename T = QWidget> T* waitForNamed(QWidget* window, const QString& name) {
-    T* found = tollan_drive::waitForReachable<T>(window, name, kStepMs);
-    if (found == nullptr)
-        fail(QStringLiteral("no %1 to reach; in reach: %2").arg(name, tollan_drive::reachableNames(window).join(u' ')));
-    return found;
-}
-
-void click(QWidget* window, QWidget* widget) {
-    tollan_drive::clickThroughWindow(window, widget);
-}
 
 void report(StallMeter& meter, const char* action) {
     QTest::qWait(kSettleMs);
@@ -171,6 +154,8 @@ void documentActions(tollan_host::HostApplication& editor, StallMeter& meter) {
 
 } // namespace
 
+extern const char* const tollan_drive::kProgramName = "stall driver";
+
 int main(int argc, char** argv) {
     StallMeter* meter = nullptr;
     tollan_host::HostProgramHooks hooks;
@@ -178,8 +163,7 @@ int main(int argc, char** argv) {
         meter = new StallMeter;
         editor.setAskHook([](const QString&, const QString&) { return tollan_host::HostUnsavedAnswer::Discard; });
         QMainWindow* window = editor.window();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window)) fail(QStringLiteral("the window is not active"));
+        tollan_drive::waitForActive(window);
         report(*meter, "after-show");
 
         auto* slide = waitForNamed<QAbstractButton>(window, QStringLiteral("slideScreenButton"));

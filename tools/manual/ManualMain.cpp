@@ -1,247 +1,74 @@
 // Makes the help document the Help menu opens: the editor program as
 // tollan-editor runs it, offscreen, taken to each of its screens once; for
-// each, a picture of the window as the program draws it and a table of its
-// controls (the caption tables beside the forms, the parameter each control is
-// bound to with its range or value texts, as the information panel tells
-// them), with a short introduction from docs/manual/<chapter>.txt (first line
-// the title). Then the keyboard shortcuts from the menus' actions, the status
-// texts of recalls, synchronisations and bulk transfers, and what the editor
-// does not do on Linux (the README's section). Written with QPdfWriter.
+// each, a picture of the page, panel or dialog as the program draws it and a
+// table of its controls (the caption tables beside the forms, the parameter
+// each control is bound to with its range or value texts, as the information
+// panel tells them), with a short introduction from docs/manual/<chapter>.txt
+// (first line the title). Then the keyboard shortcuts from the menus'
+// actions, the status texts of recalls, synchronisations and bulk transfers,
+// and what the editor does not do on Linux (the README's section).
 //   TOLLAN_MANUAL_OUTPUT  the PDF to write (written atomically)
 //   TOLLAN_MANUAL_SOURCE  the source tree (docs/manual, the forms' caption tables, README.md)
+//   TOLLAN_MANUAL_DEPFILE where to write what the manual was made from (a depfile), if set
 // Ends with 3 when a screen cannot be reached or the document cannot be written.
+#include "console/TimerThread.h"
 #include "console/VornBulkError.h"
+#include "console/VornQObject.h"
 #include "framework/memapi/MemProxy.h"
 #include "framework/memapi/SimpleNotifier.h"
-#include "framework/modelservice/ModelServiceIMemAPI.h"
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
 #include "platform/host/HostRecall.h"
-#include "platform/host/tests/quit/ReachableWidgets.h"
-#include "widgets/VPopup.h"
+#include "tools/drive/Drive.h"
+#include "tools/manual/ManualControls.h"
+#include "tools/manual/ManualDocument.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QTest>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <utility>
 
+extern const char* const tollan_drive::kProgramName = "tollan_manual";
+
 namespace {
 
-constexpr int kStepMs = 20000;
-// Time for what a click posts (a slide, a page's first paint) to be done.
-constexpr int kSettleMs = 30;
+using tollan_drive::fail;
+using tollan_drive::kStepMs;
+using tollan_drive::waitForNamed;
+using tollan_drive::waitUntil;
+
 // The editor's state "00kEditorState/kOnline" while it talks to the instrument.
 constexpr int kOnlineState = 2;
-
-[[noreturn]] void fail(const QString& what) {
-    std::fprintf(stderr, "tollan_manual: %s\n", qPrintable(what));
-    std::fflush(stderr);
-    std::exit(3);
-}
+// Grabs of a screen that must come out the same as the one before, an
+// event-loop turn apart, before it counts as at rest (a slide ended, a
+// coalesced refresh painted). A dialog with a glowing button changes every
+// 100 ms all along: one equal pair is all it can be asked for.
+constexpr int kStillGrabs = 3;
+constexpr int kStillGrabsGlowing = 1;
 
 QString sourceDir() {
     return QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_SOURCE"));
 }
-
-// ---- captions: <Form>.captions.json beside the forms ---------------------------------------
-
-// Form name -> control name -> caption. A strip's row "part1.sliderLevel" names
-// the column of every copy; the copies' widgets go by their own names. The
-// table's "title" (what a user calls the form) is kept under kFormTitle, a
-// name no control has.
-using CaptionTables = QHash<QString, QHash<QString, QString>>;
-const QString kFormTitle = QStringLiteral("@title");
-
-CaptionTables readCaptionTables() {
-    CaptionTables tables;
-    QDirIterator it(sourceDir() + QStringLiteral("/addons"), {QStringLiteral("*.captions.json")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read %1").arg(file.fileName()));
-        const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
-        const QString formName = table.value(QStringLiteral("form")).toString();
-        QHash<QString, QString>& form = tables[formName];
-        form.insert(kFormTitle, table.value(QStringLiteral("title")).toString(formName));
-        for (const QJsonValue caption : table.value(QStringLiteral("captions")).toArray()) {
-            const QJsonObject row = caption.toObject();
-            QString text = row.value(QStringLiteral("text")).toString();
-            const QString unit = row.value(QStringLiteral("unit")).toString();
-            if (!unit.isEmpty()) text += QStringLiteral(" (") + unit + QLatin1Char(')');
-            for (const QJsonValue control : row.value(QStringLiteral("controls")).toArray()) {
-                const QString name = control.toString();
-                form.insert(name, text);
-                const qsizetype dot = name.lastIndexOf(u'.');
-                if (dot >= 0 && !form.contains(name.mid(dot + 1))) form.insert(name.mid(dot + 1), text);
-            }
-        }
-    }
-    return tables;
-}
-
-// The caption of a widget and the form it belongs to: the nearest form around
-// it whose table names it.
-std::pair<QString, QString> captionOf(const CaptionTables& tables, QWidget* widget, QWidget* root) {
-    const QString name = widget->objectName();
-    if (name.isEmpty()) return {};
-    for (QWidget* form = widget->parentWidget(); form != nullptr; form = form->parentWidget()) {
-        const auto table = tables.constFind(form->objectName());
-        if (table != tables.constEnd()) {
-            if (const auto text = table->constFind(name); text != table->constEnd()) return {*text, table.key()};
-        }
-        if (form == root) break;
-    }
-    return {};
-}
-
-QString formOf(const CaptionTables& tables, QWidget* widget, QWidget* root) {
-    for (QWidget* form = widget; form != nullptr; form = form->parentWidget()) {
-        if (tables.contains(form->objectName())) return form->objectName();
-        if (form == root) break;
-    }
-    return {};
-}
-
-// ---- the controls of a screen ----------------------------------------------------------------
-
-struct ControlRow {
-    QPoint at;
-    QString caption;
-    QString parameter;
-    QString range;
-    bool captioned = true;
-};
-
-QString displayText(ModelServiceIMemAPI_tollan* core, short block, short parameter, short channel, int value) {
-    QString text;
-    core->MAPI_getDisplayStringForValue(channel, 0, &text, nullptr, value, 0, block, parameter);
-    return text.trimmed();
-}
-
-// What the information panel says of the parameter: its name (with the path
-// when it has one) and its range, or every value text of a short list.
-bool describeParameter(TMemProxy_tollan* proxy, ControlRow& row) {
-    auto* core = dynamic_cast<ModelServiceIMemAPI_tollan*>(proxy->memAPI);
-    if (core == nullptr || !proxy->memAPIReady()) return false;
-    const short block = proxy->block, parameter = proxy->parameter, channel = proxy->channel;
-    QString name, path;
-    core->MAPI_getParamName(block, parameter, channel, name, nullptr);
-    core->MAPI_getParamPath(block, parameter, channel, path);
-    if (name.trimmed().isEmpty()) return false;
-    row.parameter = path.trimmed().isEmpty() ? name.trimmed() : path.trimmed() + QStringLiteral(" / ") + name.trimmed();
-    const int minimum = core->MAPI_getIndParamMin(block, parameter, channel, nullptr);
-    const int maximum = core->MAPI_getIndParamMax(block, parameter, channel, nullptr);
-    if (maximum < minimum) return true;
-    const QString low = displayText(core, block, parameter, channel, minimum);
-    const QString high = displayText(core, block, parameter, channel, maximum);
-    bool numeric = true;
-    low.toDouble(&numeric);
-    // A short list of words: every value text.
-    if (!numeric && maximum - minimum <= 11) {
-        QStringList texts;
-        for (int value = minimum; value <= maximum; ++value) texts.append(displayText(core, block, parameter, channel, value));
-        row.range = texts.join(QStringLiteral(", "));
-    } else {
-        row.range = QStringLiteral("%1 ... %2").arg(low.isEmpty() ? QString::number(minimum) : low,
-                                                      high.isEmpty() ? QString::number(maximum) : high);
-    }
-    return true;
-}
-
-QString kindOf(QWidget* widget) {
-    if (qobject_cast<QAbstractButton*>(widget)) return QStringLiteral("button");
-    if (qobject_cast<QLabel*>(widget)) return QStringLiteral("text");
-    return QStringLiteral("control");
-}
-
-// The controls under root a user sees, by form, each parameter once; forms
-// already described in an earlier chapter are left out. With a prefix, the
-// controls so named, hidden ones too (the knobs an effect editor stands in for
-// edit the same parameters), whatever chapter had their form.
-QList<std::pair<QString, QList<ControlRow>>> controlsOf(QWidget* root, const CaptionTables& tables,
-                                                       QSet<QString>& formsDone, const QString& prefix = {}) {
-    QSet<QString> noForms;
-    QSet<QString>& done = prefix.isEmpty() ? formsDone : noForms;
-    QHash<QString, QList<ControlRow>> byForm;
-    QStringList order;
-    QSet<QString> seen;
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (widget->objectName().isEmpty()) continue;
-        if (prefix.isEmpty() ? !widget->isVisibleTo(root) : !widget->objectName().startsWith(prefix)) continue;
-        ControlRow row;
-        row.at = widget->mapTo(root, QPoint(0, 0));
-        QString form;
-        std::tie(row.caption, form) = captionOf(tables, widget, root);
-        auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
-        const bool bound = proxy != nullptr && !proxy->namedAddress().isEmpty() && describeParameter(proxy, row);
-        if (!bound && row.caption.isEmpty()) continue;
-        if (form.isEmpty()) form = formOf(tables, widget, root);
-        if (done.contains(form)) continue;
-        // An unused place of an effect's parameter list.
-        if (!prefix.isEmpty() && (!bound || row.parameter.endsWith(QStringLiteral("---")))) continue;
-        row.captioned = !row.caption.isEmpty();
-        if (!row.captioned) row.caption = row.parameter.section(QStringLiteral(" / "), -1);
-        if (!bound) row.parameter = kindOf(widget);
-        // One row for a column of strips or elements: the part or element it is in goes without saying.
-        static const QRegularExpression number(QStringLiteral("\\b(Part|Element)\\d+\\b"));
-        row.parameter.replace(number, QStringLiteral("\\1 n"));
-        const QString key = form + u'\n' + row.caption + u'\n' + row.parameter;
-        if (seen.contains(key)) continue;
-        seen.insert(key);
-        if (!byForm.contains(form)) order.append(form);
-        byForm[form].append(row);
-    }
-    QList<std::pair<QString, QList<ControlRow>>> result;
-    for (const QString& form : std::as_const(order)) {
-        QList<ControlRow> rows = byForm.value(form);
-        // A value field beside a captioned knob edits the same parameter: the knob's row says it.
-        QSet<QString> captionedParameters;
-        for (const ControlRow& row : std::as_const(rows))
-            if (row.captioned) captionedParameters.insert(row.parameter);
-        rows.removeIf([&](const ControlRow& row) { return !row.captioned && captionedParameters.contains(row.parameter); });
-        std::stable_sort(rows.begin(), rows.end(), [](const ControlRow& a, const ControlRow& b) {
-            return a.at.y() / 8 != b.at.y() / 8 ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
-        });
-        result.append({form, rows});
-    }
-    for (const QString& form : std::as_const(order))
-        if (!form.isEmpty()) done.insert(form);
-    return result;
-}
-
-// ---- the document ---------------------------------------------------------------------------
 
 QString escaped(const QString& text) {
     return text.toHtmlEscaped();
@@ -283,119 +110,58 @@ std::pair<QString, QString> introduction(const QString& chapter) {
     return {lines.value(0).trimmed(), html};
 }
 
-class Manual {
-public:
-    explicit Manual(CaptionTables tables) : m_tables(std::move(tables)) {}
-
-    // A chapter: a picture of what root shows and the table of its controls.
-    void screen(const QString& chapter, QWidget* root, QWidget* table = nullptr, const QString& prefix = {}) {
-        const auto [title, intro] = introduction(chapter);
-        QImage picture = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QString name = QStringLiteral("pic%1").arg(m_pictures.size());
-        m_pictures.append({name, picture});
-        m_html += QStringLiteral("<h1 style=\"page-break-before: always\">%1</h1>%2").arg(escaped(title), intro);
-        // Sized once the page's width is known.
-        m_html += QStringLiteral("<p align=\"center\">@@%1@@</p>").arg(name);
-        for (const auto& [form, rows] : controlsOf(table ? table : root, m_tables, m_formsDone, prefix)) {
-            const QString heading = !prefix.isEmpty() ? QStringLiteral("Parameters of the effect")
-                                    : form.isEmpty() ? QStringLiteral("Further controls")
-                                                     : QStringLiteral("Controls: ") + m_tables.value(form).value(kFormTitle, form);
-            controlTable(heading, rows);
-        }
-    }
-
-    // The lines of text a dialog shows, as it shows them now.
-    void says(QWidget* root) {
-        QStringList lines;
-        for (QLabel* label : root->findChildren<QLabel*>())
-            if (label->isVisibleTo(root) && !label->text().trimmed().isEmpty())
-                lines.append(QStringLiteral("<li>") + escaped(label->text().simplified()) + QStringLiteral("</li>"));
-        lines.removeDuplicates();
-        if (lines.isEmpty()) return;
-        m_html += QStringLiteral("<h3>What it says here</h3><ul>") + lines.join(QString()) + QStringLiteral("</ul>");
-    }
-
-    // A table of controls a form names no caption for, by the texts they show.
-    void controlTable(const QString& heading, const QList<ControlRow>& rows) {
-        m_html += QStringLiteral("<h3>%1</h3>").arg(escaped(heading));
-        m_html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"
-                                 "<tr><th>Caption</th><th>Parameter</th><th>Range or values</th></tr>");
-        for (const ControlRow& row : rows)
-            m_html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
-                          .arg(escaped(row.caption), escaped(row.parameter), escaped(row.range));
-        m_html += QStringLiteral("</table>");
-    }
-
-    void text(const QString& chapter, const QString& body) {
-        const auto [title, intro] = introduction(chapter);
-        m_html += QStringLiteral("<h1 style=\"page-break-before: always\">%1</h1>%2%3").arg(escaped(title), intro, body);
-    }
-
-    bool write(const QString& path) {
-        const auto [title, intro] = introduction(QStringLiteral("title"));
-        QTextDocument document;
-        document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-        document.setDefaultStyleSheet(QStringLiteral("h1 { font-size: 16pt; } h3 { font-size: 10pt; } "
-                                                     "th { background-color: #dddddd; } td, th { font-size: 8pt; }"));
-        for (const auto& [name, picture] : std::as_const(m_pictures))
-            document.addResource(QTextDocument::ImageResource, QUrl(name), picture);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return false;
-        {
-            QPdfWriter writer(&file);
-            writer.setTitle(title);
-            writer.setCreator(QStringLiteral("tollan_manual"));
-            writer.setPageSize(QPageSize(QPageSize::A4));
-            // print() lays the document out in screen pixels with margins of 2 cm of its own.
-            writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-            writer.setResolution(150);
-            const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
-            const int textWidth = int((writer.pageLayout().paintRect(QPageLayout::Inch).width() - 2 * 2 / 2.54) * dpi) - 8;
-            QString body = m_html;
-            for (const auto& [name, picture] : std::as_const(m_pictures)) {
-                const int width = std::min(picture.width(), textWidth);
-                body.replace(QStringLiteral("@@%1@@").arg(name),
-                             QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\">")
-                                 .arg(name)
-                                 .arg(width)
-                                 .arg(picture.height() * width / std::max(1, picture.width())));
-            }
-            document.setHtml(
-                QStringLiteral("<html><body><h1>%1</h1>%2%3</body></html>").arg(escaped(title), intro, body));
-            document.print(&writer);
-        }
-        return file.commit();
-    }
-
-private:
-    CaptionTables m_tables;
-    QSet<QString> m_formsDone;
-    QList<std::pair<QString, QImage>> m_pictures;
-    QString m_html;
-};
-
 // ---- driving the editor ----------------------------------------------------------------------
 
-using tollan_drive::reachable;
-using tollan_drive::reachableNamed;
-using tollan_drive::shownArea;
-
-QWidget* waitForNamed(QWidget* window, const QString& name) {
-    QWidget* found = tollan_drive::waitForReachable(window, name, kStepMs);
-    if (found == nullptr)
-        fail(QStringLiteral("no %1 to reach; in reach: %2").arg(name, tollan_drive::reachableNames(window).join(u' ')));
-    return found;
-}
-
 void click(QWidget* window, QWidget* widget) {
-    tollan_drive::clickThroughWindow(window, widget);
+    tollan_drive::click(window, widget);
 }
 
+// Waits until what root shows stays the same over a few turns of the event loop.
+void waitForStill(QWidget* root, const QString& what, int grabs = kStillGrabs) {
+    QPointer<QWidget> watched(root);
+    QImage last;
+    int same = 0;
+    waitUntil(
+        [&] {
+            if (watched.isNull()) fail(QStringLiteral("%1 closed by itself").arg(what));
+            QImage now = watched->grab().toImage();
+            same = now == last ? same + 1 : 0;
+            last = std::move(now);
+            return same >= grabs;
+        },
+        QStringLiteral("%1 did not come to rest").arg(what));
+}
+
+// Clicks the named widgets in turn, each once it is in reach; what a click
+// brings is waited for by the next name, or by the picture coming to rest.
 void clickThrough(QWidget* window, const QString& names) {
-    for (const QString& name : names.split(u',')) {
-        click(window, waitForNamed(window, name));
-        QTest::qWait(kSettleMs);
-    }
+    for (const QString& name : names.split(u',')) click(window, waitForNamed(window, name));
+}
+
+// The names of the panels shown, for a failure message.
+QString largeShown(QWidget* window) {
+    QStringList names;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (widget->isVisible() && widget->width() >= 200 && widget->height() >= 150 && !widget->objectName().isEmpty())
+            names.append(QStringLiteral("%1(%2 %3x%4)")
+                             .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()))
+                             .arg(widget->width())
+                             .arg(widget->height()));
+    return names.join(u' ');
+}
+
+// The shown widget so named or of that class, reachable or not (a page under the window's frame).
+QWidget* shownNamed(QWidget* window, const QString& name) {
+    QWidget* found = nullptr;
+    waitUntil(
+        [&] {
+            for (QWidget* widget : window->findChildren<QWidget*>())
+                if (widget->isVisible() && (widget->objectName() == name || widget->inherits(qPrintable(name))))
+                    return (found = widget) != nullptr;
+            return false;
+        },
+        QStringLiteral("no %1 is shown; large widgets shown: %2").arg(name, largeShown(window)));
+    return found;
 }
 
 QSet<QWidget*> shownWidgets() {
@@ -421,58 +187,61 @@ QWidget* newlyShown(const QSet<QWidget*>& before) {
 }
 
 // Opens what open() shows in a window of its own (a dialog, modal or not, or
-// a pop-up), hands it to take() once it has painted, and closes it.
+// a pop-up), hands it to take() once it is at rest, and closes it.
 void captureWindow(const std::function<void()>& open, const std::function<void(QWidget*)>& take,
                    const QString& what) {
     const QSet<QWidget*> before = shownWidgets();
-    auto done = std::make_shared<bool>(false);
+    QPointer<QWidget> shown;
+    bool done = false;
+    // open() may run a dialog's own event loop: the capture runs inside it.
     auto poll = std::make_shared<std::function<void()>>();
     QElapsedTimer since;
     since.start();
-    *poll = [=]() {
+    *poll = [&, poll]() {
         QWidget* found = newlyShown(before);
         if (found == nullptr) {
             if (since.elapsed() > kStepMs) fail(QStringLiteral("%1 did not open").arg(what));
-            QTimer::singleShot(50, *poll);
+            QTimer::singleShot(10, *poll);
             return;
         }
-        QPointer<QWidget> window = found;
-        QTest::qWait(kSettleMs * 2);
-        if (window.isNull()) fail(QStringLiteral("%1 closed by itself").arg(what));
-        take(window);
-        if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+        shown = found;
+        waitForStill(found, what, kStillGrabsGlowing);
+        take(found);
+        if (auto* dialog = qobject_cast<QDialog*>(found))
             dialog->reject();
-        else if (QApplication::activePopupWidget() == window.data())
-            QTest::keyClick(window.data(), Qt::Key_Escape);
-        if (!window.isNull() && window->isVisible()) window->close();
-        *done = true;
+        else if (QApplication::activePopupWidget() == found)
+            QTest::keyClick(found, Qt::Key_Escape);
+        if (!shown.isNull() && shown->isVisible()) shown->close();
+        done = true;
     };
     QTimer::singleShot(0, *poll);
     open();
-    if (!QTest::qWaitFor([&] { return *done; }, kStepMs * 2)) fail(QStringLiteral("%1 not captured").arg(what));
+    waitUntil([&] { return done && (shown.isNull() || !shown->isVisible()); },
+              QStringLiteral("%1 not captured and closed").arg(what));
     *poll = nullptr;
-    QTest::qWait(kSettleMs);
 }
 
 // The library pop-up that slid into the window, once it has come to rest.
 QWidget* shownLibrary(QWidget* window) {
     QWidget* popup = nullptr;
-    QRect last;
-    int still = 0;
-    QTest::qWaitFor(
+    waitUntil(
         [&] {
-            popup = nullptr;
             for (QWidget* widget : window->findChildren<QWidget*>())
                 if (widget->inherits("LibrarySuperClass_tollan") && widget->isVisible()) popup = widget;
-            if (popup == nullptr) return false;
+            return popup != nullptr;
+        },
+        QStringLiteral("no library pop-up came"));
+    QRect last;
+    int still = 0;
+    waitUntil(
+        [&] {
             const QRect now = popup->geometry();
             still = now == last ? still + 1 : 0;
             last = now;
-            return still >= 8;
+            return still >= kStillGrabs;
         },
-        kStepMs);
-    if (popup == nullptr || still < 8) fail(QStringLiteral("no library pop-up came"));
-    QTest::qWait(kSettleMs);
+        QStringLiteral("the library pop-up did not come to rest"));
+    waitForStill(popup, QStringLiteral("the library pop-up"));
     return popup;
 }
 
@@ -489,14 +258,73 @@ void setValueOf(QWidget* window, const QString& name, int value) {
     auto* proxy = dynamic_cast<TMemProxy_tollan*>(waitForNamed(window, name));
     if (proxy == nullptr || !proxy->setInformation(double(value)))
         fail(QStringLiteral("cannot set %1 to %2").arg(name).arg(value));
-    QTest::qWait(kSettleMs * 2);
+    waitUntil(
+        [&] {
+            double now = 0, minimum = 0, maximum = 0;
+            bool valid = false;
+            return proxy->getInformation(now, minimum, maximum, valid) && valid && int(now) == value;
+        },
+        QStringLiteral("%1 did not take %2").arg(name).arg(value));
 }
+
+// The core's heart-beat held while the editor's state says on line with no
+// instrument there: its timers run at a scale that puts the next tick beyond
+// the hold, and the beat is armed anew at both ends (a tick queued before the
+// hold only re-arms it at that scale).
+class HeartBeatHold {
+public:
+    explicit HeartBeatHold(VornQObject_tollan* companion)
+        : m_companion(companion), m_scale(Vorn_Timing::timeScale()) {
+        Vorn_Timing::setTimeScale(kHeld);
+        m_companion->startHeartBeatTimer();
+    }
+    ~HeartBeatHold() {
+        Vorn_Timing::setTimeScale(m_scale);
+        m_companion->startHeartBeatTimer();
+    }
+    HeartBeatHold(const HeartBeatHold&) = delete;
+    HeartBeatHold& operator=(const HeartBeatHold&) = delete;
+
+private:
+    // Every interval becomes the longest a timer waits (weeks).
+    static constexpr double kHeld = 1e9;
+    VornQObject_tollan* m_companion;
+    double m_scale;
+};
+
+// The editor's on-line state, written for as long as the object lives and
+// restored after; the heart-beat is held meanwhile.
+class OnLineWhile {
+public:
+    explicit OnLineWhile(QMainWindow* window) {
+        TMemProxy_tollan* bound = nullptr;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
+            if (proxy != nullptr && proxy->memAPI != nullptr && proxy->memAPIReady()) bound = proxy;
+        }
+        if (bound == nullptr) fail(QStringLiteral("no control bound to the editor"));
+        auto* companion = qobject_cast<VornQObject_tollan*>(bound->memAPI->MAPI_qself());
+        if (companion == nullptr) fail(QStringLiteral("the editor core has no companion"));
+        m_hold = std::make_unique<HeartBeatHold>(companion);
+        m_online = CSimpleNotifier_tollan::Create(*bound->memAPI, &m_holder, QStringLiteral("00kEditorState/kOnline"), 0,
+                                                  nullptr);
+        m_offline = m_online->getValue();
+        m_online->setValue(kOnlineState);
+    }
+    ~OnLineWhile() { m_online->setValue(m_offline); }
+
+private:
+    QObject m_holder;
+    std::unique_ptr<HeartBeatHold> m_hold;
+    CSimpleNotifier_tollan* m_online = nullptr;
+    int m_offline = 0;
+};
 
 // ---- chapters from the program's own tables ------------------------------------------------
 
-QString shortcutsTable(QMainWindow* window) {
-    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"
-                                  "<tr><th>Menu</th><th>Command</th><th>Keys</th></tr>");
+// Every menu command with its keys, from the menus' own actions.
+ManualTable shortcutsTable(QMainWindow* window) {
+    ManualTable table{{}, {QStringLiteral("Menu"), QStringLiteral("Command"), QStringLiteral("Keys")}, {}};
     std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
         for (QAction* item : menu->actions()) {
             if (item->isSeparator()) continue;
@@ -505,17 +333,16 @@ QString shortcutsTable(QMainWindow* window) {
                 continue;
             }
             const QString keys = item->shortcut().toString(QKeySequence::NativeText);
-            html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
-                        .arg(escaped(path), escaped(item->text().remove(u'&')), escaped(keys.isEmpty() ? QStringLiteral("-") : keys));
+            table.rows.append({path, item->text().remove(u'&'), keys.isEmpty() ? QStringLiteral("-") : keys});
         }
     };
     for (QMenuBar* bar : window->findChildren<QMenuBar*>())
         for (QAction* menu : bar->actions())
             if (menu->menu()) walk(menu->menu(), menu->text().remove(u'&'));
-    return html + QStringLiteral("</table>");
+    return table;
 }
 
-QString statusTable() {
+ManualTable statusTable() {
     struct Case {
         Bulk::Error error;
         Bulk::RunAnswers answers;
@@ -533,11 +360,8 @@ QString statusTable() {
         {Bulk::kErrorMachineVersion, none},  {Bulk::kErrorNoEditorPort, none},   {Bulk::kErrorIncorrectHardware, none},
         {Bulk::kErrorBusy, none},
     };
-    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"
-                                  "<tr><th>The status bar says</th><th>What it means</th><th>What to do</th></tr>");
-    auto row = [&](const QString& said, const QString& meaning, const QString& todo) {
-        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>").arg(escaped(said), escaped(meaning), escaped(todo));
-    };
+    ManualTable table{{}, {QStringLiteral("The status bar says"), QStringLiteral("What it means"), QStringLiteral("What to do")}, {}};
+    auto row = [&](const QString& said, const QString& meaning, const QString& todo) { table.rows.append({said, meaning, todo}); };
     row(QString::fromLatin1(tollan_host::kHostRecallStarted), QStringLiteral("Editor > Recall is running."),
         QStringLiteral("Wait, or stop it with Editor > Cancel Recall."));
     for (const char* what : {"Recall", "Synchronization", "Bulk transfer"}) {
@@ -568,7 +392,7 @@ QString statusTable() {
         QStringLiteral("The instrument went silent while the editor was on line."), lost.remedy);
     row(QString::fromLatin1(tollan_host::kHostNoMidiText), QStringLiteral("The system lists no MIDI port."),
         QStringLiteral("Connect the instrument (or start its MIDI driver); the list is read again every 2 seconds."));
-    return html + QStringLiteral("</table>");
+    return table;
 }
 
 // The README's section on what the editor does not do here, as it stands.
@@ -588,30 +412,205 @@ QString linuxLimits() {
     return html;
 }
 
+// What the keys of no menu do: the window's own and the dialogs'. A key the
+// program has and this table does not stops the build, so the chapter lists
+// every one.
+struct KeyUse {
+    const char* keys;
+    const char* use;
+    const char* holder = nullptr; // the class whose widgets have the key, when not the window itself
+    const char* where = nullptr; // what a user calls them
+};
+constexpr KeyUse kWindowKeys[] = {
+    {"Ctrl+Up", "Selects the part above in the mixer and the tree (from the first part, the multi's common row)."},
+    {"Ctrl+Down", "Selects the part below."},
+    {"Ctrl+Left", "Slides to the edit screen."},
+    {"Ctrl+Right", "Slides back to the mixer."},
+    {"Ctrl+1", "Switches element 1 of the current voice on or off."},
+    {"Ctrl+2", "Switches element 2 on or off."},
+    {"Ctrl+3", "Switches element 3 on or off."},
+    {"Ctrl+4", "Switches element 4 on or off."},
+    {"Ctrl+5", "Switches element 5 on or off."},
+    {"Ctrl+6", "Switches element 6 on or off."},
+    {"Ctrl+7", "Switches element 7 on or off."},
+    {"Ctrl+8", "Switches element 8 on or off."},
+    {"Ctrl+L", "Opens the voice library of the current part."},
+    {"Esc", "Closes an open library pop-up without choosing, and ends a compare."},
+    {"Return", "Chooses the selected entry and closes the pop-up, as OK.", "LibrarySuperClass_tollan", "A library pop-up"},
+    {"Enter", "As Return.", "LibrarySuperClass_tollan", "A library pop-up"},
+};
+constexpr KeyUse kDialogKeys[] = {
+    {"Esc", "Closes the dialog without doing its command; while a name is being typed, leaves the name as it was."},
+    {"Return", "Does the dialog's command, as its highlighted button does; while a name is being typed, keeps the name."},
+    {"Enter", "As Return."},
+};
+
+// The keys of the actions under root that no menu holds, with what they do.
+QList<QStringList> ownKeys(QWidget* root, const QString& where, const KeyUse* uses, std::size_t count) {
+    QList<QStringList> rows;
+    QList<std::pair<QWidget*, QAction*>> actions;
+    for (QAction* action : root->actions()) actions.append({root, action});
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        if (!qobject_cast<QMenu*>(widget) && !qobject_cast<QMenuBar*>(widget))
+            for (QAction* action : widget->actions()) actions.append({widget, action});
+    QStringList seen;
+    for (const auto& [widget, action] : std::as_const(actions)) {
+        const QList<QObject*> holders = action->associatedObjects();
+        const bool inMenu = std::any_of(holders.begin(), holders.end(),
+                                        [](QObject* holder) { return qobject_cast<QMenu*>(holder) != nullptr; });
+        if (action->menu() != nullptr || action->shortcut().isEmpty() || inMenu) continue;
+        const QString keys = action->shortcut().toString(QKeySequence::NativeText);
+        const KeyUse* use = std::find_if(uses, uses + count, [&](const KeyUse& row) {
+            return keys == QLatin1String(row.keys) && (row.holder == nullptr || widget->inherits(row.holder));
+        });
+        if (use == uses + count)
+            fail(QStringLiteral("%1 has the key %2 (%3), which the manual does not describe")
+                     .arg(where, keys, QString::fromLatin1(widget->metaObject()->className())));
+        const QString place = use->where != nullptr ? QString::fromUtf8(use->where) : where;
+        if (seen.contains(place + keys)) continue;
+        seen.append(place + keys);
+        rows.append({place, keys, QString::fromUtf8(use->use)});
+    }
+    return rows;
+}
+
+// ---- the manual -----------------------------------------------------------------------------
+
+const QStringList kControlColumns{QStringLiteral("Caption"), QStringLiteral("Parameter"), QStringLiteral("Range or values")};
+
+ManualTable controlTable(const QString& heading, const QList<ControlRow>& rows) {
+    ManualTable table{heading, kControlColumns, {}};
+    for (const ControlRow& row : rows) table.rows.append({row.caption, row.parameter, row.range});
+    return table;
+}
+
+// The chapters as the editor is taken through its screens.
+class Manual {
+public:
+    explicit Manual(CaptionTables tables) : m_tables(std::move(tables)) {}
+
+    // The heading over the chapters that follow, in the contents and the outline.
+    void group(const QString& title) { m_group = title; }
+
+    // A chapter: a picture of what pictureRoot shows and the tables of the
+    // controls under tableRoot (pictureRoot when none).
+    void screen(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot = nullptr, const QString& prefix = {},
+                int stillGrabs = kStillGrabs) {
+        screenOf(chapter, pictureRoot, tableRoot, prefix, stillGrabs, m_formsDone);
+    }
+
+    // An effect editor: its parameters by the knobs it stands in for, captioned with the panel's words.
+    void effectScreen(const QString& chapter, QWidget* editor, const QHash<QString, QString>& words) {
+        screenOf(chapter, editor, editor, QStringLiteral("effectDialParam"), kStillGrabs, m_formsDone, words);
+    }
+
+    // The same for a screen in another state of forms already described
+    // (voice mode): its tables say what it shows in that state.
+    void screenAgain(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot) {
+        QSet<QString> none;
+        screenOf(chapter, pictureRoot, tableRoot, {}, kStillGrabs, none);
+    }
+
+private:
+    void screenOf(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot, const QString& prefix, int stillGrabs,
+                  QSet<QString>& formsDone, const QHash<QString, QString>& words = {}) {
+        waitForStill(pictureRoot, chapter, stillGrabs);
+        ManualChapter added = begin(chapter);
+        added.picture = pictureRoot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const auto& [form, rows] : controlsOf(tableRoot ? tableRoot : pictureRoot, m_tables, formsDone, prefix, words)) {
+            const QString heading = !prefix.isEmpty() ? QStringLiteral("Parameters of the effect")
+                                    : form.isEmpty() ? QStringLiteral("Further controls")
+                                                     : QStringLiteral("Controls: ") + m_tables.value(form).value(kFormTitle, form);
+            added.tables.append(controlTable(heading, rows));
+        }
+        m_chapters.append(std::move(added));
+    }
+
+public:
+    // The lines of text a dialog shows, as it shows them now, under the last chapter.
+    void says(QWidget* root) {
+        QStringList lines;
+        for (QLabel* label : root->findChildren<QLabel*>())
+            if (label->isVisibleTo(root) && !label->text().trimmed().isEmpty())
+                lines.append(QStringLiteral("<li>") + escaped(label->text().simplified()) + QStringLiteral("</li>"));
+        lines.removeDuplicates();
+        if (lines.isEmpty()) return;
+        m_chapters.last().closing +=
+            QStringLiteral("<h3>What it says here</h3><ul>") + lines.join(QString()) + QStringLiteral("</ul>");
+    }
+
+    void table(const ManualTable& table) { m_chapters.last().tables.append(table); }
+
+    // The keys of the window, or of the dialog the last chapter shows, for the keys' chapter.
+    void noteKeys(QWidget* root, bool dialog) {
+        const QString where = dialog ? m_chapters.last().title : QStringLiteral("The main window");
+        m_keys += dialog ? ownKeys(root, where, kDialogKeys, std::size(kDialogKeys))
+                         : ownKeys(root, where, kWindowKeys, std::size(kWindowKeys));
+    }
+
+    ManualTable keysTable() const {
+        return {QStringLiteral("Keys of the window and its dialogs"),
+                {QStringLiteral("Where"), QStringLiteral("Keys"), QStringLiteral("What they do")}, m_keys};
+    }
+
+    // A chapter of text and a table, or of text alone.
+    void text(const QString& chapter, const ManualTable& table = {}, const QString& closing = {}) {
+        ManualChapter added = begin(chapter);
+        if (!table.columns.isEmpty()) added.tables.append(table);
+        added.closing = closing;
+        m_chapters.append(std::move(added));
+    }
+
+    ManualDocument document() const {
+        const auto [title, intro] = introduction(QStringLiteral("title"));
+        ManualDocument document(title, intro);
+        for (const ManualChapter& chapter : m_chapters) document.add(chapter);
+        return document;
+    }
+
+private:
+    ManualChapter begin(const QString& chapter) const {
+        const auto [title, intro] = introduction(chapter);
+        ManualChapter added;
+        added.group = m_group;
+        added.title = title;
+        added.introduction = intro;
+        return added;
+    }
+
+    CaptionTables m_tables;
+    QSet<QString> m_formsDone;
+    QString m_group;
+    QList<ManualChapter> m_chapters;
+    QList<QStringList> m_keys;
+};
+
 struct PageChapter {
     const char* chapter;
     const char* clicks; // tree entries, in turn
+    const char* panel; // what the picture shows: the widget so named
+    bool again = false; // its forms have a table in an earlier chapter: a table of its own all the same
 };
 
 // The edit screen's pages, in the tree's order.
 constexpr PageChapter kPages[] = {
-    {"part-general", "selectPartCommonGeneral"},
-    {"part-arpeggiator", "selectPartCommonArpeggiator"},
-    {"part-control-set", "selectPartCommonControlSet"},
-    {"part-lfo", "selectPartCommonLFO"},
-    {"part-effect", "selectPartCommonEffect"},
-    {"element-oscillator", "selectNormalElement,selectElementOscillatorPitch"},
-    {"element-filter", "selectElementFilter,selectElementFilterTypeFEG"},
-    {"element-filter-scale", "selectElementFilterScale"},
-    {"element-amplitude", "selectElementAmplitude,selectElementAmplitudeLevelPanAEG"},
-    {"element-amplitude-scale", "selectElementAmplitudeScale"},
-    {"element-lfo-eq", "selectElementLFOEQ"},
-    {"element-all", "selectNormalElementAll"},
-    {"multi-name", "commonSelect,selectMultiCommon,selectMultiCommonMultiName"},
-    {"multi-master-fx-eq", "selectMultiCommonMasterFXEQ"},
-    {"multi-effect", "selectMultiCommonEffect"},
-    {"global-controller-assign", "selectGlobalSettings,selectGlobalSettingsControllerAssign"},
-    {"global-micro-tuning", "selectGlobalSettingsMicroTuning"},
+    {"part-general", "selectPartCommonGeneral", "PartCommonGeneral"},
+    {"part-arpeggiator", "selectPartCommonArpeggiator", "PartCommonArpeggiator"},
+    {"part-control-set", "selectPartCommonControlSet", "PartCommonControlSet"},
+    {"part-lfo", "selectPartCommonLFO", "PartCommonLFO"},
+    {"part-effect", "selectPartCommonEffect", "PartCommonEffect"},
+    {"element-oscillator", "selectNormalElement,selectElementOscillatorPitch", "ElementOscillatorPitch"},
+    {"element-filter", "selectElementFilter,selectElementFilterTypeFEG", "ElementFilterTypeFEG"},
+    {"element-filter-scale", "selectElementFilterScale", "ElementFilterScale"},
+    {"element-amplitude", "selectElementAmplitude,selectElementAmplitudeLevelPanAEG", "ElementAmplitudeLevelPanAEG"},
+    {"element-amplitude-scale", "selectElementAmplitudeScale", "ElementAmplitudeScale"},
+    {"element-lfo-eq", "selectElementLFOEQ", "ElementLFOEQ"},
+    {"element-all", "selectNormalElementAll", "ElementAll"},
+    {"multi-name", "commonSelect,selectMultiCommon,selectMultiCommonMultiName", "MultiCommonMultiName"},
+    {"multi-master-fx-eq", "selectMultiCommonMasterFXEQ", "MultiCommonMasterFXEQ"},
+    {"multi-effect", "selectMultiCommonEffect", "MultiCommonEffect", true},
+    {"global-controller-assign", "selectGlobalSettings,selectGlobalSettingsControllerAssign", "MultiCommonControllerAssign"},
+    {"global-micro-tuning", "selectGlobalSettingsMicroTuning", "MultiCommonMicroTuning"},
 };
 
 // The add-on editors the part's insertion effect page shows for its types.
@@ -630,22 +629,52 @@ struct MenuChapter {
     const char* chapter;
     const char* menu;
     const char* item;
+    // What a user does first for the dialog to show all it has (a place chosen for Store).
+    void (*prepare)(QWidget* dialog) = nullptr;
 };
+
+// Store shows its button once a place in a user bank is chosen: the list is
+// stepped down with the arrow key, as a user would, until it shows (the first
+// rows are the banks' folders).
+void choosePlace(QWidget* dialog) {
+    QWidget* list = nullptr;
+    for (QWidget* widget : dialog->findChildren<QWidget*>())
+        if (widget->isVisible() && widget->inherits("CLibraryList_tollan")) list = widget;
+    if (list == nullptr) fail(QStringLiteral("the store dialog shows no list"));
+    const auto stored = [&] {
+        auto* store = dialog->findChild<QAbstractButton*>(QStringLiteral("btnStore"));
+        return store != nullptr && store->isVisible();
+    };
+    list->setFocus(Qt::OtherFocusReason);
+    for (int step = 0; step < 8 && !stored(); ++step) {
+        QTest::keyClick(list, Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
+    waitUntil(stored, QStringLiteral("the store dialog shows no Store button"));
+}
 constexpr MenuChapter kDialogs[] = {
     {"dialog-setup", "File", "Setup..."},
     {"dialog-import", "File", "Import..."},
     {"dialog-init-mixing", "Edit", "Initialize Current Mixing..."},
     {"dialog-init-part", "Edit", "Initialize Current Part Voice..."},
-    {"dialog-store-voice", "Edit", "Store Voice..."},
+    {"dialog-store-voice", "Edit", "Store Voice...", choosePlace},
     {"dialog-data-sync", "Bulk", "Data Sync..."},
     {"dialog-about", "Help", "About"},
 };
 
-// The library pop-ups the window's name fields open.
-constexpr PageChapter kLibraries[] = {
-    {"library-voice", "labelVoiceLibrary"},
-    {"library-multi", "labelMultiLibrary"},
-    {"library-phrase", "labelPhraseLibrary"},
+// The library pop-ups: the tree entries that lead to what opens one, then that.
+struct LibraryChapter {
+    const char* chapter;
+    const char* way; // tree entries, in turn; none from where the last one left
+    const char* opener;
+};
+constexpr LibraryChapter kLibraries[] = {
+    {"library-voice", "", "labelVoiceLibrary"},
+    {"library-multi", "", "labelMultiLibrary"},
+    {"library-phrase", "", "labelPhraseLibrary"},
+    // The arpeggio type's name on the Arpeggiator page, the wave's on the Oscillator page.
+    {"library-arpeggio", "select,selectNormalPartCommon,selectPartCommonArpeggiator", "labelArpLibrary"},
+    {"library-wave", "selectNormalElement,selectElementOscillatorPitch", "labelWaveLibrary"},
 };
 
 // The library pop-ups' form has no caption table: its controls by the texts
@@ -684,15 +713,11 @@ QList<ControlRow> libraryControls(QWidget* popup) {
     return rows;
 }
 
-void makeManual(tollan_host::HostApplication& editor) {
-    QElapsedTimer clock;
-    clock.start();
-    Manual manual(readCaptionTables());
-    QMainWindow* window = editor.window();
-    window->activateWindow();
-    QTest::qWaitForWindowExposed(window);
-    QTest::qWait(kSettleMs);
+// ---- the steps ------------------------------------------------------------------------------
 
+// The window as it opens, and the mixers of voice mode and of the audio input.
+void mainWindowAndMixers(Manual& manual, QMainWindow* window) {
+    manual.group(QStringLiteral("The main window"));
     manual.screen(QStringLiteral("main-window"), window);
     clickThrough(window, QStringLiteral("btnVoice"));
     manual.screen(QStringLiteral("mixer-voice"), window);
@@ -701,85 +726,204 @@ void makeManual(tollan_host::HostApplication& editor) {
     manual.screen(QStringLiteral("mixer-audio-in"), window);
     // Back to the part strips, the first part selected.
     clickThrough(window, QStringLiteral("selectPart,select"));
+}
 
-    auto* slide = qobject_cast<QAbstractButton*>(waitForNamed(window, QStringLiteral("slideScreenButton")));
-    if (!tollan_drive::slideToEditScreen(window, slide, kStepMs))
-        fail(QStringLiteral("the edit screen did not come"));
-    QTest::qWait(kSettleMs);
-    manual.screen(QStringLiteral("edit-screen"), window);
+// The edit screen and each of its pages, in the tree's order.
+void editScreenPages(Manual& manual, QMainWindow* window) {
+    tollan_drive::toEditScreen(window);
+    manual.group(QStringLiteral("The edit screen"));
+    // The page it opens with has a chapter of its own: this one's table is the tree's.
+    manual.screen(QStringLiteral("edit-screen"), window, shownNamed(window, QStringLiteral("TreeAndInfo")));
     for (const PageChapter& page : kPages) {
         clickThrough(window, QString::fromLatin1(page.clicks));
-        manual.screen(QString::fromLatin1(page.chapter), window);
+        QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
+        // The multi's Effect page shows the effect blocks of the part's page: its own table all the same.
+        if (page.again)
+            manual.screenAgain(QString::fromLatin1(page.chapter), panel, panel);
+        else
+            manual.screen(QString::fromLatin1(page.chapter), panel);
     }
+}
+
+// The edit screen of the audio input and its Effect page, and the edit screen
+// in voice mode with the page it opens with.
+void otherEditScreens(Manual& manual, QMainWindow* window) {
+    clickThrough(window, QStringLiteral("selectADvNET"));
+    manual.screen(QStringLiteral("audio-in-edit-screen"), window, shownNamed(window, QStringLiteral("TreeADvNET")));
+    clickThrough(window, QStringLiteral("selectADvNETEffect"));
+    // Its effect blocks are the multi's and the parts': the table says what this page shows.
+    QWidget* effect = shownNamed(window, QStringLiteral("ADvNetEffect"));
+    manual.screenAgain(QStringLiteral("audio-in-effect"), effect, effect);
+    clickThrough(window, QStringLiteral("selectPart,select,btnVoice,selectNormalPartCommon,selectPartCommonGeneral"));
+    manual.screenAgain(QStringLiteral("voice-edit-screen"), window, shownNamed(window, QStringLiteral("PartCommonGeneral")));
+    clickThrough(window, QStringLiteral("btnMulti,select"));
+}
+
+// The add-on editors of the part's insertion effect and of the multi's reverb, type by type.
+void effectEditors(Manual& manual, QMainWindow* window) {
+    manual.group(QStringLiteral("Effect editors"));
+    // Each type's add-on page replaces the one before it, a refresh after the type changed.
+    QPointer<QWidget> before;
+    const auto each = [&](const EffectChapter& effect) {
+        setValueOf(window, QStringLiteral("effectType"), effect.type);
+        QWidget* editor = waitForNamed(window, QStringLiteral("EffectParamSuperClass"));
+        // The add-on's page says what its panel writes beside each parameter.
+        QStringList captions;
+        waitUntil(
+            [&] {
+                for (QWidget* page : editor->findChildren<QWidget*>()) {
+                    const QVariant said = page->property("parameterCaptions");
+                    if (page != before.data() && page->isVisible() && said.isValid()) {
+                        captions = said.toStringList();
+                        before = page;
+                    }
+                }
+                return !captions.isEmpty();
+            },
+            QStringLiteral("%1 shows no effect editor of its own").arg(QString::fromLatin1(effect.chapter)));
+        QHash<QString, QString> words;
+        for (qsizetype k = 0; k < captions.size(); ++k)
+            words.insert(QStringLiteral("effectDialParam%1").arg(k + 1), captions[k]);
+        manual.effectScreen(QString::fromLatin1(effect.chapter), editor, words);
+    };
     clickThrough(window, QStringLiteral("select,selectNormalPartCommon,selectPartCommonEffect"));
-    for (const EffectChapter& effect : kEffectEditors) {
-        setValueOf(window, QStringLiteral("effectType"), effect.type);
-        manual.screen(QString::fromLatin1(effect.chapter), window, waitForNamed(window, QStringLiteral("EffectParamSuperClass")),
-                      QStringLiteral("effectDialParam"));
-    }
+    for (const EffectChapter& effect : kEffectEditors) each(effect);
     clickThrough(window, QStringLiteral("commonSelect,selectMultiCommon,selectMultiCommonEffect,selectReverb"));
-    for (const EffectChapter& effect : kReverbEditors) {
-        setValueOf(window, QStringLiteral("effectType"), effect.type);
-        manual.screen(QString::fromLatin1(effect.chapter), window, waitForNamed(window, QStringLiteral("EffectParamSuperClass")),
-                      QStringLiteral("effectDialParam"));
-    }
-    for (const PageChapter& library : kLibraries) {
-        click(window, waitForNamed(window, QString::fromLatin1(library.clicks)));
+    for (const EffectChapter& effect : kReverbEditors) each(effect);
+}
+
+// The library pop-ups the window's name fields open.
+void libraryPopups(Manual& manual, QMainWindow* window) {
+    manual.group(QStringLiteral("Libraries"));
+    for (const LibraryChapter& library : kLibraries) {
+        if (*library.way != '\0') clickThrough(window, QString::fromLatin1(library.way));
+        click(window, waitForNamed(window, QString::fromLatin1(library.opener)));
         QWidget* popup = shownLibrary(window);
-        manual.screen(QString::fromLatin1(library.chapter), window, popup);
+        manual.screen(QString::fromLatin1(library.chapter), popup);
         const QList<ControlRow> rows = libraryControls(popup);
         if (rows.isEmpty()) fail(QStringLiteral("%1 shows none of its controls").arg(QString::fromLatin1(library.chapter)));
-        manual.controlTable(QStringLiteral("Controls: Library pop-up"), rows);
+        manual.table(controlTable(QStringLiteral("Controls: Library pop-up"), rows));
         click(window, waitForNamed(window, QStringLiteral("closeCancel")));
-        if (!QTest::qWaitFor([&] { return !popup->isVisible(); }, kStepMs))
-            fail(QStringLiteral("%1 did not close").arg(QString::fromLatin1(library.chapter)));
+        waitUntil([&] { return !popup->isVisible(); },
+                  QStringLiteral("%1 did not close").arg(QString::fromLatin1(library.chapter)));
     }
     // The multi library selected the multi's row: the part's commands need a part.
     clickThrough(window, QStringLiteral("select"));
+}
+
+// The dialogs of the menus, and the one the online switch opens off line.
+void dialogs(Manual& manual, QMainWindow* window) {
+    manual.group(QStringLiteral("Dialogs"));
     for (const MenuChapter& dialog : kDialogs) {
         QAction* action = menuAction(window, QString::fromLatin1(dialog.menu), QString::fromLatin1(dialog.item));
-        if (!action->isEnabled()) fail(QStringLiteral("%1 is disabled").arg(action->text()));
+        waitUntil([&] { return action->isEnabled(); }, QStringLiteral("%1 stays disabled").arg(action->text()));
         captureWindow([action] { action->trigger(); },
-                      [&](QWidget* shown) { manual.screen(QString::fromLatin1(dialog.chapter), shown); },
+                      [&](QWidget* shown) {
+                          if (dialog.prepare != nullptr) dialog.prepare(shown);
+                          manual.screen(QString::fromLatin1(dialog.chapter), shown, nullptr, {}, kStillGrabsGlowing);
+                          manual.noteKeys(shown, true);
+                      },
                       QString::fromLatin1(dialog.chapter));
     }
     // Off line the online switch opens the synchronisation dialog, which says why it cannot start.
     captureWindow([&] { click(window, waitForNamed(window, QStringLiteral("btnOnline"))); },
                   [&](QWidget* shown) {
-                      manual.screen(QStringLiteral("dialog-synchronize"), shown);
+                      manual.screen(QStringLiteral("dialog-synchronize"), shown, nullptr, {}, kStillGrabsGlowing);
                       manual.says(shown);
                   },
                   QStringLiteral("dialog-synchronize"));
-    // The hardware utility edits the instrument's own settings and is offered
-    // only on line: the editor's state says on line while it is taken, and off
-    // line again after (which closes it, as a lost instrument would). Last, so
-    // no later picture shows what going off line leaves in the status bar.
-    TMemProxy_tollan* bound = nullptr;
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
-        if (proxy != nullptr && proxy->memAPI != nullptr && proxy->memAPIReady()) bound = proxy;
-    }
-    if (bound == nullptr) fail(QStringLiteral("no control bound to the editor"));
-    QObject holder;
-    CSimpleNotifier_tollan* online =
-        CSimpleNotifier_tollan::Create(*bound->memAPI, &holder, QStringLiteral("00kEditorState/kOnline"), 0, nullptr);
-    const int offline = online->getValue();
-    online->setValue(kOnlineState);
-    QAction* utility = menuAction(window, QStringLiteral("File"), QStringLiteral("Hardware Utility..."));
-    if (!QTest::qWaitFor([&] { return utility->isEnabled(); }, kStepMs))
-        fail(QStringLiteral("%1 stays disabled on line").arg(utility->text()));
-    captureWindow([utility] { utility->trigger(); },
-                  [&](QWidget* shown) { manual.screen(QStringLiteral("dialog-hardware-utility"), shown); },
-                  QStringLiteral("dialog-hardware-utility"));
-    online->setValue(offline);
-    manual.text(QStringLiteral("shortcuts"), shortcutsTable(window));
-    manual.text(QStringLiteral("status"), statusTable());
-    manual.text(QStringLiteral("linux"), linuxLimits());
+}
 
+// The hardware utility edits the instrument's own settings and is offered only
+// on line: the editor's state says on line while it is taken (no instrument
+// answers, so the heart-beat is held), and off line again after. Last among
+// the screens, so no other picture shows what going off line leaves behind.
+void onLineDialogs(Manual& manual, QMainWindow* window) {
+    OnLineWhile online(window);
+    QAction* utility = menuAction(window, QStringLiteral("File"), QStringLiteral("Hardware Utility..."));
+    waitUntil([&] { return utility->isEnabled(); }, QStringLiteral("%1 stays disabled on line").arg(utility->text()));
+    captureWindow([utility] { utility->trigger(); },
+                  [&](QWidget* shown) { manual.screen(QStringLiteral("dialog-hardware-utility"), shown, nullptr, {}, kStillGrabsGlowing); },
+                  QStringLiteral("dialog-hardware-utility"));
+}
+
+// The keys, the status texts and what the editor does not do here.
+void referenceChapters(Manual& manual, QMainWindow* window) {
+    manual.group(QStringLiteral("Reference"));
+    manual.noteKeys(window, false);
+    manual.text(QStringLiteral("shortcuts"), shortcutsTable(window));
+    manual.table(manual.keysTable());
+    manual.text(QStringLiteral("status"), statusTable());
+    manual.text(QStringLiteral("linux"), {}, linuxLimits());
+}
+
+void writeManual(const Manual& manual) {
+    QByteArray pdf;
+    QString error;
+    if (!manual.document().write(pdf, error)) fail(QStringLiteral("the manual cannot be laid out: %1").arg(error));
     const QString output = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_OUTPUT"));
     QDir().mkpath(QFileInfo(output).absolutePath());
-    if (!manual.write(output)) fail(QStringLiteral("cannot write %1").arg(output));
-    std::printf("manual: %s written in %lld ms\n", qPrintable(output), static_cast<long long>(clock.elapsed()));
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+        fail(QStringLiteral("cannot write %1").arg(output));
+}
+
+// What the manual was made from, as a depfile of the output: the chapters'
+// texts, the caption tables and forms, the README, and every file of the build
+// the process has mapped (the maker, the editor's libraries and add-ons, the
+// picture packs).
+void writeDepfile() {
+    const QString depfile = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_DEPFILE"));
+    if (depfile.isEmpty()) return;
+    QStringList inputs{sourceDir() + QStringLiteral("/README.md")};
+    QDirIterator texts(sourceDir() + QStringLiteral("/docs/manual"), {QStringLiteral("*.txt")}, QDir::Files);
+    while (texts.hasNext()) inputs.append(texts.next());
+    QDirIterator forms(sourceDir() + QStringLiteral("/addons"), {QStringLiteral("*.json")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (forms.hasNext()) {
+        const QString path = forms.next();
+        if (path.contains(QStringLiteral("/forms/"))) inputs.append(path);
+    }
+    const QString build = QDir(QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD"))).absolutePath() + u'/';
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text)) fail(QStringLiteral("cannot read /proc/self/maps"));
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0) continue;
+        const QString path = QString::fromLocal8Bit(line.mid(slash));
+        if (build.size() > 1 && path.startsWith(build) && QFileInfo(path).isFile()) inputs.append(path);
+    }
+    inputs.sort();
+    inputs.removeDuplicates();
+    QString text = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_OUTPUT")).replace(u' ', QStringLiteral("\\ ")) + u':';
+    for (const QString& input : std::as_const(inputs)) text += QStringLiteral(" \\\n  ") + QString(input).replace(u' ', QStringLiteral("\\ "));
+    QSaveFile file(depfile);
+    const QByteArray bytes = (text + u'\n').toLocal8Bit();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        fail(QStringLiteral("cannot write %1").arg(depfile));
+}
+
+void makeManual(tollan_host::HostApplication& editor) {
+    QElapsedTimer clock;
+    clock.start();
+    CaptionTables tables;
+    QString error;
+    if (!readCaptionTables(sourceDir(), tables, error)) fail(error);
+    Manual manual(std::move(tables));
+    QMainWindow* window = editor.window();
+    tollan_drive::waitForActive(window);
+
+    mainWindowAndMixers(manual, window);
+    editScreenPages(manual, window);
+    otherEditScreens(manual, window);
+    effectEditors(manual, window);
+    libraryPopups(manual, window);
+    dialogs(manual, window);
+    onLineDialogs(manual, window);
+    referenceChapters(manual, window);
+    writeManual(manual);
+    writeDepfile();
+    std::printf("manual: written in %lld ms\n", static_cast<long long>(clock.elapsed()));
     std::fflush(stdout);
 }
 

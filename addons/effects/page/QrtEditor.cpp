@@ -11,6 +11,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/SimpleNotifier.h"
 
+#include <QStringList>
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -107,6 +108,18 @@ void QrtEditor::initPanel(int width, int height) {
     resize(width, height);
     startTimer(kTimerIntervalMs);
     setFocusPolicy(Qt::ClickFocus);
+    // What the panel writes beside each of the page's parameters, for whoever
+    // describes the page from outside the add-on (the manual): empty where the
+    // page's parameter has no control on the panel.
+    QStringList captions;
+    for (int k = 0; k < kPageParameterCount; ++k) {
+        char name[64] = {};
+        const SINT32 i = m_storage ? m_storage->effectIndexForHost(k) : -1;
+        // The toolkit writes up to n letters and a terminator after them.
+        if (i >= 0) m_storage->getName(i, name, SINT32(sizeof name) - 1);
+        captions.append(QString::fromLatin1(name).trimmed());
+    }
+    setProperty(kParameterCaptionsProperty, captions);
 }
 
 void QrtEditor::releaseCanvas() {

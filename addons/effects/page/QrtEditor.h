@@ -28,6 +28,8 @@ class QrtEditor : public QWidget, public Ui::QrtEditor, public ZVornWrapperPage 
 
 public:
     static constexpr int kPageParameterCount = 16;
+    // A QStringList property: the panel's words for page parameters 1 to 16.
+    static constexpr const char* kParameterCaptionsProperty = "parameterCaptions";
     static constexpr int kTimerIntervalMs = 30;
     // Toolkit button and modifier bits.
     static constexpr SINT32 kLeftButton = 1;

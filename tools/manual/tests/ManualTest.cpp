@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMultiHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -26,15 +27,20 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The letters the ligatures of the document's font stand for.
+QString unligatured(QString text) {
+    return text.replace(QChar(0xFB00), QStringLiteral("ff"))
+        .replace(QChar(0xFB01), QStringLiteral("fi"))
+        .replace(QChar(0xFB02), QStringLiteral("fl"))
+        .replace(QChar(0xFB03), QStringLiteral("ffi"))
+        .replace(QChar(0xFB04), QStringLiteral("ffl"));
+}
+
 // pdftotext breaks lines where the page does: compare words with single spaces.
 QString plainText() {
-    static const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), kManual, QStringLiteral("-")})
-                                    .replace(QChar(0xFB00), QStringLiteral("ff"))
-                                    .replace(QChar(0xFB01), QStringLiteral("fi"))
-                                    .replace(QChar(0xFB02), QStringLiteral("fl"))
-                                    .replace(QChar(0xFB03), QStringLiteral("ffi"))
-                                    .replace(QChar(0xFB04), QStringLiteral("ffl"))
-                                    .simplified();
+    static const QString text =
+        unligatured(run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), kManual, QStringLiteral("-")}))
+            .simplified();
     return text;
 }
 
@@ -73,6 +79,168 @@ TEST(ManualDocument, HasEveryChapterTitle) {
     }
 }
 
+// Every chapter's title, from docs/manual (the title page's left out).
+QStringList chapterTitles() {
+    QStringList titles;
+    const QDir chapters(QStringLiteral(TOLLAN_MANUAL_CHAPTERS));
+    for (const QString& name : chapters.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        if (name == QStringLiteral("title.txt")) continue;
+        QFile file(chapters.filePath(name));
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) titles.append(QString::fromUtf8(file.readLine()).simplified());
+    }
+    return titles;
+}
+
+// The outline's entries as poppler reads them: title -> page (1-based).
+QMultiHash<QString, int> outline() {
+    const QString xml = run(QStringLiteral("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-q"),
+                                                          QStringLiteral("-stdout"), kManual});
+    QMultiHash<QString, int> entries;
+    static const QRegularExpression item(QStringLiteral("<item page=\"(\\d+)\">([^<]*)</item>"));
+    for (auto match = item.globalMatch(xml); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        QString title = found.captured(2);
+        title.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+        entries.insert(title.simplified(), found.captured(1).toInt());
+    }
+    return entries;
+}
+
+QString pageText(int page, bool layout = false) {
+    QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"), QString::number(page),
+                          QStringLiteral("-l"), QString::number(page)};
+    if (layout) arguments.append(QStringLiteral("-layout"));
+    return unligatured(run(QStringLiteral("pdftotext"), arguments + QStringList{kManual, QStringLiteral("-")}));
+}
+
+TEST(ManualDocument, OutlineLeadsToEveryChapter) {
+    const QMultiHash<QString, int> entries = outline();
+    ASSERT_FALSE(entries.isEmpty()) << "no outline";
+    for (const QString& title : chapterTitles()) {
+        ASSERT_TRUE(entries.contains(title)) << title.toStdString();
+        // The page it leads to begins the chapter.
+        EXPECT_TRUE(pageText(entries.value(title)).simplified().contains(title)) << title.toStdString();
+    }
+}
+
+TEST(ManualDocument, ContentsGiveTheOutlinesPages) {
+    const QMultiHash<QString, int> entries = outline();
+    QString contents;
+    for (int page = 1; page <= 3; ++page) contents += pageText(page, true);
+    for (const QString& title : chapterTitles()) {
+        const QRegularExpression line(QStringLiteral("^\\s*") + QRegularExpression::escape(title) + QStringLiteral("\\s+(\\d+)\\s*$"),
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch found = line.match(contents);
+        ASSERT_TRUE(found.hasMatch()) << title.toStdString();
+        EXPECT_EQ(found.captured(1).toInt(), entries.value(title)) << title.toStdString();
+    }
+}
+
+TEST(ManualDocument, PicturesAreLosslessAndLegible) {
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), kManual}).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 30);
+    int pictures = 0;
+    for (const QString& line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(u' ');
+        ASSERT_GE(fields.size(), 14) << line.toStdString();
+        if (fields[2] != QStringLiteral("image")) continue;
+        ++pictures;
+        EXPECT_NE(fields[8], QStringLiteral("jpeg")) << line.toStdString();
+        EXPECT_NE(fields[8], QStringLiteral("jpx")) << line.toStdString();
+        // Shown at 7/9 of its size or more on a 96 dpi screen at 100 %: a 9 px caption stays 7 px high.
+        EXPECT_LE(fields[12].toDouble(), 96.0 * 9 / 7 + 0.5) << line.toStdString();
+    }
+    EXPECT_GE(pictures, 30);
+}
+
+// The whole document laid out as on its pages: a table row is a line.
+QString layoutText() {
+    static const QString text = unligatured(run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                                              QStringLiteral("-layout"), kManual, QStringLiteral("-")}));
+    return text;
+}
+
+bool hasRow(const QString& caption, const QString& parameter) {
+    const QRegularExpression row(QStringLiteral("^\\s*") + QRegularExpression::escape(caption) + QStringLiteral("\\s+") +
+                                     QRegularExpression::escape(parameter) + QStringLiteral("(\\s|$)"),
+                                 QRegularExpression::MultilineOption);
+    return row.match(layoutText()).hasMatch();
+}
+
+TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
+    // Rows of the screens as they stand: a strip's column caption, a
+    // control's own caption inside a titled group, the master control's own.
+    const std::pair<const char*, const char*> rows[] = {
+        {"Level", "Multi - Part n / Volume"},
+        {"Low", "Multi - Part n - EQ / EQ Low Gain"},
+        {"High", "Multi - Part n - EQ / EQ High Gain"},
+        {"Cho", "Multi - Part n / Chorus Send"},
+        {"Rev", "Multi - Part n / Reverb Send"},
+        {"Master Level", "Global / Master Volume"},
+        {"Attack", "Multi - Part n / AEG Attack Time"},
+        {"Release", "Multi - Part n / FEG Release Time"},
+        {"Tempo Sync", "Part n / LFO TEMPO SYNC"},
+        // An effect editor's own words beside the parameter its control edits.
+        {"Comp Ratio", "Part n - Common - Effect A / Ratio"},
+        {"OUTPUT LEVEL", "Part n - Common - Effect A / OUTPUT"},
+        {"EQ1 F", "Part n - Common - Effect A / LSH F"},
+        {"Reso.", "Part n - Common - Effect A / Resonance Offset"},
+        // Controls whose pictures show their own words.
+        {"OFFLINE / ONLINE", "switch: shows whether the editor is on line; opens Synchronize"},
+        {"Store", "button: stores the voice at the chosen place"},
+    };
+    for (const auto& [caption, parameter] : rows) EXPECT_TRUE(hasRow(QString::fromUtf8(caption), QString::fromUtf8(parameter))) << caption << " | " << parameter;
+}
+
+TEST(ManualDocument, NoCaptionIsABareNumberOrAnotherControls) {
+    const QString text = layoutText();
+    // A table row whose caption is a number alone, then a parameter's path.
+    const QRegularExpression bare(QStringLiteral("^\\s*\\d+\\s{2,}\\S[^\\n]* / "), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = bare.match(text);
+    EXPECT_FALSE(found.hasMatch()) << found.captured(0).toStdString();
+    // A group's title or the master control's caption in place of a control's own.
+    const std::pair<const char*, const char*> wrong[] = {
+        {"Master Level", "Part n / Volume"}, {"Part EQ", "EQ Low Gain"},   {"Send", "Chorus Send"},
+        {"AMPLITUDE EG", "AEG"},             {"FILTER EG", "FEG"},         {"PITCH EG", "Hold Time"},
+        {"AMPLITUDE EG", "FEG"},             {"FILTER EG", "AEG"},         {"PITCH EG", "Init Level"},
+    };
+    for (const auto& [caption, parameter] : wrong) {
+        const QRegularExpression row(QStringLiteral("^\\s*") + QRegularExpression::escape(QString::fromUtf8(caption)) +
+                                         QStringLiteral("\\s+[^\\n]*") + QRegularExpression::escape(QString::fromUtf8(parameter)),
+                                     QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = row.match(text);
+        EXPECT_FALSE(match.hasMatch()) << match.captured(0).toStdString();
+    }
+}
+
+TEST(ManualDocument, RangesAreRangesNotTheCurrentState) {
+    const QString text = layoutText();
+    // The factory names a fresh editor holds, in a table's last column.
+    for (const char* state : {"GM Voice 001", "No Template", "Init Tuning 1"}) {
+        const QRegularExpression cell(QStringLiteral(" / [^\\n]*\\s{2,}") + QRegularExpression::escape(QString::fromUtf8(state)) +
+                                      QStringLiteral("\\s*$"), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = cell.match(text);
+        EXPECT_FALSE(match.hasMatch()) << match.captured(0).toStdString();
+    }
+}
+
+TEST(ManualDocument, StepDependsOnWhatTheMakerRead) {
+    // The depfile names the PDF and what it was made from: the chapters'
+    // texts, the caption tables, the maker itself and the add-ons it loaded.
+    QFile file(QStringLiteral(TOLLAN_MANUAL_DEPFILE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << TOLLAN_MANUAL_DEPFILE;
+    const QString depfile = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(depfile.startsWith(kManual + u':')) << depfile.left(200).toStdString();
+    for (const char* input : {"/docs/manual/title.txt", "/docs/manual/status.txt", "/README.md",
+                              "/addons/maineditor/forms/PartCommonGeneral.captions.json",
+                              "/addons/maineditor/forms/PartCommonGeneral.json", "/bin/tollan_manual",
+                              "/Plugins/libtollan_mainEditor_addon.so", "/lib/libtollan_console.so"})
+        EXPECT_TRUE(depfile.contains(QString::fromLatin1(input))) << input;
+}
+
 TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
     const QString text = plainText();
     // Captions of the forms' tables, a parameter's name with its range or value
@@ -90,7 +258,8 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
         "Manual F1",              // Help > Manual and its key
         "Quit Ctrl+Q",
         "Recall done",
-        "Synchronization failed: wrong checksum. The data came damaged: try again.",
+        "Synchronization failed: wrong checksum.",  // a table cell wraps after it
+        "The data came damaged: try again.",
         "Bulk transfer done",
         "Offline: the instrument stopped",
         "Parameters of the effect",

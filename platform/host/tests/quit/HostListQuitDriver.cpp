@@ -11,7 +11,7 @@
 // It ends with 3 when a step cannot be done.
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
-#include "platform/host/tests/quit/ReachableWidgets.h"
+#include "tools/drive/Drive.h"
 #include "widgets/VPopup.h"
 
 #include <QAbstractButton>
@@ -23,54 +23,25 @@
 #include <QTest>
 
 #include <cstdio>
-#include <cstdlib>
-#include <utility>
+
+using tollan_drive::click;
+using tollan_drive::fail;
+using tollan_drive::waitForNamed;
 
 namespace {
-
-constexpr int kStepMs = 20000;
-
-[[noreturn]] void fail(const QString& what) {
-    std::fprintf(stderr, "list driver: %s\n", qPrintable(what));
-    std::fflush(stderr);
-    std::exit(3);
-}
-
-using tollan_drive::reachable;
-using tollan_drive::reachableNamed;
-using tollan_drive::shownArea;
-
-template <typename T = QWidget> T* waitForNamed(QWidget* window, const QString& name) {
-    T* found = tollan_drive::waitForReachable<T>(window, name, kStepMs);
-    if (found == nullptr)
-        fail(QStringLiteral("no %1 to reach; list controls in reach: %2")
-                 .arg(name, tollan_drive::reachableNames<CVPopup_tollan>(window).join(u' ')));
-    return found;
-}
-
-void click(QWidget* window, QWidget* widget, QPoint at) {
-    tollan_drive::clickThroughWindow(window, widget, &at);
-}
-
-void toEditScreen(QWidget* window) {
-    auto* slide = waitForNamed<QAbstractButton>(window, QStringLiteral("slideScreenButton"));
-    if (!tollan_drive::slideToEditScreen(window, slide, kStepMs))
-        fail(QStringLiteral("the edit screen did not come"));
-}
 
 void changeList(QWidget* window, const QString& name) {
     auto* control = waitForNamed<CVPopup_tollan>(window, name);
     const int before = control->value();
     // Onto the control first: it shows its information, as under a user's mouse.
-    click(window, control, shownArea(control).center());
+    click(window, control);
     CVPopupPrivatePopup_tollan* list = nullptr;
-    QTest::qWaitFor(
+    tollan_drive::waitUntil(
         [&] {
             list = dynamic_cast<CVPopupPrivatePopup_tollan*>(QApplication::activePopupWidget());
             return list != nullptr && list->isVisible();
         },
-        kStepMs);
-    if (list == nullptr) fail(QStringLiteral("the list of %1 did not open").arg(name));
+        QStringLiteral("the list of %1 did not open").arg(name));
     int row = list->firstDrawnRow();
     while (row <= list->lastDrawnRow() && (list->itemAtRow(row) < 0 || list->itemAtRow(row) == list->currentIndex()))
         ++row;
@@ -78,9 +49,8 @@ void changeList(QWidget* window, const QString& name) {
     const QPoint at = list->rowRect(row).center();
     QTest::mouseMove(list->windowHandle(), at);
     QTest::mouseClick(list->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-    if (!QTest::qWaitFor([&] { return control->value() != before && QApplication::activePopupWidget() == nullptr; },
-                         kStepMs))
-        fail(QStringLiteral("%1 kept its value").arg(name));
+    tollan_drive::waitUntil([&] { return control->value() != before && QApplication::activePopupWidget() == nullptr; },
+                            QStringLiteral("%1 kept its value").arg(name));
     std::printf("list changed: %s %d -> %d\n", qPrintable(name), before, control->value());
     std::fflush(stdout);
 }
@@ -99,6 +69,8 @@ void quitByMenu(tollan_host::HostApplication& editor) {
 
 } // namespace
 
+extern const char* const tollan_drive::kProgramName = "list driver";
+
 int main(int argc, char** argv) {
     tollan_host::HostProgramHooks hooks;
     hooks.shown = [](tollan_host::HostApplication& editor) {
@@ -108,13 +80,11 @@ int main(int argc, char** argv) {
             return tollan_host::HostUnsavedAnswer::Discard;
         });
         QMainWindow* window = editor.window();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window)) fail(QStringLiteral("the window is not active"));
-        toEditScreen(window);
+        tollan_drive::waitForActive(window);
+        tollan_drive::toEditScreen(window);
         const QStringList entries = qEnvironmentVariable("TOLLAN_LIST_DRIVER_ENTRIES").split(u',', Qt::SkipEmptyParts);
         for (const QString& entry : entries) {
-            QWidget* widget = waitForNamed(window, entry);
-            click(window, widget, shownArea(widget).center());
+            click(window, waitForNamed(window, entry));
         }
         changeList(window, qEnvironmentVariable("TOLLAN_LIST_DRIVER_LIST"));
         quitByMenu(editor);
