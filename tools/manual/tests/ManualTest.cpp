@@ -1,12 +1,13 @@
 // The help document the build makes: in the bundle under the name the Help
 // menu asks for, a PDF that poppler reads, with every chapter's title, the
 // forms' captions and the program's own texts in it.
+#include "framework/utilities/testing/OutsideCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -15,20 +16,20 @@ namespace {
 
 const QString kManual = QStringLiteral(TOLLAN_MANUAL_PDF);
 
-// The program's standard output; fails the test when it does not end well.
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+// What poppler's program wrote of the manual before the tests ran (CTest runs it:
+// tools/manual/CMakeLists.txt); fails the test when it is missing.
+QString madeByPoppler(const char* name) {
+    QFile file(QString::fromStdString(outside_check::madeBefore(name).string()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << name << " cannot be read";
         return {};
     }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(file.readAll());
 }
 
 // pdftotext breaks lines where the page does: compare words with single spaces.
 QString plainText() {
-    static const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), kManual, QStringLiteral("-")})
+    static const QString text = madeByPoppler("manual.txt")
                                     .replace(QChar(0xFB00), QStringLiteral("ff"))
                                     .replace(QChar(0xFB01), QStringLiteral("fi"))
                                     .replace(QChar(0xFB02), QStringLiteral("fl"))
@@ -49,7 +50,7 @@ TEST(ManualDocument, IsInTheBundleWhereTheHelpMenuLooks) {
 }
 
 TEST(ManualDocument, PopplerReadsItsPages) {
-    const QString info = run(QStringLiteral("pdfinfo"), {kManual});
+    const QString info = madeByPoppler("manual-info.txt");
     const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"),
                                                              QRegularExpression::MultilineOption)
                                               .match(info);
