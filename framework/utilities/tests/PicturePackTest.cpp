@@ -155,17 +155,23 @@ TEST(PicturePack, ADamagedPackIsRefusedWholeAndItsPicturesAreDecodedAsBefore) {
 }
 
 // A pack rewritten in place while in use (a plain cp over it), cut short or
-// with other bytes of the same length: what it served stays whole, and its
+// with other bytes of the same length: what it served stays whole (a pixmap
+// over a mapping cut short takes the process down at its next paint), and its
 // pictures are decoded from their resources from then on.
 TEST(PicturePack, APackRewrittenInUseIsLeftAndWhatItServedStays) {
     const QStringList sources = lastStylePictures(6).mid(0, 2);
     ASSERT_EQ(sources.size(), 2);
     const QList<std::pair<QString, QImage>> pictures = {{sources.at(0), heldAsPixmap(QImage(sources.at(0)))},
                                                         {sources.at(1), heldAsPixmap(QImage(sources.at(1)))}};
-    const QByteArray good = NS_Utilities_tollan::buildPicturePack(pictures);
+    // A large picture first, so that the others' rows lie pages past a cut.
+    QImage large(128, 128, QImage::Format_RGB32);
+    large.fill(qRgb(1, 2, 3));
+    const QByteArray good = NS_Utilities_tollan::buildPicturePack(
+        QList<std::pair<QString, QImage>>{{QStringLiteral(":/tollan-pack-test/large.png"), large}} + pictures);
     ASSERT_FALSE(good.isEmpty());
     QByteArray sameLength = good;
     auto* entry = reinterpret_cast<PicturePackEntry*>(sameLength.data() + sizeof(PicturePackHeader));
+    ASSERT_GE(entry[1].dataOffset, 8192u);
     for (quint64 at = entry->dataOffset; at < quint64(sameLength.size()); ++at)
         sameLength[qsizetype(at)] = char(~sameLength[qsizetype(at)]);
     const struct {
