@@ -163,12 +163,14 @@ endfunction()
 # end-to-end programs included (empty in other builds). die_after_fork=0: tests
 # start python3 and the simulated instrument from a process that has threads.
 set(TOLLAN_TSAN_ENVIRONMENT "")
-# The longest test programs' time limit: a shard of the host's tests starts the
-# sanitized editor program some ten times, which on a loaded two-core machine
-# comes near 300 s; the thread sanitizer runs them several times slower.
-set(TOLLAN_LONG_TEST_TIMEOUT 600)
+# Every test program's time limit, a shard's (the others keep the test command's
+# 120 s): on two cores loaded besides, the longest shard (one of the editor
+# core's, which builds whole editor objects) took 434 s and the image and tree
+# tests 130-175 s; the thread sanitizer runs them several times slower. Only a
+# program that hangs reaches it.
+set(TOLLAN_LONG_TEST_TIMEOUT 900)
 if(TOLLAN_TSAN)
-  set(TOLLAN_LONG_TEST_TIMEOUT 1200)
+  set(TOLLAN_LONG_TEST_TIMEOUT 2700)
   # Reports go to files, one per process (log_path.<pid>): the programs that the
   # tests start (the simulated instrument, the editor) inherit the options, and
   # their reports would be lost with their standard error. scripts/tsan.sh reads them.
@@ -241,7 +243,7 @@ std::filesystem::path testsFolder()
   math(EXPR last_shard "${TOLLAN_TEST_SHARDS} - 1")
   foreach(shard RANGE 0 ${last_shard})
     add_test(NAME ${name}.${shard} COMMAND ${name})
-    set_tests_properties(${name}.${shard} PROPERTIES ENVIRONMENT
+    set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT ${TOLLAN_LONG_TEST_TIMEOUT} ENVIRONMENT
       "${environment};TOLLAN_SHARD_COUNT=${TOLLAN_TEST_SHARDS};TOLLAN_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()

@@ -13,6 +13,7 @@
 #include "console/VornIMemAPI.h"
 #include "host/shell/CompIMPInitialise.h"
 #include "platform/host/HostApplication.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -272,7 +273,7 @@ protected:
                 return line.find(" in ") != std::string::npos &&
                        line.find("F0 7E 7F 06 01 F7") != std::string::npos;
             },
-            std::chrono::seconds(30)));
+            test_deadline::kMustCome));
         EXPECT_NE(editor->MAPI_getIndParam(volume.block, volume.parameter, 2, false, nullptr), 33)
             << "part 3 kept its volume";
         EXPECT_EQ(editor->MAPI_getIndParam(volume.block, volume.parameter, 3, false, nullptr), 33)
@@ -340,7 +341,7 @@ protected:
         std::snprintf(off, sizeof off, "%02X 26 5A", 0x80 + channel);
         ASSERT_TRUE(
             sim->waitForLine([&](const std::string& line) { return line.find(off) != std::string::npos; },
-                             std::chrono::seconds(10)))
+                             test_deadline::kMustCome))
             << "no note-off reached the instrument";
         std::vector<std::string> notes;
         const std::vector<std::string> lines = inLines();

@@ -5,6 +5,7 @@
 #include "EditorSimFixture.h"
 
 #include "widgets/Dial.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(EditorSimInstrumentTest, AnswersOfAnotherDeviceNumberAreDropped) {
             return message && message->direction == "out" && message->bytes.size() > 2 &&
                    message->bytes[1] == 0x43 && (message->bytes[2] & 0x0F) == 1;
         },
-        std::chrono::seconds(20), from));
+        test_deadline::kMustCome, from));
     drainReceiveSide();
     EXPECT_EQ(editorState(kOnline), 0);
 }
@@ -138,7 +139,7 @@ TEST_F(EditorSimInstrumentTest, SilenceMidTransferEndsItWithErrorOneThenTheEdito
             return message && message->direction == "out" && message->bytes.size() > 2 &&
                    (message->bytes[2] & 0xF0) == 0x00;
         },
-        std::chrono::seconds(20), from));
+        test_deadline::kMustCome, from));
     ASSERT_TRUE(m_sim->command("fault silence on"));
     ASSERT_TRUE(waitUntil([&] { return errors.count() >= 1; }, 30000));
     EXPECT_EQ(std::get<0>(errors.at(0)), Bulk::kErrorTimeOut);
@@ -204,7 +205,7 @@ TEST_F(EditorSimInstrumentTest, AnUndoneEditSendsTheOldValue) {
             return message && message->direction == "in" && message->bytes.size() == 10 &&
                    message->bytes[2] == 0x10 && message->bytes[8] == edited;
         },
-        std::chrono::seconds(20), from);
+        test_deadline::kMustCome, from);
     ASSERT_TRUE(sent);
     Bytes undone = parseLogLine(*sent)->bytes;
     undone[8] = UINT8(volume);

@@ -5,6 +5,7 @@
 
 #include "console/IdentityRequest.h"
 #include "console/SyncManager.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <algorithm>
 
@@ -82,7 +83,7 @@ protected:
         if (!m_sim->command(line)) return false;
         return m_sim
             ->waitForLine([&](const std::string& l) { return l.rfind("# ok " + line, 0) == 0; },
-                          std::chrono::seconds(20), from)
+                          test_deadline::kMustCome, from)
             .has_value();
     }
 

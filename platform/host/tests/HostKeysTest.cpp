@@ -9,6 +9,7 @@
 #include "console/VornIMemAPI.h"
 #include "IMemAPI.h"
 #include "platform/host/HostApplication.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ protected:
         ASSERT_TRUE(application->showEditor());
         QMainWindow* window = application->window();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, test_deadline::kMustComeMs));
         g_hostKeysWarnings = &warnings;
         previousHandler = qInstallMessageHandler(hostKeysMessages);
     }
@@ -162,7 +163,7 @@ protected:
         QMainWindow* window = application->window();
         if (QApplication::activeWindow() != window) {
             window->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window, test_deadline::kMustComeMs));
         }
         QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : application->window();
         const QKeyCombination combination = keys[0];

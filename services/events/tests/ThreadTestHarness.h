@@ -7,6 +7,7 @@
 #include "services/events/EventPortManager.h"
 #include "services/events/PortEntity.h"
 #include "services/events/PortEntityManager.h"
+#include "framework/utilities/testing/TestDeadline.h"
 #include "services/testsupport/EnvGuard.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ using namespace std::chrono_literals;
 using tollan_test::EnvGuard;
 
 // Polls a condition until it holds or the deadline passes; never sleeps long.
-template <class F> bool waitFor(F condition, std::chrono::milliseconds limit = 5000ms) {
+template <class F> bool waitFor(F condition, std::chrono::milliseconds limit = test_deadline::kMustCome) {
     auto const deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -321,7 +322,7 @@ private:
 
 // Waits for a child process with a deadline, killing it past the deadline.
 // True when it ended by itself; status is its wait status either way.
-inline bool reapChild(pid_t child, int& status, std::chrono::milliseconds limit = 10000ms) {
+inline bool reapChild(pid_t child, int& status, std::chrono::milliseconds limit = test_deadline::kMustCome) {
     bool const ended = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, limit);
     if (!ended) {
         kill(child, SIGKILL);

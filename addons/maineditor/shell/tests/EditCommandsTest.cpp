@@ -15,6 +15,7 @@
 #include "framework/utilities/testing/TestsFolder.h"
 #include "host/shell/tests/UIServerTestSupport.h"
 #include "widgets/LabelDisplay.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -558,7 +559,7 @@ TEST_F(PartCopyPasteTest, TheIndicatorHidesWhenItsHalfSecondIsOver)
     window->doCopy();
     QLabel* indicator = Access::copyIndicator(*window);
     ASSERT_FALSE(indicator->isHidden());
-    ASSERT_TRUE(waitUntil([&] { return indicator->isHidden(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return indicator->isHidden(); }, test_deadline::kMustComeMs));
     // Qt may fire a coarse timer up to 5 % early.
     EXPECT_GE(clock.elapsed(), 450);
     EXPECT_EQ(Access::editCopyIndicatorTimerId(*window), 0);
@@ -973,7 +974,7 @@ TEST_F(EditHostMenusTest, ALockedMenuBarIsDisabledAsAWhole)
 
 TEST_F(EditHostMenusTest, RequestsWithinTenMillisecondsEndInOneUpdate)
 {
-    ASSERT_TRUE(waitUntil([&] { return Access::editMenuTimerId(*window) == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return Access::editMenuTimerId(*window) == 0; }, test_deadline::kMustComeMs));
     const int before = Access::editMenuUpdateCount(*window);
     window->updateMenuEnable();
     const int first = Access::editMenuTimerId(*window);
@@ -981,10 +982,10 @@ TEST_F(EditHostMenusTest, RequestsWithinTenMillisecondsEndInOneUpdate)
     window->updateMenuEnable();
     EXPECT_NE(Access::editMenuTimerId(*window), 0);
     EXPECT_EQ(Access::editMenuUpdateCount(*window), before);
-    ASSERT_TRUE(waitUntil([&] { return Access::editMenuTimerId(*window) == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return Access::editMenuTimerId(*window) == 0; }, test_deadline::kMustComeMs));
     EXPECT_EQ(Access::editMenuUpdateCount(*window), before + 1);
     window->updateMenuEnable();
-    ASSERT_TRUE(waitUntil([&] { return Access::editMenuTimerId(*window) == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return Access::editMenuTimerId(*window) == 0; }, test_deadline::kMustComeMs));
     EXPECT_EQ(Access::editMenuUpdateCount(*window), before + 2);
 }
 

@@ -19,6 +19,7 @@
 #include "console/SyncManager.h"
 #include "console/VornIMemAPI.h"
 #include "host/shell/CompIMPInitialise.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ protected:
             ASSERT_TRUE(sim->command("fault " + fault + " on"));
             ASSERT_TRUE(
                 sim->waitForLine([](const std::string& line) { return line.rfind("# ok fault", 0) == 0; },
-                                 std::chrono::seconds(20), before))
+                                 test_deadline::kMustCome, before))
                 << fault;
         }
     }
@@ -245,7 +246,7 @@ TEST_F(HostRecallJackTest, TheStatusFollowsTheLatestEndingOfRecallSynchronisatio
         const std::size_t before = sim->lineCount();
         ASSERT_TRUE(sim->command(std::string("fault ") + fault + (on ? " on" : " off")));
         ASSERT_TRUE(sim->waitForLine([](const std::string& line) { return line.rfind("# ok fault", 0) == 0; },
-                                     std::chrono::seconds(20), before));
+                                     test_deadline::kMustCome, before));
     };
 
     // The synchronisation dialog's run, once the instrument answers again.
@@ -304,7 +305,7 @@ TEST_F(HostRecallJackTest, ACancelledRecallLeavesNoSynchronisationDialogBehind) 
     std::size_t const before = sim->lineCount();
     ASSERT_TRUE(sim->command("fault delay 400"));
     ASSERT_TRUE(sim->waitForLine([](const std::string& line) { return line.rfind("# ok fault", 0) == 0; },
-                                 std::chrono::seconds(20), before));
+                                 test_deadline::kMustCome, before));
     static const char kModeRequest[] = " in 4 F0 43 30 7F 03 0A 00 01 F7";
     static const char kModeAnswer[] = " out 4 F0 43 10 7F 03 0A 00 01 ";
     std::size_t const from = sim->lineCount();

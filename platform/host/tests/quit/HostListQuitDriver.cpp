@@ -13,6 +13,7 @@
 #include "platform/host/HostProgram.h"
 #include "platform/host/tests/quit/ReachableWidgets.h"
 #include "widgets/VPopup.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kStepMs = 20000;
+constexpr int kStepMs = test_deadline::kMustComeMs;
 
 [[noreturn]] void fail(const QString& what) {
     std::fprintf(stderr, "list driver: %s\n", qPrintable(what));
@@ -93,7 +94,7 @@ void quitByMenu(tollan_host::HostApplication& editor) {
         if (entry->menu() != nullptr && entry->menu()->actions().contains(quit)) file = entry->menu();
     if (quit == nullptr || file == nullptr) fail(QStringLiteral("no File > Quit"));
     file->popup(window->mapToGlobal(QPoint(0, window->menuBar()->height())));
-    if (!QTest::qWaitForWindowExposed(file)) fail(QStringLiteral("the File menu did not show"));
+    if (!QTest::qWaitForWindowExposed(file, test_deadline::kMustComeMs)) fail(QStringLiteral("the File menu did not show"));
     QTest::mouseClick(file->windowHandle(), Qt::LeftButton, Qt::NoModifier, file->actionGeometry(quit).center());
 }
 
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
         });
         QMainWindow* window = editor.window();
         window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window)) fail(QStringLiteral("the window is not active"));
+        if (!QTest::qWaitForWindowActive(window, test_deadline::kMustComeMs)) fail(QStringLiteral("the window is not active"));
         toEditScreen(window);
         const QStringList entries = qEnvironmentVariable("TOLLAN_LIST_DRIVER_ENTRIES").split(u',', Qt::SkipEmptyParts);
         for (const QString& entry : entries) {
