@@ -19,18 +19,6 @@
 
 namespace tollan_sim {
 
-namespace {
-
-constexpr std::size_t kJackOutputQueueBytes = 1 << 20;
-constexpr std::size_t kJackInputQueueBytes = 1 << 20;
-constexpr std::size_t kJackRecordHeader = sizeof(UINT32);
-
-// libjack's default information callback writes to the standard output, which
-// is the instrument's log.
-void jackToStderr(const char* text) {
-    std::fprintf(stderr, "jack: %s\n", text);
-}
-
 // The hand-over of a ring's bytes between its one writer and its one reader,
 // told to the thread sanitizer: libjack moves the ring's ends with memory
 // barriers the tool cannot see, so without this every byte the reader copies
@@ -50,6 +38,18 @@ private:
     char m_written = 0;
     char m_read = 0;
 };
+
+namespace {
+
+constexpr std::size_t kJackOutputQueueBytes = 1 << 20;
+constexpr std::size_t kJackInputQueueBytes = 1 << 20;
+constexpr std::size_t kJackRecordHeader = sizeof(UINT32);
+
+// libjack's default information callback writes to the standard output, which
+// is the instrument's log.
+void jackToStderr(const char* text) {
+    std::fprintf(stderr, "jack: %s\n", text);
+}
 
 // Calls copy for each stretch of the n bytes that start offset bytes into a
 // ring's two-part vector.
