@@ -264,7 +264,7 @@ protected:
         ASSERT_TRUE(start && !start->isHidden()) << "no part chosen";
         const std::size_t before = inLines().size();
         QMetaObject::invokeMethod(dialog, "accept");
-        ASSERT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull(); }, 10000));
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull(); }));
         // Everything the instrument gets from here on, up to a marker sent last.
         static const unsigned char marker[] = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
         ASSERT_EQ(editor->MAPI_writeMIDI(marker, int(sizeof marker)), S_OK);
@@ -292,7 +292,7 @@ protected:
         }
         EXPECT_GT(part3Changed, 0) << "part 3 was not initialised on the instrument";
         // The resend is over: the next transfer may start.
-        EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->isSyncReady(); }, 30000))
+        EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->isSyncReady(); }))
             << "the resend kept the transfer flag";
     }
 

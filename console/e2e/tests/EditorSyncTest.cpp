@@ -216,7 +216,7 @@ TEST_F(EditorSyncTest, FromSilenceTheAutomaticSyncFetchesEveryFeatureAndEndsOnli
 TEST_F(EditorSyncTest, ADataSyncToTheInstrumentLeavesItsBlocksEqualToTheModel) {
     CDataSyncManager* manager = m_object->MAPI_getDataSyncManager();
     ASSERT_TRUE(manager);
-    ASSERT_TRUE(waitUntil([&] { return editorState(kOnline) == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return editorState(kOnline) == 1; }));
     // The editor's multi is one the instrument never had.
     editOffline(kMultiPartBlock, kMultiPartParameter, 0);
     QByteArray const edited = multiImage();

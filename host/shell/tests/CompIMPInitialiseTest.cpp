@@ -538,7 +538,7 @@ TEST_F(CompIMPInitialiseTest, LastReleaseInsideAModalDialogWaitsForTheDialogToEn
         dialogEnded = true;
     });
     ASSERT_TRUE(tollan_test::processEventsUntil(
-        [&] { return dialogEnded && memory->releases.load() > releasesBefore; }, 20000));
+        [&] { return dialogEnded && memory->releases.load() > releasesBefore; }));
     initTestRunEvents();
     // The dialog was cancelled; the tear-down ran once its loop had unwound.
     EXPECT_FALSE(tornDownDuringDialog);

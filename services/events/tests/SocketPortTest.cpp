@@ -1,6 +1,7 @@
 // Socket transport: event port managers over TCP on the loopback address.
 #include "services/events/PortFinder.h"
 #include "services/events/SocketPortManager.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include "ThreadTestHarness.h"
 
@@ -437,7 +438,7 @@ TEST(SocketPort, AnOversizedHeaderEndsTheConnection) {
     ASSERT_TRUE(sendAll(raw, bytes));
     char c;
     pollfd pfd{raw, POLLIN, 0};
-    ASSERT_EQ(1, poll(&pfd, 1, 5000));
+    ASSERT_EQ(1, poll(&pfd, 1, test_deadline::kMustComeMs));
     EXPECT_LE(recv(raw, &c, 1, 0), 0); // end of file or reset
     EXPECT_TRUE(waitFor([&] { return connectionsOf(p.server).empty(); }));
     close(raw);
@@ -701,7 +702,7 @@ TEST(SocketPort, AnAnnouncedSizeIsNotReservedAhead) {
         });
         socket->setPartialReadTimeOut(5000);
         pollfd p{ends[0], POLLIN, 0};
-        ASSERT_EQ(1, poll(&p, 1, 5000));
+        ASSERT_EQ(1, poll(&p, 1, test_deadline::kMustComeMs));
         MemoryHolder holder(EventPayloadSizeDefault);
         EventResult r = socket->readEvent(ends[0], holder);
         writer.join();

@@ -144,7 +144,7 @@ public:
             }
             manager_.reset();
         });
-        if (started.wait_for(10s) != std::future_status::ready) std::abort();
+        if (started.wait_for(test_deadline::kMustCome) != std::future_status::ready) std::abort();
     }
     ManagerThread(ManagerThread const&) = delete;
     ManagerThread& operator=(ManagerThread const&) = delete;
@@ -163,7 +163,7 @@ public:
     }
 
     // Runs f on the manager's thread and returns its result; aborts after the limit.
-    template <class F> auto call(F f, std::chrono::milliseconds limit = 10000ms) -> decltype(f(*this)) {
+    template <class F> auto call(F f, std::chrono::milliseconds limit = test_deadline::kMustCome) -> decltype(f(*this)) {
         using R = decltype(f(*this));
         auto task = std::make_shared<std::packaged_task<R()>>([this, f = std::move(f)]() mutable { return f(*this); });
         auto result = task->get_future();
@@ -307,7 +307,7 @@ public:
         std::shared_future<void> released = release_.get_future().share();
         t.post([released, frozen = frozen_] {
             *frozen = true;
-            released.wait_for(10s);
+            released.wait_for(test_deadline::kMustCome);
         });
     }
     Freeze(Freeze const&) = delete;

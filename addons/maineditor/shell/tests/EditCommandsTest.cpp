@@ -661,7 +661,7 @@ TEST_F(PartCopyPasteTest, TheVoiceLibraryTakesCopyAndPasteWhileItIsOpen)
 TEST_F(PartCopyPasteTest, ThePointDecidesTheContextOfAContextMenu)
 {
     window->show();
-    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }, test_deadline::kMustComeMs));
     selectPartContext(*window, 4);
     Access::copyContext(*window) = 5;
     putOnClipboard(encodePartClipboard(editor.blocksOf(4)));
