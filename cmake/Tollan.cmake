@@ -163,12 +163,14 @@ endfunction()
 # end-to-end programs included (empty in other builds). die_after_fork=0: tests
 # start python3 and the simulated instrument from a process that has threads.
 set(TOLLAN_TSAN_ENVIRONMENT "")
-# The longest test programs' time limit: a shard of the host's tests starts the
-# sanitized editor program some ten times, which on a loaded two-core machine
-# comes near 300 s; the thread sanitizer runs them several times slower.
-set(TOLLAN_LONG_TEST_TIMEOUT 600)
+# Every test program's time limit, a shard's (the others keep the test command's
+# 120 s): on two cores loaded besides, the longest shard (one of the editor
+# core's, which builds whole editor objects) took 434 s and the image and tree
+# tests 130-175 s; the thread sanitizer runs them several times slower. Only a
+# program that hangs reaches it.
+set(TOLLAN_LONG_TEST_TIMEOUT 900)
 if(TOLLAN_TSAN)
-  set(TOLLAN_LONG_TEST_TIMEOUT 1200)
+  set(TOLLAN_LONG_TEST_TIMEOUT 2700)
   # Reports go to files, one per process (log_path.<pid>): the programs that the
   # tests start (the simulated instrument, the editor) inherit the options, and
   # their reports would be lost with their standard error. scripts/tsan.sh reads them.
@@ -241,9 +243,68 @@ std::filesystem::path testsFolder()
   math(EXPR last_shard "${TOLLAN_TEST_SHARDS} - 1")
   foreach(shard RANGE 0 ${last_shard})
     add_test(NAME ${name}.${shard} COMMAND ${name})
-    set_tests_properties(${name}.${shard} PROPERTIES ENVIRONMENT
+    set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT ${TOLLAN_LONG_TEST_TIMEOUT} ENVIRONMENT
       "${environment};TOLLAN_SHARD_COUNT=${TOLLAN_TEST_SHARDS};TOLLAN_SHARD_INDEX=${shard}")
   endforeach()
+endfunction()
+
+# The folder of a test program's checks by other programs, which its tests know as
+# TOLLAN_OUTSIDE_CHECKS (framework/utilities/testing/OutsideCheck.h).
+function(tollan_outside_folder program out)
+  set(folder ${CMAKE_BINARY_DIR}/outside-checks/${program})
+  get_target_property(known ${program} TOLLAN_OUTSIDE_FOLDER)
+  if(NOT known)
+    file(MAKE_DIRECTORY ${folder}/inputs)
+    target_compile_definitions(${program} PRIVATE TOLLAN_OUTSIDE_CHECKS="${folder}")
+    set_target_properties(${program} PROPERTIES TOLLAN_OUTSIDE_FOLDER ${folder})
+  endif()
+  set(${out} ${folder} PARENT_SCOPE)
+endfunction()
+
+# Other programs that check what a test program's tests wrote (python's struct and
+# mido readers, pngcheck) run as CTest tests of their own, never as children of the
+# test processes: a child started from a sanitized process runs in its memory and
+# leaves the thread sanitizer without the locks the process holds. The tests file
+# each check (framework/utilities/testing/OutsideCheck.h) into
+# <build>/outside-checks/<program>/checks/, which <program>.outside_clear empties
+# before the program's processes run and <program>.outside runs after them.
+#   tollan_outside_checks(<program>)
+function(tollan_outside_checks program)
+  if(NOT TARGET ${program})
+    return()
+  endif()
+  tollan_outside_folder(${program} folder)
+  find_program(TOLLAN_PYTHON3 python3)
+  if(NOT TOLLAN_PYTHON3)
+    set(TOLLAN_PYTHON3 python3)
+  endif()
+  add_test(NAME ${program}.outside_clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}/checks)
+  set_tests_properties(${program}.outside_clear PROPERTIES FIXTURES_SETUP ${program}_outside_clear)
+  add_test(NAME ${program}.outside
+    COMMAND ${TOLLAN_PYTHON3} ${CMAKE_SOURCE_DIR}/framework/utilities/testing/outside_checks.py ${folder})
+  set_tests_properties(${program}.outside PROPERTIES FIXTURES_REQUIRED ${program}_outside_checks)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  list(FILTER tests INCLUDE REGEX "^${program}\\.[0-9]+$")
+  set_property(TEST ${tests} APPEND PROPERTY FIXTURES_REQUIRED ${program}_outside_clear)
+  set_property(TEST ${tests} APPEND PROPERTY FIXTURES_SETUP ${program}_outside_checks)
+endfunction()
+
+# A file another program makes for a test program's tests before they run (python
+# writing a block for the C++ reader, poppler reading the manual): the command runs
+# as the CTest test <program>.outside_input.<name> in <build>/outside-checks/<program>/inputs,
+# where the tests find what it wrote (outside_check::madeBefore).
+#   tollan_outside_input(<program> <name> <command>...)
+function(tollan_outside_input program name)
+  if(NOT TARGET ${program})
+    return()
+  endif()
+  tollan_outside_folder(${program} folder)
+  set(test ${program}.outside_input.${name})
+  add_test(NAME ${test} COMMAND ${ARGN} WORKING_DIRECTORY ${folder}/inputs)
+  set_tests_properties(${test} PROPERTIES FIXTURES_SETUP ${program}_outside_inputs)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  list(FILTER tests INCLUDE REGEX "^${program}\\.[0-9]+$")
+  set_property(TEST ${tests} APPEND PROPERTY FIXTURES_REQUIRED ${program}_outside_inputs)
 endfunction()
 
 # One add-on: its sources as an object library that the module and the tests both

@@ -10,6 +10,7 @@
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "IPrefsQuery.h"
 #include "console/tests/ScriptedPrefs.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ using Bytes = std::vector<UINT8>;
 // Runs the event loop until the condition holds or the deadline passes; the
 // loop sleeps between events, so the wait costs no processor time.
 template <typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 5000) {
+bool waitUntil(Condition condition, int timeoutMs = test_deadline::kMustComeMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired()) return false;

@@ -21,6 +21,7 @@
 #include "console/tests/ScriptedPrefs.h"
 #include "framework/appserver/AppServer.h"
 #include "host/shell/TMIDIProxyInOut.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,11 @@ namespace {
 // The editor port on the instrument's side, and the editor's own port number.
 constexpr int kSimSyncInstrumentPort = 4;
 constexpr int kSimSyncEditorPort = 1;
-// A run takes a few seconds under the sanitizers; one that has not ended by
-// then never will.
-constexpr int kSimSyncDeadlineMs = 30000;
+// A run takes a few seconds under the sanitizers, many times that on a loaded
+// machine under the thread sanitizer; one that has not ended by then never will.
+constexpr int kSimSyncDeadlineMs = 3 * test_deadline::kMustComeMs;
 // Only a guard: the receive thread takes an acknowledgement at once.
-constexpr auto kSimSyncHandOverDeadline = std::chrono::seconds(10);
+constexpr auto kSimSyncHandOverDeadline = test_deadline::kMustCome;
 
 bool simSyncIsAcknowledgement(const tollan_sim::Bytes& m) {
     return m.size() == 5 && m[0] == 0xF0 && m[1] == 0x43 && (m[2] & 0xF0) == 0x60 && m[3] == 0x02 && m[4] == 0xF7;
@@ -205,7 +206,7 @@ TEST(DataSyncSimInstrument, SendingEveryGroupRunsToTheEndWhenAcknowledgementsOve
     if (stalled) {
         // Leave nothing running for the teardown.
         sync->forceError();
-        QDeadlineTimer const settle(5000);
+        QDeadlineTimer const settle(test_deadline::kMustComeMs);
         while (!outcome.ended && !settle.hasExpired()) QCoreApplication::processEvents();
         object->MAPI_abortBulk();
     }

@@ -14,6 +14,7 @@
 #include "contents/files/Data.h"
 #include "contents/files/File.h"
 #include "contents/files/tests/TestServer.h"
+#include "framework/utilities/testing/OutsideCheck.h"
 #include "host/shell/TMIDIProxyInOut.h"
 #include "instrument/assistant/Assistant.h"
 #include "instrument/model/AdditionalParameterModel.h"
@@ -26,16 +27,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -281,26 +278,19 @@ protected:
             }
     }
 
-    // The container's records as the Python reader lists them.
-    static std::vector<std::string> pythonListing(EpfBytes const& bytes) { return pythonListing(bytes, {}); }
-    static std::vector<std::string> pythonListingAnyOwner(EpfBytes const& bytes) {
-        return pythonListing(bytes, {"any-owner"});
+    // The container's records as the Python reader lists them, held against what
+    // the test expects after the tests (a check of its own: OutsideCheck.h).
+    static outside_check::Check pythonListing(EpfBytes const& bytes, std::vector<std::string> const& extra = {}) {
+        std::vector<std::string> command{"python3", "-c", kEpfPythonReader, "document.Q1E"};
+        command.insert(command.end(), extra.begin(), extra.end());
+        outside_check::Check check(command);
+        check.withFile("document.Q1E", std::string(bytes.begin(), bytes.end()));
+        return check;
     }
-    static std::vector<std::string> pythonListing(EpfBytes const& bytes, QStringList const& extra) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("document.Q1E");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-        file.close();
-        QProcess python;
-        python.start("python3", QStringList{"-c", kEpfPythonReader, path} + extra);
-        EXPECT_TRUE(python.waitForFinished(60000));
-        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-        std::vector<std::string> lines;
-        std::istringstream out(python.readAllStandardOutput().toStdString());
-        for (std::string line; std::getline(out, line);) lines.push_back(line);
-        return lines;
+    static std::string linesOf(std::vector<std::string> const& lines) {
+        std::string text;
+        for (std::string const& line : lines) text += line + "\n";
+        return text;
     }
     // What the listing must say for the given types (sizes from the live models).
     static std::vector<std::string> expectedListing(std::vector<UINT32> const& types, UINT32 editorSize,
@@ -332,8 +322,9 @@ protected:
 
 TEST_F(EpfSuite, MultiModeDocumentWithoutSavedCopiesListsTypesInOrderWithNamesAndModelSizes) {
     EpfBytes const doc = write({5}, {1, 2, 3, 4, 5, 6, 7});
-    EXPECT_EQ(pythonListing(doc),
-              expectedListing({23, 24, 25, 26, 27, 28, 32, 33, 34, 35, 36, 37}, 1, 7));
+    pythonListing(doc)
+        .expectOutput(linesOf(expectedListing({23, 24, 25, 26, 27, 28, 32, 33, 34, 35, 36, 37}, 1, 7)))
+        .submit();
 }
 
 TEST_F(EpfSuite, ListingOfTheCppReaderMatchesThePythonReader) {
@@ -347,7 +338,7 @@ TEST_F(EpfSuite, ListingOfTheCppReaderMatchesThePythonReader) {
     std::vector<UINT32> all;
     for (UINT32 t = 23; t <= 37; ++t) all.push_back(t);
     std::vector<std::string> const expected = expectedListing(all, 1, 2);
-    EXPECT_EQ(pythonListing(doc), expected);
+    pythonListing(doc).expectOutput(linesOf(expected)).submit();
 
     Opened o = open(doc);
     ASSERT_EQ(o.result, 1u);
@@ -393,17 +384,13 @@ TEST_F(EpfSuite, UserVoicesComeFirstAsTypeFour) {
     std::vector<std::string> expected = {"4|Voice 0|00010.VCE|10|12", "4|Voice 1|00011.VCE|11|30"};
     for (std::string const& line : expectedListing({26, 27, 37}, 1, 0)) expected.push_back(line);
     // The content library records who owns a voice file; the listing leaves it out.
-    std::vector<std::string> listed;
-    for (std::string const& line : pythonListingAnyOwner(doc)) listed.push_back(line);
-    EXPECT_EQ(listed, expected);
+    pythonListing(doc, {"any-owner"}).expectOutput(linesOf(expected)).submit();
     ContSrv_tollan::File::remove((root + "*").c_str());
 }
 
 TEST_F(EpfSuite, EmptyFavouritesGiveAnEntryOfSizeZeroAndReadBackEmpty) {
     EpfBytes const doc = write({0}, {});
-    std::vector<std::string> const lines = pythonListing(doc);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "37|FavoriteData|::FavoriteData|0|0");
+    pythonListing(doc).expectLine(-1, "37|FavoriteData|::FavoriteData|0|0").submit();
     Opened o = open(doc);
     ASSERT_EQ(o.result, 1u);
     EpfBytes favorites{1, 2, 3};
@@ -675,7 +662,7 @@ TEST_F(EpfSuite, ReadersLeaveTheVectorWhenTheTypeIsAbsent) {
         EXPECT_EQ(f.addModelEntry(epfType(26)), 1u);
     }
     EpfBytes const doc(buffer.getPointer(), buffer.getPointer() + buffer.getSize());
-    EXPECT_EQ(pythonListing(doc), expectedListing({26}, 0, 0));
+    pythonListing(doc).expectOutput(linesOf(expectedListing({26}, 0, 0))).submit();
     Opened o = open(doc);
     ASSERT_EQ(o.result, 1u);
     EpfBytes editor{7, 7}, favorites{8};

@@ -280,6 +280,8 @@ TEST_F(FullsnapTest, ACancelDuringTheRunIsEndedThroughTheAbortThreadOnTheManager
     services->cancelFullsnap();
     ASSERT_TRUE(waitUntil([&] { return hostReturned.load() && object().isSyncReady(); }));
     joinHost();
+    // The abort thread's calls reach the manager's thread as posted events.
+    ASSERT_TRUE(waitUntil([&] { return abortedOn.load() != nullptr; }));
     Tollan_Threads::join(fullsnap->abortThread());
     QCoreApplication::processEvents(); // what the abort thread posted
     EXPECT_EQ(handler.reports(), (QStringList{"11/100 Synchronizing", "11/100 Canceled", "result 80000008"}));

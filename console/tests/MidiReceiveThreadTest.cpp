@@ -4,6 +4,7 @@
 #include "console/MidiReceiveThread.h"
 #include "console/TimerThread.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ public:
     }
     bool waitHeld() {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_held; });
+        return m_changed.wait_for(lock, test_deadline::kMustCome, [this] { return m_held; });
     }
     void release() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -71,7 +72,7 @@ public:
     template <typename Condition>
     bool waitFor(Condition condition) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return condition(*this); });
+        return m_changed.wait_for(lock, test_deadline::kMustCome, [&] { return condition(*this); });
     }
 
     std::vector<Delivery> main() const {
@@ -121,7 +122,7 @@ public:
 
 // Until the caller sits inside waitAllProcessed.
 bool waitForWaiter(const ObservableMainStage& thread) {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(test_deadline::kMustComeMs);
     while (!thread.someoneWaits()) {
         if (deadline.hasExpired()) return false;
         std::this_thread::yield();
@@ -237,14 +238,16 @@ TEST_F(MidiReceiveThreadTest, WaitingOnAnIdleStageReturnsAtOnce) {
     thread.waitAllProcessed(); // not running
     push(thread, change(0x00, 0x00, 0x01, 1));
     ASSERT_TRUE(dispatcher.waitFor([](const RecordingDispatcher& d) { return d.drainCount() >= 1; }));
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(test_deadline::kMustComeMs);
     while (thread.busy() && !deadline.hasExpired())
         std::this_thread::yield();
+    // A quiet time far beyond any wait of a test: returning before it, the
+    // call did not wait for quiet.
+    Vorn_Timing::setTimeScale(4.0 * test_deadline::kMustComeMs / CMidiReceiveThreadSuper::kQuietMs);
     QElapsedTimer clock;
     clock.start();
     thread.waitAllProcessed(); // running, asleep
-    // Far below the quiet time: the call did not wait for quiet.
-    EXPECT_LT(clock.elapsed(), CMidiReceiveThreadSuper::kQuietMs);
+    EXPECT_LT(clock.elapsed(), test_deadline::kMustComeMs);
 }
 
 TEST_F(MidiReceiveThreadTest, WaitingOnABusyStageReturnsOnceDrainedAndQuiet) {
@@ -266,7 +269,7 @@ TEST_F(MidiReceiveThreadTest, WaitingOnABusyStageReturnsOnceDrainedAndQuiet) {
     lastMessageAt = clock.elapsed();
     EXPECT_FALSE(returned.load());
     dispatcher.release();
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(test_deadline::kMustComeMs);
     while (!returned.load() && !deadline.hasExpired())
         std::this_thread::yield();
     waiter.join();
@@ -288,7 +291,7 @@ TEST_F(MidiReceiveThreadTest, StoppingWakesACallerWaitingForQuiet) {
     push(thread, change(0x00, 0x00, 0x10, 1));
     std::thread stopper([&] { thread.stopThread(); });
     // The worker is still held inside a message: only the stop can free the waiter.
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(test_deadline::kMustComeMs);
     while (!returned.load() && !deadline.hasExpired())
         std::this_thread::yield();
     EXPECT_TRUE(returned.load());
@@ -331,7 +334,7 @@ TEST_F(MidiReceiveThreadTest, DeletingAStageWithQueuedMessagesFreesThem) {
         push(*thread, change(0x00, 0x00, 0x20, i));
     // The deletion cannot end while the worker is held, so the object is there to ask.
     std::thread deleter([thread] { delete thread; });
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(test_deadline::kMustComeMs);
     while (!thread->isStopRequested() && !deadline.hasExpired())
         std::this_thread::yield();
     dispatcher.release();

@@ -3,6 +3,7 @@
 // offline editor drops them; only a transfer the sender started ends through
 // it; a silent instrument ends the wait with bulk error 1.
 #include "SyncEntryTestSupport.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST_F(SynchronousBulkSenderTest, ThreadFindingTheEditorOfflineDropsTheRequestsA
     });
     own.start();
     EXPECT_TRUE(own.isFinished()) << "the caller is released";
-    ASSERT_TRUE(own.wait(5000));
+    ASSERT_TRUE(own.wait(test_deadline::kMustComeMs));
     EXPECT_TRUE(own.isQueueEmpty());
     EXPECT_EQ(bulkSteps(), Strings{});
     ASSERT_EQ(waits.count(), 1);
@@ -192,7 +193,7 @@ TEST_P(SynchronousBulkSenderEndTest, EndsWithItsResultAndEndsThePagesWait) {
         own.addRequest(VoiceBank::Bank(3), voice);
     own.start();
     EXPECT_TRUE(own.isFinished());
-    ASSERT_TRUE(own.wait(5000));
+    ASSERT_TRUE(own.wait(test_deadline::kMustComeMs));
     Strings const steps = bulkSteps();
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "sendNextBulk") != steps.end(), c.sent);
     EXPECT_EQ(std::count_if(steps.begin(), steps.end(),

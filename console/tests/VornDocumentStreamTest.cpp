@@ -303,7 +303,7 @@ protected:
 
     // The object's mode as the mode change left it, once the notification ran.
     static bool settlesInMode(DsmObject& o, bool voice) {
-        return companion_test::waitUntil([&] { return o.isVoiceModeFlag() == voice; }, 5000);
+        return companion_test::waitUntil([&] { return o.isVoiceModeFlag() == voice; });
     }
 
     // A document written by the editor's project file from the suite object's state,

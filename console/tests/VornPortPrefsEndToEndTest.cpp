@@ -12,6 +12,7 @@
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "host/shell/TMIDIProxyInOut.h"
 #include "platform/coremidi/MIDIServices.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,7 @@ struct TEndToEndEditor {
     VornIMemAPI_tollan* object = nullptr;
 };
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = test_deadline::kMustComeMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired()) return false;

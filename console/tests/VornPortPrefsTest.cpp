@@ -12,6 +12,7 @@
 #include "framework/transport/IMIDIPortAccessor_tollan.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "host/shell/TMIDIProxyInOut.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -568,7 +569,7 @@ TEST_F(VornPortPrefsTest, AReleaseWaitingForItsApiMutexHoldsNoRegistryLock) {
         holder.object->MAPI_releaseMidiPort();
         released = true;
     });
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(test_deadline::kMustComeMs);
     while (!started && !deadline.hasExpired())
         std::this_thread::yield();
     // Runs to its end on this thread while the release waits; the holder's set
@@ -601,7 +602,7 @@ TEST_F(VornPortPrefsTest, EditorsOnTwoThreadsNeverWaitForEachOther) {
         churn(&second);
         ++done;
     });
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(test_deadline::kMustComeMs);
     while (done < 2 && !deadline.hasExpired())
         std::this_thread::yield();
     EXPECT_EQ(done.load(), 2);

@@ -1,8 +1,8 @@
 #pragma once
 // A picture pack: resource pictures decoded at build time into the pixel
-// format a pixmap keeps them in, so that the editor maps them at start
+// format a pixmap keeps them in, so that the editor reads them at start
 // instead of decoding them. Written by the build's picture packer, read by
-// usePicturePack (Utilities.h). Header only: the packer links Qt alone.
+// PicturePack (PicturePack.h). Header only: the packer links Qt alone.
 //
 // Layout (host byte order; written and read on the machine that builds it):
 //   header  PicturePackHeader

@@ -8,7 +8,12 @@
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);
+extern "C" void __tsan_read_range(void* address, unsigned long size);
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
 #endif
+
+#include <cstddef>
 
 namespace Tollan_Threads {
 
@@ -27,5 +32,29 @@ inline void takeOver(const void* object) {
     (void)object;
 #endif
 }
+
+// Bytes copied into a queue that a library both fills and empties on its own
+// threads (RtMidi's JACK output ring), where no code of ours runs on the taking
+// side to take them over: the caller's bytes are checked as read here, and the
+// tool records nothing else of this thread while the guard lives.
+class UnseenLibraryQueue {
+public:
+    UnseenLibraryQueue(const void* source, std::size_t bytes) {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_read_range(const_cast<void*>(source), bytes);
+        __tsan_ignore_thread_begin();
+#else
+        (void)source;
+        (void)bytes;
+#endif
+    }
+    ~UnseenLibraryQueue() {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_ignore_thread_end();
+#endif
+    }
+    UnseenLibraryQueue(const UnseenLibraryQueue&) = delete;
+    UnseenLibraryQueue& operator=(const UnseenLibraryQueue&) = delete;
+};
 
 } // namespace Tollan_Threads

@@ -123,10 +123,11 @@ bool doNextStartWork();
 // and without one (a module queuing its dialog's pictures when it is loaded)
 // for the first paint of any window.
 void decodePicturesAhead(QWidget* window, const QStringList& paths);
-// Maps a picture pack (PicturePackFormat.h): sharedPicture then serves its
-// pictures from the mapping without decoding them, and prefetching skips them.
-// A pack that cannot be read or does not hold is refused whole, with a
-// warning, and its pictures are decoded as before. Main thread only.
+// Reads a picture pack's index (PicturePack.h): sharedPicture then serves its
+// pictures read from the pack without decoding them, and prefetching skips
+// them. A pack that cannot be read or does not hold is refused whole, with a
+// warning, and its pictures are decoded as before; so are they once the file
+// is found rewritten or cut short. Main thread only.
 bool usePicturePack(const QString& file);
 
 namespace testing {

@@ -47,11 +47,13 @@
 #include "addons/maineditor/partcommon/ArpeggioSlotRecord.h"
 #include "addons/importstore/ImportDragData.h"
 #include "addons/maineditor/tree/PageClipboard.h"
+#include "framework/utilities/PicturePackFormat.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -1458,6 +1460,32 @@ void catalogueTextSeeds() {
     for (const auto& seed : seeds) save("fuzz_catalogue_text", seed.name, Bytes(seed.text, seed.text + std::strlen(seed.text)));
 }
 
+// ---------------------------------------------------------------- picture packs
+
+// Written by the build's packer, as the bundle holds them.
+void picturePackSeed(char const* name, QList<std::pair<QString, QImage>> const& pictures) {
+    QByteArray const bytes = NS_Utilities_tollan::buildPicturePack(pictures);
+    if (bytes.isEmpty()) {
+        std::fprintf(stderr, "fuzz_seeds: the packer refused %s\n", name);
+        std::exit(1);
+    }
+    save("fuzz_picture_pack", name, Bytes(bytes.begin(), bytes.end()));
+}
+
+void picturePackSeeds() {
+    QImage opaque(7, 5, QImage::Format_RGB32);
+    opaque.fill(qRgb(10, 200, 30));
+    QImage seeThrough(3, 9, QImage::Format_ARGB32_Premultiplied);
+    seeThrough.fill(qRgba(0, 0, 40, 80));
+    picturePackSeed("none", {});
+    picturePackSeed("one-opaque", {{QStringLiteral(":/img/one.png"), opaque}});
+    picturePackSeed("two-formats", {{QStringLiteral(":/img/panel/a.png"), opaque},
+                                    {QStringLiteral(":/img/knob/b.png"), seeThrough}});
+    // One picture under two names, as a pack of alike resources may list it.
+    picturePackSeed("same-picture-twice", {{QStringLiteral(":/img/x.png"), seeThrough},
+                                           {QStringLiteral(":/img/y.png"), seeThrough}});
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1489,6 +1517,7 @@ int main(int argc, char** argv) {
     importDragSeeds();
     catalogueTextSeeds();
     pageClipSeeds();
+    picturePackSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

@@ -109,6 +109,9 @@ public:
         if (bytes == nullptr || length == 0) return false;
         std::lock_guard guard(m_lock);
         try {
+            // RtMidi's JACK back end copies the message into a ring that its own
+            // process thread empties.
+            const Tollan_Threads::UnseenLibraryQueue handOver(bytes, length);
             m_out->sendMessage(bytes, length);
             return true;
         } catch (const RtMidiError& error) {

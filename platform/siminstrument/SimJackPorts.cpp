@@ -1,5 +1,7 @@
 #include "platform/siminstrument/SimJackPorts.h"
 
+#include "framework/utilities/ThreadHandOver.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
@@ -10,10 +12,32 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace tollan_sim {
+
+// The hand-over of a ring's bytes between its one writer and its one reader,
+// told to the thread sanitizer: libjack moves the ring's ends with memory
+// barriers the tool cannot see, so without this every byte the reader copies
+// out looks racy against the writer's copy in. The writer publishes a record
+// before it moves the write end past it, the reader takes that over before it
+// reads; the reader gives the room back before it moves the read end, the
+// writer takes that over before it writes into it again.
+class RingHandOver {
+public:
+    void written() const { Tollan_Threads::publish(&m_written); }
+    void beforeReading() const { Tollan_Threads::takeOver(&m_written); }
+    void read() const { Tollan_Threads::publish(&m_read); }
+    void beforeWriting() const { Tollan_Threads::takeOver(&m_read); }
+
+private:
+    // Only their addresses are used, as the tool's marks.
+    char m_written = 0;
+    char m_read = 0;
+};
 
 namespace {
 
@@ -27,10 +51,10 @@ void jackToStderr(const char* text) {
     std::fprintf(stderr, "jack: %s\n", text);
 }
 
-// Copies n bytes starting offset bytes into the readable part of a ring.
-void jackCopyOut(jack_ringbuffer_t* ring, std::size_t offset, UINT8* target, std::size_t n) {
-    jack_ringbuffer_data_t parts[2];
-    jack_ringbuffer_get_read_vector(ring, parts);
+// Calls copy for each stretch of the n bytes that start offset bytes into a
+// ring's two-part vector.
+template <typename Copy>
+void jackWalk(const jack_ringbuffer_data_t (&parts)[2], std::size_t offset, std::size_t n, Copy copy) {
     for (const jack_ringbuffer_data_t& part : parts) {
         if (n == 0) break;
         if (offset >= part.len) {
@@ -38,11 +62,49 @@ void jackCopyOut(jack_ringbuffer_t* ring, std::size_t offset, UINT8* target, std
             continue;
         }
         const std::size_t take = std::min(n, part.len - offset);
-        std::memcpy(target, part.buf + offset, take);
-        target += take;
+        copy(part.buf + offset, take);
         n -= take;
         offset = 0;
     }
+}
+
+// Copies n bytes starting offset bytes into the readable part of a ring; the
+// read end stays.
+void jackCopyOut(jack_ringbuffer_t* ring, std::size_t offset, void* target, std::size_t n) {
+    jack_ringbuffer_data_t parts[2];
+    jack_ringbuffer_get_read_vector(ring, parts);
+    auto* to = static_cast<char*>(target);
+    jackWalk(parts, offset, n, [&to](const char* from, std::size_t take) {
+        std::memcpy(to, from, take);
+        to += take;
+    });
+}
+
+// Writes a record of pieces behind a ring's write end (the caller made sure of
+// the room), publishes it, and only then moves the write end past it: the
+// reader never meets part of a record.
+void jackWriteRecord(jack_ringbuffer_t* ring, const RingHandOver& handOver,
+                     std::initializer_list<std::pair<const void*, std::size_t>> pieces) {
+    handOver.beforeWriting();
+    jack_ringbuffer_data_t parts[2];
+    jack_ringbuffer_get_write_vector(ring, parts);
+    std::size_t at = 0;
+    for (const auto& [source, n] : pieces) {
+        const auto* from = static_cast<const char*>(source);
+        jackWalk(parts, at, n, [&from](char* to, std::size_t take) {
+            std::memcpy(to, from, take);
+            from += take;
+        });
+        at += n;
+    }
+    handOver.written();
+    jack_ringbuffer_write_advance(ring, at);
+}
+
+// Gives a record read from a ring's read end back as room.
+void jackReleaseRecord(jack_ringbuffer_t* ring, const RingHandOver& handOver, std::size_t bytes) {
+    handOver.read();
+    jack_ringbuffer_read_advance(ring, bytes);
 }
 
 } // namespace
@@ -78,13 +140,17 @@ struct SimJackPorts::State {
     JackClient inputs;
     std::array<jack_port_t*, kSimPortCount> outPorts{};
     std::array<jack_port_t*, kSimPortCount> inPorts{};
-    // Messages to send: per port, records of a 4-byte length and the bytes.
+    // Messages to send: per port, records of a 4-byte length and the bytes,
+    // written under the port's lock, read by the output client's process thread.
     std::array<JackRing, kSimPortCount> outQueues;
+    std::array<RingHandOver, kSimPortCount> outHandOvers;
     std::array<std::mutex, kSimPortCount> outLocks;
     // Bytes of the first record already sent (process thread only).
     std::array<std::size_t, kSimPortCount> outSent{};
-    // Received events: records of a port byte, a 4-byte length and the bytes.
+    // Received events: records of a port byte, a 4-byte length and the bytes,
+    // written by the input client's process thread, read by the worker.
     JackRing inQueue;
+    RingHandOver inHandOver;
     sem_t inReady;
     std::atomic<bool> stopping{false};
     std::atomic<UINT32> inDropped{0};
@@ -103,11 +169,13 @@ int SimJackPorts::State::processOutputs(jack_nframes_t frames, void* self) {
         void* buffer = jack_port_get_buffer(state->outPorts[i], frames);
         jack_midi_clear_buffer(buffer);
         jack_ringbuffer_t* queue = state->outQueues[i].get();
+        const RingHandOver& handOver = state->outHandOvers[i];
         std::size_t& sent = state->outSent[i];
         while (jack_ringbuffer_read_space(queue) >= kJackRecordHeader) {
+            handOver.beforeReading();
             UINT32 length = 0;
-            jack_ringbuffer_peek(queue, reinterpret_cast<char*>(&length), kJackRecordHeader);
-            if (jack_ringbuffer_read_space(queue) < kJackRecordHeader + length) break; // still being written
+            jackCopyOut(queue, 0, &length, kJackRecordHeader);
+            if (jack_ringbuffer_read_space(queue) < kJackRecordHeader + length) break; // records come whole: a guard
             const std::size_t room = jack_midi_max_event_size(buffer);
             if (room == 0) break;
             const std::size_t chunk = std::min<std::size_t>(length - sent, room);
@@ -116,7 +184,7 @@ int SimJackPorts::State::processOutputs(jack_nframes_t frames, void* self) {
             jackCopyOut(queue, kJackRecordHeader + sent, event, chunk);
             sent += chunk;
             if (sent < length) break; // the rest in the next period
-            jack_ringbuffer_read_advance(queue, kJackRecordHeader + length);
+            jackReleaseRecord(queue, handOver, kJackRecordHeader + length);
             sent = 0;
         }
     }
@@ -138,10 +206,8 @@ int SimJackPorts::State::processInputs(jack_nframes_t frames, void* self) {
                 continue;
             }
             const char port = static_cast<char>(i + 1);
-            jack_ringbuffer_write(state->inQueue.get(), &port, 1);
-            jack_ringbuffer_write(state->inQueue.get(), reinterpret_cast<const char*>(&length),
-                                  kJackRecordHeader);
-            jack_ringbuffer_write(state->inQueue.get(), reinterpret_cast<const char*>(event.buffer), length);
+            jackWriteRecord(state->inQueue.get(), state->inHandOver,
+                            {{&port, 1}, {&length, kJackRecordHeader}, {event.buffer, length}});
             wrote = true;
         }
     }
@@ -163,14 +229,15 @@ void SimJackPorts::State::work() {
         if (stopping.load()) return;
         jack_ringbuffer_t* queue = inQueue.get();
         while (jack_ringbuffer_read_space(queue) >= 1 + kJackRecordHeader) {
+            inHandOver.beforeReading();
             char header[1 + kJackRecordHeader];
-            jack_ringbuffer_peek(queue, header, sizeof header);
+            jackCopyOut(queue, 0, header, sizeof header);
             UINT32 length = 0;
             std::memcpy(&length, header + 1, kJackRecordHeader);
             if (jack_ringbuffer_read_space(queue) < sizeof header + length) break;
-            jack_ringbuffer_read_advance(queue, sizeof header);
             message.resize(length);
-            jack_ringbuffer_read(queue, reinterpret_cast<char*>(message.data()), length);
+            jackCopyOut(queue, sizeof header, message.data(), length);
+            jackReleaseRecord(queue, inHandOver, sizeof header + length);
             if (receive) receive(header[0], message.data(), message.size());
         }
         const UINT32 drops = inDropped.load();
@@ -298,9 +365,7 @@ bool SimJackPorts::send(int port, const Bytes& bytes) {
     jack_ringbuffer_t* queue = s.outQueues[port - 1].get();
     const UINT32 length = static_cast<UINT32>(bytes.size());
     if (jack_ringbuffer_write_space(queue) < kJackRecordHeader + length) return false;
-    // The length first: the process thread waits until the bytes are all there.
-    jack_ringbuffer_write(queue, reinterpret_cast<const char*>(&length), kJackRecordHeader);
-    jack_ringbuffer_write(queue, reinterpret_cast<const char*>(bytes.data()), length);
+    jackWriteRecord(queue, s.outHandOvers[port - 1], {{&length, kJackRecordHeader}, {bytes.data(), length}});
     return true;
 }
 

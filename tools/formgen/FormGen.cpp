@@ -31,7 +31,8 @@
 // picture (the same, handed to the setter as its path for a widget that decodes it when first drawn),
 // color [r, g, b(, a)] or the name of an ink the code shares ("valueInk"), rect [l, t, w, h], point [x, y], size [w, h], font (as the form's),
 // enum:<Type> or flags:<Type> (a Qt value, or an enumerator's name for enums).
-#include <QCoreApplication>
+#include "FormGen.h"
+
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -1088,9 +1089,8 @@ bool formGenReadClasses(const QString& path, QHash<QString, FormGenClass>& class
 
 } // namespace
 
-int main(int argc, char** argv)
+int formGenMain(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     if (argc != 6 && argc != 7) {
         formGenFail(QStringLiteral("usage: tollan_formgen <description.json> <classes.json> <styles.json> "
                                    "<manifest.json> <ui_Form.h> [<layout.json>]"));

@@ -8,6 +8,7 @@
 // the pictures behind its controls (CaptionDraw.h).
 //   tollan_imagegen --draft <layout.json> <captions.json> prints the table with drafts for uncaptioned controls.
 #include "CaptionDraw.h"
+#include "ImageGen.h"
 #include "widgets/KnobArc.h"
 
 #include <QColor>
@@ -17,7 +18,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
-#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -422,9 +422,8 @@ bool imageGenWrite(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-int main(int argc, char** argv)
+int imageGenMain(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--draft") == 0)
         return captionPrintDraft(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     const bool marks = argc > 1 && qstrcmp(argv[1], "--marks") == 0;

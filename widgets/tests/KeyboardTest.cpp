@@ -12,6 +12,7 @@
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "widgets/Keyboard.h"
 #include "widgets/WidgetConstants.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -599,7 +600,7 @@ TEST_F(KeyboardReceiveTest, ProducerThreadWhilePainting) {
         keyboard.receiveNoteOn(0, 24, 100);
         done = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + test_deadline::kMustCome;
     while (!done && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents();
         kbdOverlay(keyboard);

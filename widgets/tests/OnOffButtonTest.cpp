@@ -144,7 +144,7 @@ TEST_F(OnOffButtonTest, TrackingAndDisabledRowsOfAFourRowSheet) {
     QApplication::sendEvent(button, &release);
     // The held look stays until the click delay ends.
     EXPECT_TRUE(button->isClicked());
-    EXPECT_TRUE(processEventsUntil([&] { return !button->isClicked(); }, 5000));
+    EXPECT_TRUE(processEventsUntil([&] { return !button->isClicked(); }));
     EXPECT_EQ(shown(*button), cellColor(0, 1));
 
     button->setEnabled(false);

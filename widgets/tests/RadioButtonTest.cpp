@@ -181,7 +181,7 @@ TEST_F(RadioButtonTest, ThreeRowImageShowsTheHeldRowForTheClickDelay) {
     EXPECT_TRUE(button->isChecked());
     EXPECT_TRUE(button->isPressed());
     EXPECT_EQ(renderWidget(*button).pixelColor(10, 5), cellColor(0, 2)); // held
-    EXPECT_TRUE(processEventsUntil([&] { return !button->isPressed(); }, 5000));
+    EXPECT_TRUE(processEventsUntil([&] { return !button->isPressed(); }));
     EXPECT_FALSE(button->clickDelayRunning());
     EXPECT_EQ(renderWidget(*button).pixelColor(10, 5), cellColor(0, 0)); // checked
 }

@@ -14,6 +14,7 @@
 #include "console/MeterNotifier.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "host/shell/AddOnList.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -301,7 +302,7 @@ TEST(EffectAddOns, EveryPageKindBindsItsBlockOnTheRealModel) {
 template <typename Condition> bool eventsUntil(Condition condition) {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < test_deadline::kMustComeMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }

@@ -6,16 +6,17 @@
 #include "addons/importstore/ImportStoreIEditorExtensions.h"
 #include "host/shell/PersistStreamFraming.h"
 #include "host/shell/tests/MemoryStream.h"
+#include "framework/utilities/testing/OutsideCheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 
 using namespace importstore_test;
 
@@ -201,28 +202,18 @@ TEST_F(ImportDialogTest, TwentySelectedVoicesDragTwentyEntriesUnderFifteenLabels
     EXPECT_EQ(labels.first(), QStringLiteral("Voice 2"));
     const QByteArray bytes = data->data(QString::fromLatin1(NS_ImportDrag_tollan::kMimeType));
 
-    // An independent reader of the layout.
-    const QString dump = dir.filePath(QStringLiteral("drag.bin"));
-    QFile file(dump);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import struct,sys\nb=open(sys.argv[1],'rb').read()\n"
-                                 "t,k,n=struct.unpack_from('<IB3xi',b)\n"
-                                 "e=struct.unpack_from('<%di'%n,b,12)\n"
-                                 "print(t,k,n,len(b),' '.join(map(str,e)))"),
-                  dump});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    const QStringList fields = QString::fromLatin1(python.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    ASSERT_EQ(fields.size(), 24) << python.readAllStandardError().toStdString();
-    EXPECT_EQ(fields[0].toUInt(), page->dragToken());
-    EXPECT_EQ(fields[1], QStringLiteral("0"));
-    EXPECT_EQ(fields[2], QStringLiteral("20"));
-    EXPECT_EQ(fields[3], QStringLiteral("92"));
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(fields[4 + i].toInt(), chosen[i]);
+    // An independent reader of the layout: python's struct.
+    std::string fields = std::to_string(page->dragToken()) + " 0 20 92";
+    for (int entry : chosen) fields += " " + std::to_string(entry);
+    outside_check::Check({"/usr/bin/python3", "-c",
+                          "import struct,sys\nb=open(sys.argv[1],'rb').read()\n"
+                          "t,k,n=struct.unpack_from('<IB3xi',b)\n"
+                          "e=struct.unpack_from('<%di'%n,b,12)\n"
+                          "print(t,k,n,len(b),' '.join(map(str,e)))",
+                          "drag.bin"})
+        .withFile("drag.bin", bytes.toStdString())
+        .expectOutput(fields + "\n")
+        .submit();
 
     // The picture: 15 rows whose boxes fade by 13 per row.
     const QImage image = ImportList::dragImage(labels);

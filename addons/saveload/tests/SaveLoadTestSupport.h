@@ -9,6 +9,7 @@
 #include "console/tests/ScriptedPrefs.h"
 #include "framework/utilities/DocumentFramework.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ namespace saveload_test {
 using Journal = std::vector<std::string>;
 
 // Runs the event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = test_deadline::kMustComeMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired()) return false;

@@ -13,6 +13,7 @@
 #include "console/VornIMemAPI.h"
 #include "host/shell/CompIMPInitialise.h"
 #include "platform/host/HostApplication.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -263,7 +264,7 @@ protected:
         ASSERT_TRUE(start && !start->isHidden()) << "no part chosen";
         const std::size_t before = inLines().size();
         QMetaObject::invokeMethod(dialog, "accept");
-        ASSERT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull(); }, 10000));
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull(); }));
         // Everything the instrument gets from here on, up to a marker sent last.
         static const unsigned char marker[] = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
         ASSERT_EQ(editor->MAPI_writeMIDI(marker, int(sizeof marker)), S_OK);
@@ -272,7 +273,7 @@ protected:
                 return line.find(" in ") != std::string::npos &&
                        line.find("F0 7E 7F 06 01 F7") != std::string::npos;
             },
-            std::chrono::seconds(30)));
+            test_deadline::kMustCome));
         EXPECT_NE(editor->MAPI_getIndParam(volume.block, volume.parameter, 2, false, nullptr), 33)
             << "part 3 kept its volume";
         EXPECT_EQ(editor->MAPI_getIndParam(volume.block, volume.parameter, 3, false, nullptr), 33)
@@ -291,7 +292,7 @@ protected:
         }
         EXPECT_GT(part3Changed, 0) << "part 3 was not initialised on the instrument";
         // The resend is over: the next transfer may start.
-        EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->isSyncReady(); }, 30000))
+        EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->isSyncReady(); }))
             << "the resend kept the transfer flag";
     }
 
@@ -340,7 +341,7 @@ protected:
         std::snprintf(off, sizeof off, "%02X 26 5A", 0x80 + channel);
         ASSERT_TRUE(
             sim->waitForLine([&](const std::string& line) { return line.find(off) != std::string::npos; },
-                             std::chrono::seconds(10)))
+                             test_deadline::kMustCome))
             << "no note-off reached the instrument";
         std::vector<std::string> notes;
         const std::vector<std::string> lines = inLines();

@@ -14,6 +14,7 @@
 #include "console/MidiReceive.h"
 #include "console/VornUtils.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -352,7 +353,7 @@ TEST_F(BulkDialogTest, AStartRefusedForTheTransferFlagWaitsForIt) {
         case End::FlagReturns:
             core().MAPI_resetSyncReadyFlag();
             clock.restart();
-            while (dialog->waitingForSyncFlag() && clock.elapsed() < 5000)
+            while (dialog->waitingForSyncFlag() && clock.elapsed() < test_deadline::kMustComeMs)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             EXPECT_FALSE(dialog->waitingForSyncFlag());
             // The manager was asked again: this core has no MIDI ports, so it
@@ -381,7 +382,7 @@ TEST_F(BulkDialogTest, AStartRefusedForTheTransferFlagWaitsForIt) {
         case End::Offline:
             setEditor(0, 5, 5);
             clock.restart();
-            while (dialog->waitingForSyncFlag() && clock.elapsed() < 5000)
+            while (dialog->waitingForSyncFlag() && clock.elapsed() < test_deadline::kMustComeMs)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             EXPECT_FALSE(dialog->waitingForSyncFlag());
             EXPECT_EQ(dialog->state(), BulkDialog::kReady);

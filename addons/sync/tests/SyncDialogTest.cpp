@@ -13,6 +13,7 @@
 
 #include "framework/utilities/Utilities.h"
 #include "framework/utilities/tests/ContrastRatio.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(SyncDialogTest, TheDialogsPicturesAreDecodedAfterTheFirstPaintAndTheDialo
     QWidget painted;
     painted.resize(16, 16);
     painted.grab();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + test_deadline::kMustCome;
     while (prefetch::picturesQueuedAhead() != 0 && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_EQ(prefetch::picturesQueuedAhead(), 0);

@@ -11,6 +11,7 @@
 #include "console/VornAssistant.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
+#include "framework/utilities/testing/TestDeadline.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "instrument/convert/tests/MidoCheck.h"
 #include "platform/siminstrument/testing/JackServer.h"
@@ -93,6 +94,19 @@ inline std::string hexOf(const Bytes& bytes) {
     return text;
 }
 
+// The editor core with its voice-change wait measured on a clock slower than
+// the wall's: the wait's limit then lasts a minute, so on a loaded machine a
+// pick still ends with the instrument's report, not with the limit.
+class PatientEditorObject : public VornIMemAPI_tollan {
+public:
+    PatientEditorObject() : VornIMemAPI_tollan(nullptr, kIUnknownInterfaceBytes, false) {}
+
+protected:
+    qint64 voiceChangeWaitClock() const override {
+        return VornIMemAPI_tollan::voiceChangeWaitClock() * kVoiceChangeWaitMs / test_deadline::kMustComeMs;
+    }
+};
+
 class EditorSimFixture : public ::testing::Test {
 protected:
     struct ProcessEnd : ::testing::Environment {
@@ -123,7 +137,7 @@ protected:
         m_sim = SimProgram::start({}, error);
         ASSERT_TRUE(m_sim && m_sim->waitReady()) << error << (m_sim ? m_sim->errors() : "");
         m_prefs.values[0] = 0; // the device number
-        m_object = new VornIMemAPI_tollan(nullptr, VornIMemAPI_tollan::kIUnknownInterfaceBytes, false);
+        m_object = new PatientEditorObject;
         m_proxy = std::make_unique<e2e_test::MidiServicesProxy>(m_object, 1);
         ASSERT_TRUE(m_proxy->connect(kEditorPort)) << "the instrument's port is not listed";
         ASSERT_EQ(m_object->MAPI_associate(m_proxy.get(), &m_prefs, 1, nullptr), S_OK);
@@ -191,7 +205,7 @@ protected:
         return image;
     }
     bool peerLogged(const std::string& direction, const Bytes& bytes, std::size_t from = 0,
-                    std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+                    std::chrono::milliseconds deadline = test_deadline::kMustCome) {
         return m_sim
             ->waitForLine(
                 [&](const std::string& line) {
@@ -207,7 +221,7 @@ protected:
     bool requestEditBuffer(int bulkType, SignalRecord<bool>& ends) {
         int const before = ends.count();
         if (!m_object->midiReceive()->requestEditBufferBulk(bulkType)) return false;
-        if (!waitUntil([&] { return ends.count() > before; }, 60000)) return false;
+        if (!waitUntil([&] { return ends.count() > before; })) return false;
         drainReceiveSide();
         return true;
     }

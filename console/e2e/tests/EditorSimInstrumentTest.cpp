@@ -5,6 +5,7 @@
 #include "EditorSimFixture.h"
 
 #include "widgets/Dial.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ class EditorSimInstrumentTest : public e2e_test::EditorSimFixture {};
 TEST_F(EditorSimInstrumentTest, TheAnsweredPollBringsTheEditorOnlineAndItAsksTheMode) {
     ASSERT_EQ(editorState(kOnline), 0);
     // The heart-beat poll runs from the start; the instrument answers it.
-    ASSERT_TRUE(waitUntil([&] { return editorState(kOnline) == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return editorState(kOnline) == 1; }));
     EXPECT_TRUE(peerLogged("in", {0xF0, 0x43, 0x30, 0x7F, 0x03, 0x0A, 0x00, 0x01, 0xF7}));
     // The instrument's answer (multi mode) reaches the editor state.
-    EXPECT_TRUE(waitUntil([&] { return editorState(kModeOnHardwareSide) == 5; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return editorState(kModeOnHardwareSide) == 5; }));
 }
 
 TEST_F(EditorSimInstrumentTest, AMultiRequestBringsTheInstrumentsMultiIntoTheModel) {
@@ -76,7 +77,7 @@ TEST_F(EditorSimInstrumentTest, AVoiceSentLeavesTheInstrumentsBlockEqualToTheMod
     ASSERT_EQ(m_object->MAPI_prepareBulk(Bulk::BulkType(4)), S_OK);
     ASSERT_EQ(m_object->MAPI_sendNextBulk(), S_OK);
     // The instrument acknowledges each completed dump; the last step ends the transfer.
-    ASSERT_TRUE(waitUntil([&] { return ends.count() > before; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return ends.count() > before; }));
     EXPECT_TRUE(std::get<0>(ends.at(ends.count() - 1)))
         << (errors.count() ? "bulk error " + std::to_string(int(std::get<0>(errors.at(0)))) : "no error");
     m_object->MAPI_resetSyncReadyFlag();
@@ -117,7 +118,7 @@ TEST_F(EditorSimInstrumentTest, AnswersOfAnotherDeviceNumberAreDropped) {
             return message && message->direction == "out" && message->bytes.size() > 2 &&
                    message->bytes[1] == 0x43 && (message->bytes[2] & 0x0F) == 1;
         },
-        std::chrono::seconds(20), from));
+        test_deadline::kMustCome, from));
     drainReceiveSide();
     EXPECT_EQ(editorState(kOnline), 0);
 }
@@ -127,7 +128,7 @@ TEST_F(EditorSimInstrumentTest, SilenceMidTransferEndsItWithErrorOneThenTheEdito
     VornQObject_tollan* companion = m_object->companion();
     SignalRecord<bool> ends(companion, &VornQObject_tollan::bulkEnd);
     SignalRecord<Bulk::Error> errors(companion, &VornQObject_tollan::bulkError);
-    ASSERT_TRUE(waitUntil([&] { return editorState(kOnline) == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return editorState(kOnline) == 1; }));
     setOnline(2);
     std::size_t const from = m_sim->lineCount();
     ASSERT_TRUE(m_object->midiReceive()->requestEditBufferBulk(0));
@@ -138,13 +139,13 @@ TEST_F(EditorSimInstrumentTest, SilenceMidTransferEndsItWithErrorOneThenTheEdito
             return message && message->direction == "out" && message->bytes.size() > 2 &&
                    (message->bytes[2] & 0xF0) == 0x00;
         },
-        std::chrono::seconds(20), from));
+        test_deadline::kMustCome, from));
     ASSERT_TRUE(m_sim->command("fault silence on"));
-    ASSERT_TRUE(waitUntil([&] { return errors.count() >= 1; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return errors.count() >= 1; }));
     EXPECT_EQ(std::get<0>(errors.at(0)), Bulk::kErrorTimeOut);
     ASSERT_TRUE(waitUntil([&] { return ends.count() >= 1; }));
     EXPECT_FALSE(std::get<0>(ends.at(0)));
-    EXPECT_TRUE(waitUntil([&] { return editorState(kOnline) == 0; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return editorState(kOnline) == 0; }));
 }
 
 TEST_F(EditorSimInstrumentTest, AModeSwitchOnlineTellsTheInstrumentTheMode) {
@@ -204,7 +205,7 @@ TEST_F(EditorSimInstrumentTest, AnUndoneEditSendsTheOldValue) {
             return message && message->direction == "in" && message->bytes.size() == 10 &&
                    message->bytes[2] == 0x10 && message->bytes[8] == edited;
         },
-        std::chrono::seconds(20), from);
+        test_deadline::kMustCome, from);
     ASSERT_TRUE(sent);
     Bytes undone = parseLogLine(*sent)->bytes;
     undone[8] = UINT8(volume);

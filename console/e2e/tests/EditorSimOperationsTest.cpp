@@ -3,8 +3,8 @@
 // reporting the change it made) and the store commands, against the simulated
 // instrument over JACK.
 #include "EditorSimFixture.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
-#include <chrono>
 
 namespace {
 
@@ -34,10 +34,23 @@ protected:
         }
         return count;
     }
+    // Parameter requests for a part's voice the instrument received from a line on.
+    std::size_t voiceRequestsReceived(int part, std::size_t from) const {
+        std::size_t count = 0;
+        std::vector<std::string> const lines = m_sim->lines();
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            auto message = parseLogLine(lines[i]);
+            if (message && message->direction == "in" && message->bytes.size() > 6 &&
+                message->bytes[1] == 0x43 && (message->bytes[2] & 0xF0) == 0x30 && message->bytes[5] == 0x37 &&
+                message->bytes[6] == part)
+                ++count;
+        }
+        return count;
+    }
     bool noted(const std::string& note, std::size_t from) {
         return m_sim
             ->waitForLine([&](const std::string& line) { return line == "# " + note; },
-                          std::chrono::seconds(20), from)
+                          test_deadline::kMustCome, from)
             .has_value();
     }
     bool refusedSince(std::size_t from) const {
@@ -49,8 +62,9 @@ protected:
 };
 
 // The instrument reports the part's new voice, the core takes the change as
-// executed: the pick does not hold input for the whole wait, the next pick is
-// taken at once, and nothing is sent again afterwards.
+// executed: the pick ends with the report, not with the wait's limit (after
+// which the core would ask the instrument what the part holds), the next pick
+// is taken at once, and nothing is sent again afterwards.
 TEST_F(EditorSimOperationsTest, AVoicePickedOnLineIsConfirmedAtOnceAndNothingIsResent) {
     constexpr int kPart = 3;
     setOnline(2);
@@ -59,12 +73,8 @@ TEST_F(EditorSimOperationsTest, AVoicePickedOnLineIsConfirmedAtOnceAndNothingIsR
         m_object->MAPI_getIndParam(kMultiPartVoiceBlock, kMultiPartProgram, kPart, false, nullptr);
     for (int program : {first == 5 ? 6 : 5, first == 7 ? 8 : 7}) {
         SCOPED_TRACE("program " + std::to_string(program));
-        auto const start = std::chrono::steady_clock::now();
         ASSERT_GE(m_object->MAPI_voiceChange(kPart, 63, 0, unsigned(program), true, false), 0);
-        auto const took =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         EXPECT_FALSE(m_object->isVoiceChangePending(kPart));
-        EXPECT_LT(took.count(), VornIMemAPI_tollan::kVoiceChangeWaitMs / 2);
         Bytes const asked = {0xF0, 0x43, 0x40, 0x7F, 0x03, 0x37, UINT8(kPart), 0x03, UINT8(program), 0xF7};
         Bytes answered = asked;
         answered[2] = 0x10;
@@ -75,6 +85,7 @@ TEST_F(EditorSimOperationsTest, AVoicePickedOnLineIsConfirmedAtOnceAndNothingIsR
     }
     drainReceiveSide();
     EXPECT_EQ(dumpsReceived(from), 0u);
+    EXPECT_EQ(voiceRequestsReceived(kPart, from), 0u);
 }
 
 // An edit of a part's voice reaches that part's voice at the instrument (the
@@ -96,7 +107,7 @@ TEST_F(EditorSimOperationsTest, AnElementEditOfAPartComesBackWithTheNextFetch) {
             return message && message->direction == "in" && message->bytes.size() == 10 &&
                    message->bytes[5] == 0x41 && message->bytes[6] == 0x00 && message->bytes[8] == edited;
         },
-        std::chrono::seconds(20), from));
+        test_deadline::kMustCome, from));
     // Changed again where the instrument does not hear it; the fetch undoes that.
     setOnline(0);
     write(kElementBlock, kRandomPanDepth, kPart, otherValue(kElementBlock, kRandomPanDepth, kPart));

@@ -5,6 +5,7 @@
 
 #include "console/IdentityRequest.h"
 #include "console/SyncManager.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <algorithm>
 
@@ -82,7 +83,7 @@ protected:
         if (!m_sim->command(line)) return false;
         return m_sim
             ->waitForLine([&](const std::string& l) { return l.rfind("# ok " + line, 0) == 0; },
-                          std::chrono::seconds(20), from)
+                          test_deadline::kMustCome, from)
             .has_value();
     }
 
@@ -215,7 +216,7 @@ TEST_F(EditorSyncTest, FromSilenceTheAutomaticSyncFetchesEveryFeatureAndEndsOnli
 TEST_F(EditorSyncTest, ADataSyncToTheInstrumentLeavesItsBlocksEqualToTheModel) {
     CDataSyncManager* manager = m_object->MAPI_getDataSyncManager();
     ASSERT_TRUE(manager);
-    ASSERT_TRUE(waitUntil([&] { return editorState(kOnline) == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return editorState(kOnline) == 1; }));
     // The editor's multi is one the instrument never had.
     editOffline(kMultiPartBlock, kMultiPartParameter, 0);
     QByteArray const edited = multiImage();

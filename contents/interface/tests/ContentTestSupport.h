@@ -7,6 +7,7 @@
 #include "services/events/DirectPortManager.h"
 #include "services/events/EventPort.h"
 #include "services/events/EventPortManager.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -115,7 +116,7 @@ public:
         return out;
     }
     // Waits until n events of that number arrived; false at the deadline.
-    bool waitFor(UINT32 event, std::size_t n, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+    bool waitFor(UINT32 event, std::size_t n, std::chrono::milliseconds deadline = test_deadline::kMustCome) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, deadline, [&] {
             std::size_t count = 0;

@@ -7,10 +7,12 @@
 #include "contents/server/ServerProject.h"
 
 #include "../../interface/tests/ContentTestSupport.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <map>
@@ -229,7 +231,8 @@ protected:
                 if (r.words.size() == 4 && r.words[0] == jobId && r.words[1] >= ProgressValue_End) return true;
             return false;
         };
-        for (int i = 0; i < 2000 && !done(); ++i)
+        auto const deadline = std::chrono::steady_clock::now() + test_deadline::kMustCome;
+        while (!done() && std::chrono::steady_clock::now() < deadline)
             client->waitFor(EvtTyp_ProgressLoad, client->ofEvent(EvtTyp_ProgressLoad).size() + 1,
                             std::chrono::milliseconds(5));
         std::vector<std::vector<UINT32>> out;

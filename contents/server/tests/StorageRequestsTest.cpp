@@ -5,9 +5,11 @@
 #include "services/events/Convertor.h"
 
 #include "../../interface/tests/ContentTestSupport.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -87,7 +89,8 @@ public:
     }
     // Waits until a hook of that name was called; false at the deadline.
     bool waitForCall(std::string const& name) {
-        for (int i = 0; i < 2000; ++i) {
+        auto const deadline = std::chrono::steady_clock::now() + test_deadline::kMustCome;
+        while (std::chrono::steady_clock::now() < deadline) {
             for (auto const& c : calls())
                 if (c[0] == name) return true;
             ::usleep(2000);

@@ -3,6 +3,7 @@
 // a server handle that gives every use back on the user-interface thread.
 #include "framework/appserver/AppServer.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,7 +16,7 @@ namespace tollan_test {
 
 // Processes events until done() holds or the deadline passes; true when done.
 // Does not sleep: it spins on the event queue, which worker threads fill.
-inline bool processEventsUntil(const std::function<bool()>& done, int deadlineMs = 10000)
+inline bool processEventsUntil(const std::function<bool()>& done, int deadlineMs = test_deadline::kMustComeMs)
 {
     QElapsedTimer clock;
     clock.start();

@@ -4,6 +4,7 @@
 #include "IUnknown.h"
 #include "framework/appserver/AppServer.h"
 #include "framework/utilities/ThreadHandOver.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -391,7 +392,7 @@ TEST_F(MarshallEventTest, SendWakesWhenItsEventIsDropped)
     const SendOutcome outcome = sendFromWorker(&target, 600000, [](std::atomic<bool>& done) {
         // Drops whatever reaches the dispatcher, as its deletion at shut-down
         // does, without ever delivering it.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + test_deadline::kMustCome;
         while (!done && std::chrono::steady_clock::now() < deadline) {
             QCoreApplication::removePostedEvents(CAppServertollan::s_marshallDispatcher.load());
             std::this_thread::yield();

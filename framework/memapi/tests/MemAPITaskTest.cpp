@@ -7,6 +7,7 @@
 #include "framework/memapi/ApiMutexScope.h"
 #include "framework/memapi/MemAPIGuards.h"
 #include "framework/memapi/ObserverProxy.h"
+#include "framework/utilities/testing/TestDeadline.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <QElapsedTimer>
-
 #include <atomic>
 #include <functional>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -57,7 +57,7 @@ private:
     std::vector<int> m_visited;
 };
 
-bool waitFor(const std::function<bool()>& done, int deadlineMs = 5000) {
+bool waitFor(const std::function<bool()>& done, int deadlineMs = test_deadline::kMustComeMs) {
     const QDeadlineTimer deadline(deadlineMs);
     while (!done()) {
         if (deadline.hasExpired())
@@ -175,7 +175,7 @@ TEST(MemAPITask, ThreeAlertsBeforeWakingMakeOneScanOfTwoPasses) {
     // termination, whose own wake requests may stay untaken.)
     EXPECT_FALSE(task.wakeRequest());
     task.requestTermination();
-    ASSERT_TRUE(task.wait(QDeadlineTimer(5000)));
+    ASSERT_TRUE(task.wait(QDeadlineTimer(test_deadline::kMustComeMs)));
     EXPECT_EQ(task.visited(), (std::vector<int>{0, 1, 2, 0, 1, 2}));
 }
 
@@ -189,7 +189,7 @@ TEST(MemAPITask, EachLaterAlertMakesAnotherScan) {
         ASSERT_TRUE(waitFor([&] { return task.visits.load() >= 4 * round; })) << round;
     }
     task.requestTermination();
-    ASSERT_TRUE(task.wait(QDeadlineTimer(5000)));
+    ASSERT_TRUE(task.wait(QDeadlineTimer(test_deadline::kMustComeMs)));
     EXPECT_EQ(task.visits.load(), 12);
 }
 
@@ -203,7 +203,7 @@ public:
     }
     void processSingleElement(int) override {
         ++visits;
-        const QDeadlineTimer deadline(5000);
+        const QDeadlineTimer deadline(test_deadline::kMustComeMs);
         while (!stopRequested() && !deadline.hasExpired())
             std::this_thread::yield();
     }
@@ -219,7 +219,7 @@ TEST(MemAPITask, TerminationEndsAScanInProgress) {
     ASSERT_TRUE(waitFor([&] { return task.visits.load() > 0; }));
     task.requestTermination();
     EXPECT_TRUE(task.stopRequested());
-    ASSERT_TRUE(task.wait(QDeadlineTimer(MemAPITask::kWaitStepMs + 2000)));
+    ASSERT_TRUE(task.wait(QDeadlineTimer(test_deadline::kMustComeMs)));
     EXPECT_EQ(task.visits.load(), 1) << "no further block once stopped";
 }
 
@@ -228,10 +228,8 @@ TEST(MemAPITask, IdleThreadStopsAndJoinsWhenDestroyed) {
     auto task = std::make_unique<MemAPITask>(&memory);
     task->start();
     ASSERT_TRUE(waitFor([&] { return task->isRunning(); }));
-    QElapsedTimer clock;
-    clock.start();
-    task.reset();
-    EXPECT_LT(clock.elapsed(), qint64(MemAPITask::kWaitStepMs + 2000));
+    auto destroyed = std::async(std::launch::async, [&task] { task.reset(); });
+    EXPECT_EQ(destroyed.wait_for(test_deadline::kMustCome), std::future_status::ready);
 }
 
 TEST(MemAPITask, ScanAnnouncesDirtyParametersAndSendsTheSmSet) {
@@ -299,7 +297,7 @@ TEST(MemAPITask, ScanWaitsForTheLockWithoutBlocking) {
     memory.MAPI_lock(false);
     ASSERT_TRUE(waitFor([&] { return memory.sentCount.load() == 1; }));
     task.requestTermination();
-    EXPECT_TRUE(task.wait(QDeadlineTimer(5000)));
+    EXPECT_TRUE(task.wait(QDeadlineTimer(test_deadline::kMustComeMs)));
 }
 
 // Throws from the chosen step of a scan, as a failing memory might.

@@ -160,7 +160,7 @@ TEST_F(NameObserverTest, WrittenNameIsAnnouncedUnlessSuspended) {
     writer->setLongName(QStringLiteral("Organ"));
     // Read back with the blanks that fill the group.
     const QString stored = QStringLiteral("Organ").leftJustified(16, QLatin1Char(' '));
-    ASSERT_TRUE(processEventsUntil([&] { return follower->getName() == stored; }, 2000));
+    ASSERT_TRUE(processEventsUntil([&] { return follower->getName() == stored; }));
     ASSERT_FALSE(followed.text.empty());
     EXPECT_EQ(followed.text.back(), stored);
 

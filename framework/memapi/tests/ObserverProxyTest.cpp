@@ -4,6 +4,7 @@
 
 #include "ProxyReceiver.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST(TObserverProxy, ActivationFromAnotherThreadReachesTheProxyOnItsThread) {
     ASSERT_TRUE(QObject::connect(&observer, kTrigger, &receiver, kProcess));
     std::thread other([&] { observer.activate(nullptr); });
     other.join();
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(test_deadline::kMustComeMs);
     while (receiver.calls == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(receiver.calls, 1);

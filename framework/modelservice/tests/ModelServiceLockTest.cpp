@@ -2,6 +2,7 @@
 // takes no lock of its own, yet the mutex stays held until the outermost scope
 // ends, and another thread's scope still takes it.
 #include "framework/memapi/ApiMutexScope.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(ModelServiceLockTest, AnotherThreadsScopeTakesTheMutexItself) {
         heldByItself = std::async(std::launch::async, [&] {
             ApiMutexScope theirs(&mutex);
             // Inside only once this thread's scope ended and said so.
-            auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            auto const deadline = std::chrono::steady_clock::now() + test_deadline::kMustCome;
             while (!released.load() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
             return released.load() && ApiMutexScope::heldHere(&mutex) && !freeForAnotherThread(mutex);

@@ -3,6 +3,7 @@
 #include "framework/transport/TMIDITransport.h"
 
 #include "TransportTestSupport.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,7 @@ TEST(TMIDITransportLifeTest, PendingMessagesFreedWhenStopped) {
     feed(transport, bytes({0xF0, 0x01, 0xF7}));
     {
         std::unique_lock guard(reader.lock);
-        ASSERT_TRUE(reader.changed.wait_for(guard, std::chrono::seconds(5), [&] { return reader.entered; }));
+        ASSERT_TRUE(reader.changed.wait_for(guard, test_deadline::kMustCome, [&] { return reader.entered; }));
     }
     for (int i = 0; i < 10; ++i) feed(transport, bytes({0xF0, 0x02, 0xF7}));
     std::thread releaser([&] {
@@ -243,7 +244,7 @@ TEST(TMIDIEventPushThreadTest, DeliversInPushOrderWhilePushesGoOn) {
     for (int n = 0; n < kCount; ++n) ASSERT_TRUE(thread.push(eventOf(numbered(n)))) << n;
     ASSERT_TRUE(reader.waitFor(kCount));
     thread.stop();
-    ASSERT_TRUE(thread.wait(QDeadlineTimer(5000)));
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(test_deadline::kMustComeMs)));
     const auto got = reader.got();
     ASSERT_EQ(got.size(), std::size_t(kCount));
     for (int n = 0; n < kCount; ++n) EXPECT_EQ(got[n].bytes, numbered(n)) << n;
@@ -273,7 +274,7 @@ TEST(TMIDIEventPushThreadTest, FullQueueDropsWholeMessagesWithALogLine) {
     thread.start();
     ASSERT_TRUE(reader.waitFor(TMIDIEventPushThread::kMaxPending));
     thread.stop();
-    ASSERT_TRUE(thread.wait(QDeadlineTimer(5000)));
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(test_deadline::kMustComeMs)));
     const auto got = reader.got();
     ASSERT_EQ(got.size(), std::size_t(TMIDIEventPushThread::kMaxPending));
     for (int n = 0; n < TMIDIEventPushThread::kMaxPending; ++n) ASSERT_EQ(got[n].bytes, numbered(n)) << n;
@@ -307,7 +308,7 @@ TEST(TMIDIEventPushThreadTest, StopWakesAnIdleThread) {
         TMIDIEventPushThread thread(transport);
         thread.start();
         thread.stop(); // may come before the thread first waits: no wake-up may be lost
-        ASSERT_TRUE(thread.wait(QDeadlineTimer(5000))) << round;
+        ASSERT_TRUE(thread.wait(QDeadlineTimer(test_deadline::kMustComeMs))) << round;
     }
 }
 

@@ -3,6 +3,7 @@
 // and on which thread, and a port accessor with fixed lists.
 #include "framework/transport/IMIDIPortAccessor_tollan.h"
 #include "framework/transport/TMIDIReaderRefConInterface.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <QByteArray>
 #include <QList>
@@ -38,7 +39,7 @@ public:
     }
 
     // Waits until count deliveries arrived or the deadline passed.
-    bool waitFor(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    bool waitFor(std::size_t count, std::chrono::milliseconds limit = test_deadline::kMustCome) {
         std::unique_lock guard(m_lock);
         return m_changed.wait_for(guard, limit, [&] { return m_got.size() >= count; });
     }

@@ -3,6 +3,7 @@
 // nothing more once the loop is left.
 #include "framework/utilities/Utilities.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ bool runUntil(const std::function<bool()>& done)
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 20000)
+        if (clock.elapsed() > test_deadline::kMustComeMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }

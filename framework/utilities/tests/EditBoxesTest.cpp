@@ -4,6 +4,7 @@
 #include "framework/utilities/Utilities.h"
 
 #include "QtTestEnvironment.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QDoubleValidator>
 #include <QFocusEvent>
 #include <QFrame>
@@ -432,7 +434,7 @@ TEST(CCustomLineEditTest, PasteFollowsTheValidatorTable) {
 // Runs check on the menu the line edit opens, then closes it.
 void inspectContextMenu(CCustomLineEdit& line, const std::function<void(QMenu&)>& check) {
     bool seen = false;
-    int polls = 0;
+    const QDeadlineTimer deadline(test_deadline::kMustComeMs);
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -441,7 +443,7 @@ void inspectContextMenu(CCustomLineEdit& line, const std::function<void(QMenu&)>
             check(*menu);
             menu->close();
             poll.stop();
-        } else if (++polls > 2000) {
+        } else if (deadline.hasExpired()) {
             poll.stop();
         }
     });

@@ -1,12 +1,15 @@
-// Picture packs: pictures decoded at build time and mapped at start. A pack
+// Picture packs: pictures decoded at build time and read at start. A pack
 // that holds serves its pictures without decoding them, with the pixels a
-// plain load gives; a damaged one is refused whole and nothing of it is used.
+// plain load gives; a damaged one is refused whole and nothing of it is used,
+// and one rewritten while in use is left for decoding.
+#include "framework/utilities/PicturePack.h"
 #include "framework/utilities/PicturePackFormat.h"
 #include "framework/utilities/Utilities.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -17,6 +20,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 
 namespace {
@@ -51,7 +55,7 @@ QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteA
     return path;
 }
 
-TEST(PicturePack, PackedPicturesAreServedFromTheMappingWithTheirOwnPixels) {
+TEST(PicturePack, PackedPicturesAreServedFromThePackWithTheirOwnPixels) {
     const QStringList sources = lastStylePictures(2);
     ASSERT_EQ(sources.size(), 2);
     // An opaque picture and ones with see-through pixels, under names no
@@ -84,9 +88,9 @@ TEST(PicturePack, PackedPicturesAreServedFromTheMappingWithTheirOwnPixels) {
         const QImage served = NS_Utilities_tollan::sharedPicture(name).toImage();
         EXPECT_EQ(served.format(), image.format());
         EXPECT_EQ(served, image);
-        // Rows read where the pack lies, not a copy per asker.
+        // Read from the pack again once the cache lets it go.
         QPixmapCache::clear();
-        EXPECT_EQ(NS_Utilities_tollan::sharedPicture(name).toImage().constBits(), served.constBits());
+        EXPECT_EQ(NS_Utilities_tollan::sharedPicture(name).toImage(), image);
     }
     EXPECT_EQ(pictures::picturesDecodedOnAsking(), decodedBefore);
     EXPECT_EQ(heldAsPixmap(QImage(sources.at(0))),
@@ -148,6 +152,93 @@ TEST(PicturePack, ADamagedPackIsRefusedWholeAndItsPicturesAreDecodedAsBefore) {
         EXPECT_EQ(pictures::picturesDecodedOnAsking() - decodedBefore, 2);
     }
     EXPECT_FALSE(NS_Utilities_tollan::usePicturePack(folder.filePath(QStringLiteral("missing.pictures"))));
+}
+
+// A pack rewritten in place while in use (a plain cp over it), cut short or
+// with other bytes of the same length: what it served stays whole (a pixmap
+// over a mapping cut short takes the process down at its next paint), and its
+// pictures are decoded from their resources from then on.
+TEST(PicturePack, APackRewrittenInUseIsLeftAndWhatItServedStays) {
+    const QStringList sources = lastStylePictures(6).mid(0, 2);
+    ASSERT_EQ(sources.size(), 2);
+    const QList<std::pair<QString, QImage>> pictures = {{sources.at(0), heldAsPixmap(QImage(sources.at(0)))},
+                                                        {sources.at(1), heldAsPixmap(QImage(sources.at(1)))}};
+    // A large picture first, so that the others' rows lie pages past a cut.
+    QImage large(128, 128, QImage::Format_RGB32);
+    large.fill(qRgb(1, 2, 3));
+    const QByteArray good = NS_Utilities_tollan::buildPicturePack(
+        QList<std::pair<QString, QImage>>{{QStringLiteral(":/tollan-pack-test/large.png"), large}} + pictures);
+    ASSERT_FALSE(good.isEmpty());
+    QByteArray sameLength = good;
+    auto* entry = reinterpret_cast<PicturePackEntry*>(sameLength.data() + sizeof(PicturePackHeader));
+    ASSERT_GE(entry[1].dataOffset, 8192u);
+    for (quint64 at = entry->dataOffset; at < quint64(sameLength.size()); ++at)
+        sameLength[qsizetype(at)] = char(~sameLength[qsizetype(at)]);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rewrites[] = {{"cut short", good.left(100)}, {"other bytes of the same length", sameLength}};
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    int number = 0;
+    for (const auto& rewrite : rewrites) {
+        SCOPED_TRACE(rewrite.name);
+        const QString file = writeFile(folder, QStringLiteral("rewritten-%1.pictures").arg(++number), good);
+        ASSERT_FALSE(file.isEmpty());
+        // Written a while ago, as an installed pack is.
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
+        QPixmapCache::clear();
+        ASSERT_TRUE(NS_Utilities_tollan::usePicturePack(file));
+        const int decodedBefore = pictures::picturesDecodedOnAsking();
+        const QPixmap served = NS_Utilities_tollan::sharedPicture(pictures.at(0).first);
+        ASSERT_EQ(pictures::picturesDecodedOnAsking(), decodedBefore);
+
+        // The same file, truncated and written again.
+        QFile again(file);
+        ASSERT_TRUE(again.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(again.write(rewrite.bytes), rewrite.bytes.size());
+        again.close();
+
+        EXPECT_EQ(served.toImage(), pictures.at(0).second);
+        QPixmapCache::clear();
+        for (const auto& [path, image] : pictures)
+            EXPECT_EQ(NS_Utilities_tollan::sharedPicture(path).toImage(), image);
+        EXPECT_EQ(pictures::picturesDecodedOnAsking() - decodedBefore, 2);
+    }
+}
+
+// Rows kept longer than a picture's width (the format allows it; the packer
+// writes none) come back pixel for pixel, without the padding.
+TEST(PicturePack, RowsWithPaddingAreReadWithoutIt) {
+    QImage picture(3, 2, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            picture.setPixel(x, y, qPremultiply(qRgba(10 * x, 20 * y, 30, 200)));
+    const QString name = QStringLiteral(":/tollan-pack-test/padded.png");
+    QByteArray pack = NS_Utilities_tollan::buildPicturePack({{name, picture}});
+    ASSERT_FALSE(pack.isEmpty());
+    // The same rows again at the end, 16 bytes apart.
+    const quint64 at = quint64(pack.size());
+    for (int y = 0; y < 2; ++y)
+        pack += QByteArray(reinterpret_cast<const char*>(picture.constScanLine(y)), 12) + QByteArray(4, '\xEE');
+    auto* entry = reinterpret_cast<PicturePackEntry*>(pack.data() + sizeof(PicturePackHeader));
+    entry->dataOffset = at;
+    entry->bytesPerLine = 16;
+    reinterpret_cast<PicturePackHeader*>(pack.data())->fileBytes = quint64(pack.size());
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString refusal;
+    const std::unique_ptr<NS_Utilities_tollan::PicturePack> reader =
+        NS_Utilities_tollan::PicturePack::open(writeFile(folder, QStringLiteral("padded.pictures"), pack), refusal);
+    ASSERT_NE(reader, nullptr) << qPrintable(refusal);
+    EXPECT_EQ(reader->paths(), QStringList{name});
+    EXPECT_EQ(reader->picture(name), picture);
+    EXPECT_TRUE(reader->picture(QStringLiteral(":/tollan-pack-test/other.png")).isNull());
 }
 
 TEST(PicturePack, OnlyAPixmapsOwnFormatsArePacked) {

@@ -1,5 +1,6 @@
 #include "framework/utilities/Utilities.h"
 #include "framework/utilities/ModalDialogObserver.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include "QtTestEnvironment.h"
 
@@ -82,7 +83,7 @@ TEST(UtilitiesThreadTest, MilisecondDelaySleepsAtLeastTheTime)
 
     timer.restart();
     U::milisecondDelay(-1000); // no sleep, no wrap-around to a huge wait
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), test_deadline::kMustComeMs);
 }
 
 TEST(UtilitiesThreadTest, CancelPopupWidgetsClosesTheActivePopup)

@@ -14,6 +14,7 @@
 #include "host/shell/CompISpecifyPropertyPages.h"
 #include "host/shell/PageObject.h"
 #include "host/shell/UserInterfaceServer.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -294,20 +295,20 @@ TEST_F(CompIMPInitialiseTest, PortRefreshWithoutWaitingAsksOffThisThreadWithTheP
     std::atomic<bool> heldInPlace{false};
     std::atomic<bool> alone{false};
     host.midi.duringPortList = [&](bool output) {
-        if (callReturned.wait_for(std::chrono::seconds(5)) != std::future_status::ready) heldInPlace = true;
+        if (callReturned.wait_for(test_deadline::kMustCome) != std::future_status::ready) heldInPlace = true;
         std::unique_lock<std::mutex> guard(lock);
         askingThreads.push_back(std::this_thread::get_id());
         if (output) return;
         ++inputQueries;
         entered.notify_all();
-        if (!entered.wait_for(guard, std::chrono::seconds(5), [&] { return inputQueries >= 2; })) alone = true;
+        if (!entered.wait_for(guard, test_deadline::kMustCome, [&] { return inputQueries >= 2; })) alone = true;
     };
     std::promise<std::thread::id> loaded;
     std::future<std::thread::id> loadedOn = loaded.get_future();
     component->uiRefreshPortListsThen([&] { loaded.set_value(std::this_thread::get_id()); });
     returned.set_value();
 
-    ASSERT_EQ(loadedOn.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(loadedOn.wait_for(3 * test_deadline::kMustCome), std::future_status::ready);
     EXPECT_NE(loadedOn.get(), std::this_thread::get_id());
     EXPECT_FALSE(heldInPlace);
     EXPECT_FALSE(alone);
@@ -537,7 +538,7 @@ TEST_F(CompIMPInitialiseTest, LastReleaseInsideAModalDialogWaitsForTheDialogToEn
         dialogEnded = true;
     });
     ASSERT_TRUE(tollan_test::processEventsUntil(
-        [&] { return dialogEnded && memory->releases.load() > releasesBefore; }, 20000));
+        [&] { return dialogEnded && memory->releases.load() > releasesBefore; }));
     initTestRunEvents();
     // The dialog was cancelled; the tear-down ran once its loop had unwound.
     EXPECT_FALSE(tornDownDuringDialog);
@@ -611,7 +612,7 @@ TEST(TReleaseDone, SetWakesAWaiterAndAnUnsetFlagTimesOut) {
     auto done = std::make_shared<TReleaseDone_tollan>();
     EXPECT_FALSE(done->waitFor(1));
     std::thread setter([done] { done->set(); });
-    EXPECT_TRUE(done->waitFor(20000));
+    EXPECT_TRUE(done->waitFor(test_deadline::kMustComeMs));
     setter.join();
     EXPECT_TRUE(done->isSet());
 }

@@ -3,6 +3,7 @@
 #include "host/shell/TInputOutput.h"
 
 #include "FakeMidiHost.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -311,7 +312,7 @@ TEST_F(ProxyTest, PausedLoadRunsOffTheCallerAndReadersWaitForIt) {
     host.duringPortList = [&](bool output) {
         if (asked.empty()) {
             askingThread = std::this_thread::get_id();
-            releasedInTime = released.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+            releasedInTime = released.wait_for(test_deadline::kMustCome) == std::future_status::ready;
         }
         asked.push_back(output);
     };

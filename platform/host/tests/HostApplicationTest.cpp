@@ -196,7 +196,7 @@ TEST_P(HostApplicationTest, ShowsThePageInItsWindowAndClosesInOrder) {
 
     // A resize of the host's child moves the page with it.
     application->pageHost()->resize(1100, 700);
-    EXPECT_TRUE(host_test::runEventsUntil([&] { return page->pageWindow()->size() == QSize(1100, 700); }, 5000))
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return page->pageWindow()->size() == QSize(1100, 700); }))
         << page->pageWindow()->width() << "x" << page->pageWindow()->height();
 
     // Quit asks the program to close, once the event that asked has returned.
@@ -204,7 +204,7 @@ TEST_P(HostApplicationTest, ShowsThePageInItsWindowAndClosesInOrder) {
     QObject::connect(application, &HostApplication::quitRequested, [&] { quit = true; });
     application->action(QStringLiteral("fileQuit"))->trigger();
     EXPECT_FALSE(quit);
-    EXPECT_TRUE(host_test::runEventsUntil([&] { return quit; }, 5000));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return quit; }));
     EXPECT_TRUE(asked.empty()) << "nothing to lose, nothing to ask";
 
     const MPHostWindowRef window = application->hostWindowRef();
@@ -746,9 +746,9 @@ TEST_P(HostApplicationTest, PicksThePeersPortsSynchronisesAndGoesOnline) {
 
     // With empty settings the set-up takes the peer's editor port: its mode is
     // asked there, and the answer comes back through the event filter.
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return peer.logged("in", "F0 43 30 7F 03 0A 00 01 F7"); }, 20000))
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return peer.logged("in", "F0 43 30 7F 03 0A 00 01 F7"); }))
         << peer.logText();
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return online() == 1; }, 20000)) << online();
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return online() == 1; })) << online();
     EXPECT_GT(application->host()->filterCalls(), 0u);
     bool onPeer = false;
     for (const tollan_host::HostPort& port : application->host()->ports(true))
@@ -757,10 +757,10 @@ TEST_P(HostApplicationTest, PicksThePeersPortsSynchronisesAndGoesOnline) {
 
     // Editor Recall: the editor synchronises with the peer and goes online.
     ASSERT_TRUE(application->startRecall());
-    EXPECT_TRUE(host_test::runEventsUntil([&] { return peer.logged("in", "F0 7E 00 06 01 F7"); }, 30000)) << peer.logText();
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return peer.logged("in", "F0 7E 00 06 01 F7"); })) << peer.logText();
     EXPECT_TRUE(host_test::runEventsUntil([&] { return !application->recallRunning(); }, 120000)) << peer.logText();
     // Its progress and end were shown in the status bar.
-    EXPECT_TRUE(host_test::runEventsUntil([&] { return application->statusText() == QStringLiteral("Recall done"); }, 5000))
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return application->statusText() == QStringLiteral("Recall done"); }))
         << application->statusText().toStdString();
     EXPECT_TRUE(host_test::runEventsUntil([&] { return online() == kHostPeerIsOnline; }, 60000))
         << "online state " << online() << "\n" << application->statusText().toStdString();
@@ -773,14 +773,14 @@ TEST_P(HostApplicationTest, PicksThePeersPortsSynchronisesAndGoesOnline) {
                           ? value + 1
                           : editor->MAPI_getIndParamMin(block, parameter, 0, nullptr);
     ASSERT_EQ(editor->MAPI_setIndParam(block, parameter, 0, other, 0xFFFFFFFFu, IMemAPI::EPostAction_Default), S_OK);
-    EXPECT_TRUE(host_test::runEventsUntil([&] { return peer.loggedPrefix("in", "F0 43 10 7F 03", beforeEdit); }, 20000))
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return peer.loggedPrefix("in", "F0 43 10 7F 03", beforeEdit); }))
         << peer.logText();
 
     // The peer's change reaches the model through the event filter.
     const std::vector<QByteArray> beforeChange = hostAppTestImages(*editor);
     const UINT64 filterCalls = application->host()->filterCalls();
     peer.instrument()->send(4, {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x00, 0x00, 0x01, 0x41, 0xF7});
-    EXPECT_TRUE(host_test::runEventsUntil([&] { return hostAppTestImages(*editor)[2] != beforeChange[2]; }, 20000));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return hostAppTestImages(*editor)[2] != beforeChange[2]; }));
     EXPECT_GT(application->host()->filterCalls(), filterCalls);
 
     // Another device's ports appear: the poll tells the editor, whose proxies
@@ -797,7 +797,7 @@ TEST_P(HostApplicationTest, PicksThePeersPortsSynchronisesAndGoesOnline) {
     for (std::size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(after[i].port, connected[i].port);
     const std::size_t beforeChange2 = peer.lines();
-    EXPECT_TRUE(host_test::runEventsUntil([&] { return peer.loggedPrefix("in", "F0 43", beforeChange2); }, 20000));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return peer.loggedPrefix("in", "F0 43", beforeChange2); }));
 
     // The peer goes: its proxies let go of its ports.
     peer.close();

@@ -1,5 +1,7 @@
 #pragma once
 // Runs the application's event loop until a condition holds or a deadline passes.
+#include "framework/utilities/testing/TestDeadline.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -8,7 +10,7 @@
 
 namespace host_test {
 
-inline bool runEventsUntil(const std::function<bool()>& done, int deadlineMs = 20000) {
+inline bool runEventsUntil(const std::function<bool()>& done, int deadlineMs = test_deadline::kMustComeMs) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {

@@ -9,6 +9,7 @@
 #include "console/VornIMemAPI.h"
 #include "IMemAPI.h"
 #include "platform/host/HostApplication.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ protected:
         ASSERT_TRUE(application->showEditor());
         QMainWindow* window = application->window();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, test_deadline::kMustComeMs));
         g_hostKeysWarnings = &warnings;
         previousHandler = qInstallMessageHandler(hostKeysMessages);
     }
@@ -162,7 +163,7 @@ protected:
         QMainWindow* window = application->window();
         if (QApplication::activeWindow() != window) {
             window->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window, test_deadline::kMustComeMs));
         }
         QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : application->window();
         const QKeyCombination combination = keys[0];
@@ -337,7 +338,7 @@ TEST_F(HostKeysTest, DocumentKeysReachThePagesCommandsAndShiftedOnesTheSessions)
         for (int i = 0; i < int(spies.size()); ++i)
             EXPECT_EQ(spies[std::size_t(i)]->count(), i == row.action ? 1 : 0) << "action " << i;
         if (row.pageCall != nullptr) {
-            EXPECT_TRUE(host_test::runEventsUntil([&] { return !pageDialogs.calls.empty(); }, 5000));
+            EXPECT_TRUE(host_test::runEventsUntil([&] { return !pageDialogs.calls.empty(); }));
             EXPECT_EQ(hostKeysText(pageDialogs.calls), row.pageCall);
         } else {
             EXPECT_TRUE(pageDialogs.calls.empty()) << hostKeysText(pageDialogs.calls);
@@ -361,7 +362,7 @@ TEST_F(HostKeysTest, SessionFilesHaveTheirOwnFilterAndTheTitleMarksUnsavedChange
 
     // An edit marks the title by itself.
     ASSERT_TRUE(edit());
-    EXPECT_TRUE(host_test::runEventsUntil([&] { return window->isWindowModified(); }, 5000));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return window->isWindowModified(); }));
     EXPECT_EQ(shownTitle().toStdString(), "Untitled* - NEBLA-TOLLAN Editor");
 
     // Open Session offers sessions first; cancelled, nothing changes.
@@ -400,7 +401,7 @@ TEST_F(HostKeysTest, SessionFilesHaveTheirOwnFilterAndTheTitleMarksUnsavedChange
 
     // Edited again, then Save Session by its key: to the same file, mark gone.
     ASSERT_TRUE(edit());
-    EXPECT_TRUE(host_test::runEventsUntil([&] { return window->isWindowModified(); }, 5000));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return window->isWindowModified(); }));
     EXPECT_EQ(shownTitle().toStdString(), "mine.tollan* - NEBLA-TOLLAN Editor");
     press(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     EXPECT_FALSE(window->isWindowModified());
@@ -416,9 +417,9 @@ TEST_F(HostKeysTest, ThePagesOwnOpenIsNotReportedAsTheSessions) {
     const QString document = documents.path() + QStringLiteral("/page.Q1E");
     pageDialogs.saveAnswer = document;
     press(QKeySequence(QStringLiteral("Ctrl+S")));
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return QFileInfo::exists(document); }, 5000));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return QFileInfo::exists(document); }));
     EXPECT_TRUE(host_test::runEventsUntil(
-        [&] { return application->statusText() == QStringLiteral("Editor document: page.Q1E"); }, 5000))
+        [&] { return application->statusText() == QStringLiteral("Editor document: page.Q1E"); }))
         << application->statusText().toStdString();
 
     ASSERT_TRUE(application->openDocument(session, &error)) << error.toStdString();
@@ -431,7 +432,7 @@ TEST_F(HostKeysTest, ThePagesOwnOpenIsNotReportedAsTheSessions) {
     pageDialogs.openAnswer = document;
     press(QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_TRUE(host_test::runEventsUntil(
-        [&] { return application->statusText() == QStringLiteral("Editor document: page.Q1E"); }, 5000))
+        [&] { return application->statusText() == QStringLiteral("Editor document: page.Q1E"); }))
         << application->statusText().toStdString();
     EXPECT_EQ(hostKeysText(pageDialogs.calls), "open: Choose a document to load");
     EXPECT_EQ(application->window()->windowTitle().toStdString(), "session.tollan[*] - NEBLA-TOLLAN Editor");
@@ -448,12 +449,12 @@ TEST_F(HostKeysTest, ThePagesOwnOpenIsNotReportedAsTheSessions) {
         return static_cast<QWidget*>(nullptr);
     };
     if (QWidget* sync = syncDialog()) sync->close();
-    EXPECT_TRUE(host_test::runEventsUntil([&] { return syncDialog() == nullptr; }, 5000));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return syncDialog() == nullptr; }));
     ASSERT_FALSE(application->documentModified());
     pageDialogs.calls.clear();
     pageNew->trigger();
     EXPECT_TRUE(host_test::runEventsUntil(
-        [&] { return application->statusText() == QStringLiteral("Editor document: untitled"); }, 5000))
+        [&] { return application->statusText() == QStringLiteral("Editor document: untitled"); }))
         << application->statusText().toStdString();
     EXPECT_TRUE(pageDialogs.calls.empty()) << hostKeysText(pageDialogs.calls);
     EXPECT_TRUE(shownErrors.empty());

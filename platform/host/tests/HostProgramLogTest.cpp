@@ -4,6 +4,7 @@
 // taken after the memory ended).
 #include "platform/siminstrument/testing/SimProgram.h"
 #include "platform/siminstrument/testing/TestProcess.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(HostProgramLogTest, StartToExitLogsNothingOfItsOwn) {
                                      std::chrono::seconds(120)))
         << program->errors();
     // The last thing start-up says: after it the preferences are loaded.
-    ASSERT_TRUE(program->waitForError("No MIDI ports found", std::chrono::seconds(10))) << program->errors();
+    ASSERT_TRUE(program->waitForError("No MIDI ports found", test_deadline::kMustCome)) << program->errors();
     ::kill(program->pid(), SIGTERM);
     const std::optional<int> status = program->waitForEnd(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value()) << "still running";

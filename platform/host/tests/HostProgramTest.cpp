@@ -6,6 +6,7 @@
 // clicks the menu as a user does).
 #include "platform/siminstrument/testing/SimProgram.h"
 #include "platform/siminstrument/testing/TestProcess.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST_P(HostProgramSignalTest, WithoutMidiTheWindowOpensTheMessageComesOnceAndThe
     ASSERT_TRUE(program->waitForLine([](const std::string& line) { return line == "tollan-editor: editor shown"; },
                                      std::chrono::seconds(120)))
         << program->errors();
-    EXPECT_TRUE(program->waitForError("No MIDI ports found", std::chrono::seconds(10)));
+    EXPECT_TRUE(program->waitForError("No MIDI ports found", test_deadline::kMustCome));
     ::kill(program->pid(), GetParam().signal);
     const std::optional<int> status = program->waitForEnd(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value()) << "still running";

@@ -4,6 +4,7 @@
 #include "HostInterfaces.h"
 #include "host/shell/MPClientInterfaces.h"
 #include "platform/coremidi/MIDIServices.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <atomic>
 #include <chrono>
@@ -76,7 +77,7 @@ public:
     // Waits (with a deadline) until at least count events were taken.
     bool waitForEvents(std::size_t count) {
         std::unique_lock guard(lock);
-        return changed.wait_for(guard, std::chrono::seconds(10), [&] { return events.size() >= count; });
+        return changed.wait_for(guard, test_deadline::kMustCome, [&] { return events.size() >= count; });
     }
     std::vector<TakenEvent> taken() {
         std::lock_guard guard(lock);

@@ -4,6 +4,7 @@
 #include "framework/utilities/MenuStyle.h"
 #include "framework/utilities/tests/ContrastRatio.h"
 #include "platform/host/HostApplication.h"
+#include "HostEventLoop.h"
 #include "widgets/Express.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/TextSlider.h"
@@ -12,7 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -137,22 +137,22 @@ TEST_F(HostTextsTest, EveryCharacterOfTheMainWindowAndItsMenusIsInItsFont) {
     ASSERT_TRUE(application) << error.toStdString();
     application->setMessageHook([](const QString&, const QString&) {});
     ASSERT_TRUE(application->showEditor());
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     auto* page = dynamic_cast<CompIPropertyPage_tollan*>(application->page());
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->pageWindow(), nullptr);
+    // The window shows its panels once the events of its showing are through.
+    const auto keyboardPanelShown = [page] {
+        for (QWidget* widget : page->pageWindow()->findChildren<QWidget*>())
+            if (widget->objectName() == QLatin1String("Keyboard") && widget->isVisible()) return true;
+        return false;
+    };
+    EXPECT_TRUE(host_test::runEventsUntil(keyboardPanelShown));
     std::vector<HostDrawnText> texts;
     hostTextsOfWindow(application->window(), texts);
     hostTextsOfWindow(page->pageWindow(), texts);
 
-    // The window shows its panels, the menu bars their menus.
-    bool keyboardPanel = false;
-    for (QWidget* widget : page->pageWindow()->findChildren<QWidget*>())
-        keyboardPanel = keyboardPanel || (widget->objectName() == QLatin1String("Keyboard") && widget->isVisible());
-    EXPECT_TRUE(keyboardPanel);
+    // The menu bars show their menus.
     int menuItems = 0;
     int panelTexts = 0;
     for (const HostDrawnText& each : texts) {

@@ -75,7 +75,7 @@ protected:
         ASSERT_NE(editor, nullptr);
         // The set-up takes the instrument's ports: connected (1).
         ASSERT_TRUE(
-            runEventsUntil([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) >= 1; }, 30000));
+            runEventsUntil([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) >= 1; }));
     }
     void TearDown() override {
         if (application) application->close();
@@ -89,13 +89,13 @@ protected:
         editor->MAPI_preventOpenSyncDialog(false);
         ASSERT_EQ(editor->MAPI_openSyncDialog(false, true), S_OK);
         QPointer<QWidget> dialog;
-        ASSERT_TRUE(runEventsUntil([&] { return (dialog = visibleWidget("syncDialog")) != nullptr; }, 10000));
+        ASSERT_TRUE(runEventsUntil([&] { return (dialog = visibleWidget("syncDialog")) != nullptr; }));
         auto* start = dialog->findChild<QWidget*>("btnStart");
-        ASSERT_TRUE(runEventsUntil([&] { return !start->isHidden(); }, 5000)) << "the ports are not ready";
+        ASSERT_TRUE(runEventsUntil([&] { return !start->isHidden(); })) << "the ports are not ready";
         QMetaObject::invokeMethod(dialog, "startSync");
         ASSERT_TRUE(runEventsUntil([&] { return dialog.isNull(); }, 120000));
         ASSERT_TRUE(
-            runEventsUntil([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 2; }, 30000));
+            runEventsUntil([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 2; }));
     }
 
     QTemporaryDir settings;

@@ -206,7 +206,7 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
     ASSERT_NE(editor, nullptr);
     // The set-up takes the instrument's ports; the editor is then off line (1).
     ASSERT_TRUE(host_test::runEventsUntil(
-        [&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 1; }, 30000));
+        [&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 1; }));
 
     IPrefsQuery* prefs = editor->MAPI_prefs();
     ASSERT_NE(prefs, nullptr);
@@ -225,13 +225,13 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
     editor->MAPI_preventOpenSyncDialog(false);
     ASSERT_EQ(editor->MAPI_openSyncDialog(false, true), S_OK);
     QPointer<QWidget> dialog;
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return (dialog = syncE2eDialog()) != nullptr; }, 10000))
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return (dialog = syncE2eDialog()) != nullptr; }))
         << "command 6 opened no synchronisation dialog";
     auto* text = dialog->findChild<QLabel*>(QStringLiteral("lblText"));
     auto* startButton = dialog->findChild<QWidget*>(QStringLiteral("btnStart"));
     ASSERT_NE(text, nullptr);
     ASSERT_NE(startButton, nullptr);
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return !startButton->isHidden(); }, 5000))
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return !startButton->isHidden(); }))
         << "the ports are not ready";
 
     CSyncManager* manager = editor->MAPI_getAutoSyncManager();
@@ -261,7 +261,7 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
     EXPECT_EQ(targets[0], QStringLiteral("Synchronizing Global"));
     EXPECT_EQ(targets[1], QStringLiteral("Synchronizing Current Mix"));
     EXPECT_TRUE(host_test::runEventsUntil(
-        [&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 2; }, 30000))
+        [&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 2; }))
         << "the editor did not go on line";
     EXPECT_EQ(editor->MAPI_getIndParam(1, 1, 0, false, nullptr), instrumentVolume)
         << "the model does not hold the instrument's master volume";
@@ -274,8 +274,8 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
     // The closed dialog's reopen prevention is released here instead of after its delay.
     editor->MAPI_preventOpenSyncDialog(false);
     ASSERT_TRUE(
-        host_test::runEventsUntil([&] { return editor->MAPI_openSyncDialog(false, true) == S_OK; }, 5000));
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return (dialog = syncE2eDialog()) != nullptr; }, 10000));
+        host_test::runEventsUntil([&] { return editor->MAPI_openSyncDialog(false, true) == S_OK; }));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return (dialog = syncE2eDialog()) != nullptr; }));
     startButton = dialog->findChild<QWidget*>(QStringLiteral("btnStart"));
     ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "startSync"));
     ASSERT_TRUE(host_test::runEventsUntil(
@@ -325,13 +325,13 @@ TEST_F(SyncDialogEndToEndTest, OpeningASavedDocumentBringsTheDialogUpAndItsClose
 
     ASSERT_TRUE(application->openDocument(path, &error)) << error.toStdString();
     QPointer<QWidget> dialog;
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return (dialog = syncE2eDialog()) != nullptr; }, 10000))
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return (dialog = syncE2eDialog()) != nullptr; }))
         << "Open brought no synchronisation dialog up";
     auto* close = dialog->findChild<QWidget*>(QStringLiteral("btnClose"));
     ASSERT_NE(close, nullptr);
     ASSERT_TRUE(close->isVisible());
     syncE2eClick(application->window(), close);
-    EXPECT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull() || !dialog->isVisible(); }, 10000))
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull() || !dialog->isVisible(); }))
         << "a click on the close button left the dialog open";
 }
 

@@ -11,6 +11,7 @@
 //   auto jack = tollan_sim_testing::JackServer::start(error);
 //   ASSERT_TRUE(jack) << error;
 #include "platform/siminstrument/testing/TestProcess.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,7 +28,7 @@ class JackServer {
 public:
     // The driver is "dummy" but for a test of the fixture itself.
     static std::unique_ptr<JackServer> start(std::string& error,
-                                             std::chrono::milliseconds deadline = std::chrono::seconds(20),
+                                             std::chrono::milliseconds deadline = test_deadline::kMustCome,
                                              const std::string& driver = "dummy") {
         std::unique_ptr<JackServer> server(new JackServer);
         if (!server->m_folder.ok()) {
@@ -75,7 +76,7 @@ public:
     }
 
     ~JackServer() {
-        if (m_pid != 0) endChild(m_pid, SIGTERM, std::chrono::seconds(10));
+        if (m_pid != 0) endChild(m_pid, SIGTERM, test_deadline::kMustCome);
         removeLeftSemaphores();
         restore("JACK_DEFAULT_SERVER", m_savedServer);
         restore("JACK_NO_START_SERVER", m_savedNoStart);
@@ -153,7 +154,7 @@ private:
             if (line.rfind("jackd ", 0) != 0 || line.find(marker) == std::string::npos) continue;
             const pid_t server = static_cast<pid_t>(std::atol(pidText.c_str()));
             ::kill(server, SIGTERM);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto end = std::chrono::steady_clock::now() + test_deadline::kMustCome;
             while (::kill(server, 0) == 0 && std::chrono::steady_clock::now() < end)
                 pauseBriefly(std::chrono::milliseconds(20));
             if (::kill(server, 0) == 0) ::kill(server, SIGKILL);
@@ -187,7 +188,7 @@ private:
         return status && *status == 0;
     }
     static std::optional<int> endChildIfLate(pid_t pid) {
-        if (std::optional<int> status = waitForExit(pid, std::chrono::seconds(10))) return status;
+        if (std::optional<int> status = waitForExit(pid, test_deadline::kMustCome)) return status;
         return endChild(pid, SIGKILL, std::chrono::seconds(5));
     }
 

@@ -12,6 +12,7 @@
 //   auto reply = sim->waitForLine([](const std::string& l) { return l.find(" out 4 F0 7E") != l.npos; });
 //   EXPECT_EQ(sim->quit(), 0);
 #include "platform/siminstrument/testing/TestProcess.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -80,7 +81,7 @@ public:
     }
 
     ~SimProgram() {
-        if (m_pid != 0) endChild(m_pid, SIGTERM, std::chrono::seconds(10));
+        if (m_pid != 0) endChild(m_pid, SIGTERM, test_deadline::kMustCome);
         if (m_input >= 0) ::close(m_input);
         if (m_reader.joinable()) m_reader.join(); // the pipe ends with the program
         if (m_output >= 0) ::close(m_output);
@@ -105,7 +106,7 @@ public:
 
     // The first line from `from` on that matches, waiting until the deadline.
     std::optional<std::string> waitForLine(const std::function<bool(const std::string&)>& match,
-                                           std::chrono::milliseconds deadline = std::chrono::seconds(20),
+                                           std::chrono::milliseconds deadline = test_deadline::kMustCome,
                                            std::size_t from = 0) {
         std::unique_lock guard(m_lock);
         std::optional<std::string> found;
@@ -150,11 +151,11 @@ public:
 
     // Sends quit and waits; if the program is still there at the deadline it
     // gets SIGTERM, then SIGKILL. Its status (see waitForExit).
-    std::optional<int> quit(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    std::optional<int> quit(std::chrono::milliseconds deadline = test_deadline::kMustCome) {
         command("quit");
         return finish(deadline);
     }
-    std::optional<int> terminate(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    std::optional<int> terminate(std::chrono::milliseconds deadline = test_deadline::kMustCome) {
         if (m_pid != 0) ::kill(m_pid, SIGTERM);
         return finish(deadline);
     }
@@ -170,7 +171,7 @@ private:
         if (m_pid == 0) return m_status;
         m_status = waitForExit(m_pid, deadline);
         if (!m_status) {
-            endChild(m_pid, SIGTERM, std::chrono::seconds(10));
+            endChild(m_pid, SIGTERM, test_deadline::kMustCome);
             m_status.reset(); // late: not the status asked for
         }
         m_pid = 0;

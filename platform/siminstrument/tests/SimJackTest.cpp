@@ -7,6 +7,7 @@
 #include "platform/siminstrument/SimFraming.h"
 #include "platform/siminstrument/testing/JackServer.h"
 #include "platform/siminstrument/testing/SimProgram.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +156,7 @@ TEST_F(SimJack, TheProgramsPortsAreSeenByNameAndAnswerAnIdentityRequest) {
     const Bytes reply{0xF0, 0x7E, 0x00, 0x06, 0x02, 0x43, 0x00, 0x41,
                       0x39, 0x06, 0x00, 0x00, 0x00, 0x7F, 0xF7};
     bool answered = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + test_deadline::kMustCome;
     while (!answered && std::chrono::steady_clock::now() < end) {
         ASSERT_EQ(MIDISend(output, destination->ref, list, sizeof storage), noErr);
         std::unique_lock guard(replies.lock);
@@ -192,7 +193,7 @@ TEST_F(SimJack, TheProgramsPortsAreSeenByNameAndAnswerAnIdentityRequest) {
         return n;
     };
     std::size_t requests = count(" in 4 F0 7E 00 06 01 F7");
-    const auto answeredBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto answeredBy = std::chrono::steady_clock::now() + test_deadline::kMustCome;
     while (count(" out 4 F0 7E 00 06 02") < requests && std::chrono::steady_clock::now() < answeredBy) {
         // Wakes on the program's next line.
         sim->waitForLine([](const std::string&) { return true; }, std::chrono::milliseconds(200), sim->lineCount());
@@ -201,7 +202,7 @@ TEST_F(SimJack, TheProgramsPortsAreSeenByNameAndAnswerAnIdentityRequest) {
     ASSERT_EQ(count(" out 4 F0 7E 00 06 02"), requests);
     {
         std::unique_lock guard(replies.lock);
-        ASSERT_TRUE(replies.arrived.wait_for(guard, std::chrono::seconds(20),
+        ASSERT_TRUE(replies.arrived.wait_for(guard, test_deadline::kMustCome,
                                              [&] { return replies.bytes.size() >= requests * reply.size(); }));
         replies.bytes.clear();
     }
@@ -217,7 +218,7 @@ TEST_F(SimJack, TheProgramsPortsAreSeenByNameAndAnswerAnIdentityRequest) {
             return Bytes(at, replies.bytes.cend());
         };
         std::unique_lock guard(replies.lock);
-        EXPECT_TRUE(replies.arrived.wait_for(guard, std::chrono::seconds(20), [&] {
+        EXPECT_TRUE(replies.arrived.wait_for(guard, test_deadline::kMustCome, [&] {
             return afterLateReplies().size() >= longMessage.size();
         }));
         EXPECT_EQ(afterLateReplies(), longMessage);
@@ -266,7 +267,7 @@ TEST_F(SimJack, AnInstrumentThatGoesAndComesBackIsReachedAgain) {
         return found ? found->ref : MIDIEndpointRef{0};
     };
     auto waitListed = [&](bool destination, bool wanted) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + test_deadline::kMustCome;
         while ((listed(destination) != 0) != wanted) {
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -275,7 +276,7 @@ TEST_F(SimJack, AnInstrumentThatGoesAndComesBackIsReachedAgain) {
     };
     // Asked again until the identity reply comes back through the input.
     auto answered = [&](MIDIEndpointRef destination) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + test_deadline::kMustCome;
         while (std::chrono::steady_clock::now() < end) {
             if (MIDISend(output, destination, list, sizeof storage) != noErr) return false;
             std::unique_lock guard(replies.lock);

@@ -1,5 +1,6 @@
 // The two schedulers: manual time for the tests, real time for the program.
 #include "platform/siminstrument/SimScheduler.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(SimScheduler, RealTimeRunsTasksOnItsThreadInOrder) {
             ran.push_back(1);
         });
         std::unique_lock guard(lock);
-        ASSERT_TRUE(done.wait_for(guard, 10s, [&] { return ran.size() == 2; }));
+        ASSERT_TRUE(done.wait_for(guard, test_deadline::kMustCome, [&] { return ran.size() == 2; }));
         EXPECT_GE(clock.now(), 20000us);
     }
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));

@@ -1,5 +1,6 @@
 #include "EventTestSupport.h"
 
+#include "framework/utilities/testing/TestDeadline.h"
 #include "services/events/PortEntity.h"
 #include "services/events/PortEntityManager.h"
 #include "services/events/PortFinder.h"
@@ -447,7 +448,7 @@ TEST(EventPortManagerSelect, ReceiveEventWithoutEventsWaitsItsTime) {
     f.m->receiveEvent(10);
     auto waited = Clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(10));
-    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_LT(waited, test_deadline::kMustCome); // not held on past its time
     EXPECT_TRUE(f.pipe->executed.empty());
 }
 
@@ -480,17 +481,18 @@ TEST(EventPortManagerSelect, IntermittentReceiveEndsWhenWoken) {
     f.m->setReceiveIntermittent(true);
     EXPECT_TRUE(f.m->isReceiveIntermittent());
     std::thread waker([&] {
-        auto deadline = Clock::now() + std::chrono::seconds(5);
+        auto deadline = Clock::now() + test_deadline::kMustCome;
         while (!f.m->isInSelect() && Clock::now() < deadline) std::this_thread::yield();
         f.m->cancelSelect();
     });
     auto start = Clock::now();
     {
+        // A time no wait of the test reaches: only the wake ends it before.
         std::lock_guard<EventPortManager> lock(*f.m.get());
-        f.m->receiveEvent(10000);
+        f.m->receiveEvent(10 * test_deadline::kMustComeMs);
     }
     waker.join();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(Clock::now() - start, 2 * test_deadline::kMustCome);
     EXPECT_FALSE(f.m->isInSelect());
 }
 

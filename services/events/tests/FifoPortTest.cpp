@@ -189,9 +189,10 @@ TEST(FifoPort, TwoManagersExchangeEventsBothWays) {
 
 TEST(FifoPort, ForkedProcessesExchangeEventsBothWaysAndLeaveNothingBehind) {
     FifoDir dir;
-    EnvGuard retries("EVTSRV_CONNECT_RETRY_TIMES", "400");
+    // Tried until the child has made its port public, however long that takes.
+    EnvGuard retries("EVTSRV_CONNECT_RETRY_TIMES", "12000");
     EnvGuard pause("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "5");
-    EnvGuard timeout("EVTSRV_SYNC_TIME_OUT_TIME", "3000");
+    EnvGuard timeout("EVTSRV_SYNC_TIME_OUT_TIME", "60000");
     std::fflush(nullptr);
     pid_t child = fork();
     ASSERT_NE(-1, child);
@@ -210,7 +211,7 @@ TEST(FifoPort, ForkedProcessesExchangeEventsBothWaysAndLeaveNothingBehind) {
                 };
                 if (port.makePublic("fifo-child") == EvtResult_Done) {
                     code = 11;
-                    auto deadline = std::chrono::steady_clock::now() + 10s;
+                    auto deadline = std::chrono::steady_clock::now() + test_deadline::kMustCome;
                     while (!turn && std::chrono::steady_clock::now() < deadline) manager->receiveEvent(5);
                     UINT32 count = 0, sum = 0;
                     for (auto const& r : port.received)
@@ -633,7 +634,7 @@ TEST(FifoPort, RequestsWhileTheServerWaitsAreDroppedOrDeferredAsThePortAnswers) 
         EnvGuard quick("EVTSRV_SYNC_TIME_OUT_TIME", "150");
         refusedClient = std::make_unique<ManagerThread>(fifoManager);
     }
-    EnvGuard timeout("EVTSRV_SYNC_TIME_OUT_TIME", "8000");
+    EnvGuard timeout("EVTSRV_SYNC_TIME_OUT_TIME", "60000");
     ManagerThread blocker(fifoManager);
     ManagerThread waiter(fifoManager);
     ManagerThread early(fifoManager);

@@ -1,6 +1,7 @@
 // Socket transport: event port managers over TCP on the loopback address.
 #include "services/events/PortFinder.h"
 #include "services/events/SocketPortManager.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include "ThreadTestHarness.h"
 
@@ -141,7 +142,7 @@ bool sendAll(int fd, std::vector<UINT8> const& bytes) {
     return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
 }
 
-bool recvAll(int fd, void* buffer, size_t n, int limitMs = 5000) {
+bool recvAll(int fd, void* buffer, size_t n, int limitMs = test_deadline::kMustComeMs) {
     size_t got = 0;
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (got < n) {
@@ -437,7 +438,7 @@ TEST(SocketPort, AnOversizedHeaderEndsTheConnection) {
     ASSERT_TRUE(sendAll(raw, bytes));
     char c;
     pollfd pfd{raw, POLLIN, 0};
-    ASSERT_EQ(1, poll(&pfd, 1, 5000));
+    ASSERT_EQ(1, poll(&pfd, 1, test_deadline::kMustComeMs));
     EXPECT_LE(recv(raw, &c, 1, 0), 0); // end of file or reset
     EXPECT_TRUE(waitFor([&] { return connectionsOf(p.server).empty(); }));
     close(raw);
@@ -510,7 +511,7 @@ TEST(SocketPort, DestructionWithOpenConnectionsEndsPromptly) {
     ASSERT_GE(raw, 0);
     ASSERT_TRUE(waitFor([&] { return socket->getConnections().size() == 1; }));
     auto done = std::async(std::launch::async, [&] { manager.reset(); });
-    ASSERT_EQ(std::future_status::ready, done.wait_for(5s));
+    ASSERT_EQ(std::future_status::ready, done.wait_for(test_deadline::kMustCome));
     close(raw);
 }
 
@@ -518,7 +519,7 @@ TEST(SocketPort, ForkedProcessesExchangeEvents) {
     UINT16 const base = freeBasePort(4);
     EnvGuard setting("EVTSRV_SOCKET_PORT", std::to_string(base).c_str());
     EnvGuard retries("EVTSRV_CONNECT_RETRY_TIMES", "1");
-    EnvGuard timeout("EVTSRV_SYNC_TIME_OUT_TIME", "3000");
+    EnvGuard timeout("EVTSRV_SYNC_TIME_OUT_TIME", "60000");
     int portPipe[2];
     ASSERT_EQ(0, pipe(portPipe));
     std::fflush(nullptr);
@@ -541,7 +542,7 @@ TEST(SocketPort, ForkedProcessesExchangeEvents) {
                 if (port.makePublic("sock-child") == EvtResult_Done) {
                     UINT16 own = socket->getOwnPort();
                     if (write(portPipe[1], &own, sizeof own) == sizeof own) code = 11;
-                    auto deadline = std::chrono::steady_clock::now() + 10s;
+                    auto deadline = std::chrono::steady_clock::now() + test_deadline::kMustCome;
                     while (!turn && std::chrono::steady_clock::now() < deadline) manager->receiveEvent(5);
                     UINT32 sum = 0;
                     for (auto const& r : port.received)
@@ -563,7 +564,7 @@ TEST(SocketPort, ForkedProcessesExchangeEvents) {
     close(portPipe[1]);
     UINT16 childPort = 0;
     pollfd pfd{portPipe[0], POLLIN, 0};
-    bool heard = poll(&pfd, 1, 10000) == 1 && read(portPipe[0], &childPort, sizeof childPort) == sizeof childPort;
+    bool heard = poll(&pfd, 1, test_deadline::kMustComeMs) == 1 && read(portPipe[0], &childPort, sizeof childPort) == sizeof childPort;
     close(portPipe[0]);
     if (heard) {
         announce("sock-child", childPort);
@@ -595,7 +596,7 @@ TEST(SocketPort, ForkedProcessesExchangeEvents) {
 
 TEST(SocketPort, RequestsWhileTheServerWaitsAreRefusedOrDeferredAsThePortAnswers) {
     SocketPair p; // p.client is refused
-    EnvGuard timeout("EVTSRV_SYNC_TIME_OUT_TIME", "8000");
+    EnvGuard timeout("EVTSRV_SYNC_TIME_OUT_TIME", "60000");
     ManagerThread blocker(socketManager);
     ManagerThread waiter(socketManager);
     ManagerThread early(socketManager);
@@ -701,7 +702,7 @@ TEST(SocketPort, AnAnnouncedSizeIsNotReservedAhead) {
         });
         socket->setPartialReadTimeOut(5000);
         pollfd p{ends[0], POLLIN, 0};
-        ASSERT_EQ(1, poll(&p, 1, 5000));
+        ASSERT_EQ(1, poll(&p, 1, test_deadline::kMustComeMs));
         MemoryHolder holder(EventPayloadSizeDefault);
         EventResult r = socket->readEvent(ends[0], holder);
         writer.join();

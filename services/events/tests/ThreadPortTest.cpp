@@ -198,7 +198,7 @@ TEST(ThreadPort, ConnectToAnUnknownNameFindsNoTransport) {
 }
 
 TEST(ThreadPort, ConnectWhileTheServerWaitsIsRefusedWith20AndADisconnectIsDeferred) {
-    EnvGuard timeout("EVTSRV_SYNC_TIME_OUT_TIME", "8000");
+    EnvGuard timeout("EVTSRV_SYNC_TIME_OUT_TIME", "60000");
     Pair p; // p.server waits, p.client is refused
     ManagerThread blocker(threadManager);
     ManagerThread early(threadManager);
@@ -387,7 +387,9 @@ TEST(ThreadPort, SynchronousSendToAServerThatDoesNotAnswerEndsWith12) {
     ManagerThread server(threadManager);
     std::unique_ptr<ManagerThread> client;
     {
-        EnvGuard quick("EVTSRV_SYNC_TIME_OUT_TIME", "30");
+        // Run out while the server is frozen, and long enough for its answer to
+        // the second request on a loaded machine.
+        EnvGuard quick("EVTSRV_SYNC_TIME_OUT_TIME", "3000");
         client = std::make_unique<ManagerThread>(threadManager);
     }
     ASSERT_EQ(1u, server.call([](ManagerThread& m) { return m.addPort("srv").makePublic("slow"); }));

@@ -7,6 +7,7 @@
 #include "services/events/EventPortManager.h"
 #include "services/events/PortEntity.h"
 #include "services/events/PortEntityManager.h"
+#include "framework/utilities/testing/TestDeadline.h"
 #include "services/testsupport/EnvGuard.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ using namespace std::chrono_literals;
 using tollan_test::EnvGuard;
 
 // Polls a condition until it holds or the deadline passes; never sleeps long.
-template <class F> bool waitFor(F condition, std::chrono::milliseconds limit = 5000ms) {
+template <class F> bool waitFor(F condition, std::chrono::milliseconds limit = test_deadline::kMustCome) {
     auto const deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -143,7 +144,7 @@ public:
             }
             manager_.reset();
         });
-        if (started.wait_for(10s) != std::future_status::ready) std::abort();
+        if (started.wait_for(test_deadline::kMustCome) != std::future_status::ready) std::abort();
     }
     ManagerThread(ManagerThread const&) = delete;
     ManagerThread& operator=(ManagerThread const&) = delete;
@@ -162,7 +163,7 @@ public:
     }
 
     // Runs f on the manager's thread and returns its result; aborts after the limit.
-    template <class F> auto call(F f, std::chrono::milliseconds limit = 10000ms) -> decltype(f(*this)) {
+    template <class F> auto call(F f, std::chrono::milliseconds limit = test_deadline::kMustCome) -> decltype(f(*this)) {
         using R = decltype(f(*this));
         auto task = std::make_shared<std::packaged_task<R()>>([this, f = std::move(f)]() mutable { return f(*this); });
         auto result = task->get_future();
@@ -306,7 +307,7 @@ public:
         std::shared_future<void> released = release_.get_future().share();
         t.post([released, frozen = frozen_] {
             *frozen = true;
-            released.wait_for(10s);
+            released.wait_for(test_deadline::kMustCome);
         });
     }
     Freeze(Freeze const&) = delete;
@@ -321,7 +322,7 @@ private:
 
 // Waits for a child process with a deadline, killing it past the deadline.
 // True when it ended by itself; status is its wait status either way.
-inline bool reapChild(pid_t child, int& status, std::chrono::milliseconds limit = 10000ms) {
+inline bool reapChild(pid_t child, int& status, std::chrono::milliseconds limit = test_deadline::kMustCome) {
     bool const ended = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, limit);
     if (!ended) {
         kill(child, SIGKILL);

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the application, extension and launcher tests.
+#include "framework/utilities/testing/TestDeadline.h"
 #include "services/events/UDebug.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@
 namespace ApplicationTestSupport {
 
 // Waits on a condition with a deadline, polling every millisecond.
-inline bool waitFor(std::function<bool()> const& condition, int milliseconds = 3000) {
+inline bool waitFor(std::function<bool()> const& condition, int milliseconds = test_deadline::kMustComeMs) {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

@@ -1,5 +1,6 @@
 #include "services/utilsrv/Thread.h"
 
+#include "framework/utilities/testing/TestDeadline.h"
 #include "services/testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ namespace {
 
 using tollan_test::LogCapture;
 
-constexpr auto Deadline = std::chrono::seconds(5);
+constexpr auto Deadline = test_deadline::kMustCome;
 
 // A flag another thread raises; waited on with a deadline.
 class Flag {

@@ -3,6 +3,9 @@
 // into this program and set up on a real page.
 #include "ui_FormFixture.h"
 
+#include "FormGen.h"
+#include "framework/utilities/testing/InProcessMain.h"
+
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -41,17 +43,25 @@ FormGenRun runFormGen(const QString& description, const QString& styles)
     if (!out.isValid())
         return {};
     const QString header = out.filePath(QStringLiteral("ui_Form.h"));
-    QProcess process;
-    process.start(QStringLiteral(TOLLAN_FORMGEN_PROGRAM),
-                  {description, QStringLiteral(TOLLAN_FORMGEN_CLASSES), styles, QStringLiteral(TOLLAN_FORMGEN_MANIFEST),
-                   header});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
+    const in_process::Run ran = in_process::runMain(
+        formGenMain, "tollan_formgen",
+        {description.toStdString(), TOLLAN_FORMGEN_CLASSES, styles.toStdString(), TOLLAN_FORMGEN_MANIFEST,
+         header.toStdString()});
     FormGenRun run;
-    run.exitCode = process.exitCode();
-    run.errors = QString::fromUtf8(process.readAllStandardError());
+    run.exitCode = ran.exitCode;
+    run.errors = QString::fromStdString(ran.errors);
     run.header = readAll(header);
     return run;
+}
+
+// The generator over a page's description in dir, writing its header and layout there.
+in_process::Run runFormGenWithLayout(const QTemporaryDir& dir)
+{
+    return in_process::runMain(formGenMain, "tollan_formgen",
+                               {dir.filePath(QStringLiteral("Page.json")).toStdString(), TOLLAN_FORMGEN_CLASSES,
+                                TOLLAN_FORMGEN_FIXTURES "/golden/styles.json", TOLLAN_FORMGEN_MANIFEST,
+                                dir.filePath(QStringLiteral("ui_Page.h")).toStdString(),
+                                dir.filePath(QStringLiteral("Page.layout.json")).toStdString()});
 }
 
 TEST(FormGen, FiveRowFixtureGivesTheGoldenHeader)
@@ -225,13 +235,8 @@ TEST(FormGen, LayoutGivesRowsInPageCoordinates)
           {"name": "dial${N}", "class": "CPopupDial_tollan", "parent": "panel", "geometry": ["5 + 30 * (N - 1)", 7, 23, 23],
            "texts": [["namedAddress", "FEkVoiceCommonParam8/kLfoBox${N}Depth"]]}]}]})j"));
     const QString layout = dir.filePath(QStringLiteral("Page.layout.json"));
-    QProcess process;
-    process.start(QStringLiteral(TOLLAN_FORMGEN_PROGRAM),
-                  {dir.filePath(QStringLiteral("Page.json")), QStringLiteral(TOLLAN_FORMGEN_CLASSES),
-                   QStringLiteral(TOLLAN_FORMGEN_FIXTURES "/golden/styles.json"), QStringLiteral(TOLLAN_FORMGEN_MANIFEST),
-                   dir.filePath(QStringLiteral("ui_Page.h")), layout});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const in_process::Run run = runFormGenWithLayout(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
     const QJsonObject object = QJsonDocument::fromJson(readAll(layout)).object();
     EXPECT_EQ(object.value(QStringLiteral("background")).toString(), QStringLiteral(":/img/editor/nbqe_bak_lfo.png"));
     const QJsonArray rows = object.value(QStringLiteral("rows")).toArray();
@@ -254,13 +259,8 @@ TEST(FormGen, APictureGoesToTheWidgetAsItsPathAndIntoTheLayout)
         {"name": "background", "class": "CExpress", "geometry": [0, 0, 290, 522],
          "settings": [["backgroundPicture", ":/img/mixer/nbqe_bak_part_mix_s.png"]]}]})j"));
     const QString layout = dir.filePath(QStringLiteral("Page.layout.json"));
-    QProcess process;
-    process.start(QStringLiteral(TOLLAN_FORMGEN_PROGRAM),
-                  {dir.filePath(QStringLiteral("Page.json")), QStringLiteral(TOLLAN_FORMGEN_CLASSES),
-                   QStringLiteral(TOLLAN_FORMGEN_FIXTURES "/golden/styles.json"), QStringLiteral(TOLLAN_FORMGEN_MANIFEST),
-                   dir.filePath(QStringLiteral("ui_Page.h")), layout});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const in_process::Run run = runFormGenWithLayout(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
     const QByteArray header = readAll(dir.filePath(QStringLiteral("ui_Page.h")));
     EXPECT_TRUE(header.contains(
         "background->setBackgroundPicture(QString::fromUtf8(\":/img/mixer/nbqe_bak_part_mix_s.png\"));"))

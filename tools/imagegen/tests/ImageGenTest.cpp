@@ -2,7 +2,10 @@
 // resource list out, or a refusal with a non-zero exit.
 #include <gtest/gtest.h>
 
+#include "ImageGen.h"
 #include "KnobMeasure.h"
+#include "framework/utilities/testing/InProcessMain.h"
+#include "framework/utilities/testing/OutsideCheck.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -13,8 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include <cstdlib>
 #include <map>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,19 +33,16 @@ struct ImageGenRun {
     QString qrc;
 };
 
-// Debian's pngcheck over a drawn file: its exit code and what it said.
-struct PngCheck {
-    int exitCode = -1;
-    QString output;
-};
-
-PngCheck runPngCheck(const QString& file)
+// Debian's pngcheck over a drawn file, after the tests (a check of its own:
+// OutsideCheck.h); the caller adds what it must say.
+outside_check::Check pngCheck(const QString& file)
 {
-    QProcess process;
-    process.start(QStringLiteral("pngcheck"), {QStringLiteral("-v"), file});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+    QFile drawn(file);
+    const QByteArray bytes = drawn.open(QIODevice::ReadOnly) ? drawn.readAll() : QByteArray();
+    EXPECT_FALSE(bytes.isEmpty()) << qPrintable(file);
+    outside_check::Check check({"pngcheck", "-v", "drawn.png"});
+    check.withFile("drawn.png", bytes.toStdString());
+    return check;
 }
 
 // Runs the generator as a build with tests does (cells marked) or as a user's
@@ -53,19 +53,12 @@ ImageGenRun runImageGen(const QTemporaryDir& dir, const QByteArray& manifest, bo
     if (!file.open(QIODevice::WriteOnly) || file.write(manifest) != manifest.size())
         return {};
     file.close();
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    QStringList arguments{file.fileName(), dir.filePath(QStringLiteral("out")),
-                          dir.filePath(QStringLiteral("out/images.qrc"))};
+    std::vector<std::string> arguments{file.fileName().toStdString(), dir.filePath(QStringLiteral("out")).toStdString(),
+                                       dir.filePath(QStringLiteral("out/images.qrc")).toStdString()};
     if (marks)
-        arguments.prepend(QStringLiteral("--marks"));
-    process.start(QStringLiteral(TOLLAN_IMAGEGEN_PROGRAM), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
+        arguments.insert(arguments.begin(), "--marks");
     ImageGenRun run;
-    run.exitCode = process.exitCode();
+    run.exitCode = in_process::runMain(imageGenMain, "tollan_imagegen", arguments).exitCode;
     QFile qrc(dir.filePath(QStringLiteral("out/images.qrc")));
     if (qrc.open(QIODevice::ReadOnly))
         run.qrc = QString::fromUtf8(qrc.readAll());
@@ -145,12 +138,8 @@ TEST(ImageGen, DrawnFilesPassPngcheck)
         {"path": "plate.png", "size": [320, 48], "style": "text", "labels": ["Please wait"]},
         {"path": "bar.png", "size": [571, 105], "frames": 3, "style": "strip", "labels": ["A", "B", "C"]}]})");
     ASSERT_EQ(run.exitCode, 0);
-    for (const char* name : {"strip.png", "spin.png", "panel.png", "plate.png", "bar.png"}) {
-        SCOPED_TRACE(name);
-        const PngCheck check = runPngCheck(dir.filePath(QStringLiteral("out/") + QLatin1String(name)));
-        EXPECT_EQ(check.exitCode, 0) << qPrintable(check.output);
-        EXPECT_TRUE(check.output.contains(QStringLiteral("No errors detected"))) << qPrintable(check.output);
-    }
+    for (const char* name : {"strip.png", "spin.png", "panel.png", "plate.png", "bar.png"})
+        pngCheck(dir.filePath(QStringLiteral("out/") + QLatin1String(name))).expectMention("No errors detected").submit();
     // A strip leaves its inside transparent for what is painted below it.
     const QImage bar(dir.filePath(QStringLiteral("out/bar.png")));
     ASSERT_EQ(bar.size(), QSize(571, 105));
@@ -166,7 +155,7 @@ TEST(ImageGen, DrawnFilesPassPngcheck)
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
     cut.write(bytes.left(bytes.size() - 20));
     cut.close();
-    EXPECT_NE(runPngCheck(cut.fileName()).exitCode, 0);
+    pngCheck(cut.fileName()).expectFailure().submit();
 }
 
 // A picture without a see-through pixel is stored as plain RGB, one with any
@@ -187,9 +176,7 @@ TEST(ImageGen, OpaquePicturesAreStoredWithoutAlpha)
     for (const Row& row : {Row{"panel.png", "24-bit RGB,", false}, Row{"bar.png", "32-bit RGB+alpha,", true}}) {
         SCOPED_TRACE(row.name);
         const QString file = dir.filePath(QStringLiteral("out/") + QLatin1String(row.name));
-        const PngCheck check = runPngCheck(file);
-        EXPECT_EQ(check.exitCode, 0) << qPrintable(check.output);
-        EXPECT_TRUE(check.output.contains(QLatin1String(row.colourType))) << qPrintable(check.output);
+        pngCheck(file).expectMention(row.colourType).submit();
         const QImage image(file);
         EXPECT_EQ(image.hasAlphaChannel(), row.alpha);
     }

@@ -1,13 +1,14 @@
 // The help document the build makes: in the bundle under the name the Help
 // menu asks for, a PDF that poppler reads, with every chapter's title, the
 // forms' captions and the program's own texts in it.
+#include "framework/utilities/testing/OutsideCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMultiHash>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -16,15 +17,15 @@ namespace {
 
 const QString kManual = QStringLiteral(TOLLAN_MANUAL_PDF);
 
-// The program's standard output; fails the test when it does not end well.
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+// What poppler's program wrote of the manual before the tests ran (CTest runs it:
+// tools/manual/CMakeLists.txt); fails the test when it is missing.
+QString madeByPoppler(const char* name) {
+    QFile file(QString::fromStdString(outside_check::madeBefore(name).string()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << name << " cannot be read";
         return {};
     }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(file.readAll());
 }
 
 // The letters the ligatures of the document's font stand for.
@@ -38,9 +39,7 @@ QString unligatured(QString text) {
 
 // pdftotext breaks lines where the page does: compare words with single spaces.
 QString plainText() {
-    static const QString text =
-        unligatured(run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), kManual, QStringLiteral("-")}))
-            .simplified();
+    static const QString text = unligatured(madeByPoppler("manual.txt")).simplified();
     return text;
 }
 
@@ -55,7 +54,7 @@ TEST(ManualDocument, IsInTheBundleWhereTheHelpMenuLooks) {
 }
 
 TEST(ManualDocument, PopplerReadsItsPages) {
-    const QString info = run(QStringLiteral("pdfinfo"), {kManual});
+    const QString info = madeByPoppler("manual-info.txt");
     const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"),
                                                              QRegularExpression::MultilineOption)
                                               .match(info);
@@ -93,8 +92,7 @@ QStringList chapterTitles() {
 
 // The outline's entries as poppler reads them: title -> page (1-based).
 QMultiHash<QString, int> outline() {
-    const QString xml = run(QStringLiteral("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-q"),
-                                                          QStringLiteral("-stdout"), kManual});
+    const QString xml = madeByPoppler("manual-outline.xml");
     QMultiHash<QString, int> entries;
     static const QRegularExpression item(QStringLiteral("<item page=\"(\\d+)\">([^<]*)</item>"));
     for (auto match = item.globalMatch(xml); match.hasNext();) {
@@ -108,11 +106,12 @@ QMultiHash<QString, int> outline() {
     return entries;
 }
 
+// One page's text (1-based): pdftotext ends each page with a form feed.
 QString pageText(int page, bool layout = false) {
-    QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"), QString::number(page),
-                          QStringLiteral("-l"), QString::number(page)};
-    if (layout) arguments.append(QStringLiteral("-layout"));
-    return unligatured(run(QStringLiteral("pdftotext"), arguments + QStringList{kManual, QStringLiteral("-")}));
+    static const QStringList plain = unligatured(madeByPoppler("manual.txt")).split(u'\f');
+    static const QStringList laidOut = unligatured(madeByPoppler("manual-layout.txt")).split(u'\f');
+    const QStringList& pages = layout ? laidOut : plain;
+    return page >= 1 && page <= pages.size() ? pages.at(page - 1) : QString();
 }
 
 TEST(ManualDocument, OutlineLeadsToEveryChapter) {
@@ -140,7 +139,7 @@ TEST(ManualDocument, ContentsGiveTheOutlinesPages) {
 
 TEST(ManualDocument, PicturesAreLosslessAndLegible) {
     // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
-    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), kManual}).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = madeByPoppler("manual-pictures.txt").split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GT(lines.size(), 30);
     int pictures = 0;
     for (const QString& line : lines.mid(2)) {
@@ -158,8 +157,7 @@ TEST(ManualDocument, PicturesAreLosslessAndLegible) {
 
 // The whole document laid out as on its pages: a table row is a line.
 QString layoutText() {
-    static const QString text = unligatured(run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                                                              QStringLiteral("-layout"), kManual, QStringLiteral("-")}));
+    static const QString text = unligatured(madeByPoppler("manual-layout.txt"));
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include "addons/effects/toolkit/ZGuiEditor.h"
 #include "addons/effects/toolkit/ZVornParameterStorage.h"
 #include "addons/effects/wah/QrtWahEditors.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -86,7 +87,7 @@ TEST_F(WahSimInstrumentTest, SensDragReachesTheInstrumentAndItsChangeMovesTheKno
             return message && message->direction == "in" && message->bytes.size() >= 10 &&
                    message->bytes[2] == 0x10 && message->bytes[message->bytes.size() - 2] == dragged;
         },
-        std::chrono::seconds(20), from);
+        test_deadline::kMustCome, from);
     ASSERT_TRUE(sent) << "no parameter change with value " << dragged;
 
     // The instrument sends a change of the same parameter: the knob follows at an idle pass.

@@ -3,6 +3,7 @@
 #include "EffectPageTestSupport.h"
 #include "addons/effects/toolkit/ZPane.h"
 #include "addons/effects/toolkit/ZVuBuffer.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,7 +28,7 @@ using ReverbPage = QrtReverbEditorIEditorExtensions<TestEffectEditor>;
 template <typename Condition> bool pageEventsUntil(Condition condition) {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < test_deadline::kMustComeMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }

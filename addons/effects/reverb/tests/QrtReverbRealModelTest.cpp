@@ -8,6 +8,7 @@
 #include "addons/effects/toolkit/ZSlider.h"
 #include "addons/effects/toolkit/ZVornParameterStorage.h"
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,7 +36,7 @@ using ReverbCore = maineditor_test::BasicEditorCore<UndoRecordingCore>;
 template <typename Condition> bool eventsUntil(Condition condition) {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < test_deadline::kMustComeMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }

@@ -10,6 +10,7 @@
 #include "addons/effects/wah/ZQRT_WahEditor.h"
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
 #include "framework/modelservice/ModelServiceIMemAPI.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,7 +39,7 @@ using WahCore = maineditor_test::BasicEditorCore<UndoRecordingCore>;
 template <typename Condition> bool eventsUntil(Condition condition) {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < test_deadline::kMustComeMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }

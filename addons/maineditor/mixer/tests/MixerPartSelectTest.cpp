@@ -4,6 +4,7 @@
 #include "framework/appserver/AppServer.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "widgets/OnOffButton.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ constexpr int kMarkBlue = 165; // the image generator's frame mark
 const QString kSelectImage = QStringLiteral(":/img/mixer/nbqe_nsw_mixr_select_s.png");
 
 template <typename Condition>
-bool selectWaitUntil(Condition condition, int timeoutMs = 5000)
+bool selectWaitUntil(Condition condition, int timeoutMs = test_deadline::kMustComeMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -320,7 +321,7 @@ TEST_F(MixerPartSelectTest, ReceiveThreadCallsRunOnTheInterfaceThread)
             button->setNoteOn(i % 2 == 0);
         done = true;
     });
-    ASSERT_TRUE(selectWaitUntil([&] { return done.load(); }, 60000));
+    ASSERT_TRUE(selectWaitUntil([&] { return done.load(); }));
     receiver.join();
     EXPECT_EQ(button->noteCount(), 0);
     // The last note-off's delay runs out on this thread.

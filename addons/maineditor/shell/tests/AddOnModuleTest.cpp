@@ -22,8 +22,6 @@ TEST(MainEditorAddOnModule, FactoryIsFoundByNameAndMakesTheAddOn)
 TEST(MainEditorAddOnModule, InsideNamesStayHidden)
 {
     const QStringList all = module_test::moduleSymbols(TOLLAN_MAINEDITOR_ADDON, false);
-    if (all.isEmpty())
-        GTEST_SKIP() << "nm is not installed";
     module_test::LoadedModule module(TOLLAN_MAINEDITOR_ADDON);
     ASSERT_NE(module.handle, nullptr) << dlerror();
     for (const char* name : {"_ZN22mainEditorAddOn_tollan14performCommandEiPi", "_ZN20NS_MainEditor_tollan24installFontSubstitutionsEv",

@@ -1,10 +1,11 @@
 #pragma once
 // A built add-on module as the shell meets it: opened by path, its factory
-// called, its symbol tables read with nm, and a copy of it loaded by the
-// shell's own loader from a folder of its own.
+// called, its symbol tables read, and a copy of it loaded by the shell's own
+// loader from a folder of its own.
 #include "host/shell/AddOnList.h"
 
 #include "IGenericEditorPlugin.h"
+#include "framework/utilities/testing/ElfSymbols.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,12 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
+
+#include <string>
 
 namespace module_test {
 
@@ -45,21 +46,14 @@ inline void expectFactoryMakesAddOn(void* handle, int commands) {
     EXPECT_EQ(addOn->Release(), 0u);
 }
 
-// The module's defined symbols as nm lists them (dynamic: only what it
-// exports); empty when nm is not installed or fails.
+// The module's defined symbols (dynamic: only what it exports), read from its
+// symbol tables; a failure of the test, and none, when they cannot be read.
 inline QStringList moduleSymbols(const char* path, bool dynamic) {
-    const QString nm = QStandardPaths::findExecutable(QStringLiteral("nm"));
-    if (nm.isEmpty()) return {};
-    QStringList arguments{QStringLiteral("--defined-only"), QString::fromLocal8Bit(path)};
-    if (dynamic) arguments.prepend(QStringLiteral("-D"));
-    QProcess process;
-    process.start(nm, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
+    std::string error;
     QStringList symbols;
-    for (const QString& line :
-         QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (!line.isEmpty()) symbols << line.section(QLatin1Char(' '), -1);
-    }
+    for (const std::string& name : elf_symbols::definedSymbols(path, dynamic, error))
+        symbols << QString::fromStdString(name);
+    if (!error.empty()) ADD_FAILURE() << error;
     return symbols;
 }
 
@@ -76,12 +70,9 @@ inline QStringList namesOfOurs(const QStringList& symbols, const char* addOnWord
     return ours;
 }
 
-// Of the module's exports, only vorn_factory carries a name that could be ours
-// (skipped where nm is not installed).
+// Of the module's exports, only vorn_factory carries a name that could be ours.
 inline void expectFactoryIsTheOnlyExportOfOurs(const char* path, const char* addOnWord) {
-    const QStringList exported = moduleSymbols(path, true);
-    if (exported.isEmpty()) GTEST_SKIP() << "nm is not installed";
-    EXPECT_EQ(namesOfOurs(exported, addOnWord), QStringList{QStringLiteral("vorn_factory")});
+    EXPECT_EQ(namesOfOurs(moduleSymbols(path, true), addOnWord), QStringList{QStringLiteral("vorn_factory")});
 }
 
 // A copy of the built module, under its own file name, alone in `folder`, and

@@ -7,6 +7,7 @@
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 #include "console/tests/SharedEditorCore.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -245,13 +246,13 @@ public:
     SharedWindowInContainer() : WindowOnCore((sharedLoggingCores().reset(), sharedLoggingCores().core())) {}
 };
 
-// Runs the event loop until the condition holds or five seconds have passed.
+// Runs the event loop until the condition holds or the deadline passes.
 template <typename Condition>
 bool compareEventsUntil(Condition condition)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < test_deadline::kMustComeMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }

@@ -11,9 +11,11 @@
 #include "addons/maineditor/tree/LibraryPopups.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
+#include "framework/utilities/testing/OutsideCheck.h"
 #include "framework/utilities/testing/TestsFolder.h"
 #include "host/shell/tests/UIServerTestSupport.h"
 #include "widgets/LabelDisplay.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +26,14 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimerEvent>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -205,31 +203,6 @@ QByteArray leBytes(std::initializer_list<int> values)
     return out;
 }
 
-// Python's struct reading of the bytes; an error text instead when it cannot run.
-QString readWithStruct(const QByteArray& data, QString& error)
-{
-    const std::filesystem::path script = testsFolder() / "part_clipboard_check.py";
-    if (!std::filesystem::exists(script)) {
-        error = QString::fromStdString(script.string()) + QStringLiteral(" is missing");
-        return {};
-    }
-    QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("part.bin")));
-    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
-        error = QStringLiteral("cannot write the bytes");
-        return {};
-    }
-    file.close();
-    QProcess python;
-    // Debian's interpreter, as the other checks use.
-    python.start(QStringLiteral("/usr/bin/python3"), {QString::fromStdString(script.string()), file.fileName()});
-    if (!python.waitForFinished(60000)) {
-        error = QStringLiteral("/usr/bin/python3 did not run: ") + python.errorString();
-        return {};
-    }
-    return QString::fromUtf8(python.readAllStandardOutput());
-}
-
 QString sha1Hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
@@ -323,15 +296,16 @@ TEST_F(PartCopyPasteTest, CopyPutsSixteenLengthBytesAndTheFourBlocksAsStructRead
     EXPECT_EQ(data.size(), 16 + blocks.multiPart.size() + blocks.arpeggioPart.size() + blocks.arpeggioFlag.size() +
                                blocks.voice.size());
 
-    QString error;
-    const QString report = readWithStruct(data, error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     QString expected;
     int n = 1;
     for (const QByteArray* block : {&blocks.multiPart, &blocks.arpeggioPart, &blocks.arpeggioFlag, &blocks.voice})
         expected += QStringLiteral("block %1 %2 %3\n").arg(n++).arg(block->size()).arg(sha1Hex(*block));
     expected += QStringLiteral("exact\n");
-    EXPECT_EQ(report, expected);
+    // python's struct reads the same four blocks, after the tests.
+    outside_check::Check({"/usr/bin/python3", (testsFolder() / "part_clipboard_check.py").string(), "part.bin"})
+        .withFile("part.bin", data.toStdString())
+        .expectOutput(expected.toStdString())
+        .submit();
 
     // The indicator frames part 5's row until its timer ends.
     QLabel* indicator = Access::copyIndicator(*window);
@@ -585,7 +559,7 @@ TEST_F(PartCopyPasteTest, TheIndicatorHidesWhenItsHalfSecondIsOver)
     window->doCopy();
     QLabel* indicator = Access::copyIndicator(*window);
     ASSERT_FALSE(indicator->isHidden());
-    ASSERT_TRUE(waitUntil([&] { return indicator->isHidden(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return indicator->isHidden(); }, test_deadline::kMustComeMs));
     // Qt may fire a coarse timer up to 5 % early.
     EXPECT_GE(clock.elapsed(), 450);
     EXPECT_EQ(Access::editCopyIndicatorTimerId(*window), 0);
@@ -687,7 +661,7 @@ TEST_F(PartCopyPasteTest, TheVoiceLibraryTakesCopyAndPasteWhileItIsOpen)
 TEST_F(PartCopyPasteTest, ThePointDecidesTheContextOfAContextMenu)
 {
     window->show();
-    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }, test_deadline::kMustComeMs));
     selectPartContext(*window, 4);
     Access::copyContext(*window) = 5;
     putOnClipboard(encodePartClipboard(editor.blocksOf(4)));
@@ -1000,7 +974,7 @@ TEST_F(EditHostMenusTest, ALockedMenuBarIsDisabledAsAWhole)
 
 TEST_F(EditHostMenusTest, RequestsWithinTenMillisecondsEndInOneUpdate)
 {
-    ASSERT_TRUE(waitUntil([&] { return Access::editMenuTimerId(*window) == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return Access::editMenuTimerId(*window) == 0; }, test_deadline::kMustComeMs));
     const int before = Access::editMenuUpdateCount(*window);
     window->updateMenuEnable();
     const int first = Access::editMenuTimerId(*window);
@@ -1008,10 +982,10 @@ TEST_F(EditHostMenusTest, RequestsWithinTenMillisecondsEndInOneUpdate)
     window->updateMenuEnable();
     EXPECT_NE(Access::editMenuTimerId(*window), 0);
     EXPECT_EQ(Access::editMenuUpdateCount(*window), before);
-    ASSERT_TRUE(waitUntil([&] { return Access::editMenuTimerId(*window) == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return Access::editMenuTimerId(*window) == 0; }, test_deadline::kMustComeMs));
     EXPECT_EQ(Access::editMenuUpdateCount(*window), before + 1);
     window->updateMenuEnable();
-    ASSERT_TRUE(waitUntil([&] { return Access::editMenuTimerId(*window) == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return Access::editMenuTimerId(*window) == 0; }, test_deadline::kMustComeMs));
     EXPECT_EQ(Access::editMenuUpdateCount(*window), before + 2);
 }
 

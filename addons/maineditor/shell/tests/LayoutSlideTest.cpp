@@ -10,6 +10,7 @@
 #include "addons/maineditor/tree/TreeAndInfo.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "widgets/OnOffButton.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -484,7 +485,7 @@ TEST_F(LayoutSlideTest, TheWindowsOwnTimerRunsTheSlideToItsEnd) {
     ASSERT_TRUE(sliding());
     QElapsedTimer deadline;
     deadline.start();
-    while (sliding() && deadline.elapsed() < 5000)
+    while (sliding() && deadline.elapsed() < test_deadline::kMustComeMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(sliding());
     EXPECT_EQ(editArea()->pos(), QPoint(296, 3));

@@ -11,6 +11,7 @@
 #include "addons/maineditor/tree/LibraryPopups.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -438,7 +439,7 @@ std::unique_ptr<QTimer> libraryTestWatchForMessage(LibraryTestSeenMessage& seen)
     QObject::connect(raw, &QTimer::timeout, [raw, clock, &seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
-            if (clock->elapsed() > 5000)
+            if (clock->elapsed() > test_deadline::kMustComeMs)
                 raw->stop();
             return;
         }

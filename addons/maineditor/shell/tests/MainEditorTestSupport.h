@@ -9,6 +9,7 @@
 #include "framework/modelservice/ModelServiceIMemAPI.h"
 #include "framework/utilities/DocumentFramework.h"
 #include "host/shell/TMIDIProxyInOut.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -39,7 +40,7 @@ template <typename Shared> void releaseShared(Shared& s) {
 }
 
 // Runs the event loop until the condition holds or the time (five seconds) is up.
-template <typename Condition> bool eventsUntil(Condition condition, int timeoutMs = 5000) {
+template <typename Condition> bool eventsUntil(Condition condition, int timeoutMs = test_deadline::kMustComeMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired()) return false;

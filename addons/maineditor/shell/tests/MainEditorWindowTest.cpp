@@ -16,6 +16,7 @@
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/VPopup.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -189,13 +190,13 @@ TEST_F(MainEditorWindowTest, AttachSelectsTheInstrumentsPartAndMakesTheShortcuts
     EXPECT_EQ(editor.read(216, 8, 0), 9);
 }
 
-// Runs the event loop until the condition holds or five seconds have passed.
+// Runs the event loop until the condition holds or the deadline passes.
 template <typename Condition>
 bool windowTestEventsUntil(Condition condition)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < test_deadline::kMustComeMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }

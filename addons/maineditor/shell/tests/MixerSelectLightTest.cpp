@@ -9,6 +9,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/appserver/AppServer.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ bool lightEventsUntil(Condition condition)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < test_deadline::kMustComeMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return condition();
 }

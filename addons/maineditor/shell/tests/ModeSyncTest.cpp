@@ -21,6 +21,7 @@
 #include "console/tests/ScriptedPrefs.h"
 #include "framework/appserver/AppServer.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ void modeSyncClickAt(QWidget* top, const QPoint& pos)
 }
 
 template <typename Condition>
-bool modeSyncWaitUntil(Condition condition, int timeoutMs = 5000)
+bool modeSyncWaitUntil(Condition condition, int timeoutMs = test_deadline::kMustComeMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

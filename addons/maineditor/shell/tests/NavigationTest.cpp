@@ -15,6 +15,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ std::unique_ptr<Window> navMakeWindow(IClientServices* services = nullptr) {
 template <typename Condition> bool navEventsUntil(Condition condition) {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < test_deadline::kMustComeMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }

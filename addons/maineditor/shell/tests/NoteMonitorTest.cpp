@@ -11,6 +11,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "widgets/Keyboard.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ using Window = MainEditorIEditorExtensions_tollan;
 template <typename Condition> bool noteEventsUntil(Condition condition) {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < test_deadline::kMustComeMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }

@@ -10,6 +10,7 @@
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "host/shell/TInputOutput.h"
 #include "host/shell/tests/FakeMidiHost.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST(StartPictures, AMainThreadWaitingForAProxysFirstListsDecodesTheQueuedPictur
     host.duringPortList = [&](bool output) {
         if (output)
             return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + test_deadline::kMustCome;
         while (prefetch::prefetchedPicturesQueued() != 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         emptiedInTime = prefetch::prefetchedPicturesQueued() == 0;
@@ -289,7 +290,7 @@ TEST(StartPictures, AMainThreadWaitingForAProxysFirstListsDoesTheQueuedWork)
     host.duringPortList = [&](bool output) {
         if (output)
             return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + test_deadline::kMustCome;
         while (runs.load() < 2 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         ranInTime = runs.load() == 2;

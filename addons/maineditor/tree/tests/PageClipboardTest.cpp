@@ -75,18 +75,14 @@ TEST(PageClipboardTest, StructReadsWhatTheWriterMadeFieldForField)
     clip.voiceMode = 0;
     clip.voiceType = 3;
     clip.record.insert(QStringLiteral("FDkSystemMicroTuning/kName"), QString());
-    QString error;
-    const QStringList lines = page_clipboard_test::structLines(encodePageClipboard(clip), error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const QStringList expected = {
-        QStringLiteral("header 0 3 4"),
-        QStringLiteral("int FCkVoiceElementParam8/kOutputSelect 16909060"),
-        QStringLiteral("text FDkSystemMicroTuning/kName "),
-        QStringLiteral("int FEkMultiPartParam8/kDetune -12"),
-        QStringLiteral("text FEkVoiceCommon/kName ") + QString::fromLatin1(QByteArray("Warm Pad").toHex()),
-        QStringLiteral("exact"),
-    };
-    EXPECT_EQ(lines, expected);
+    page_clipboard_test::structCheck(encodePageClipboard(clip))
+        .expectOutput("header 0 3 4\n"
+                      "int FCkVoiceElementParam8/kOutputSelect 16909060\n"
+                      "text FDkSystemMicroTuning/kName \n"
+                      "int FEkMultiPartParam8/kDetune -12\n"
+                      "text FEkVoiceCommon/kName " + QByteArray("Warm Pad").toHex().toStdString() + "\n"
+                      "exact\n")
+        .submit();
 }
 
 TEST(PageClipboardTest, TheReaderReadsTheWritersBlockBack)

@@ -276,14 +276,12 @@ TEST_F(TreePartCopyTest, TheCommonTabCopiesTheFiveCommonPagesIntoOneBlockThatStr
     EXPECT_FALSE(clip.record.contains(QStringLiteral("00kEditorState/kSelectElement")));
 
     // python's struct reads the same block to its last byte.
-    QString error;
-    const QStringList lines = page_clipboard_test::structLines(clipboardBytes(type), error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(lines.first(), QStringLiteral("header 0 0 %1").arg(clip.record.size()));
-    EXPECT_EQ(lines.size(), clip.record.size() + 2);
-    EXPECT_TRUE(lines.contains(QStringLiteral("int %1 77").arg(kReverbSend)));
-    EXPECT_EQ(lines.last(), QStringLiteral("exact"));
+    page_clipboard_test::structCheck(clipboardBytes(type))
+        .expectLine(1, QStringLiteral("header 0 0 %1").arg(clip.record.size()).toStdString())
+        .expectLineCount(int(clip.record.size()) + 2)
+        .expectLinesEqual(1, QStringLiteral("int %1 77").arg(kReverbSend).toStdString())
+        .expectLine(-1, "exact")
+        .submit();
 }
 
 TEST_F(TreePartCopyTest, TheArpeggiatorNeverCopiesTheVoiceName)

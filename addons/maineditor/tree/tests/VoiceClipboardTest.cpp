@@ -1,14 +1,12 @@
 #include "addons/maineditor/tree/VoiceClipboard.h"
+#include "framework/utilities/testing/OutsideCheck.h"
 #include "framework/utilities/testing/TestsFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <cstring>
-#include <filesystem>
 #include <initializer_list>
 #include <string>
 
@@ -227,34 +225,11 @@ TEST(VoiceClipboardTest, RefusesWhatItCannotTrust)
 
 // ---- struct cross-check ------------------------------------------------------------------
 
-// Runs the script; its standard output, or an error text in error.
-QString runScript(const QString& mode, const QString& file, QString& error)
-{
-    const std::filesystem::path script = testsFolder() / "voice_clipboard_check.py";
-    if (!std::filesystem::exists(script)) {
-        error = QString::fromStdString(script.string()) + QStringLiteral(" is missing");
-        return {};
-    }
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QString::fromStdString(script.string()), mode, file});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        error = QStringLiteral("python3 failed: ") + python.errorString() +
-                QString::fromUtf8(python.readAllStandardError() + python.readAllStandardOutput());
-        return {};
-    }
-    return QString::fromUtf8(python.readAllStandardOutput());
-}
-
 TEST(VoiceClipboardTest, StructMadeBlockReadsFieldForField)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("made.bin"));
-    QString error;
-    runScript(QStringLiteral("make"), path, error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Made by the script before the tests run.
+    QFile file(QString::fromStdString(outside_check::madeBefore("voice-block.bin").string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
 
     VoiceClipboard clip;
     ASSERT_EQ(readVoiceClipboard(file.readAll(), clip), VoiceClipboardError::None);
@@ -285,23 +260,14 @@ TEST(VoiceClipboardTest, StructReadsWhatTheWriterMade)
     clip.records.push_back(hole);
     clip.records.push_back(voice(12, 2, "8:3:Snare", QByteArray()));
 
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("written.bin"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const QByteArray bytes = encodeVoiceClipboard(clip);
-    ASSERT_EQ(file.write(bytes), bytes.size());
-    file.close();
-
-    QString error;
-    const QString printed = runScript(QStringLiteral("read"), path, error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_EQ(printed.toStdString(), std::string("header 4000000000 1 0 0 1 3\n"
-                                                 "record 12 0 9 2 8:1:Kick aabb\n"
-                                                 "record 12 1 0 0 - \n"
-                                                 "record 12 2 10 0 8:3:Snare \n"
-                                                 "exact\n"));
+    outside_check::Check({"/usr/bin/python3", (testsFolder() / "voice_clipboard_check.py").string(), "read", "written.bin"})
+        .withFile("written.bin", encodeVoiceClipboard(clip).toStdString())
+        .expectOutput("header 4000000000 1 0 0 1 3\n"
+                      "record 12 0 9 2 8:1:Kick aabb\n"
+                      "record 12 1 0 0 - \n"
+                      "record 12 2 10 0 8:3:Snare \n"
+                      "exact\n")
+        .submit();
 }
 
 } // namespace

@@ -4,13 +4,13 @@
 #include "VoiceLibraryTestSupport.h"
 
 #include "EditorSettings.h"
+#include "framework/utilities/testing/OutsideCheck.h"
 #include "framework/utilities/testing/TestsFolder.h"
 #include "widgets/NameEditor.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -724,15 +724,9 @@ TEST_F(VoiceLibraryInTheEditor, OnlineTheClickSendsTheBankAndProgramAsParameterC
     QByteArray lines;
     for (const auto& message : written)
         lines += QByteArray(reinterpret_cast<const char*>(message.data()), qsizetype(message.size())).toHex() + '\n';
-    QProcess mido;
-    mido.start(QStringLiteral("/usr/bin/python3"),
-               {QString::fromStdString((testsFolder() / "voice_change_check.py").string())});
-    ASSERT_TRUE(mido.waitForStarted()) << "python3 with python3-mido is needed";
-    mido.write(lines);
-    mido.closeWriteChannel();
-    ASSERT_TRUE(mido.waitForFinished(30000));
-    ASSERT_EQ(mido.exitCode(), 0) << mido.readAllStandardError().toStdString();
-    const QStringList decoded = QString::fromLatin1(mido.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Decoded by mido, each of the three changes once, every message whole.
+    outside_check::Check mido({"/usr/bin/python3", (testsFolder() / "voice_change_check.py").string()});
+    mido.withInput(lines.toStdString());
     const PartVoice voice = bankVoice(0, 21);
     const int values[3] = {voice.msb, voice.lsb, voice.program};
     for (int i = 0; i < 3; ++i) {
@@ -740,13 +734,10 @@ TEST_F(VoiceLibraryInTheEditor, OnlineTheClickSendsTheBankAndProgramAsParameterC
                                     .arg(2, 2, 16, QLatin1Char('0'))
                                     .arg(1 + i, 2, 16, QLatin1Char('0'))
                                     .arg(values[i], 2, 16, QLatin1Char('0'));
-        EXPECT_EQ(std::count_if(decoded.cbegin(), decoded.cend(),
-                                [&](const QString& line) {
-                                    return line.startsWith(QStringLiteral("sysex ")) && line.contains(address);
-                                }),
-                  1)
-            << "parameter " << i << " in " << decoded.join(QLatin1Char('|')).toStdString();
+        mido.expectLinesContaining(1, address.toStdString());
     }
+    mido.expectLinesContaining(0, "invalid");
+    mido.submit();
 }
 
 } // namespace

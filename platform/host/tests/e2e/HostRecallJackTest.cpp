@@ -19,6 +19,7 @@
 #include "console/SyncManager.h"
 #include "console/VornIMemAPI.h"
 #include "host/shell/CompIMPInitialise.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ protected:
             ASSERT_TRUE(sim->command("fault " + fault + " on"));
             ASSERT_TRUE(
                 sim->waitForLine([](const std::string& line) { return line.rfind("# ok fault", 0) == 0; },
-                                 std::chrono::seconds(20), before))
+                                 test_deadline::kMustCome, before))
                 << fault;
         }
     }
@@ -245,7 +246,7 @@ TEST_F(HostRecallJackTest, TheStatusFollowsTheLatestEndingOfRecallSynchronisatio
         const std::size_t before = sim->lineCount();
         ASSERT_TRUE(sim->command(std::string("fault ") + fault + (on ? " on" : " off")));
         ASSERT_TRUE(sim->waitForLine([](const std::string& line) { return line.rfind("# ok fault", 0) == 0; },
-                                     std::chrono::seconds(20), before));
+                                     test_deadline::kMustCome, before));
     };
 
     // The synchronisation dialog's run, once the instrument answers again.
@@ -253,7 +254,7 @@ TEST_F(HostRecallJackTest, TheStatusFollowsTheLatestEndingOfRecallSynchronisatio
     ASSERT_FALSE(HasFatalFailure());
     CAutoSyncManager* sync = core->MAPI_getAutoSyncManager();
     ASSERT_NE(sync, nullptr);
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return core->isSyncReady(); }, 20000));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return core->isSyncReady(); }));
     sync->configureFromPreferences(core->MAPI_prefs(), true);
     ASSERT_TRUE(sync->start());
     ASSERT_TRUE(waitForStatus(QStringLiteral("Synchronization done")));
@@ -263,7 +264,7 @@ TEST_F(HostRecallJackTest, TheStatusFollowsTheLatestEndingOfRecallSynchronisatio
     ASSERT_FALSE(HasFatalFailure());
     CDataSyncManager* bulk = core->MAPI_getDataSyncManager();
     ASSERT_NE(bulk, nullptr);
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return core->isSyncReady(); }, 20000));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return core->isSyncReady(); }));
     for (auto& group : bulk->groups) {
         group.enable.store(0);
         group.direction.store(1);
@@ -304,7 +305,7 @@ TEST_F(HostRecallJackTest, ACancelledRecallLeavesNoSynchronisationDialogBehind) 
     std::size_t const before = sim->lineCount();
     ASSERT_TRUE(sim->command("fault delay 400"));
     ASSERT_TRUE(sim->waitForLine([](const std::string& line) { return line.rfind("# ok fault", 0) == 0; },
-                                 std::chrono::seconds(20), before));
+                                 test_deadline::kMustCome, before));
     static const char kModeRequest[] = " in 4 F0 43 30 7F 03 0A 00 01 F7";
     static const char kModeAnswer[] = " out 4 F0 43 10 7F 03 0A 00 01 ";
     std::size_t const from = sim->lineCount();
@@ -324,7 +325,7 @@ TEST_F(HostRecallJackTest, ACancelledRecallLeavesNoSynchronisationDialogBehind) 
     ASSERT_TRUE(cancelled);
     EXPECT_TRUE(status.startsWith(QStringLiteral("Recall failed: cancelled"))) << status.toStdString();
     // The instrument's answer comes after the cancel; the editor has it a little later.
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return logged(kModeAnswer); }, 20000));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return logged(kModeAnswer); }));
     EXPECT_FALSE(host_test::runEventsUntil(dialogShown, 3000)) << "the dialog came up after the recall";
 }
 
@@ -342,11 +343,10 @@ void hostSetupPorts(HostApplication& editor, const std::function<void(QWidget& s
                 if (widget->isVisible() && widget->metaObject()->className() == QLatin1String("Setup"))
                     setup = widget;
             return !setup.isNull();
-        },
-        20000));
+        }));
     choose(*setup);
     setup->findChild<QAbstractButton*>(QStringLiteral("btnOK"))->click();
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return setup.isNull() || !setup->isVisible(); }, 20000));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return setup.isNull() || !setup->isVisible(); }));
 }
 
 // The instrument's editor port 4 in a port list of the panel, by its label.
@@ -385,13 +385,12 @@ TEST_F(HostRecallJackTest, AnInstrumentSwitchedOffAndOnIsReachedAgainOnceItsPort
             for (const tollan_host::HostPort& port : editor->host()->ports(true))
                 if (port.name.endsWith(QLatin1String("Port4"))) return true;
             return false;
-        },
-        20000));
+        }));
     hostSetupPorts(*editor, [](QWidget& setup) { hostChoosePort4(setup, false); });
     ASSERT_FALSE(HasFatalFailure());
     hostSetupPorts(*editor, [](QWidget& setup) { hostChoosePort4(setup, true); });
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return editor->host()->clientHasPorts(); }, 20000));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return editor->host()->clientHasPorts(); }));
 
     EXPECT_EQ(recall(), QLatin1String(tollan_host::kHostRecallDone)) << sim->errors();
     auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());

@@ -11,6 +11,7 @@
 #include "platform/host/HostProgram.h"
 #include "host/shell/IMPInitialise.h"
 #include "host/shell/ShellOwner.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
         QPointer<QMenu> menu(file);
         QPointer<QMainWindow> window(editor.window());
         file->popup(editor.window()->mapToGlobal(QPoint(0, editor.window()->menuBar()->height())));
-        if (!QTest::qWaitForWindowExposed(file)) {
+        if (!QTest::qWaitForWindowExposed(file, test_deadline::kMustComeMs)) {
             std::fprintf(stderr, "quit driver: the File menu did not show\n");
             std::exit(3);
         }
