@@ -1,11 +1,11 @@
 #include "CaptionTable.h"
 
+#include "tools/common/ToolFiles.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -50,23 +50,6 @@ struct CaptionReader {
         return false;
     }
 };
-
-bool captionReadJson(const QString& path, QJsonObject& object, QString& error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read %1").arg(path);
-        return false;
-    }
-    QJsonParseError parse;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse);
-    if (parse.error != QJsonParseError::NoError || !document.isObject()) {
-        error = QStringLiteral("%1: %2 at byte %3").arg(path, parse.errorString()).arg(parse.offset);
-        return false;
-    }
-    object = document.object();
-    return true;
-}
 
 // A closed object: every key one of known.
 bool captionOnlyKeys(CaptionReader& reader, const QJsonObject& object, const QStringList& known, const QString& where)
@@ -208,7 +191,7 @@ bool captionReadStrips(CaptionReader& reader, const QJsonObject& table, const QD
         const QString path = layouts.filePath(form + QStringLiteral(".layout.json"));
         QJsonObject strip;
         QString error;
-        if (!captionReadJson(path, strip, error))
+        if (!tollan_tools::readJsonObject(path, strip, error))
             return reader.fail(where, error);
         page.inputs << path;
         QList<int> size;
@@ -749,7 +732,7 @@ bool captionReadTable(const QString& tablePath, const QString& background, Capti
     CaptionReader reader{tablePath, {}, manifest};
     QJsonObject table;
     QList<CaptionStateText> states;
-    if (!captionReadJson(tablePath, table, reader.error) || !captionReadTableJson(reader, table, background, page, states)
+    if (!tollan_tools::readJsonObject(tablePath, table, reader.error) || !captionReadTableJson(reader, table, background, page, states)
         || !captionExpandStates(reader, page, states, false)) {
         error = reader.error;
         return false;
@@ -766,8 +749,8 @@ bool captionRead(const QString& layoutPath, const QString& tablePath, CaptionPag
     CaptionReader reader{layoutPath, {}, manifest};
     QJsonObject layout;
     QJsonObject table;
-    if (!captionReadJson(layoutPath, layout, error) || !captionReadLayout(reader, layout, page)
-        || !captionReadJson(tablePath, table, error)) {
+    if (!tollan_tools::readJsonObject(layoutPath, layout, error) || !captionReadLayout(reader, layout, page)
+        || !tollan_tools::readJsonObject(tablePath, table, error)) {
         if (error.isEmpty())
             error = reader.error;
         return false;

@@ -36,6 +36,7 @@
 // color [r, g, b(, a)] or the name of an ink the code shares ("valueInk"), rect [l, t, w, h], point [x, y], size [w, h], font (as the form's),
 // enum:<Type> or flags:<Type> (a Qt value, or an enumerator's name for enums).
 #include "tools/captions/CaptionTable.h"
+#include "tools/common/ToolFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -1208,18 +1209,11 @@ void formGenFail(const QString& text)
 
 bool formGenReadJson(const QString& path, QJsonObject& object)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        formGenFail(QStringLiteral("cannot read %1").arg(path));
+    QString error;
+    if (!tollan_tools::readJsonObject(path, object, error)) {
+        formGenFail(error);
         return false;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        formGenFail(QStringLiteral("%1: %2 at byte %3").arg(path, error.errorString()).arg(error.offset));
-        return false;
-    }
-    object = document.object();
     return true;
 }
 
@@ -1253,30 +1247,15 @@ bool formGenReadClasses(const QString& path, QHash<QString, FormGenClass>& class
 }
 
 
-// Writes bytes to path unless the file holds them already: a header that did
-// not change keeps its time, and nothing that includes it is compiled again.
+// A header that did not change keeps its time: nothing that includes it is compiled again.
 bool formGenWrite(const QString& path, const QByteArray& bytes)
 {
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
-        return true;
-    existing.close();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        formGenFail(QStringLiteral("cannot write %1").arg(path));
+    QString error;
+    if (!tollan_tools::writeChanged(path, bytes, error)) {
+        formGenFail(error);
         return false;
     }
     return true;
-}
-
-// A depfile as make reads it: the target, then what it was made from.
-QByteArray formGenDepfile(const QString& target, const QStringList& inputs)
-{
-    auto escaped = [](const QString& path) { return QString(path).replace(QLatin1Char(' '), QLatin1String("\\ ")); };
-    QByteArray text = escaped(target).toUtf8() + ':';
-    for (const QString& input : inputs)
-        text += " \\\n  " + escaped(QFileInfo(input).absoluteFilePath()).toUtf8();
-    return text + '\n';
 }
 
 // The inputs of one form: the description, its base, the tables and the manifest.
@@ -1359,5 +1338,5 @@ int main(int argc, char** argv)
     if (arguments.size() == 6
         && !formGenWrite(arguments.at(5), QJsonDocument(gen.layout(inputs.description)).toJson(QJsonDocument::Indented)))
         return 1;
-    return depfile.isEmpty() || formGenWrite(depfile, formGenDepfile(arguments.at(4), inputs.files)) ? 0 : 1;
+    return depfile.isEmpty() || formGenWrite(depfile, tollan_tools::depfile(arguments.at(4), inputs.files)) ? 0 : 1;
 }

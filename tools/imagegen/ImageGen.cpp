@@ -12,6 +12,7 @@
 // names every file read, the resource list every picture written.
 //   tollan_imagegen --draft <layout.json> <captions.json> prints the table with drafts for uncaptioned controls.
 #include "CaptionDraw.h"
+#include "tools/common/ToolFiles.h"
 #include "widgets/KnobArc.h"
 
 #include <QBuffer>
@@ -452,18 +453,11 @@ QImage imageGenStored(const QImage& drawn)
     return imageGenOpaque(drawn) ? drawn.convertToFormat(QImage::Format_RGB32) : drawn;
 }
 
-// Writes bytes to path unless the file holds them already: what did not
-// change keeps its time, and nothing after it in the build runs again.
 bool imageGenWrite(const QString& path, const QByteArray& bytes)
 {
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
-        return true;
-    existing.close();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        imageGenFail(QStringLiteral("cannot write %1").arg(path));
+    QString error;
+    if (!tollan_tools::writeChanged(path, bytes, error)) {
+        imageGenFail(error);
         return false;
     }
     return true;
@@ -478,30 +472,15 @@ QByteArray imageGenPng(const QImage& image)
     return bytes;
 }
 
-// A depfile as make reads it: the target, then what it was made from.
-QByteArray imageGenDepfile(const QString& target, const QStringList& inputs)
-{
-    auto escaped = [](const QString& path) { return QString(path).replace(QLatin1Char(' '), QLatin1String("\\ ")); };
-    QByteArray text = escaped(target).toUtf8() + ':';
-    for (const QString& input : inputs)
-        text += " \\\n  " + escaped(QFileInfo(input).absoluteFilePath()).toUtf8();
-    return text + '\n';
-}
-
 bool imageGenReadManifest(const QString& path, QList<ImageGenEntry>& entries, QSet<QString>& paths)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        imageGenFail(QStringLiteral("cannot read %1").arg(path));
+    QJsonObject manifest;
+    QString error;
+    if (!tollan_tools::readJsonObject(path, manifest, error)) {
+        imageGenFail(error);
         return false;
     }
-    QJsonParseError error;
-    const QJsonDocument manifest = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !manifest.isObject()) {
-        imageGenFail(QStringLiteral("%1: %2 at %3").arg(path, error.errorString()).arg(error.offset));
-        return false;
-    }
-    for (const QJsonValue& value : manifest.object().value(QStringLiteral("images")).toArray()) {
+    for (const QJsonValue& value : manifest.value(QStringLiteral("images")).toArray()) {
         ImageGenEntry entry;
         if (!imageGenRead(value.toObject(), entry))
             return false;
@@ -589,7 +568,7 @@ int main(int argc, char** argv)
     qrc += "</qresource>\n</RCC>\n";
     if (!imageGenWrite(arguments.at(2), qrc))
         return 1;
-    return depfile.isEmpty() || imageGenWrite(depfile, imageGenDepfile(arguments.at(2), QStringList{arguments.at(0)} + captions.inputs))
+    return depfile.isEmpty() || imageGenWrite(depfile, tollan_tools::depfile(arguments.at(2), QStringList{arguments.at(0)} + captions.inputs))
                ? 0
                : 1;
 }

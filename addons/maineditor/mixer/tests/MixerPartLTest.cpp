@@ -3,8 +3,6 @@
 // selectors and switches, compare masks and the context menus.
 #include "addons/maineditor/mixer/tests/MixerTestSupport.h"
 
-#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
-
 #include "tools/imagegen/tests/KnobMeasure.h"
 #include "widgets/PopupDial.h"
 #include "widgets/VPopup.h"
@@ -142,13 +140,7 @@ TEST_F(MixerPartLTest, SideLayoutHidesTheRightHandColumnsAndFullWidthRestoresThe
 TEST_F(MixerPartLTest, EachLayoutShowsTheCaptionsOfWhatItShows)
 {
     MixerPartL view(nullptr, nullptr);
-    for (bool stretched : {true, false, true}) {
-        SCOPED_TRACE(stretched);
-        view.stretch(stretched);
-        EXPECT_EQ(caption_state::reportWithStrips(view, "MixerPartL",
-                                                  [&](const QString&, int k) -> QWidget* { return view.lbar(k - 1); }),
-                  "");
-    }
+    expectEachLayoutCaptioned(view, "MixerPartL", [&](int k) -> QWidget* { return view.lbar(k - 1); });
 }
 
 TEST_F(MixerPartLTest, SendDialsFollowTheOutputSelectAndTheLayout)

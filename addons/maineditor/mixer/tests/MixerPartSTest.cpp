@@ -3,7 +3,6 @@
 // compare masks and the context menus the view installs.
 #include "addons/maineditor/mixer/tests/MixerTestSupport.h"
 
-#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "widgets/Express.h"
 
 #include <QFontMetrics>
@@ -20,13 +19,7 @@ using SmallRecordingStrip = RecordingStrip<MixerPartSBar>;
 TEST_F(MixerPartSTest, EachLayoutShowsTheCaptionsOfWhatItShows)
 {
     MixerPartS view(nullptr, nullptr);
-    for (bool stretched : {true, false, true}) {
-        SCOPED_TRACE(stretched);
-        view.stretch(stretched);
-        EXPECT_EQ(caption_state::reportWithStrips(view, "MixerPartS",
-                                                  [&](const QString&, int k) -> QWidget* { return view.sbar(k - 1); }),
-                  "");
-    }
+    expectEachLayoutCaptioned(view, "MixerPartS", [&](int k) -> QWidget* { return view.sbar(k - 1); });
 }
 
 // ---- the strip --------------------------------------------------------------------------

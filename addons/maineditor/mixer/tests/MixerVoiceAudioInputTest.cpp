@@ -3,7 +3,6 @@
 // voice texts, selection, compare masks, context menus and the model.
 #include "addons/maineditor/mixer/tests/MixerTestSupport.h"
 
-#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "widgets/VPopup.h"
 
 #include <QMouseEvent>

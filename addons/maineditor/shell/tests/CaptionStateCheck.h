@@ -118,6 +118,12 @@ template <typename Page> QString shownPicture(const Page& page, const char* form
     return state < 0 ? QString() : table.states.at(state).picture;
 }
 
+// The form's table and the state of it the page shows; -1 with the reason.
+template <typename Page> int readShownState(const Page& page, const QString& form, CaptionPage& table, QString& error)
+{
+    return readTable(form, table, error) ? shownState(page, table, error) : -1;
+}
+
 // Faults, one a line: the page shows a state its table does not know; a
 // control bound to a named address is shown where the table hides it in that
 // state (its caption would be missing); a caption the state shows names no
@@ -128,9 +134,7 @@ template <typename Page, typename Find> QStringList faults(const Page& page, con
 {
     CaptionPage table;
     QString error;
-    if (!readTable(form, table, error))
-        return {error};
-    const int state = shownState(page, table, error);
+    const int state = readShownState(page, form, table, error);
     if (state < 0)
         return {error};
     const QWidget& root = page;
@@ -157,25 +161,29 @@ template <typename Page, typename Find> QStringList faults(const Page& page, con
     return found;
 }
 
-// The same, each row's widget found by its name among the page's children: the
-// one under the row's parent, since a form laid inside the page may name its own alike.
+// A row's widget among the page's children: the one under the row's parent,
+// since a form laid inside the page may name its own alike; else any of that
+// name when anyOfName.
+inline QWidget* rowWidget(const QWidget& root, const CaptionPage& table, const QString& name, bool anyOfName)
+{
+    const QList<QWidget*> all = root.findChildren<QWidget*>(name);
+    const QString parent = table.rows.value(table.rowByName.value(name, -1)).parent;
+    for (QWidget* widget : all) {
+        const QWidget* above = widget->parentWidget();
+        if (above && (parent == QLatin1String("page") ? above == &root : above->objectName() == parent))
+            return widget;
+    }
+    return anyOfName && !all.isEmpty() ? all.first() : nullptr;
+}
+
+// The same, each row's widget found by its name among the page's children.
 template <typename Page> QStringList faults(const Page& page, const QString& form)
 {
-    const QWidget& root = page;
     CaptionPage table;
     QString error;
     // A table that cannot be read is the other's fault to report.
     readTable(form, table, error);
-    return faults(page, form, [&](const QString& name) -> QWidget* {
-        const QList<QWidget*> all = root.findChildren<QWidget*>(name);
-        const QString parent = table.rows.value(table.rowByName.value(name, -1)).parent;
-        for (QWidget* widget : all) {
-            const QWidget* above = widget->parentWidget();
-            if (above && (parent == QLatin1String("page") ? above == &root : above->objectName() == parent))
-                return widget;
-        }
-        return all.isEmpty() ? nullptr : all.first();
-    });
+    return faults(page, form, [&](const QString& name) { return rowWidget(page, table, name, true); });
 }
 
 // The captions the page's state shows that do not read on the drawn page (at
@@ -186,9 +194,7 @@ template <typename Page> QStringList unreadable(const Page& page, const QString&
 {
     CaptionPage table;
     QString error;
-    if (!readTable(form, table, error))
-        return {error};
-    const int state = shownState(page, table, error);
+    const int state = readShownState(page, form, table, error);
     if (state < 0)
         return {error};
     // What the page draws (grab paints, it changes nothing).
@@ -247,14 +253,7 @@ template <typename Page, typename Strip> std::string reportWithStrips(const Page
             return copyWidget && name != head ? copyWidget->findChild<QWidget*>(name.section(QLatin1Char('.'), -1))
                                               : copyWidget;
         }
-        const QList<QWidget*> all = root.findChildren<QWidget*>(name);
-        const QString parent = table.rows.value(table.rowByName.value(name, -1)).parent;
-        for (QWidget* widget : all) {
-            const QWidget* above = widget->parentWidget();
-            if (above && (parent == QLatin1String("page") ? above == &root : above->objectName() == parent))
-                return widget;
-        }
-        return nullptr;
+        return rowWidget(root, table, name, false);
     };
     return faults(page, QString::fromLatin1(form), find).join(QLatin1Char('\n')).toStdString();
 }

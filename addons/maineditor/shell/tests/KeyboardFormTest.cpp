@@ -106,14 +106,19 @@ TEST(KeyboardForm, EveryPictureIsCompiledInAndCutIntoItsFrames) {
             const QPixmap sheet = value.value<QPixmap>();
             const QVariant frames = row->property("nSubImages");
             const QVariant columns = row->property("nImageCategories");
-            if (qstrcmp(property, "combinedImage") == 0 && frames.toInt() > 0)
+            if (qstrcmp(property, "combinedImage") != 0)
+                continue;
+            if (frames.toInt() > 0) {
                 EXPECT_EQ(sheet.height() % frames.toInt(), 0) << sheet.height() << " in " << frames.toInt() << " frames";
-            if (qstrcmp(property, "combinedImage") == 0 && columns.toInt() > 0)
+            }
+            if (columns.toInt() > 0) {
                 EXPECT_EQ(sheet.width() % columns.toInt(), 0) << sheet.width() << " in " << columns.toInt() << " columns";
+            }
         }
         // A knob takes a picture of its own; one that found none draws nothing.
-        if (qobject_cast<CPopupDial_tollan*>(row))
+        if (qobject_cast<CPopupDial_tollan*>(row)) {
             EXPECT_FALSE(row->property("combinedImage").value<QPixmap>().isNull());
+        }
     }
     EXPECT_GT(pictures, 30);
 }
