@@ -34,6 +34,8 @@ inline double contrastRatio(const QColor& a, const QColor& b) {
 struct DrawnText {
     double contrast = 1.0;
     QRect ink;
+    double ground = 0.0;   // the ground's relative luminance
+    double lightest = 0.0; // the lightest pixel's
 };
 
 inline DrawnText lightTextOn(const QImage& drawn, QPoint groundAt = QPoint(1, 1)) {
@@ -53,6 +55,8 @@ inline DrawnText lightTextOn(const QImage& drawn, QPoint groundAt = QPoint(1, 1)
         }
     DrawnText text;
     text.contrast = (lightest + 0.05) / (ground + 0.05);
+    text.ground = ground;
+    text.lightest = lightest;
     if (bottom >= 0) text.ink = QRect(QPoint(left, top), QPoint(right, bottom));
     return text;
 }
@@ -80,24 +84,30 @@ inline double textContrast(const QImage& drawn, const QRect& box, const QColor& 
     return best;
 }
 
-// The same, the ground being the colour most of the box's border shows (the
-// pixels just around it).
-inline double textContrast(const QImage& drawn, const QRect& box) {
-    QHash<QRgb, int> border;
-    const QRect frame = box.adjusted(-1, -1, 1, 1).intersected(drawn.rect());
+// The colour most pixels of a rectangle's top and bottom rows show: the ground
+// of text that stands between them.
+inline QColor edgeGround(const QImage& drawn, const QRect& rect) {
+    QHash<QRgb, int> edge;
+    const QRect frame = rect.intersected(drawn.rect());
     for (int x = frame.left(); x <= frame.right(); ++x) {
-        ++border[drawn.pixel(x, frame.top())];
-        ++border[drawn.pixel(x, frame.bottom())];
+        ++edge[drawn.pixel(x, frame.top())];
+        ++edge[drawn.pixel(x, frame.bottom())];
     }
     QRgb ground = 0;
     int most = -1;
-    for (auto it = border.begin(); it != border.end(); ++it) {
+    for (auto it = edge.begin(); it != edge.end(); ++it) {
         if (it.value() > most) {
             most = it.value();
             ground = it.key();
         }
     }
-    return textContrast(drawn, box, QColor(ground));
+    return QColor(ground);
+}
+
+// The same, the ground being the colour most of the box's border shows (the
+// pixels just around it).
+inline double textContrast(const QImage& drawn, const QRect& box) {
+    return textContrast(drawn, box, edgeGround(drawn, box.adjusted(-1, -1, 1, 1)));
 }
 
 } // namespace tollan_test

@@ -36,16 +36,11 @@ Reading read(const QImage& drawn, const QRect& area)
     Reading reading;
     reading.contrast = text.contrast;
     reading.height = text.ink.height();
-    const double ground = tollan_test::relativeLuminance(QColor(part.pixel(groundAt)));
-    double lightest = ground;
-    for (int y = 0; y < part.height(); ++y)
-        for (int x = 0; x < part.width(); ++x)
-            lightest = std::max(lightest, tollan_test::relativeLuminance(QColor(part.pixel(x, y))));
     QSet<QRgb> tones;
     for (int y = 0; y < part.height(); ++y)
         for (int x = 0; x < part.width(); ++x) {
             const double l = tollan_test::relativeLuminance(QColor(part.pixel(x, y)));
-            if (l > ground + 0.02 && l < lightest - 0.02)
+            if (l > text.ground + 0.02 && l < text.lightest - 0.02)
                 tones.insert(part.pixel(x, y));
         }
     reading.inbetweenTones = int(tones.size());
