@@ -538,6 +538,10 @@ bool captionExpandState(CaptionReader& reader, CaptionPage& page, const QList<Ca
                         underOn << option.name;
             state.picture = captionSwitchedPicture(under->picture, underOn);
             state.frame = text.frame;
+            // The rows that show that state's background show its combination's.
+            for (auto it = state.frames.begin(); it != state.frames.end(); ++it)
+                if (it.value() == under->picture)
+                    it.value() = state.picture;
             state.frames.insert(text.frame, own);
         } else {
             state.picture = own;

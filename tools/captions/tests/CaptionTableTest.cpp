@@ -236,6 +236,35 @@ TEST_F(CaptionTable, FramesOverThePageCarryTheCaptionsUnderThem)
     EXPECT_FALSE(captionObstacles(page).contains(page.rowByName.value(QStringLiteral("panel"))));
 }
 
+// A page whose background is a frame's picture, with a switch that hides a
+// control, and a panel's state over it turning the same switch: in that
+// combination the frame shows the switched picture, which lacks the hidden
+// control's caption.
+TEST_F(CaptionTable, AStateOverASwitchedPageShowsItsSwitchedBackground)
+{
+    write(QStringLiteral("U.layout.json"), R"({"form": "U", "size": [200, 100], "rows": [
+        {"name": "ground", "class": "CExpress", "parent": "page", "geometry": [0, 0, 200, 100], "picture": ":/img/ground.png"},
+        {"name": "panel", "class": "CExpress", "parent": "ground", "geometry": [100, 40, 100, 60], "picture": ":/img/net.png"},
+        {"name": "detail", "class": "COnOffButton_tollan", "parent": "ground", "geometry": [20, 10, 28, 11]}]})");
+    write(QStringLiteral("U.captions.json"), R"({"form": "U", "title": "T", "states": [
+            {"name": "page", "picture": ":/img/ground.png", "hides": ["panel"],
+             "switches": [{"name": "nodetail", "hides": ["detail"]}]},
+            {"name": "network", "over": "page", "frame": "panel", "picture": ":/img/net.png",
+             "switches": [{"name": "nodetail", "hides": ["detail"]}]}],
+          "captions": [{"controls": ["detail"], "text": "Detail", "place": "right"}]})");
+    CaptionPage page;
+    QString error;
+    ASSERT_TRUE(read(QStringLiteral("U.layout.json"), QStringLiteral("U.captions.json"), page, error)) << qPrintable(error);
+    const int network = stateNamed(page, "network_nodetail");
+    ASSERT_GE(network, 0);
+    const CaptionState& state = page.states.at(network);
+    EXPECT_EQ(state.picture, QStringLiteral("ground_nodetail.png"));
+    EXPECT_EQ(state.frames.value(QStringLiteral("ground")), QStringLiteral("ground_nodetail.png"));
+    EXPECT_TRUE(captionSeen(page, network).isEmpty());
+    EXPECT_EQ(textsIn(captionPlace(page), "ground.png"), QStringLiteral("Detail"));
+    EXPECT_EQ(textsIn(captionPlace(page), "ground_nodetail.png"), QString());
+}
+
 // Strips the page's code lays over it: each copy's rows sit at its offset, a
 // header over the first copy names the column in every copy, and a pattern
 // names a column of every copy.
