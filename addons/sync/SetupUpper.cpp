@@ -113,6 +113,12 @@ void SetupUpper::updatePortType() {
                                              : type == kPortUsbDetail ? kPageUsbDetail
                                                                       : kPageUsb);
     btnUsbDetail->setVisible(type != kPortNetwork);
+    // DETAIL's caption is in the panel's picture: the network's has none.
+    const unsigned detail = type == kPortNetwork ? CaptionSwitch::nodetail : 0u;
+    setupUpperBackground->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, detail)));
+    vNETBackground->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::network, CaptionSwitch::nodetail)));
     setUpdatesEnabled(false);
     dataPortChanged();
     setUpdatesEnabled(true);

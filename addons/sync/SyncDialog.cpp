@@ -192,6 +192,9 @@ void SyncDialog_tollan::updateGUI() {
         break;
     }
     const bool blocked = !portsReady && m_state != kSyncing && m_state != kFinished;
+    // Close's caption is in the picture: shown with the button only.
+    syncBackground->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
+        captionPicture(CaptionState::page, btnClose->isHidden() ? CaptionSwitch::noclose : 0u)));
     if (blocked) m_blockedLabel->setText(cannotStartText(m_panel && !m_panel->lblMessage1->isHidden()));
     m_blockedLabel->setVisible(blocked);
     setUpdatesEnabled(true);

@@ -1,5 +1,6 @@
 // The About page: its form, its page operations, and how it blocks the
 // shell's other pages while it is shown.
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "AboutTestSupport.h"
 
 #include "addons/about/AboutPage.h"
@@ -79,6 +80,9 @@ TEST(AboutForm, LaysOutTheBackgroundButtonAndLines) {
         EXPECT_FALSE(line.label->text().isEmpty());
     }
     EXPECT_EQ(page.labelVersion->text(), QStringLiteral("NEBLA-TOLLAN Editor Ver.1.3.0"));
+    // Captioned as its table says and readable; painted last, after the checks of the pictures as set up.
+    EXPECT_EQ(caption_state::report(page, "about"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(page, "about"), "");
 }
 
 // The version, copyright and add-on lines read at 4.5:1 on the page as drawn.

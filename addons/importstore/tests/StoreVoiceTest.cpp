@@ -1,3 +1,4 @@
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "ImportStoreTestSupport.h"
 
 #include "addons/importstore/ImportList.h"
@@ -56,6 +57,8 @@ TEST_F(StoreVoiceTest, TheListOpensOnTheCurrentVoicesSlotWithBanksOfItsTypeOnly)
     EXPECT_FALSE(page->btnStore->isHidden());
     EXPECT_EQ(page->storeNameEdit->maxLength(), 20);
     EXPECT_EQ(page->storeNameEdit->trancateMode(), CNameEditor_tollan::TrancateBothSpaces);
+    EXPECT_EQ(caption_state::report(*page, "storeSuperClass"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(*page, "storeSuperClass"), "");
     delete page;
 }
 
@@ -63,6 +66,7 @@ TEST_F(StoreVoiceTest, APresetVoiceOpensWithoutACurrentSlotAndStoreHidden) {
     QPointer<StorePage> page = open(63, 0, 3);
     EXPECT_EQ(page->userBankList()->currentEntry(), -1);
     EXPECT_TRUE(page->btnStore->isHidden());
+    EXPECT_EQ(caption_state::report(*page, "storeSuperClass"), "");
     page->accept();
     EXPECT_TRUE(core().calls().empty()) << "Return does nothing without a slot";
     delete page;

@@ -68,8 +68,7 @@ void ElementAll::widgetShowHide() {
     }
     // The captions are in the picture: the pan column's only while it shows.
     setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
-        visible ? QStringLiteral(":/img/editor/nbqe_bak_efc_elementall_pan.png")
-                : QStringLiteral(":/img/editor/nbqe_bak_efc_elementall.png")));
+        captionPicture(CaptionState::page, visible ? CaptionSwitch::pan : 0u)));
 }
 
 void ElementAll::updateMode() {

@@ -1,6 +1,7 @@
 // The bulk page on the real editor core: its form, when Start is offered,
 // what the data sync manager is given, the targets, progress, errors, the end
 // of a run and the selection the add-on keeps.
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "SyncCoreFixture.h"
 #include "SyncTestSupport.h"
 
@@ -85,6 +86,8 @@ protected:
 TEST_F(BulkDialogTest, FormNamesAreUniqueAndPlacedAsDescribed) {
     BulkPage* dialog = open();
     EXPECT_EQ(dialog->objectName(), QStringLiteral("bulkDialog"));
+    EXPECT_EQ(caption_state::report(*dialog, "bulkDialog"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(*dialog, "bulkDialog"), "");
     EXPECT_EQ(dialog->size(), QSize(1014, 655));
     const std::pair<QWidget*, QRect> rows[] = {
         {dialog->bulkBackground, QRect(0, 0, 1014, 655)},       {dialog->btnClose, QRect(77, 60, 21, 21)},

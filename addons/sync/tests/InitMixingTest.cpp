@@ -1,6 +1,7 @@
 // The initialise-mixing page on the real editor core: its form, the template
 // list, what Start hands the core, the preselection of an edited part and the
 // settings the add-on keeps between openings.
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "SyncCoreFixture.h"
 
 #include "addons/sync/InitMixing.h"
@@ -53,6 +54,8 @@ protected:
 TEST_F(InitMixingTest, FormNamesAreUniqueAndPlacedAsDescribed) {
     MixingPage* dialog = open();
     EXPECT_EQ(dialog->objectName(), QStringLiteral("initMixing"));
+    EXPECT_EQ(caption_state::report(*dialog, "initMixing"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(*dialog, "initMixing"), "");
     EXPECT_EQ(dialog->size(), QSize(1014, 655));
     EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
     const std::pair<QWidget*, QRect> rows[] = {

@@ -1,6 +1,7 @@
 // The Setup dialog on the real editor core: its form, loading and storing its
 // preferences, OK, Escape and Return while the velocity is edited, and saving
 // the preferences into the settings store.
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "SyncCoreFixture.h"
 #include "SyncTestSupport.h"
 
@@ -57,6 +58,8 @@ protected:
 TEST_F(SetupDialogTest, FormNamesAreUniqueAndPlacedAsDescribed) {
     SetupPage* dialog = open();
     EXPECT_EQ(dialog->objectName(), QStringLiteral("setup"));
+    EXPECT_EQ(caption_state::report(*dialog, "setup"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(*dialog, "setup"), "");
     EXPECT_EQ(dialog->size(), QSize(1014, 655));
     EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
     ASSERT_NE(dialog->upperPanel(), nullptr);

@@ -1,6 +1,7 @@
 // The setup-and-sync panel over the real port-name manager, with the ports of
 // in-process virtual endpoints: port types, remembered ports found by id or by
 // name or shown missing, when the ports are usable, and what applying writes.
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "SyncCoreFixture.h"
 #include "framework/utilities/ValueInk.h"
 #include "SyncTestSupport.h"
@@ -224,6 +225,9 @@ TEST_F(SetupPanelTest, PortTypePreferenceChoosesThePage) {
         EXPECT_EQ(!panel->btnUsbDetail->isHidden(), row.detailShown);
         EXPECT_EQ(panel->lstDeviceNumber->value(), row.loaded ? 6 : 0);
         EXPECT_EQ(panel->lstUSBPort->labels() == QLatin1String("No Assign"), !row.loaded);
+        // The port panel shown is a state of the panel's caption table, captioned and readable.
+        EXPECT_EQ(caption_state::report(*panel, "setupUpper"), "");
+        EXPECT_EQ(caption_state::reportUnreadable(*panel, "setupUpper"), "");
     }
 }
 

@@ -226,15 +226,6 @@ TEST(SyncBar, AFailureSaysWhichTransferFailedWhyAndWhatToDo) {
     }
 }
 
-// The best contrast of any drawn pixel in the area against the colour behind it.
-double bestContrast(const QImage& image, const QRect& area, const QColor& behind) {
-    double best = 1.0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            best = std::max(best, tollan_test::contrastRatio(QColor(image.pixel(x, y)), behind));
-    return best;
-}
-
 // The words of a run read at 4.5:1 at least where the filled bar lies behind
 // them: the look's words while it runs, the state picture's "DONE" at the end,
 // measured on the drawn bar (its outline left out).
@@ -259,12 +250,12 @@ TEST(SyncBar, ProgressWordsReadOnTheFilledBar) {
         QImage image = paintedImage(bar);
         const QColor fill = bar.barColour();
         ASSERT_EQ(QColor(image.pixel(2, 5)), fill);
-        EXPECT_GE(bestContrast(image, bar.lblText->geometry().adjusted(1, 0, -1, 0), fill), 4.5);
+        EXPECT_GE(tollan_test::textContrast(image, bar.lblText->geometry().adjusted(1, 0, -1, 0), fill), 4.5);
         bar.setPercent(100);
         image = paintedImage(bar);
         ASSERT_EQ(QColor(image.pixel(bar.width() - 3, 3)), fill);
         const QRect done(bar.width() - 3 * bar.height(), 1, 3 * bar.height() - 1, bar.height() - 2);
-        EXPECT_GE(bestContrast(image, done, fill), 4.5);
+        EXPECT_GE(tollan_test::textContrast(image, done, fill), 4.5);
     }
 }
 

@@ -1,5 +1,6 @@
 // The synchronisation dialog on the real editor core: its form, what each
 // state shows, Start, Stop, errors, the end of a run, closing and the glow.
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "SyncCoreFixture.h"
 #include "SyncTestSupport.h"
 
@@ -177,6 +178,7 @@ TEST_F(SyncDialogTest, EachStateShowsItsControls) {
         EXPECT_EQ(!dialog->btnStop->isHidden(), row.stop);
         EXPECT_EQ(!dialog->guiGurad->isHidden(), row.veil);
         EXPECT_EQ(!dialog->btnClose->isHidden(), row.close);
+        EXPECT_EQ(caption_state::report(*dialog, "syncDialog"), "");
         // A run clears the alert; the other states leave it.
         EXPECT_EQ(dialog->bar()->error(), row.state == 2 ? Bulk::kErrorNone : Bulk::kErrorTimeOut);
     }

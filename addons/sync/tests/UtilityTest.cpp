@@ -1,5 +1,6 @@
 // The hardware utility page on the real editor core: its form, that every
 // control finds its parameter, the tune label, Store and the online guard.
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "SyncCoreFixture.h"
 
 #include "addons/sync/SyncInitIEditorExtensions.h"
@@ -44,6 +45,8 @@ protected:
 TEST_F(UtilityTest, FormNamesAreUniqueAndEveryAddressResolvesInTheModel) {
     UtilityPage* dialog = open();
     EXPECT_EQ(dialog->objectName(), QStringLiteral("utility"));
+    EXPECT_EQ(caption_state::report(*dialog, "utility"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(*dialog, "utility"), "");
     EXPECT_EQ(dialog->size(), QSize(1014, 655));
     EXPECT_EQ(dialog->btnClose->geometry(), QRect(77, 60, 21, 21));
     QSet<QString> names;

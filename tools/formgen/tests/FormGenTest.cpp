@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
@@ -246,6 +248,56 @@ TEST(FormGen, LayoutGivesRowsInPageCoordinates)
     EXPECT_EQ(second.value(QStringLiteral("parent")).toString(), QStringLiteral("panel"));
     EXPECT_EQ(second.value(QStringLiteral("geometry")).toArray(), (QJsonArray{45, 27, 23, 23}));
     EXPECT_EQ(second.value(QStringLiteral("namedAddress")).toString(), QStringLiteral("FEkVoiceCommonParam8/kLfoBox2Depth"));
+}
+
+// A form with a caption table beside it gets the table's states in its class:
+// the picture of each state and combination of switches, by name; a table
+// naming a picture the manifest lacks is refused with its file and key. The
+// depfile names the table, and a second run leaves the unchanged header alone.
+TEST(FormGen, ACaptionTableGivesTheFormItsStatePictures)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Page.json")), R"j({"form": "Page", "size": [200, 100],
+      "background": ":/img/editor/nbqe_bak_lfo.png", "rows": [
+        {"name": "dial", "class": "CPopupDial_tollan", "geometry": [5, 7, 23, 23]}]})j"));
+    const QString table = dir.filePath(QStringLiteral("Page.captions.json"));
+    ASSERT_TRUE(writeFile(table, R"j({"form": "Page", "title": "Page", "states": [
+        {"name": "normal", "switches": [{"name": "tempo", "hides": ["dial"]}]},
+        {"name": "drum", "picture": ":/img/editor/nbqe_bak_filter.png"}],
+      "captions": [{"controls": ["dial"], "text": "Dial", "place": "above"}]})j"));
+    const QString header = dir.filePath(QStringLiteral("ui_Page.h"));
+    const QString depfile = dir.filePath(QStringLiteral("Page.d"));
+    auto run = [&] {
+        const in_process::Run ran = in_process::runMain(
+            formGenMain, "tollan_formgen",
+            {"--depfile", depfile.toStdString(), dir.filePath(QStringLiteral("Page.json")).toStdString(), TOLLAN_FORMGEN_CLASSES,
+             TOLLAN_FORMGEN_FIXTURES "/golden/styles.json", TOLLAN_FORMGEN_MANIFEST, header.toStdString()});
+        return std::pair(ran.exitCode, QString::fromStdString(ran.errors));
+    };
+    ASSERT_EQ(run().first, 0);
+    const QString text = QString::fromUtf8(readAll(header));
+    EXPECT_TRUE(text.contains(QStringLiteral("enum class CaptionState { normal, drum };"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("enum : unsigned { tempo = 1u << 0 };")));
+    for (const char* row : {"{CaptionState::normal, 0u, \":/img/editor/nbqe_bak_lfo.png\"}",
+                            "{CaptionState::normal, 1u, \":/img/editor/nbqe_bak_lfo_tempo.png\"}",
+                            "{CaptionState::drum, 0u, \":/img/editor/nbqe_bak_filter.png\"}"})
+        EXPECT_TRUE(text.contains(QLatin1String(row))) << row;
+    EXPECT_TRUE(QString::fromUtf8(readAll(depfile)).contains(QFileInfo(table).absoluteFilePath()));
+
+    // Unchanged: not written again.
+    QFile written(header);
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    ASSERT_TRUE(written.open(QIODevice::ReadWrite) && written.setFileTime(old, QFileDevice::FileModificationTime));
+    written.close();
+    ASSERT_EQ(run().first, 0);
+    EXPECT_EQ(QFileInfo(header).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+
+    ASSERT_TRUE(writeFile(table, R"j({"form": "Page", "title": "Page", "states": [
+        {"name": "normal"}, {"name": "drum", "picture": ":/img/editor/gone.png"}], "captions": []})j"));
+    const auto [exitCode, errors] = run();
+    EXPECT_NE(exitCode, 0);
+    EXPECT_TRUE(errors.contains(table) && errors.contains(QStringLiteral("gone.png"))) << qPrintable(errors);
 }
 
 // A picture is handed to its setter as the path (the widget decodes it when

@@ -10,7 +10,9 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QImage>
 #include <QJsonArray>
@@ -303,6 +305,63 @@ TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.qrc.isEmpty()); // no resource list from a refused manifest
     }
+}
+
+// A form's caption table draws into the manifest's picture and into a picture
+// of each state of its switches, all in the resource list; the depfile names
+// the layout and the table; a picture whose bytes stay the same is not written
+// again; a table naming a picture the manifest lacks is refused with its file.
+TEST(ImageGen, CaptionTablesDrawTheirStatesAndNameWhatTheyRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write("manifest.json", R"({"images": [{"path": "page.png", "size": [200, 100], "colour": "#202830"}]})"));
+    ASSERT_TRUE(write("P.layout.json", R"({"form": "P", "size": [200, 100], "background": ":/img/page.png", "rows": [
+        {"name": "knob", "class": "CPopupDial_tollan", "parent": "page", "geometry": [80, 50, 23, 23]}]})"));
+    ASSERT_TRUE(write("P.captions.json", R"({"form": "P", "title": "P",
+        "states": [{"name": "page", "switches": [{"name": "bare", "hides": ["knob"]}]}],
+        "captions": [{"controls": ["knob"], "text": "Knob", "place": "above"}]})"));
+    auto run = [&] {
+        const in_process::Run ran = in_process::runMain(
+            imageGenMain, "tollan_imagegen",
+            {"--depfile", dir.filePath(QStringLiteral("images.d")).toStdString(),
+             dir.filePath(QStringLiteral("manifest.json")).toStdString(), dir.filePath(QStringLiteral("out")).toStdString(),
+             dir.filePath(QStringLiteral("out/images.qrc")).toStdString(), dir.filePath(QStringLiteral("P.layout.json")).toStdString(),
+             dir.filePath(QStringLiteral("P.captions.json")).toStdString()});
+        return std::pair(ran.exitCode, QString::fromStdString(ran.errors));
+    };
+    ASSERT_EQ(run().first, 0);
+    QFile qrc(dir.filePath(QStringLiteral("out/images.qrc")));
+    ASSERT_TRUE(qrc.open(QIODevice::ReadOnly));
+    const QString list = QString::fromUtf8(qrc.readAll());
+    EXPECT_TRUE(list.contains(QStringLiteral(">page.png<")) && list.contains(QStringLiteral(">page_bare.png<"))) << qPrintable(list);
+    const QImage with(dir.filePath(QStringLiteral("out/page.png")));
+    const QImage without(dir.filePath(QStringLiteral("out/page_bare.png")));
+    ASSERT_FALSE(with.isNull() || without.isNull());
+    EXPECT_NE(with, without); // the caption is in the first only
+    QFile depfile(dir.filePath(QStringLiteral("images.d")));
+    ASSERT_TRUE(depfile.open(QIODevice::ReadOnly));
+    const QString read = QString::fromUtf8(depfile.readAll());
+    EXPECT_TRUE(read.contains(QFileInfo(dir.filePath(QStringLiteral("P.captions.json"))).absoluteFilePath()));
+    EXPECT_TRUE(read.contains(QFileInfo(dir.filePath(QStringLiteral("P.layout.json"))).absoluteFilePath()));
+
+    QFile picture(dir.filePath(QStringLiteral("out/page.png")));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    ASSERT_TRUE(picture.open(QIODevice::ReadWrite) && picture.setFileTime(old, QFileDevice::FileModificationTime));
+    picture.close();
+    ASSERT_EQ(run().first, 0);
+    EXPECT_EQ(QFileInfo(picture.fileName()).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+
+    ASSERT_TRUE(write("P.captions.json", R"({"form": "P", "title": "P",
+        "states": [{"name": "page"}, {"name": "other", "picture": ":/img/gone.png"}], "captions": []})"));
+    const auto [exitCode, errors] = run();
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("P.captions.json")) && errors.contains(QStringLiteral("gone.png")))
+        << qPrintable(errors);
 }
 
 // How far apart two cells look: the summed difference of their grey levels,

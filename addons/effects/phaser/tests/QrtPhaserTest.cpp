@@ -175,16 +175,9 @@ TEST(QrtPhaser, DisabledColorAreaDrawsItsBackground) {
 // The Color value reads while disabled too: its ink stands at 4.5:1 from the
 // cover behind it, and stays dimmer than the enabled value.
 TEST(QrtPhaser, DisabledColorValueReads) {
-    struct Ink {
-        double contrast = 1.0;
-        double luminance = 0.0; // of the lightest pixel
-    };
     // The field as drawn, its ground read at its corner.
     auto inkOf = [](const QImage& image, const ZRect& rect) {
-        const QImage box = image.copy(rect.left, rect.top, rect.width(), rect.height());
-        const tollan_test::DrawnText text = tollan_test::lightTextOn(box, QPoint(0, 0));
-        const double ground = tollan_test::relativeLuminance(QColor(box.pixel(0, 0)));
-        return Ink{text.contrast, text.contrast * (ground + 0.05) - 0.05};
+        return tollan_test::lightTextOn(image.copy(rect.left, rect.top, rect.width(), rect.height()), QPoint(0, 0));
     };
     const struct {
         const PhaserKind* kind;
@@ -203,13 +196,13 @@ TEST(QrtPhaser, DisabledColorValueReads) {
         setStep(*page, kQrtPhaserMode, c.mode);
         setStep(*page, kQrtPhaserStage, c.disabledStage);
         ASSERT_FALSE(colorEnabled(*page));
-        const Ink disabled = inkOf(page->grab().toImage().convertToFormat(QImage::Format_RGB32), field->rect);
+        const tollan_test::DrawnText disabled = inkOf(page->grab().toImage().convertToFormat(QImage::Format_RGB32), field->rect);
         setStep(*page, kQrtPhaserStage, c.enabledStage);
         ASSERT_TRUE(colorEnabled(*page));
-        const Ink enabled = inkOf(page->grab().toImage().convertToFormat(QImage::Format_RGB32), field->rect);
+        const tollan_test::DrawnText enabled = inkOf(page->grab().toImage().convertToFormat(QImage::Format_RGB32), field->rect);
         EXPECT_GE(disabled.contrast, 4.5);
         EXPECT_GE(enabled.contrast, 4.5);
-        EXPECT_LT(disabled.luminance, enabled.luminance);
+        EXPECT_LT(disabled.lightest, enabled.lightest);
     }
 }
 

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QHash>
 #include <QImage>
 #include <QTimerEvent>
 #include <QUuid>
@@ -127,24 +126,8 @@ TEST_F(EffectParamPanelTest, KnobValuesReadOnTheKnobView)
             continue;
         const QRect box = QRect(text->mapTo(panel->effectParamBackground, QPoint(0, 0)), text->size())
                               .intersected(drawn.rect());
-        QHash<QRgb, int> edge;
-        for (int x = box.left(); x <= box.right(); ++x) {
-            ++edge[drawn.pixel(x, box.top())];
-            ++edge[drawn.pixel(x, box.bottom())];
-        }
-        QRgb behind = 0;
-        int most = -1;
-        for (auto it = edge.cbegin(); it != edge.cend(); ++it) {
-            if (it.value() > most) {
-                most = it.value();
-                behind = it.key();
-            }
-        }
-        double best = 1.0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                best = std::max(best, tollan_test::contrastRatio(QColor(drawn.pixel(x, y)), QColor(behind)));
-        EXPECT_GE(best, 4.5) << qPrintable(text->objectName());
+        EXPECT_GE(tollan_test::textContrast(drawn, box, tollan_test::edgeGround(drawn, box)), 4.5)
+            << qPrintable(text->objectName());
         ++measured;
     }
     EXPECT_GT(measured, 4);

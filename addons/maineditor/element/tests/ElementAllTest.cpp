@@ -291,16 +291,8 @@ TEST_F(ElementAllTest, PanControlsOfAllRowsFollowModeAndVoicePanSwitchAtOnce) {
 }
 
 TEST_F(ElementAllTest, ThePanCaptionIsInThePictureOnlyWhileThePanControlsShow) {
-    // The caption table names the first row's controls "row1<Name>".
-    const auto firstRow = [this](const QString& name) -> QWidget* {
-        if (!name.startsWith(QLatin1String("row1")) || name.size() < 5)
-            return page->findChild<QWidget*>(name);
-        QString child = name.mid(4);
-        child[0] = child.at(0).toLower();
-        return page->rows[0]->findChild<QWidget*>(child);
-    };
-    ASSERT_EQ(firstRow(QStringLiteral("row1DialPan")), page->rows[0]->dialPan);
-    ASSERT_EQ(firstRow(QStringLiteral("row1TextLowVelocityLimit")), page->rows[0]->textLowVelocityLimit);
+    // The caption table lays the eight rows as strips "row1" to "row8".
+    const auto row = [this](const QString&, int k) -> QWidget* { return page->rows[std::size_t(k - 1)]; };
     struct Case {
         const char* name;
         int mode;
@@ -314,7 +306,7 @@ TEST_F(ElementAllTest, ThePanCaptionIsInThePictureOnlyWhileThePanControlsShow) {
         SCOPED_TRACE(c.name);
         setMode(c.mode);
         writeBound(page->voicePanNotifier, c.voicePan);
-        EXPECT_EQ(caption_state::report(*page, "ElementAll", firstRow), "");
+        EXPECT_EQ(caption_state::reportWithStrips(*page, "ElementAll", row), "");
     }
 }
 

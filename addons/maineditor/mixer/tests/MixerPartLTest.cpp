@@ -135,6 +135,14 @@ TEST_F(MixerPartLTest, SideLayoutHidesTheRightHandColumnsAndFullWidthRestoresThe
         EXPECT_FALSE(view.lbar(i)->isSelected()) << i;
 }
 
+// Each layout shows the picture of its state of the table, and the captions
+// it carries name what the mixer shows there, strips too.
+TEST_F(MixerPartLTest, EachLayoutShowsTheCaptionsOfWhatItShows)
+{
+    MixerPartL view(nullptr, nullptr);
+    expectEachLayoutCaptioned(view, "MixerPartL", [&](int k) -> QWidget* { return view.lbar(k - 1); });
+}
+
 TEST_F(MixerPartLTest, SendDialsFollowTheOutputSelectAndTheLayout)
 {
     MixerPartLBar strip(nullptr, nullptr, 2, 70);

@@ -14,6 +14,14 @@ using namespace mixer_test;
 class MixerPartSTest : public MixerViewTest {};
 using SmallRecordingStrip = RecordingStrip<MixerPartSBar>;
 
+// Each layout shows the picture of its state of the table, and the captions
+// it carries name what the mixer shows there, strips too.
+TEST_F(MixerPartSTest, EachLayoutShowsTheCaptionsOfWhatItShows)
+{
+    MixerPartS view(nullptr, nullptr);
+    expectEachLayoutCaptioned(view, "MixerPartS", [&](int k) -> QWidget* { return view.sbar(k - 1); });
+}
+
 // ---- the strip --------------------------------------------------------------------------
 
 TEST_F(MixerPartSTest, StripCategoryCasesAndTheInformationText)

@@ -5,6 +5,7 @@
 #include "addons/maineditor/shell/EventFilters.h"
 #include "addons/maineditor/shell/Keyboard.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
 #include "addons/maineditor/shell/tests/WindowTestAccess.h"
@@ -225,6 +226,18 @@ inline void rightClickOn(QWidget* widget)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
     QCoreApplication::sendEvent(widget, &event);
+}
+
+// Each layout of a view shows the picture of its state of the form's caption
+// table, and its captions name what the view shows there, strips too (strip(k):
+// the view's k-th strip, from 1).
+template <typename View, typename Strip> void expectEachLayoutCaptioned(View& view, const char* form, Strip strip)
+{
+    for (bool stretched : {true, false, true}) {
+        SCOPED_TRACE(stretched ? "stretched" : "beside a page");
+        view.stretch(stretched);
+        EXPECT_EQ(caption_state::reportWithStrips(view, form, [&](const QString&, int k) { return strip(k); }), "");
+    }
 }
 
 } // namespace mixer_test

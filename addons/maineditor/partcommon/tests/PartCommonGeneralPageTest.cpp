@@ -22,7 +22,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 using namespace partcommon_test;
@@ -437,19 +436,9 @@ TEST_F(PartCommonGeneralPageTest, ValuesReadOnThePage) {
         if (!text->isVisibleTo(page.get()) || text->foregroundColor() != QColor::fromRgba(NS_Utilities_tollan::kValueInk))
             continue;
         const QRect box = QRect(text->mapTo(page.get(), QPoint(0, 0)), text->size()).intersected(drawn.rect());
-        std::map<QRgb, int> edge;
-        for (int x = box.left(); x <= box.right(); ++x) {
-            ++edge[drawn.pixel(x, box.top())];
-            ++edge[drawn.pixel(x, box.bottom())];
-        }
-        const QRgb behind = std::max_element(edge.begin(), edge.end(), [](const auto& a, const auto& b) {
-                                return a.second < b.second;
-                            })->first;
-        double best = 1.0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                best = std::max(best, tollan_test::contrastRatio(QColor(drawn.pixel(x, y)), QColor(behind)));
-        EXPECT_GE(best, 4.5) << qPrintable(text->objectName()) << " on #" << std::hex << (behind & 0xFFFFFF);
+        const QColor behind = tollan_test::edgeGround(drawn, box);
+        EXPECT_GE(tollan_test::textContrast(drawn, box, behind), 4.5)
+            << qPrintable(text->objectName()) << " on " << qPrintable(behind.name());
         ++measured;
     }
     EXPECT_GE(measured, 4);
