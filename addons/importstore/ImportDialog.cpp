@@ -52,6 +52,16 @@ Import_tollan::Import_tollan(QWidget* parent)
     escape->setShortcut(QKeySequence(QStringLiteral("Escape")));
     connect(escape, &QAction::triggered, this, &QWidget::close);
     addAction(escape);
+    showFileName();
+}
+
+void Import_tollan::showFileName() {
+    // The file's caption is in the picture: the one with it once a file is open.
+    const bool open = !m_path.isEmpty();
+    lblFileName->setText(open ? bareFileName(m_path) : QString());
+    lblFileName->setVisible(open);
+    importBackground->setBackgroundPixmap(
+        NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, open ? CaptionSwitch::file : 0u)));
 }
 
 void Import_tollan::attached() {
@@ -129,12 +139,8 @@ void Import_tollan::openPath(const QString& path) {
     m_path = path;
     HRESULT read = E_FAIL;
     if (!m_importList || !m_importList->openFile(path, &read)) m_path.clear();
-    if (!m_path.isEmpty()) {
-        lblFileName->setText(bareFileName(m_path));
-        if (m_importList) m_importList->update();
-    } else {
-        lblFileName->setText(QString());
-    }
+    showFileName();
+    if (!m_path.isEmpty() && m_importList) m_importList->update();
     if (onMainThread) QApplication::restoreOverrideCursor();
     selectChanged();
     // An empty list alone does not tell a file that could not be read.

@@ -64,6 +64,8 @@ public slots:
     void selectChanged();
 
 private:
+    // The open file's name, and its caption, once a file is open.
+    void showFileName();
     void viewChanged(int view);
     void warnVoiceFailed(int fileEntry, int userEntry, HRESULT code);
 

@@ -94,9 +94,8 @@ InitPartState_tollan InitPart::saveState() const {
 
 void InitPart::attached() {
     VornIMemAPI_tollan* memory = vornMemAPI();
-    const bool multi = memory && memory->MAPI_getIndParam(NS_SyncEditorState_tollan::kBlock, NS_SyncEditorState_tollan::kEditorMode, 0, false, nullptr) != 0;
-    setupBackground->setBackgroundPixmap(QPixmap(multi ? QStringLiteral(":/img/nbqe_bak_voi_mul_init.png")
-                                                       : QStringLiteral(":/img/nbqe_bak_voi_voi_init.png")));
+    m_multi = memory && memory->MAPI_getIndParam(NS_SyncEditorState_tollan::kBlock, NS_SyncEditorState_tollan::kEditorMode, 0, false, nullptr) != 0;
+    setupBackground->setBackgroundPixmap(QPixmap(captionPicture(m_multi ? CaptionState::multi : CaptionState::voice)));
     if (memory) {
         const int part = memory->MAPI_getIndParam(NS_SyncEditorState_tollan::kBlock, NS_SyncEditorState_tollan::kSelectPart, 0, false, nullptr);
         m_typeNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("FEkVoiceCommon/kType"), part,
@@ -119,6 +118,13 @@ void InitPart::buttonChanged() {
         allowed = allowed || any;
         btnWave->setVisible(any);
     }
+    // The captions of Common and Wave are in the frame's picture: the one
+    // without Wave's while it is hidden.
+    const unsigned wave = btnWave->isHidden() ? CaptionSwitch::nowave : 0u;
+    const CaptionState keys = m_multi ? CaptionState::multiKeys : CaptionState::voiceKeys;
+    const CaptionState elements = m_multi ? CaptionState::multiElements : CaptionState::voiceElements;
+    drumkeyBackground->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(keys, wave)));
+    elementBackground->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(elements, wave)));
     btnStart->setVisible(allowed);
     frameEnter->setVisible(allowed);
 }

@@ -56,6 +56,7 @@ private:
     // All on the user-interface thread.
     QPointer<CSimpleNotifier_tollan> m_typeNotifier;
     int m_voiceType = 0;
+    bool m_multi = false; // the editor's mode when the page was attached
     bool m_sounding = false;
     int m_channel = 0;
     int m_key = 0;

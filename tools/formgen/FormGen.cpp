@@ -1,9 +1,13 @@
 // Turns a form description into a typed form class: one pointer per widget in
 // creation order, setupUi and retranslateUi, in the shape uic gives a form.
-//   tollan_formgen <description.json> <classes.json> <styles.json> <manifest.json> <ui_Form.h> [<layout.json>]
+//   tollan_formgen [--depfile <file>] <description.json> <classes.json> <styles.json> <manifest.json> <ui_Form.h>
+//                  [<layout.json>]
 // The layout, when asked for, is the form's rows as the page lays them out (repeats expanded, geometry in
 // page coordinates, the named address and the pictures each row shows): the image generator draws the
-// form's captions from it.
+// form's captions from it. A form with a caption table <Form>.captions.json beside its description
+// (tools/captions/CaptionTable.h) gets its states in its class: enum CaptionState, CaptionSwitch and
+// captionPicture(state, switches), the picture each state shows. A file whose bytes would stay the same is
+// left untouched; the depfile names every file read.
 // A description that does not fit (duplicate name, unknown class, preset or
 // property, a parent not made yet, an image the manifest lacks, an address set
 // before what must precede it) is refused with its file and row; nothing is written.
@@ -31,6 +35,8 @@
 // picture (the same, handed to the setter as its path for a widget that decodes it when first drawn),
 // color [r, g, b(, a)] or the name of an ink the code shares ("valueInk"), rect [l, t, w, h], point [x, y], size [w, h], font (as the form's),
 // enum:<Type> or flags:<Type> (a Qt value, or an enumerator's name for enums).
+#include "tools/captions/CaptionTable.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QDir>
@@ -112,6 +118,20 @@ private:
     bool checkRow(const FormGenRow& row);
     bool valueCode(const FormGenRow& row, const QString& property, const FormGenProperty& def, const QJsonValue& value,
                    bool translated, QString& prelude, QString& code);
+    bool badValue(const FormGenRow& row, const QString& property, const QString& what);
+    bool integerValue(const FormGenRow& row, const QJsonValue& value, int& out) const;
+    bool integerValues(const FormGenRow& row, const QJsonValue& value, int count, QList<int>& out) const;
+    bool imageCode(const FormGenRow& row, const QString& property, const QString& type, const QJsonValue& value,
+                   QString& code);
+    bool colourCode(const FormGenRow& row, const QString& property, const QJsonValue& value, QString& code);
+    bool fontCode(const FormGenRow& row, const QString& property, const QJsonValue& value, QString& prelude,
+                  QString& code);
+    bool enumCode(const FormGenRow& row, const QString& property, const QString& type, const QJsonValue& value,
+                  QString& code);
+    bool emitValue(const FormGenRow& row, const FormGenValue& value, bool translated, QString& into);
+    bool emitPage(const QJsonObject& description, FormGenRow& pageRow, QString& setup, QString& retranslate);
+    bool emitRows(QString& setup, QString& retranslate, QString& members, QStringList& headers);
+    bool emitConnections(const QJsonObject& description, QString& setup);
     bool emitHeader(const QJsonObject& description, QByteArray& out);
 
     QString m_form;
@@ -120,6 +140,11 @@ private:
     int m_fonts = 0;
     // Headers the values' code needs beyond the classes'.
     QStringList m_valueHeaders;
+
+public:
+    // The form's caption table, when it has one: its states give the form class
+    // the function that names each state's picture.
+    const CaptionPage* captions = nullptr;
 };
 
 bool FormGen::fail(const QString& text)
@@ -579,149 +604,183 @@ QString formGenDouble(double value)
     return text;
 }
 
+bool FormGen::badValue(const FormGenRow& row, const QString& property, const QString& what)
+{
+    return failRow(row, QStringLiteral("%1 needs %2").arg(property, what));
+}
+
+// A whole number, or an expression of the row's repeat.
+bool FormGen::integerValue(const FormGenRow& row, const QJsonValue& value, int& out) const
+{
+    if (value.isDouble() && value.toDouble() == double(qRound64(value.toDouble()))) {
+        out = value.toInt();
+        return true;
+    }
+    if (!value.isString())
+        return false;
+    QString exprError;
+    const std::optional<int> result = FormGenExpression(value.toString(), row.variables).evaluate(exprError);
+    if (result)
+        out = *result;
+    return result.has_value();
+}
+
+bool FormGen::integerValues(const FormGenRow& row, const QJsonValue& value, int count, QList<int>& out) const
+{
+    const QJsonArray array = value.toArray();
+    if (array.size() != count)
+        return false;
+    for (const QJsonValue& item : array) {
+        int n = 0;
+        if (!integerValue(row, item, n))
+            return false;
+        out << n;
+    }
+    return true;
+}
+
+bool FormGen::imageCode(const FormGenRow& row, const QString& property, const QString& type, const QJsonValue& value,
+                        QString& code)
+{
+    const QString path = value.toString();
+    if (!path.startsWith(QLatin1String(":/img/")) || !images.contains(path.mid(6)))
+        return failRow(row, QStringLiteral("%1: image \"%2\" is no path of the add-on's manifest").arg(property, path));
+    // A picture is handed over as its path, decoded by the widget when it is first drawn.
+    code = type == QLatin1String("picture")
+               ? QStringLiteral("QString::fromUtf8(%1)").arg(formGenLiteral(path))
+               : QStringLiteral("NS_Utilities_tollan::sharedPicture(QString::fromUtf8(%1))").arg(formGenLiteral(path));
+    return true;
+}
+
+bool FormGen::colourCode(const FormGenRow& row, const QString& property, const QJsonValue& value, QString& code)
+{
+    // Inks the editor's code shares with its forms, by name.
+    struct Ink {
+        const char* name;
+        const char* code;
+        const char* header;
+    };
+    static const Ink kInks[] = {
+        {"valueInk", "QColor::fromRgba(NS_Utilities_tollan::kValueInk)", "framework/utilities/ValueInk.h"}};
+    const QString wanted = QStringLiteral("[red, green, blue], [red, green, blue, alpha] or a shared ink (valueInk)");
+    if (value.isString()) {
+        for (const Ink& ink : kInks) {
+            if (value.toString() != QLatin1String(ink.name))
+                continue;
+            code = QLatin1String(ink.code);
+            if (!m_valueHeaders.contains(QLatin1String(ink.header)))
+                m_valueHeaders << QLatin1String(ink.header);
+            return true;
+        }
+        return badValue(row, property, wanted);
+    }
+    QList<int> c;
+    if (!integerValues(row, value, 3, c) && !(c.clear(), integerValues(row, value, 4, c)))
+        return badValue(row, property, wanted);
+    QStringList parts;
+    for (int part : c) {
+        if (part < 0 || part > 255)
+            return badValue(row, property, QStringLiteral("colour parts from 0 to 255"));
+        parts << QString::number(part);
+    }
+    code = QStringLiteral("QColor(%1)").arg(parts.join(QStringLiteral(", ")));
+    return true;
+}
+
+bool FormGen::fontCode(const FormGenRow& row, const QString& property, const QJsonValue& value, QString& prelude,
+                       QString& code)
+{
+    const QJsonObject font = value.toObject();
+    const QString family = font.value(QStringLiteral("family")).toString();
+    const int points = font.value(QStringLiteral("pointSize")).toInt(-1);
+    const int weight = font.value(QStringLiteral("weight")).toInt(50);
+    // The descriptions give weights on the old scale of 0 to 99.
+    static const QMap<int, QString> kWeights = {{25, QStringLiteral("QFont::Light")},
+                                                {50, QStringLiteral("QFont::Normal")},
+                                                {63, QStringLiteral("QFont::DemiBold")},
+                                                {75, QStringLiteral("QFont::Bold")},
+                                                {87, QStringLiteral("QFont::Black")}};
+    if (family.isEmpty() || points <= 0 || !kWeights.contains(weight))
+        return badValue(row, property, QStringLiteral("a family, a point size and a weight of 25, 50, 63, 75 or 87"));
+    const QString variable = QStringLiteral("font%1").arg(++m_fonts);
+    prelude += QStringLiteral("        QFont %1;\n").arg(variable);
+    prelude += QStringLiteral("        %1.setFamilies({QString::fromUtf8(%2)});\n").arg(variable, formGenLiteral(family));
+    prelude += QStringLiteral("        %1.setPointSize(%2);\n").arg(variable).arg(points);
+    prelude += QStringLiteral("        %1.setWeight(%2);\n").arg(variable, kWeights.value(weight));
+    prelude += QStringLiteral("        %1.setItalic(%2);\n")
+                   .arg(variable, font.value(QStringLiteral("italic")).toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+    prelude += QStringLiteral("        %1.setUnderline(false);\n").arg(variable);
+    prelude += QStringLiteral("        %1.setStrikeOut(false);\n").arg(variable);
+    code = variable;
+    return true;
+}
+
+bool FormGen::enumCode(const FormGenRow& row, const QString& property, const QString& type, const QJsonValue& value,
+                       QString& code)
+{
+    const bool flags = type.startsWith(QLatin1String("flags:"));
+    const QString cppType = type.mid(type.indexOf(u':') + 1);
+    int n = 0;
+    if (value.isString() && !value.toString().isEmpty() && value.toString().at(0).isLetter()
+        && !integerValue(row, value, n)) {
+        // An enumerator by its name, in the scope of its type.
+        const qsizetype scope = cppType.lastIndexOf(QLatin1String("::"));
+        code = (scope >= 0 ? cppType.left(scope + 2) : QString()) + value.toString();
+    } else if (integerValue(row, value, n)) {
+        code = flags ? QStringLiteral("%1::fromInt(0x%2)").arg(cppType, QString::number(n, 16))
+                     : QStringLiteral("%1(%2)").arg(cppType).arg(n);
+    } else {
+        return badValue(row, property, QStringLiteral("an enumerator or an integer"));
+    }
+    return true;
+}
+
+// The C++ expression of a value of the class table's type (and the lines that
+// must come before it, for a font).
 bool FormGen::valueCode(const FormGenRow& row, const QString& property, const FormGenProperty& def,
                         const QJsonValue& value, bool translated, QString& prelude, QString& code)
 {
-    auto bad = [&](const QString& what) {
-        return failRow(row, QStringLiteral("%1 needs %2").arg(property, what));
-    };
-    auto integer = [&](const QJsonValue& v, int& out) {
-        if (v.isDouble() && v.toDouble() == double(qRound64(v.toDouble()))) {
-            out = v.toInt();
-            return true;
-        }
-        if (v.isString()) {
-            QString exprError;
-            const std::optional<int> result = FormGenExpression(v.toString(), row.variables).evaluate(exprError);
-            if (result) {
-                out = *result;
-                return true;
-            }
-        }
-        return false;
-    };
-    auto integers = [&](int count, QList<int>& out) {
-        const QJsonArray array = value.toArray();
-        if (array.size() != count)
-            return false;
-        for (const QJsonValue& item : array) {
-            int n = 0;
-            if (!integer(item, n))
-                return false;
-            out << n;
-        }
-        return true;
-    };
     const QString& type = def.type;
     if (type == QLatin1String("int")) {
         int n = 0;
-        if (!integer(value, n))
-            return bad(QStringLiteral("an integer"));
+        if (!integerValue(row, value, n))
+            return badValue(row, property, QStringLiteral("an integer"));
         code = QString::number(n);
     } else if (type == QLatin1String("bool")) {
         if (!value.isBool())
-            return bad(QStringLiteral("true or false"));
+            return badValue(row, property, QStringLiteral("true or false"));
         code = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     } else if (type == QLatin1String("double")) {
         if (!value.isDouble())
-            return bad(QStringLiteral("a number"));
+            return badValue(row, property, QStringLiteral("a number"));
         code = formGenDouble(value.toDouble());
     } else if (type == QLatin1String("string")) {
         if (!value.isString())
-            return bad(QStringLiteral("a string"));
+            return badValue(row, property, QStringLiteral("a string"));
         code = translated ? QStringLiteral("QCoreApplication::translate(%1, %2, nullptr)")
                                 .arg(formGenLiteral(m_form), formGenLiteral(value.toString()))
                           : QStringLiteral("QString::fromUtf8(%1)").arg(formGenLiteral(value.toString()));
     } else if (type == QLatin1String("image") || type == QLatin1String("picture")) {
-        const QString path = value.toString();
-        if (!path.startsWith(QLatin1String(":/img/")) || !images.contains(path.mid(6)))
-            return failRow(row, QStringLiteral("%1: image \"%2\" is no path of the add-on's manifest").arg(property, path));
-        // A picture is handed over as its path, decoded by the widget when it is first drawn.
-        code = type == QLatin1String("picture")
-                   ? QStringLiteral("QString::fromUtf8(%1)").arg(formGenLiteral(path))
-                   : QStringLiteral("NS_Utilities_tollan::sharedPicture(QString::fromUtf8(%1))").arg(formGenLiteral(path));
+        return imageCode(row, property, type, value, code);
     } else if (type == QLatin1String("color")) {
-        // Inks the editor's code shares with its forms, by name.
-        struct Ink {
-            const char* name;
-            const char* code;
-            const char* header;
-        };
-        static const Ink kInks[] = {
-            {"valueInk", "QColor::fromRgba(NS_Utilities_tollan::kValueInk)", "framework/utilities/ValueInk.h"}};
-        if (value.isString()) {
-            for (const Ink& ink : kInks) {
-                if (value.toString() != QLatin1String(ink.name))
-                    continue;
-                code = QLatin1String(ink.code);
-                if (!m_valueHeaders.contains(QLatin1String(ink.header)))
-                    m_valueHeaders << QLatin1String(ink.header);
-                return true;
-            }
-            return bad(QStringLiteral("[red, green, blue], [red, green, blue, alpha] or a shared ink (valueInk)"));
-        }
-        QList<int> c;
-        if (!integers(3, c) && !(c.clear(), integers(4, c)))
-            return bad(QStringLiteral("[red, green, blue], [red, green, blue, alpha] or a shared ink (valueInk)"));
-        for (int part : c) {
-            if (part < 0 || part > 255)
-                return bad(QStringLiteral("colour parts from 0 to 255"));
-        }
-        QStringList parts;
-        for (int part : c)
-            parts << QString::number(part);
-        code = QStringLiteral("QColor(%1)").arg(parts.join(QStringLiteral(", ")));
+        return colourCode(row, property, value, code);
     } else if (type == QLatin1String("rect") || type == QLatin1String("point") || type == QLatin1String("size")) {
-        const int count = type == QLatin1String("rect") ? 4 : 2;
+        static const QHash<QString, std::pair<int, QString>> kShapes = {
+            {QStringLiteral("rect"), {4, QStringLiteral("QRect")}},
+            {QStringLiteral("point"), {2, QStringLiteral("QPoint")}},
+            {QStringLiteral("size"), {2, QStringLiteral("QSize")}}};
+        const auto& [count, cppType] = kShapes.value(type);
         QList<int> c;
-        if (!integers(count, c))
-            return bad(QStringLiteral("%1 integers").arg(count));
+        if (!integerValues(row, value, count, c))
+            return badValue(row, property, QStringLiteral("%1 integers").arg(count));
         QStringList parts;
         for (int part : c)
             parts << QString::number(part);
-        code = QStringLiteral("%1(%2)")
-                   .arg(type == QLatin1String("rect")    ? QStringLiteral("QRect")
-                        : type == QLatin1String("point") ? QStringLiteral("QPoint")
-                                                         : QStringLiteral("QSize"),
-                        parts.join(QStringLiteral(", ")));
+        code = QStringLiteral("%1(%2)").arg(cppType, parts.join(QStringLiteral(", ")));
     } else if (type == QLatin1String("font")) {
-        const QJsonObject font = value.toObject();
-        const QString family = font.value(QStringLiteral("family")).toString();
-        const int points = font.value(QStringLiteral("pointSize")).toInt(-1);
-        const int weight = font.value(QStringLiteral("weight")).toInt(50);
-        // The descriptions give weights on the old scale of 0 to 99.
-        static const QMap<int, QString> kWeights = {{25, QStringLiteral("QFont::Light")},
-                                                    {50, QStringLiteral("QFont::Normal")},
-                                                    {63, QStringLiteral("QFont::DemiBold")},
-                                                    {75, QStringLiteral("QFont::Bold")},
-                                                    {87, QStringLiteral("QFont::Black")}};
-        if (family.isEmpty() || points <= 0 || !kWeights.contains(weight))
-            return bad(QStringLiteral("a family, a point size and a weight of 25, 50, 63, 75 or 87"));
-        const QString variable = QStringLiteral("font%1").arg(++m_fonts);
-        prelude += QStringLiteral("        QFont %1;\n").arg(variable);
-        prelude += QStringLiteral("        %1.setFamilies({QString::fromUtf8(%2)});\n").arg(variable, formGenLiteral(family));
-        prelude += QStringLiteral("        %1.setPointSize(%2);\n").arg(variable).arg(points);
-        prelude += QStringLiteral("        %1.setWeight(%2);\n").arg(variable, kWeights.value(weight));
-        prelude += QStringLiteral("        %1.setItalic(%2);\n")
-                       .arg(variable, font.value(QStringLiteral("italic")).toBool() ? QStringLiteral("true") : QStringLiteral("false"));
-        prelude += QStringLiteral("        %1.setUnderline(false);\n").arg(variable);
-        prelude += QStringLiteral("        %1.setStrikeOut(false);\n").arg(variable);
-        code = variable;
+        return fontCode(row, property, value, prelude, code);
     } else if (type.startsWith(QLatin1String("enum:")) || type.startsWith(QLatin1String("flags:"))) {
-        const bool flags = type.startsWith(QLatin1String("flags:"));
-        const QString cppType = type.mid(type.indexOf(u':') + 1);
-        int n = 0;
-        if (value.isString() && !value.toString().isEmpty() && value.toString().at(0).isLetter()
-            && !integer(value, n)) {
-            // An enumerator by its name, in the scope of its type.
-            const qsizetype scope = cppType.lastIndexOf(QLatin1String("::"));
-            code = (scope >= 0 ? cppType.left(scope + 2) : QString()) + value.toString();
-        } else if (integer(value, n)) {
-            code = flags ? QStringLiteral("%1::fromInt(0x%2)").arg(cppType, QString::number(n, 16))
-                         : QStringLiteral("%1(%2)").arg(cppType).arg(n);
-        } else {
-            return bad(QStringLiteral("an enumerator or an integer"));
-        }
+        return enumCode(row, property, type, value, code);
     } else {
         return failRow(row, QStringLiteral("%1 has the unknown type %2 in the class table").arg(property, type));
     }
@@ -741,17 +800,37 @@ bool FormGen::run(const QJsonObject& description, QByteArray& out)
     return emitHeader(description, out);
 }
 
-bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
+// One setting or text of a row as a line of setupUi or retranslateUi.
+bool FormGen::emitValue(const FormGenRow& row, const FormGenValue& value, bool translated, QString& into)
 {
-    const QString page = m_form;
-    FormGenRow pageRow;
+    const FormGenProperty* def = findProperty(row.className, value.property);
+    QString prelude;
+    QString code;
+    if (!valueCode(row, value.property, *def, value.value, translated, prelude, code))
+        return false;
+    into += prelude;
+    if (!def->setter.isEmpty()) {
+        into += QStringLiteral("        %1->%2(%3);\n").arg(row.name, def->setter, code);
+        return true;
+    }
+    static const QStringList kPlain = {QStringLiteral("int"),    QStringLiteral("bool"),  QStringLiteral("double"),
+                                       QStringLiteral("string"), QStringLiteral("rect"),  QStringLiteral("point"),
+                                       QStringLiteral("size")};
+    into += QStringLiteral("        %1->setProperty(%2, %3(%4));\n")
+                .arg(row.name, formGenLiteral(value.property),
+                     kPlain.contains(def->type) ? QStringLiteral("QVariant") : QStringLiteral("QVariant::fromValue"), code);
+    return true;
+}
+
+// The page itself: its name, size, font, focus, background, settings and texts.
+bool FormGen::emitPage(const QJsonObject& description, FormGenRow& pageRow, QString& setup, QString& retranslate)
+{
+    const QString& page = m_form;
     pageRow.name = page;
     pageRow.className = QStringLiteral("CBgFrame_tollan");
     const QJsonArray size = description.value(QStringLiteral("size")).toArray();
     if (size.size() != 2 || size.at(0).toInt() <= 0 || size.at(1).toInt() <= 0)
         return fail(QStringLiteral("the form needs a size [width, height]"));
-
-    QString setup;
     setup += QStringLiteral("        if (%1->objectName().isEmpty()) %1->setObjectName(%2);\n").arg(page, formGenLiteral(page));
     setup += QStringLiteral("        %1->resize(QSize(%2, %3).expandedTo(%1->minimumSizeHint()));\n")
                  .arg(page)
@@ -794,33 +873,6 @@ bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
                 return fail(QStringLiteral("the form: unknown property %1 of %2").arg(value.property, pageRow.className));
         }
     }
-
-    // Every form draws pictures through the shared picture loader.
-    QStringList headers{QStringLiteral("framework/utilities/Utilities.h")};
-    if (hasBackground)
-        headers << QStringLiteral("widgets/BgFrame.h");
-    QString members;
-    QString retranslate;
-    auto emitValue = [&](const FormGenRow& row, const FormGenValue& value, bool translated, QString& into) {
-        const FormGenProperty* def = findProperty(row.className, value.property);
-        QString prelude;
-        QString code;
-        if (!valueCode(row, value.property, *def, value.value, translated, prelude, code))
-            return false;
-        into += prelude;
-        if (!def->setter.isEmpty()) {
-            into += QStringLiteral("        %1->%2(%3);\n").arg(row.name, def->setter, code);
-        } else {
-            const bool plain = def->type == QLatin1String("int") || def->type == QLatin1String("bool")
-                               || def->type == QLatin1String("double") || def->type == QLatin1String("string")
-                               || def->type == QLatin1String("rect") || def->type == QLatin1String("point")
-                               || def->type == QLatin1String("size");
-            into += QStringLiteral("        %1->setProperty(%2, %3(%4));\n")
-                        .arg(row.name, formGenLiteral(value.property),
-                             plain ? QStringLiteral("QVariant") : QStringLiteral("QVariant::fromValue"), code);
-        }
-        return true;
-    };
     for (const FormGenValue& setting : pageRow.settings) {
         if (!emitValue(pageRow, setting, false, setup))
             return false;
@@ -829,12 +881,18 @@ bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
         if (!emitValue(pageRow, text, true, retranslate))
             return false;
     }
+    return true;
+}
+
+// Each row: its member, its creation under its parent, its settings and texts.
+bool FormGen::emitRows(QString& setup, QString& retranslate, QString& members, QStringList& headers)
+{
     for (const FormGenRow& row : m_rows) {
         const FormGenClass& cls = classes.value(row.className);
         if (!cls.header.isEmpty() && !headers.contains(cls.header))
             headers << cls.header;
         members += QStringLiteral("    %1* %2;\n").arg(row.className, row.name);
-        const QString parent = row.parent == QLatin1String("page") ? page : row.parent;
+        const QString parent = row.parent == QLatin1String("page") ? m_form : row.parent;
         QString arguments = parent;
         if (cls.constructor == QLatin1String("parent,name"))
             arguments += QStringLiteral(", nullptr");
@@ -844,14 +902,12 @@ bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
         setup += QStringLiteral("        %1->setObjectName(%2);\n").arg(row.name, formGenLiteral(row.name));
         if (!row.objectName.isEmpty())
             setup += QStringLiteral("        %1->setObjectName(%2);\n").arg(row.name, formGenLiteral(row.objectName));
-        {
-            QString prelude;
-            QString code;
-            const FormGenProperty rect{QStringLiteral("rect"), {}, false};
-            if (!valueCode(row, QStringLiteral("geometry"), rect, row.geometry, false, prelude, code))
-                return false;
-            setup += QStringLiteral("        %1->setGeometry(%2);\n").arg(row.name, code);
-        }
+        QString prelude;
+        QString code;
+        const FormGenProperty rect{QStringLiteral("rect"), {}, false};
+        if (!valueCode(row, QStringLiteral("geometry"), rect, row.geometry, false, prelude, code))
+            return false;
+        setup += QStringLiteral("        %1->setGeometry(%2);\n").arg(row.name, code);
         for (const FormGenValue& setting : row.settings) {
             if (!emitValue(row, setting, false, setup))
                 return false;
@@ -861,7 +917,12 @@ bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
                 return false;
         }
     }
-    setup += QStringLiteral("\n        retranslateUi(%1);\n").arg(page);
+    return true;
+}
+
+bool FormGen::emitConnections(const QJsonObject& description, QString& setup)
+{
+    const QString& page = m_form;
     for (const QJsonValue& value : description.value(QStringLiteral("connections")).toArray()) {
         const QJsonObject c = value.toObject();
         const QString sender = c.value(QStringLiteral("sender")).toString();
@@ -879,6 +940,109 @@ bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
                      .arg(sender == QLatin1String("page") ? page : sender, signal,
                           receiver == QLatin1String("page") ? page : receiver, slot);
     }
+    return true;
+}
+
+// The pictures a table's states give frame rows of their own, where they do: a
+// frame by name, and the function that names its picture in a state.
+QString formGenCaptionFrames(const CaptionPage& table)
+{
+    QStringList frames;
+    QStringList rows;
+    for (const CaptionState& state : table.states) {
+        if (!state.on.isEmpty() || !state.frame.isEmpty())
+            continue;
+        for (auto it = state.frames.begin(); it != state.frames.end(); ++it) {
+            if (!frames.contains(it.key()))
+                frames << it.key();
+            rows << QStringLiteral("            {CaptionState::%1, CaptionFrame::%2, %3},\n")
+                        .arg(state.tableState, it.key(), formGenLiteral(QStringLiteral(":/img/") + it.value()));
+        }
+    }
+    if (frames.isEmpty())
+        return {};
+    frames.sort();
+    rows.sort();
+    return QStringLiteral("    // The frames a state gives a picture of its own, and that picture; empty where it gives none.\n"
+                          "    enum class CaptionFrame { %1 };\n"
+                          "    static QString captionFramePicture(CaptionState state, CaptionFrame frame) {\n"
+                          "        struct Picture {\n            CaptionState state;\n            CaptionFrame frame;\n"
+                          "            const char* path;\n        };\n        static constexpr Picture kPictures[] = {\n%2"
+                          "        };\n        for (const Picture& picture : kPictures)\n"
+                          "            if (picture.state == state && picture.frame == frame)\n"
+                          "                return QString::fromUtf8(picture.path);\n        return {};\n    }\n")
+        .arg(frames.join(QStringLiteral(", ")), rows.join(QString()));
+}
+
+// The caption table's states for the form's class: the states and switches by
+// name, and the picture each combination shows, so that the page's code sets a
+// state and never spells a file name.
+QString formGenCaptionStates(const CaptionPage& table)
+{
+    QStringList states;
+    QHash<QString, unsigned> switchesOf; // a table's state -> the switches it has
+    for (const CaptionState& state : table.states) {
+        if (!states.contains(state.tableState))
+            states << state.tableState;
+        for (const QString& on : state.on)
+            switchesOf[state.tableState] |= 1u << table.switches.indexOf(on);
+    }
+    QString text = QStringLiteral("\n    // The states of the form's caption table (%1): what the page shows, each with\n"
+                                  "    // the captions of its controls drawn into its picture.\n")
+                       .arg(QFileInfo(table.table).fileName());
+    text += QStringLiteral("    enum class CaptionState { %1 };\n").arg(states.join(QStringLiteral(", ")));
+    QStringList bits;
+    for (int i = 0; i < table.switches.size(); ++i)
+        bits << QStringLiteral("%1 = 1u << %2").arg(table.switches.at(i)).arg(i);
+    text += QStringLiteral("    struct CaptionSwitch {\n        enum : unsigned { %1 };\n    };\n")
+                .arg(bits.isEmpty() ? QStringLiteral("none = 0u") : bits.join(QStringLiteral(", ")));
+    text += QStringLiteral("    // The picture that shows a state with the switches that are on; those the\n"
+                           "    // state has none of are left out.\n"
+                           "    static QString captionPicture(CaptionState state, unsigned switches = 0u) {\n"
+                           "        struct Picture {\n            CaptionState state;\n            unsigned switches;\n"
+                           "            const char* path;\n        };\n        static constexpr Picture kPictures[] = {\n");
+    for (const CaptionState& state : table.states) {
+        unsigned on = 0;
+        for (const QString& name : state.on)
+            on |= 1u << table.switches.indexOf(name);
+        text += QStringLiteral("            {CaptionState::%1, %2u, %3},\n")
+                    .arg(state.tableState)
+                    .arg(on)
+                    .arg(formGenLiteral(QStringLiteral(":/img/") + captionStatePicture(state)));
+    }
+    QStringList masks;
+    for (const QString& state : states)
+        masks << QStringLiteral("%1u").arg(switchesOf.value(state));
+    text += QStringLiteral("        };\n        static constexpr unsigned kSwitchesOf[] = {%1};\n").arg(masks.join(QStringLiteral(", ")));
+    text += QStringLiteral("        const unsigned on = switches & kSwitchesOf[int(state)];\n"
+                           "        for (const Picture& picture : kPictures)\n"
+                           "            if (picture.state == state && picture.switches == on)\n"
+                           "                return QString::fromUtf8(picture.path);\n"
+                           "        Q_ASSERT_X(false, \"captionPicture\", \"two options of one switch are on\");\n"
+                           "        return captionPicture(state);\n"
+                           "    }\n");
+    return text + formGenCaptionFrames(table);
+}
+
+bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
+{
+    const QString& page = m_form;
+    FormGenRow pageRow;
+    QString setup;
+    QString retranslate;
+    if (!emitPage(description, pageRow, setup, retranslate))
+        return false;
+    const bool hasBackground = pageRow.className == QLatin1String("CBgFrame_tollan");
+    // Every form draws pictures through the shared picture loader.
+    QStringList headers{QStringLiteral("framework/utilities/Utilities.h")};
+    if (hasBackground)
+        headers << QStringLiteral("widgets/BgFrame.h");
+    QString members;
+    if (!emitRows(setup, retranslate, members, headers))
+        return false;
+    setup += QStringLiteral("\n        retranslateUi(%1);\n").arg(page);
+    if (!emitConnections(description, setup))
+        return false;
     setup += QStringLiteral("\n        QMetaObject::connectSlotsByName(%1);\n").arg(page);
 
     QString text;
@@ -897,6 +1061,8 @@ bool FormGen::emitHeader(const QJsonObject& description, QByteArray& out)
         text += QStringLiteral("#include <%1>\n").arg(QLatin1String(qt));
     text += QStringLiteral("\nQT_BEGIN_NAMESPACE\n\nclass Ui_%1 {\npublic:\n").arg(page);
     text += members;
+    if (captions)
+        text += formGenCaptionStates(*captions);
     text += QStringLiteral("\n    void setupUi(%1* %2) {\n")
                 .arg(hasBackground ? QStringLiteral("CBgFrame_tollan") : QStringLiteral("QWidget"), page);
     text += setup;
@@ -1086,53 +1252,112 @@ bool formGenReadClasses(const QString& path, QHash<QString, FormGenClass>& class
     return true;
 }
 
+
+// Writes bytes to path unless the file holds them already: a header that did
+// not change keeps its time, and nothing that includes it is compiled again.
+bool formGenWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
+        return true;
+    existing.close();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        formGenFail(QStringLiteral("cannot write %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+// A depfile as make reads it: the target, then what it was made from.
+QByteArray formGenDepfile(const QString& target, const QStringList& inputs)
+{
+    auto escaped = [](const QString& path) { return QString(path).replace(QLatin1Char(' '), QLatin1String("\\ ")); };
+    QByteArray text = escaped(target).toUtf8() + ':';
+    for (const QString& input : inputs)
+        text += " \\\n  " + escaped(QFileInfo(input).absoluteFilePath()).toUtf8();
+    return text + '\n';
+}
+
+// The inputs of one form: the description, its base, the tables and the manifest.
+struct FormGenInputs {
+    QJsonObject description;
+    QJsonObject styles;
+    QSet<QString> images;
+    std::optional<CaptionPage> captions;
+    QStringList files;
+};
+
+bool formGenReadInputs(FormGen& gen, const QStringList& arguments, FormGenInputs& inputs)
+{
+    QJsonObject manifest;
+    if (!formGenReadJson(gen.descriptionFile, inputs.description) || !formGenReadClasses(arguments.at(1), gen.classes)
+        || !formGenReadJson(arguments.at(2), inputs.styles) || !formGenReadJson(arguments.at(3), manifest))
+        return false;
+    inputs.files << gen.descriptionFile << arguments.at(1) << arguments.at(2) << arguments.at(3);
+    const QDir folder = QFileInfo(gen.descriptionFile).dir();
+    if (inputs.description.contains(QStringLiteral("derive"))) {
+        QJsonObject full;
+        QString error;
+        if (!formGenDerive(gen.descriptionFile, inputs.description, full, error)) {
+            formGenFail(error);
+            return false;
+        }
+        inputs.files << folder.filePath(inputs.description.value(QStringLiteral("derive")).toString() + QStringLiteral(".json"));
+        inputs.description = full;
+    }
+    for (const QJsonValue& image : manifest.value(QStringLiteral("images")).toArray())
+        inputs.images.insert(image.toObject().value(QStringLiteral("path")).toString());
+    // The caption table beside the description, read by the tables' own reader.
+    const QString table = folder.filePath(QFileInfo(gen.descriptionFile).completeBaseName() + QStringLiteral(".captions.json"));
+    if (QFileInfo::exists(table)) {
+        CaptionPage page;
+        QString error;
+        if (!captionReadTable(table, inputs.description.value(QStringLiteral("background")).toString(), page, error,
+                              &inputs.images)) {
+            formGenFail(error);
+            return false;
+        }
+        inputs.captions = page;
+        inputs.files << table;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 6 && argc != 7) {
-        formGenFail(QStringLiteral("usage: tollan_formgen <description.json> <classes.json> <styles.json> "
-                                   "<manifest.json> <ui_Form.h> [<layout.json>]"));
+    QStringList arguments = app.arguments().mid(1);
+    QString depfile;
+    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--depfile")) {
+        depfile = arguments.at(1);
+        arguments.remove(0, 2);
+    }
+    if (arguments.size() != 5 && arguments.size() != 6) {
+        formGenFail(QStringLiteral("usage: tollan_formgen [--depfile <file>] <description.json> <classes.json> "
+                                   "<styles.json> <manifest.json> <ui_Form.h> [<layout.json>]"));
         return 2;
     }
     FormGen gen;
-    gen.descriptionFile = QString::fromLocal8Bit(argv[1]);
-    QJsonObject description;
-    QJsonObject styles;
-    QJsonObject manifest;
-    if (!formGenReadJson(gen.descriptionFile, description) || !formGenReadClasses(QString::fromLocal8Bit(argv[2]), gen.classes)
-        || !formGenReadJson(QString::fromLocal8Bit(argv[3]), styles) || !formGenReadJson(QString::fromLocal8Bit(argv[4]), manifest))
+    gen.descriptionFile = arguments.at(0);
+    FormGenInputs inputs;
+    if (!formGenReadInputs(gen, arguments, inputs))
         return 1;
-    if (description.contains(QStringLiteral("derive"))) {
-        QJsonObject full;
-        QString error;
-        if (!formGenDerive(gen.descriptionFile, description, full, error)) {
-            formGenFail(error);
-            return 1;
-        }
-        description = full;
-    }
-    gen.styles = styles.value(QStringLiteral("styles")).toObject();
-    for (const QJsonValue& image : manifest.value(QStringLiteral("images")).toArray())
-        gen.images.insert(image.toObject().value(QStringLiteral("path")).toString());
+    gen.styles = inputs.styles.value(QStringLiteral("styles")).toObject();
+    gen.images = inputs.images;
+    if (inputs.captions)
+        gen.captions = &*inputs.captions;
     QByteArray header;
-    if (!gen.run(description, header)) {
+    if (!gen.run(inputs.description, header)) {
         formGenFail(gen.error);
         return 1;
     }
-    QSaveFile file(QString::fromLocal8Bit(argv[5]));
-    if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit()) {
-        formGenFail(QStringLiteral("cannot write %1").arg(file.fileName()));
+    if (!formGenWrite(arguments.at(4), header))
         return 1;
-    }
-    if (argc == 7) {
-        const QByteArray bytes = QJsonDocument(gen.layout(description)).toJson(QJsonDocument::Indented);
-        QSaveFile layout(QString::fromLocal8Bit(argv[6]));
-        if (!layout.open(QIODevice::WriteOnly) || layout.write(bytes) != bytes.size() || !layout.commit()) {
-            formGenFail(QStringLiteral("cannot write %1").arg(layout.fileName()));
-            return 1;
-        }
-    }
-    return 0;
+    if (arguments.size() == 6
+        && !formGenWrite(arguments.at(5), QJsonDocument(gen.layout(inputs.description)).toJson(QJsonDocument::Indented)))
+        return 1;
+    return depfile.isEmpty() || formGenWrite(depfile, formGenDepfile(arguments.at(4), inputs.files)) ? 0 : 1;
 }

@@ -3,13 +3,18 @@
 // rcc. With --marks (builds with tests) frame f of column c carries the mark
 // (f, c, 165) in its top-left pixel, so tests can tell which cell a widget
 // drew; the pictures a user's build ships carry no such pixel.
-//   tollan_imagegen [--marks] <manifest.json> <output folder> <resource list .qrc> [<layout.json> <captions.json>]...
+//   tollan_imagegen [--marks] [--depfile <file>] <manifest.json> <output folder> <resource list .qrc>
+//                   [<layout.json> <captions.json>]...
 // Each pair of a form's layout and caption table draws the form's captions into
-// the pictures behind its controls (CaptionDraw.h).
+// the pictures behind its controls, and into the pictures of its states
+// (tools/captions/CaptionTable.h). A file whose bytes would stay the same is
+// left untouched, so the build redoes only what a change reaches; the depfile
+// names every file read, the resource list every picture written.
 //   tollan_imagegen --draft <layout.json> <captions.json> prints the table with drafts for uncaptioned controls.
 #include "CaptionDraw.h"
 #include "widgets/KnobArc.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -25,6 +30,7 @@
 #include <QList>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -79,7 +85,19 @@ void imageGenFail(const QString& text)
     std::fprintf(stderr, "tollan_imagegen: %s\n", qPrintable(text));
 }
 
-bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
+// An area [left, top, width, height] of an entry, when it has one.
+bool imageGenArea(const QJsonObject& object, const QString& key, QRect& area)
+{
+    if (!object.contains(key))
+        return true;
+    const QJsonArray values = object.value(key).toArray();
+    if (values.size() != 4)
+        return false;
+    area = QRect(values.at(0).toInt(), values.at(1).toInt(), values.at(2).toInt(), values.at(3).toInt());
+    return true;
+}
+
+bool imageGenReadShape(const QJsonObject& object, ImageGenEntry& entry)
 {
     entry.path = object.value(QStringLiteral("path")).toString();
     const QJsonArray size = object.value(QStringLiteral("size")).toArray();
@@ -92,22 +110,29 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
     entry.frames = object.value(QStringLiteral("frames")).toInt(1);
     entry.categories = object.value(QStringLiteral("categories")).toInt(1);
     entry.style = object.value(QStringLiteral("style")).toString(QStringLiteral("panel"));
+    return true;
+}
+
+void imageGenReadColours(const QJsonObject& object, ImageGenEntry& entry)
+{
     entry.colour = QColor(object.value(QStringLiteral("colour")).toString(QStringLiteral("#808890")));
     if (object.contains(QStringLiteral("offColour")))
         entry.offColour = QColor(object.value(QStringLiteral("offColour")).toString());
+    if (object.contains(QStringLiteral("tabColour")))
+        entry.tabColour = QColor(object.value(QStringLiteral("tabColour")).toString());
     for (const QJsonValue& label : object.value(QStringLiteral("labels")).toArray())
         entry.labels << label.toString();
     for (const QJsonValue& frame : object.value(QStringLiteral("litFrames")).toArray())
         entry.litFrames << frame.toInt(-1);
     for (const QJsonValue& column : object.value(QStringLiteral("litColumns")).toArray())
         entry.litColumns << column.toInt(-1);
-    if (object.contains(QStringLiteral("labelArea"))) {
-        const QJsonArray area = object.value(QStringLiteral("labelArea")).toArray();
-        if (area.size() != 4) {
-            imageGenFail(QStringLiteral("%1: a label area is left, top, width and height").arg(entry.path));
-            return false;
-        }
-        entry.labelArea = QRect(area.at(0).toInt(), area.at(1).toInt(), area.at(2).toInt(), area.at(3).toInt());
+}
+
+bool imageGenReadKnob(const QJsonObject& object, ImageGenEntry& entry)
+{
+    if (!imageGenArea(object, QStringLiteral("labelArea"), entry.labelArea)) {
+        imageGenFail(QStringLiteral("%1: a label area is left, top, width and height").arg(entry.path));
+        return false;
     }
     entry.arc = object.value(QStringLiteral("arc")).toString(entry.arc);
     if (entry.arc != QLatin1String("start") && entry.arc != QLatin1String("centre")
@@ -115,48 +140,57 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
         imageGenFail(QStringLiteral("%1: a knob's arc starts at the start, the centre or is none").arg(entry.path));
         return false;
     }
-    if (object.contains(QStringLiteral("knobArea"))) {
-        const QJsonArray area = object.value(QStringLiteral("knobArea")).toArray();
-        if (area.size() != 4) {
-            imageGenFail(QStringLiteral("%1: a knob area is left, top, width and height").arg(entry.path));
-            return false;
-        }
-        entry.knobArea = QRect(area.at(0).toInt(), area.at(1).toInt(), area.at(2).toInt(), area.at(3).toInt());
+    if (!imageGenArea(object, QStringLiteral("knobArea"), entry.knobArea)) {
+        imageGenFail(QStringLiteral("%1: a knob area is left, top, width and height").arg(entry.path));
+        return false;
     }
-    if (object.contains(QStringLiteral("tabColour")))
-        entry.tabColour = QColor(object.value(QStringLiteral("tabColour")).toString());
+    return true;
+}
+
+bool imageGenReadTabs(const QJsonObject& object, ImageGenEntry& entry)
+{
     for (const QJsonValue& value : object.value(QStringLiteral("tabs")).toArray()) {
         const QJsonObject tab = value.toObject();
-        const QJsonArray area = tab.value(QStringLiteral("area")).toArray();
-        if (area.size() != 4) {
+        QRect area;
+        if (!tab.contains(QStringLiteral("area")) || !imageGenArea(tab, QStringLiteral("area"), area)) {
             imageGenFail(QStringLiteral("%1: a tab's area is left, top, width and height").arg(entry.path));
             return false;
         }
-        entry.tabs.append({QRect(area.at(0).toInt(), area.at(1).toInt(), area.at(2).toInt(), area.at(3).toInt()),
-                           tab.value(QStringLiteral("label")).toString(), tab.value(QStringLiteral("lit")).toBool()});
+        entry.tabs.append({area, tab.value(QStringLiteral("label")).toString(), tab.value(QStringLiteral("lit")).toBool()});
     }
+    return true;
+}
+
+bool imageGenReadKeys(const QJsonObject& object, ImageGenEntry& entry)
+{
     const QJsonObject keys = object.value(QStringLiteral("keys")).toObject();
-    if (!keys.isEmpty()) {
-        const QJsonArray at = keys.value(QStringLiteral("at")).toArray();
-        const QJsonArray range = keys.value(QStringLiteral("range")).toArray();
-        const QJsonArray white = keys.value(QStringLiteral("white")).toArray();
-        const QJsonArray black = keys.value(QStringLiteral("black")).toArray();
-        if (at.size() != 2 || range.size() != 2 || white.size() != 2 || black.size() != 2) {
-            imageGenFail(QStringLiteral("%1: keys need at, range, white and black").arg(entry.path));
-            return false;
-        }
-        entry.keysAt = QPoint(at.at(0).toInt(), at.at(1).toInt());
-        entry.keyLow = range.at(0).toInt();
-        entry.keyHigh = range.at(1).toInt();
-        entry.octaveWidth = keys.value(QStringLiteral("octave")).toInt();
-        entry.whiteKey = QSize(white.at(0).toInt(), white.at(1).toInt());
-        entry.blackKey = QSize(black.at(0).toInt(), black.at(1).toInt());
-        if (entry.keyLow < 0 || entry.keyHigh > 127 || entry.keyLow > entry.keyHigh || entry.octaveWidth <= 0
-            || entry.whiteKey.isEmpty() || entry.blackKey.isEmpty()) {
-            imageGenFail(QStringLiteral("%1: keys do not fit").arg(entry.path));
-            return false;
-        }
+    if (keys.isEmpty())
+        return true;
+    const QJsonArray at = keys.value(QStringLiteral("at")).toArray();
+    const QJsonArray range = keys.value(QStringLiteral("range")).toArray();
+    const QJsonArray white = keys.value(QStringLiteral("white")).toArray();
+    const QJsonArray black = keys.value(QStringLiteral("black")).toArray();
+    if (at.size() != 2 || range.size() != 2 || white.size() != 2 || black.size() != 2) {
+        imageGenFail(QStringLiteral("%1: keys need at, range, white and black").arg(entry.path));
+        return false;
     }
+    entry.keysAt = QPoint(at.at(0).toInt(), at.at(1).toInt());
+    entry.keyLow = range.at(0).toInt();
+    entry.keyHigh = range.at(1).toInt();
+    entry.octaveWidth = keys.value(QStringLiteral("octave")).toInt();
+    entry.whiteKey = QSize(white.at(0).toInt(), white.at(1).toInt());
+    entry.blackKey = QSize(black.at(0).toInt(), black.at(1).toInt());
+    if (entry.keyLow < 0 || entry.keyHigh > 127 || entry.keyLow > entry.keyHigh || entry.octaveWidth <= 0
+        || entry.whiteKey.isEmpty() || entry.blackKey.isEmpty()) {
+        imageGenFail(QStringLiteral("%1: keys do not fit").arg(entry.path));
+        return false;
+    }
+    return true;
+}
+
+// What was read must fit together: cells that divide the picture, areas inside a cell.
+bool imageGenCheck(const ImageGenEntry& entry)
+{
     if (entry.width <= 0 || entry.height <= 0 || entry.frames <= 0 || entry.categories <= 0
         || entry.width % entry.categories != 0 || entry.height % entry.frames != 0 || !entry.colour.isValid()
         || !entry.offColour.isValid() || !entry.tabColour.isValid()
@@ -180,6 +214,15 @@ bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
         }
     }
     return true;
+}
+
+bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
+{
+    if (!imageGenReadShape(object, entry))
+        return false;
+    imageGenReadColours(object, entry);
+    return imageGenReadKnob(object, entry) && imageGenReadTabs(object, entry) && imageGenReadKeys(object, entry)
+           && imageGenCheck(entry);
 }
 
 QString imageGenLabel(const ImageGenEntry& entry, int frame)
@@ -409,8 +452,14 @@ QImage imageGenStored(const QImage& drawn)
     return imageGenOpaque(drawn) ? drawn.convertToFormat(QImage::Format_RGB32) : drawn;
 }
 
+// Writes bytes to path unless the file holds them already: what did not
+// change keeps its time, and nothing after it in the build runs again.
 bool imageGenWrite(const QString& path, const QByteArray& bytes)
 {
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
+        return true;
+    existing.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -420,72 +469,127 @@ bool imageGenWrite(const QString& path, const QByteArray& bytes)
     return true;
 }
 
+QByteArray imageGenPng(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    imageGenStored(image).save(&buffer, "PNG");
+    return bytes;
+}
+
+// A depfile as make reads it: the target, then what it was made from.
+QByteArray imageGenDepfile(const QString& target, const QStringList& inputs)
+{
+    auto escaped = [](const QString& path) { return QString(path).replace(QLatin1Char(' '), QLatin1String("\\ ")); };
+    QByteArray text = escaped(target).toUtf8() + ':';
+    for (const QString& input : inputs)
+        text += " \\\n  " + escaped(QFileInfo(input).absoluteFilePath()).toUtf8();
+    return text + '\n';
+}
+
+bool imageGenReadManifest(const QString& path, QList<ImageGenEntry>& entries, QSet<QString>& paths)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        imageGenFail(QStringLiteral("cannot read %1").arg(path));
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument manifest = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !manifest.isObject()) {
+        imageGenFail(QStringLiteral("%1: %2 at %3").arg(path, error.errorString()).arg(error.offset));
+        return false;
+    }
+    for (const QJsonValue& value : manifest.object().value(QStringLiteral("images")).toArray()) {
+        ImageGenEntry entry;
+        if (!imageGenRead(value.toObject(), entry))
+            return false;
+        paths.insert(entry.path);
+        entries.append(entry);
+    }
+    return true;
+}
+
+// The captions of every form given, and the pictures of their states: a
+// state's picture -> the manifest's picture it is drawn from.
+struct ImageGenCaptions {
+    QList<CaptionPlaced> placed;
+    QMultiHash<QString, QString> states;
+    QStringList inputs;
+};
+
+bool imageGenReadCaptions(const QStringList& pairs, const QSet<QString>& manifest, ImageGenCaptions& captions)
+{
+    for (int at = 0; at + 1 < pairs.size(); at += 2) {
+        CaptionPage page;
+        QString error;
+        if (!captionRead(pairs.at(at), pairs.at(at + 1), page, error, &manifest)) {
+            imageGenFail(error);
+            return false;
+        }
+        captions.placed += captionPlace(page);
+        captions.inputs += page.inputs;
+        const QHash<QString, QString> derived = captionDerivedPictures(page);
+        for (auto it = derived.begin(); it != derived.end(); ++it) {
+            if (manifest.contains(it.key())) {
+                imageGenFail(QStringLiteral("%1: the state picture %2 is a picture of the manifest").arg(page.table, it.key()));
+                return false;
+            }
+            if (!captions.states.contains(it.value(), it.key()))
+                captions.states.insert(it.value(), it.key());
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], "--draft") == 0)
-        return captionPrintDraft(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
-    const bool marks = argc > 1 && qstrcmp(argv[1], "--marks") == 0;
-    if (marks) {
-        --argc;
-        ++argv;
+    QStringList arguments = app.arguments().mid(1);
+    if (arguments.size() == 3 && arguments.first() == QLatin1String("--draft"))
+        return captionPrintDraft(arguments.at(1), arguments.at(2)) ? 0 : 1;
+    const bool marks = !arguments.isEmpty() && arguments.first() == QLatin1String("--marks");
+    if (marks)
+        arguments.removeFirst();
+    QString depfile;
+    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--depfile")) {
+        depfile = arguments.at(1);
+        arguments.remove(0, 2);
     }
-    if (argc < 4 || argc % 2 != 0) {
-        imageGenFail(QStringLiteral("usage: tollan_imagegen [--marks] <manifest.json> <output folder> <resource list> "
-                                    "[<layout.json> <captions.json>]..."));
+    if (arguments.size() < 3 || arguments.size() % 2 != 1) {
+        imageGenFail(QStringLiteral("usage: tollan_imagegen [--marks] [--depfile <file>] <manifest.json> <output folder> "
+                                    "<resource list> [<layout.json> <captions.json>]..."));
         return 2;
     }
-    QList<CaptionPlaced> captions;
-    QMultiHash<QString, QString> states; // a background -> the pictures of its states
-    for (int arg = 4; arg + 1 < argc; arg += 2) {
-        CaptionPage page;
-        QList<CaptionPlaced> placed;
-        QString error;
-        if (!captionRead(QString::fromLocal8Bit(argv[arg]), QString::fromLocal8Bit(argv[arg + 1]), page, error)
-            || !captionPlace(page, placed, error)) {
-            imageGenFail(error);
-            return 1;
-        }
-        captions += placed;
-        for (auto it = page.variantOf.constBegin(); it != page.variantOf.constEnd(); ++it)
-            states.insert(it.value(), it.key());
-    }
-    QFile manifestFile(QString::fromLocal8Bit(argv[1]));
-    if (!manifestFile.open(QIODevice::ReadOnly)) {
-        imageGenFail(QStringLiteral("cannot read %1").arg(manifestFile.fileName()));
+    QList<ImageGenEntry> entries;
+    QSet<QString> paths;
+    ImageGenCaptions captions;
+    if (!imageGenReadManifest(arguments.at(0), entries, paths)
+        || !imageGenReadCaptions(arguments.mid(3), paths, captions))
         return 1;
-    }
-    QJsonParseError error;
-    const QJsonDocument manifest = QJsonDocument::fromJson(manifestFile.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !manifest.isObject()) {
-        imageGenFail(QStringLiteral("%1: %2 at %3").arg(manifestFile.fileName(), error.errorString()).arg(error.offset));
-        return 1;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[2]));
+    const QDir out(arguments.at(1));
     QByteArray qrc = "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/img\">\n";
-    for (const QJsonValue& value : manifest.object().value(QStringLiteral("images")).toArray()) {
-        ImageGenEntry entry;
-        if (!imageGenRead(value.toObject(), entry))
-            return 1;
+    for (const ImageGenEntry& entry : std::as_const(entries)) {
         // The picture, then those of its states: the same drawing with their captions.
         const QImage drawn = imageGenDraw(entry, marks);
-        QStringList paths = states.values(entry.path);
-        std::sort(paths.begin(), paths.end());
-        paths.prepend(entry.path);
-        for (const QString& path : paths) {
-            const QString file = out.filePath(path);
-            QDir().mkpath(QFileInfo(file).absolutePath());
+        QStringList pictures = captions.states.values(entry.path);
+        std::sort(pictures.begin(), pictures.end());
+        pictures.prepend(entry.path);
+        for (const QString& path : std::as_const(pictures)) {
             QImage image = drawn.copy();
-            captionDraw(image, path, captions);
-            if (!imageGenStored(image).save(file, "PNG")) {
-                imageGenFail(QStringLiteral("cannot write %1").arg(file));
+            captionDraw(image, path, captions.placed);
+            if (!imageGenWrite(out.filePath(path), imageGenPng(image)))
                 return 1;
-            }
             qrc += "  <file alias=\"" + path.toUtf8() + "\">" + path.toUtf8() + "</file>\n";
         }
     }
     qrc += "</qresource>\n</RCC>\n";
-    return imageGenWrite(QString::fromLocal8Bit(argv[3]), qrc) ? 0 : 1;
+    if (!imageGenWrite(arguments.at(2), qrc))
+        return 1;
+    return depfile.isEmpty() || imageGenWrite(depfile, imageGenDepfile(arguments.at(2), QStringList{arguments.at(0)} + captions.inputs))
+               ? 0
+               : 1;
 }

@@ -4,6 +4,7 @@
 #include "addons/importstore/ImportDragData.h"
 #include "addons/importstore/ImportStoreEventFilters.h"
 #include "addons/importstore/ImportStoreIEditorExtensions.h"
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "host/shell/PersistStreamFraming.h"
 #include "host/shell/tests/MemoryStream.h"
 
@@ -153,6 +154,25 @@ TEST_F(ImportDialogTest, CategoryFoldersExistBeforeTheFileIsReadAndAFailedOpenEm
     EXPECT_EQ(list->bankView()->entryCount(), 0);
     EXPECT_TRUE(page->filePath().isEmpty());
     EXPECT_TRUE(page->lblFileName->text().isEmpty());
+}
+
+// The file's caption stands beside its name once a file is open, and over no
+// empty space before: its picture follows the dialog's state.
+TEST_F(ImportDialogTest, TheFileCaptionShowsWithAnOpenFileOnly) {
+    const QRect name = page->lblFileName->geometry();
+    const QRect caption(name.left() - 20, name.top() - 1, 18, name.height() + 2); // where "File" stands, left of it
+    auto fileCaptionReads = [&] { return tollan_test::textContrast(page->grab().toImage(), caption) >= 4.5; };
+    EXPECT_EQ(caption_state::report(*page, "import"), "");
+    EXPECT_TRUE(page->lblFileName->isHidden());
+    EXPECT_FALSE(fileCaptionReads());
+    page->openPath(writeLibrary());
+    EXPECT_EQ(caption_state::report(*page, "import"), "");
+    EXPECT_FALSE(page->lblFileName->isHidden());
+    EXPECT_TRUE(fileCaptionReads());
+    page->openPath(dir.filePath(QStringLiteral("missing.q1e")));
+    closeWarnings();
+    EXPECT_EQ(caption_state::report(*page, "import"), "");
+    EXPECT_FALSE(fileCaptionReads());
 }
 
 TEST_F(ImportDialogTest, KeysNameTheirBanksAndOnlyUserWritableKeysImport) {

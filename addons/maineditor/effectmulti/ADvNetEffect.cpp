@@ -32,7 +32,7 @@ ADvNetEffect::ADvNetEffect(MainEditorIEditorExtensions_tollan* owner) : EffectSu
           &insertionEffectSw13, &insertionEffectSw14, &insertionEffectSw15, &insertionEffectSw16})
         *insertionSwitch = nullptr;
 
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/nbqe_bak_ad.png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::audioInput)));
 
     outputForm = new EffectOutput(nullptr);
     stackElementOut->addWidget(outputForm);
@@ -77,9 +77,6 @@ void ADvNetEffect::setPart(int part) {
 void ADvNetEffect::updateMode() {
     EffectSuperClass::updateMode();
     const bool voice = voiceMode();
-    setBackgroundPixmap(
-        NS_Utilities_tollan::sharedPicture(voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_ad.png")
-                                                 : QStringLiteral(":/img/editor/nbqe_bak_ad.png")));
     chorusDetail->setPartLayout(voice);
     reverbDetail->setPartLayout(voice);
     widgetShowHide();
@@ -94,6 +91,13 @@ void ADvNetEffect::widgetShowHide() {
           static_cast<QWidget*>(dialChorusSend), static_cast<QWidget*>(textChorusSend),
           static_cast<QWidget*>(dialReverbSend), static_cast<QWidget*>(textReverbSend)})
         widget->setVisible(mainOut);
+    // The captions of the sends and of the dry level are in the pictures: the
+    // ones without them while they are hidden.
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(
+        voiceMode() ? CaptionState::audioInputVoice : CaptionState::audioInput, mainOut ? 0u : CaptionSwitch::nosends)));
+    using Output = Ui::EffectOutput;
+    outputForm->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
+        Output::captionPicture(Output::CaptionState::page, mainOut ? 0u : Output::CaptionSwitch::nodry)));
 }
 
 void ADvNetEffect::effectSelect(EffectSelect select) {

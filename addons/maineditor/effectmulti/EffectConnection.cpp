@@ -42,19 +42,23 @@ constexpr EffectConnectionKnobRow kEffectConnectionKnobs[] = {
 };
 static_assert(std::size(kEffectConnectionKnobs) == 11);
 
+// Each mode's background is a state of the diagram's caption table (it carries
+// the captions of the knobs the mode draws), under the mode's wiring.
+using EffectConnectionState = Ui::EffectConnection::CaptionState;
+
 struct EffectConnectionModePicture {
     int mode;
-    const char* background;
+    EffectConnectionState background;
     const char* overlay;
     int overlayLeft;
     int overlayTop;
 };
 
 constexpr EffectConnectionModePicture kEffectConnectionModes[] = {
-    {0, ":/img/editor/nbqe_bak_lcd_mul_com.png", ":/img/editor/nbqe_efc_lcd_wire_5.png", 28, 7},
-    {1, ":/img/editor/nbqe_efc_bak_lcd_normal.png", ":/img/editor/nbqe_efc_arw_normal.png", 64, 11},
-    {2, ":/img/editor/nbqe_efc_bak_lcd_drum.png", ":/img/editor/nbqe_efc_arw_normal.png", 64, 11},
-    {5, ":/img/editor/nbqe_efc_bak_lcd_mul_com.png", ":/img/editor/nbqe_efc_arw_vnet.png", 8, 38},
+    {0, EffectConnectionState::multiCommon, ":/img/editor/nbqe_efc_lcd_wire_5.png", 28, 7},
+    {1, EffectConnectionState::normal, ":/img/editor/nbqe_efc_arw_normal.png", 64, 11},
+    {2, EffectConnectionState::drum, ":/img/editor/nbqe_efc_arw_normal.png", 64, 11},
+    {5, EffectConnectionState::audioInput, ":/img/editor/nbqe_efc_arw_vnet.png", 8, 38},
 };
 
 constexpr int kEffectConnectionWireLeft = 108;
@@ -116,6 +120,17 @@ EffectConnection::EffectConnection(QWidget* parent)
 }
 
 EffectConnection::~EffectConnection() = default;
+
+QList<QRect> EffectConnection::knobAreas(int mode)
+{
+    QList<QRect> areas;
+    for (const EffectConnectionKnobRow& row : kEffectConnectionKnobs) {
+        const EffectConnectionPlace& place = effectConnectionPlace(row, mode);
+        if (place.left >= 0)
+            areas << QRect(place.left, place.top, kKnobSize, kKnobSize);
+    }
+    return areas;
+}
 
 bool EffectConnection::elementSwitch(int element) const
 {
@@ -279,8 +294,7 @@ void EffectConnection::setDisplayMode(int mode)
     composedPicture.fill(Qt::transparent);
     if (picture) {
         QPainter painter(&composedPicture);
-        painter.drawPixmap(0, 0,
-                           NS_Utilities_tollan::sharedPicture(QString::fromLatin1(picture->background)));
+        painter.drawPixmap(0, 0, NS_Utilities_tollan::sharedPicture(captionPicture(picture->background)));
         painter.drawPixmap(picture->overlayLeft, picture->overlayTop,
                            NS_Utilities_tollan::sharedPicture(QString::fromLatin1(picture->overlay)));
     }

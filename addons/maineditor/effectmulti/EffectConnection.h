@@ -8,7 +8,9 @@
 #include "ui_EffectConnection.h"
 #include "widgets/BgFrame.h"
 
+#include <QList>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -20,12 +22,16 @@ public:
     static constexpr int kElementCount = 8;
     // No mode has been composed yet: nothing is drawn.
     static constexpr int kNoDisplayMode = -1;
+    // A small knob's square.
+    static constexpr int kKnobSize = 11;
 
     explicit EffectConnection(QWidget* parent);
     ~EffectConnection() override;
 
     // 0 multi common, 1 normal voice part, 2 drum voice part, 5 audio input part.
     void setDisplayMode(int mode);
+    // Where the small knobs of a mode are drawn.
+    static QList<QRect> knobAreas(int mode);
     // Wire 9 (connection 3) is lit while the page shows the first part.
     void setWire9Lit(int partNumber);
 

@@ -75,6 +75,5 @@ void EffectElementOutDrum::showDrumControls(bool visible) {
                             static_cast<QWidget*>(dialReverbSend), static_cast<QWidget*>(textReverbSend)})
         widget->setVisible(visible);
     // The sends' captions are in the picture: the row shows the one with them only while it shows them.
-    setBackgroundPixmap(QPixmap(visible ? QStringLiteral(":/img/editor/nbqe_bak_efc_out_drum_sends.png")
-                                        : QStringLiteral(":/img/editor/nbqe_bak_efc_out_drum.png")));
+    setBackgroundPixmap(QPixmap(captionPicture(CaptionState::page, visible ? CaptionSwitch::sends : 0u)));
 }

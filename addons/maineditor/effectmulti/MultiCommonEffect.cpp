@@ -23,10 +23,10 @@ MultiCommonEffect::MultiCommonEffect(MainEditorIEditorExtensions_tollan* owner)
     deleteFormWidget(dialInsReverbSend);
     deleteFormWidget(textInsReverbSend);
 
-    setBackgroundPixmap(
-        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/nbqe_bak_mul_com_efc.png")));
-    insertionEffectSwBackground->setBackgroundPixmap(
-        NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/editor/nbqe_bak_insoff_efc_mul_com.png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::multiCommon)));
+    // The switches' frame without the current part's switch, which is hidden here.
+    insertionEffectSwBackground->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
+        captionFramePicture(CaptionState::multiCommon, CaptionFrame::insertionEffectSwBackground)));
     connection->setDisplayMode(kMultiCommonEffectDiagramMode);
 
     chorusDetail = new EffectParamChorus(nullptr);

@@ -89,6 +89,9 @@ void MultiCommonMasterFXEQ::widgetShowHide() {
     const bool highPeak = highShape1->isChecked();
     highQ->setVisible(highPeak);
     textHighQ->setVisible(highPeak);
+    // The Q's captions are in the picture: the one without a shelf's.
+    const unsigned shelves = (lowPeak ? 0u : CaptionSwitch::lowShelf) | (highPeak ? 0u : CaptionSwitch::highShelf);
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, shelves)));
 }
 
 void MultiCommonMasterFXEQ::showStateHandle(int band) {

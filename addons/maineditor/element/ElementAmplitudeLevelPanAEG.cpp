@@ -105,11 +105,9 @@ void ElementAmplitudeLevelPanAEG::widgetShowHide() {
          normal);
     show({aegSustainTime, textAegSustainTime}, halfDamper->isChecked() && normal);
     // The captions are in the picture: one for each set of controls the state shows.
-    QString background = QStringLiteral(":/img/editor/nbqe_bak_amp");
-    if (!normal) background += QLatin1String("_drum");
-    if (panShown) background += QLatin1String("_pan");
-    if (halfDamper->isChecked()) background += QLatin1String("_sustain");
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
+    const unsigned switches = (normal ? 0u : CaptionSwitch::drum) | (panShown ? CaptionSwitch::pan : 0u) |
+                              (halfDamper->isChecked() ? CaptionSwitch::sustain : 0u);
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, switches)));
     show({aegTimeVeloSense, textAegTimeVeloSense, aegTimeVelocitySegment, timeKeyFollowGraph, timeCenterKey,
           timeKeyFollowSens, textTimeKeyFollowCenterNote, textTimeKeyFollowSensitivity},
          normal);

@@ -9,18 +9,19 @@ namespace {
 
 constexpr bool S = true;
 constexpr bool H = false;
+using Caption = Ui::ElementFilterTypeFEG::CaptionSwitch;
 
 } // namespace
 
 ElementFilterRule elementFilterRule(bool drum, int filterType) {
-    if (drum) return {{S, S, H, S, H, H, S, H}, 0, "", "_drum"};
+    if (drum) return {{S, S, H, S, H, H, S, H}, 0, "", Caption::drum};
     const unsigned type = unsigned(filterType);
     const int graph = filterType;
     switch (type) {
     case 4:
-        return {{S, S, H, S, S, S, S, S}, graph, "", "_lpfhpf"};
+        return {{S, S, H, S, S, S, S, S}, graph, "", Caption::lpfhpf};
     case 5:
-        return {{S, S, H, H, S, S, S, S}, graph, "", "_lpf6hpf"};
+        return {{S, S, H, H, S, S, S, S}, graph, "", Caption::lpf6hpf};
     case 9:
         return {{S, S, H, S, S, S, H, H}, graph, "Width"};
     case 13:
@@ -28,13 +29,13 @@ ElementFilterRule elementFilterRule(bool drum, int filterType) {
     case 15:
     case 16:
     case 17:
-        return {{S, S, S, S, S, S, H, H}, graph, "", "_dual"};
+        return {{S, S, S, S, S, S, H, H}, graph, "", Caption::dual};
     case 18:
-        return {{H, H, H, H, H, H, H, H}, graph, "", "_thru"};
+        return {{H, H, H, H, H, H, H, H}, graph, "", Caption::thru};
     default:
         break;
     }
-    if (type > 18) return {{S, S, S, S, S, S, S, S}, graph, "", "_full"};
+    if (type > 18) return {{S, S, S, S, S, S, S, S}, graph, "", Caption::full};
     return {{S, S, H, S, S, S, H, H}, graph, ""};
 }
 
@@ -133,8 +134,7 @@ void ElementFilterTypeFEG::widgetShowHide() {
     show({hpfkeyFollowGraph, hpfkeyFollow, textHpfCutoffKeyFollowSensitivity}, rule.shown[7]);
     FEGFrame->setVisible(!drum);
     // The captions are in the picture: one for each set of controls the type shows.
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
-        QStringLiteral(":/img/editor/nbqe_bak_filter%1.png").arg(QLatin1String(rule.picture))));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, rule.caption)));
 }
 
 void ElementFilterTypeFEG::targetTypePopupOpened(CPopupDial* pDial) {

@@ -23,7 +23,7 @@ struct ElementFilterRule {
     std::array<bool, 8> shown{};
     int graphType = 0;
     const char* label = "";
-    const char* picture = ""; // the state of the page's picture ("_dual"): the captions of what it shows
+    unsigned caption = 0; // the switch of the caption table's state it shows: the captions of what it shows
 };
 // The type is taken unsigned, so a negative one counts as above the last known.
 ElementFilterRule elementFilterRule(bool drum, int filterType);

@@ -119,11 +119,9 @@ void ElementLFOEQ::widgetShowHide() {
     show({resonance, textResonance}, rule.resonance);
     show({highFreq, textHighFreq, highGain, textHighGain}, rule.secondBand);
     // The captions are in the picture: one for each set of controls the state shows.
-    QString background = QStringLiteral(":/img/editor/nbqe_bak_lfo_eq");
-    if (voiceTypeFlag()) background += QLatin1String("_drum");
-    if (rule.resonance) background += QLatin1String("_peq");
-    if (rule.secondBand) background += QLatin1String("_twoband");
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
+    const unsigned switches = (voiceTypeFlag() ? CaptionSwitch::drum : 0u) | (rule.resonance ? CaptionSwitch::peq : 0u) |
+                              (rule.secondBand ? CaptionSwitch::twoband : 0u);
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, switches)));
 }
 
 void ElementLFOEQ::showStateHandle(int band) {

@@ -11,21 +11,6 @@
 
 #include <QEvent>
 
-namespace {
-
-// The drum background is named without the slash after the colon; it is made
-// the same name as every other resource so each Qt version finds it.
-QString elementResourceName(const QString& name) {
-    if (name.startsWith(QLatin1Char(':')) && !name.startsWith(QLatin1String(":/")))
-        return QStringLiteral(":/") + name.mid(1);
-    return name;
-}
-
-const QString kElementDrumBackground = QStringLiteral(":img/editor/nbqe_bak_pitch_osc_drum.png");
-const QString kElementBackground = QStringLiteral(":/img/editor/nbqe_bak_pitch_osc.png");
-
-} // namespace
-
 ElementWaveNameParts elementSplitWaveName(const QString& fullName) {
     ElementWaveNameParts parts;
     QStringList fields = fullName.split(QLatin1Char(':'), Qt::KeepEmptyParts);
@@ -192,12 +177,10 @@ void ElementOscillatorPitch::widgetShowHide() {
     const bool sends = drum && bypass && (partMain || (partDrum && keyMain));
     const bool keyOutput = drum && bypass && partDrum;
     // The captions are in the picture: one for each set of controls the state shows.
-    QString background = elementResourceName(drum ? kElementDrumBackground : kElementBackground);
-    background.chop(4);
-    if (drum && sends) background += QLatin1String("_sends");
-    if (keyOutput) background += QLatin1String("_out");
-    if (!drum && tempoSync) background += QLatin1String("_tempo");
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
+    const unsigned switches = (sends ? CaptionSwitch::sends : 0u) | (keyOutput ? CaptionSwitch::out : 0u) |
+                              (tempoSync ? CaptionSwitch::tempo : 0u);
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
+        captionPicture(drum ? CaptionState::drum : CaptionState::normal, switches)));
 
     for (QWidget* widget :
          {static_cast<QWidget*>(saModePopup), static_cast<QWidget*>(elmGroup), static_cast<QWidget*>(tempoSyncButton),

@@ -193,12 +193,8 @@ MixerADvNETS::MixerADvNETS(QWidget* parent, MainEditorIEditorExtensions_tollan* 
 
 void MixerADvNETS::voiceMode(bool on)
 {
-    backgroundOP->setBackgroundPicture(
-        on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_op.png")
-           : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_op.png"));
-    backgroundS->setBackgroundPicture(
-        on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_s.png")
-           : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_s.png"));
+    backgroundOP->setBackgroundPicture(captionPicture(on ? CaptionState::voiceOpen : CaptionState::multiOpen));
+    backgroundS->setBackgroundPicture(captionPicture(on ? CaptionState::voiceSmall : CaptionState::multiSmall));
     MixerADvNETBase_tollan::voiceMode(on);
 }
 
@@ -218,6 +214,9 @@ MixerADvNETL::MixerADvNETL(QWidget* parent, MainEditorIEditorExtensions_tollan* 
     backgroundM->hide();
     buildAudioInputView(frameMultiCommon, selectL, selectM, selectPart,
                         new MixerADvNETLBar(this, owner, kRowLeft, kFirstRowTop));
+    // The full-width row carries the master effect at the right.
+    buttonMasterEffectM->hide();
+    masterEffectTypeM->hide();
 }
 
 MixerLargeCommonRow MixerADvNETL::commonColumns() const
@@ -244,12 +243,8 @@ void MixerADvNETL::setMemAPI(IMemAPI* memory)
 
 void MixerADvNETL::voiceMode(bool on)
 {
-    backgroundL->setBackgroundPicture(
-        on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_l.png")
-           : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_l.png"));
-    backgroundM->setBackgroundPicture(
-        on ? QStringLiteral(":/img/mixer/nbqe_bak_voi_advnet_mix_m.png")
-           : QStringLiteral(":/img/mixer/nbqe_bak_advnet_mix_m.png"));
+    backgroundL->setBackgroundPicture(captionPicture(on ? CaptionState::voiceLarge : CaptionState::multiLarge));
+    backgroundM->setBackgroundPicture(captionPicture(on ? CaptionState::voiceMedium : CaptionState::multiMedium));
     lbar()->voiceMode(on);
     MixerADvNETBase_tollan::voiceMode(on);
 }

@@ -300,6 +300,9 @@ MixerVoiceL::MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
     buildVoiceView({frameMultiCommon, selectMultiL, selectMultiM, frameVoicePart, selectVoiceL, selectVoiceM,
                     backgroundL, backgroundM, openVoiceLibrary, labelCategory, labelBank, labelProgramNumber,
                     labelVoiceName, labelVoiceLibrary, selectADvNET});
+    // The full-width row carries the master effect at the right.
+    buttonMasterEffectM->hide();
+    masterEffectTypeM->hide();
 }
 
 MixerLargeCommonRow MixerVoiceL::commonColumns() const

@@ -112,10 +112,8 @@ void PartCommonArpeggiator::widgetShowHide() {
     textTempo->setVisible(!externalTempo);
     labelTempoExternal->setVisible(externalTempo);
     // The captions are in the picture: one for each set of controls the state shows.
-    QString background =
-        multi ? QStringLiteral(":/img/editor/nbqe_bak_arp") : QStringLiteral(":/img/editor/nbqe_bak_voi_arp");
-    if (externalTempo) background += QLatin1String("_external");
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(
+        multi ? CaptionState::multi : CaptionState::voice, externalTempo ? CaptionSwitch::external : 0u)));
 }
 
 void PartCommonArpeggiator::updateTempo() {

@@ -132,12 +132,10 @@ void PartCommonControlSet::widgetShowHide() {
         widget->setVisible(!voice && controlChange);
     sustainBtn->setVisible(!voice && !drum && controlChange);
     // The captions are in the picture: one for each set of controls the state shows.
-    QString background = voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_controlset")
-                               : QStringLiteral(":/img/editor/nbqe_bak_controlset");
-    if (elements) background += QLatin1String("_elements");
-    if (!voice && controlChange) background += QLatin1String("_cc");
-    if (!voice && drum) background += QLatin1String("_drum");
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
+    const unsigned shown = (elements ? CaptionSwitch::elements : 0u) | (controlChange ? CaptionSwitch::cc : 0u) |
+                           (drum ? CaptionSwitch::drum : 0u);
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
+        captionPicture(voice ? CaptionState::voice : CaptionState::multi, shown)));
 }
 
 void PartCommonControlSet::updateControlNumber() {

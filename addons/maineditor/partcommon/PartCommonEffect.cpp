@@ -208,13 +208,12 @@ void PartCommonEffect::widgetShowHide() {
         widget->setVisible(partSends);
     // The captions are drawn into the pictures: the page and the drum panel show
     // the ones with the captions of the sends they show.
-    const QString sends = QLatin1String(partSends ? "" : "_nosends") + QLatin1String(insertionSends ? "_ins" : "");
-    const QPixmap background = NS_Utilities_tollan::sharedPicture(
-        voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_efc.png")
-              : QStringLiteral(":/img/editor/nbqe_bak_par_com_efc%1.png").arg(partSends ? "" : "_nosends"));
+    const unsigned sends = (partSends ? 0u : CaptionSwitch::nosends) | (insertionSends ? CaptionSwitch::ins : 0u);
+    const QPixmap background =
+        NS_Utilities_tollan::sharedPicture(captionPicture(voice ? CaptionState::voice : CaptionState::multi, sends));
     if (backgroundPixmap().cacheKey() != background.cacheKey()) setBackgroundPixmap(background);
     const QPixmap panel = NS_Utilities_tollan::sharedPicture(
-        QStringLiteral(":/img/editor/nbqe_bak_sys_efct_%1%2.png").arg(voice ? "voi" : "mul", sends));
+        captionPicture(voice ? CaptionState::voiceDrum : CaptionState::multiDrum, sends));
     if (drumEffectBackground->backgroundPixmap().cacheKey() != panel.cacheKey())
         drumEffectBackground->setBackgroundPixmap(panel);
     insertionArea->setVisible(voice || insertionOn);

@@ -199,11 +199,10 @@ void PartCommonGeneral::widgetShowHide() {
         microTuningRoot->setVisible(root);
     }
     // The captions are in the picture: one for each set of controls the state shows.
-    QString background = voice ? QStringLiteral(":/img/editor/nbqe_bak_voi_general") : QStringLiteral(":/img/editor/nbqe_bak_general");
-    if (drum) background += QLatin1String("_drum");
-    if (root) background += QLatin1String("_root");
-    if (!voice && !direct) background += QLatin1String("_routed");
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
+    const unsigned switches =
+        (drum ? CaptionSwitch::drum : 0u) | (root ? CaptionSwitch::root : 0u) | (direct ? 0u : CaptionSwitch::routed);
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
+        captionPicture(voice ? CaptionState::voice : CaptionState::multi, switches)));
     outputSelect->process(nullptr, 0, 0);
 }
 

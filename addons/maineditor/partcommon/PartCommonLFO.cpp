@@ -154,14 +154,11 @@ void PartCommonLFO::widgetShowHide() {
         widget->setVisible(!sync);
 
     // The captions are in the picture: one for each set of controls the state shows.
-    QString background = QStringLiteral(":/img/editor/nbqe_bak_lfo");
-    if (sync) background += QLatin1String("_tempo");
-    int box = 0;
-    for (const QFrame* frame : {frameLFO1ElementSwMod, frameLFO2ElementSwMod, frameLFO3ElementSwMod}) {
-        ++box;
-        if (!frame->isHidden()) background += QStringLiteral("_box%1").arg(box);
-    }
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(background + QLatin1String(".png")));
+    const unsigned switches = (sync ? CaptionSwitch::tempo : 0u) |
+                              (frameLFO1ElementSwMod->isHidden() ? 0u : CaptionSwitch::box1) |
+                              (frameLFO2ElementSwMod->isHidden() ? 0u : CaptionSwitch::box2) |
+                              (frameLFO3ElementSwMod->isHidden() ? 0u : CaptionSwitch::box3);
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, switches)));
 
     if (sync)
         lfoGraph->changeTempoSpeed(tempoSpeed->value());

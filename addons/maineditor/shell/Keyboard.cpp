@@ -48,7 +48,7 @@ const std::array<const char*, 12> kKeyboardPanelSourceNames = {"PB", "MW",  "AT"
 Keyboard::Keyboard(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : CBgFrame_tollan(parent), m_owner(owner) {
     setupUi(this);
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(QStringLiteral(":/img/lower/nbqe_bak_key.png")));
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::keyboard)));
 
     m_compareCover1 = new QLabel(this);
     m_compareCover1->hide();
@@ -272,7 +272,7 @@ void Keyboard::setPart(int part) {
     } else if (!core) {
         keyboardInstrument->setPart(part);
     }
-    btnAudition->setVisible(m_online);
+    showAudition();
     if (m_outputSelectNotifier) updateOutputSelect(m_outputSelectNotifier->getValue());
     labelPart->setText(QString::asprintf("%d", part + 1));
     m_inSetPart = false;
@@ -347,8 +347,16 @@ void Keyboard::onlineChanged(int state) {
     }
     m_online = state == 2;
     updateQuickSetupSetting();
-    btnAudition->setVisible(m_online);
+    showAudition();
     updateTempo();
+}
+
+void Keyboard::showAudition() {
+    // The switch's caption is in the pictures: those with it while it shows.
+    btnAudition->setVisible(m_online);
+    const unsigned online = m_online ? CaptionSwitch::online : 0u;
+    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::keyboard, online)));
+    frmLayer4Parts->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::layer, online)));
 }
 
 void Keyboard::updateOutputSelect(int value) {

@@ -112,6 +112,8 @@ private:
     void writeNote(unsigned status, int channel, int key, int velocity);
     int noteVelocity(int velocity) const;
     void applyVisibility();
+    // The audition switch while on line, and the pictures that caption it then.
+    void showAudition();
     void giveInfoText(TMemProxy_tollan* proxy, const QString& text);
     void takeInfoText(TMemProxy_tollan* proxy);
     QPixmap quickSetupImage(int number, const QString& name) const;

@@ -392,8 +392,8 @@ void TreePart::updateVoiceChange(bool force)
             const bool changed = drum != m_drumVoice;
             m_level = 3;
             m_drumVoice = drum;
-            setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(kTreePartImageRoot + (drum ? QStringLiteral("nbqe_bak_inf_drum_voice.png")
-                                                                   : QStringLiteral("nbqe_bak_inf_par_com.png"))));
+            setBackgroundPixmap(
+                NS_Utilities_tollan::sharedPicture(captionPicture(drum ? CaptionState::drum : CaptionState::normal)));
             selectNormal->setVisible(!drum);
             selectDrum->setVisible(drum);
             elementSwitchNormal->setVisible(!drum);

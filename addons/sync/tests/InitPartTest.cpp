@@ -3,6 +3,7 @@
 // the notes the drum keyboard plays.
 #include "SyncCoreFixture.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "addons/sync/InitPart.h"
 #include "addons/sync/SyncEditorState.h"
 #include "addons/sync/SyncInitAddOn.h"
@@ -101,6 +102,29 @@ TEST_F(InitPartTest, NoElementHidesWaveAndWithoutCommonStart) {
     dialog->btnCommon->setChecked(false);
     EXPECT_TRUE(dialog->btnStart->isHidden());
     EXPECT_TRUE(dialog->frameEnter->isHidden());
+}
+
+// Common's and Wave's captions stand in the frame of elements or keys that lies
+// over that part of the background, readable in both modes and for both voice
+// types, and Wave's only while Wave shows.
+TEST_F(InitPartTest, CommonAndWaveAreCaptionedInEveryState) {
+    for (int mode : {0, 1}) {
+        for (int voiceType : {0, 1}) {
+            SCOPED_TRACE(std::string(mode ? "multi" : "voice") + (voiceType ? ", drum voice" : ", normal voice"));
+            core().fakeParams[{es::kBlock, es::kEditorMode, 0}] = mode;
+            delete page.data();
+            PartPage* dialog = open(0, voiceType);
+            ASSERT_FALSE(dialog->btnWave->isHidden());
+            EXPECT_EQ(caption_state::report(*dialog, "initPart"), "");
+            EXPECT_EQ(caption_state::reportUnreadable(*dialog, "initPart"), "");
+            // Nothing chosen: Wave hides, and its caption with it.
+            dialog->clearClicked();
+            dialog->buttonChanged();
+            ASSERT_TRUE(dialog->btnWave->isHidden());
+            EXPECT_EQ(caption_state::report(*dialog, "initPart"), "");
+            EXPECT_EQ(caption_state::reportUnreadable(*dialog, "initPart"), "");
+        }
+    }
 }
 
 TEST_F(InitPartTest, DrumVoiceInitialisesTheChosenKeys) {

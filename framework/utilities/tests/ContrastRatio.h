@@ -1,8 +1,11 @@
 #pragma once
 // Relative luminance and contrast ratio of two colours as the web
 // accessibility guidelines define them: 1 for equal colours, 21 for black
-// on white; 3 is the least for text that must stay readable.
+// on white; 3 is the least for text that must stay readable. The one place
+// the formula is written: the tests measure drawn text with it, and the image
+// generator chooses a caption's ink by it.
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QRect>
 
@@ -52,6 +55,49 @@ inline DrawnText lightTextOn(const QImage& drawn, QPoint groundAt = QPoint(1, 1)
     text.contrast = (lightest + 0.05) / (ground + 0.05);
     if (bottom >= 0) text.ink = QRect(QPoint(left, top), QPoint(right, bottom));
     return text;
+}
+
+// Where the colour most pixels of the area show stands: the ground text is drawn on.
+inline QPoint groundAt(const QImage& drawn, const QRect& area) {
+    QHash<QRgb, int> count;
+    QPoint at = area.topLeft();
+    const QRect inside = area.intersected(drawn.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (++count[drawn.pixel(x, y)] > count.value(drawn.pixel(at)))
+                at = QPoint(x, y);
+    return at;
+}
+
+// Text drawn in box on a ground of one colour, light or dark: the ratio of
+// the box's pixel farthest in luminance from the ground to the ground.
+inline double textContrast(const QImage& drawn, const QRect& box, const QColor& ground) {
+    double best = 1.0;
+    const QRect inside = box.intersected(drawn.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            best = std::max(best, contrastRatio(QColor(drawn.pixel(x, y)), ground));
+    return best;
+}
+
+// The same, the ground being the colour most of the box's border shows (the
+// pixels just around it).
+inline double textContrast(const QImage& drawn, const QRect& box) {
+    QHash<QRgb, int> border;
+    const QRect frame = box.adjusted(-1, -1, 1, 1).intersected(drawn.rect());
+    for (int x = frame.left(); x <= frame.right(); ++x) {
+        ++border[drawn.pixel(x, frame.top())];
+        ++border[drawn.pixel(x, frame.bottom())];
+    }
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = border.begin(); it != border.end(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    }
+    return textContrast(drawn, box, QColor(ground));
 }
 
 } // namespace tollan_test

@@ -1,9 +1,11 @@
 // Captions as the build draws them: every form with a caption table, in every
-// picture its page shows (each state's background), read back from the drawn
-// files. A control bound to a named address has a caption near it; no caption
-// covers a control, another caption or the picture's edge; and what is drawn is
-// readable: at least 7 pixels, 4.5:1 against what lies behind it.
+// state its page shows, as the tables' reader says it shows them, judged on
+// the drawn files. A control bound to a named address has a caption near it;
+// no caption covers a control, another caption or the picture's edge; no
+// caption lies over controls the state hides; and what is drawn is readable:
+// at least 7 pixels, 4.5:1 against what lies behind it.
 #include "CaptionDraw.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -55,190 +57,119 @@ int gap(const QRect& a, const QRect& b)
     return std::max(dx, dy);
 }
 
-// The contrast of the drawn text: the pixel of the box farthest in luminance
-// from the colour most of the box's border shows.
-double drawnContrast(const QImage& image, const QRect& box)
+QRect controlsArea(const CaptionPage& page, const QStringList& controls)
 {
-    QHash<QRgb, int> border;
-    const QRect frame = box.adjusted(-1, -1, 1, 1).intersected(image.rect());
-    for (int x = frame.left(); x <= frame.right(); ++x) {
-        ++border[image.pixel(x, frame.top())];
-        ++border[image.pixel(x, frame.bottom())];
-    }
-    QRgb behind = 0;
-    int most = -1;
-    for (auto it = border.begin(); it != border.end(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            behind = it.key();
-        }
-    }
-    double best = 1.0;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x) {
-            if (image.rect().contains(x, y))
-                best = std::max(best, captionContrast(QColor(image.pixel(x, y)), QColor(behind)));
-        }
-    }
-    return best;
+    QRect area;
+    for (const QString& control : controls)
+        area |= page.rows.at(page.rowByName.value(control)).rect;
+    return area;
 }
 
-TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
+// Each bound control the state shows is named by a caption near it, or stands
+// beside a control of the same address that is; a strip's row by its column's header.
+void expectEveryControlNamed(const CaptionPage& page, int state, const QList<CaptionSeen>& seen)
+{
+    for (int row : captionObstacles(page)) {
+        if (!captionRowShown(page, state, row))
+            continue;
+        const CaptionRow& control = page.rows.at(captionColumnHead(page, row));
+        if (control.address.isEmpty())
+            continue;
+        const bool named = std::any_of(seen.begin(), seen.end(), [&](const CaptionSeen& caption) {
+            const QStringList& controls = page.captions.at(caption.caption).controls;
+            const bool names = std::any_of(controls.begin(), controls.end(), [&](const QString& other) {
+                const CaptionRow& o = page.rows.at(page.rowByName.value(other));
+                return other == control.name || (o.address == control.address && gap(o.rect, control.rect) <= 12);
+            });
+            return names && gap(caption.box, controlsArea(page, controls)) <= kCaptionReach;
+        });
+        EXPECT_TRUE(named) << "no caption for " << qPrintable(control.name) << " (" << qPrintable(control.address) << ")";
+    }
+}
+
+// Each caption the state shows lies inside its picture, clear of the controls
+// shown and of the other captions in the same picture.
+void expectCaptionsClear(const CaptionPage& page, int state, const QList<CaptionSeen>& seen)
+{
+    for (int c = 0; c < seen.size(); ++c) {
+        const CaptionSeen& caption = seen.at(c);
+        const CaptionSpec& spec = page.captions.at(caption.caption);
+        // A caption that is not drawn stands for a text shown already: it takes no room.
+        if (spec.labelled)
+            continue;
+        SCOPED_TRACE(qPrintable(caption.text));
+        if (!caption.picture.isEmpty()) {
+            EXPECT_TRUE(caption.pictureArea.adjusted(1, 1, -1, -1).contains(caption.box)) << "reaches the edge of its picture";
+        }
+        const bool inside = spec.place == QLatin1String("inside");
+        if (inside) {
+            EXPECT_TRUE(controlsArea(page, spec.controls).contains(caption.box)) << "leaves its own control";
+        }
+        for (int row : captionObstacles(page)) {
+            if (!captionRowShown(page, state, row) || (inside && spec.controls.contains(page.rows.at(row).name)))
+                continue;
+            EXPECT_FALSE(page.rows.at(row).rect.intersects(caption.box)) << "covers " << qPrintable(page.rows.at(row).name);
+        }
+        for (int other = c + 1; other < seen.size(); ++other) {
+            if (seen.at(other).picture != caption.picture || page.captions.at(seen.at(other).caption).labelled)
+                continue;
+            EXPECT_FALSE(seen.at(other).box.adjusted(-1, -1, 1, 1).intersects(caption.box))
+                << "meets " << qPrintable(seen.at(other).text);
+        }
+    }
+}
+
+// A picture the state shows carries no caption of controls the state hides,
+// where the state lets it be seen: no caption over empty space.
+void expectNothingOverEmptySpace(const CaptionPage& page, int state, const QList<CaptionSeen>& seen,
+                                 const QList<CaptionPlaced>& placed)
+{
+    const CaptionState& s = page.states.at(state);
+    QSet<QString> shownPictures{s.picture};
+    for (auto it = s.frames.begin(); it != s.frames.end(); ++it)
+        if (captionRowShown(page, state, page.rowByName.value(it.key())))
+            shownPictures.insert(it.value());
+    for (const CaptionPlaced& caption : placed) {
+        if (!shownPictures.contains(caption.picture))
+            continue;
+        const bool here = std::any_of(seen.begin(), seen.end(), [&](const CaptionSeen& c) {
+            return c.caption == caption.caption;
+        });
+        // Seen, here or in a frame's picture over this one; or hidden under such a frame.
+        EXPECT_TRUE(here || captionCover(page, state, caption.caption) >= 0)
+            << "\"" << qPrintable(caption.text) << "\" in " << qPrintable(caption.picture)
+            << " lies over controls the state hides";
+    }
+}
+
+TEST(CaptionCheck, EveryCaptionedFormReadsInEveryState)
 {
     const QList<CaptionedForm> forms = captionedForms();
     ASSERT_FALSE(forms.isEmpty()) << "no form has a caption table";
     for (const CaptionedForm& form : forms) {
         CaptionPage page;
-        QList<CaptionPlaced> placed;
         QString error;
         ASSERT_TRUE(captionRead(form.layout, form.table, page, error)) << qPrintable(error);
-        ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
         SCOPED_TRACE(qPrintable(page.form));
-        const QList<int> obstacles = captionObstacles(page);
-
-        QList<QRect> boxes;
-        for (const CaptionSpec& spec : page.captions)
-            boxes << captionBox(page, spec);
-        // Each state of the page: the background it shows, the rows shown with
-        // it, the captions drawn into it. A page without a background of its
-        // own (its captions go into frames' pictures) is one state.
-        // A frame's picture over part of the page is a state of its own.
-        QStringList states = page.backgrounds.isEmpty() ? QStringList{QString()} : page.backgrounds;
-        QStringList overPictures = page.over.keys();
-        std::sort(overPictures.begin(), overPictures.end());
-        states += overPictures;
-        // A frame with a picture of its own that shows in none of them hides
-        // captions in a state the table does not know.
-        for (int row = 0; row < page.rows.size(); ++row) {
-            const QStringList& pictures = page.rows.at(row).pictures;
-            if (pictures.isEmpty() || std::any_of(pictures.begin(), pictures.end(), [&](const QString& p) {
-                    return page.backgrounds.contains(p);
-                }) || !captionRowShown(page, row, QString()))
-                continue;
-            EXPECT_TRUE(std::any_of(states.begin(), states.end(),
-                                    [&](const QString& state) { return captionRowShown(page, row, state); }))
-                << qPrintable(page.rows.at(row).name) << " shows its picture in no state of the table";
+        const QList<CaptionPlaced> placed = captionPlace(page);
+        for (int state = 0; state < page.states.size(); ++state) {
+            SCOPED_TRACE(qPrintable(page.states.at(state).name));
+            const QList<CaptionSeen> seen = captionSeen(page, state);
+            expectEveryControlNamed(page, state, seen);
+            expectCaptionsClear(page, state, seen);
+            expectNothingOverEmptySpace(page, state, seen, placed);
         }
-        for (const QString& state : states) {
-            SCOPED_TRACE(qPrintable(state));
-            // The picture a caption of the page's picture is seen in: a frame's
-            // over it when one lies on its box (none when that frame's is not
-            // drawn with it), else the page's.
-            auto seenIn = [&](int c, QRect* area = nullptr) {
-                const QList<int> covers = captionCovers(page, c, state);
-                if (area)
-                    *area = covers.isEmpty() ? QRect(QPoint(0, 0), page.size) : page.rows.at(covers.first()).rect;
-                if (covers.isEmpty())
-                    return page.over.value(state, state);
-                return covers.size() == 1 && page.rows.at(covers.first()).pictures.contains(state) ? state : QString();
-            };
-            auto drawnHere = [&](int c) {
-                const CaptionSpec& spec = page.captions.at(c);
-                QStringList pictures = page.backgrounds;
-                if (!spec.onPage)
-                    captionPictureArea(page, spec.controls.first(), &pictures);
-                if (pictures != page.backgrounds)
-                    return captionRowShown(page, page.rowByName.value(spec.controls.first()), state);
-                // A page without a picture of its own: its captions stand for labels of another's.
-                if (state.isEmpty())
-                    return spec.only.isEmpty();
-                const QString seen = seenIn(c);
-                return !seen.isEmpty() && std::any_of(placed.begin(), placed.end(), [&](const CaptionPlaced& p) {
-                    return p.caption == c && p.picture == seen;
-                });
-            };
-            auto picturesOf = [&](int c) {
-                const CaptionSpec& spec = page.captions.at(c);
-                QStringList pictures = page.backgrounds;
-                if (!spec.onPage)
-                    captionPictureArea(page, spec.controls.first(), &pictures);
-                return pictures;
-            };
-            auto sharePicture = [&](int c, int other) {
-                const QStringList mine = picturesOf(c);
-                for (const QString& picture : picturesOf(other))
-                    if (mine.contains(picture))
-                        return true;
-                return false;
-            };
-            QList<int> shown;
-            for (int row : obstacles) {
-                if (captionRowShown(page, row, state))
-                    shown << row;
-            }
-            // Each bound control: named by a caption near it, or beside a
-            // control of the same address that is.
-            for (int row : shown) {
-                // A strip's row is named by its column's header.
-                const CaptionRow& control = page.rows.at(captionColumnHead(page, row));
-                if (control.address.isEmpty())
-                    continue;
-                bool named = false;
-                for (int c = 0; c < page.captions.size() && !named; ++c) {
-                    if (!drawnHere(c))
-                        continue;
-                    for (const QString& other : page.captions.at(c).controls) {
-                        const CaptionRow& o = page.rows.at(page.rowByName.value(other));
-                        if (other == control.name
-                            || (o.address == control.address && gap(o.rect, control.rect) <= 12)) {
-                            QRect area;
-                            for (const QString& member : page.captions.at(c).controls)
-                                area |= page.rows.at(page.rowByName.value(member)).rect;
-                            named = gap(boxes.at(c), area) <= kCaptionReach;
-                            break;
-                        }
-                    }
-                }
-                EXPECT_TRUE(named) << "no caption for " << qPrintable(control.name) << " ("
-                                   << qPrintable(control.address) << ")";
-            }
-            // Clear of the controls shown, of each other and of the picture's edge.
-            for (int c = 0; c < page.captions.size(); ++c) {
-                if (!drawnHere(c))
-                    continue;
-                const CaptionSpec& spec = page.captions.at(c);
-                const QRect box = boxes.at(c);
-                EXPECT_GE(spec.size, 7) << qPrintable(spec.text);
-                // Over a control the page shows in this state, not over the space a hidden one leaves.
-                EXPECT_TRUE(std::any_of(spec.controls.begin(), spec.controls.end(), [&](const QString& member) {
-                    return captionRowShown(page, page.rowByName.value(member), state);
-                })) << qPrintable(spec.text) << " names only controls hidden here";
-                QRect area = spec.onPage ? QRect(QPoint(0, 0), page.size)
-                                         : captionPictureArea(page, spec.controls.first());
-                if (area == QRect(QPoint(0, 0), page.size))
-                    seenIn(c, &area);
-                EXPECT_TRUE(area.adjusted(1, 1, -1, -1).contains(box))
-                    << qPrintable(spec.text) << " reaches the edge of its picture";
-                const bool inside = spec.place == QLatin1String("inside");
-                if (inside) {
-                    QRect own;
-                    for (const QString& member : spec.controls)
-                        own |= page.rows.at(page.rowByName.value(member)).rect;
-                    EXPECT_TRUE(own.contains(box)) << qPrintable(spec.text) << " leaves its own control";
-                }
-                for (int row : shown) {
-                    if (inside && spec.controls.contains(page.rows.at(row).name))
-                        continue;
-                    EXPECT_FALSE(page.rows.at(row).rect.intersects(box))
-                        << qPrintable(spec.text) << " covers " << qPrintable(page.rows.at(row).name);
-                }
-                for (int other = c + 1; other < page.captions.size(); ++other) {
-                    // Captions in pictures never shown together cannot meet.
-                    if (drawnHere(other) && sharePicture(c, other)) {
-                        EXPECT_FALSE(boxes.at(other).adjusted(-1, -1, 1, 1).intersects(box))
-                            << qPrintable(spec.text) << " meets " << qPrintable(page.captions.at(other).text);
-                    }
-                }
-            }
-        }
-
         // Drawn: read back from the build's pictures.
+        QHash<QString, QImage> pictures;
         for (const CaptionPlaced& caption : placed) {
-            const QImage image(QDir(form.images).filePath(caption.picture));
+            if (!pictures.contains(caption.picture))
+                pictures.insert(caption.picture, QImage(QDir(form.images).filePath(caption.picture)));
+            const QImage& image = pictures[caption.picture];
             ASSERT_FALSE(image.isNull()) << "no drawn picture " << qPrintable(caption.picture);
+            EXPECT_GE(caption.font.pixelSize(), 7) << qPrintable(caption.text);
             const QRect box = caption.box.translated(-caption.pictureArea.topLeft());
             const double needed = caption.font.bold() && caption.font.pixelSize() >= 14 ? 3.0 : 4.5;
-            EXPECT_GE(drawnContrast(image, box), needed)
+            EXPECT_GE(tollan_test::textContrast(image, box), needed)
                 << qPrintable(caption.text) << " in " << qPrintable(caption.picture);
         }
     }
@@ -247,8 +178,8 @@ TEST(CaptionCheck, EveryCaptionedFormReadsInEveryPicture)
 // Every control a user can work in the dialogs of the sync, import-and-store
 // and About add-ons says what it is: a caption of its form's table names it,
 // or its own picture carries a label (a START button, the close button's
-// "x"). Rows the table keeps hidden or a control of the page's code lies over
-// show nothing; a value field beside a named control is that control's value.
+// "x"). Rows a state of the table hides or a control of the page's code lies
+// over show nothing; a value field beside a named control is that control's value.
 TEST(CaptionCheck, EveryDialogControlIsNamed)
 {
     static const QStringList kControls = {QStringLiteral("COnOffButton_tollan"), QStringLiteral("CRadioButton_tollan"),
@@ -258,6 +189,10 @@ TEST(CaptionCheck, EveryDialogControlIsNamed)
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     };
+    // The build's layouts of each add-on's forms: beside those its captioned forms have.
+    QHash<QString, QString> layoutsOf;
+    for (const CaptionedForm& form : captionedForms())
+        layoutsOf.insert(QFileInfo(form.table).dir().absolutePath(), QFileInfo(form.layout).dir().absolutePath());
     int checked = 0;
     for (const char* addon : {"sync", "importstore", "about"}) {
         const QDir dir(QStringLiteral(TOLLAN_SOURCE_DIR "/addons/") + QLatin1String(addon));
@@ -269,57 +204,58 @@ TEST(CaptionCheck, EveryDialogControlIsNamed)
                 labelled.insert(QStringLiteral(":/img/") + image.toObject().value(QStringLiteral("path")).toString());
         }
         const QDir forms(dir.filePath(QStringLiteral("forms")));
+        const QDir layouts(layoutsOf.value(forms.absolutePath()));
+        ASSERT_TRUE(layouts.exists()) << addon;
         for (const QString& name : forms.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
             if (name.endsWith(QLatin1String(".captions.json")) || name == QLatin1String("styles.json"))
                 continue;
             const QJsonObject form = readObject(forms.filePath(name));
-            const QJsonObject table =
-                readObject(forms.filePath(form.value(QStringLiteral("form")).toString() + QStringLiteral(".captions.json")));
+            const QString formName = QFileInfo(name).completeBaseName();
             SCOPED_TRACE(qPrintable(name));
-            QSet<QString> named;
-            for (const QJsonValue& caption : table.value(QStringLiteral("captions")).toArray())
-                for (const QJsonValue& control : caption.toObject().value(QStringLiteral("controls")).toArray())
-                    named.insert(control.toString());
-            QSet<QString> hidden;
-            for (const QJsonValue& row : table.value(QStringLiteral("hidden")).toArray())
-                hidden.insert(row.toString());
-            const QJsonObject hiddenIn = table.value(QStringLiteral("hiddenIn")).toObject();
-            for (auto it = hiddenIn.begin(); it != hiddenIn.end(); ++it)
-                for (const QJsonValue& row : it.value().toArray())
-                    hidden.insert(row.toString());
-            QList<QRect> over; // what the page's code lays over the form
-            for (const QJsonValue& value : table.value(QStringLiteral("placed")).toArray()) {
-                const QJsonArray g = value.toObject().value(QStringLiteral("geometry")).toArray();
-                over << QRect(g.at(0).toInt(), g.at(1).toInt(), g.at(2).toInt(), g.at(3).toInt());
-            }
-            // Rows in page coordinates, through their parents.
-            QHash<QString, QJsonObject> rows;
-            for (const QJsonValue& value : form.value(QStringLiteral("rows")).toArray())
-                rows.insert(value.toObject().value(QStringLiteral("name")).toString(), value.toObject());
-            auto pageRect = [&](const QString& row) {
-                QRect rect;
-                for (QString at = row; rows.contains(at); at = rows.value(at).value(QStringLiteral("parent")).toString()) {
-                    const QJsonArray g = rows.value(at).value(QStringLiteral("geometry")).toArray();
-                    rect = rect.isNull() ? QRect(g.at(0).toInt(), g.at(1).toInt(), g.at(2).toInt(), g.at(3).toInt())
-                                         : rect.translated(g.at(0).toInt(), g.at(1).toInt());
+            const QString table = forms.filePath(formName + QStringLiteral(".captions.json"));
+            CaptionPage page;
+            QString error;
+            if (QFileInfo::exists(table)) {
+                ASSERT_TRUE(captionRead(layouts.filePath(formName + QStringLiteral(".layout.json")), table, page, error))
+                    << qPrintable(error);
+            } else {
+                const QJsonObject layout = readObject(layouts.filePath(formName + QStringLiteral(".layout.json")));
+                for (const QJsonValue& value : layout.value(QStringLiteral("rows")).toArray()) {
+                    const QJsonObject o = value.toObject();
+                    const QJsonArray g = o.value(QStringLiteral("geometry")).toArray();
+                    page.rowByName.insert(o.value(QStringLiteral("name")).toString(), int(page.rows.size()));
+                    page.rows.append({o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("class")).toString(),
+                                      o.value(QStringLiteral("parent")).toString(),
+                                      QRect(g.at(0).toInt(), g.at(1).toInt(), g.at(2).toInt(), g.at(3).toInt()), {}, {}, {}});
                 }
-                return rect;
-            };
-            auto isHidden = [&](const QString& row) {
-                for (QString at = row; rows.contains(at); at = rows.value(at).value(QStringLiteral("parent")).toString())
-                    if (hidden.contains(at))
-                        return true;
-                return false;
-            };
-            for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-                const QJsonObject& row = it.value();
-                if (!kControls.contains(row.value(QStringLiteral("class")).toString()) || isHidden(it.key()))
+            }
+            QSet<QString> named;
+            for (const CaptionSpec& caption : std::as_const(page.captions))
+                for (const QString& control : caption.controls)
+                    named.insert(control);
+            QSet<QString> described; // rows of the description; the table's placed rows lie over them
+            for (const QJsonValue& value : form.value(QStringLiteral("rows")).toArray())
+                described.insert(value.toObject().value(QStringLiteral("name")).toString());
+            QList<QRect> over;
+            for (const CaptionRow& row : std::as_const(page.rows))
+                if (!described.contains(row.name) && !row.rect.isEmpty())
+                    over << row.rect;
+            for (const QJsonValue& rowValue : form.value(QStringLiteral("rows")).toArray()) {
+                const QJsonObject row = rowValue.toObject();
+                const QString rowName = row.value(QStringLiteral("name")).toString();
+                const int at = page.rowByName.value(rowName, -1);
+                if (!kControls.contains(row.value(QStringLiteral("class")).toString()) || at < 0)
                     continue;
-                const QRect rect = pageRect(it.key());
+                bool hiddenSomewhere = false;
+                for (int state = 0; state < page.states.size(); ++state)
+                    hiddenSomewhere = hiddenSomewhere || !captionRowShown(page, state, at);
+                if (hiddenSomewhere)
+                    continue;
+                const QRect rect = page.rows.at(at).rect;
                 if (std::any_of(over.begin(), over.end(), [&](const QRect& o) { return o.contains(rect); }))
                     continue;
                 ++checked;
-                if (named.contains(it.key()))
+                if (named.contains(rowName))
                     continue;
                 QString picture;
                 for (const QJsonValue& setting : row.value(QStringLiteral("settings")).toArray())
@@ -330,9 +266,10 @@ TEST(CaptionCheck, EveryDialogControlIsNamed)
                 // A value field right beside a named control shows that control's value.
                 const bool value = row.value(QStringLiteral("class")).toString() == QLatin1String("CTextSlider_tollan")
                                    && std::any_of(named.begin(), named.end(), [&](const QString& other) {
-                                          return rows.contains(other) && gap(pageRect(other), rect) <= 8;
+                                          return page.rowByName.contains(other)
+                                                 && gap(page.rows.at(page.rowByName.value(other)).rect, rect) <= 8;
                                       });
-                EXPECT_TRUE(value) << "no caption for " << qPrintable(it.key());
+                EXPECT_TRUE(value) << "no caption for " << qPrintable(rowName);
             }
         }
     }
@@ -355,23 +292,13 @@ TEST(CaptionCheck, LibraryTitlesRead)
         const QImage image(images.filePath(QString::fromLatin1(title)));
         ASSERT_FALSE(image.isNull()) << title;
         // The plate: the colour most pixels show; the ink: every pixel far from it.
-        QHash<QRgb, int> count;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                ++count[image.pixel(x, y)];
-        QRgb plate = 0;
-        for (auto it = count.begin(); it != count.end(); ++it)
-            if (it.value() > count.value(plate))
-                plate = it.key();
-        double best = 1.0;
+        const QColor plate(image.pixel(tollan_test::groundAt(image, image.rect())));
         int top = image.height();
         int bottom = -1;
         for (int y = 0; y < image.height(); ++y) {
             int inked = 0;
             for (int x = 1; x < image.width() - 1; ++x) {
-                const double contrast = captionContrast(QColor(image.pixel(x, y)), QColor(plate));
-                best = std::max(best, contrast);
-                if (contrast >= 3.0) {
+                if (tollan_test::contrastRatio(QColor(image.pixel(x, y)), plate) >= 3.0) {
                     ++inked;
                     top = std::min(top, y);
                     bottom = std::max(bottom, y);
@@ -380,7 +307,7 @@ TEST(CaptionCheck, LibraryTitlesRead)
             // Letters leave gaps; a row inked across the plate is a frame line through them.
             EXPECT_LT(inked, (image.width() - 2) * 6 / 10) << title << ": row " << y << " is a line, not letters";
         }
-        EXPECT_GE(best, 4.5) << title;
+        EXPECT_GE(tollan_test::textContrast(image, image.rect().adjusted(1, 0, -1, 0), plate), 4.5) << title;
         EXPECT_GE(bottom - top + 1, 5) << title << ": the letters are squeezed";
     }
 }
@@ -400,15 +327,14 @@ TEST(CaptionCheck, DrawsOnlyIntoItsPicture)
                          {"name": "knob", "class": "CPopupDial_tollan", "parent": "page", "geometry": [80, 50, 23, 23],
                           "namedAddress": "Block/kLfoSpeed"}]})"));
     ASSERT_TRUE(write(QStringLiteral("Page.captions.json"),
-                      R"({"form": "Page", "backgrounds": [":/img/b.png"],
+                      R"({"form": "Page", "title": "Page", "states": [{"name": "a"}, {"name": "b", "picture": ":/img/b.png"}],
                           "captions": [{"controls": ["knob"], "text": "Speed", "place": "above"}]})"));
     CaptionPage page;
-    QList<CaptionPlaced> placed;
     QString error;
     ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("Page.layout.json")),
                             dir.filePath(QStringLiteral("Page.captions.json")), page, error))
         << qPrintable(error);
-    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
+    const QList<CaptionPlaced> placed = captionPlace(page);
     ASSERT_EQ(placed.size(), 2); // the page's picture and its other state's
     const QRect box = placed.first().box;
     EXPECT_LT(box.bottom(), 50);
@@ -429,7 +355,7 @@ TEST(CaptionCheck, DrawsOnlyIntoItsPicture)
         }
         EXPECT_EQ(inked > 0, picture != QLatin1String("c.png")) << qPrintable(picture);
         if (picture == QLatin1String("a.png")) {
-            EXPECT_GE(drawnContrast(image, box), 4.5);
+            EXPECT_GE(tollan_test::textContrast(image, box), 4.5);
             // Smoothed: some pixels lie between the ink and the background.
             QSet<QRgb> shades;
             for (int y = box.top(); y <= box.bottom(); ++y)
@@ -440,10 +366,9 @@ TEST(CaptionCheck, DrawsOnlyIntoItsPicture)
     }
 }
 
-// Strips the page's code lays over it: each copy's rows sit at its offset, a
-// header over the first copy names the column in every copy, and the page's
-// own background row is no obstacle.
-TEST(CaptionCheck, StripsRepeatAndShareTheirHeaders)
+// A caption drawn into a frame over the page lands in the frame's
+// coordinates, where the page's picture has it, and reads there.
+TEST(CaptionCheck, DrawsIntoAFrameInItsCoordinates)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -451,285 +376,26 @@ TEST(CaptionCheck, StripsRepeatAndShareTheirHeaders)
         QFile file(dir.filePath(name));
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
-    ASSERT_TRUE(write(QStringLiteral("Mix.layout.json"),
-                      R"({"form": "Mix", "size": [300, 200], "rows": [
-                         {"name": "back", "class": "CExpress", "parent": "page", "geometry": [0, 0, 300, 200],
-                          "picture": ":/img/mix.png"}]})"));
-    ASSERT_TRUE(write(QStringLiteral("Bar.layout.json"),
-                      R"({"form": "Bar", "size": [280, 27], "rows": [
-                         {"name": "pan", "class": "CPopupDial_tollan", "parent": "page", "geometry": [100, 2, 23, 23],
-                          "namedAddress": "FEkMultiPartParam8/kPan"}]})"));
-    ASSERT_TRUE(write(QStringLiteral("Mix.captions.json"),
-                      R"({"form": "Mix", "backgrounds": [":/img/mix.png"],
-                          "strips": [{"name": "part", "form": "Bar", "at": [2, 40], "step": [0, 27], "count": 3}],
-                          "captions": [{"controls": ["part1.pan"], "text": "Pan", "place": "above"}]})"));
+    ASSERT_TRUE(write(QStringLiteral("O.layout.json"), R"({"form": "O", "size": [200, 100], "background": ":/img/o.png", "rows": [
+        {"name": "panel", "class": "CExpress", "parent": "page", "geometry": [100, 20, 100, 80], "picture": ":/img/panel.png"},
+        {"name": "send", "class": "CPopupDial_tollan", "parent": "page", "geometry": [120, 50, 23, 23]}]})"));
+    ASSERT_TRUE(write(QStringLiteral("O.captions.json"), R"({"form": "O", "title": "T", "states": [
+            {"name": "page", "hides": ["panel"]}, {"name": "drum", "over": "page", "frame": "panel", "picture": ":/img/panel.png"}],
+          "captions": [{"controls": ["send"], "text": "Send", "place": "above"}]})"));
     CaptionPage page;
-    QList<CaptionPlaced> placed;
-    QString error;
-    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("Mix.layout.json")),
-                            dir.filePath(QStringLiteral("Mix.captions.json")), page, error))
-        << qPrintable(error);
-    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
-    const struct {
-        const char* row;
-        QRect rect;
-        const char* head;
-    } cases[] = {{"part1.pan", QRect(102, 42, 23, 23), "part1.pan"},
-                 {"part2.pan", QRect(102, 69, 23, 23), "part1.pan"},
-                 {"part3.pan", QRect(102, 96, 23, 23), "part1.pan"}};
-    for (const auto& c : cases) {
-        ASSERT_TRUE(page.rowByName.contains(QString::fromLatin1(c.row))) << c.row;
-        const int row = page.rowByName.value(QString::fromLatin1(c.row));
-        EXPECT_EQ(page.rows.at(row).rect, c.rect) << c.row;
-        EXPECT_EQ(page.rows.at(captionColumnHead(page, row)).name, QString::fromLatin1(c.head)) << c.row;
-    }
-    // One header, drawn once into the page's picture, above the first strip.
-    ASSERT_EQ(placed.size(), 1);
-    EXPECT_EQ(placed.first().picture, QStringLiteral("mix.png"));
-    EXPECT_LT(placed.first().box.bottom(), 42);
-    const QList<int> obstacles = captionObstacles(page);
-    EXPECT_FALSE(obstacles.contains(page.rowByName.value(QStringLiteral("back"))));
-    EXPECT_TRUE(obstacles.contains(page.rowByName.value(QStringLiteral("part2.pan"))));
-}
-
-// Switches a page turns without a picture of its own: a picture for each
-// combination, named by the switches that are on, each with the captions of
-// the controls it shows and none over a control it hides.
-TEST(CaptionCheck, StatesDrawOnlyWhatTheyShow)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(dir.filePath(name));
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    };
-    ASSERT_TRUE(write(QStringLiteral("S.layout.json"),
-                      R"({"form": "S", "size": [200, 100], "background": ":/img/s.png", "rows": [
-                         {"name": "delay", "class": "CPopupDial_tollan", "parent": "page", "geometry": [20, 50, 23, 23]},
-                         {"name": "tempo", "class": "CVPopup_tollan", "parent": "page", "geometry": [80, 50, 60, 17]},
-                         {"name": "send", "class": "CPopupDial_tollan", "parent": "page", "geometry": [160, 50, 23, 23]},
-                         {"name": "coarse", "class": "CPopupDial_tollan", "parent": "page", "geometry": [20, 10, 23, 23]}]})"));
-    ASSERT_TRUE(write(QStringLiteral("S.captions.json"),
-                      R"({"form": "S", "states": {":/img/s.png": [
-                            {"name": "tempo", "shows": ["tempo"], "hides": ["delay"]}, {"name": "sends", "shows": ["send", "tempo"]}]},
-                          "captions": [{"controls": ["delay"], "text": "Delay", "place": "above"},
-                                       {"controls": ["tempo"], "text": "Tempo", "place": "above"},
-                                       {"controls": ["send"], "text": "Send", "place": "above"},
-                                       {"controls": ["coarse"], "text": "Coarse", "place": "right"}]})"));
-    CaptionPage page;
-    QList<CaptionPlaced> placed;
-    QString error;
-    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("S.layout.json")), dir.filePath(QStringLiteral("S.captions.json")),
-                            page, error))
-        << qPrintable(error);
-    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
-    EXPECT_EQ(page.backgrounds, (QStringList{QStringLiteral("s.png"), QStringLiteral("s_tempo.png"),
-                                             QStringLiteral("s_sends.png"), QStringLiteral("s_tempo_sends.png")}));
-    const struct {
-        const char* picture;
-        const char* captions;
-    } cases[] = {{"s.png", "Delay Coarse"},
-                 {"s_tempo.png", "Tempo Coarse"},
-                 // A row two switches show shows while either is on.
-                 {"s_sends.png", "Delay Tempo Send Coarse"},
-                 {"s_tempo_sends.png", "Tempo Send Coarse"}};
-    for (const auto& c : cases) {
-        QStringList texts;
-        for (const CaptionPlaced& caption : placed)
-            if (caption.picture == QLatin1String(c.picture))
-                texts << caption.text;
-        EXPECT_EQ(texts.join(QLatin1Char(' ')), QString::fromLatin1(c.captions)) << c.picture;
-        EXPECT_EQ(page.variantOf.value(QString::fromLatin1(c.picture), QStringLiteral("s.png")), QStringLiteral("s.png"));
-    }
-    EXPECT_EQ(captionStatePicture(QStringLiteral(":/img/editor/a.png"), {QStringLiteral("x"), QStringLiteral("y")}),
-              QStringLiteral(":/img/editor/a_x_y.png"));
-
-    // A switch of several options, at most one on: a picture for none and one for each.
-    ASSERT_TRUE(write(QStringLiteral("U.captions.json"),
-                      R"({"form": "S", "hiddenIn": {":/img/s.png": ["tempo"]},
-                          "states": {":/img/s.png": [{"oneOf": [{"name": "a", "shows": ["tempo"]}, {"name": "b", "hides": ["coarse"]}]}]},
-                          "captions": [{"controls": ["tempo"], "text": "Tempo", "place": "above"},
-                                       {"controls": ["coarse"], "text": "Coarse", "place": "right"}]})"));
-    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("S.layout.json")), dir.filePath(QStringLiteral("U.captions.json")),
-                            page, error))
-        << qPrintable(error);
-    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
-    EXPECT_EQ(page.backgrounds, (QStringList{QStringLiteral("s.png"), QStringLiteral("s_a.png"), QStringLiteral("s_b.png")}));
-    const struct {
-        const char* picture;
-        const char* captions;
-    } options[] = {{"s.png", "Coarse"}, {"s_a.png", "Tempo Coarse"}, {"s_b.png", ""}};
-    for (const auto& c : options) {
-        QStringList texts;
-        for (const CaptionPlaced& caption : placed)
-            if (caption.picture == QLatin1String(c.picture))
-                texts << caption.text;
-        EXPECT_EQ(texts.join(QLatin1Char(' ')), QString::fromLatin1(c.captions)) << c.picture;
-    }
-
-    // A switch over a row the form lacks is refused.
-    ASSERT_TRUE(write(QStringLiteral("T.captions.json"),
-                      R"({"form": "S", "states": {":/img/s.png": [{"name": "x", "shows": ["gone"]}]}, "captions": []})"));
-    EXPECT_FALSE(captionRead(dir.filePath(QStringLiteral("S.layout.json")), dir.filePath(QStringLiteral("T.captions.json")),
-                             page, error));
-    EXPECT_TRUE(error.contains(QStringLiteral("gone"))) << qPrintable(error);
-}
-
-// A frame the page shows over part of its background in a state of its own (a
-// drum voice's panel): a caption of the page's picture under it is drawn into
-// the frame's picture too, where it is seen in that state; one beside it is
-// not; the frame is no control to keep clear of.
-TEST(CaptionCheck, FramesOverThePageCarryTheCaptionsUnderThem)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(dir.filePath(name));
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    };
-    ASSERT_TRUE(write(QStringLiteral("O.layout.json"),
-                      R"({"form": "O", "size": [200, 100], "background": ":/img/o.png", "rows": [
-                         {"name": "panel", "class": "CExpress", "parent": "page", "geometry": [100, 20, 100, 80],
-                          "picture": ":/img/panel.png"},
-                         {"name": "send", "class": "CPopupDial_tollan", "parent": "page", "geometry": [120, 50, 23, 23]},
-                         {"name": "pan", "class": "CPopupDial_tollan", "parent": "page", "geometry": [20, 50, 23, 23]},
-                         {"name": "depth", "class": "CPopupDial_tollan", "parent": "page", "geometry": [160, 50, 23, 23]}]})"));
-    ASSERT_TRUE(write(QStringLiteral("O.captions.json"),
-                      R"({"form": "O", "hiddenIn": {":/img/o.png": ["panel", "depth"], ":/img/panel.png": ["pan"]},
-                          "over": {":/img/panel.png": ":/img/o.png"},
-                          "captions": [{"controls": ["send"], "text": "Send", "place": "above"},
-                                       {"controls": ["pan"], "text": "Pan", "place": "above"},
-                                       {"controls": ["depth"], "text": "Depth", "place": "above"}]})"));
-    CaptionPage page;
-    QList<CaptionPlaced> placed;
     QString error;
     ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("O.layout.json")), dir.filePath(QStringLiteral("O.captions.json")),
                             page, error))
         << qPrintable(error);
-    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
-    // The panel's state hides what the page's picture hides, less the panel, and what it hides itself.
-    EXPECT_EQ(page.hiddenIn.value(QStringLiteral("panel.png")), (QStringList{QStringLiteral("depth"), QStringLiteral("pan")}));
-    const struct {
-        const char* picture;
-        const char* captions;
-    } cases[] = {{"o.png", "Send Pan"}, {"panel.png", "Send"}};
-    for (const auto& c : cases) {
-        QStringList texts;
-        for (const CaptionPlaced& caption : placed)
-            if (caption.picture == QLatin1String(c.picture))
-                texts << caption.text;
-        EXPECT_EQ(texts.join(QLatin1Char(' ')), QString::fromLatin1(c.captions)) << c.picture;
-    }
-    const int send = 0;
-    const int panel = page.rowByName.value(QStringLiteral("panel"));
-    EXPECT_TRUE(captionCovers(page, send, QStringLiteral("o.png")).isEmpty());
-    EXPECT_EQ(captionCovers(page, send, QStringLiteral("panel.png")), QList<int>{panel});
-    EXPECT_TRUE(captionCovers(page, 1, QStringLiteral("panel.png")).isEmpty()); // Pan lies beside the panel
-    EXPECT_FALSE(captionObstacles(page).contains(panel));
-
-    // Drawn in the panel's coordinates, where the page's picture has it.
-    auto placedIn = [&](const char* picture) {
-        return *std::find_if(placed.begin(), placed.end(), [&](const CaptionPlaced& p) {
-            return p.caption == send && p.picture == QLatin1String(picture);
-        });
-    };
-    EXPECT_EQ(placedIn("panel.png").pictureArea, QRect(100, 20, 100, 80));
+    const QList<CaptionPlaced> placed = captionPlace(page);
+    const auto inPanel = std::find_if(placed.begin(), placed.end(),
+                                      [](const CaptionPlaced& p) { return p.picture == QLatin1String("panel.png"); });
+    ASSERT_NE(inPanel, placed.end());
+    EXPECT_EQ(inPanel->pictureArea, QRect(100, 20, 100, 80));
     QImage image(100, 80, QImage::Format_RGB32);
     image.fill(QColor(0x2a, 0x2d, 0x33));
     captionDraw(image, QStringLiteral("panel.png"), placed);
-    const QRect box = placedIn("panel.png").box.translated(-100, -20);
-    EXPECT_GE(drawnContrast(image, box), 4.5);
-
-    // The frame's picture may have states of its own: pictures of the frame over the same background.
-    ASSERT_TRUE(write(QStringLiteral("Q.captions.json"),
-                      R"({"form": "O", "hiddenIn": {":/img/o.png": ["panel", "depth"]},
-                          "over": {":/img/panel.png": ":/img/o.png"},
-                          "states": {":/img/panel.png": [{"name": "deep", "shows": ["depth"]}]},
-                          "captions": [{"controls": ["send"], "text": "Send", "place": "above"},
-                                       {"controls": ["depth"], "text": "Depth", "place": "above"}]})"));
-    ASSERT_TRUE(captionRead(dir.filePath(QStringLiteral("O.layout.json")), dir.filePath(QStringLiteral("Q.captions.json")),
-                            page, error))
-        << qPrintable(error);
-    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
-    EXPECT_EQ(page.backgrounds, QStringList{QStringLiteral("o.png")});
-    EXPECT_EQ(page.over.value(QStringLiteral("panel_deep.png")), QStringLiteral("o.png"));
-    EXPECT_EQ(page.variantOf.value(QStringLiteral("panel_deep.png")), QStringLiteral("panel.png"));
-    EXPECT_TRUE(page.rows.at(panel).pictures.contains(QStringLiteral("panel_deep.png")));
-    const struct {
-        const char* picture;
-        const char* captions;
-    } states[] = {{"o.png", "Send"}, {"panel.png", "Send"}, {"panel_deep.png", "Send Depth"}};
-    for (const auto& c : states) {
-        QStringList texts;
-        for (const CaptionPlaced& caption : placed)
-            if (caption.picture == QLatin1String(c.picture))
-                texts << caption.text;
-        EXPECT_EQ(texts.join(QLatin1Char(' ')), QString::fromLatin1(c.captions)) << c.picture;
-    }
-
-    // A frame's picture over no background of the page is refused.
-    ASSERT_TRUE(write(QStringLiteral("P.captions.json"),
-                      R"({"form": "O", "over": {":/img/panel.png": ":/img/gone.png"}, "captions": []})"));
-    EXPECT_FALSE(captionRead(dir.filePath(QStringLiteral("O.layout.json")), dir.filePath(QStringLiteral("P.captions.json")),
-                             page, error));
-    EXPECT_TRUE(error.contains(QStringLiteral("gone.png"))) << qPrintable(error);
-}
-
-// A table naming a row the form lacks is refused, so a renamed control cannot
-// silently lose its caption.
-TEST(CaptionCheck, RefusesAnUnknownRow)
-{
-    QTemporaryDir dir;
-    QFile layout(dir.filePath(QStringLiteral("P.layout.json")));
-    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
-    layout.write(R"({"form": "P", "size": [50, 50], "rows": []})");
-    layout.close();
-    QFile table(dir.filePath(QStringLiteral("P.captions.json")));
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write(R"({"form": "P", "captions": [{"controls": ["gone"], "text": "Gone"}]})");
-    table.close();
-    CaptionPage page;
-    QString error;
-    EXPECT_FALSE(captionRead(layout.fileName(), table.fileName(), page, error));
-    EXPECT_TRUE(error.contains(QStringLiteral("gone"))) << qPrintable(error);
-}
-
-// Controls the page's code places from another form: a caption may name them,
-// goes beside them, and a box over one of them does not fit.
-TEST(CaptionCheck, PlacedRowsAreNamedAndKeptClearOf)
-{
-    QTemporaryDir dir;
-    QFile layout(dir.filePath(QStringLiteral("P.layout.json")));
-    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
-    layout.write(R"({"form": "P", "size": [200, 100], "background": ":/img/p.png", "rows": []})");
-    layout.close();
-    QFile table(dir.filePath(QStringLiteral("P.captions.json")));
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write(R"({"form": "P", "placed": [
-                     {"name": "rowKnob", "class": "CPopupDial_tollan", "geometry": [80, 50, 23, 23], "namedAddress": "B/kPan"},
-                     {"name": "rowText", "class": "CTextSlider_tollan", "geometry": [110, 30, 40, 10]}],
-                   "captions": [{"controls": ["rowKnob"], "text": "Pan", "place": "above"}]})");
-    table.close();
-    CaptionPage page;
-    QList<CaptionPlaced> placed;
-    QString error;
-    ASSERT_TRUE(captionRead(layout.fileName(), table.fileName(), page, error)) << qPrintable(error);
-    ASSERT_TRUE(page.rowByName.contains(QStringLiteral("rowKnob")));
-    EXPECT_EQ(page.rows.at(page.rowByName.value(QStringLiteral("rowKnob"))).address, QStringLiteral("B/kPan"));
-    ASSERT_TRUE(captionPlace(page, placed, error)) << qPrintable(error);
-    ASSERT_EQ(placed.size(), 1);
-    EXPECT_LT(placed.first().box.bottom(), 50);
-    EXPECT_TRUE(captionFits(page, placed.first().box, QStringLiteral("rowKnob"), {}));
-    EXPECT_FALSE(captionFits(page, QRect(105, 28, 30, 9), QStringLiteral("rowKnob"), {}));
-
-    // A placed row must not take a name the form already has.
-    QFile twice(dir.filePath(QStringLiteral("Q.captions.json")));
-    ASSERT_TRUE(twice.open(QIODevice::WriteOnly));
-    twice.write(R"({"form": "P", "placed": [{"name": "a", "geometry": [0, 0, 5, 5]}, {"name": "a", "geometry": [9, 9, 5, 5]}],
-                    "captions": []})");
-    twice.close();
-    CaptionPage other;
-    EXPECT_FALSE(captionRead(layout.fileName(), twice.fileName(), other, error));
+    EXPECT_GE(tollan_test::textContrast(image, inPanel->box.translated(-100, -20)), 4.5);
 }
 
 // The rule that gives a caption its first text, for a few names of the

@@ -7,6 +7,7 @@
 #include "addons/maineditor/effectmulti/ADvNetEffect.h"
 #include "addons/maineditor/effectmulti/EffectParamVariants.h"
 #include "addons/maineditor/partcommon/EffectOutput.h"
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "framework/utilities/Utilities.h"
 #include "widgets/PopupDial.h"
 
@@ -158,6 +159,23 @@ TEST_F(ADvNetEffectTest, TheModeChoosesTheBackground) {
     EXPECT_TRUE(same(page->backgroundPixmap(), ":/img/editor/nbqe_bak_voi_ad.png"));
     setMode(1);
     EXPECT_TRUE(same(page->backgroundPixmap(), ":/img/editor/nbqe_bak_ad.png"));
+}
+
+// In both modes and for every output, the page's picture carries the captions
+// of the sends, returns, pans and selectors it shows, readable, and none of
+// what it hides.
+TEST_F(ADvNetEffectTest, EveryModeAndOutputShowsTheCaptionsOfWhatIsShown) {
+    for (int mode : {0, 1}) {
+        setMode(mode);
+        for (int output : {0, 3}) {
+            SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(output));
+            writeBound(page->outputForm->outputSelect, output);
+            EXPECT_EQ(caption_state::report(*page, "EffectSuperClass"), "");
+            EXPECT_EQ(caption_state::reportUnreadable(*page, "EffectSuperClass"), "");
+            EXPECT_EQ(caption_state::report(*page->outputForm, "EffectOutput"), "");
+            EXPECT_EQ(caption_state::reportUnreadable(*page->outputForm, "EffectOutput"), "");
+        }
+    }
 }
 
 TEST_F(ADvNetEffectTest, AsTheAudioInputTreeMakesItTheRememberedReverbComesBack) {

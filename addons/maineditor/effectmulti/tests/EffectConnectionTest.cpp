@@ -5,6 +5,7 @@
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
 #include "addons/maineditor/effectmulti/EffectConnection.h"
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "framework/utilities/Utilities.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,47 @@ TEST(EffectConnection, ItsPicturesAreTheSharedOnes)
                          .isNull())
             << name;
     EXPECT_EQ(NS_Utilities_tollan::testing::picturesDecodedOnAsking(), decoded);
+}
+
+// Each mode's small knobs stand where the diagram's caption table has them in
+// that mode's state, and every caption the state shows reads on the drawn
+// diagram, over its wiring and knobs.
+TEST(EffectConnection, EachModesKnobsAreCaptionedReadably)
+{
+    CaptionPage table;
+    QString error;
+    ASSERT_TRUE(caption_state::readTable(QStringLiteral("EffectConnection"), table, error)) << error.toStdString();
+    const struct {
+        int mode;
+        const char* state;
+    } modes[] = {{0, "multiCommon"}, {1, "normal"}, {2, "drum"}, {5, "audioInput"}};
+    EffectConnection diagram(nullptr);
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.state);
+        diagram.setDisplayMode(m.mode);
+        int state = -1;
+        for (int s = 0; s < table.states.size(); ++s)
+            if (table.states.at(s).name == QLatin1String(m.state))
+                state = s;
+        ASSERT_GE(state, 0);
+        auto order = [](const QRect& a, const QRect& b) { return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y()); };
+        QList<QRect> drawn = EffectConnection::knobAreas(m.mode);
+        QList<QRect> captioned;
+        for (int row = 0; row < table.rows.size(); ++row) {
+            const QRect rect = table.rows.at(row).rect;
+            if (rect.size() == QSize(EffectConnection::kKnobSize, EffectConnection::kKnobSize)
+                && captionRowShown(table, state, row))
+                captioned << rect;
+        }
+        std::sort(drawn.begin(), drawn.end(), order);
+        std::sort(captioned.begin(), captioned.end(), order);
+        EXPECT_EQ(captioned, drawn);
+        const QImage picture = diagramPicture(diagram);
+        const QList<CaptionSeen> seen = captionSeen(table, state);
+        EXPECT_GE(seen.size(), 5);
+        for (const CaptionSeen& caption : seen)
+            EXPECT_GE(tollan_test::textContrast(picture, caption.box), 4.5) << caption.text.toStdString();
+    }
 }
 
 TEST(EffectConnection, ModesComposeTheirBackgroundAndOverlay)

@@ -117,6 +117,9 @@ TEST(EffectElementOut, AFreshPanelShowsTheDimArrowsEverywhere) {
         for (const QPixmap& image : set)
             EXPECT_EQ(image.size(), QSize(11, 14));
     EXPECT_NE(normal.arrowImages[0][0].toImage(), normal.arrowImages[1][0].toImage());
+    // The rows' picture carries their captions, readable.
+    EXPECT_EQ(caption_state::report(normal, "EffectElementOutNormal"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(normal, "EffectElementOutNormal"), "");
 }
 
 TEST(EffectElementOut, ASwitchChangeSwapsTheRowsArrowsOnce) {
@@ -263,4 +266,11 @@ TEST(EffectPartInsertion, TheSelectBarsComeAndGoWithTheBlockWhereverTheyLive) {
     EXPECT_FALSE(block->isHidden());
     EXPECT_FALSE(block->selectInsertionEffectA->isHidden());
     EXPECT_FALSE(block->selectInsertionEffectB->isHidden());
+}
+
+// The block's picture carries the captions of what it shows, readable.
+TEST(EffectPartInsertion, ItsPictureCarriesTheCaptionsOfWhatItShows) {
+    EffectPartInsertion block(nullptr);
+    EXPECT_EQ(caption_state::report(block, "EffectPartInsertion"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(block, "EffectPartInsertion"), "");
 }

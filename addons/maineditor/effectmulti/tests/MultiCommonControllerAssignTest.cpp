@@ -4,6 +4,8 @@
 // window, a choice in a list written and sent to the instrument.
 #include "MultiCommonPageTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
 #include "framework/utilities/EditBoxes.h"
@@ -191,4 +193,10 @@ TEST_F(MultiCommonControllerAssignTest, ChoosingANameThroughTheWindowWritesAndSe
     writeBound(shown->selectFC2, before[6]);
     window.edit(nullptr);
     settle();
+}
+
+// The page shows its table's picture, whose captions name what it shows, readable.
+TEST_F(MultiCommonControllerAssignTest, ItsPictureCarriesTheCaptionsOfWhatItShows) {
+    EXPECT_EQ(caption_state::report(*page, "MultiCommonControllerAssign"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(*page, "MultiCommonControllerAssign"), "");
 }

@@ -6,6 +6,7 @@
 
 #include "addons/maineditor/effectmulti/EffectParamVariants.h"
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "widgets/Express.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,29 @@ TEST_F(MultiCommonMasterFXEQTest, TheEndBandsShowTheirQOnlyAsPeaks) {
     // The middle bands always have theirs.
     EXPECT_FALSE(page->midQ->isHidden());
     EXPECT_FALSE(page->textLowMidQ->isHidden());
+}
+
+// A shelf has no Q: the page shows neither the knob nor its caption, which
+// would stand over empty space; a peak shows both, readable.
+TEST_F(MultiCommonMasterFXEQTest, NoQCaptionStandsOverAShelf) {
+    CaptionPage table;
+    QString error;
+    ASSERT_TRUE(caption_state::readTable(QStringLiteral("MultiCommonMasterFXEQ"), table, error)) << error.toStdString();
+    QHash<QString, QRect> boxes; // where the Q captions stand while they show
+    for (const CaptionSeen& caption : captionSeen(table, 0))
+        boxes.insert(caption.text, caption.box);
+    ASSERT_TRUE(boxes.contains(QStringLiteral("Low Q")) && boxes.contains(QStringLiteral("High Q")));
+    for (const bool lowPeak : {true, false}) {
+        for (const bool highPeak : {true, false}) {
+            SCOPED_TRACE(std::string(lowPeak ? "low peak" : "low shelf") + (highPeak ? ", high peak" : ", high shelf"));
+            writeBound(page->lowShape1, lowPeak ? 1 : 0);
+            writeBound(page->highShape1, highPeak ? 1 : 0);
+            EXPECT_EQ(caption_state::report(*page, "MultiCommonMasterFXEQ"), "");
+            const QImage drawn = page->grab().toImage();
+            EXPECT_EQ(tollan_test::textContrast(drawn, boxes.value(QStringLiteral("Low Q"))) >= 4.5, lowPeak);
+            EXPECT_EQ(tollan_test::textContrast(drawn, boxes.value(QStringLiteral("High Q"))) >= 4.5, highPeak);
+        }
+    }
 }
 
 TEST_F(MultiCommonMasterFXEQTest, MarkersOutsideTheFiveBandsAreHidden) {

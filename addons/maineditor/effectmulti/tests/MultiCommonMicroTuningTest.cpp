@@ -4,6 +4,8 @@
 // together, and the other tables stay as they were.
 #include "MultiCommonPageTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/effectmulti/MultiCommonMicroTuning.h"
 #include "framework/memapi/ParamInfo.h"
 
@@ -209,4 +211,10 @@ TEST_F(MultiCommonMicroTuningTest, ATypedTuningNameIsStoredAsItIsShown) {
     settle();
     EXPECT_EQ(name(2), QStringLiteral("Just  Fifths"));
     EXPECT_EQ(field->text(), QStringLiteral("Just  Fifths"));
+}
+
+// The page shows its table's picture, whose captions name what it shows, readable.
+TEST_F(MultiCommonMicroTuningTest, ItsPictureCarriesTheCaptionsOfWhatItShows) {
+    EXPECT_EQ(caption_state::report(*page, "MultiCommonMicroTuning"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(*page, "MultiCommonMicroTuning"), "");
 }

@@ -3,6 +3,8 @@
 // and the field takes twenty characters.
 #include "MultiCommonPageTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
 
@@ -183,4 +185,10 @@ TEST_F(MultiCommonMultiNameTest, ThePageTheTreeShowsTrimsToo) {
     window.edit(nullptr);
     tree->setPart(0);
     settle();
+}
+
+// The page shows its table's picture, whose captions name what it shows, readable.
+TEST_F(MultiCommonMultiNameTest, ItsPictureCarriesTheCaptionsOfWhatItShows) {
+    EXPECT_EQ(caption_state::report(*page, "MultiCommonMultiName"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(*page, "MultiCommonMultiName"), "");
 }

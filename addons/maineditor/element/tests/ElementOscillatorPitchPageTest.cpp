@@ -239,6 +239,16 @@ TEST_F(ElementOscillatorPitchPageTest, ControlsFollowVoiceTypeModeTempoSyncAndRo
         }
         // The picture behind them names what is shown, and nothing hidden.
         EXPECT_EQ(caption_state::report(*page, "ElementOscillatorPitch"), "");
+        // A drum key's three insertion switches each say which they are, readable below them.
+        if (c.drum) {
+            const QImage drawn = page->grab().toImage();
+            for (QWidget* button : {static_cast<QWidget*>(page->btnElementOutA), static_cast<QWidget*>(page->btnElementOutB),
+                                    static_cast<QWidget*>(page->btnElementOutThru)}) {
+                const QRect own(button->mapTo(page.get(), QPoint(0, 0)), button->size());
+                EXPECT_GE(tollan_test::textContrast(drawn, QRect(own.left() - 2, own.bottom() + 2, own.width() + 4, 10)), 4.5)
+                    << button->objectName().toStdString();
+            }
+        }
         // Never touched by the rules.
         EXPECT_FALSE(page->coarseTune->isHidden());
         EXPECT_FALSE(page->labelWaveLibrary->isHidden());

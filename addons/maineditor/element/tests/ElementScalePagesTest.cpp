@@ -5,6 +5,7 @@
 
 #include "addons/maineditor/element/ElementAmplitudeScale.h"
 #include "addons/maineditor/element/ElementFilterScale.h"
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "widgets/PopupDial.h"
 #include "widgets/ScaleGraph.h"
@@ -154,6 +155,14 @@ TEST_F(ElementScalePagesTest, TheAmplitudeFormIsTheFilterFormWithItsNamesAddress
     checkScaleForm(freshAmplitude, columnsOf(freshAmplitude),
                    {"ElementAmplitudeScale", "ampScaleGraph", "ampBreakPoint", "textAmpBreakPoint",
                     "ampBreakPointLevel", "textAmpbreakPointLevel", "kLevelScaling", QColor(255, 0, 0)});
+}
+
+// Each page shows its table's picture, whose captions name what it shows, readable.
+TEST_F(ElementScalePagesTest, TheirPicturesCarryTheCaptionsOfWhatTheyShow) {
+    EXPECT_EQ(caption_state::report(*filter, "ElementFilterScale"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(*filter, "ElementFilterScale"), "");
+    EXPECT_EQ(caption_state::report(*amplitude, "ElementAmplitudeScale"), "");
+    EXPECT_EQ(caption_state::reportUnreadable(*amplitude, "ElementAmplitudeScale"), "");
 }
 
 TEST_F(ElementScalePagesTest, TheFourControlsOfAColumnLightItsPoint) {

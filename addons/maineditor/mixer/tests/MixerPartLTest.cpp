@@ -3,6 +3,8 @@
 // selectors and switches, compare masks and the context menus.
 #include "addons/maineditor/mixer/tests/MixerTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "tools/imagegen/tests/KnobMeasure.h"
 #include "widgets/PopupDial.h"
 #include "widgets/VPopup.h"
@@ -133,6 +135,20 @@ TEST_F(MixerPartLTest, SideLayoutHidesTheRightHandColumnsAndFullWidthRestoresThe
     EXPECT_TRUE(view.selectM->isHidden());
     for (int i = 0; i < 16; ++i)
         EXPECT_FALSE(view.lbar(i)->isSelected()) << i;
+}
+
+// Each layout shows the picture of its state of the table, and the captions
+// it carries name what the mixer shows there, strips too.
+TEST_F(MixerPartLTest, EachLayoutShowsTheCaptionsOfWhatItShows)
+{
+    MixerPartL view(nullptr, nullptr);
+    for (bool stretched : {true, false, true}) {
+        SCOPED_TRACE(stretched);
+        view.stretch(stretched);
+        EXPECT_EQ(caption_state::reportWithStrips(view, "MixerPartL",
+                                                  [&](const QString&, int k) -> QWidget* { return view.lbar(k - 1); }),
+                  "");
+    }
 }
 
 TEST_F(MixerPartLTest, SendDialsFollowTheOutputSelectAndTheLayout)

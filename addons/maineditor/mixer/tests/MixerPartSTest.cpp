@@ -3,6 +3,7 @@
 // compare masks and the context menus the view installs.
 #include "addons/maineditor/mixer/tests/MixerTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "widgets/Express.h"
 
 #include <QFontMetrics>
@@ -13,6 +14,20 @@ using namespace mixer_test;
 
 class MixerPartSTest : public MixerViewTest {};
 using SmallRecordingStrip = RecordingStrip<MixerPartSBar>;
+
+// Each layout shows the picture of its state of the table, and the captions
+// it carries name what the mixer shows there, strips too.
+TEST_F(MixerPartSTest, EachLayoutShowsTheCaptionsOfWhatItShows)
+{
+    MixerPartS view(nullptr, nullptr);
+    for (bool stretched : {true, false, true}) {
+        SCOPED_TRACE(stretched);
+        view.stretch(stretched);
+        EXPECT_EQ(caption_state::reportWithStrips(view, "MixerPartS",
+                                                  [&](const QString&, int k) -> QWidget* { return view.sbar(k - 1); }),
+                  "");
+    }
+}
 
 // ---- the strip --------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // voice texts, selection, compare masks, context menus and the model.
 #include "addons/maineditor/mixer/tests/MixerTestSupport.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "widgets/VPopup.h"
 
 #include <QMouseEvent>
@@ -68,6 +69,33 @@ TEST_F(MixerVoiceAudioInputTest, StartStatesAndUnchangedStretches)
     voiceS.backgroundOP->show();
     voiceS.stretch(false);
     EXPECT_FALSE(voiceS.backgroundOP->isHidden());
+}
+
+// In each layout and mode the voice and audio-input mixers show the picture of
+// their state of the table, and its captions name what they show.
+TEST_F(MixerVoiceAudioInputTest, EachLayoutAndModeShowsTheCaptionsOfWhatItShows)
+{
+    MixerVoiceS voiceS(nullptr, nullptr);
+    MixerVoiceL voiceL(nullptr, nullptr);
+    MixerADvNETS audioS(nullptr, nullptr);
+    MixerADvNETL audioL(nullptr, nullptr);
+    for (bool voice : {false, true, false}) {
+        for (bool stretched : {true, false, true}) {
+            SCOPED_TRACE(std::string(voice ? "voice mode" : "multi mode") + (stretched ? ", stretched" : ", beside a page"));
+            audioS.voiceMode(voice);
+            audioL.voiceMode(voice);
+            for (MixerViewBase_tollan* view : std::initializer_list<MixerViewBase_tollan*>{&voiceS, &voiceL, &audioS, &audioL})
+                view->stretch(stretched);
+            EXPECT_EQ(caption_state::report(voiceS, "MixerVoiceS"), "");
+            EXPECT_EQ(caption_state::report(voiceL, "MixerVoiceL"), "");
+            EXPECT_EQ(caption_state::reportWithStrips(audioS, "MixerADvNETS",
+                                                      [&](const QString&, int) -> QWidget* { return audioS.sbar(); }),
+                      "");
+            EXPECT_EQ(caption_state::reportWithStrips(audioL, "MixerADvNETL",
+                                                      [&](const QString&, int) -> QWidget* { return audioL.lbar(); }),
+                      "");
+        }
+    }
 }
 
 TEST_F(MixerVoiceAudioInputTest, LargeVoiceMixerWalksItsLayoutTable)

@@ -7,6 +7,7 @@
 #include "addons/maineditor/shell/Keyboard.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "addons/maineditor/shell/SharedPageConstants.h"
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "addons/maineditor/shell/tests/NotifierRebindCheck.h"
 #include "console/VornIMemAPI.h"
 #include "console/tests/ScriptedPrefs.h"
@@ -391,8 +392,16 @@ TEST_F(KeyboardPanel, ThePartsControlsFollowEachPartAndStayBoundWhenTheSamePartI
 TEST_F(KeyboardPanel, VoiceModeHidesTheLayerSwitch) {
     panel->voiceMode(true);
     EXPECT_TRUE(panel->frmLayer4Parts->isHidden());
+    EXPECT_EQ(caption_state::report(*panel, "Keyboard"), "");
     panel->voiceMode(false);
     EXPECT_FALSE(panel->frmLayer4Parts->isHidden());
+    // The layer strip's picture, over the panel's, carries its switch's caption.
+    EXPECT_EQ(caption_state::report(*panel, "Keyboard"), "");
+    // Every knob page the knob function shows is captioned by its labels.
+    for (int function : {0, 1, 2, 3}) {
+        panel->selectFunction(function);
+        EXPECT_EQ(caption_state::report(*panel, "Keyboard"), "") << function;
+    }
 }
 
 TEST_F(KeyboardPanel, TheSendsShowOnlyForOutputSelectZeroOrTwentyFive) {

@@ -2,6 +2,7 @@
 // the online switch's frames, the synchronisation it starts and how that ends,
 // and the compare cover.
 #include "MainEditorTestSupport.h"
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 
 // The window's panes, complete for the window's test access.
 #include "addons/maineditor/mixer/MixerViews.h"
@@ -301,6 +302,7 @@ TEST_F(ModeSyncTest, FormHasItsGeometryAndSettings)
     ASSERT_NE(panel->coverLabel(), nullptr);
     EXPECT_TRUE(panel->coverLabel()->isHidden());
     EXPECT_EQ(panel->coverLabel()->geometry(), panel->rect());
+    EXPECT_EQ(caption_state::report(*panel, "ModeSync"), "");
 }
 
 TEST_F(ModeSyncTest, ModeButtonsWriteAndShowTheEditorMode)

@@ -4,9 +4,9 @@
 // on what lies behind it, smoothed, its letters at least 7 pixels high.
 #include "addons/maineditor/tree/tests/LibraryTestCore.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "framework/utilities/tests/ContrastRatio.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -31,12 +31,7 @@ struct Reading {
 Reading read(const QImage& drawn, const QRect& area)
 {
     const QImage part = drawn.copy(area);
-    QHash<QRgb, int> count;
-    QPoint groundAt;
-    for (int y = 0; y < part.height(); ++y)
-        for (int x = 0; x < part.width(); ++x)
-            if (++count[part.pixel(x, y)] > count.value(part.pixel(groundAt)))
-                groundAt = QPoint(x, y);
+    const QPoint groundAt = tollan_test::groundAt(part, part.rect());
     const tollan_test::DrawnText text = tollan_test::lightTextOn(part, groundAt);
     Reading reading;
     reading.contrast = text.contrast;
@@ -77,6 +72,7 @@ TEST_P(LibraryReading, TitleHeadsAndRowsReadOnTheirGround)
     ASSERT_NE(popup, nullptr);
     finishSlide();
     ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(caption_state::report(*popup, "LibrarySuperClass"), "");
     // The generated arpeggios and waves have one category, "--": their bank
     // view has folders named in letters.
     const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
@@ -155,6 +151,9 @@ TEST_P(LibraryReading, TitleHeadsAndRowsReadOnTheirGround)
     areas.push_back({"folder row", opened, nameCell(folderTop, 25)});
     areas.push_back({"plain row", chosen, nameCell(list->rowRect(plainRow).top(), 38)});
     areas.push_back({"chosen row", chosen, nameCell(list->rowRect(chosenRow).top(), 38)});
+    // The search field's caption, left of it.
+    const QRect search = popup->searchWord->geometry();
+    areas.push_back({"search caption", opened, QRect(search.left() - 38, search.top() - 1, 36, search.height() + 2)});
     if (qEnvironmentVariableIsSet("LIBRARY_READING_SAVE")) {
         const QString stem = qEnvironmentVariable("LIBRARY_READING_SAVE") + QLatin1String(GetParam().name);
         opened.save(stem + QStringLiteral("-opened.png"));

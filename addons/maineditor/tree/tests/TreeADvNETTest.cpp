@@ -3,6 +3,8 @@
 // shared editor core and main editor window.
 #include "LibraryTestCore.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/effectmulti/ADvNetEffect.h"
 #include "addons/maineditor/shell/EventFilters.h"
 #include "addons/maineditor/tree/TreeADvNET.h"
@@ -77,6 +79,7 @@ TEST_F(TreeADvNETTest, TheFormAndItsPlaceInTheFrame)
     EXPECT_FALSE(tree->isHidden());
     EXPECT_TRUE(frame->partTree()->isHidden());
     EXPECT_TRUE(frame->findChildren<QListWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+    EXPECT_EQ(caption_state::report(*tree, "TreeADvNET"), "");
 }
 
 // Both buttons have no picture: the tree's background carries the lit tab

@@ -5,6 +5,8 @@
 // saved view state.
 #include "LibraryTestCore.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "EditorSettings.h"
 #include "addons/maineditor/effectmulti/ADvNetEffect.h"
 #include "addons/maineditor/effectmulti/EffectSuperClass.h"
@@ -223,6 +225,7 @@ TEST_F(TreeAndInfoTest, TheFormPlacesButtonsPanelAndTrees)
         EXPECT_EQ(tree->width(), frame->width());
     }
     EXPECT_EQ(frame->treeFilter()->parent(), frame);
+    EXPECT_EQ(caption_state::report(*frame, "TreeAndInfo"), "");
 }
 
 TEST_F(TreeAndInfoTest, ANewFrameShowsNoTreeAndHasTheInfoButtonChecked)

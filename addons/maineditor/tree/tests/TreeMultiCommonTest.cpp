@@ -3,6 +3,8 @@
 // shared editor core and main editor window.
 #include "LibraryTestCore.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/effectmulti/MultiCommonControllerAssign.h"
 #include "addons/maineditor/effectmulti/MultiCommonEffect.h"
 #include "addons/maineditor/effectmulti/MultiCommonMasterFXEQ.h"
@@ -101,6 +103,7 @@ TEST_F(TreeMultiCommonTest, TheFormAndItsPlaceInTheFrame)
     EXPECT_EQ(tree->radioButtons().size(), 8);
     for (QAbstractButton* button : tree->radioButtons())
         EXPECT_EQ(button->property("nSubImages").toInt(), 2) << button->objectName().toStdString();
+    EXPECT_EQ(caption_state::report(*tree, "TreeMultiCommon"), "");
 }
 
 TEST_F(TreeMultiCommonTest, EachEntryShowsItsPageAndTheMasterPageIsOne)

@@ -3,6 +3,8 @@
 // shared editor core and main editor window.
 #include "LibraryTestCore.h"
 
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+
 #include "addons/maineditor/effectmulti/EffectSuperClass.h"
 #include "addons/maineditor/element/ElementAll.h"
 #include "addons/maineditor/element/ElementAllParam.h"
@@ -306,11 +308,13 @@ TEST_F(TreePartTest, ADrumVoiceShowsGeneralForLfoAndTakesLfoOutOfItsGroup)
     EXPECT_FALSE(tree->treeDrumKeyFilterSelect->isHidden());
     EXPECT_TRUE(tree->treeElementFilterSelect->isHidden());
     EXPECT_TRUE(qobject_cast<CPartEditor_tollan*>(shownPage())->voiceTypeFlag());
+    EXPECT_EQ(caption_state::report(*tree, "TreePart"), "");
 
     // Back to a normal voice: LFO is an entry of the group again.
     setVoiceType(3, 0);
     frame->setPart(3);
     settle();
+    EXPECT_EQ(caption_state::report(*tree, "TreePart"), "");
     EXPECT_FALSE(tree->selectPartCommonLFO->isHidden());
     EXPECT_TRUE(tree->selectPartCommonLFO->autoExclusive());
     EXPECT_FALSE(qobject_cast<CPartEditor_tollan*>(shownPage())->voiceTypeFlag());
