@@ -487,7 +487,7 @@ ManualTable controlTable(const QString& heading, const QList<ControlRow>& rows) 
 // The chapters as the editor is taken through its screens.
 class Manual {
 public:
-    explicit Manual(CaptionTables tables) : m_tables(std::move(tables)) {}
+    explicit Manual(const ManualCaptions& captions) : m_captions(captions) {}
 
     // The heading over the chapters that follow, in the contents and the outline.
     void group(const QString& title) { m_group = title; }
@@ -496,16 +496,17 @@ public:
     // controls under tableRoot (pictureRoot when none).
     void screen(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot = nullptr, const QString& prefix = {},
                 int stillGrabs = kStillGrabs) {
-        screenOf(chapter, pictureRoot, tableRoot, prefix, stillGrabs, m_formsDone);
+        screenOf(chapter, pictureRoot, tableRoot, prefix, stillGrabs, m_statesDone);
     }
 
     // An effect editor: its parameters by the knobs it stands in for, captioned with the panel's words.
     void effectScreen(const QString& chapter, QWidget* editor, const QHash<QString, QString>& words) {
-        screenOf(chapter, editor, editor, QStringLiteral("effectDialParam"), kStillGrabs, m_formsDone, words);
+        screenOf(chapter, editor, editor, QStringLiteral("effectDialParam"), kStillGrabs, m_statesDone, words);
     }
 
-    // The same for a screen in another state of forms already described
-    // (voice mode): its tables say what it shows in that state.
+    // A screen whose forms show states an earlier chapter described too (the
+    // multi's Effect page shows the part page's effect blocks): a table of
+    // everything it shows all the same.
     void screenAgain(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot) {
         QSet<QString> none;
         screenOf(chapter, pictureRoot, tableRoot, {}, kStillGrabs, none);
@@ -513,20 +514,25 @@ public:
 
 private:
     void screenOf(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot, const QString& prefix, int stillGrabs,
-                  QSet<QString>& formsDone, const QHash<QString, QString>& words = {}) {
-        waitForStill(pictureRoot, chapter, stillGrabs);
-        ManualChapter added = begin(chapter);
-        added.picture = pictureRoot->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        for (const auto& [form, rows] : controlsOf(tableRoot ? tableRoot : pictureRoot, m_tables, formsDone, prefix, words)) {
-            const QString heading = !prefix.isEmpty() ? QStringLiteral("Parameters of the effect")
-                                    : form.isEmpty() ? QStringLiteral("Further controls")
-                                                     : QStringLiteral("Controls: ") + m_tables.value(form).value(kFormTitle, form);
-            added.tables.append(controlTable(heading, rows));
+                  QSet<QString>& statesDone, const QHash<QString, QString>& words = {}) {
+        picture(chapter, pictureRoot, stillGrabs);
+        for (const ControlTable& table : controlsOf(tableRoot ? tableRoot : pictureRoot, m_captions, statesDone, prefix, words)) {
+            const QString heading = !prefix.isEmpty()      ? QStringLiteral("Parameters of the effect")
+                                    : table.form.isEmpty() ? QStringLiteral("Further controls")
+                                                           : QStringLiteral("Controls: ") + table.title;
+            m_chapters.last().tables.append(controlTable(heading, table.rows));
         }
-        m_chapters.append(std::move(added));
     }
 
 public:
+    // A chapter of a picture, once what root shows is at rest; its tables are added after.
+    void picture(const QString& chapter, QWidget* root, int stillGrabs = kStillGrabs) {
+        waitForStill(root, chapter, stillGrabs);
+        ManualChapter added = begin(chapter);
+        added.picture = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        m_chapters.append(std::move(added));
+    }
+
     // The lines of text a dialog shows, as it shows them now, under the last chapter.
     void says(QWidget* root) {
         QStringList lines;
@@ -540,6 +546,8 @@ public:
     }
 
     void table(const ManualTable& table) { m_chapters.last().tables.append(table); }
+
+    const ManualCaptions& captions() const { return m_captions; }
 
     // The keys of the window, or of the dialog the last chapter shows, for the keys' chapter.
     void noteKeys(QWidget* root, bool dialog) {
@@ -578,8 +586,9 @@ private:
         return added;
     }
 
-    CaptionTables m_tables;
-    QSet<QString> m_formsDone;
+    const ManualCaptions& m_captions;
+    // The forms' states described so far, "<form>/<state>".
+    QSet<QString> m_statesDone;
     QString m_group;
     QList<ManualChapter> m_chapters;
     QList<QStringList> m_keys;
@@ -677,8 +686,8 @@ constexpr LibraryChapter kLibraries[] = {
     {"library-wave", "selectNormalElement,selectElementOscillatorPitch", "labelWaveLibrary"},
 };
 
-// The library pop-ups' form has no caption table: its controls by the texts
-// their pictures show, in the order of the form.
+// The library pop-ups' controls whose pictures show their own words, by those
+// words, in the order of the form; the caption table names the rest.
 struct VisibleControl {
     const char* name; // object name, or the class of an unnamed widget
     const char* text;
@@ -692,15 +701,14 @@ constexpr VisibleControl kLibraryControls[] = {
     {"CLibraryList_tollan", "The library's entries, by folder", "list"},
     {"buttonFolderUp", "Arrow up: previous folder", "button"},
     {"buttonFolderDown", "Arrow down: next folder", "button"},
-    {"searchWord", "The black field at the bottom: a word to search for", "text field"},
     {"buttonFavorite", "FAVORITES", "button"},
     {"buttonAudition", "AUDITION", "button"},
     {"closeOK", "OK", "button"},
     {"closeCancel", "CANCEL", "button"},
 };
 
-QList<ControlRow> libraryControls(QWidget* popup) {
-    QList<ControlRow> rows;
+ManualTable libraryControls(QWidget* popup, const ManualCaptions& captions) {
+    ManualTable table{QStringLiteral("Controls: Library pop-up"), kControlColumns, {}};
     for (const VisibleControl& control : kLibraryControls) {
         const QString name = QString::fromLatin1(control.name);
         const auto shown = [&](QWidget* widget) {
@@ -708,9 +716,15 @@ QList<ControlRow> libraryControls(QWidget* popup) {
         };
         const QList<QWidget*> widgets = popup->findChildren<QWidget*>();
         if (std::any_of(widgets.begin(), widgets.end(), shown))
-            rows.append({{}, QString::fromLatin1(control.text), QString::fromLatin1(control.kind), {}});
+            table.rows.append({QString::fromLatin1(control.text), QString::fromLatin1(control.kind), {}});
     }
-    return rows;
+    // Each pop-up is described alike.
+    QSet<QString> described;
+    for (const ControlTable& named : controlsOf(popup, captions, described)) {
+        if (!named.form.isEmpty()) table.heading = QStringLiteral("Controls: ") + named.title;
+        for (const ControlRow& row : named.rows) table.rows.append({row.caption, row.parameter, row.range});
+    }
+    return table;
 }
 
 // ---- the steps ------------------------------------------------------------------------------
@@ -799,10 +813,10 @@ void libraryPopups(Manual& manual, QMainWindow* window) {
         if (*library.way != '\0') clickThrough(window, QString::fromLatin1(library.way));
         click(window, waitForNamed(window, QString::fromLatin1(library.opener)));
         QWidget* popup = shownLibrary(window);
-        manual.screen(QString::fromLatin1(library.chapter), popup);
-        const QList<ControlRow> rows = libraryControls(popup);
-        if (rows.isEmpty()) fail(QStringLiteral("%1 shows none of its controls").arg(QString::fromLatin1(library.chapter)));
-        manual.table(controlTable(QStringLiteral("Controls: Library pop-up"), rows));
+        manual.picture(QString::fromLatin1(library.chapter), popup);
+        const ManualTable controls = libraryControls(popup, manual.captions());
+        if (controls.rows.isEmpty()) fail(QStringLiteral("%1 shows none of its controls").arg(QString::fromLatin1(library.chapter)));
+        manual.table(controls);
         click(window, waitForNamed(window, QStringLiteral("closeCancel")));
         waitUntil([&] { return !popup->isVisible(); },
                   QStringLiteral("%1 did not close").arg(QString::fromLatin1(library.chapter)));
@@ -869,21 +883,16 @@ void writeManual(const Manual& manual) {
 }
 
 // What the manual was made from, as a depfile of the output: the chapters'
-// texts, the caption tables and forms, the README, and every file of the build
-// the process has mapped (the maker, the editor's libraries and add-ons, the
-// picture packs).
-void writeDepfile() {
+// texts, the README, what the caption tables' reader read (the build's lists,
+// the tables, the forms' layouts), and every file of the build the process has
+// mapped (the maker, the editor's libraries and add-ons, the picture packs).
+void writeDepfile(const ManualCaptions& captions) {
     const QString depfile = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_DEPFILE"));
     if (depfile.isEmpty()) return;
     QStringList inputs{sourceDir() + QStringLiteral("/README.md")};
     QDirIterator texts(sourceDir() + QStringLiteral("/docs/manual"), {QStringLiteral("*.txt")}, QDir::Files);
     while (texts.hasNext()) inputs.append(texts.next());
-    QDirIterator forms(sourceDir() + QStringLiteral("/addons"), {QStringLiteral("*.json")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (forms.hasNext()) {
-        const QString path = forms.next();
-        if (path.contains(QStringLiteral("/forms/"))) inputs.append(path);
-    }
+    for (const QString& read : captions.inputs()) inputs.append(QFileInfo(read).absoluteFilePath());
     const QString build = QDir(QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD"))).absolutePath() + u'/';
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly | QIODevice::Text)) fail(QStringLiteral("cannot read /proc/self/maps"));
@@ -906,10 +915,10 @@ void writeDepfile() {
 void makeManual(tollan_host::HostApplication& editor) {
     QElapsedTimer clock;
     clock.start();
-    CaptionTables tables;
+    ManualCaptions captions;
     QString error;
-    if (!readCaptionTables(sourceDir(), tables, error)) fail(error);
-    Manual manual(std::move(tables));
+    if (!captions.read(QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD")), error)) fail(error);
+    Manual manual(captions);
     QMainWindow* window = editor.window();
     tollan_drive::waitForActive(window);
 
@@ -922,7 +931,7 @@ void makeManual(tollan_host::HostApplication& editor) {
     onLineDialogs(manual, window);
     referenceChapters(manual, window);
     writeManual(manual);
-    writeDepfile();
+    writeDepfile(captions);
     std::printf("manual: written in %lld ms\n", static_cast<long long>(clock.elapsed()));
     std::fflush(stdout);
 }
