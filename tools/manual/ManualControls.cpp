@@ -409,16 +409,22 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
         for (const CaptionOfControl& caption : naming) uncaptioned[{control.form, caption.caption}].insert(control.rowName);
     }
     QHash<const ScreenForms::Form*, QSet<QString>> seen;
+    // The rows by their caption's words and parameter: a control of a column
+    // of elements told apart from the others by its number alone is one row.
+    QHash<const ScreenForms::Form*, QHash<QString, qsizetype>> byWords;
     for (Listed& control : listed) {
         ControlRow& row = control.row;
         bool bound = control.bound;
         QWidget* widget = control.widget;
+        QString wordsOnly;
         if (!control.rowName.isEmpty()) {
-            const QList<CaptionOfControl> naming = control.form->naming.value(control.rowName);
+            QList<CaptionOfControl> naming = control.form->naming.value(control.rowName);
             QSet<int> soleTitles;
             for (const CaptionOfControl& caption : naming)
                 if (caption.title && uncaptioned.value({control.form, caption.caption}).size() == 1) soleTitles.insert(caption.caption);
             row.caption = composedCaption(naming, soleTitles);
+            naming.removeIf([](const CaptionOfControl& caption) { return !caption.title && bareNumber(caption.text); });
+            wordsOnly = composedCaption(naming, soleTitles);
         }
         if (const QString word = words.value(widget->objectName()); !word.isEmpty()) row.caption = word;
         if (const ShownControl* shown = prefix.isEmpty() ? shownControl(widget) : nullptr) {
@@ -440,10 +446,18 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
         // One row for a column of strips or elements: the part or element it is in goes without saying.
         static const QRegularExpression number(QStringLiteral("\\b(Part|Element)\\d+\\b"));
         row.parameter.replace(number, QStringLiteral("\\1 n"));
-        if (!seen[control.form].contains(row.caption + u'\n' + row.parameter)) {
-            seen[control.form].insert(row.caption + u'\n' + row.parameter);
-            control.form->table.rows.append(row);
+        if (seen[control.form].contains(row.caption + u'\n' + row.parameter)) continue;
+        seen[control.form].insert(row.caption + u'\n' + row.parameter);
+        QList<ControlRow>& rows = control.form->table.rows;
+        if (row.captioned && !wordsOnly.isEmpty() && wordsOnly != row.caption) {
+            const QString key = wordsOnly + u'\n' + row.parameter;
+            if (const qsizetype first = byWords[control.form].value(key, -1); first >= 0) {
+                rows[first].caption = wordsOnly;
+                continue;
+            }
+            byWords[control.form].insert(key, rows.size());
         }
+        rows.append(row);
     }
     QList<ControlTable> result;
     for (const auto& form : screen.forms()) {

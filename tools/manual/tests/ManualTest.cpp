@@ -183,6 +183,8 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         {"Attack", "Multi - Part n / AEG Attack Time"},
         {"Release", "Multi - Part n / FEG Release Time"},
         {"Tempo Sync", "Part n / LFO TEMPO SYNC"},
+        // A column of elements' buttons: one row, the element goes without saying.
+        {"A", "Part n - Element n / Insertion Effect Switch"},
         // A curve edits every point of its envelope.
         {"PITCH EG", "Part n - Element n / PEG Hold Time, PEG Hold Level,"},
         {"FILTER EG", "Part n - Element n / FEG Hold Time, FEG Hold Level,"},
