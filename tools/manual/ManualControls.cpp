@@ -185,7 +185,9 @@ bool describeParameters(ModelServiceIMemAPI_tollan* core, QWidget* control, Cont
         if (parameters.isEmpty() && one.parameter.contains(QStringLiteral(" / ")))
             path = one.parameter.section(QStringLiteral(" / "), 0, -2) + QStringLiteral(" / ");
         const QString name = one.parameter.section(QStringLiteral(" / "), -1);
-        if (!parameters.contains(name)) parameters.append(name);
+        // A point a drum key's curve leaves unbound is named by dashes.
+        static const QRegularExpression unused(QStringLiteral("^-+$"));
+        if (!unused.match(name).hasMatch() && !parameters.contains(name)) parameters.append(name);
     }
     if (parameters.size() < 2) return false;
     row.parameter = path + parameters.join(QStringLiteral(", "));
@@ -443,9 +445,10 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
             row.caption = row.caption.isEmpty() ? name : name + u' ' + row.caption;
         }
         if (!bound) row.parameter = kindOf(widget);
-        // One row for a column of strips or elements: the part or element it is in goes without saying.
+        // One row for a column of strips or elements: the part, element or drum key it is in goes without saying.
         static const QRegularExpression number(QStringLiteral("\\b(Part|Element)\\d+\\b"));
-        row.parameter.replace(number, QStringLiteral("\\1 n"));
+        static const QRegularExpression key(QStringLiteral("\\bDrum Key [A-G]#?-?\\d+\\b"));
+        row.parameter.replace(number, QStringLiteral("\\1 n")).replace(key, QStringLiteral("Drum Key n"));
         if (seen[control.form].contains(row.caption + u'\n' + row.parameter)) continue;
         seen[control.form].insert(row.caption + u'\n' + row.parameter);
         QList<ControlRow>& rows = control.form->table.rows;

@@ -13,6 +13,7 @@
 // Ends with 3 when a screen cannot be reached or the document cannot be written.
 #include "console/TimerThread.h"
 #include "console/VornBulkError.h"
+#include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 #include "framework/memapi/MemProxy.h"
 #include "framework/memapi/SimpleNotifier.h"
@@ -43,6 +44,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -292,21 +294,26 @@ private:
     double m_scale;
 };
 
+// The editor core the window's controls are bound to.
+VornIMemAPI_tollan& editorCore(QMainWindow* window) {
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
+        if (proxy == nullptr || proxy->memAPI == nullptr || !proxy->memAPIReady()) continue;
+        if (auto* core = dynamic_cast<VornIMemAPI_tollan*>(proxy->memAPI)) return *core;
+    }
+    fail(QStringLiteral("no control bound to the editor"));
+}
+
 // The editor's on-line state, written for as long as the object lives and
 // restored after; the heart-beat is held meanwhile.
 class OnLineWhile {
 public:
     explicit OnLineWhile(QMainWindow* window) {
-        TMemProxy_tollan* bound = nullptr;
-        for (QWidget* widget : window->findChildren<QWidget*>()) {
-            auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
-            if (proxy != nullptr && proxy->memAPI != nullptr && proxy->memAPIReady()) bound = proxy;
-        }
-        if (bound == nullptr) fail(QStringLiteral("no control bound to the editor"));
-        auto* companion = qobject_cast<VornQObject_tollan*>(bound->memAPI->MAPI_qself());
+        VornIMemAPI_tollan& core = editorCore(window);
+        auto* companion = qobject_cast<VornQObject_tollan*>(core.MAPI_qself());
         if (companion == nullptr) fail(QStringLiteral("the editor core has no companion"));
         m_hold = std::make_unique<HeartBeatHold>(companion);
-        m_online = CSimpleNotifier_tollan::Create(*bound->memAPI, &m_holder, QStringLiteral("00kEditorState/kOnline"), 0,
+        m_online = CSimpleNotifier_tollan::Create(core, &m_holder, QStringLiteral("00kEditorState/kOnline"), 0,
                                                   nullptr);
         m_offline = m_online->getValue();
         m_online->setValue(kOnlineState);
@@ -392,6 +399,20 @@ ManualTable statusTable() {
         QStringLiteral("The instrument went silent while the editor was on line."), lost.remedy);
     row(QString::fromLatin1(tollan_host::kHostNoMidiText), QStringLiteral("The system lists no MIDI port."),
         QStringLiteral("Connect the instrument (or start its MIDI driver); the list is read again every 2 seconds."));
+    // The session's own ends, with a place holder for what the text names.
+    const QString file = QStringLiteral("<file>");
+    row(QString::fromLatin1(tollan_host::kHostSessionOpenedStatus).arg(file), QStringLiteral("Session > Open Session read the file."),
+        QStringLiteral("Nothing."));
+    row(QString::fromLatin1(tollan_host::kHostSessionSavedStatus).arg(file), QStringLiteral("The session is in the file."),
+        QStringLiteral("Nothing."));
+    row(QString::fromLatin1(tollan_host::kHostNewSessionStatus), QStringLiteral("Session > New Session started an empty one."),
+        QStringLiteral("Nothing."));
+    row(QString::fromLatin1(tollan_host::kHostEditorDocumentStatus).arg(QStringLiteral("<name>")),
+        QStringLiteral("File > New, Open or Save As changed the editor's own document; the session holds it now."),
+        QStringLiteral("Save the session to keep it."));
+    row(QStringLiteral("The text of a message box"),
+        QStringLiteral("An Open, Save or New of a session failed; the text says which file and why."),
+        QStringLiteral("As the text says: choose another file, or free the disk or its permissions, then try again."));
     return table;
 }
 
@@ -622,6 +643,19 @@ constexpr PageChapter kPages[] = {
     {"global-micro-tuning", "selectGlobalSettingsMicroTuning", "MultiCommonMicroTuning"},
 };
 
+// A drum voice's pages: the part's common pages and a drum key's, in the tree's order.
+constexpr PageChapter kDrumPages[] = {
+    {"drum-general", "selectDrumPartCommon,selectPartCommonGeneral", "PartCommonGeneral"},
+    {"drum-control-set", "selectPartCommonControlSet", "PartCommonControlSet"},
+    {"drum-effect", "selectPartCommonEffect", "PartCommonEffect"},
+    {"drum-key-oscillator", "selectDrumKey,selectElementOscillatorPitch", "ElementOscillatorPitch"},
+    {"drum-key-filter", "selectElementFilter,selectDrumKeyFilterTypeFEG", "ElementFilterTypeFEG"},
+    {"drum-key-amplitude", "selectElementAmplitude,selectDrumKeyAmplitudeLevelPanAEG", "ElementAmplitudeLevelPanAEG"},
+    {"drum-key-lfo-eq", "selectElementLFOEQ", "ElementLFOEQ"},
+};
+// The first bank of drum voices, as the voice library lists it.
+constexpr unsigned kDrumBank = 12;
+
 // The add-on editors the part's insertion effect page shows for its types.
 struct EffectChapter {
     const char* chapter;
@@ -773,6 +807,37 @@ void otherEditScreens(Manual& manual, QMainWindow* window) {
     clickThrough(window, QStringLiteral("btnMulti,select"));
 }
 
+// The first part with a drum voice, as the voice library picks one, the tree
+// with its drum key and each page that shows something of its own for it;
+// the part's voice is picked back after.
+void drumVoicePages(Manual& manual, QMainWindow* window) {
+    VornIMemAPI_tollan& core = editorCore(window);
+    constexpr short kPart = 0;
+    // The part's voice by bank select and program.
+    const auto voiceOf = [&] {
+        return std::array<unsigned, 3>{unsigned(core.MAPI_getIndParam(45, 1, kPart, false, nullptr)),
+                                       unsigned(core.MAPI_getIndParam(45, 2, kPart, false, nullptr)),
+                                       unsigned(core.MAPI_getIndParam(45, 3, kPart, false, nullptr))};
+    };
+    const std::array<unsigned, 3> before = voiceOf();
+    std::array<unsigned, 3> drum{0, 0, 0};
+    if (core.MAPI_getVoiceMSBLSBFromBank(kDrumBank, &drum[0], &drum[1]) != S_OK) fail(QStringLiteral("no drum voice bank"));
+    clickThrough(window, QStringLiteral("select"));
+    if (core.MAPI_voiceChange(kPart, drum[0], drum[1], drum[2], true, false) != S_OK)
+        fail(QStringLiteral("the first part takes no drum voice"));
+    manual.group(QStringLiteral("A drum voice"));
+    waitForNamed(window, QStringLiteral("selectDrumPartCommon"));
+    manual.screen(QStringLiteral("drum-edit-screen"), window, shownNamed(window, QStringLiteral("TreeAndInfo")));
+    for (const PageChapter& page : kDrumPages) {
+        clickThrough(window, QString::fromLatin1(page.clicks));
+        manual.screen(QString::fromLatin1(page.chapter), shownNamed(window, QString::fromLatin1(page.panel)));
+    }
+    if (core.MAPI_voiceChange(kPart, before[0], before[1], before[2], true, false) != S_OK)
+        fail(QStringLiteral("the first part does not take its voice back"));
+    waitForNamed(window, QStringLiteral("selectNormalPartCommon"));
+    clickThrough(window, QStringLiteral("selectNormalPartCommon,selectPartCommonGeneral"));
+}
+
 // The add-on editors of the part's insertion effect and of the multi's reverb, type by type.
 void effectEditors(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("Effect editors"));
@@ -844,6 +909,7 @@ void dialogs(Manual& manual, QMainWindow* window) {
                   [&](QWidget* shown) {
                       manual.screen(QStringLiteral("dialog-synchronize"), shown, nullptr, {}, kStillGrabsGlowing);
                       manual.says(shown);
+                      manual.noteKeys(shown, true);
                   },
                   QStringLiteral("dialog-synchronize"));
 }
@@ -857,7 +923,10 @@ void onLineDialogs(Manual& manual, QMainWindow* window) {
     QAction* utility = menuAction(window, QStringLiteral("File"), QStringLiteral("Hardware Utility..."));
     waitUntil([&] { return utility->isEnabled(); }, QStringLiteral("%1 stays disabled on line").arg(utility->text()));
     captureWindow([utility] { utility->trigger(); },
-                  [&](QWidget* shown) { manual.screen(QStringLiteral("dialog-hardware-utility"), shown, nullptr, {}, kStillGrabsGlowing); },
+                  [&](QWidget* shown) {
+                      manual.screen(QStringLiteral("dialog-hardware-utility"), shown, nullptr, {}, kStillGrabsGlowing);
+                      manual.noteKeys(shown, true);
+                  },
                   QStringLiteral("dialog-hardware-utility"));
 }
 
@@ -925,6 +994,7 @@ void makeManual(tollan_host::HostApplication& editor) {
     mainWindowAndMixers(manual, window);
     editScreenPages(manual, window);
     otherEditScreens(manual, window);
+    drumVoicePages(manual, window);
     effectEditors(manual, window);
     libraryPopups(manual, window);
     dialogs(manual, window);

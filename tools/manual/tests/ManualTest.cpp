@@ -185,6 +185,9 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         {"Tempo Sync", "Part n / LFO TEMPO SYNC"},
         // A column of elements' buttons: one row, the element goes without saying.
         {"A", "Part n - Element n / Insertion Effect Switch"},
+        // A drum key's page: the key it is goes without saying.
+        {"Key Assign", "Part n - Drum Key n / Assign Mode"},
+        {"Ins Send", "Part n / Ins-EF Chorus Send Level"},
         // A curve edits every point of its envelope.
         {"PITCH EG", "Part n - Element n / PEG Hold Time, PEG Hold Level,"},
         {"FILTER EG", "Part n - Element n / FEG Hold Time, FEG Hold Level,"},
