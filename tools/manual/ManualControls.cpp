@@ -126,6 +126,9 @@ int rowOf(const CaptionPage& page, const QWidget* form, const QWidget* widget) {
 
 // ---- parameters ----------------------------------------------------------------------------
 
+// What a parameter with no range of its own has: its values follow another choice.
+constexpr char kNoRange[] = "depends on the choice it belongs to";
+
 QString displayText(ModelServiceIMemAPI_tollan* core, short block, short parameter, short channel, int value) {
     QString text;
     core->MAPI_getDisplayStringForValue(channel, 0, &text, nullptr, value, 0, block, parameter);
@@ -150,7 +153,7 @@ bool describeAddress(ModelServiceIMemAPI_tollan* core, short block, short parame
     // What the core shows for one value whatever value is asked (a name), or a
     // list with one entry, tells the current state, not a range.
     if (maximum == minimum) {
-        row.range = QStringLiteral("depends on the choice it belongs to");
+        row.range = QString::fromLatin1(kNoRange);
     } else if (!low.isEmpty() && low == high) {
         row.range = QStringLiteral("text");
     } else if (!numeric && maximum - minimum <= 11) {
@@ -401,6 +404,9 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
         control.bound = proxy != nullptr && !proxy->namedAddress().isEmpty() && describeParameter(widget, proxy, control.row);
         // A name field: what it holds is typed, not chosen from a range.
         if (control.bound && widget->inherits("QLineEdit")) control.row.range = QStringLiteral("text");
+        // A label bound to a name shows it and edits nothing.
+        if (control.bound && qobject_cast<QLabel*>(widget) != nullptr && control.row.range == QLatin1String(kNoRange))
+            control.row.range = QStringLiteral("text, shown only");
         listed.append(control);
     }
     // The titles of groups, by form and caption, over the listed controls with no caption of their own.
@@ -411,26 +417,40 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
         for (const CaptionOfControl& caption : naming) uncaptioned[{control.form, caption.caption}].insert(control.rowName);
     }
     QHash<const ScreenForms::Form*, QSet<QString>> seen;
-    // The rows by their caption's words and parameter: a control of a column
-    // of elements told apart from the others by its number alone is one row.
-    QHash<const ScreenForms::Form*, QHash<QString, qsizetype>> byWords;
+    // A column of elements' or parts' controls told apart by their numbers
+    // alone is one row: by form, the stem of its caption (its words, or what
+    // names it when nothing else does) and parameter, the row and its numbers.
+    struct Numbered {
+        qsizetype row;
+        QString stem;
+        QList<int> numbers;
+    };
+    QHash<const ScreenForms::Form*, QHash<QString, Numbered>> numbered;
     for (Listed& control : listed) {
         ControlRow& row = control.row;
         bool bound = control.bound;
         QWidget* widget = control.widget;
-        QString wordsOnly;
+        QString stem;
+        QList<int> numbers;
         if (!control.rowName.isEmpty()) {
             QList<CaptionOfControl> naming = control.form->naming.value(control.rowName);
             QSet<int> soleTitles;
             for (const CaptionOfControl& caption : naming)
                 if (caption.title && uncaptioned.value({control.form, caption.caption}).size() == 1) soleTitles.insert(caption.caption);
             row.caption = composedCaption(naming, soleTitles);
+            for (const CaptionOfControl& caption : std::as_const(naming))
+                if (!caption.title && bareNumber(caption.text) && !numbers.contains(caption.text.toInt())) numbers.append(caption.text.toInt());
             naming.removeIf([](const CaptionOfControl& caption) { return !caption.title && bareNumber(caption.text); });
-            wordsOnly = composedCaption(naming, soleTitles);
+            stem = composedCaption(naming, soleTitles);
         }
-        if (const QString word = words.value(widget->objectName()); !word.isEmpty()) row.caption = word;
+        const auto ownWords = [&](const QString& caption) {
+            row.caption = caption;
+            stem.clear();
+            numbers.clear();
+        };
+        if (const QString word = words.value(widget->objectName()); !word.isEmpty()) ownWords(word);
         if (const ShownControl* shown = prefix.isEmpty() ? shownControl(widget) : nullptr) {
-            row.caption = QString::fromUtf8(shown->caption);
+            ownWords(QString::fromUtf8(shown->caption));
             if (!bound) row.parameter = QString::fromUtf8(shown->does);
             else row.parameter += QStringLiteral(" (") + QString::fromUtf8(shown->does) + u')';
             bound = true;
@@ -443,6 +463,7 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
         if (!row.captioned) {
             const QString name = bound && !row.several ? row.parameter.section(QStringLiteral(" / "), -1) : kindOf(widget);
             row.caption = row.caption.isEmpty() ? name : name + u' ' + row.caption;
+            if (stem.isEmpty()) stem = name;
         }
         if (!bound) row.parameter = kindOf(widget);
         // One row for a column of strips or elements: the part, element or drum key it is in goes without saying.
@@ -452,13 +473,19 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
         if (seen[control.form].contains(row.caption + u'\n' + row.parameter)) continue;
         seen[control.form].insert(row.caption + u'\n' + row.parameter);
         QList<ControlRow>& rows = control.form->table.rows;
-        if (row.captioned && !wordsOnly.isEmpty() && wordsOnly != row.caption) {
-            const QString key = wordsOnly + u'\n' + row.parameter;
-            if (const qsizetype first = byWords[control.form].value(key, -1); first >= 0) {
-                rows[first].caption = wordsOnly;
+        if (!numbers.isEmpty() && !stem.isEmpty()) {
+            const QString together = stem + u'\n' + row.parameter;
+            auto found = numbered[control.form].find(together);
+            if (found != numbered[control.form].end()) {
+                for (int n : std::as_const(numbers))
+                    if (!found->numbers.contains(n)) found->numbers.append(n);
+                std::sort(found->numbers.begin(), found->numbers.end());
+                QStringList texts;
+                for (int n : std::as_const(found->numbers)) texts.append(QString::number(n));
+                rows[found->row].caption = found->stem + u' ' + numbersText(texts);
                 continue;
             }
-            byWords[control.form].insert(key, rows.size());
+            numbered[control.form].insert(together, {rows.size(), stem, numbers});
         }
         rows.append(row);
     }

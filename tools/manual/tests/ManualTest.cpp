@@ -184,7 +184,8 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         {"Release", "Multi - Part n / FEG Release Time"},
         {"Tempo Sync", "Part n / LFO TEMPO SYNC"},
         // A column of elements' buttons: one row, the element goes without saying.
-        {"A", "Part n - Element n / Insertion Effect Switch"},
+        {"A 1-8", "Part n - Element n / Insertion Effect Switch"},
+        {"Insertion Switch 1-16", "Multi - Part n / Insertion Switch"},
         // A drum key's page: the key it is goes without saying.
         {"Key Assign", "Part n - Drum Key n / Assign Mode"},
         {"Ins Send", "Part n / Ins-EF Chorus Send Level"},
