@@ -44,6 +44,21 @@ constexpr ShownControl kShownControls[] = {
     {"btnStore", "Store", "button: stores the voice at the chosen place", "StoreSuperClass"},
     {"btnStore", "Store", "button: makes the instrument keep its settings", "Utility_tollan"},
     {"btnImport", "Import", "button: imports the chosen voices"},
+    {"closeButton", "X", "button: closes the dialog without initialising", "InitMixing"},
+    {"btnAll", "ALL", "button: ticks Global, every part and vNET", "InitMixing"},
+    {"btnClear", "CLEAR", "button: clears every tick", "InitMixing"},
+    {"btnStart", "START", "button: initialises what is ticked", "InitMixing"},
+    {"closeButton", "X", "button: closes the dialog without initialising", "InitPart"},
+    {"btnAll", "ALL", "button: ticks Common, Wave and every element or drum key", "InitPart"},
+    {"btnClear", "CLEAR", "button: clears every tick", "InitPart"},
+    {"btnStart", "START", "button: initialises what is ticked", "InitPart"},
+    {"btnClose", "X", "button: closes the dialog (hidden while a transfer runs)", "BulkDialog"},
+    {"btnAll", "ALL", "button: ticks everything", "BulkDialog"},
+    {"btnClear", "CLEAR", "button: clears every tick", "BulkDialog"},
+    {"btnStart", "START", "button: starts the transfer (shown on line, once something is ticked)", "BulkDialog"},
+    {"btnStop", "STOP", "button: stops the running transfer", "BulkDialog"},
+    {"btnStart", "START", "button: starts the synchronisation (shown while a port reaches the instrument)", "SyncDialog_tollan"},
+    {"btnStop", "STOP", "button: stops the running synchronisation", "SyncDialog_tollan"},
 };
 
 bool bareNumber(const QString& text) {
