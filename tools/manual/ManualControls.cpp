@@ -44,6 +44,7 @@ constexpr ShownControl kShownControls[] = {
     {"btnStore", "Store", "button: stores the voice at the chosen place", "StoreSuperClass"},
     {"btnStore", "Store", "button: makes the instrument keep its settings", "Utility_tollan"},
     {"btnImport", "Import", "button: imports the chosen voices"},
+    {"buttonSolo", "Solo", "button: the instrument's solo switch, on for this part (one part at a time)"},
     {"closeButton", "X", "button: closes the dialog without initialising", "InitMixing"},
     {"btnAll", "ALL", "button: ticks Global, every part and vNET", "InitMixing"},
     {"btnClear", "CLEAR", "button: clears every tick", "InitMixing"},
