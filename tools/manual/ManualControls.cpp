@@ -114,7 +114,9 @@ bool showsBackgroundOf(const QWidget* form, const CaptionState& state) {
 
 // The page's row a widget under the form stands for: of the rows of its name
 // (a strip's copies "part<k>.<name>" among them), the one its place on the
-// form overlaps most; the only one of its name when none does; -1 for none.
+// form overlaps most; the only one of its name when none does; with none of
+// its name, the row of its class that covers most of its place and it most of
+// the row's (a control the page's code places); -1 for none.
 int rowOf(const CaptionPage& page, const QWidget* form, const QWidget* widget) {
     const QString name = widget->objectName();
     const QString copy = u'.' + name;
@@ -137,7 +139,26 @@ int rowOf(const CaptionPage& page, const QWidget* form, const QWidget* widget) {
             bestOverlap = area;
         }
     }
-    return best >= 0 ? best : namedCount == 1 ? named : -1;
+    if (best >= 0) return best;
+    if (namedCount > 0) return namedCount == 1 ? named : -1;
+    // A control the page's code places from elsewhere has a row of the table's
+    // own name: the one of its class on the place it covers, most of both.
+    // The tables spell a class as the forms do, with the suffix its meta-object may lack.
+    const auto bare = [](QString name) { return name.endsWith(QLatin1String("_tollan")) ? name.chopped(7) : name; };
+    const QString className = bare(QString::fromLatin1(widget->metaObject()->className()));
+    const qint64 placedArea = qint64(placed.width()) * placed.height();
+    for (int row = 0; row < page.rows.size(); ++row) {
+        const CaptionRow& r = page.rows.at(row);
+        if (bare(r.className) != className) continue;
+        const QRect overlap = r.rect.intersected(placed);
+        const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        const qint64 rowArea = qint64(r.rect.width()) * r.rect.height();
+        if (2 * area >= std::max(placedArea, rowArea) && area > bestOverlap) {
+            best = row;
+            bestOverlap = area;
+        }
+    }
+    return best;
 }
 
 // ---- parameters ----------------------------------------------------------------------------

@@ -189,6 +189,9 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         // A drum key's page: the key it is goes without saying.
         {"Key Assign", "Part n - Drum Key n / Assign Mode"},
         {"Ins Send", "Part n / Ins-EF Chorus Send Level"},
+        // A control the page's code places, by the caption table's row of it (the ALL page's first row).
+        {"Coarse", "Part n - Element n / Coarse Tune"},
+        {"Level", "Part n - Element n / Element Level"},
         // A curve edits every point of its envelope.
         {"PITCH EG", "Part n - Element n / PEG Hold Time, PEG Hold Level,"},
         {"FILTER EG", "Part n - Element n / FEG Hold Time, FEG Hold Level,"},
