@@ -528,7 +528,7 @@ bool HostApplication::openDocument(const QString& path, QString* error) {
     }
     m_documentPath = QFileInfo(path).absoluteFilePath();
     if (m_window) m_window->setWindowFilePath(m_documentPath);
-    setStatus(QStringLiteral("Opened %1").arg(m_documentPath));
+    setStatus(QString::fromLatin1(kHostSessionOpenedStatus).arg(m_documentPath));
     m_editorDocument = editorDocumentName();
     refreshDocumentState();
     // Loading holds the synchronisation dialog back; an opened document is
@@ -570,7 +570,7 @@ bool HostApplication::saveDocumentAs(const QString& path, QString* error) {
     markDocumentSaved();
     m_documentPath = QFileInfo(path).absoluteFilePath();
     if (m_window) m_window->setWindowFilePath(m_documentPath);
-    setStatus(QStringLiteral("Saved %1").arg(m_documentPath));
+    setStatus(QString::fromLatin1(kHostSessionSavedStatus).arg(m_documentPath));
     m_editorDocument = editorDocumentName();
     refreshDocumentState();
     return true;
@@ -689,7 +689,7 @@ bool HostApplication::newDocument(QString* error) {
     }
     m_documentPath.clear();
     if (m_window) m_window->setWindowFilePath(QString());
-    setStatus(QStringLiteral("New session"));
+    setStatus(QString::fromLatin1(kHostNewSessionStatus));
     m_editorDocument = editorDocumentName();
     refreshDocumentState();
     return true;

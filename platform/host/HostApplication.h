@@ -61,6 +61,10 @@ inline constexpr char kHostUntitledSession[] = "Untitled";
 // page's Open, Save As or New), with the editor's document name ("untitled"
 // when it has none).
 inline constexpr char kHostEditorDocumentStatus[] = "Editor document: %1";
+// The status after a session was opened or saved (with its path), or renewed.
+inline constexpr char kHostSessionOpenedStatus[] = "Opened %1";
+inline constexpr char kHostSessionSavedStatus[] = "Saved %1";
+inline constexpr char kHostNewSessionStatus[] = "New session";
 
 // The bundle folder of the library this code lives in (<bundle>/lib/..), or
 // empty when it cannot be told.

@@ -1,16 +1,17 @@
 #pragma once
-// The rows of a screen's control tables: for each control a user sees, its
-// caption as the caption tables beside the forms give it, the parameter it is
-// bound to and that parameter's range or value texts, as the information
-// panel tells them.
+// The rows of a screen's control tables: for each control a user sees, the
+// caption the screen writes beside it, as the caption tables' one reader
+// (tools/captions) says for the state the control's form shows, the parameter
+// the control is bound to and that parameter's range or value texts, as the
+// information panel tells them.
+#include "tools/captions/CaptionTable.h"
+
 #include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
-#include <utility>
 
 class QWidget;
 
@@ -20,20 +21,55 @@ struct ControlRow {
     QString parameter;
     QString range;
     bool captioned = true;
+    bool several = false; // a curve's: every parameter its points are bound to
 };
 
-// Form name -> control name -> caption, and each form's title under kFormTitle.
-using CaptionTables = QHash<QString, QHash<QString, QString>>;
-extern const QString kFormTitle;
+// The rows of one form in the state it shows ("Further controls" of no form: form empty).
+struct ControlTable {
+    QString form;
+    QString title; // the caption table's title of the form
+    QString state; // the state of its table the form shows
+    QList<ControlRow> rows;
+};
 
-// Every caption table under <source>/addons; false with the reason in error.
-bool readCaptionTables(const QString& source, CaptionTables& tables, QString& error);
+// The caption tables of the build's captioned forms, each read through the tables' reader.
+class ManualCaptions {
+public:
+    // Every layout and table the build's lists (<build>/captions/*.json) pair;
+    // false with the reason in error.
+    bool read(const QString& build, QString& error);
 
-// The controls under root a user sees, by form, each parameter once; forms in
-// formsDone (described in an earlier chapter) are left out and those described
-// here are added. With a prefix, the controls so named, hidden ones too (the
-// knobs an effect editor stands in for edit the same parameters), captioned
-// by words (object name -> what the screen writes beside it).
-QList<std::pair<QString, QList<ControlRow>>> controlsOf(QWidget* root, const CaptionTables& tables,
-                                                       QSet<QString>& formsDone, const QString& prefix = {},
-                                                       const QHash<QString, QString>& words = {});
+    const CaptionPage* page(const QString& form) const;
+
+    // What was read: the lists, the tables and the layouts.
+    const QStringList& inputs() const { return m_inputs; }
+
+private:
+    QHash<QString, CaptionPage> m_pages;
+    QStringList m_inputs;
+};
+
+// The state of its caption table that a form shows: told by the pictures it
+// shows (its background, a frame's over it); -1 with the reason in why.
+int shownCaptionState(const CaptionPage& page, const QWidget* form, QString& why);
+
+// A control's caption from what names it in a state: its own captions
+// (labelled ones too), a bare number after the words it stands beside or else
+// after the title of the group it is in. A group's title (the captions of
+// namingTitles) names a control only where nothing of its own does, and only
+// where the control is the one such control of its group: over several, the
+// title names none of them (the envelope curves laid over each other under
+// one title). Empty when nothing names it.
+QString composedCaption(const QList<CaptionOfControl>& naming, const QSet<int>& namingTitles);
+
+// The controls under root a user sees, by form, each parameter once (a curve
+// drawn for comparison with the page's own, its handles hidden, is no control
+// there); a form
+// in a state described in an earlier chapter (statesDone: "<form>/<state>") is
+// left out and those described here are added. With a prefix, the controls so
+// named, hidden ones too (the knobs an effect editor stands in for edit the
+// same parameters), captioned by words (object name -> what the screen writes
+// beside it). A form that shows a state its table does not know ends the
+// program, naming both.
+QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QSet<QString>& statesDone,
+                               const QString& prefix = {}, const QHash<QString, QString>& words = {});

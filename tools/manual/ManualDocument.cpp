@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -92,8 +93,13 @@ std::unique_ptr<QTextDocument> layOut(QPaintDevice* device, const QString& html,
     return document;
 }
 
-// The first table row a page break goes through, as "<first cell>"; empty when none.
-QString splitRow(QTextDocument& document) {
+// A table row a page break goes through.
+struct SplitRow {
+    QTextTable* table = nullptr;
+    int row = -1;
+};
+
+SplitRow splitRow(QTextDocument& document) {
     const qreal pageHeight = document.pageSize().height();
     auto* layout = document.documentLayout();
     QList<QTextFrame*> frames{document.rootFrame()};
@@ -115,11 +121,29 @@ QString splitRow(QTextDocument& document) {
                 }
             }
             if (top > bottom) continue;
-            if (std::floor(top / pageHeight) != std::floor((bottom - 0.5) / pageHeight))
-                return table->cellAt(row, 0).firstCursorPosition().block().text();
+            if (std::floor(top / pageHeight) != std::floor((bottom - 0.5) / pageHeight)) return {table, row};
         }
     }
     return {};
+}
+
+// Moves each row a page break would split to the next page whole; false with
+// the row's first cell in error when one cannot be kept whole (taller than a page).
+bool keepRowsWhole(QTextDocument& document, QString& error) {
+    QList<std::pair<QTextTable*, int>> moved;
+    for (SplitRow split = splitRow(document); split.table != nullptr; split = splitRow(document)) {
+        error = split.table->cellAt(split.row, 0).firstCursorPosition().block().text();
+        if (moved.contains(std::pair(split.table, split.row))) return false;
+        moved.append({split.table, split.row});
+        QTextBlockFormat breakBefore;
+        breakBefore.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        for (int column = 0; column < split.table->columns(); ++column) {
+            QTextCursor cell = split.table->cellAt(split.row, column).firstCursorPosition();
+            cell.mergeBlockFormat(breakBefore);
+        }
+    }
+    error.clear();
+    return true;
 }
 
 } // namespace
@@ -173,8 +197,8 @@ bool ManualDocument::write(QByteArray& pdf, QString& error) const {
         for (const ManualTable& table : chapter.tables) html += tableHtml(table);
         html += chapter.closing;
         laid.document = layOut(&writer, html, textArea(laid.orientation), chapter.picture);
-        if (const QString row = splitRow(*laid.document); !row.isEmpty()) {
-            error = QStringLiteral("a page break splits the row \"%1\" in \"%2\"").arg(row, chapter.title);
+        if (QString row; !keepRowsWhole(*laid.document, row)) {
+            error = QStringLiteral("the row \"%1\" in \"%2\" is taller than a page").arg(row, chapter.title);
             return false;
         }
         chapters.push_back(std::move(laid));

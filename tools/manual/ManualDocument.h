@@ -36,7 +36,8 @@ public:
     void add(ManualChapter chapter);
 
     // The PDF's bytes; false with the reason in error (a picture that no page
-    // shows legibly, a table row a page break would split, the writer's failure).
+    // shows legibly, a table row taller than a page, the writer's failure). A row a
+    // page break would split begins the next page.
     bool write(QByteArray& pdf, QString& error) const;
 
 private:

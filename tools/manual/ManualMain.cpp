@@ -13,6 +13,7 @@
 // Ends with 3 when a screen cannot be reached or the document cannot be written.
 #include "console/TimerThread.h"
 #include "console/VornBulkError.h"
+#include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 #include "framework/memapi/MemProxy.h"
 #include "framework/memapi/SimpleNotifier.h"
@@ -43,6 +44,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -292,21 +294,26 @@ private:
     double m_scale;
 };
 
+// The editor core the window's controls are bound to.
+VornIMemAPI_tollan& editorCore(QMainWindow* window) {
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
+        if (proxy == nullptr || proxy->memAPI == nullptr || !proxy->memAPIReady()) continue;
+        if (auto* core = dynamic_cast<VornIMemAPI_tollan*>(proxy->memAPI)) return *core;
+    }
+    fail(QStringLiteral("no control bound to the editor"));
+}
+
 // The editor's on-line state, written for as long as the object lives and
 // restored after; the heart-beat is held meanwhile.
 class OnLineWhile {
 public:
     explicit OnLineWhile(QMainWindow* window) {
-        TMemProxy_tollan* bound = nullptr;
-        for (QWidget* widget : window->findChildren<QWidget*>()) {
-            auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
-            if (proxy != nullptr && proxy->memAPI != nullptr && proxy->memAPIReady()) bound = proxy;
-        }
-        if (bound == nullptr) fail(QStringLiteral("no control bound to the editor"));
-        auto* companion = qobject_cast<VornQObject_tollan*>(bound->memAPI->MAPI_qself());
+        VornIMemAPI_tollan& core = editorCore(window);
+        auto* companion = qobject_cast<VornQObject_tollan*>(core.MAPI_qself());
         if (companion == nullptr) fail(QStringLiteral("the editor core has no companion"));
         m_hold = std::make_unique<HeartBeatHold>(companion);
-        m_online = CSimpleNotifier_tollan::Create(*bound->memAPI, &m_holder, QStringLiteral("00kEditorState/kOnline"), 0,
+        m_online = CSimpleNotifier_tollan::Create(core, &m_holder, QStringLiteral("00kEditorState/kOnline"), 0,
                                                   nullptr);
         m_offline = m_online->getValue();
         m_online->setValue(kOnlineState);
@@ -392,6 +399,20 @@ ManualTable statusTable() {
         QStringLiteral("The instrument went silent while the editor was on line."), lost.remedy);
     row(QString::fromLatin1(tollan_host::kHostNoMidiText), QStringLiteral("The system lists no MIDI port."),
         QStringLiteral("Connect the instrument (or start its MIDI driver); the list is read again every 2 seconds."));
+    // The session's own ends, with a place holder for what the text names.
+    const QString file = QStringLiteral("<file>");
+    row(QString::fromLatin1(tollan_host::kHostSessionOpenedStatus).arg(file), QStringLiteral("Session > Open Session read the file."),
+        QStringLiteral("Nothing."));
+    row(QString::fromLatin1(tollan_host::kHostSessionSavedStatus).arg(file), QStringLiteral("The session is in the file."),
+        QStringLiteral("Nothing."));
+    row(QString::fromLatin1(tollan_host::kHostNewSessionStatus), QStringLiteral("Session > New Session started an empty one."),
+        QStringLiteral("Nothing."));
+    row(QString::fromLatin1(tollan_host::kHostEditorDocumentStatus).arg(QStringLiteral("<name>")),
+        QStringLiteral("File > New, Open or Save As changed the editor's own document; the session holds it now."),
+        QStringLiteral("Save the session to keep it."));
+    row(QStringLiteral("The text of a message box"),
+        QStringLiteral("An Open, Save or New of a session failed; the text says which file and why."),
+        QStringLiteral("As the text says: choose another file, or free the disk or its permissions, then try again."));
     return table;
 }
 
@@ -487,7 +508,7 @@ ManualTable controlTable(const QString& heading, const QList<ControlRow>& rows) 
 // The chapters as the editor is taken through its screens.
 class Manual {
 public:
-    explicit Manual(CaptionTables tables) : m_tables(std::move(tables)) {}
+    explicit Manual(const ManualCaptions& captions) : m_captions(captions) {}
 
     // The heading over the chapters that follow, in the contents and the outline.
     void group(const QString& title) { m_group = title; }
@@ -496,16 +517,17 @@ public:
     // controls under tableRoot (pictureRoot when none).
     void screen(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot = nullptr, const QString& prefix = {},
                 int stillGrabs = kStillGrabs) {
-        screenOf(chapter, pictureRoot, tableRoot, prefix, stillGrabs, m_formsDone);
+        screenOf(chapter, pictureRoot, tableRoot, prefix, stillGrabs, m_statesDone);
     }
 
     // An effect editor: its parameters by the knobs it stands in for, captioned with the panel's words.
     void effectScreen(const QString& chapter, QWidget* editor, const QHash<QString, QString>& words) {
-        screenOf(chapter, editor, editor, QStringLiteral("effectDialParam"), kStillGrabs, m_formsDone, words);
+        screenOf(chapter, editor, editor, QStringLiteral("effectDialParam"), kStillGrabs, m_statesDone, words);
     }
 
-    // The same for a screen in another state of forms already described
-    // (voice mode): its tables say what it shows in that state.
+    // A screen whose forms show states an earlier chapter described too (the
+    // multi's Effect page shows the part page's effect blocks): a table of
+    // everything it shows all the same.
     void screenAgain(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot) {
         QSet<QString> none;
         screenOf(chapter, pictureRoot, tableRoot, {}, kStillGrabs, none);
@@ -513,20 +535,25 @@ public:
 
 private:
     void screenOf(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot, const QString& prefix, int stillGrabs,
-                  QSet<QString>& formsDone, const QHash<QString, QString>& words = {}) {
-        waitForStill(pictureRoot, chapter, stillGrabs);
-        ManualChapter added = begin(chapter);
-        added.picture = pictureRoot->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        for (const auto& [form, rows] : controlsOf(tableRoot ? tableRoot : pictureRoot, m_tables, formsDone, prefix, words)) {
-            const QString heading = !prefix.isEmpty() ? QStringLiteral("Parameters of the effect")
-                                    : form.isEmpty() ? QStringLiteral("Further controls")
-                                                     : QStringLiteral("Controls: ") + m_tables.value(form).value(kFormTitle, form);
-            added.tables.append(controlTable(heading, rows));
+                  QSet<QString>& statesDone, const QHash<QString, QString>& words = {}) {
+        picture(chapter, pictureRoot, stillGrabs);
+        for (const ControlTable& table : controlsOf(tableRoot ? tableRoot : pictureRoot, m_captions, statesDone, prefix, words)) {
+            const QString heading = !prefix.isEmpty()      ? QStringLiteral("Parameters of the effect")
+                                    : table.form.isEmpty() ? QStringLiteral("Further controls")
+                                                           : QStringLiteral("Controls: ") + table.title;
+            m_chapters.last().tables.append(controlTable(heading, table.rows));
         }
-        m_chapters.append(std::move(added));
     }
 
 public:
+    // A chapter of a picture, once what root shows is at rest; its tables are added after.
+    void picture(const QString& chapter, QWidget* root, int stillGrabs = kStillGrabs) {
+        waitForStill(root, chapter, stillGrabs);
+        ManualChapter added = begin(chapter);
+        added.picture = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        m_chapters.append(std::move(added));
+    }
+
     // The lines of text a dialog shows, as it shows them now, under the last chapter.
     void says(QWidget* root) {
         QStringList lines;
@@ -540,6 +567,8 @@ public:
     }
 
     void table(const ManualTable& table) { m_chapters.last().tables.append(table); }
+
+    const ManualCaptions& captions() const { return m_captions; }
 
     // The keys of the window, or of the dialog the last chapter shows, for the keys' chapter.
     void noteKeys(QWidget* root, bool dialog) {
@@ -578,8 +607,9 @@ private:
         return added;
     }
 
-    CaptionTables m_tables;
-    QSet<QString> m_formsDone;
+    const ManualCaptions& m_captions;
+    // The forms' states described so far, "<form>/<state>".
+    QSet<QString> m_statesDone;
     QString m_group;
     QList<ManualChapter> m_chapters;
     QList<QStringList> m_keys;
@@ -612,6 +642,19 @@ constexpr PageChapter kPages[] = {
     {"global-controller-assign", "selectGlobalSettings,selectGlobalSettingsControllerAssign", "MultiCommonControllerAssign"},
     {"global-micro-tuning", "selectGlobalSettingsMicroTuning", "MultiCommonMicroTuning"},
 };
+
+// A drum voice's pages: the part's common pages and a drum key's, in the tree's order.
+constexpr PageChapter kDrumPages[] = {
+    {"drum-general", "selectDrumPartCommon,selectPartCommonGeneral", "PartCommonGeneral"},
+    {"drum-control-set", "selectPartCommonControlSet", "PartCommonControlSet"},
+    {"drum-effect", "selectPartCommonEffect", "PartCommonEffect"},
+    {"drum-key-oscillator", "selectDrumKey,selectElementOscillatorPitch", "ElementOscillatorPitch"},
+    {"drum-key-filter", "selectElementFilter,selectDrumKeyFilterTypeFEG", "ElementFilterTypeFEG"},
+    {"drum-key-amplitude", "selectElementAmplitude,selectDrumKeyAmplitudeLevelPanAEG", "ElementAmplitudeLevelPanAEG"},
+    {"drum-key-lfo-eq", "selectElementLFOEQ", "ElementLFOEQ"},
+};
+// The first bank of drum voices, as the voice library lists it.
+constexpr unsigned kDrumBank = 12;
 
 // The add-on editors the part's insertion effect page shows for its types.
 struct EffectChapter {
@@ -677,8 +720,8 @@ constexpr LibraryChapter kLibraries[] = {
     {"library-wave", "selectNormalElement,selectElementOscillatorPitch", "labelWaveLibrary"},
 };
 
-// The library pop-ups' form has no caption table: its controls by the texts
-// their pictures show, in the order of the form.
+// The library pop-ups' controls whose pictures show their own words, by those
+// words, in the order of the form; the caption table names the rest.
 struct VisibleControl {
     const char* name; // object name, or the class of an unnamed widget
     const char* text;
@@ -692,15 +735,14 @@ constexpr VisibleControl kLibraryControls[] = {
     {"CLibraryList_tollan", "The library's entries, by folder", "list"},
     {"buttonFolderUp", "Arrow up: previous folder", "button"},
     {"buttonFolderDown", "Arrow down: next folder", "button"},
-    {"searchWord", "The black field at the bottom: a word to search for", "text field"},
     {"buttonFavorite", "FAVORITES", "button"},
     {"buttonAudition", "AUDITION", "button"},
     {"closeOK", "OK", "button"},
     {"closeCancel", "CANCEL", "button"},
 };
 
-QList<ControlRow> libraryControls(QWidget* popup) {
-    QList<ControlRow> rows;
+ManualTable libraryControls(QWidget* popup, const ManualCaptions& captions) {
+    ManualTable table{QStringLiteral("Controls: Library pop-up"), kControlColumns, {}};
     for (const VisibleControl& control : kLibraryControls) {
         const QString name = QString::fromLatin1(control.name);
         const auto shown = [&](QWidget* widget) {
@@ -708,9 +750,15 @@ QList<ControlRow> libraryControls(QWidget* popup) {
         };
         const QList<QWidget*> widgets = popup->findChildren<QWidget*>();
         if (std::any_of(widgets.begin(), widgets.end(), shown))
-            rows.append({{}, QString::fromLatin1(control.text), QString::fromLatin1(control.kind), {}});
+            table.rows.append({QString::fromLatin1(control.text), QString::fromLatin1(control.kind), {}});
     }
-    return rows;
+    // Each pop-up is described alike.
+    QSet<QString> described;
+    for (const ControlTable& named : controlsOf(popup, captions, described)) {
+        if (!named.form.isEmpty()) table.heading = QStringLiteral("Controls: ") + named.title;
+        for (const ControlRow& row : named.rows) table.rows.append({row.caption, row.parameter, row.range});
+    }
+    return table;
 }
 
 // ---- the steps ------------------------------------------------------------------------------
@@ -759,6 +807,37 @@ void otherEditScreens(Manual& manual, QMainWindow* window) {
     clickThrough(window, QStringLiteral("btnMulti,select"));
 }
 
+// The first part with a drum voice, as the voice library picks one, the tree
+// with its drum key and each page that shows something of its own for it;
+// the part's voice is picked back after.
+void drumVoicePages(Manual& manual, QMainWindow* window) {
+    VornIMemAPI_tollan& core = editorCore(window);
+    constexpr short kPart = 0;
+    // The part's voice by bank select and program.
+    const auto voiceOf = [&] {
+        return std::array<unsigned, 3>{unsigned(core.MAPI_getIndParam(45, 1, kPart, false, nullptr)),
+                                       unsigned(core.MAPI_getIndParam(45, 2, kPart, false, nullptr)),
+                                       unsigned(core.MAPI_getIndParam(45, 3, kPart, false, nullptr))};
+    };
+    const std::array<unsigned, 3> before = voiceOf();
+    std::array<unsigned, 3> drum{0, 0, 0};
+    if (core.MAPI_getVoiceMSBLSBFromBank(kDrumBank, &drum[0], &drum[1]) != S_OK) fail(QStringLiteral("no drum voice bank"));
+    clickThrough(window, QStringLiteral("select"));
+    if (core.MAPI_voiceChange(kPart, drum[0], drum[1], drum[2], true, false) != S_OK)
+        fail(QStringLiteral("the first part takes no drum voice"));
+    manual.group(QStringLiteral("A drum voice"));
+    waitForNamed(window, QStringLiteral("selectDrumPartCommon"));
+    manual.screen(QStringLiteral("drum-edit-screen"), window, shownNamed(window, QStringLiteral("TreeAndInfo")));
+    for (const PageChapter& page : kDrumPages) {
+        clickThrough(window, QString::fromLatin1(page.clicks));
+        manual.screen(QString::fromLatin1(page.chapter), shownNamed(window, QString::fromLatin1(page.panel)));
+    }
+    if (core.MAPI_voiceChange(kPart, before[0], before[1], before[2], true, false) != S_OK)
+        fail(QStringLiteral("the first part does not take its voice back"));
+    waitForNamed(window, QStringLiteral("selectNormalPartCommon"));
+    clickThrough(window, QStringLiteral("selectNormalPartCommon,selectPartCommonGeneral"));
+}
+
 // The add-on editors of the part's insertion effect and of the multi's reverb, type by type.
 void effectEditors(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("Effect editors"));
@@ -799,10 +878,10 @@ void libraryPopups(Manual& manual, QMainWindow* window) {
         if (*library.way != '\0') clickThrough(window, QString::fromLatin1(library.way));
         click(window, waitForNamed(window, QString::fromLatin1(library.opener)));
         QWidget* popup = shownLibrary(window);
-        manual.screen(QString::fromLatin1(library.chapter), popup);
-        const QList<ControlRow> rows = libraryControls(popup);
-        if (rows.isEmpty()) fail(QStringLiteral("%1 shows none of its controls").arg(QString::fromLatin1(library.chapter)));
-        manual.table(controlTable(QStringLiteral("Controls: Library pop-up"), rows));
+        manual.picture(QString::fromLatin1(library.chapter), popup);
+        const ManualTable controls = libraryControls(popup, manual.captions());
+        if (controls.rows.isEmpty()) fail(QStringLiteral("%1 shows none of its controls").arg(QString::fromLatin1(library.chapter)));
+        manual.table(controls);
         click(window, waitForNamed(window, QStringLiteral("closeCancel")));
         waitUntil([&] { return !popup->isVisible(); },
                   QStringLiteral("%1 did not close").arg(QString::fromLatin1(library.chapter)));
@@ -830,6 +909,7 @@ void dialogs(Manual& manual, QMainWindow* window) {
                   [&](QWidget* shown) {
                       manual.screen(QStringLiteral("dialog-synchronize"), shown, nullptr, {}, kStillGrabsGlowing);
                       manual.says(shown);
+                      manual.noteKeys(shown, true);
                   },
                   QStringLiteral("dialog-synchronize"));
 }
@@ -843,7 +923,10 @@ void onLineDialogs(Manual& manual, QMainWindow* window) {
     QAction* utility = menuAction(window, QStringLiteral("File"), QStringLiteral("Hardware Utility..."));
     waitUntil([&] { return utility->isEnabled(); }, QStringLiteral("%1 stays disabled on line").arg(utility->text()));
     captureWindow([utility] { utility->trigger(); },
-                  [&](QWidget* shown) { manual.screen(QStringLiteral("dialog-hardware-utility"), shown, nullptr, {}, kStillGrabsGlowing); },
+                  [&](QWidget* shown) {
+                      manual.screen(QStringLiteral("dialog-hardware-utility"), shown, nullptr, {}, kStillGrabsGlowing);
+                      manual.noteKeys(shown, true);
+                  },
                   QStringLiteral("dialog-hardware-utility"));
 }
 
@@ -869,21 +952,16 @@ void writeManual(const Manual& manual) {
 }
 
 // What the manual was made from, as a depfile of the output: the chapters'
-// texts, the caption tables and forms, the README, and every file of the build
-// the process has mapped (the maker, the editor's libraries and add-ons, the
-// picture packs).
-void writeDepfile() {
+// texts, the README, what the caption tables' reader read (the build's lists,
+// the tables, the forms' layouts), and every file of the build the process has
+// mapped (the maker, the editor's libraries and add-ons, the picture packs).
+void writeDepfile(const ManualCaptions& captions) {
     const QString depfile = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_DEPFILE"));
     if (depfile.isEmpty()) return;
     QStringList inputs{sourceDir() + QStringLiteral("/README.md")};
     QDirIterator texts(sourceDir() + QStringLiteral("/docs/manual"), {QStringLiteral("*.txt")}, QDir::Files);
     while (texts.hasNext()) inputs.append(texts.next());
-    QDirIterator forms(sourceDir() + QStringLiteral("/addons"), {QStringLiteral("*.json")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (forms.hasNext()) {
-        const QString path = forms.next();
-        if (path.contains(QStringLiteral("/forms/"))) inputs.append(path);
-    }
+    for (const QString& read : captions.inputs()) inputs.append(QFileInfo(read).absoluteFilePath());
     const QString build = QDir(QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD"))).absolutePath() + u'/';
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly | QIODevice::Text)) fail(QStringLiteral("cannot read /proc/self/maps"));
@@ -906,23 +984,24 @@ void writeDepfile() {
 void makeManual(tollan_host::HostApplication& editor) {
     QElapsedTimer clock;
     clock.start();
-    CaptionTables tables;
+    ManualCaptions captions;
     QString error;
-    if (!readCaptionTables(sourceDir(), tables, error)) fail(error);
-    Manual manual(std::move(tables));
+    if (!captions.read(QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD")), error)) fail(error);
+    Manual manual(captions);
     QMainWindow* window = editor.window();
     tollan_drive::waitForActive(window);
 
     mainWindowAndMixers(manual, window);
     editScreenPages(manual, window);
     otherEditScreens(manual, window);
+    drumVoicePages(manual, window);
     effectEditors(manual, window);
     libraryPopups(manual, window);
     dialogs(manual, window);
     onLineDialogs(manual, window);
     referenceChapters(manual, window);
     writeManual(manual);
-    writeDepfile();
+    writeDepfile(captions);
     std::printf("manual: written in %lld ms\n", static_cast<long long>(clock.elapsed()));
     std::fflush(stdout);
 }

@@ -181,6 +181,19 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         {"Attack", "Multi - Part n / AEG Attack Time"},
         {"Release", "Multi - Part n / FEG Release Time"},
         {"Tempo Sync", "Part n / LFO TEMPO SYNC"},
+        // A column of elements' buttons: one row, the element goes without saying.
+        {"A 1-8", "Part n - Element n / Insertion Effect Switch"},
+        {"Insertion Switch 1-16", "Multi - Part n / Insertion Switch"},
+        // A drum key's page: the key it is goes without saying.
+        {"Key Assign", "Part n - Drum Key n / Assign Mode"},
+        {"Ins Send", "Part n / Ins-EF Chorus Send Level"},
+        // A control the page's code places, by the caption table's row of it (the ALL page's first row).
+        {"Coarse", "Part n - Element n / Coarse Tune"},
+        {"Level", "Part n - Element n / Element Level"},
+        // A curve edits every point of its envelope.
+        {"PITCH EG", "Part n - Element n / PEG Hold Time, PEG Hold Level,"},
+        {"FILTER EG", "Part n - Element n / FEG Hold Time, FEG Hold Level,"},
+        {"AMPLITUDE EG", "Part n - Element n / AEG Init Level, AEG Attack Time,"},
         // An effect editor's own words beside the parameter its control edits.
         {"Comp Ratio", "Part n - Common - Effect A / Ratio"},
         {"OUTPUT LEVEL", "Part n - Common - Effect A / OUTPUT"},
@@ -200,10 +213,13 @@ TEST(ManualDocument, NoCaptionIsABareNumberOrAnotherControls) {
     const QRegularExpressionMatch found = bare.match(text);
     EXPECT_FALSE(found.hasMatch()) << found.captured(0).toStdString();
     // A group's title or the master control's caption in place of a control's own.
+    // An envelope's title names its own curve only: never the part's offsets,
+    // nor the other envelopes' curves drawn under it for comparison.
     const std::pair<const char*, const char*> wrong[] = {
-        {"Master Level", "Part n / Volume"}, {"Part EQ", "EQ Low Gain"},   {"Send", "Chorus Send"},
-        {"AMPLITUDE EG", "AEG"},             {"FILTER EG", "FEG"},         {"PITCH EG", "Hold Time"},
-        {"AMPLITUDE EG", "FEG"},             {"FILTER EG", "AEG"},         {"PITCH EG", "Init Level"},
+        {"Master Level", "Part n / Volume"},  {"Part EQ", "EQ Low Gain"},     {"Send", "Chorus Send"},
+        {"AMPLITUDE EG", "Multi - Part n"},   {"FILTER EG", "Multi - Part n"}, {"PITCH EG", "FEG"},
+        {"PITCH EG", "AEG"},                  {"AMPLITUDE EG", "FEG"},         {"AMPLITUDE EG", "PEG"},
+        {"FILTER EG", "AEG"},                 {"FILTER EG", "PEG"},
     };
     for (const auto& [caption, parameter] : wrong) {
         const QRegularExpression row(QStringLiteral("^\\s*") + QRegularExpression::escape(QString::fromUtf8(caption)) +
@@ -234,7 +250,7 @@ TEST(ManualDocument, StepDependsOnWhatTheMakerRead) {
     EXPECT_TRUE(depfile.startsWith(kManual + u':')) << depfile.left(200).toStdString();
     for (const char* input : {"/docs/manual/title.txt", "/docs/manual/status.txt", "/README.md",
                               "/addons/maineditor/forms/PartCommonGeneral.captions.json",
-                              "/addons/maineditor/forms/PartCommonGeneral.json", "/bin/tollan_manual",
+                              "/PartCommonGeneral.layout.json", "/bin/tollan_manual",
                               "/Plugins/libtollan_mainEditor_addon.so", "/lib/libtollan_console.so"})
         EXPECT_TRUE(depfile.contains(QString::fromLatin1(input))) << input;
 }
