@@ -7,6 +7,7 @@
 // that most values change on every load ("differing": the share of the
 // documents' bytes that differ). DocumentOpenOther opens the same two as the
 // editor opens a file, through its document stream.
+#include "BenchCopy.h"
 #include "BenchRatio.h"
 
 #include "BenchApplication.h"
@@ -50,11 +51,14 @@ DocumentBenchSetup& documentBench() {
 
 void BM_DocumentMemcpy(benchmark::State& state) {
     DocumentBenchSetup& s = documentBench();
-    std::vector<char> target(std::size_t(s.document.size()));
+    tollan_bench::CopyBuffers copy(s.document.constData(), std::size_t(s.document.size()));
+    unsigned char* source = copy.source.data();
+    unsigned char* target = copy.target.data();
     tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
-        std::memcpy(target.data(), s.document.constData(), target.size());
-        benchmark::DoNotOptimize(target.data());
+        benchmark::DoNotOptimize(source);
+        benchmark::DoNotOptimize(target);
+        std::memcpy(target, source, copy.target.size());
         benchmark::ClobberMemory();
     }
     tollan_bench::recordBaseline(state, "memcpy", benchClock);

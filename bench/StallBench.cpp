@@ -1,8 +1,11 @@
 // The event loop's longest stall in each of a user's first actions on the real
 // window (offscreen, MIDI off): the edit screen, the first page of each kind,
 // the first list pop-up, the first Open (the load and the synchronisation
-// dialog's first making), a mode switch and a later Open, as the driver
-// program (bench/stall) takes them after the first paint. Baseline: one 60 Hz frame.
+// dialog's first making), a mode switch, a later Open of the same session back
+// in multi mode, the Open of another session ("open-other": every part's voice,
+// the effects and the user voices' names changed) and of the same session again
+// ("open-same"), as the driver program (bench/stall) takes them after the first
+// paint. Baseline: one 60 Hz frame.
 // Counters: "<action>_frames", the longest stall over 16.7 ms (median over the
 // runs); "worst_frames", the largest of them. Goal: none above 3 frames.
 #include "platform/siminstrument/testing/SimProgram.h"

@@ -3,9 +3,15 @@
 // 1 ms timer beats on the user-interface thread all along; for each action the
 // longest gap between two beats is printed: "stall: <action> <ms>". The first
 // line, "stall: after-show <ms>", is the longest gap from the window's showing
-// to the first action (its first paint included). The last are the first Open,
-// a mode switch and a later Open, each an action of its own. Ends with 3 when a
-// step cannot be done.
+// to the first action (its first paint included). The last are the Opens and a
+// mode switch, each an action of its own: the first Open, a mode switch, a later
+// Open of the same session back in multi mode, then the Open of another session
+// (every part's voice, the effects and the user voices' names changed) and of
+// the same one again. Ends with 3 when a step cannot be done.
+#include "bench/EditorStateBench.h"
+#include "console/VornIMemAPI.h"
+#include "host/shell/IMPInitialise.h"
+#include "host/shell/ShellOwner.h"
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
 #include "platform/host/tests/quit/ReachableWidgets.h"
@@ -146,8 +152,34 @@ void closeSyncDialog(QWidget* window) {
         fail(QStringLiteral("the synchronisation dialog stayed"));
 }
 
+// Makes the editor hold another session than the one it held: the multi, the
+// arpeggio and the sixteen voices with every byte moved on by one (so every
+// part's voice and every effect type changes), and every user voice renamed.
+void makeAnotherSession(tollan_host::HostApplication& editor) {
+    auto* owner = dynamic_cast<IShellOwner_tollan*>(editor.initialiser());
+    auto* core = owner != nullptr ? dynamic_cast<VornIMemAPI_tollan*>(owner->shellMemoryInterface()) : nullptr;
+    if (core == nullptr) fail(QStringLiteral("no editor core to change"));
+    tollan_bench::setAnotherEditorState(*core, 16);
+    int renamed = 0;
+    // The user banks: three normal ones and the drum one.
+    for (const unsigned lsb : {8u, 9u, 10u, 40u}) {
+        unsigned bank = 0;
+        if (core->MAPI_getVoiceBankFromMSBLSB(63, lsb, &bank) != S_OK) fail(QStringLiteral("no user bank"));
+        for (int number = 0; number < 128; ++number) {
+            QByteArray voice;
+            if (core->MAPI_getBankVoiceParam(voice, VoiceBank::Bank(bank), number) != S_OK || voice.isEmpty())
+                continue;
+            const QByteArray name = "0:0:Other " + QByteArray::number(++renamed);
+            if (core->MAPI_setBankVoiceParam(name.constData(), voice, VoiceBank::Bank(bank), number) != S_OK)
+                fail(QStringLiteral("user voice %1 of bank %2 not renamed").arg(number).arg(bank));
+        }
+    }
+    if (renamed == 0) fail(QStringLiteral("no user voice to rename"));
+}
+
 // The first Open (the load and the synchronisation dialog's first making), a
-// mode switch, and a later Open, which takes the editor back to the document's mode.
+// mode switch, a later Open, which takes the editor back to the document's mode,
+// then the Open of another session than the one held and of the same one.
 void documentActions(tollan_host::HostApplication& editor, StallMeter& meter) {
     QWidget* window = editor.window();
     QTemporaryDir folder;
@@ -166,6 +198,14 @@ void documentActions(tollan_host::HostApplication& editor, StallMeter& meter) {
     report(meter, "mode-switch");
 
     openDocument(editor, meter, multi, "document-open");
+    closeSyncDialog(window);
+
+    const QString other = folder.filePath(QStringLiteral("other.tollan"));
+    makeAnotherSession(editor);
+    if (!editor.saveDocumentAs(other, &error)) fail(QStringLiteral("not saved: %1").arg(error));
+    openDocument(editor, meter, multi, "open-other");
+    closeSyncDialog(window);
+    openDocument(editor, meter, multi, "open-same");
     closeSyncDialog(window);
 }
 
