@@ -6,12 +6,14 @@
 // User-interface thread.
 
 #include "IUnknown.h"
+#include "addons/maineditor/mixer/MixerViews.h"
+
+#include <initializer_list>
 
 class CExpress;
 class CSimpleNotifier_tollan;
 class IMemAPI;
 class QString;
-struct MixerLargeCommonRow;
 
 namespace mixer_views {
 
@@ -26,6 +28,20 @@ HRESULT mixerViewsDisplayString(IMemAPI* memory, int part, CSimpleNotifier_tolla
 // of the strip's font) so that the whole name fits the field.
 inline constexpr int kMixerViewsNarrowestName = 60;
 void mixerViewsShowName(CExpress* label, const QString& name);
+
+// The common row of a large view's form: its columns have the same names in
+// the three large forms; the full-width columns they do not share (the levels
+// and the voice's own) follow them.
+template <class Form>
+MixerLargeCommonRow mixerViewsLargeCommonRow(Form& form, std::initializer_list<QWidget*> ownFullWidthOnly)
+{
+    MixerLargeCommonRow row{{form.buttonMasterEffectM, form.masterEffectTypeM},
+                            {form.buttonInsertionEffect, form.buttonChorus, form.chorusType, form.buttonReverb,
+                             form.reverbType, form.buttonMasterEffectL, form.masterEffectTypeL},
+                            {form.chorusType, form.masterEffectTypeL, form.masterEffectTypeM}};
+    row.fullWidthOnly.insert(row.fullWidthOnly.end(), ownFullWidthOnly);
+    return row;
+}
 
 // The large views switch these columns between their layouts.
 void mixerViewsApplyCommonColumns(const MixerLargeCommonRow& row, bool full);

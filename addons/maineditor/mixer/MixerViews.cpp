@@ -101,6 +101,46 @@ void mixerViewsFillEffectLists(const MixerLargeCommonRow& row, IMemAPI* memory, 
 
 } // namespace mixer_views
 
+// ---- the strip base --------------------------------------------------------------------
+
+MixerStripBase_tollan::MixerStripBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : QFrame(parent), m_owner(owner)
+{
+}
+
+void MixerStripBase_tollan::bindHighlights(CExpress* full, CExpress* side, int left, int top)
+{
+    m_highlight.full = full;
+    m_highlight.side = side;
+    full->hide();
+    side->hide();
+    move(left, top);
+}
+
+VornIMemAPI_tollan* MixerStripBase_tollan::core() const
+{
+    return dynamic_cast<VornIMemAPI_tollan*>(m_memApi);
+}
+
+void MixerStripBase_tollan::setPart(int part)
+{
+    m_part = part;
+    // The strip's controls and notifiers are its children: all now name this part.
+    if (VornIMemAPI_tollan* vorn = core())
+        vorn->MAPI_assignServerPart(this, part);
+}
+
+void MixerStripBase_tollan::select(bool on)
+{
+    if (m_highlight.select(on))
+        repaint();
+}
+
+void MixerStripBase_tollan::stretch(bool on)
+{
+    m_highlight.stretch(on);
+}
+
 bool MixerStripHighlight_tollan::select(bool on)
 {
     if (selected == on)
@@ -189,6 +229,20 @@ CMixerPartSelect* MixerViewBase_tollan::addSelectButton(QWidget* row, const QStr
 void MixerViewBase_tollan::setMemAPI(IMemAPI* memory)
 {
     m_memAPI.store(memory);
+    bindMemAPI(memory);
+    if (memory && m_largeRow)
+        mixerViewsFillEffectLists(*m_largeRow, memory, m_stretched);
+}
+
+void MixerViewBase_tollan::setLayoutBackgrounds(CExpress* full, CExpress* side)
+{
+    m_backgroundFull = full;
+    m_backgroundSide = side;
+}
+
+void MixerViewBase_tollan::setLargeCommonRow(MixerLargeCommonRow row)
+{
+    m_largeRow = std::move(row);
 }
 
 void MixerViewBase_tollan::setMultiCommon()
@@ -232,6 +286,12 @@ void MixerViewBase_tollan::stretch(bool on)
 
 void MixerViewBase_tollan::applyLayout()
 {
+    if (m_backgroundFull && m_backgroundSide) {
+        m_backgroundFull->setVisible(m_stretched);
+        m_backgroundSide->setVisible(!m_stretched);
+    }
+    if (m_largeRow)
+        mixerViewsApplyCommonColumns(*m_largeRow, m_stretched);
     if (!m_commonFull || !m_commonSide || !m_commonButton->isChecked())
         return;
     m_commonFull->setVisible(m_stretched);

@@ -28,6 +28,7 @@ MixerVoiceBase_tollan::~MixerVoiceBase_tollan()
 void MixerVoiceBase_tollan::buildVoiceView(const VoiceForm& form)
 {
     m_form = form;
+    setLayoutBackgrounds(form.backgroundFull, form.backgroundSide);
     for (CExpress* hidden : {form.commonFull, form.commonSide, form.voiceFull, form.voiceSide})
         hidden->hide();
     (isStretched() ? form.backgroundSide : form.backgroundFull)->hide();
@@ -64,9 +65,8 @@ void MixerVoiceBase_tollan::buildVoiceView(const VoiceForm& form)
     form.openVoiceLibrary->hide();
 }
 
-void MixerVoiceBase_tollan::setMemAPI(IMemAPI* memory)
+void MixerVoiceBase_tollan::bindMemAPI(IMemAPI* memory)
 {
-    MixerViewBase_tollan::setMemAPI(memory);
     releaseNotifiers(editFlagNotifier, voiceEditFlagNotifier, category1Notifier, category2Notifier, bankMsbNotifier,
                      bankLsbNotifier, programNotifier, voiceNameNotifier);
     if (!memory)
@@ -128,8 +128,6 @@ void MixerVoiceBase_tollan::updateSelectHighlight()
 void MixerVoiceBase_tollan::applyLayout()
 {
     MixerViewBase_tollan::applyLayout();
-    m_form.backgroundFull->setVisible(isStretched());
-    m_form.backgroundSide->setVisible(!isStretched());
     if (voiceSelectButton()->isChecked()) {
         m_form.voiceFull->setVisible(isStretched());
         m_form.voiceSide->setVisible(!isStretched());
@@ -300,26 +298,6 @@ MixerVoiceL::MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
     buildVoiceView({frameMultiCommon, selectMultiL, selectMultiM, frameVoicePart, selectVoiceL, selectVoiceM,
                     backgroundL, backgroundM, openVoiceLibrary, labelCategory, labelBank, labelProgramNumber,
                     labelVoiceName, labelVoiceLibrary, selectADvNET});
-}
-
-MixerLargeCommonRow MixerVoiceL::commonColumns() const
-{
-    return {{buttonMasterEffectM, masterEffectTypeM},
-            {buttonInsertionEffect, buttonChorus, chorusType, buttonReverb, reverbType, buttonMasterEffectL,
-             masterEffectTypeL, sliderMultiLevel, textMultiLevel, dialChorusSend, dialReverbSend, dialPan,
-             sliderVoiceLevel, textVoiceLevel, buttonArpeggio},
-            {chorusType, masterEffectTypeL, masterEffectTypeM}};
-}
-
-void MixerVoiceL::setMemAPI(IMemAPI* memory)
-{
-    MixerVoiceBase_tollan::setMemAPI(memory);
-    if (memory)
-        mixerViewsFillEffectLists(commonColumns(), memory, isStretched());
-}
-
-void MixerVoiceL::applyLayout()
-{
-    MixerVoiceBase_tollan::applyLayout();
-    mixerViewsApplyCommonColumns(commonColumns(), isStretched());
+    setLargeCommonRow(mixerViewsLargeCommonRow(*this, {sliderMultiLevel, textMultiLevel, dialChorusSend, dialReverbSend,
+                                                       dialPan, sliderVoiceLevel, textVoiceLevel, buttonArpeggio}));
 }
