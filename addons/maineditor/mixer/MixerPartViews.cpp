@@ -206,7 +206,9 @@ void MixerPartBarBase_tollan::updateInfoText()
     m_infoText = text;
     if (owner())
         owner()->setParamInfoText(m_voiceLibraryField, text);
-    m_voiceLibraryField->repaint();
+    // Each of a strip's texts comes with its own report, a whole session's at once
+    // on an Open: the field is drawn once, in the next paint.
+    m_voiceLibraryField->update();
 }
 
 void MixerPartBarBase_tollan::soloChanged(bool on)
@@ -558,7 +560,7 @@ void MixerPartBase_tollan::updateMultiName()
     m_multiInfoText = QStringLiteral("Multi Name\n  ") + m_form.labelMultiName->text();
     if (owner())
         owner()->setParamInfoText(m_form.multiLibraryField, m_multiInfoText);
-    m_form.multiLibraryField->repaint();
+    m_form.multiLibraryField->update();
 }
 
 void MixerPartBase_tollan::soloChanged()

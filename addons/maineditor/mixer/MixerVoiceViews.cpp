@@ -277,7 +277,7 @@ void MixerVoiceBase_tollan::updateInfoText()
     m_infoText = text;
     if (owner())
         owner()->setParamInfoText(m_form.voiceLibraryField, text);
-    m_form.voiceLibraryField->repaint();
+    m_form.voiceLibraryField->update();
 }
 
 MixerVoiceS::MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
