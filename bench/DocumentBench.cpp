@@ -6,7 +6,9 @@
 // DocumentLoadOther loads two documents of different editor states by turns, so
 // that most values change on every load ("differing": the share of the
 // documents' bytes that differ). DocumentOpenOther opens the same two as the
-// editor opens a file, through its document stream.
+// editor opens a file, through its document stream. Each load's alerts, which
+// the editor delivers in the event loop's next pass, are delivered and timed
+// with it.
 #include "BenchCopy.h"
 #include "BenchRatio.h"
 
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -26,6 +29,11 @@
 #include <vector>
 
 namespace {
+
+// The alerts a load left for the next pass of the event loop.
+void deliverAlerts() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
 
 struct DocumentBenchSetup {
     VornIMemAPI_tollan* object = nullptr;
@@ -44,6 +52,7 @@ DocumentBenchSetup& documentBench() {
         tollan_bench::setAnotherEditorState(*s.object, 16);
         s.object->getVornEditorFileData(s.other);
         s.object->setVornEditorFileData(s.document);
+        deliverAlerts();
         return s;
     }();
     return setup;
@@ -113,6 +122,7 @@ void BM_DocumentLoad(benchmark::State& state) {
             state.SkipWithError("load failed");
             return;
         }
+        deliverAlerts();
     }
     tollan_bench::setRatio(state, "memcpy", benchClock);
     state.SetBytesProcessed(state.iterations() * s.document.size());
@@ -140,7 +150,11 @@ void BM_DocumentLoadOther(benchmark::State& state) {
         return;
     }
     loadBothByTurns(state, s,
-                    [&](QByteArray const& bytes) { return s.object->setVornEditorFileData(bytes) != 0; });
+                    [&](QByteArray const& bytes) {
+                        bool const loaded = s.object->setVornEditorFileData(bytes) != 0;
+                        deliverAlerts();
+                        return loaded;
+                    });
 }
 BENCHMARK(BM_DocumentLoadOther);
 
@@ -156,7 +170,9 @@ void BM_DocumentOpenOther(benchmark::State& state) {
     }
     loadBothByTurns(state, s, [&](QByteArray const& bytes) {
         QDataStream stream(bytes);
-        return companion->DSL_loadViaStream(stream, 0) == S_OK;
+        bool const loaded = companion->DSL_loadViaStream(stream, 0) == S_OK;
+        deliverAlerts();
+        return loaded;
     });
 }
 BENCHMARK(BM_DocumentOpenOther);
