@@ -8,6 +8,13 @@
 // Open of the same session back in multi mode, then the Open of another session
 // (every part's voice, the effects and the user voices' names changed) and of
 // the same one again. Ends with 3 when a step cannot be done.
+// With --memory first among the arguments it measures memory instead: the
+// resident size and the heap ("memory: <stage> <resident MB> <heap in use MB>
+// <free at the heap's end MB> <resident MB once the heap's free pages are handed
+// back>") after the first paint, after the mixers and
+// every page of the edit screen, after five Opens of two sessions by turns, and
+// after every page and five Opens once more, so that a second round shows what
+// keeps growing.
 #include "bench/EditorStateBench.h"
 #include "console/VornIMemAPI.h"
 #include "host/shell/IMPInitialise.h"
@@ -25,9 +32,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <utility>
 
 namespace {
@@ -209,17 +221,117 @@ void documentActions(tollan_host::HostApplication& editor, StallMeter& meter) {
     closeSyncDialog(window);
 }
 
+// Every page of the edit screen, in the tree's order.
+constexpr PageAction kEveryPage[] = {
+    {"part-general", "selectPartCommonGeneral"},
+    {"part-arpeggiator", "selectPartCommonArpeggiator"},
+    {"part-control-set", "selectPartCommonControlSet"},
+    {"part-lfo", "selectPartCommonLFO"},
+    {"part-effect", "selectPartCommonEffect"},
+    {"element-oscillator", "selectNormalElement,selectElementOscillatorPitch"},
+    {"element-filter", "selectElementFilter,selectElementFilterTypeFEG"},
+    {"element-filter-scale", "selectElementFilterScale"},
+    {"element-amplitude", "selectElementAmplitude,selectElementAmplitudeLevelPanAEG"},
+    {"element-amplitude-scale", "selectElementAmplitudeScale"},
+    {"element-lfo-eq", "selectElementLFOEQ"},
+    {"element-all", "selectNormalElementAll"},
+    {"multi-name", "commonSelect,selectMultiCommon,selectMultiCommonMultiName"},
+    {"multi-master-fx-eq", "selectMultiCommonMasterFXEQ"},
+    {"multi-effect", "selectMultiCommonEffect"},
+    {"global-controller-assign", "selectGlobalSettings,selectGlobalSettingsControllerAssign"},
+    {"global-micro-tuning", "selectGlobalSettingsMicroTuning"},
+    {"part-general-again", "select,selectNormalPartCommon,selectPartCommonGeneral"},
+};
+
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void reportMemory(const char* stage) {
+    QTest::qWait(kSettleMs);
+    const struct mallinfo2 heap = mallinfo2();
+    constexpr double kMB = 1024.0 * 1024.0;
+    const double resident = residentMegabytes();
+    // What the heap holds free inside it, measured by handing it back.
+    malloc_trim(0);
+    std::printf("memory: %s %.1f %.1f %.1f %.1f\n", stage, resident, double(heap.uordblks + heap.hblkhd) / kMB,
+                double(heap.keepcost) / kMB, residentMegabytes());
+    std::fflush(stdout);
+}
+
+void visitEveryPage(QWidget* window, StallMeter& meter) {
+    for (const PageAction& page : kEveryPage) {
+        const QStringList entries = QString::fromLatin1(page.entries).split(u',');
+        for (const QString& name : entries) click(window, waitForNamed(window, name));
+        QTest::qWait(kSettleMs);
+    }
+    meter.takeLongest();
+}
+
+// Five Opens, of the two sessions by turns.
+void fiveOpens(tollan_host::HostApplication& editor, StallMeter& meter, const QString& first, const QString& second) {
+    QWidget* window = editor.window();
+    for (int open = 0; open < 5; ++open) {
+        openDocument(editor, meter, open % 2 == 0 ? second : first, "memory-open");
+        closeSyncDialog(window);
+    }
+}
+
+void memoryActions(tollan_host::HostApplication& editor, StallMeter& meter) {
+    QWidget* window = editor.window();
+    reportMemory("first-paint");
+    for (const char* mixer : {"btnVoice", "btnMulti", "selectADvNET", "selectPart,select"}) {
+        for (const QString& name : QString::fromLatin1(mixer).split(u',')) click(window, waitForNamed(window, name));
+        QTest::qWait(kSettleMs);
+    }
+    auto* slide = waitForNamed<QAbstractButton>(window, QStringLiteral("slideScreenButton"));
+    if (!tollan_drive::slideToEditScreen(window, slide, kStepMs)) fail(QStringLiteral("the edit screen did not come"));
+    visitEveryPage(window, meter);
+    reportMemory("every-page");
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("first.tollan"));
+    const QString second = folder.filePath(QStringLiteral("second.tollan"));
+    QString error;
+    if (!editor.saveDocumentAs(first, &error)) fail(QStringLiteral("not saved: %1").arg(error));
+    makeAnotherSession(editor);
+    if (!editor.saveDocumentAs(second, &error)) fail(QStringLiteral("not saved: %1").arg(error));
+    fiveOpens(editor, meter, first, second);
+    reportMemory("five-opens");
+    visitEveryPage(window, meter);
+    reportMemory("every-page-again");
+    fiveOpens(editor, meter, first, second);
+    reportMemory("five-opens-again");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // --memory: the memory round instead of the stalls; not an argument of the host program.
+    const bool memory = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
+    if (memory) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     StallMeter* meter = nullptr;
     tollan_host::HostProgramHooks hooks;
-    hooks.shown = [&meter](tollan_host::HostApplication& editor) {
+    hooks.shown = [&meter, memory](tollan_host::HostApplication& editor) {
         meter = new StallMeter;
         editor.setAskHook([](const QString&, const QString&) { return tollan_host::HostUnsavedAnswer::Discard; });
         QMainWindow* window = editor.window();
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window)) fail(QStringLiteral("the window is not active"));
+        if (memory) {
+            memoryActions(editor, *meter);
+            std::printf("stall: done\n");
+            std::fflush(stdout);
+            editor.requestQuit();
+            return;
+        }
         report(*meter, "after-show");
 
         auto* slide = waitForNamed<QAbstractButton>(window, QStringLiteral("slideScreenButton"));

@@ -37,6 +37,10 @@ std::size_t hostPrepareHeap() {
 
 void hostSettleHeap() {
     mallopt(M_TOP_PAD, kDefaultTopPad);
+    // An Open reads, frames and holds a document of about a megabyte in
+    // buffers freed at its end; kept, the next Open reuses their pages
+    // instead of faulting fresh ones in.
+    mallopt(M_TRIM_THRESHOLD, int(kHostKeptFreeHeap));
 }
 
 } // namespace tollan_host

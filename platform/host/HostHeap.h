@@ -17,12 +17,16 @@ inline constexpr std::size_t kHostStartHeapStep = std::size_t(64) << 20;
 // Allocations below this come from the heap rather than a mapping of their own.
 inline constexpr std::size_t kHostHeapMappedFrom = std::size_t(16) << 20;
 
+// Free memory at the heap's end that stays with the program once the window is
+// shown, rather than going back to the system at every free.
+inline constexpr std::size_t kHostKeptFreeHeap = std::size_t(8) << 20;
+
 // Before anything large is made: the step and the huge-page advice. The
 // stretch advised, in bytes (0 when the system refused or nothing was grown).
 std::size_t hostPrepareHeap();
 
-// Once the window is shown: freed memory at the heap's end goes back to the
-// system again in small steps, as the C library does by default.
+// Once the window is shown: the heap grows in small steps again, as the C
+// library's default, and keeps up to kHostKeptFreeHeap free at its end.
 void hostSettleHeap();
 
 } // namespace tollan_host
