@@ -88,17 +88,12 @@ void MixerPartBarBase_tollan::setPart(int part)
 
 bool MixerPartBarBase_tollan::voiceLibraryMark() const
 {
-    return !m_openVoiceLibrary->isHidden();
+    return mixer_views::mixerViewsLibraryMarkShown(m_openVoiceLibrary);
 }
 
 void MixerPartBarBase_tollan::setVoiceLibraryMark(bool on)
 {
-    if (on) {
-        m_openVoiceLibrary->show();
-        m_openVoiceLibrary->repaint();
-    } else {
-        m_openVoiceLibrary->hide();
-    }
+    mixer_views::mixerViewsShowLibraryMark(m_openVoiceLibrary, on);
 }
 
 void MixerPartBarBase_tollan::updateEditFlag()
@@ -624,17 +619,12 @@ void MixerPartBase_tollan::partSelect()
 
 void MixerPartBase_tollan::multiLibraryOpen(bool on)
 {
-    if (on) {
-        m_form.openMultiLibrary->show();
-        m_form.openMultiLibrary->repaint();
-    } else {
-        m_form.openMultiLibrary->hide();
-    }
+    mixer_views::mixerViewsShowLibraryMark(m_form.openMultiLibrary, on);
 }
 
 bool MixerPartBase_tollan::multiLibraryMark() const
 {
-    return !m_form.openMultiLibrary->isHidden();
+    return mixer_views::mixerViewsLibraryMarkShown(m_form.openMultiLibrary);
 }
 
 void MixerPartBase_tollan::voiceLibraryOpen(int part, bool on)

@@ -43,6 +43,11 @@ MixerLargeCommonRow mixerViewsLargeCommonRow(Form& form, std::initializer_list<Q
     return row;
 }
 
+// A library pop-up's mark: shown and drawn at once while its list is open,
+// hidden otherwise; whether it shows.
+void mixerViewsShowLibraryMark(CExpress* mark, bool on);
+bool mixerViewsLibraryMarkShown(const CExpress* mark);
+
 // The large views switch these columns between their layouts.
 void mixerViewsApplyCommonColumns(const MixerLargeCommonRow& row, bool full);
 

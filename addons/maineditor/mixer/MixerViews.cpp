@@ -83,6 +83,21 @@ void mixerViewsShowName(CExpress* label, const QString& name)
     fits->insert(label, Fit{base, room, name, font});
 }
 
+void mixerViewsShowLibraryMark(CExpress* mark, bool on)
+{
+    if (on) {
+        mark->show();
+        mark->repaint();
+    } else {
+        mark->hide();
+    }
+}
+
+bool mixerViewsLibraryMarkShown(const CExpress* mark)
+{
+    return !mark->isHidden();
+}
+
 void mixerViewsApplyCommonColumns(const MixerLargeCommonRow& row, bool full)
 {
     for (QWidget* widget : row.masterEffectSide)

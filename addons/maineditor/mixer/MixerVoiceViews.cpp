@@ -136,17 +136,12 @@ void MixerVoiceBase_tollan::applyLayout()
 
 void MixerVoiceBase_tollan::voiceLibraryOpen(bool on)
 {
-    if (on) {
-        m_form.openVoiceLibrary->show();
-        m_form.openVoiceLibrary->repaint();
-    } else {
-        m_form.openVoiceLibrary->hide();
-    }
+    mixer_views::mixerViewsShowLibraryMark(m_form.openVoiceLibrary, on);
 }
 
 bool MixerVoiceBase_tollan::voiceLibraryMark() const
 {
-    return !m_form.openVoiceLibrary->isHidden();
+    return mixer_views::mixerViewsLibraryMarkShown(m_form.openVoiceLibrary);
 }
 
 void MixerVoiceBase_tollan::updateEditFlag()
