@@ -109,30 +109,12 @@ QString MixerPartBarBase_tollan::categoryLabel(const QString& firstShort, const 
 
 void MixerPartBarBase_tollan::updateCategory()
 {
-    VornIMemAPI_tollan* vorn = core();
-    if (vorn && category1Notifier && category2Notifier) {
-        const unsigned first = unsigned(category1Notifier->getValue());
-        const unsigned second = unsigned(category2Notifier->getValue());
-        QString firstShort;
-        QString secondShort;
-        vorn->MAPI_getVoiceCategoryShortName(first, &firstShort);
-        vorn->MAPI_getVoiceCategoryShortName(second, &secondShort);
-        m_categoryName.clear();
-        m_subCategoryName.clear();
-        if (!firstShort.isEmpty()) {
-            m_labelCategory->setText(categoryLabel(firstShort, secondShort));
-            vorn->MAPI_getVoiceCategoryName(first, &m_categoryName);
-            if (!secondShort.isEmpty())
-                vorn->MAPI_getVoiceCategoryName(second, &m_subCategoryName);
-        } else {
-            m_labelCategory->setText(secondShort.isEmpty() ? QStringLiteral("--") : secondShort);
-            vorn->MAPI_getVoiceCategoryName(second, &m_categoryName);
-        }
-    } else {
-        m_labelCategory->setText(QStringLiteral("--"));
-        m_categoryName.clear();
-        m_subCategoryName.clear();
-    }
+    const mixer_views::MixerViewsCategory category = mixer_views::mixerViewsCategory(
+        core(), category1Notifier, category2Notifier,
+        [this](const QString& first, const QString& second) { return categoryLabel(first, second); });
+    m_labelCategory->setText(category.label);
+    m_categoryName = category.name;
+    m_subCategoryName = category.subName;
     updateInfoText();
 }
 

@@ -8,12 +8,15 @@
 #include "IUnknown.h"
 #include "addons/maineditor/mixer/MixerViews.h"
 
+#include <QString>
+
+#include <functional>
 #include <initializer_list>
 
 class CExpress;
 class CSimpleNotifier_tollan;
 class IMemAPI;
-class QString;
+class VornIMemAPI_tollan;
 
 namespace mixer_views {
 
@@ -42,6 +45,18 @@ MixerLargeCommonRow mixerViewsLargeCommonRow(Form& form, std::initializer_list<Q
     row.fullWidthOnly.insert(row.fullWidthOnly.end(), ownFullWidthOnly);
     return row;
 }
+
+// What a strip or view shows of its voice's two categories: the label (from
+// the short names by labelOf when the first has one, else the second's short
+// name or "--") and the full names the information text gives.
+struct MixerViewsCategory {
+    QString label;
+    QString name;
+    QString subName;
+};
+MixerViewsCategory mixerViewsCategory(VornIMemAPI_tollan* core, CSimpleNotifier_tollan* first,
+                                      CSimpleNotifier_tollan* second,
+                                      const std::function<QString(const QString&, const QString&)>& labelOf);
 
 // A library pop-up's mark: shown and drawn at once while its list is open,
 // hidden otherwise; whether it shows.

@@ -83,6 +83,32 @@ void mixerViewsShowName(CExpress* label, const QString& name)
     fits->insert(label, Fit{base, room, name, font});
 }
 
+MixerViewsCategory mixerViewsCategory(VornIMemAPI_tollan* core, CSimpleNotifier_tollan* first,
+                                      CSimpleNotifier_tollan* second,
+                                      const std::function<QString(const QString&, const QString&)>& labelOf)
+{
+    MixerViewsCategory category{QStringLiteral("--"), {}, {}};
+    if (!core || !first || !second)
+        return category;
+    const unsigned firstValue = unsigned(first->getValue());
+    const unsigned secondValue = unsigned(second->getValue());
+    QString firstShort;
+    QString secondShort;
+    core->MAPI_getVoiceCategoryShortName(firstValue, &firstShort);
+    core->MAPI_getVoiceCategoryShortName(secondValue, &secondShort);
+    if (!firstShort.isEmpty()) {
+        category.label = labelOf(firstShort, secondShort);
+        core->MAPI_getVoiceCategoryName(firstValue, &category.name);
+        if (!secondShort.isEmpty())
+            core->MAPI_getVoiceCategoryName(secondValue, &category.subName);
+    } else {
+        if (!secondShort.isEmpty())
+            category.label = secondShort;
+        core->MAPI_getVoiceCategoryName(secondValue, &category.name);
+    }
+    return category;
+}
+
 void mixerViewsShowLibraryMark(CExpress* mark, bool on)
 {
     if (on) {

@@ -175,30 +175,14 @@ int MixerVoiceBase_tollan::noteCount() const
 
 void MixerVoiceBase_tollan::updateCategory()
 {
-    auto* vorn = dynamic_cast<VornIMemAPI_tollan*>(memAPI());
-    m_categoryName.clear();
-    m_subCategoryName.clear();
-    if (vorn && category1Notifier && category2Notifier) {
-        const unsigned first = unsigned(category1Notifier->getValue());
-        const unsigned second = unsigned(category2Notifier->getValue());
-        QString firstShort;
-        QString secondShort;
-        vorn->MAPI_getVoiceCategoryShortName(first, &firstShort);
-        vorn->MAPI_getVoiceCategoryShortName(second, &secondShort);
-        if (!firstShort.isEmpty()) {
-            m_form.labelCategory->setText(m_joinCategories && !secondShort.isEmpty()
-                                              ? firstShort + QLatin1Char('/') + secondShort
-                                              : firstShort);
-            vorn->MAPI_getVoiceCategoryName(first, &m_categoryName);
-            if (!secondShort.isEmpty())
-                vorn->MAPI_getVoiceCategoryName(second, &m_subCategoryName);
-        } else {
-            m_form.labelCategory->setText(secondShort.isEmpty() ? QStringLiteral("--") : secondShort);
-            vorn->MAPI_getVoiceCategoryName(second, &m_categoryName);
-        }
-    } else {
-        m_form.labelCategory->setText(QStringLiteral("--"));
-    }
+    const mixer_views::MixerViewsCategory category = mixer_views::mixerViewsCategory(
+        dynamic_cast<VornIMemAPI_tollan*>(memAPI()), category1Notifier, category2Notifier,
+        [this](const QString& first, const QString& second) {
+            return m_joinCategories && !second.isEmpty() ? first + QLatin1Char('/') + second : first;
+        });
+    m_form.labelCategory->setText(category.label);
+    m_categoryName = category.name;
+    m_subCategoryName = category.subName;
     updateInfoText();
 }
 
