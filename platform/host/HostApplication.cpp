@@ -32,7 +32,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <dlfcn.h>
 
@@ -533,17 +532,11 @@ bool HostApplication::openDocument(const QString& path, QString* error) {
     m_editorDocument = editorDocumentName();
     refreshDocumentState();
     // Loading holds the synchronisation dialog back; an opened document is
-    // offered to the instrument, as the editor's own Open does. The dialog is
-    // made in the event loop's next pass, so that the window paints between
-    // the load and the dialog.
+    // offered to the instrument, as the editor's own Open does.
     if (auto* owner = m_closed ? nullptr : dynamic_cast<IShellOwner_tollan*>(m_initialise)) {
         if (auto* memory = dynamic_cast<VornIMemAPI_tollan*>(owner->shellMemoryInterface())) {
             memory->MAPI_preventOpenSyncDialog(false);
-            QTimer::singleShot(0, this, [this] {
-                auto* shell = m_closed ? nullptr : dynamic_cast<IShellOwner_tollan*>(m_initialise);
-                if (auto* core = shell ? dynamic_cast<VornIMemAPI_tollan*>(shell->shellMemoryInterface()) : nullptr)
-                    core->openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::DocumentLoaded), false);
-            });
+            memory->openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::DocumentLoaded), false);
         }
     }
     return true;
