@@ -1,7 +1,10 @@
 // Content container of 1,000 contents (about 10 MB) written and read back, against
-// memcpy of the same bytes into freshly allocated memory (the writer's buffer is
-// fresh too), and the floor of the writer's copy (each content's bytes from its own
-// buffer); a configuration file of 1,000 entries written and read. Ratios are
+// memcpy of the same bytes into a buffer kept from one copy to the next (the
+// writer keeps the room of the container it wrote last; memory fresh from the
+// system would time its page faults, 40 times the copy on a machine whose memory
+// manager is paravirtualised), and the floor of the writer's copy (each
+// content's bytes from its own buffer); a configuration file of 1,000 entries
+// written and read. Ratios are
 // taken in the thread's CPU time: the machines are shared, and wall time there
 // counts other programs' turns.
 #include "BenchCopy.h"
@@ -126,9 +129,9 @@ static void BM_MemcpyContainerBaseline(benchmark::State& state) {
     auto const& image = fixture().image;
     tollan_bench::PlacedBytes const placed(image.data(), image.size(), tollan_bench::kCopySourceOffset);
     unsigned char const* source = placed.data();
+    tollan_bench::PlacedBytes copy(image.size(), tollan_bench::kCopyTargetOffset);
     ContentBenchClock const start;
     for (auto _ : state) {
-        tollan_bench::FreshTarget copy(image.size());
         unsigned char* target = copy.data();
         benchmark::DoNotOptimize(source);
         benchmark::DoNotOptimize(target);
@@ -155,12 +158,12 @@ static void BM_ContainerWrite(benchmark::State& state) {
 BENCHMARK(BM_ContainerWrite)->Unit(benchmark::kMillisecond);
 
 // The copy the writer cannot avoid, done the simplest way: each content's bytes from
-// its own buffer into a fresh buffer of the container's size, behind a record head.
+// its own buffer into a buffer of the container's size, behind a record head.
 static void BM_ContainerCopyFloor(benchmark::State& state) {
     Fixture& f = fixture();
+    tollan_bench::PlacedBytes copy(f.image.size(), tollan_bench::kCopyTargetOffset);
     ContentBenchClock const start;
     for (auto _ : state) {
-        tollan_bench::FreshTarget copy(f.image.size());
         unsigned char* target = copy.data();
         size_t at = 0;
         for (auto const& piece : f.pieces) {
