@@ -1,7 +1,8 @@
 // The stall benchmark's driver: the editor program as tollan-editor runs it,
 // offscreen, taken through a user's first actions once its window is up. A
 // 1 ms timer beats on the user-interface thread all along; for each action the
-// longest gap between two beats is printed: "stall: <action> <ms>". The first
+// longest gap between two beats is printed: "stall: <action> <ms>", and the
+// thread's longest processor time between two beats: "stall-cpu: <action> <ms>". The first
 // line, "stall: after-show <ms>", is the longest gap from the window's showing
 // to the first action (its first paint included). The last are the Opens and a
 // mode switch, each an action of its own: the first Open, a mode switch, a later
@@ -38,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -54,7 +56,17 @@ constexpr int kSettleMs = 500;
     std::exit(3);
 }
 
-// The longest time the event loop went without a beat since the last reset.
+// The user-interface thread's own processor time in milliseconds.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The longest time the event loop went without a beat since the last reset,
+// and the longest processor time the thread spent between two beats: on a
+// machine whose other programs take turns on the same core the gap grows with
+// their share, the thread's own time does not.
 class StallMeter : public QObject {
 public:
     StallMeter() {
@@ -62,21 +74,32 @@ public:
         m_beat.setInterval(1);
         connect(&m_beat, &QTimer::timeout, this, [this] {
             m_longest = std::max(m_longest, m_sinceBeat.restart());
+            const double cpu = threadCpuMs();
+            m_longestCpu = std::max(m_longestCpu, cpu - m_cpuAtBeat);
+            m_cpuAtBeat = cpu;
         });
         m_sinceBeat.start();
+        m_cpuAtBeat = threadCpuMs();
         m_beat.start();
     }
     // The longest gap so far, the current one included; starts a new stretch.
     qint64 takeLongest() {
         const qint64 longest = std::max(m_longest, m_sinceBeat.elapsed());
         m_longest = 0;
+        m_lastCpu = std::max(m_longestCpu, threadCpuMs() - m_cpuAtBeat);
+        m_longestCpu = 0;
         return longest;
     }
+    // The longest processor time between two beats of the stretch takeLongest ended.
+    double lastLongestCpu() const { return m_lastCpu; }
 
 private:
     QTimer m_beat;
     QElapsedTimer m_sinceBeat;
     qint64 m_longest = 0;
+    double m_cpuAtBeat = 0;
+    double m_longestCpu = 0;
+    double m_lastCpu = 0;
 };
 
 using tollan_drive::reachable;
@@ -96,7 +119,8 @@ void click(QWidget* window, QWidget* widget) {
 
 void report(StallMeter& meter, const char* action) {
     QTest::qWait(kSettleMs);
-    std::printf("stall: %s %lld\n", action, static_cast<long long>(meter.takeLongest()));
+    const long long longest = static_cast<long long>(meter.takeLongest());
+    std::printf("stall: %s %lld\nstall-cpu: %s %.1f\n", action, longest, action, meter.lastLongestCpu());
     std::fflush(stdout);
 }
 
