@@ -22,6 +22,7 @@
 #include "host/shell/ShellOwner.h"
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
+#include "platform/host/tests/quit/EditScreenPages.h"
 #include "platform/host/tests/quit/ReachableWidgets.h"
 #include "widgets/VPopup.h"
 
@@ -245,28 +246,6 @@ void documentActions(tollan_host::HostApplication& editor, StallMeter& meter) {
     closeSyncDialog(window);
 }
 
-// Every page of the edit screen, in the tree's order.
-constexpr PageAction kEveryPage[] = {
-    {"part-general", "selectPartCommonGeneral"},
-    {"part-arpeggiator", "selectPartCommonArpeggiator"},
-    {"part-control-set", "selectPartCommonControlSet"},
-    {"part-lfo", "selectPartCommonLFO"},
-    {"part-effect", "selectPartCommonEffect"},
-    {"element-oscillator", "selectNormalElement,selectElementOscillatorPitch"},
-    {"element-filter", "selectElementFilter,selectElementFilterTypeFEG"},
-    {"element-filter-scale", "selectElementFilterScale"},
-    {"element-amplitude", "selectElementAmplitude,selectElementAmplitudeLevelPanAEG"},
-    {"element-amplitude-scale", "selectElementAmplitudeScale"},
-    {"element-lfo-eq", "selectElementLFOEQ"},
-    {"element-all", "selectNormalElementAll"},
-    {"multi-name", "commonSelect,selectMultiCommon,selectMultiCommonMultiName"},
-    {"multi-master-fx-eq", "selectMultiCommonMasterFXEQ"},
-    {"multi-effect", "selectMultiCommonEffect"},
-    {"global-controller-assign", "selectGlobalSettings,selectGlobalSettingsControllerAssign"},
-    {"global-micro-tuning", "selectGlobalSettingsMicroTuning"},
-    {"part-general-again", "select,selectNormalPartCommon,selectPartCommonGeneral"},
-};
-
 double residentMegabytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -287,12 +266,15 @@ void reportMemory(const char* stage) {
     std::fflush(stdout);
 }
 
+void clickInTurn(QWidget* window, const char* entries) {
+    for (const QString& name : QString::fromLatin1(entries).split(u',')) click(window, waitForNamed(window, name));
+    QTest::qWait(kSettleMs);
+}
+
+// Every page of the edit screen, then back to the part's first page.
 void visitEveryPage(QWidget* window, StallMeter& meter) {
-    for (const PageAction& page : kEveryPage) {
-        const QStringList entries = QString::fromLatin1(page.entries).split(u',');
-        for (const QString& name : entries) click(window, waitForNamed(window, name));
-        QTest::qWait(kSettleMs);
-    }
+    for (const tollan_drive::EditScreenPage& page : tollan_drive::kEditScreenPages) clickInTurn(window, page.clicks);
+    clickInTurn(window, tollan_drive::kBackToPartGeneral);
     meter.takeLongest();
 }
 
@@ -308,10 +290,7 @@ void fiveOpens(tollan_host::HostApplication& editor, StallMeter& meter, const QS
 void memoryActions(tollan_host::HostApplication& editor, StallMeter& meter) {
     QWidget* window = editor.window();
     reportMemory("first-paint");
-    for (const char* mixer : {"btnVoice", "btnMulti", "selectADvNET", "selectPart,select"}) {
-        for (const QString& name : QString::fromLatin1(mixer).split(u',')) click(window, waitForNamed(window, name));
-        QTest::qWait(kSettleMs);
-    }
+    for (const char* mixer : {"btnVoice", "btnMulti", "selectADvNET", "selectPart,select"}) clickInTurn(window, mixer);
     auto* slide = waitForNamed<QAbstractButton>(window, QStringLiteral("slideScreenButton"));
     if (!tollan_drive::slideToEditScreen(window, slide, kStepMs)) fail(QStringLiteral("the edit screen did not come"));
     visitEveryPage(window, meter);

@@ -17,6 +17,7 @@
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
 #include "platform/host/HostRecall.h"
+#include "platform/host/tests/quit/EditScreenPages.h"
 #include "platform/host/tests/quit/ReachableWidgets.h"
 #include "widgets/VPopup.h"
 
@@ -593,27 +594,6 @@ struct PageChapter {
     const char* clicks; // tree entries, in turn
 };
 
-// The edit screen's pages, in the tree's order.
-constexpr PageChapter kPages[] = {
-    {"part-general", "selectPartCommonGeneral"},
-    {"part-arpeggiator", "selectPartCommonArpeggiator"},
-    {"part-control-set", "selectPartCommonControlSet"},
-    {"part-lfo", "selectPartCommonLFO"},
-    {"part-effect", "selectPartCommonEffect"},
-    {"element-oscillator", "selectNormalElement,selectElementOscillatorPitch"},
-    {"element-filter", "selectElementFilter,selectElementFilterTypeFEG"},
-    {"element-filter-scale", "selectElementFilterScale"},
-    {"element-amplitude", "selectElementAmplitude,selectElementAmplitudeLevelPanAEG"},
-    {"element-amplitude-scale", "selectElementAmplitudeScale"},
-    {"element-lfo-eq", "selectElementLFOEQ"},
-    {"element-all", "selectNormalElementAll"},
-    {"multi-name", "commonSelect,selectMultiCommon,selectMultiCommonMultiName"},
-    {"multi-master-fx-eq", "selectMultiCommonMasterFXEQ"},
-    {"multi-effect", "selectMultiCommonEffect"},
-    {"global-controller-assign", "selectGlobalSettings,selectGlobalSettingsControllerAssign"},
-    {"global-micro-tuning", "selectGlobalSettingsMicroTuning"},
-};
-
 // The add-on editors the part's insertion effect page shows for its types.
 struct EffectChapter {
     const char* chapter;
@@ -707,9 +687,9 @@ void makeManual(tollan_host::HostApplication& editor) {
         fail(QStringLiteral("the edit screen did not come"));
     QTest::qWait(kSettleMs);
     manual.screen(QStringLiteral("edit-screen"), window);
-    for (const PageChapter& page : kPages) {
+    for (const tollan_drive::EditScreenPage& page : tollan_drive::kEditScreenPages) {
         clickThrough(window, QString::fromLatin1(page.clicks));
-        manual.screen(QString::fromLatin1(page.chapter), window);
+        manual.screen(QString::fromLatin1(page.name), window);
     }
     clickThrough(window, QStringLiteral("select,selectNormalPartCommon,selectPartCommonEffect"));
     for (const EffectChapter& effect : kEffectEditors) {
