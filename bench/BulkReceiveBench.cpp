@@ -5,7 +5,8 @@
 //   - a whole normal voice being edited, 26 messages: the header (found at 1537 of
 //     the 1668 headers; it builds a fresh temporary model), 24 data blocks and the
 //     footer (found at 1537 of the 1668 footers; it reflects the voice into the
-//     live model); the figures are per message;
+//     live model); two voices of other values by turns, so that each sequence
+//     changes the live voice; the figures are per message;
 //   - the last drum key (47 48 00) of a running drum sequence;
 //   - multi file dumps at the end of the file holder (0C 50 7F, found at 3825 of
 //     3828 blocks), collected until a store block: a small one and one of the
@@ -18,6 +19,7 @@
 // as many bytes.
 // Counter "ratio": each message path over the wire time of its messages; the
 // checksum over the memcpy of as many bytes.
+#include "BenchCopy.h"
 #include "BenchRatio.h"
 
 #include "bulk/BulkDumpBridge.h"
@@ -229,17 +231,22 @@ static void BM_BulkReceiveVoiceSequence(benchmark::State& state) {
         state.SkipWithError("the voice sequence could not be built");
         return;
     }
-    for (std::size_t i = 1; i + 1 < messages.size(); ++i) {
-        Bytes& m = messages[i];
-        // Other values than the live voice's, so that the blocks change something.
+    // Two voices by turns, the live one's and one with other values, so that
+    // every iteration's blocks change what the last one left.
+    std::vector<Bytes> other = messages;
+    for (std::size_t i = 1; i + 1 < other.size(); ++i) {
+        Bytes& m = other[i];
         for (std::size_t k = 10; k < m.size() - 2 && k < 14; ++k)
             m[k] = static_cast<UINT8>('A' + k);
         m = bulkBenchMessage(m[7], m[8], m[9], Bytes(m.begin() + 10, m.end() - 2));
     }
+    std::vector<Bytes>* const voices[2] = {&other, &messages};
     UINT64 failed = 0;
+    std::size_t turn = 0;
     for (auto _ : state) {
-        for (Bytes& m : messages)
+        for (Bytes& m : *voices[turn])
             failed += BDAErrChecker::isError(rig.receive(m));
+        turn ^= 1;
     }
     if (failed) state.SkipWithError("a message of the sequence was refused");
     bulkBenchCounters(state, messages);
@@ -276,12 +283,15 @@ static void BM_BulkReceiveFileDumpAtTheEnd(benchmark::State& state) {
 BENCHMARK(BM_BulkReceiveFileDumpAtTheEnd)->Arg(256)->Arg(BulkMsg_CountMax - 4);
 
 static void BM_MemcpyLargestBaseline(benchmark::State& state) {
-    Bytes const source = bulkBenchData(BulkMsg_CountMax, 9);
-    Bytes target(BulkMsg_CountMax);
+    Bytes const data = bulkBenchData(BulkMsg_CountMax, 9);
+    tollan_bench::CopyBuffers copy(data.data(), data.size());
+    unsigned char* source = copy.source.data();
+    unsigned char* target = copy.target.data();
     tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(target.data());
+        benchmark::DoNotOptimize(source);
+        benchmark::DoNotOptimize(target);
+        std::memcpy(target, source, data.size());
         benchmark::ClobberMemory();
     }
     tollan_bench::recordBaseline(state, "memcpy", benchClock);

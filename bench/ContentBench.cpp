@@ -1,9 +1,13 @@
 // Content container of 1,000 contents (about 10 MB) written and read back, against
-// memcpy of the same bytes into freshly allocated memory (the writer's buffer is
-// fresh too), and the floor of the writer's copy (each content's bytes from its own
-// buffer); a configuration file of 1,000 entries written and read. Ratios are
+// memcpy of the same bytes into a buffer kept from one copy to the next (the
+// writer keeps the room of the container it wrote last; memory fresh from the
+// system would time its page faults, 40 times the copy on a machine whose memory
+// manager is paravirtualised), and the floor of the writer's copy (each
+// content's bytes from its own buffer); a configuration file of 1,000 entries
+// written and read. Ratios are
 // taken in the thread's CPU time: the machines are shared, and wall time there
 // counts other programs' turns.
+#include "BenchCopy.h"
 #include "BenchRatio.h"
 
 #include "contents/files/Configuration.h"
@@ -62,8 +66,9 @@ struct Fixture {
     BenchServer source;
     std::map<_ContType, std::vector<_ContentInfo>> lists;
     std::vector<UINT8> image;
-    // The contents' bytes as 1,000 separate buffers, for the floor of the copy.
-    std::vector<std::vector<UINT8>> pieces;
+    // The contents' bytes as 1,000 separate buffers, for the floor of the copy,
+    // each placed as a copy's source.
+    std::vector<tollan_bench::PlacedBytes> pieces;
 
     Fixture() {
         source.setWorkDirectory("/bench/source/");
@@ -79,7 +84,7 @@ struct Fixture {
             source.getWorkDirectory(dir, type);
             for (UINT32 b = 0; b < ContentSize; ++b) bytes[b] = static_cast<UINT8>(i + b);
             File::setFile((dir + info.fileName).c_str(), bytes.data(), ContentSize);
-            pieces.push_back(bytes);
+            pieces.emplace_back(bytes.data(), bytes.size(), tollan_bench::kCopySourceOffset);
             lists[type].push_back(std::move(info));
         }
         image = write();
@@ -118,30 +123,22 @@ std::vector<_ContentInfo> configurationList() {
 
 using ContentBenchClock = tollan_bench::LoopClock;
 
-// Seconds per iteration of the baseline, for the ratio counters of the benchmarks
-// registered after it.
-double gContainerBaselineSeconds = 0;
-
-double contentBenchSecondsPerIteration(ContentBenchClock const& start, benchmark::State const& state) {
-    return start.secondsPerIteration(state);
-}
-
-void setContainerRatio(benchmark::State& state, double seconds) {
-    if (gContainerBaselineSeconds > 0) state.counters["ratio"] = seconds / gContainerBaselineSeconds;
-}
-
 } // namespace
 
 static void BM_MemcpyContainerBaseline(benchmark::State& state) {
     auto const& image = fixture().image;
+    tollan_bench::PlacedBytes const placed(image.data(), image.size(), tollan_bench::kCopySourceOffset);
+    unsigned char const* source = placed.data();
+    tollan_bench::PlacedBytes copy(image.size(), tollan_bench::kCopyTargetOffset);
     ContentBenchClock const start;
     for (auto _ : state) {
-        std::unique_ptr<UINT8[]> copy(new UINT8[image.size()]);
-        std::memcpy(copy.get(), image.data(), image.size());
-        benchmark::DoNotOptimize(copy.get());
+        unsigned char* target = copy.data();
+        benchmark::DoNotOptimize(source);
+        benchmark::DoNotOptimize(target);
+        std::memcpy(target, source, image.size());
         benchmark::ClobberMemory();
     }
-    gContainerBaselineSeconds = contentBenchSecondsPerIteration(start, state);
+    tollan_bench::recordBaseline(state, "memcpy", start);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
 }
 BENCHMARK(BM_MemcpyContainerBaseline)->Unit(benchmark::kMillisecond);
@@ -155,29 +152,29 @@ static void BM_ContainerWrite(benchmark::State& state) {
         benchmark::DoNotOptimize(buffer.getPointer());
         benchmark::ClobberMemory();
     }
-    setContainerRatio(state, contentBenchSecondsPerIteration(start, state));
+    tollan_bench::setRatio(state, "memcpy", start);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.image.size()));
 }
 BENCHMARK(BM_ContainerWrite)->Unit(benchmark::kMillisecond);
 
 // The copy the writer cannot avoid, done the simplest way: each content's bytes from
-// its own buffer into a fresh buffer of the container's size, behind a record head.
+// its own buffer into a buffer of the container's size, behind a record head.
 static void BM_ContainerCopyFloor(benchmark::State& state) {
     Fixture& f = fixture();
+    tollan_bench::PlacedBytes copy(f.image.size(), tollan_bench::kCopyTargetOffset);
     ContentBenchClock const start;
     for (auto _ : state) {
-        std::unique_ptr<UINT8[]> copy(new UINT8[f.image.size()]);
+        unsigned char* target = copy.data();
         size_t at = 0;
         for (auto const& piece : f.pieces) {
             at += 8;
-            std::memcpy(copy.get() + at, piece.data(), piece.size());
+            std::memcpy(target + at, piece.data(), piece.size());
             at += piece.size();
         }
-        benchmark::DoNotOptimize(copy.get());
+        benchmark::DoNotOptimize(target);
         benchmark::ClobberMemory();
     }
-    double const seconds = contentBenchSecondsPerIteration(start, state);
-    if (gContainerBaselineSeconds > 0) state.counters["ratio_floor"] = seconds / gContainerBaselineSeconds;
+    tollan_bench::setRatioSeconds(state, "memcpy", start.secondsPerIteration(state), "ratio_floor");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.image.size()));
 }
 BENCHMARK(BM_ContainerCopyFloor)->Unit(benchmark::kMillisecond);
@@ -198,7 +195,7 @@ static void BM_ContainerReadAndExtract(benchmark::State& state) {
             if (pf.loadContentData(type, entries) != ContSrvResult_Success) state.SkipWithError("extract failed");
         }
     }
-    setContainerRatio(state, contentBenchSecondsPerIteration(start, state));
+    tollan_bench::setRatio(state, "memcpy", start);
     File::remove("/bench/target/*");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.image.size()));
 }

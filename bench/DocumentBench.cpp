@@ -6,7 +6,10 @@
 // DocumentLoadOther loads two documents of different editor states by turns, so
 // that most values change on every load ("differing": the share of the
 // documents' bytes that differ). DocumentOpenOther opens the same two as the
-// editor opens a file, through its document stream.
+// editor opens a file, through its document stream. Each load's alerts, which
+// the editor delivers in the event loop's next pass, are delivered and timed
+// with it.
+#include "BenchCopy.h"
 #include "BenchRatio.h"
 
 #include "BenchApplication.h"
@@ -17,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -25,6 +29,11 @@
 #include <vector>
 
 namespace {
+
+// The alerts a load left for the next pass of the event loop.
+void deliverAlerts() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
 
 struct DocumentBenchSetup {
     VornIMemAPI_tollan* object = nullptr;
@@ -43,6 +52,7 @@ DocumentBenchSetup& documentBench() {
         tollan_bench::setAnotherEditorState(*s.object, 16);
         s.object->getVornEditorFileData(s.other);
         s.object->setVornEditorFileData(s.document);
+        deliverAlerts();
         return s;
     }();
     return setup;
@@ -50,11 +60,14 @@ DocumentBenchSetup& documentBench() {
 
 void BM_DocumentMemcpy(benchmark::State& state) {
     DocumentBenchSetup& s = documentBench();
-    std::vector<char> target(std::size_t(s.document.size()));
+    tollan_bench::CopyBuffers copy(s.document.constData(), std::size_t(s.document.size()));
+    unsigned char* source = copy.source.data();
+    unsigned char* target = copy.target.data();
     tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
-        std::memcpy(target.data(), s.document.constData(), target.size());
-        benchmark::DoNotOptimize(target.data());
+        benchmark::DoNotOptimize(source);
+        benchmark::DoNotOptimize(target);
+        std::memcpy(target, source, copy.target.size());
         benchmark::ClobberMemory();
     }
     tollan_bench::recordBaseline(state, "memcpy", benchClock);
@@ -109,6 +122,7 @@ void BM_DocumentLoad(benchmark::State& state) {
             state.SkipWithError("load failed");
             return;
         }
+        deliverAlerts();
     }
     tollan_bench::setRatio(state, "memcpy", benchClock);
     state.SetBytesProcessed(state.iterations() * s.document.size());
@@ -136,7 +150,11 @@ void BM_DocumentLoadOther(benchmark::State& state) {
         return;
     }
     loadBothByTurns(state, s,
-                    [&](QByteArray const& bytes) { return s.object->setVornEditorFileData(bytes) != 0; });
+                    [&](QByteArray const& bytes) {
+                        bool const loaded = s.object->setVornEditorFileData(bytes) != 0;
+                        deliverAlerts();
+                        return loaded;
+                    });
 }
 BENCHMARK(BM_DocumentLoadOther);
 
@@ -152,7 +170,9 @@ void BM_DocumentOpenOther(benchmark::State& state) {
     }
     loadBothByTurns(state, s, [&](QByteArray const& bytes) {
         QDataStream stream(bytes);
-        return companion->DSL_loadViaStream(stream, 0) == S_OK;
+        bool const loaded = companion->DSL_loadViaStream(stream, 0) == S_OK;
+        deliverAlerts();
+        return loaded;
     });
 }
 BENCHMARK(BM_DocumentOpenOther);

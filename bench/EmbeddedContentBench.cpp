@@ -2,6 +2,7 @@
 // 1,007,763 bytes (the one copy every registration makes): the whole registration of
 // an editor's root with its removal, and the rewrite of the user templates.
 // Counter "ratio": each over the memcpy.
+#include "BenchCopy.h"
 #include "BenchRatio.h"
 
 #include "console/EmbeddedContent.h"
@@ -20,11 +21,15 @@ namespace ec = Vorn_EmbeddedContent;
 constexpr std::size_t UserTemplateBytes = 1007763;
 
 void BM_MemcpyUserTemplateBytes(benchmark::State& state) {
-    std::vector<UINT8> source(UserTemplateBytes, 0x5A), target(UserTemplateBytes);
+    tollan_bench::CopyBuffers copy(UserTemplateBytes);
+    std::memset(copy.source.data(), 0x5A, UserTemplateBytes);
+    unsigned char* source = copy.source.data();
+    unsigned char* target = copy.target.data();
     tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(target.data());
+        benchmark::DoNotOptimize(source);
+        benchmark::DoNotOptimize(target);
+        std::memcpy(target, source, UserTemplateBytes);
         benchmark::ClobberMemory();
     }
     tollan_bench::recordBaseline(state, "memcpy", benchClock);

@@ -2,6 +2,7 @@
 // (16383 bytes): packing content bytes and unpacking packed bytes, each against a
 // plain memcpy of as many bytes in the same run (bytes_per_second of the three).
 // Counter "ratio": packing or unpacking over the memcpy.
+#include "BenchCopy.h"
 #include "BenchRatio.h"
 
 #include "bulk/BulkExecuterFile.h"
@@ -31,16 +32,19 @@ std::vector<UINT8> fileDumpBenchPacked() {
 }
 
 void BM_MemcpyBaseline(benchmark::State& state) {
-    std::vector<UINT8> const source = fileDumpBenchSource();
-    std::vector<UINT8> target(source.size());
+    std::vector<UINT8> const bytes = fileDumpBenchSource();
+    tollan_bench::CopyBuffers copy(bytes.data(), bytes.size());
+    unsigned char* source = copy.source.data();
+    unsigned char* target = copy.target.data();
     tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(target.data());
+        benchmark::DoNotOptimize(source);
+        benchmark::DoNotOptimize(target);
+        std::memcpy(target, source, bytes.size());
         benchmark::ClobberMemory();
     }
     tollan_bench::recordBaseline(state, "memcpy", benchClock);
-    state.SetBytesProcessed(static_cast<SINT64>(state.iterations()) * static_cast<SINT64>(source.size()));
+    state.SetBytesProcessed(static_cast<SINT64>(state.iterations()) * static_cast<SINT64>(bytes.size()));
 }
 BENCHMARK(BM_MemcpyBaseline);
 

@@ -9,6 +9,7 @@
 // multi mode than in voice mode, so that every switch changes most bytes of the
 // images the modes do not share (the multi, the arpeggio and the first part's
 // voice; "changed_bytes" counts them both ways).
+#include "BenchCopy.h"
 #include "BenchRatio.h"
 
 #include "BenchApplication.h"
@@ -54,19 +55,23 @@ void BM_MemcpyKeptImages(benchmark::State& state) {
     VornIMemAPI_tollan* object = modeBenchObject();
     std::vector<qsizetype> const sizes = modeBenchImageSizes(*object);
     object->Release();
-    std::vector<QByteArray> model, kept;
+    std::vector<tollan_bench::CopyBuffers> images;
     qsizetype total = 0;
     for (qsizetype size : sizes) {
-        model.emplace_back(size, '\x11');
-        kept.emplace_back(size, '\0');
+        images.emplace_back(std::size_t(size));
+        std::memset(images.back().source.data(), 0x11, std::size_t(size));
         total += size;
     }
     tollan_bench::LoopClock benchClock;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < model.size(); ++i) {
-            std::memcpy(kept[i].data(), model[i].constData(), std::size_t(model[i].size()));
+        for (tollan_bench::CopyBuffers& image : images) {
+            unsigned char* model = image.source.data();
+            unsigned char* kept = image.target.data();
+            benchmark::DoNotOptimize(model);
+            benchmark::DoNotOptimize(kept);
+            std::memcpy(kept, model, image.source.size());
             benchmark::ClobberMemory();
-            std::memcpy(model[i].data(), kept[i].constData(), std::size_t(kept[i].size()));
+            std::memcpy(model, kept, image.source.size());
         }
         benchmark::ClobberMemory();
     }

@@ -1,8 +1,9 @@
 // The model tree's two hot paths, each against its baseline in the same run:
 // a parameter set through a served root to its updater against a plain virtual
-// call, and copying a 10 KB tree image out and back in against memcpy. Both in
+// call, and copying a 10 KB tree image out and another in against memcpy. Both in
 // the thread's CPU time; the path over the thread transport spans two threads and
 // is timed in wall time.
+#include "BenchCopy.h"
 #include "BenchRatio.h"
 
 #include "instrument/model/tests/ModelTestSupport.h"
@@ -137,43 +138,60 @@ static void BM_ParameterSetThroughServedRoot(benchmark::State& state) {
 }
 BENCHMARK(BM_ParameterSetThroughServedRoot);
 
-namespace {
-
-// Seconds per iteration of the image baseline, for the ratio counter of the
-// benchmark registered after it.
-double gImageBaselineSeconds = 0;
-
-} // namespace
-
 static void BM_MemcpyImageBaseline(benchmark::State& state) {
-    std::vector<unsigned char> tree(10240, 0x11), image(10240);
+    tollan_bench::CopyBuffers copy(10240);
+    std::memset(copy.source.data(), 0x11, copy.source.size());
+    unsigned char* tree = copy.source.data();
+    unsigned char* image = copy.target.data();
     LoopClock const clock;
     for (auto _ : state) {
-        std::memcpy(image.data(), tree.data(), image.size());
-        benchmark::DoNotOptimize(image.data());
-        std::memcpy(tree.data(), image.data(), image.size());
+        benchmark::DoNotOptimize(tree);
+        benchmark::DoNotOptimize(image);
+        std::memcpy(image, tree, copy.target.size());
+        benchmark::ClobberMemory();
+        std::memcpy(tree, image, copy.target.size());
         benchmark::ClobberMemory();
     }
-    gImageBaselineSeconds = clock.secondsPerIteration(state);
+    tollan_bench::recordBaseline(state, "image", clock);
     state.SetBytesProcessed(state.iterations() * 2 * 10240);
 }
 BENCHMARK(BM_MemcpyImageBaseline);
 
+// The tree's image read out, then another image written in: two images of
+// other values by turns, so that every write changes every value.
 static void BM_CreateAndSetMemoryImage(benchmark::State& state) {
     auto manager = makeManager();
     ImageModel model(manager.get());
     model.start();
     UINT32 size = 0;
     void* image = model.createMemoryImage(size, nullptr, ModelPartIndex_All);
+    std::vector<unsigned char> others[2];
+    for (int k = 0; k < 2; ++k) {
+        auto const* bytes = static_cast<unsigned char const*>(image);
+        others[k].assign(bytes, bytes + size);
+        for (unsigned char& byte : others[k])
+            byte = static_cast<unsigned char>(byte + 1 + k);
+    }
+    // Each must be kept as it is, or the turns would not change every value.
+    for (auto const& other : others) {
+        model.setMemoryImage(other.data(), size, false, ModelPartIndex_All);
+        image = model.createMemoryImage(size, image, ModelPartIndex_All);
+        if (std::memcmp(image, other.data(), size) != 0) {
+            state.SkipWithError("the model did not keep the other image");
+            ModelPart::destroyMemoryImage(image);
+            return;
+        }
+    }
+    std::size_t turn = 0;
     LoopClock const clock;
     for (auto _ : state) {
         image = model.createMemoryImage(size, image, ModelPartIndex_All);
         benchmark::DoNotOptimize(image);
-        model.setMemoryImage(image, size, false, ModelPartIndex_All);
+        model.setMemoryImage(others[turn].data(), size, false, ModelPartIndex_All);
         benchmark::ClobberMemory();
+        turn ^= 1;
     }
-    double const seconds = clock.secondsPerIteration(state);
-    if (gImageBaselineSeconds > 0) state.counters["ratio"] = seconds / gImageBaselineSeconds;
+    tollan_bench::setRatio(state, "image", clock);
     ModelPart::destroyMemoryImage(image);
     state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(size));
 }

@@ -2,7 +2,10 @@
 // image is handed over in the file's own byte order, so the subject swaps nothing;
 // the baseline writes the same bytes through the same file layer in one call, and
 // reads them in the same blocks, with no format around them. Counter "ratio": subject / baseline.
+// A read copies from the file's bytes into the reader's buffer, both placed alike
+// for the subject and the baseline (BenchCopy.h).
 // Reads are checked against the image after the loop.
+#include "BenchCopy.h"
 #include "BenchRatio.h"
 
 #include "contents/files/AiffFile.h"
@@ -11,8 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace ContSrv_tollan;
@@ -40,8 +46,39 @@ std::vector<UINT8> const& image() {
     return bytes;
 }
 
-bool sampleMatchesImage(std::vector<UINT8> const& out) {
+bool sampleMatchesImage(tollan_bench::PlacedBytes const& out) {
     return out.size() == ImageSize && std::memcmp(out.data(), image().data(), ImageSize) == 0;
+}
+
+// The bytes a read copies from, placed as a copy's source: the plain file's
+// bytes, or the written sample file's with its sample data on a page, so that
+// every read copies between buffers placed alike (see BenchCopy.h).
+std::map<std::string, std::unique_ptr<tollan_bench::PlacedBytes>>& placedFiles() {
+    static std::map<std::string, std::unique_ptr<tollan_bench::PlacedBytes>> files;
+    return files;
+}
+
+bool placeFile(char const* path, std::size_t dataOffset, std::vector<UINT8> const& bytes) {
+    std::size_t const offset =
+        (tollan_bench::kCopyPage - dataOffset % tollan_bench::kCopyPage) % tollan_bench::kCopyPage;
+    auto placed = std::make_unique<tollan_bench::PlacedBytes>(bytes.data(), bytes.size(), offset);
+    File::remove(path);
+    bool const set = File::setFixedFile(path, placed->data(), static_cast<UINT32>(bytes.size()));
+    placedFiles()[path] = std::move(placed);
+    return set;
+}
+
+// The written file again, its sample data (found by its first bytes) on a page.
+bool placeWrittenSample(char const* path) {
+    std::vector<UINT8> bytes(File::filesize(path));
+    {
+        File f(path, OpenMode_Read);
+        if (f.fread(bytes.data(), 1, static_cast<UINT32>(bytes.size())) != bytes.size()) return false;
+    }
+    auto const& sample = image();
+    auto const found = std::search(bytes.begin(), bytes.end(), sample.begin(), sample.begin() + 64);
+    if (found == bytes.end()) return false;
+    return placeFile(path, std::size_t(found - bytes.begin()), bytes);
 }
 
 template <class SampleFile> bool writeSample(char const* path) {
@@ -64,7 +101,7 @@ template <class SampleFile> bool writeSample(char const* path) {
     return true;
 }
 
-template <class SampleFile> UINT32 readSample(char const* path, std::vector<UINT8>& out) {
+template <class SampleFile> UINT32 readSample(char const* path, tollan_bench::PlacedBytes& out) {
     SampleFile f(path, OpenMode_Read, 0);
     f.initImageReadWrite();
     UINT32 total = 0;
@@ -82,7 +119,7 @@ bool writePlain() {
     return f.fwrite(image().data(), 1, ImageSize) == ImageSize;
 }
 
-UINT32 readPlain(std::vector<UINT8>& out) {
+UINT32 readPlain(tollan_bench::PlacedBytes& out) {
     File f(PlainPath, OpenMode_Read);
     UINT32 total = 0;
     while (total < ImageSize) {
@@ -112,7 +149,7 @@ template <class SampleFile> void benchWrite(benchmark::State& state, char const*
     for (auto _ : state)
         if (!writeSample<SampleFile>(path)) state.SkipWithError("write failed");
     tollan_bench::setRatio(state, "write", clock);
-    std::vector<UINT8> out(ImageSize);
+    tollan_bench::PlacedBytes out(ImageSize, tollan_bench::kCopyTargetOffset);
     if (readSample<SampleFile>(path, out) != ImageSize || !sampleMatchesImage(out))
         state.SkipWithError("written sample reads back wrong");
     File::remove(path);
@@ -124,8 +161,8 @@ static void BM_AiffWrite(benchmark::State& state) { benchWrite<AifFile>(state, "
 BENCHMARK(BM_AiffWrite)->Unit(benchmark::kMillisecond);
 
 static void BM_PlainFileReadBaseline(benchmark::State& state) {
-    if (!writePlain()) state.SkipWithError("write failed");
-    std::vector<UINT8> out(ImageSize);
+    if (!placeFile(PlainPath, 0, image())) state.SkipWithError("write failed");
+    tollan_bench::PlacedBytes out(ImageSize, tollan_bench::kCopyTargetOffset);
     LoopClock clock;
     for (auto _ : state) {
         if (readPlain(out) != ImageSize) state.SkipWithError("read failed");
@@ -139,8 +176,8 @@ static void BM_PlainFileReadBaseline(benchmark::State& state) {
 BENCHMARK(BM_PlainFileReadBaseline)->Unit(benchmark::kMillisecond);
 
 template <class SampleFile> void benchRead(benchmark::State& state, char const* path) {
-    if (!writeSample<SampleFile>(path)) state.SkipWithError("write failed");
-    std::vector<UINT8> out(ImageSize);
+    if (!writeSample<SampleFile>(path) || !placeWrittenSample(path)) state.SkipWithError("write failed");
+    tollan_bench::PlacedBytes out(ImageSize, tollan_bench::kCopyTargetOffset);
     LoopClock clock;
     for (auto _ : state) {
         if (readSample<SampleFile>(path, out) != ImageSize) state.SkipWithError("read failed");

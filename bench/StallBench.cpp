@@ -1,10 +1,15 @@
 // The event loop's longest stall in each of a user's first actions on the real
 // window (offscreen, MIDI off): the edit screen, the first page of each kind,
 // the first list pop-up, the first Open (the load and the synchronisation
-// dialog's first making), a mode switch and a later Open, as the driver
-// program (bench/stall) takes them after the first paint. Baseline: one 60 Hz frame.
+// dialog's first making), a mode switch, a later Open of the same session back
+// in multi mode, the Open of another session ("open-other": every part's voice,
+// the effects and the user voices' names changed) and of the same session again
+// ("open-same"), as the driver program (bench/stall) takes them after the first
+// paint. Baseline: one 60 Hz frame.
 // Counters: "<action>_frames", the longest stall over 16.7 ms (median over the
-// runs); "worst_frames", the largest of them. Goal: none above 3 frames.
+// runs); "worst_frames", the largest of them; "<action>_cpu_frames", the
+// user-interface thread's longest processor time between two beats, which
+// other programs on the same core do not lengthen. Goal: none above 3 frames.
 #include "platform/siminstrument/testing/SimProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -45,10 +50,14 @@ std::map<std::string, double> stallRun(PrivateFolder const& config, PrivateFolde
         return {};
     }
     for (std::string const& line : process->lines()) {
-        if (line.rfind("stall: ", 0) != 0 || line == "stall: done") continue;
-        std::string const rest = line.substr(7);
+        if (line == "stall: done") continue;
+        // The thread's own time comes as "<action>_cpu".
+        bool const cpu = line.rfind("stall-cpu: ", 0) == 0;
+        if (!cpu && line.rfind("stall: ", 0) != 0) continue;
+        std::string const rest = line.substr(cpu ? 11 : 7);
         std::size_t const space = rest.rfind(' ');
-        if (space != std::string::npos) stalls[rest.substr(0, space)] = std::stod(rest.substr(space + 1));
+        if (space != std::string::npos)
+            stalls[rest.substr(0, space) + (cpu ? "_cpu" : "")] = std::stod(rest.substr(space + 1));
     }
     process->terminate(std::chrono::seconds(60));
     return stalls;
@@ -87,7 +96,8 @@ void FirstActionsLongestStall(benchmark::State& state) {
     for (auto const& [action, values] : runs) {
         double const frames = stallMedian(values) / kFrameMs;
         state.counters[action + "_frames"] = frames;
-        if (action != "after-show") worst = std::max(worst, frames);
+        bool const own = action.size() > 4 && action.compare(action.size() - 4, 4, "_cpu") == 0;
+        if (action != "after-show" && !own) worst = std::max(worst, frames);
     }
     state.counters["worst_frames"] = worst;
 }

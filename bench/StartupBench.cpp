@@ -1,25 +1,29 @@
-// The editor's start as a user waits for it: the host program started offscreen
-// with MIDI off, until it says its main window was first painted, against a
-// minimal Qt Widgets program that shows and paints one QMainWindow the same way, both started by turns
-// in the same run (wall time: a start is several processes' threads, the disk and
-// the loader). Each program's resident memory is read from /proc once its window
-// is painted, and the editor's again once it has settled (what it decodes
-// ahead after the paint done), outside the timing.
+// The editor's start as a user waits for it: the host program started with MIDI
+// off, until it says its main window was first painted, against a minimal Qt
+// Widgets program that shows and paints one QMainWindow of the editor's size the
+// same way, both started by turns in the same run (wall time: a start is several
+// processes' threads, the disk and the loader). Offscreen, or on the platform
+// this program's QT_QPA_PLATFORM names (xcb: under the X server of DISPLAY).
+// Each program's resident memory is read from /proc once its window is painted,
+// and the editor's again once it has settled (what it decodes ahead after the
+// paint done), outside the timing.
 // Counters: "ratio" (editor / minimal window), "editor_ms", "window_ms",
 // "editor_rss_mb", "editor_settled_rss_mb", "window_rss_mb" (medians over the
-// iterations).
+// iterations), "window_width", "window_height" (the editor's, which the minimal
+// window takes).
 #include "platform/siminstrument/testing/SimProgram.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -42,8 +46,17 @@ double startupResidentMegabytes(pid_t pid) {
     return 0;
 }
 
+// The platform both programs run on.
+std::string startupPlatform() {
+    char const* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform && *platform ? platform : "offscreen";
+}
+
 struct StartupResult {
     bool shown = false;
+    // The window's size, from the line before the first-paint line.
+    int width = 0;
+    int height = 0;
     double seconds = 0;
     double residentMegabytes = 0;
     double settledMegabytes = 0;
@@ -53,13 +66,13 @@ struct StartupResult {
 // One start: from the spawn to the program's line saying its window was first painted.
 // The program is ended afterwards, outside the timing.
 StartupResult startupRun(std::string const& program, std::string const& shownLine, PrivateFolder const& config,
-                         PrivateFolder const& data) {
+                         PrivateFolder const& data, std::vector<std::string> const& arguments = {}) {
     StartupResult result;
     std::string error;
     auto const begin = std::chrono::steady_clock::now();
     auto process = SimProgram::start({program,
-                                      {},
-                                      {"QT_QPA_PLATFORM=offscreen", "TOLLAN_MIDI_SYSTEM=off",
+                                      arguments,
+                                      {"QT_QPA_PLATFORM=" + startupPlatform(), "TOLLAN_MIDI_SYSTEM=off",
                                        "XDG_CONFIG_HOME=" + config.path().string(),
                                        "XDG_DATA_HOME=" + data.path().string()}},
                                      error);
@@ -73,6 +86,9 @@ StartupResult startupRun(std::string const& program, std::string const& shownLin
                        .has_value();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     result.residentMegabytes = startupResidentMegabytes(process->pid());
+    for (std::string const& line : process->lines())
+        if (line.rfind(shownLine + " at ", 0) == 0)
+            std::sscanf(line.c_str() + shownLine.size() + 4, "%dx%d", &result.width, &result.height);
     // Settled: a second of readings within 0.2 MB of each other (15 s at most).
     std::vector<double> readings{result.residentMegabytes};
     for (int i = 0; i < 75 && result.shown; ++i) {
@@ -106,20 +122,26 @@ void EditorStartToFirstPaint(benchmark::State& state) {
         return;
     }
     // Untimed first starts: the editor's first start writes the user folder, and
-    // both programs' files come into the page cache, as on a user's machine.
-    for (auto const& [program, line, config, data] :
-         {std::tuple(&editor, "tollan-editor: first paint", &editorConfig, &editorData),
-          std::tuple(&window, "minimal window: first paint", &windowConfig, &windowData)}) {
-        StartupResult const first = startupRun(*program, line, *config, *data);
-        if (!first.shown) {
-            state.SkipWithError((*program + " showed no window: " + first.errors).c_str());
-            return;
-        }
+    // both programs' files come into the page cache, as on a user's machine. The
+    // editor's tells the size the minimal window takes.
+    StartupResult const firstEditor = startupRun(editor, "tollan-editor: first paint", editorConfig, editorData);
+    if (!firstEditor.shown || firstEditor.width <= 0 || firstEditor.height <= 0) {
+        state.SkipWithError(("the editor showed no window or no size: " + firstEditor.errors).c_str());
+        return;
+    }
+    std::vector<std::string> const windowArguments{"--size=" + std::to_string(firstEditor.width) + "x" +
+                                                   std::to_string(firstEditor.height)};
+    StartupResult const firstWindow =
+        startupRun(window, "minimal window: first paint", windowConfig, windowData, windowArguments);
+    if (!firstWindow.shown || firstWindow.width != firstEditor.width || firstWindow.height != firstEditor.height) {
+        state.SkipWithError(("the minimal window was not shown at the editor's size: " + firstWindow.errors).c_str());
+        return;
     }
     std::vector<double> editorSeconds, windowSeconds, editorMegabytes, editorSettledMegabytes, windowMegabytes;
     double editorTotal = 0, windowTotal = 0;
     for (auto _ : state) {
-        StartupResult const baseline = startupRun(window, "minimal window: first paint", windowConfig, windowData);
+        StartupResult const baseline =
+            startupRun(window, "minimal window: first paint", windowConfig, windowData, windowArguments);
         StartupResult const subject = startupRun(editor, "tollan-editor: first paint", editorConfig, editorData);
         if (!baseline.shown || !subject.shown) {
             state.SkipWithError((baseline.shown ? "the editor showed no window: " + subject.errors
@@ -142,6 +164,8 @@ void EditorStartToFirstPaint(benchmark::State& state) {
     state.counters["editor_rss_mb"] = startupMedian(editorMegabytes);
     state.counters["editor_settled_rss_mb"] = startupMedian(editorSettledMegabytes);
     state.counters["window_rss_mb"] = startupMedian(windowMegabytes);
+    state.counters["window_width"] = firstEditor.width;
+    state.counters["window_height"] = firstEditor.height;
 }
 // Manual time: the iteration's time is the editor's start alone.
 BENCHMARK(EditorStartToFirstPaint)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);

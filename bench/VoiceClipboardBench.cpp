@@ -2,6 +2,7 @@
 // it: name and 512 data bytes each) through the validating reader, against the
 // simplest handling of the same bytes: one memcpy of them into fresh memory.
 // Counter "ratio": reader / memcpy.
+#include "BenchCopy.h"
 #include "BenchRatio.h"
 
 #include "addons/maineditor/tree/VoiceClipboard.h"
@@ -40,11 +41,16 @@ QByteArray voiceClipBenchBlock()
 static void BM_VoiceClipMemcpyBaseline(benchmark::State& state)
 {
     const QByteArray block = voiceClipBenchBlock();
+    const tollan_bench::PlacedBytes placed(block.constData(), std::size_t(block.size()),
+                                           tollan_bench::kCopySourceOffset);
+    const unsigned char* source = placed.data();
     LoopClock clock;
     for (auto _ : state) {
-        std::unique_ptr<char[]> copy(new char[std::size_t(block.size())]);
-        std::memcpy(copy.get(), block.constData(), std::size_t(block.size()));
-        benchmark::DoNotOptimize(copy.get());
+        tollan_bench::FreshTarget copy(std::size_t(block.size()));
+        unsigned char* target = copy.data();
+        benchmark::DoNotOptimize(source);
+        benchmark::DoNotOptimize(target);
+        std::memcpy(target, source, std::size_t(block.size()));
         benchmark::ClobberMemory();
     }
     tollan_bench::recordBaseline(state, "voiceclip_memcpy", clock);

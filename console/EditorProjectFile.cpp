@@ -3,7 +3,9 @@
 #include "console/EditorSendMessage.h"
 #include "console/VornIMemAPI.h"
 #include "contents/files/Data.h"
+#include "contents/files/File.h"
 #include "contents/server/Server.h"
+#include "contents/server/Work.h"
 #include "instrument/assistant/Assistant.h"
 #include "instrument/model/AdditionalParameterModel.h"
 #include "instrument/model/ArpeggioParameterModel.h"
@@ -419,6 +421,43 @@ _ContSrvResult CEditorProjectFile::loadVoiceEntries() {
     getEntryList(entries, ContSrv_tollan::ContType_Voice, ContSrv_tollan::ContentNumber_All);
     if (entries.empty()) return result_ = kEpfNoVoices;
     return result_ = loadContentData(ContSrv_tollan::ContType_Voice, entries);
+}
+
+bool CEditorProjectFile::renameHeldVoices(std::vector<ContSrv_tollan::_ContentInfo> const& held,
+                                          ContSrv_tollan::Work& work) {
+    EntryList entries;
+    getEntryList(entries, ContSrv_tollan::ContType_Voice, ContSrv_tollan::ContentNumber_All);
+    if (entries.empty() || entries.size() != held.size()) return false;
+    std::string const folder = workDirectory(ContSrv_tollan::ContType_Voice);
+    std::vector<UINT8> stored;
+    auto place = [](void* context, UINT32 n) {
+        auto* bytes = static_cast<std::vector<UINT8>*>(context);
+        bytes->resize(n);
+        return bytes->data();
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EntryElement const& entry = entries[i];
+        ContSrv_tollan::_ContentInfo const& voice = held[i];
+        if (entry.contentNumber != voice.contentNumber || entry.favoriteFlag != voice.favoriteFlag ||
+            entry.relatedFiles != voice.relatedFiles || entry.dataSize == 0 || voice.fileName.empty())
+            return false;
+        std::string const path = folder + voice.fileName;
+        UINT32 size = 0;
+        ContSrv_tollan::File::Found found;
+        if (!ContSrv_tollan::File::sizeOf(path, size, &found) || size != entry.dataSize) return false;
+        if (ContSrv_tollan::File::readFront(path, size, place, &stored, &found) != kEpfSuccess) return false;
+        // seekToData checked that all dataSize bytes are at the cursor.
+        if (seekToData(entry) != kEpfSuccess ||
+            std::memcmp(stored.data(), data_->convertToPointer(data_->tell()), size) != 0)
+            return false;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].contentName == held[i].contentName) continue;
+        if (work.setContentName(ContSrv_tollan::ContType_Voice, entries[i].contentNumber,
+                                entries[i].contentName.c_str(), false) != kEpfSuccess)
+            return false;
+    }
+    return true;
 }
 
 _ContSrvResult CEditorProjectFile::readByteEntries(_ContType type, std::vector<UINT8>& out) {

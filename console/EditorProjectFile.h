@@ -12,6 +12,9 @@
 namespace CMA_tollan {
 class Assistant;
 }
+namespace ContSrv_tollan {
+class Work;
+}
 namespace ModelSrv_tollan {
 class ModelPart;
 }
@@ -86,6 +89,12 @@ public:
                                  std::vector<UINT8> const& insertBytes = {});
     // The user voices into the content server; 15 when there are none.
     _ContSrvResult loadVoiceEntries();
+    // When the document's user voices are the held ones (the same numbers in the
+    // same order, the same data, favourite flags and related files, as a session
+    // saved from this one holds them), gives each the document's name and
+    // answers true; false, with nothing changed, otherwise or when a name was
+    // refused (the caller then loads them all again).
+    bool renameHeldVoices(std::vector<ContSrv_tollan::_ContentInfo> const& held, ContSrv_tollan::Work& work);
     // The bytes of type 27 or 37; a later entry overwrites an earlier one; no
     // entry leaves the vector unchanged (1).
     _ContSrvResult readEditorData(std::vector<UINT8>& out);

@@ -15,13 +15,15 @@ constexpr short kDocumentParamMode = 1;
 constexpr int kDocumentModeVoice = 0;
 constexpr int kDocumentModeMulti = 5;
 
-// Model updates stay off while a document is applied, on every way out.
+// Model updates stay off while a document is applied, on every way out. The
+// observers hear of the document in the event loop's next pass: a session's
+// values and their alerts each take a pass of their own.
 class DocumentUpdatesOff {
 public:
     explicit DocumentUpdatesOff(VornIMemAPI_tollan& object) : m_object(object) {
         m_object.MAPI_setUpdatesEnabled(false);
     }
-    ~DocumentUpdatesOff() { m_object.MAPI_setUpdatesEnabled(true); }
+    ~DocumentUpdatesOff() { m_object.enableUpdatesDeferred(); }
     DocumentUpdatesOff(const DocumentUpdatesOff&) = delete;
     DocumentUpdatesOff& operator=(const DocumentUpdatesOff&) = delete;
 

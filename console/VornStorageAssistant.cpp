@@ -158,9 +158,16 @@ int storageDocLoad(ContSrv_tollan::Server* server, CMA_tollan::Assistant* assist
         return 0;
     }
 
-    if (!storageDocRemoveVoices(work)) return 0;
-    _ContSrvResult r = file.loadVoiceEntries();
-    if (r != kStorageDocOk && r != kStorageDocNone) return 0;
+    // The user voices: renamed in place when only their names differ (a session
+    // saved from this one, or this one again), otherwise all loaded again.
+    std::vector<ContSrv_tollan::_ContentInfo> held;
+    _ContSrvResult r = kStorageDocOk;
+    if (server->getContentInfoList(ContSrv_tollan::ContType_Voice, held) != kStorageDocOk ||
+        !file.renameHeldVoices(held, *work)) {
+        if (!storageDocRemoveVoices(work)) return 0;
+        r = file.loadVoiceEntries();
+        if (r != kStorageDocOk && r != kStorageDocNone) return 0;
+    }
     server->overwriteConfiguration(ContSrv_tollan::ContType_Voice, true);
     if (work->setCurrentMultiNumber(ContSrv_tollan::ContType_Multi, 0) != kStorageDocOk) return 0;
 

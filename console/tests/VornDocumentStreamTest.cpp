@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -391,6 +392,55 @@ TEST_F(DocumentStream, MultiModeDocumentLoadsIntoAFreshEditorWithEveryModelVoice
     EXPECT_FALSE(reader->companion()->isNewDocument());
     reader->Release();
     writer.setFavoriteData({});
+}
+
+// A session's user voices come back as the document holds them, whether only
+// their names changed since (renamed in place), one voice's data changed too,
+// or there is one voice more or fewer (all loaded again).
+TEST_F(DocumentStream, UserVoicesComeBackAsTheDocumentHoldsThemWhateverChangedSince) {
+    auto* o = new DsmObject();
+    QByteArray first, second;
+    ASSERT_EQ(o->MAPI_getBankVoiceParam(first, VoiceBank::Bank(0), 0), S_OK);
+    ASSERT_EQ(o->MAPI_getBankVoiceParam(second, VoiceBank::Bank(0), 1), S_OK);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_NE(first, second);
+    auto store = [o](const char* name, QByteArray data, int number) {
+        return o->MAPI_setBankVoiceParam(name, data, VoiceBank::Bank(9), number);
+    };
+    ASSERT_EQ(store("1:2:Kept A", first, 7), S_OK);
+    ASSERT_EQ(store("3:4:Kept B", second, 8), S_OK);
+    QMap<UINT32, QString> saved;
+    o->vornAssistant()->getVoiceList(saved);
+    QByteArray document;
+    ASSERT_EQ(dsmSave(*o, document, 0), S_OK);
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"names only", [&] { store("5:6:Other A", first, 7), store("7:8:Other B", second, 8); }},
+        {"a voice's data and name", [&] { store("7:8:Other B", first, 8); }},
+        {"one voice more", [&] { store("1:1:Added", second, 9); }},
+        {"one voice fewer", [&] { store("gone", QByteArray(), 8); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        QMap<UINT32, QString> before;
+        o->vornAssistant()->getVoiceList(before);
+        EXPECT_NE(before, saved);
+        ASSERT_EQ(dsmLoad(*o, document, 0), S_OK);
+        QMap<UINT32, QString> loaded;
+        o->vornAssistant()->getVoiceList(loaded);
+        EXPECT_EQ(loaded, saved);
+        QByteArray a, b;
+        ASSERT_EQ(o->MAPI_getBankVoiceParam(a, VoiceBank::Bank(9), 7), S_OK);
+        ASSERT_EQ(o->MAPI_getBankVoiceParam(b, VoiceBank::Bank(9), 8), S_OK);
+        EXPECT_EQ(a, first);
+        EXPECT_EQ(b, second);
+    }
+    o->Release();
 }
 
 TEST_F(DocumentStream, VoiceModeDocumentLoadsIntoAFreshEditorWithBothModesImages) {

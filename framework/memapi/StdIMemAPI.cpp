@@ -8,7 +8,6 @@
 #include <QLoggingCategory>
 #include <QMdiArea>
 #include <QHash>
-#include <QMetaMethod>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
@@ -21,60 +20,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStdMemAPI, "tollan.memapi")
 
-// The observer's signal and the proxies' slot, as the string connection
-// needs them.
-const char* const kTriggerSignal = SIGNAL(trigger(const Q_UINT8*, int, Q_UINT32));
-const char* const kProcessSlot = SLOT(process(const Q_UINT8*, int, Q_UINT32));
 const char* const kBlinkSlot = SLOT(toggleBlinkOnOffState());
-
-// The process slot's signature, normalised once: a connection by text parses
-// the signature and looks up its argument types on every call, and a window
-// binds hundreds of proxies.
-const QByteArray& processSlotSignature() {
-    static const QByteArray signature = QMetaObject::normalizedSignature("process(const Q_UINT8*, int, Q_UINT32)");
-    return signature;
-}
-
-const QMetaMethod& triggerSignal() {
-    static const QMetaMethod trigger = QMetaMethod::fromSignal(&TObserverProxy::trigger);
-    return trigger;
-}
-
-// The slot takes the trigger's arguments: what a connection by method checks
-// on every call, here by type instead of by signature text.
-bool takesTriggerArguments(const QMetaMethod& method) {
-    const QMetaMethod& trigger = triggerSignal();
-    if (method.parameterCount() != trigger.parameterCount())
-        return false;
-    for (int i = 0; i < trigger.parameterCount(); ++i) {
-        if (method.parameterMetaType(i) != trigger.parameterMetaType(i))
-            return false;
-    }
-    return true;
-}
-
-// A class's process slot, looked up once per class: the look-up by signature
-// walks every method of the class and its bases, and a window binds and
-// rebinds hundreds of proxies of a few dozen classes. The cache has its own
-// mutex: proxies register from any thread, also while the API mutex is gone.
-QMetaMethod processSlotOf(const QMetaObject* meta) {
-    static QMutex mutex;
-    static QHash<const QMetaObject*, int> indices;
-    QMutexLocker lock(&mutex);
-    const auto known = indices.constFind(meta);
-    if (known != indices.cend()) {
-        const QMetaMethod method = meta->method(*known);
-        // An unloaded add-on's class may have left its address to another one.
-        if (method.methodType() == QMetaMethod::Slot && method.parameterCount() == 3 &&
-            method.name() == QByteArrayView("process") && takesTriggerArguments(method))
-            return method;
-    }
-    const int index = meta->indexOfSlot(processSlotSignature().constData());
-    if (index < 0 || !takesTriggerArguments(meta->method(index)))
-        return {};
-    indices.insert(meta, index);
-    return meta->method(index);
-}
 
 void storeResult(SINT32* result, SINT32 code) {
     if (result)
@@ -355,35 +301,37 @@ HRESULT StdIMemAPI::MAPI_registerObserver(TMemProxyBasic_tollan* proxy, unsigned
     }
     // Direct: the proxy's process runs on the notifying thread and marshals
     // itself to the user-interface thread, merging a burst into one reload.
-    // The slot's arguments were checked when its class was first seen: the
-    // connection by method would build and compare both signatures again for
-    // every proxy, the largest cost of binding a window.
-    const QMetaMethod process = processSlotOf(target->metaObject());
-    // Without the slot the connection by text fails the same way and says why.
-    const bool connected =
-        process.isValid()
-            ? bool(QMetaObject::connect(keyObserver, triggerSignal().methodIndex(), target, process.methodIndex(),
-                                        Qt::DirectConnection))
-            : bool(QObject::connect(keyObserver, kTriggerSignal, target, kProcessSlot, Qt::DirectConnection));
-    if (!connected) {
+    // The proxy's Qt object is the context: its end cuts the connection.
+    QMetaObject::Connection connection = QObject::connect(
+        keyObserver, &TObserverProxy::trigger, target,
+        [proxy](const Q_UINT8* data, int operation, Q_UINT32 extra) { proxy->process(data, operation, extra); },
+        Qt::DirectConnection);
+    if (!connection) {
         qCWarning(lcStdMemAPI) << "MAPI_registerObserver: cannot connect the observer of key" << Qt::hex << key
-                               << "to" << target->metaObject()->className() << "process()";
+                               << "to" << target->metaObject()->className();
         return E_FAIL;
     }
+    QList<TProxyConnection>& connections = m_connections[key];
+    // Connections whose proxy went without unregistering are cut already.
+    connections.removeIf([](const TProxyConnection& each) { return !each.connection; });
+    connections.append(TProxyConnection{proxy, std::move(connection)});
     return S_OK;
 }
 
 HRESULT StdIMemAPI::MAPI_unregisterObserver(TMemProxyBasic_tollan* proxy, unsigned int key) {
     ApiMutexScope hold(m_apiMutex.get());
-    TObserverProxy* keyObserver = MAPI_findObserver(key, nullptr);
-    if (!keyObserver)
-        return S_OK;
     if (proxy) {
-        if (QObject* target = proxyQObject(proxy)) {
-            // The slot registration connected: a class without one has no connection.
-            const QMetaMethod process = processSlotOf(target->metaObject());
-            if (process.isValid())
-                QObject::disconnect(keyObserver, triggerSignal(), target, process);
+        // Every registration of the proxy with the key is cut.
+        const auto found = m_connections.find(key);
+        if (found != m_connections.end()) {
+            found->removeIf([proxy](const TProxyConnection& each) {
+                if (each.proxy != proxy)
+                    return false;
+                QObject::disconnect(each.connection);
+                return true;
+            });
+            if (found->isEmpty())
+                m_connections.erase(found);
         }
     }
     // The reserved key's observer goes back to whoever registered it.

@@ -7,6 +7,8 @@
 #include "IMemAPI.h"
 
 #include <QHash>
+#include <QList>
+#include <QMetaObject>
 #include <QMutex>
 #include <QPointer>
 #include <QString>
@@ -97,9 +99,9 @@ public:
     HRESULT initialize() override;
     HRESULT terminate() override;
 
-    // The Qt object of a proxy (the widget or notifier it is part of), whose
-    // process slot the observer of the proxy's key is connected to; null for
-    // a proxy that is not a Qt object.
+    // The Qt object of a proxy (the widget or notifier it is part of), the
+    // context of the connection from the observer of the proxy's key to its
+    // process(); null for a proxy that is not a Qt object, which is not connected.
     virtual QObject* proxyQObject(TMemProxyBasic_tollan* proxy) const;
 
 protected:
@@ -137,6 +139,13 @@ protected:
     // Observer key -> observer. The registry owns its observers; the guard
     // keeps an observer that someone else deleted from being deleted twice.
     QHash<UINT32, QPointer<TObserverProxy>> m_observers;
+    // Observer key -> each registration's connection to its proxy, so that
+    // unregistering cuts that proxy's. Under the API mutex, as the registry.
+    struct TProxyConnection {
+        TMemProxyBasic_tollan* proxy;
+        QMetaObject::Connection connection;
+    };
+    QHash<UINT32, QList<TProxyConnection>> m_connections;
     QPointer<QMdiArea> m_workspace;
     QHash<QString, TEditorAssociation> m_editorAssociations;
     // Set by any thread (the host at shut-down), read by every alert: atomic.

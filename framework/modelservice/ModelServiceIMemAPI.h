@@ -92,6 +92,12 @@ public:
 
     // ---- Operations of the model service, in slot order ----------------------
     virtual HRESULT MAPI_setUpdatesEnabled(bool enable);
+    // As MAPI_setUpdatesEnabled(true), but what the disabled stretch collected
+    // reaches the observers in a later pass of the companion's event loop, so
+    // that a whole document's alerts do not lengthen the pass that loaded it;
+    // at once where no loop would deliver them (no companion, or its signals
+    // blocked). E_FAIL when updates were on already.
+    HRESULT enableUpdatesDeferred();
     virtual bool MAPI_isUpdatesEnabled() const;
     virtual HRESULT MAPI_getParamName(short block, short parameter, short channel, QString& name,
                                       bool* valid) const;

@@ -259,6 +259,21 @@ HRESULT ModelServiceIMemAPI_tollan::MAPI_setUpdatesEnabled(bool enable) {
     return S_OK;
 }
 
+HRESULT ModelServiceIMemAPI_tollan::enableUpdatesDeferred() {
+    ApiMutexScope lock(m_apiMutex.get());
+    if (m_updatesEnabled.load())
+        return E_FAIL;
+    m_updatesEnabled.store(true);
+    if (m_pending.isEmpty())
+        return S_OK;
+    auto* companion = qobject_cast<ModelServiceQObject_tollan*>(m_companion.data());
+    if (companion && !companion->signalsBlocked())
+        updateRequestHeld();
+    else if (NS_Utilities_tollan::mainThreadRunning())
+        updateCommit();
+    return S_OK;
+}
+
 bool ModelServiceIMemAPI_tollan::MAPI_isUpdatesEnabled() const {
     return m_updatesEnabled.load();
 }

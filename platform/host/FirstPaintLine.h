@@ -1,7 +1,9 @@
 #pragma once
 // Prints a line once a window has first been painted, for a script or
-// benchmark that waits for what a user first sees. Header only: the start-up
-// benchmark's minimal window program uses it as the host program does.
+// benchmark that waits for what a user first sees, after a line with the
+// window's size ("<line> at <width>x<height>"), so that a baseline can be shown
+// at the same size. Header only: the start-up benchmark's minimal window
+// program uses it as the host program does.
 #include <QApplication>
 #include <QEvent>
 #include <QObject>
@@ -27,6 +29,8 @@ protected:
         qApp->removeEventFilter(this);
         // Queued: the whole paint pass and its flush end before the line.
         QTimer::singleShot(0, this, [this] {
+            if (!m_window.isNull())
+                std::printf("%s at %dx%d\n", m_line.c_str(), m_window->width(), m_window->height());
             std::printf("%s\n", m_line.c_str());
             std::fflush(stdout);
         });

@@ -3,6 +3,7 @@
 #include "platform/host/HostApplication.h"
 #include "platform/host/FirstPaintLine.h"
 #include "platform/host/HostDisplayCheck.h"
+#include "platform/host/HostHeap.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -88,6 +89,7 @@ int hostProgramRun(int argc, char** argv, const HostProgramHooks& hooks) {
         std::perror("tollan-editor: signal handling");
         return 1;
     }
+    hostPrepareHeap();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("NeblaTollanEditor"));
@@ -121,6 +123,7 @@ int hostProgramRun(int argc, char** argv, const HostProgramHooks& hooks) {
         editor.reset();
         return 1;
     }
+    hostSettleHeap();
     // Arguments: an optional document file and --recall (Editor Recall once
     // the editor is shown, as the menu does).
     bool recall = false;

@@ -16,38 +16,6 @@ using namespace mixer_views;
 
 // ---- audio input -----------------------------------------------------------------------
 
-MixerADvNETBarBase_tollan::MixerADvNETBarBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : QFrame(parent), m_owner(owner)
-{
-}
-
-void MixerADvNETBarBase_tollan::bindHighlights(CExpress* full, CExpress* side, int left, int top)
-{
-    m_highlight.full = full;
-    m_highlight.side = side;
-    full->hide();
-    side->hide();
-    move(left, top);
-}
-
-void MixerADvNETBarBase_tollan::setPart(int part)
-{
-    m_part = part;
-    if (auto* vorn = dynamic_cast<VornIMemAPI_tollan*>(m_memApi))
-        vorn->MAPI_assignServerPart(this, part);
-}
-
-void MixerADvNETBarBase_tollan::select(bool on)
-{
-    if (m_highlight.select(on))
-        repaint();
-}
-
-void MixerADvNETBarBase_tollan::stretch(bool on)
-{
-    m_highlight.stretch(on);
-}
-
 MixerADvNETSBar::MixerADvNETSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
     : MixerADvNETBarBase_tollan(parent, owner)
 {
@@ -133,9 +101,8 @@ void MixerADvNETBase_tollan::bindCommon(IMemAPI* memory)
     memory->MAPI_assignServer(this, 0);
 }
 
-void MixerADvNETBase_tollan::setMemAPI(IMemAPI* memory)
+void MixerADvNETBase_tollan::bindMemAPI(IMemAPI* memory)
 {
-    MixerViewBase_tollan::setMemAPI(memory);
     releaseNotifier(editFlagNotifier);
     if (!memory)
         return;
@@ -182,11 +149,18 @@ void MixerADvNETBase_tollan::updateEditFlag()
         commonSelectButton()->setEditFlag(editFlagNotifier->getValue() != 0);
 }
 
+void MixerADvNETBase_tollan::applyLayout()
+{
+    MixerViewBase_tollan::applyLayout();
+    m_bar->stretch(isStretched());
+}
+
 MixerADvNETS::MixerADvNETS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : MixerADvNETBase_tollan(parent, owner)
 {
     setupUi(this);
     backgroundOP->hide();
+    setLayoutBackgrounds(backgroundOP, backgroundS);
     buildAudioInputView(frameMultiCommon, selectOP, selectS, selectPart,
                         new MixerADvNETSBar(this, owner, kRowLeft, kFirstRowTop));
 }
@@ -198,33 +172,19 @@ void MixerADvNETS::voiceMode(bool on)
     MixerADvNETBase_tollan::voiceMode(on);
 }
 
-void MixerADvNETS::applyLayout()
-{
-    MixerADvNETBase_tollan::applyLayout();
-    backgroundOP->setVisible(isStretched());
-    backgroundS->setVisible(!isStretched());
-    bar()->stretch(isStretched());
-}
-
 MixerADvNETL::MixerADvNETL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     : MixerADvNETBase_tollan(parent, owner)
 {
     initStretched(true);
     setupUi(this);
     backgroundM->hide();
+    setLayoutBackgrounds(backgroundL, backgroundM);
+    setLargeCommonRow(mixerViewsLargeCommonRow(*this, {sliderLevel, textLevel}));
     buildAudioInputView(frameMultiCommon, selectL, selectM, selectPart,
                         new MixerADvNETLBar(this, owner, kRowLeft, kFirstRowTop));
     // The full-width row carries the master effect at the right.
     buttonMasterEffectM->hide();
     masterEffectTypeM->hide();
-}
-
-MixerLargeCommonRow MixerADvNETL::commonColumns() const
-{
-    return {{buttonMasterEffectM, masterEffectTypeM},
-            {buttonInsertionEffect, buttonChorus, chorusType, buttonReverb, reverbType, buttonMasterEffectL,
-             masterEffectTypeL, sliderLevel, textLevel},
-            {chorusType, masterEffectTypeL, masterEffectTypeM}};
 }
 
 void MixerADvNETL::bindCommon(IMemAPI* memory)
@@ -234,26 +194,10 @@ void MixerADvNETL::bindCommon(IMemAPI* memory)
         vorn->MAPI_assignServer(frameMultiCommon, -1, -1, -1);
 }
 
-void MixerADvNETL::setMemAPI(IMemAPI* memory)
-{
-    MixerADvNETBase_tollan::setMemAPI(memory);
-    if (memory)
-        mixerViewsFillEffectLists(commonColumns(), memory, isStretched());
-}
-
 void MixerADvNETL::voiceMode(bool on)
 {
     backgroundL->setBackgroundPicture(captionPicture(on ? CaptionState::voiceLarge : CaptionState::multiLarge));
     backgroundM->setBackgroundPicture(captionPicture(on ? CaptionState::voiceMedium : CaptionState::multiMedium));
     lbar()->voiceMode(on);
     MixerADvNETBase_tollan::voiceMode(on);
-}
-
-void MixerADvNETL::applyLayout()
-{
-    MixerADvNETBase_tollan::applyLayout();
-    backgroundL->setVisible(isStretched());
-    backgroundM->setVisible(!isStretched());
-    mixerViewsApplyCommonColumns(commonColumns(), isStretched());
-    lbar()->stretch(isStretched());
 }

@@ -25,22 +25,18 @@ using namespace mixer_views;
 // ---- part strips -----------------------------------------------------------------------
 
 MixerPartBarBase_tollan::MixerPartBarBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
-    : QFrame(parent), m_owner(owner)
+    : MixerStripBase_tollan(parent, owner)
 {
 }
 
 void MixerPartBarBase_tollan::bindForm(const StripForm& form, int left, int top)
 {
-    m_highlight.full = form.highlightFull;
-    m_highlight.side = form.highlightSide;
+    bindHighlights(form.highlightFull, form.highlightSide, left, top);
     m_solo = form.solo;
     m_openVoiceLibrary = form.openVoiceLibrary;
     m_labelCategory = form.labelCategory;
     m_labelVoiceName = form.labelVoiceName;
     m_voiceLibraryField = form.voiceLibraryField;
-    m_highlight.full->hide();
-    m_highlight.side->hide();
-    move(left, top);
     m_dropCover = new QLabel(this);
     m_dropCover->setObjectName(QStringLiteral("dropCover"));
     m_dropCover->setGeometry(rect());
@@ -52,14 +48,9 @@ void MixerPartBarBase_tollan::bindForm(const StripForm& form, int left, int top)
     m_labelVoiceName->setText(QStringLiteral("---"));
 }
 
-VornIMemAPI_tollan* MixerPartBarBase_tollan::core() const
-{
-    return dynamic_cast<VornIMemAPI_tollan*>(m_memApi);
-}
-
 void MixerPartBarBase_tollan::setMemAPI(IMemAPI* memory)
 {
-    m_memApi = memory;
+    MixerStripBase_tollan::setMemAPI(memory);
     releaseNotifiers(editFlagNotifier, category1Notifier, category2Notifier, bankMsbNotifier, bankLsbNotifier,
                      programNotifier, voiceNameNotifier);
     if (!memory)
@@ -89,39 +80,20 @@ void MixerPartBarBase_tollan::setMemAPI(IMemAPI* memory)
 
 void MixerPartBarBase_tollan::setPart(int part)
 {
-    m_part = part;
-    // The strip's controls and notifiers are its children: all now name this part.
-    if (VornIMemAPI_tollan* vorn = core())
-        vorn->MAPI_assignServerPart(this, part);
+    MixerStripBase_tollan::setPart(part);
     updateEditFlag();
     // The texts of the new part at once, not at its next change.
     updateVoiceInfo();
 }
 
-void MixerPartBarBase_tollan::select(bool on)
-{
-    if (m_highlight.select(on))
-        repaint();
-}
-
-void MixerPartBarBase_tollan::stretch(bool on)
-{
-    m_highlight.stretch(on);
-}
-
 bool MixerPartBarBase_tollan::voiceLibraryMark() const
 {
-    return !m_openVoiceLibrary->isHidden();
+    return mixer_views::mixerViewsLibraryMarkShown(m_openVoiceLibrary);
 }
 
 void MixerPartBarBase_tollan::setVoiceLibraryMark(bool on)
 {
-    if (on) {
-        m_openVoiceLibrary->show();
-        m_openVoiceLibrary->repaint();
-    } else {
-        m_openVoiceLibrary->hide();
-    }
+    mixer_views::mixerViewsShowLibraryMark(m_openVoiceLibrary, on);
 }
 
 void MixerPartBarBase_tollan::updateEditFlag()
@@ -137,30 +109,12 @@ QString MixerPartBarBase_tollan::categoryLabel(const QString& firstShort, const 
 
 void MixerPartBarBase_tollan::updateCategory()
 {
-    VornIMemAPI_tollan* vorn = core();
-    if (vorn && category1Notifier && category2Notifier) {
-        const unsigned first = unsigned(category1Notifier->getValue());
-        const unsigned second = unsigned(category2Notifier->getValue());
-        QString firstShort;
-        QString secondShort;
-        vorn->MAPI_getVoiceCategoryShortName(first, &firstShort);
-        vorn->MAPI_getVoiceCategoryShortName(second, &secondShort);
-        m_categoryName.clear();
-        m_subCategoryName.clear();
-        if (!firstShort.isEmpty()) {
-            m_labelCategory->setText(categoryLabel(firstShort, secondShort));
-            vorn->MAPI_getVoiceCategoryName(first, &m_categoryName);
-            if (!secondShort.isEmpty())
-                vorn->MAPI_getVoiceCategoryName(second, &m_subCategoryName);
-        } else {
-            m_labelCategory->setText(secondShort.isEmpty() ? QStringLiteral("--") : secondShort);
-            vorn->MAPI_getVoiceCategoryName(second, &m_categoryName);
-        }
-    } else {
-        m_labelCategory->setText(QStringLiteral("--"));
-        m_categoryName.clear();
-        m_subCategoryName.clear();
-    }
+    const mixer_views::MixerViewsCategory category = mixer_views::mixerViewsCategory(
+        core(), category1Notifier, category2Notifier,
+        [this](const QString& first, const QString& second) { return categoryLabel(first, second); });
+    m_labelCategory->setText(category.label);
+    m_categoryName = category.name;
+    m_subCategoryName = category.subName;
     updateInfoText();
 }
 
@@ -189,9 +143,9 @@ void MixerPartBarBase_tollan::showProgramText(const QString& text, bool)
 
 void MixerPartBarBase_tollan::updateProgramNumber()
 {
-    if (m_memApi && programNotifier) {
+    if (memAPI() && programNotifier) {
         QString text;
-        const bool found = mixerViewsDisplayString(m_memApi, m_part, programNotifier, text) == S_OK;
+        const bool found = mixerViewsDisplayString(memAPI(), m_part, programNotifier, text) == S_OK;
         showProgramText(text, found);
     }
     updateInfoText();
@@ -199,10 +153,10 @@ void MixerPartBarBase_tollan::updateProgramNumber()
 
 void MixerPartBarBase_tollan::updateVoiceName()
 {
-    if (m_memApi && voiceNameNotifier) {
+    if (memAPI() && voiceNameNotifier) {
         QString text;
         // A failed lookup keeps the name shown.
-        if (mixerViewsDisplayString(m_memApi, m_part, voiceNameNotifier, text) == S_OK)
+        if (mixerViewsDisplayString(memAPI(), m_part, voiceNameNotifier, text) == S_OK)
             mixer_views::mixerViewsShowName(m_labelVoiceName, text);
     } else {
         mixer_views::mixerViewsShowName(m_labelVoiceName, QStringLiteral("---"));
@@ -227,26 +181,28 @@ void MixerPartBarBase_tollan::updateInfoText()
     text += QStringLiteral("\n  ") + m_labelVoiceName->text() + QStringLiteral("\n");
     text += QLatin1String(kCommandKeyName) + QStringLiteral("+L");
     m_infoText = text;
-    if (m_owner)
-        m_owner->setParamInfoText(m_voiceLibraryField, text);
-    m_voiceLibraryField->repaint();
+    if (owner())
+        owner()->setParamInfoText(m_voiceLibraryField, text);
+    // Each of a strip's texts comes with its own report, a whole session's at once
+    // on an Open: the field is drawn once, in the next paint.
+    m_voiceLibraryField->update();
 }
 
 void MixerPartBarBase_tollan::soloChanged(bool on)
 {
-    if (m_owner)
-        m_owner->soloChange(m_part, on);
+    if (owner())
+        owner()->soloChange(m_part, on);
 }
 
 bool MixerPartBarBase_tollan::acceptsVoiceData(const QByteArray& bytes, int* bank, int* number) const
 {
     // Only this editor's blocks, never a whole bank, exactly one voice.
-    if (!m_owner)
+    if (!owner())
         return false;
     NS_MainEditor_tollan::VoiceClipboard clip;
     if (NS_MainEditor_tollan::readVoiceClipboard(bytes, clip) != NS_MainEditor_tollan::VoiceClipboardError::None)
         return false;
-    if (clip.source != m_owner->voiceClipboardSource() || clip.wholeBank != 0 || clip.records.size() != 1 ||
+    if (clip.source != owner()->voiceClipboardSource() || clip.wholeBank != 0 || clip.records.size() != 1 ||
         clip.records.front().hole)
         return false;
     if (bank)
@@ -264,7 +220,7 @@ bool MixerPartBarBase_tollan::dropData(const QMimeData* data, int* bank, int* nu
 
 void MixerPartBarBase_tollan::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!m_memApi || !dropData(event->mimeData(), nullptr, nullptr))
+    if (!memAPI() || !dropData(event->mimeData(), nullptr, nullptr))
         return;
     event->setDropAction(Qt::CopyAction);
     event->accept(rect());
@@ -287,7 +243,7 @@ void MixerPartBarBase_tollan::dragEnterEvent(QDragEnterEvent* event)
 void MixerPartBarBase_tollan::dragMoveEvent(QDragMoveEvent* event)
 {
     // Accepted even when copy is already proposed: the toolkit asks again on every move.
-    if (!m_memApi || !dropData(event->mimeData(), nullptr, nullptr))
+    if (!memAPI() || !dropData(event->mimeData(), nullptr, nullptr))
         return;
     event->setDropAction(Qt::CopyAction);
     event->accept(rect());
@@ -295,14 +251,14 @@ void MixerPartBarBase_tollan::dragMoveEvent(QDragMoveEvent* event)
 
 void MixerPartBarBase_tollan::dragLeaveEvent(QDragLeaveEvent*)
 {
-    if (m_memApi)
+    if (memAPI())
         m_dropCover->hide();
 }
 
 void MixerPartBarBase_tollan::dropEvent(QDropEvent* event)
 {
     m_dropCover->hide();
-    if (!m_memApi)
+    if (!memAPI())
         return;
     int bank = 0;
     int number = 0;
@@ -315,8 +271,8 @@ void MixerPartBarBase_tollan::dropEvent(QDropEvent* event)
 
 void MixerPartBarBase_tollan::dropVoice(int part, int bank, int number)
 {
-    if (m_owner)
-        m_owner->selectVoice(part, bank, number);
+    if (owner())
+        owner()->selectVoice(part, bank, number);
 }
 
 MixerPartSBar::MixerPartSBar(QWidget* parent, MainEditorIEditorExtensions_tollan* owner, int left, int top)
@@ -532,9 +488,8 @@ QString MixerPartBase_tollan::soloInfoText(int part) const
     return part >= 0 && part < kParts ? m_soloInfoTexts[std::size_t(part)] : QString();
 }
 
-void MixerPartBase_tollan::setMemAPI(IMemAPI* memory)
+void MixerPartBase_tollan::bindMemAPI(IMemAPI* memory)
 {
-    MixerViewBase_tollan::setMemAPI(memory);
     releaseNotifiers(editFlagNotifier, multiNameNotifier, m_soloPartNotifier, m_soloSwitchNotifier);
     if (!memory) {
         for (MixerPartBarBase_tollan* bar : m_bars)
@@ -582,7 +537,7 @@ void MixerPartBase_tollan::updateMultiName()
     m_multiInfoText = QStringLiteral("Multi Name\n  ") + m_form.labelMultiName->text();
     if (owner())
         owner()->setParamInfoText(m_form.multiLibraryField, m_multiInfoText);
-    m_form.multiLibraryField->repaint();
+    m_form.multiLibraryField->update();
 }
 
 void MixerPartBase_tollan::soloChanged()
@@ -646,17 +601,12 @@ void MixerPartBase_tollan::partSelect()
 
 void MixerPartBase_tollan::multiLibraryOpen(bool on)
 {
-    if (on) {
-        m_form.openMultiLibrary->show();
-        m_form.openMultiLibrary->repaint();
-    } else {
-        m_form.openMultiLibrary->hide();
-    }
+    mixer_views::mixerViewsShowLibraryMark(m_form.openMultiLibrary, on);
 }
 
 bool MixerPartBase_tollan::multiLibraryMark() const
 {
-    return !m_form.openMultiLibrary->isHidden();
+    return mixer_views::mixerViewsLibraryMarkShown(m_form.openMultiLibrary);
 }
 
 void MixerPartBase_tollan::voiceLibraryOpen(int part, bool on)
@@ -715,6 +665,7 @@ MixerPartS::MixerPartS(QWidget* parent, MainEditorIEditorExtensions_tollan* owne
     setupUi(this);
     backgroundOP->hide();
     selectOP->hide();
+    setLayoutBackgrounds(backgroundOP, backgroundS);
     buildMultiView({frameMultiCommon, selectOP, selectS, openMultiLibrary, labelMultiName, labelMultiLibrary,
                     buttonsMute, buttonMuteAll, selectADvNET},
                    [this, owner](int left, int top) { return new MixerPartSBar(this, owner, left, top); });
@@ -723,13 +674,6 @@ MixerPartS::MixerPartS(QWidget* parent, MainEditorIEditorExtensions_tollan* owne
 MixerPartSBar* MixerPartS::sbar(int part) const
 {
     return static_cast<MixerPartSBar*>(bar(part));
-}
-
-void MixerPartS::applyLayout()
-{
-    MixerPartBase_tollan::applyLayout();
-    backgroundOP->setVisible(isStretched());
-    backgroundS->setVisible(!isStretched());
 }
 
 // ---- the large multi mixer -------------------------------------------------------------
@@ -741,6 +685,8 @@ MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions_tollan* owne
     backgroundM->hide();
     selectM->hide();
     selectL->hide();
+    setLayoutBackgrounds(backgroundL, backgroundM);
+    setLargeCommonRow(mixerViewsLargeCommonRow(*this, {sliderLevel, textLevel}));
     buildMultiView({frameMultiCommon, selectL, selectM, openMultiLibrary, labelMultiName, labelMultiLibrary,
                     buttonsMute, buttonMuteAll, selectADvNET},
                    [this, owner](int left, int top) { return new MixerPartLBar(this, owner, left, top); });
@@ -752,27 +698,4 @@ MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions_tollan* owne
 MixerPartLBar* MixerPartL::lbar(int part) const
 {
     return static_cast<MixerPartLBar*>(bar(part));
-}
-
-MixerLargeCommonRow MixerPartL::commonColumns() const
-{
-    return {{buttonMasterEffectM, masterEffectTypeM},
-            {buttonInsertionEffect, buttonChorus, chorusType, buttonReverb, reverbType, buttonMasterEffectL,
-             masterEffectTypeL, sliderLevel, textLevel},
-            {chorusType, masterEffectTypeL, masterEffectTypeM}};
-}
-
-void MixerPartL::setMemAPI(IMemAPI* memory)
-{
-    MixerPartBase_tollan::setMemAPI(memory);
-    if (memory)
-        mixerViewsFillEffectLists(commonColumns(), memory, isStretched());
-}
-
-void MixerPartL::applyLayout()
-{
-    MixerPartBase_tollan::applyLayout();
-    backgroundL->setVisible(isStretched());
-    backgroundM->setVisible(!isStretched());
-    mixerViewsApplyCommonColumns(commonColumns(), isStretched());
 }

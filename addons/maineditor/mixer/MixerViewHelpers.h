@@ -6,12 +6,17 @@
 // User-interface thread.
 
 #include "IUnknown.h"
+#include "addons/maineditor/mixer/MixerViews.h"
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
 
 class CExpress;
 class CSimpleNotifier_tollan;
 class IMemAPI;
-class QString;
-struct MixerLargeCommonRow;
+class VornIMemAPI_tollan;
 
 namespace mixer_views {
 
@@ -26,6 +31,37 @@ HRESULT mixerViewsDisplayString(IMemAPI* memory, int part, CSimpleNotifier_tolla
 // of the strip's font) so that the whole name fits the field.
 inline constexpr int kMixerViewsNarrowestName = 60;
 void mixerViewsShowName(CExpress* label, const QString& name);
+
+// The common row of a large view's form: its columns have the same names in
+// the three large forms; the full-width columns they do not share (the levels
+// and the voice's own) follow them.
+template <class Form>
+MixerLargeCommonRow mixerViewsLargeCommonRow(Form& form, std::initializer_list<QWidget*> ownFullWidthOnly)
+{
+    MixerLargeCommonRow row{{form.buttonMasterEffectM, form.masterEffectTypeM},
+                            {form.buttonInsertionEffect, form.buttonChorus, form.chorusType, form.buttonReverb,
+                             form.reverbType, form.buttonMasterEffectL, form.masterEffectTypeL},
+                            {form.chorusType, form.masterEffectTypeL, form.masterEffectTypeM}};
+    row.fullWidthOnly.insert(row.fullWidthOnly.end(), ownFullWidthOnly);
+    return row;
+}
+
+// What a strip or view shows of its voice's two categories: the label (from
+// the short names by labelOf when the first has one, else the second's short
+// name or "--") and the full names the information text gives.
+struct MixerViewsCategory {
+    QString label;
+    QString name;
+    QString subName;
+};
+MixerViewsCategory mixerViewsCategory(VornIMemAPI_tollan* core, CSimpleNotifier_tollan* first,
+                                      CSimpleNotifier_tollan* second,
+                                      const std::function<QString(const QString&, const QString&)>& labelOf);
+
+// A library pop-up's mark: shown and drawn at once while its list is open,
+// hidden otherwise; whether it shows.
+void mixerViewsShowLibraryMark(CExpress* mark, bool on);
+bool mixerViewsLibraryMarkShown(const CExpress* mark);
 
 // The large views switch these columns between their layouts.
 void mixerViewsApplyCommonColumns(const MixerLargeCommonRow& row, bool full);

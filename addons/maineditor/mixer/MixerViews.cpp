@@ -83,6 +83,47 @@ void mixerViewsShowName(CExpress* label, const QString& name)
     fits->insert(label, Fit{base, room, name, font});
 }
 
+MixerViewsCategory mixerViewsCategory(VornIMemAPI_tollan* core, CSimpleNotifier_tollan* first,
+                                      CSimpleNotifier_tollan* second,
+                                      const std::function<QString(const QString&, const QString&)>& labelOf)
+{
+    MixerViewsCategory category{QStringLiteral("--"), {}, {}};
+    if (!core || !first || !second)
+        return category;
+    const unsigned firstValue = unsigned(first->getValue());
+    const unsigned secondValue = unsigned(second->getValue());
+    QString firstShort;
+    QString secondShort;
+    core->MAPI_getVoiceCategoryShortName(firstValue, &firstShort);
+    core->MAPI_getVoiceCategoryShortName(secondValue, &secondShort);
+    if (!firstShort.isEmpty()) {
+        category.label = labelOf(firstShort, secondShort);
+        core->MAPI_getVoiceCategoryName(firstValue, &category.name);
+        if (!secondShort.isEmpty())
+            core->MAPI_getVoiceCategoryName(secondValue, &category.subName);
+    } else {
+        if (!secondShort.isEmpty())
+            category.label = secondShort;
+        core->MAPI_getVoiceCategoryName(secondValue, &category.name);
+    }
+    return category;
+}
+
+void mixerViewsShowLibraryMark(CExpress* mark, bool on)
+{
+    if (on) {
+        mark->show();
+        mark->repaint();
+    } else {
+        mark->hide();
+    }
+}
+
+bool mixerViewsLibraryMarkShown(const CExpress* mark)
+{
+    return !mark->isHidden();
+}
+
 void mixerViewsApplyCommonColumns(const MixerLargeCommonRow& row, bool full)
 {
     for (QWidget* widget : row.masterEffectSide)
@@ -100,6 +141,46 @@ void mixerViewsFillEffectLists(const MixerLargeCommonRow& row, IMemAPI* memory, 
 }
 
 } // namespace mixer_views
+
+// ---- the strip base --------------------------------------------------------------------
+
+MixerStripBase_tollan::MixerStripBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
+    : QFrame(parent), m_owner(owner)
+{
+}
+
+void MixerStripBase_tollan::bindHighlights(CExpress* full, CExpress* side, int left, int top)
+{
+    m_highlight.full = full;
+    m_highlight.side = side;
+    full->hide();
+    side->hide();
+    move(left, top);
+}
+
+VornIMemAPI_tollan* MixerStripBase_tollan::core() const
+{
+    return dynamic_cast<VornIMemAPI_tollan*>(m_memApi);
+}
+
+void MixerStripBase_tollan::setPart(int part)
+{
+    m_part = part;
+    // The strip's controls and notifiers are its children: all now name this part.
+    if (VornIMemAPI_tollan* vorn = core())
+        vorn->MAPI_assignServerPart(this, part);
+}
+
+void MixerStripBase_tollan::select(bool on)
+{
+    if (m_highlight.select(on))
+        repaint();
+}
+
+void MixerStripBase_tollan::stretch(bool on)
+{
+    m_highlight.stretch(on);
+}
 
 bool MixerStripHighlight_tollan::select(bool on)
 {
@@ -189,6 +270,20 @@ CMixerPartSelect* MixerViewBase_tollan::addSelectButton(QWidget* row, const QStr
 void MixerViewBase_tollan::setMemAPI(IMemAPI* memory)
 {
     m_memAPI.store(memory);
+    bindMemAPI(memory);
+    if (memory && m_largeRow)
+        mixerViewsFillEffectLists(*m_largeRow, memory, m_stretched);
+}
+
+void MixerViewBase_tollan::setLayoutBackgrounds(CExpress* full, CExpress* side)
+{
+    m_backgroundFull = full;
+    m_backgroundSide = side;
+}
+
+void MixerViewBase_tollan::setLargeCommonRow(MixerLargeCommonRow row)
+{
+    m_largeRow = std::move(row);
 }
 
 void MixerViewBase_tollan::setMultiCommon()
@@ -232,6 +327,12 @@ void MixerViewBase_tollan::stretch(bool on)
 
 void MixerViewBase_tollan::applyLayout()
 {
+    if (m_backgroundFull && m_backgroundSide) {
+        m_backgroundFull->setVisible(m_stretched);
+        m_backgroundSide->setVisible(!m_stretched);
+    }
+    if (m_largeRow)
+        mixerViewsApplyCommonColumns(*m_largeRow, m_stretched);
     if (!m_commonFull || !m_commonSide || !m_commonButton->isChecked())
         return;
     m_commonFull->setVisible(m_stretched);

@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CLabelDisplay_tollan;
@@ -41,6 +42,15 @@ class QMimeData;
 class QPushButton;
 class TMemProxy_tollan;
 class VornIMemAPI_tollan;
+
+// The large views' common row: master EQ, effect bypass switches, chorus,
+// reverb and master-effect types, master volume; beside a page only the EQ
+// and the master effect stay.
+struct MixerLargeCommonRow {
+    QWidget* masterEffectSide[2];
+    std::vector<QWidget*> fullWidthOnly;
+    std::vector<CVPopup_tollan*> effectTypeLists;
+};
 
 // What every view shares: the common row with its select button, the rows'
 // select buttons (children of the view, so they exclude each other), the
@@ -67,7 +77,8 @@ public:
     MixerViewBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
     ~MixerViewBase_tollan() override;
 
-    virtual void setMemAPI(IMemAPI* memory);
+    // Binds the view (bindMemAPI), then fills a large view's effect lists.
+    void setMemAPI(IMemAPI* memory);
     // Any thread: the receive thread reads it before handing notes over.
     IMemAPI* memAPI() const { return m_memAPI.load(); }
     MainEditorIEditorExtensions_tollan* owner() const { return m_owner; }
@@ -111,8 +122,14 @@ protected:
     // A plain row frame at the given row index (0 is the first below the common row).
     QFrame* makeRow(int index);
     QFrame* makeCommonRow();
+    // The view's own binding; setMemAPI stored the memory API first.
+    virtual void bindMemAPI(IMemAPI* memory) = 0;
     // The images of the new layout; called by stretch after the flag changed.
     virtual void applyLayout();
+    // The background of each layout, which applyLayout shows by turns.
+    void setLayoutBackgrounds(CExpress* full, CExpress* side);
+    // A large view's common row, whose columns follow the layout.
+    void setLargeCommonRow(MixerLargeCommonRow row);
     // The layout a view starts in, before anything is shown.
     void initStretched(bool on) { m_stretched = on; }
 
@@ -126,6 +143,9 @@ private:
     CMixerPartSelect* m_commonButton = nullptr;
     CExpress* m_commonFull = nullptr;
     CExpress* m_commonSide = nullptr;
+    CExpress* m_backgroundFull = nullptr;
+    CExpress* m_backgroundSide = nullptr;
+    std::optional<MixerLargeCommonRow> m_largeRow;
     QList<CMixerPartSelect*> m_selectButtons;
     QLabel* m_compareCover;
     bool m_stretched = false;
@@ -150,7 +170,44 @@ struct MixerStripHighlight_tollan {
     void stretch(bool on);
 };
 
-class MixerPartBarBase_tollan : public QFrame {
+// What the part and audio-input strips share: the window, the memory API, the
+// part the strip shows and its selection highlight. User-interface thread.
+class MixerStripBase_tollan : public QFrame {
+    Q_OBJECT
+
+public:
+    MixerStripBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
+
+    virtual void setMemAPI(IMemAPI* memory) { m_memApi = memory; }
+    IMemAPI* memAPI() const { return m_memApi; }
+    MainEditorIEditorExtensions_tollan* owner() const { return m_owner; }
+    int part() const { return m_part; }
+    bool isSelected() const { return m_highlight.selected; }
+    bool isStretched() const { return m_highlight.stretched; }
+    CExpress* fullHighlight() const { return m_highlight.full; }
+    CExpress* sideHighlight() const { return m_highlight.side; }
+
+public slots:
+    // Binds the strip's controls and notifiers (its children) to that part,
+    // with a memory API.
+    virtual void setPart(int part);
+    void select(bool on = true);
+    virtual void stretch(bool on);
+
+protected:
+    // After setupUi: hides the highlights and places the strip.
+    void bindHighlights(CExpress* full, CExpress* side, int left, int top);
+    VornIMemAPI_tollan* core() const;
+
+    int m_part = 0;
+    MixerStripHighlight_tollan m_highlight;
+
+private:
+    MainEditorIEditorExtensions_tollan* m_owner;
+    IMemAPI* m_memApi = nullptr;
+};
+
+class MixerPartBarBase_tollan : public MixerStripBase_tollan {
     Q_OBJECT
 
 public:
@@ -159,12 +216,7 @@ public:
 
     MixerPartBarBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
 
-    virtual void setMemAPI(IMemAPI* memory);
-    IMemAPI* memAPI() const { return m_memApi; }
-    MainEditorIEditorExtensions_tollan* owner() const { return m_owner; }
-    int part() const { return m_part; }
-    bool isSelected() const { return m_highlight.selected; }
-    bool isStretched() const { return m_highlight.stretched; }
+    void setMemAPI(IMemAPI* memory) override;
     bool voiceLibraryMark() const;
     void setVoiceLibraryMark(bool on);
     virtual void updateVoiceInfo();
@@ -179,16 +231,12 @@ public:
     COnOffButton_tollan* soloButton() const { return m_solo; }
     CExpress* voiceLibraryOpenMark() const { return m_openVoiceLibrary; }
     CLabelDisplay_tollan* voiceLibraryField() const { return m_voiceLibraryField; }
-    CExpress* fullHighlight() const { return m_highlight.full; }
-    CExpress* sideHighlight() const { return m_highlight.side; }
 
     // The voice a drop would select: whether the block passes, and its voice.
     bool acceptsVoiceData(const QByteArray& bytes, int* bank = nullptr, int* number = nullptr) const;
 
 public slots:
-    virtual void setPart(int part);
-    virtual void select(bool on = true);
-    virtual void stretch(bool on);
+    void setPart(int part) override;
     void updateEditFlag();
     void updateCategory();
     void updateBank();
@@ -213,7 +261,6 @@ protected:
     };
     // After setupUi: hides the highlights, places the strip, makes the drop cover.
     void bindForm(const StripForm& form, int left, int top);
-    VornIMemAPI_tollan* core() const;
     // What the category label shows when the first category has a short name.
     virtual QString categoryLabel(const QString& firstShort, const QString& secondShort) const;
     // The bank found (or not) for the bank-select pair.
@@ -228,15 +275,11 @@ protected:
     // The window's voice selection; a seam for tests.
     virtual void dropVoice(int part, int bank, int number);
 
-    int m_part = 0;
-    MixerStripHighlight_tollan m_highlight;
     QString m_programText;
 
 private:
     bool dropData(const QMimeData* data, int* bank, int* number) const;
 
-    MainEditorIEditorExtensions_tollan* m_owner;
-    IMemAPI* m_memApi = nullptr;
     QString m_categoryName;
     QString m_subCategoryName;
     QString m_bankName;
@@ -302,33 +345,12 @@ private:
 
 // The audio-input strip: the part of "kMultiAudioInputPartParam8" it shows,
 // counted from 1 (the "vNET" input is 1). User-interface thread.
-class MixerADvNETBarBase_tollan : public QFrame {
+class MixerADvNETBarBase_tollan : public MixerStripBase_tollan {
     Q_OBJECT
 
 public:
-    MixerADvNETBarBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
-    void setMemAPI(IMemAPI* memory) { m_memApi = memory; }
-    IMemAPI* memAPI() const { return m_memApi; }
-    int audioInputNumber() const { return m_part; }
-    bool isSelected() const { return m_highlight.selected; }
-    bool isStretched() const { return m_highlight.stretched; }
-    CExpress* fullHighlight() const { return m_highlight.full; }
-    CExpress* sideHighlight() const { return m_highlight.side; }
-
-public slots:
-    // Binds the strip's controls to that part (with a memory API).
-    void setPart(int part);
-    void select(bool on = true);
-    virtual void stretch(bool on);
-
-protected:
-    void bindHighlights(CExpress* full, CExpress* side, int left, int top);
-    MixerStripHighlight_tollan m_highlight;
-
-private:
-    MainEditorIEditorExtensions_tollan* m_owner;
-    IMemAPI* m_memApi = nullptr;
-    int m_part = 0;
+    using MixerStripBase_tollan::MixerStripBase_tollan;
+    int audioInputNumber() const { return part(); }
 };
 
 class MixerADvNETSBar : public MixerADvNETBarBase_tollan, public Ui::MixerADvNETSBar {
@@ -354,15 +376,6 @@ private:
     bool m_voiceMode = false;
 };
 
-// The large views' common row: master EQ, effect bypass switches, chorus,
-// reverb and master-effect types, master volume; beside a page only the EQ
-// and the master effect stay.
-struct MixerLargeCommonRow {
-    QWidget* masterEffectSide[2];
-    std::vector<QWidget*> fullWidthOnly;
-    std::vector<CVPopup_tollan*> effectTypeLists;
-};
-
 // Parts 0 to 15 of the multi: the common row with the multi name and its
 // library field, 16 strips with select buttons, the mute column with its click
 // areas, solo, and the context-menu filters. Both multi views share all of it.
@@ -375,7 +388,6 @@ public:
     MixerPartBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
     ~MixerPartBase_tollan() override;
 
-    void setMemAPI(IMemAPI* memory) override;
     void multiLibraryOpen(bool on);
     bool multiLibraryMark() const;
     bool voiceLibraryMark(int part) const;
@@ -434,6 +446,7 @@ protected:
     // (left, top), the mute column's click areas and the filters.
     void buildMultiView(const MultiForm& form,
                         const std::function<MixerPartBarBase_tollan*(int left, int top)>& makeStrip);
+    void bindMemAPI(IMemAPI* memory) override;
     void applyLayout() override;
 
 private:
@@ -461,9 +474,6 @@ class MixerPartS : public MixerPartBase_tollan, public Ui::MixerPartS {
 public:
     MixerPartS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
     MixerPartSBar* sbar(int part) const;
-
-protected:
-    void applyLayout() override;
 };
 
 // The large mixer of multi mode: the common row adds the master EQ, the effect
@@ -475,13 +485,6 @@ class MixerPartL : public MixerPartBase_tollan, public Ui::MixerPartL {
 public:
     MixerPartL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
     MixerPartLBar* lbar(int part) const;
-    void setMemAPI(IMemAPI* memory) override;
-
-protected:
-    void applyLayout() override;
-
-private:
-    MixerLargeCommonRow commonColumns() const;
 };
 
 
@@ -494,7 +497,6 @@ public:
     MixerVoiceBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
     ~MixerVoiceBase_tollan() override;
 
-    void setMemAPI(IMemAPI* memory) override;
     QRect mixingCompareRect() const override { return kVoiceCompareRect; }
     bool voiceLibraryMark() const;
     int noteCount() const;
@@ -557,6 +559,7 @@ protected:
     };
     // After setupUi: the two select buttons, the filters and the start layout.
     void buildVoiceView(const VoiceForm& form);
+    void bindMemAPI(IMemAPI* memory) override;
     void applyLayout() override;
     // The large view joins both category short names.
     bool m_joinCategories = false;
@@ -585,13 +588,6 @@ class MixerVoiceL : public MixerVoiceBase_tollan, public Ui::MixerVoiceL {
     Q_OBJECT
 public:
     MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
-    void setMemAPI(IMemAPI* memory) override;
-
-protected:
-    void applyLayout() override;
-
-private:
-    MixerLargeCommonRow commonColumns() const;
 };
 
 // The audio-input part (index 0, instance 1 of its block) with the common row.
@@ -605,7 +601,6 @@ public:
     MixerADvNETBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
     ~MixerADvNETBase_tollan() override;
 
-    void setMemAPI(IMemAPI* memory) override;
     bool selectKeysDuringCompare() const override { return false; }
     bool isVoiceMode() const { return m_voiceMode; }
     QPushButton* tabButton() const { return m_tab; }
@@ -627,6 +622,8 @@ protected:
     // After setupUi: the select buttons, the strip (placed at 2, 70) and the filters.
     void buildAudioInputView(QFrame* commonRow, CExpress* commonFull, CExpress* commonSide, QPushButton* tab,
                              MixerADvNETBarBase_tollan* bar);
+    void bindMemAPI(IMemAPI* memory) override;
+    void applyLayout() override;
     // The objects setMemAPI binds for instance 0 (the view, or only the common row).
     virtual void bindCommon(IMemAPI* memory);
     bool m_voiceMode = false;
@@ -649,9 +646,6 @@ public:
 
 public slots:
     void voiceMode(bool on) override;
-
-protected:
-    void applyLayout() override;
 };
 
 class MixerADvNETL : public MixerADvNETBase_tollan, public Ui::MixerADvNETL {
@@ -659,15 +653,10 @@ class MixerADvNETL : public MixerADvNETBase_tollan, public Ui::MixerADvNETL {
 public:
     MixerADvNETL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
     MixerADvNETLBar* lbar() const { return static_cast<MixerADvNETLBar*>(bar()); }
-    void setMemAPI(IMemAPI* memory) override;
 
 public slots:
     void voiceMode(bool on) override;
 
 protected:
-    void applyLayout() override;
     void bindCommon(IMemAPI* memory) override;
-
-private:
-    MixerLargeCommonRow commonColumns() const;
 };

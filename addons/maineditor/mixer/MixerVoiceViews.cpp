@@ -28,6 +28,7 @@ MixerVoiceBase_tollan::~MixerVoiceBase_tollan()
 void MixerVoiceBase_tollan::buildVoiceView(const VoiceForm& form)
 {
     m_form = form;
+    setLayoutBackgrounds(form.backgroundFull, form.backgroundSide);
     for (CExpress* hidden : {form.commonFull, form.commonSide, form.voiceFull, form.voiceSide})
         hidden->hide();
     (isStretched() ? form.backgroundSide : form.backgroundFull)->hide();
@@ -64,9 +65,8 @@ void MixerVoiceBase_tollan::buildVoiceView(const VoiceForm& form)
     form.openVoiceLibrary->hide();
 }
 
-void MixerVoiceBase_tollan::setMemAPI(IMemAPI* memory)
+void MixerVoiceBase_tollan::bindMemAPI(IMemAPI* memory)
 {
-    MixerViewBase_tollan::setMemAPI(memory);
     releaseNotifiers(editFlagNotifier, voiceEditFlagNotifier, category1Notifier, category2Notifier, bankMsbNotifier,
                      bankLsbNotifier, programNotifier, voiceNameNotifier);
     if (!memory)
@@ -128,8 +128,6 @@ void MixerVoiceBase_tollan::updateSelectHighlight()
 void MixerVoiceBase_tollan::applyLayout()
 {
     MixerViewBase_tollan::applyLayout();
-    m_form.backgroundFull->setVisible(isStretched());
-    m_form.backgroundSide->setVisible(!isStretched());
     if (voiceSelectButton()->isChecked()) {
         m_form.voiceFull->setVisible(isStretched());
         m_form.voiceSide->setVisible(!isStretched());
@@ -138,17 +136,12 @@ void MixerVoiceBase_tollan::applyLayout()
 
 void MixerVoiceBase_tollan::voiceLibraryOpen(bool on)
 {
-    if (on) {
-        m_form.openVoiceLibrary->show();
-        m_form.openVoiceLibrary->repaint();
-    } else {
-        m_form.openVoiceLibrary->hide();
-    }
+    mixer_views::mixerViewsShowLibraryMark(m_form.openVoiceLibrary, on);
 }
 
 bool MixerVoiceBase_tollan::voiceLibraryMark() const
 {
-    return !m_form.openVoiceLibrary->isHidden();
+    return mixer_views::mixerViewsLibraryMarkShown(m_form.openVoiceLibrary);
 }
 
 void MixerVoiceBase_tollan::updateEditFlag()
@@ -182,30 +175,14 @@ int MixerVoiceBase_tollan::noteCount() const
 
 void MixerVoiceBase_tollan::updateCategory()
 {
-    auto* vorn = dynamic_cast<VornIMemAPI_tollan*>(memAPI());
-    m_categoryName.clear();
-    m_subCategoryName.clear();
-    if (vorn && category1Notifier && category2Notifier) {
-        const unsigned first = unsigned(category1Notifier->getValue());
-        const unsigned second = unsigned(category2Notifier->getValue());
-        QString firstShort;
-        QString secondShort;
-        vorn->MAPI_getVoiceCategoryShortName(first, &firstShort);
-        vorn->MAPI_getVoiceCategoryShortName(second, &secondShort);
-        if (!firstShort.isEmpty()) {
-            m_form.labelCategory->setText(m_joinCategories && !secondShort.isEmpty()
-                                              ? firstShort + QLatin1Char('/') + secondShort
-                                              : firstShort);
-            vorn->MAPI_getVoiceCategoryName(first, &m_categoryName);
-            if (!secondShort.isEmpty())
-                vorn->MAPI_getVoiceCategoryName(second, &m_subCategoryName);
-        } else {
-            m_form.labelCategory->setText(secondShort.isEmpty() ? QStringLiteral("--") : secondShort);
-            vorn->MAPI_getVoiceCategoryName(second, &m_categoryName);
-        }
-    } else {
-        m_form.labelCategory->setText(QStringLiteral("--"));
-    }
+    const mixer_views::MixerViewsCategory category = mixer_views::mixerViewsCategory(
+        dynamic_cast<VornIMemAPI_tollan*>(memAPI()), category1Notifier, category2Notifier,
+        [this](const QString& first, const QString& second) {
+            return m_joinCategories && !second.isEmpty() ? first + QLatin1Char('/') + second : first;
+        });
+    m_form.labelCategory->setText(category.label);
+    m_categoryName = category.name;
+    m_subCategoryName = category.subName;
     updateInfoText();
 }
 
@@ -279,7 +256,7 @@ void MixerVoiceBase_tollan::updateInfoText()
     m_infoText = text;
     if (owner())
         owner()->setParamInfoText(m_form.voiceLibraryField, text);
-    m_form.voiceLibraryField->repaint();
+    m_form.voiceLibraryField->update();
 }
 
 MixerVoiceS::MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -303,26 +280,6 @@ MixerVoiceL::MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
     // The full-width row carries the master effect at the right.
     buttonMasterEffectM->hide();
     masterEffectTypeM->hide();
-}
-
-MixerLargeCommonRow MixerVoiceL::commonColumns() const
-{
-    return {{buttonMasterEffectM, masterEffectTypeM},
-            {buttonInsertionEffect, buttonChorus, chorusType, buttonReverb, reverbType, buttonMasterEffectL,
-             masterEffectTypeL, sliderMultiLevel, textMultiLevel, dialChorusSend, dialReverbSend, dialPan,
-             sliderVoiceLevel, textVoiceLevel, buttonArpeggio},
-            {chorusType, masterEffectTypeL, masterEffectTypeM}};
-}
-
-void MixerVoiceL::setMemAPI(IMemAPI* memory)
-{
-    MixerVoiceBase_tollan::setMemAPI(memory);
-    if (memory)
-        mixerViewsFillEffectLists(commonColumns(), memory, isStretched());
-}
-
-void MixerVoiceL::applyLayout()
-{
-    MixerVoiceBase_tollan::applyLayout();
-    mixerViewsApplyCommonColumns(commonColumns(), isStretched());
+    setLargeCommonRow(mixerViewsLargeCommonRow(*this, {sliderMultiLevel, textMultiLevel, dialChorusSend, dialReverbSend,
+                                                       dialPan, sliderVoiceLevel, textVoiceLevel, buttonArpeggio}));
 }

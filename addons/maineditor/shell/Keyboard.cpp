@@ -480,7 +480,9 @@ void Keyboard::updateAuditionPhrase(int phrase) {
                                          categoryText + QLatin1Char('\n') +
                                          NS_MainEditor_tollan::kInfoIndent + numberText + QLatin1Char('\n') +
                                          NS_MainEditor_tollan::kInfoIndent + name);
-    labelPhraseLibrary->repaint();
+    // The field lies over the panel: drawn with it in the next paint, once
+    // however many phrase reports a session's Open brings.
+    labelPhraseLibrary->update();
 }
 
 void Keyboard::ctrlSetSourceChanged(int ctrlSetNum, int source) {

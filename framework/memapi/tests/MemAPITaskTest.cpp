@@ -67,13 +67,11 @@ bool waitFor(const std::function<bool()>& done, int deadlineMs = test_deadline::
     return true;
 }
 
-// Maps a proxy at anchor to receiver and registers it as the observer of
-// address (1, 2, 3).
-void observeAddress(ValueMemAPI& memory, int& anchor, ProxyReceiver& receiver) {
-    memory.mapProxy(tollan_test::fakeProxy(anchor), &receiver);
+// Registers receiver as an observer of address (1, 2, 3).
+void observeAddress(ValueMemAPI& memory, ProxyReceiver& receiver) {
     UINT32 key = 0;
     ASSERT_TRUE(IMemAPI::observerKey(1, 2, 3, key));
-    ASSERT_EQ(memory.MAPI_registerObserver(tollan_test::fakeProxy(anchor), key, nullptr), S_OK);
+    ASSERT_EQ(memory.MAPI_registerObserver(&receiver, key, nullptr), S_OK);
 }
 
 TEST(MemAPITask, AlertProxyNeedsAnInterfaceAnObserverAndNoSuspension) {
@@ -86,8 +84,7 @@ TEST(MemAPITask, AlertProxyNeedsAnInterfaceAnObserverAndNoSuspension) {
     EXPECT_EQ(memory.registrySize(), 0) << "nothing was made for the address";
 
     ProxyReceiver receiver;
-    int anchor = 0;
-    ASSERT_NO_FATAL_FAILURE(observeAddress(memory, anchor, receiver));
+    ASSERT_NO_FATAL_FAILURE(observeAddress(memory, receiver));
 
     {
         TMemAPISuspender suspended(memory);
@@ -120,8 +117,7 @@ TEST(MemAPITask, AnAlertUnderAHeldScopeTakesNoLockOfItsOwn) {
     LockCountingMemAPI memory;
     MemAPITask task(&memory);
     ProxyReceiver receiver;
-    int anchor = 0;
-    ASSERT_NO_FATAL_FAILURE(observeAddress(memory, anchor, receiver));
+    ASSERT_NO_FATAL_FAILURE(observeAddress(memory, receiver));
     struct Case {
         const char* name;
         bool scopeHeld;
@@ -244,15 +240,12 @@ TEST(MemAPITask, ScanAnnouncesDirtyParametersAndSendsTheSmSet) {
 
     ProxyReceiver smReceiver;
     ProxyReceiver lcdReceiver;
-    int anchors[2] = {};
-    memory.mapProxy(tollan_test::fakeProxy(anchors[0]), &smReceiver);
-    memory.mapProxy(tollan_test::fakeProxy(anchors[1]), &lcdReceiver);
     UINT32 smKey = 0;
     UINT32 lcdKey = 0;
     ASSERT_TRUE(IMemAPI::observerKey(1, 2, 1, smKey));
     ASSERT_TRUE(IMemAPI::observerKey(1, 0, 0, lcdKey));
-    ASSERT_EQ(memory.MAPI_registerObserver(tollan_test::fakeProxy(anchors[0]), smKey, nullptr), S_OK);
-    ASSERT_EQ(memory.MAPI_registerObserver(tollan_test::fakeProxy(anchors[1]), lcdKey, nullptr), S_OK);
+    ASSERT_EQ(memory.MAPI_registerObserver(&smReceiver, smKey, nullptr), S_OK);
+    ASSERT_EQ(memory.MAPI_registerObserver(&lcdReceiver, lcdKey, nullptr), S_OK);
 
     MemAPITask task(&memory);
     task.processSingleElement(0);

@@ -1,6 +1,9 @@
 #pragma once
-// A Qt object with the proxies' process slot, counting what reaches it.
+// A proxy that is a Qt object, as the editor's widgets and notifiers are,
+// counting what reaches its process(); process() is also a slot, for tests
+// that connect the observer's signal to it themselves.
 #include "IMemAPI.h"
+#include "framework/memapi/MemProxy.h"
 
 #include <QObject>
 #include <QThread>
@@ -9,7 +12,7 @@
 
 namespace tollan_test {
 
-class ProxyReceiver : public QObject {
+class ProxyReceiver : public QObject, public TMemProxyBasic_tollan {
     Q_OBJECT
 
 public:
@@ -22,7 +25,7 @@ public:
     QThread* lastThread = nullptr;
 
 public slots:
-    void process(const Q_UINT8* data, int operation, Q_UINT32 extra);
+    void process(const Q_UINT8* data, int operation, Q_UINT32 extra) override;
 };
 
 } // namespace tollan_test

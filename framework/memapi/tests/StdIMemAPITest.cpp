@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <QUuid>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -28,7 +27,6 @@
 
 namespace {
 
-using tollan_test::fakeProxy;
 using tollan_test::ProxyReceiver;
 using tollan_test::TestMemAPI;
 
@@ -37,15 +35,6 @@ protected:
     void SetUp() override { ASSERT_EQ(memory.initialize(), S_OK); }
     void TearDown() override { memory.terminate(); }
 
-    // A proxy that the memory maps to target, with an anchor of its own.
-    TMemProxyBasic_tollan* proxyFor(QObject& target) {
-        TMemProxyBasic_tollan* proxy = fakeProxy(m_anchors.emplace_back());
-        memory.mapProxy(proxy, &target);
-        return proxy;
-    }
-
-    // Before the memory: its proxies point at them until it is gone.
-    std::deque<int> m_anchors;
     TestMemAPI memory;
     IMemAPI& api = memory;
 };
@@ -287,7 +276,7 @@ TEST_F(StdIMemAPITest, RegistrationCreatesOneObserverPerKey) {
 
 TEST_F(StdIMemAPITest, RegisteredProxiesReceiveEveryActivation) {
     ProxyReceiver receiver;
-    TMemProxyBasic_tollan* proxy = proxyFor(receiver);
+    TMemProxyBasic_tollan* proxy = &receiver;
 
     ASSERT_EQ(api.MAPI_registerObserver(proxy, 7, nullptr), S_OK);
     api.MAPI_findObserver(7, nullptr)->activate(nullptr);
@@ -305,8 +294,8 @@ TEST_F(StdIMemAPITest, RegisteredProxiesReceiveEveryActivation) {
 TEST_F(StdIMemAPITest, UnregisteringKeepsTheObserverForReuse) {
     ProxyReceiver first;
     ProxyReceiver second;
-    TMemProxyBasic_tollan* firstProxy = proxyFor(first);
-    TMemProxyBasic_tollan* secondProxy = proxyFor(second);
+    TMemProxyBasic_tollan* firstProxy = &first;
+    TMemProxyBasic_tollan* secondProxy = &second;
 
     api.MAPI_registerObserver(firstProxy, 99, nullptr);
     TObserverProxy* observer = api.MAPI_findObserver(99, nullptr);
@@ -327,40 +316,42 @@ TEST_F(StdIMemAPITest, UnregisteringKeepsTheObserverForReuse) {
     EXPECT_EQ(api.MAPI_findObserver(99, nullptr), observer);
 }
 
-// Receivers whose process slot sits at other method indices than
-// ProxyReceiver's: the slot found for one class must not serve another.
-class SlotsFirstReceiver : public QObject {
-    Q_OBJECT
-
+// A proxy whose process() is a plain override, no slot, as the proxies'
+// interface has it.
+class PlainQtProxy : public QObject, public TMemProxyBasic_tollan {
 public:
+    void process(const Q_UINT8*, int operation, Q_UINT32 extra) override {
+        ++calls;
+        lastOperation = operation;
+        lastExtra = extra;
+    }
     int calls = 0;
-    int otherCalls = 0;
-
-public slots:
-    void first() { ++otherCalls; }
-    void second(int) { ++otherCalls; }
-    void process(const Q_UINT8*, int, Q_UINT32) { ++calls; }
+    int lastOperation = -1;
+    Q_UINT32 lastExtra = 0;
 };
 
+// A proxy class that overrides a receiver's process(): the override is called.
 class DerivedReceiver : public ProxyReceiver {
     Q_OBJECT
 
 public:
-    int otherCalls = 0;
+    int ownCalls = 0;
 
 public slots:
-    void before(const Q_UINT8*, int, Q_UINT32) { ++otherCalls; }
+    void process(const Q_UINT8* data, int operation, Q_UINT32 extra) override {
+        ++ownCalls;
+        ProxyReceiver::process(data, operation, extra);
+    }
 };
 
-TEST_F(StdIMemAPITest, ProxiesOfSeveralClassesAreConnectedAndCutEachAtItsOwnSlot) {
+TEST_F(StdIMemAPITest, ProxiesOfSeveralClassesAreConnectedAndCutEachOnItsOwn) {
     ProxyReceiver plain;
-    SlotsFirstReceiver slotsFirst;
+    PlainQtProxy noSlot;
     DerivedReceiver derived;
-    TMemProxyBasic_tollan* proxies[3] = {proxyFor(plain), proxyFor(slotsFirst), proxyFor(derived)};
-    const auto counts = [&] { return std::vector<int>{plain.calls, slotsFirst.calls, derived.calls}; };
+    TMemProxyBasic_tollan* proxies[3] = {&plain, &noSlot, &derived};
+    const auto counts = [&] { return std::vector<int>{plain.calls, noSlot.calls, derived.calls}; };
     const auto activate = [&] { api.MAPI_findObserver(21, nullptr)->activate(nullptr); };
 
-    // Twice round: the second round's look-ups are the remembered ones.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const std::vector<int> before = counts();
@@ -379,38 +370,35 @@ TEST_F(StdIMemAPITest, ProxiesOfSeveralClassesAreConnectedAndCutEachAtItsOwnSlot
         activate();
         EXPECT_EQ(counts(), (std::vector<int>{before[0] + 2, before[1] + 1, before[2] + 3}));
     }
-    EXPECT_EQ(slotsFirst.otherCalls, 0);
-    EXPECT_EQ(derived.otherCalls, 0);
+    EXPECT_EQ(derived.ownCalls, derived.calls);
+    EXPECT_EQ(noSlot.lastOperation, 0);
+    EXPECT_EQ(noSlot.lastExtra, 0u);
 }
 
-// A slot of the same name and count that takes other arguments.
-class WrongArgumentsReceiver : public QObject {
-    Q_OBJECT
-
-public:
-    int calls = 0;
-
-public slots:
-    void process(int, int, int) { ++calls; }
-};
-
-TEST_F(StdIMemAPITest, ProcessSlotWithOtherArgumentsIsRefusedEveryTime) {
-    WrongArgumentsReceiver wrong;
-    ProxyReceiver plain;
-    TMemProxyBasic_tollan* wrongProxy = proxyFor(wrong);
-    TMemProxyBasic_tollan* plainProxy = proxyFor(plain);
-
-    // Twice: the refusal is not remembered as a slot.
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        EXPECT_EQ(api.MAPI_registerObserver(wrongProxy, 31, nullptr), E_FAIL);
-        ASSERT_EQ(api.MAPI_registerObserver(plainProxy, 31, nullptr), S_OK);
-        api.MAPI_findObserver(31, nullptr)->activate(nullptr);
-        EXPECT_EQ(api.MAPI_unregisterObserver(wrongProxy, 31), S_OK);
-        ASSERT_EQ(api.MAPI_unregisterObserver(plainProxy, 31), S_OK);
+// A proxy whose Qt object goes without unregistering is no longer reached, and
+// its key serves the proxies registered after it.
+TEST_F(StdIMemAPITest, ProxyGoneWithoutUnregisteringIsNotReached) {
+    ProxyReceiver stays;
+    ASSERT_EQ(api.MAPI_registerObserver(&stays, 41, nullptr), S_OK);
+    {
+        ProxyReceiver gone;
+        ASSERT_EQ(api.MAPI_registerObserver(&gone, 41, nullptr), S_OK);
+        api.MAPI_findObserver(41, nullptr)->activate(nullptr);
+        EXPECT_EQ(gone.calls, 1);
     }
-    EXPECT_EQ(wrong.calls, 0);
-    EXPECT_EQ(plain.calls, 2);
+    api.MAPI_findObserver(41, nullptr)->activate(nullptr);
+    EXPECT_EQ(stays.calls, 2);
+
+    // A later proxy, perhaps at the gone one's address, is reached once per registration.
+    ProxyReceiver later;
+    ASSERT_EQ(api.MAPI_registerObserver(&later, 41, nullptr), S_OK);
+    api.MAPI_findObserver(41, nullptr)->activate(nullptr);
+    EXPECT_EQ(later.calls, 1);
+    EXPECT_EQ(stays.calls, 3);
+    ASSERT_EQ(api.MAPI_unregisterObserver(&later, 41), S_OK);
+    api.MAPI_findObserver(41, nullptr)->activate(nullptr);
+    EXPECT_EQ(later.calls, 1);
+    EXPECT_EQ(stays.calls, 4);
 }
 
 TEST_F(StdIMemAPITest, ReservedKeyEntryIsRemovedButNotDeleted) {
@@ -426,25 +414,26 @@ TEST_F(StdIMemAPITest, ReservedKeyEntryIsRemovedButNotDeleted) {
 
 TEST_F(StdIMemAPITest, RegistrationAfterClosingDownIsIgnored) {
     ProxyReceiver receiver;
-    int anchor = 0;
-    memory.mapProxy(fakeProxy(anchor), &receiver);
     api.MAPI_closingDown(true);
-    EXPECT_EQ(api.MAPI_registerObserver(fakeProxy(anchor), 3, nullptr), S_OK);
+    EXPECT_EQ(api.MAPI_registerObserver(&receiver, 3, nullptr), S_OK);
     EXPECT_EQ(api.MAPI_findObserver(3, nullptr), nullptr);
     EXPECT_EQ(memory.registrySize(), 0);
 }
 
-TEST_F(StdIMemAPITest, ProxyWithoutQtObjectIsReportedButKeyIsKept) {
-    int anchor = 0;
-    EXPECT_EQ(api.MAPI_registerObserver(fakeProxy(anchor), 4, nullptr), E_FAIL);
-    EXPECT_NE(api.MAPI_findObserver(4, nullptr), nullptr);
-}
+// A proxy that is no Qt object has no connection to live in.
+class NoQtProxy : public TMemProxyBasic_tollan {
+public:
+    void process(const Q_UINT8*, int, Q_UINT32) override { ++calls; }
+    int calls = 0;
+};
 
-TEST_F(StdIMemAPITest, ProxyWithoutProcessSlotIsReported) {
-    QObject plain;
-    int anchor = 0;
-    memory.mapProxy(fakeProxy(anchor), &plain);
-    EXPECT_EQ(api.MAPI_registerObserver(fakeProxy(anchor), 5, nullptr), E_FAIL);
+TEST_F(StdIMemAPITest, ProxyWithoutQtObjectIsReportedButKeyIsKept) {
+    NoQtProxy proxy;
+    EXPECT_EQ(api.MAPI_registerObserver(&proxy, 4, nullptr), E_FAIL);
+    ASSERT_NE(api.MAPI_findObserver(4, nullptr), nullptr);
+    api.MAPI_findObserver(4, nullptr)->activate(nullptr);
+    EXPECT_EQ(proxy.calls, 0);
+    EXPECT_EQ(api.MAPI_unregisterObserver(&proxy, 4), S_OK);
 }
 
 TEST(StdIMemAPIRegistry, DestructionDeletesTheRemainingObservers) {

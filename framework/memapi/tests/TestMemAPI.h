@@ -5,7 +5,6 @@
 #include "framework/memapi/StdIMemAPI.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -18,10 +17,6 @@ public:
     TestMemAPI() = default;
     ~TestMemAPI() override = default;
 
-    // Proxies of the tests are plain keys mapped to the Qt objects that play
-    // their part; an unmapped key is no object at all and is never looked into.
-    void mapProxy(TMemProxyBasic_tollan* proxy, QObject* object) { m_proxyObjects.insert(proxy, object); }
-    QObject* proxyQObject(TMemProxyBasic_tollan* proxy) const override { return m_proxyObjects.value(proxy); }
     void setCompanion(QObject* companion) { m_companion = companion; }
     SINT32 suspensionCount() const { return m_suspensionCount; }
     int registrySize() const { return m_observers.size(); }
@@ -120,14 +115,8 @@ private:
         return value;
     }
 
-    QHash<TMemProxyBasic_tollan*, QObject*> m_proxyObjects;
     ULONG m_references = 1;
     mutable QMutex m_recordMutex;
 };
-
-// A stand-in proxy handle: never dereferenced, only used as a key.
-inline TMemProxyBasic_tollan* fakeProxy(int& anchor) {
-    return reinterpret_cast<TMemProxyBasic_tollan*>(&anchor);
-}
 
 } // namespace tollan_test

@@ -45,13 +45,6 @@ public:
         terminate();
     }
 
-    // Mapped stand-ins first; real proxies are Qt objects themselves.
-    QObject* proxyQObject(TMemProxyBasic_tollan* proxy) const override {
-        if (QObject* mapped = TestMemAPI::proxyQObject(proxy))
-            return mapped;
-        return StdIMemAPI::proxyQObject(proxy);
-    }
-
     // ---- Set-up ----------------------------------------------------------------
     void nameAddress(const QString& blockAndParameter, short block, short parameter) {
         m_names.insert(blockAndParameter, {block, parameter});

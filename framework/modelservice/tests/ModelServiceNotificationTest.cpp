@@ -145,6 +145,30 @@ TEST_F(ModelServiceNotificationTest, DisabledUpdatesHoldChangesUntilEnabled) {
     EXPECT_EQ(api.MAPI_setUpdatesEnabled(true), E_FAIL);
 }
 
+// Enabled for later, the held changes reach the observers in the event loop's
+// next pass, each once with its last value, together with what changed in the
+// meantime; not in the enabling call.
+TEST_F(ModelServiceNotificationTest, UpdatesEnabledForLaterAlertInTheNextPass) {
+    ASSERT_NO_FATAL_FAILURE(bindLevelAndVolumeHeld());
+    api.MAPI_setIndParam(kSystem, kVolume, 0, 10, 0, IMemAPI::EPostAction_Default);
+    api.MAPI_setIndParam(kLevels, kLevel, 0, 11, 0, IMemAPI::EPostAction_Default);
+    EXPECT_EQ(api.enableUpdatesDeferred(), S_OK);
+    EXPECT_TRUE(api.MAPI_isUpdatesEnabled());
+    EXPECT_TRUE(recorder.log.empty());
+    api.MAPI_setIndParam(kSystem, kVolume, 0, 12, 0, IMemAPI::EPostAction_Default);
+    EXPECT_TRUE(recorder.log.empty()) << "a change behind held ones waits with them";
+    EXPECT_EQ(api.enableUpdatesDeferred(), E_FAIL);
+
+    ASSERT_TRUE(processEventsUntil([&] { return recorder.log.size() >= 2; }));
+    drainEvents();
+    ASSERT_EQ(recorder.log.size(), 2u);
+    EXPECT_EQ(recorder.log[0].first, QStringLiteral("level0"));
+    EXPECT_EQ(recorder.log[0].second, 11);
+    EXPECT_EQ(recorder.log[1].first, QStringLiteral("volume"));
+    EXPECT_EQ(recorder.log[1].second, 12);
+    EXPECT_EQ(api.pendingCount(), 0);
+}
+
 // A leaf changing many times while updates are off is alerted once, with its last
 // value and after the leaf changed before it, and the records it leaves behind do
 // not pile up.
@@ -350,6 +374,19 @@ class ModelServiceNoCompanionTest : public ModelServiceFixture {
 protected:
     bool withCompanion() const override { return false; }
 };
+
+// No event loop would deliver them: enabled for later, they are delivered at once.
+TEST_F(ModelServiceNoCompanionTest, UpdatesEnabledForLaterAlertAtOnceWithoutACompanion) {
+    bind("volume", QStringLiteral("00kSystem/kVolume"));
+    recorder.log.clear();
+    ASSERT_EQ(api.MAPI_setUpdatesEnabled(false), S_OK);
+    api.MAPI_setIndParam(kSystem, kVolume, 0, 21, 0, IMemAPI::EPostAction_Default);
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(api.enableUpdatesDeferred(), S_OK);
+    ASSERT_EQ(recorder.log.size(), 1u);
+    EXPECT_EQ(recorder.log[0].second, 21);
+    EXPECT_EQ(api.pendingCount(), 0);
+}
 
 TEST_F(ModelServiceNoCompanionTest, InformationNeedsTheCompanion) {
     EXPECT_EQ(api.MAPI_showInformation(nullptr), E_FAIL);
