@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace tollan_test {
 
@@ -50,6 +52,58 @@ inline DrawnText lightTextOn(const QImage& drawn, QPoint groundAt = QPoint(1, 1)
         }
     DrawnText text;
     text.contrast = (lightest + 0.05) / (ground + 0.05);
+    if (bottom >= 0) text.ink = QRect(QPoint(left, top), QPoint(right, bottom));
+    return text;
+}
+
+// Text drawn in a box of a picture, light on dark or dark on light: the
+// ground is the colour most of the box's edge shows; `contrast` is the
+// strongest pixel's ratio to it, `ink` the box of the pixels whose luminance
+// differs from the ground's by more than 0.1 (so its height is the letters'
+// height as they read, without the faint smoothing around them).
+inline DrawnText textIn(const QImage& drawn, const QRect& box) {
+    const QRect area = box.intersected(drawn.rect());
+    DrawnText text;
+    if (area.isEmpty()) return text;
+    QRgb ground = 0;
+    {
+        std::vector<std::pair<QRgb, int>> counts;
+        auto count = [&](QRgb pixel) {
+            for (auto& entry : counts)
+                if (entry.first == pixel) {
+                    ++entry.second;
+                    return;
+                }
+            counts.emplace_back(pixel, 1);
+        };
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count(drawn.pixel(x, area.top()));
+            count(drawn.pixel(x, area.bottom()));
+        }
+        for (int y = area.top() + 1; y < area.bottom(); ++y) {
+            count(drawn.pixel(area.left(), y));
+            count(drawn.pixel(area.right(), y));
+        }
+        int most = -1;
+        for (const auto& entry : counts)
+            if (entry.second > most) {
+                most = entry.second;
+                ground = entry.first;
+            }
+    }
+    const double groundLuminance = relativeLuminance(QColor(ground));
+    int top = drawn.height(), bottom = -1, left = drawn.width(), right = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel(drawn.pixel(x, y));
+            text.contrast = std::max(text.contrast, contrastRatio(pixel, QColor(ground)));
+            if (std::abs(relativeLuminance(pixel) - groundLuminance) > 0.1) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
     if (bottom >= 0) text.ink = QRect(QPoint(left, top), QPoint(right, bottom));
     return text;
 }
