@@ -18,6 +18,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "addons/maineditor/shell/SharedPageConstants.h"
 #include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
 #include "widgets/NameEditor.h"
@@ -516,7 +517,7 @@ void TreePart::updateCompareCovers()
         return;
     }
     const QColor colour =
-        m_owner && m_owner->lastCompareKind() == 1 ? QColor(125, 170, 255, 128) : QColor(255, 255, 255, 128);
+        m_owner && m_owner->lastCompareKind() == 1 ? kColorVoiceCompareCover : kColorMixingCompareCover;
     if (m_drumVoice) {
         QImage image(elementSwitchDrum->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);

@@ -698,8 +698,9 @@ TEST_F(KeyboardPanel, CompareCoversTakeTheColourOfTheLastCompare) {
         EXPECT_EQ(selector->geometry(), QRect(260, 0, 52, 109));
         // Translucent pixels are stored premultiplied: one step of rounding.
         const auto near = [](QColor a, QColor b) {
-            return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
-                   std::abs(a.blue() - b.blue()) <= 1 && a.alpha() == b.alpha();
+            return a.alpha() == b.alpha() && (a.alpha() == 0 || (std::abs(a.red() - b.red()) <= 1 &&
+                                                                 std::abs(a.green() - b.green()) <= 1 &&
+                                                                 std::abs(a.blue() - b.blue()) <= 1));
         };
         EXPECT_TRUE(near(knobs->pixmap().toImage().pixelColor(10, 10), c.colour)) << c.kind;
         EXPECT_TRUE(near(selector->pixmap().toImage().pixelColor(10, 10), c.colour)) << c.kind;

@@ -17,6 +17,8 @@
 #include "addons/maineditor/tree/TreePart.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "widgets/NameEditor.h"
+#include "addons/maineditor/shell/SharedPageConstants.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -442,14 +444,15 @@ TEST_F(TreePartTest, EntryImagesSwapOnAndOffAndAreSetOnlyOnAChange)
     EXPECT_FALSE(tree->selectElementFilterScale->combinedImage().isNull());
 }
 
-TEST_F(TreePartTest, CompareCoversTheSwitchesInTheCompareColour)
+// The switches' covers hold the input and lay no veil over the stored states.
+TEST_F(TreePartTest, CompareCoversTheSwitchesAndTintsNothing)
 {
     struct Case {
         const char* name;
         int kind;
         QColor colour;
     };
-    const Case cases[] = {{"mixing", 0, QColor(255, 255, 255, 128)}, {"voice", 1, QColor(125, 170, 255, 128)}};
+    const Case cases[] = {{"mixing", 0, kColorMixingCompareCover}, {"voice", 1, kColorVoiceCompareCover}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Access::setLastCompareKind(window(), c.kind);
@@ -462,9 +465,7 @@ TEST_F(TreePartTest, CompareCoversTheSwitchesInTheCompareColour)
         const int step = switchHeight + tree->elementSwitchNormal->buttonInterval();
         for (int n = 0; n < 8; ++n) {
             const QColor got = QColor::fromRgba(image.pixel(first.x(), first.y() + n * step));
-            EXPECT_EQ(got.alpha(), 128) << n;
-            EXPECT_NEAR(got.red(), c.colour.red(), 2) << n;
-            EXPECT_NEAR(got.blue(), c.colour.blue(), 2) << n;
+            EXPECT_EQ(got.alpha(), c.colour.alpha()) << n;
         }
         // Between two switches nothing is covered.
         EXPECT_EQ(qAlpha(image.pixel(first.x(), first.y() + switchHeight + 1)), 0);
@@ -480,8 +481,8 @@ TEST_F(TreePartTest, CompareCoversTheSwitchesInTheCompareColour)
     ASSERT_FALSE(tree->drumSwitchCover()->isHidden());
     const QImage drum = tree->drumSwitchCover()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     const QPoint at = tree->elementSwitchDrum->widgetPicDrawPoint();
-    EXPECT_EQ(qAlpha(drum.pixel(at)), 128);
-    EXPECT_EQ(qAlpha(drum.pixel(at.x() + 8, at.y() + 8)), 128);
+    EXPECT_EQ(qAlpha(drum.pixel(at)), 0);
+    EXPECT_EQ(qAlpha(drum.pixel(at.x() + 8, at.y() + 8)), 0);
     const int frameHeight = 9;
     EXPECT_EQ(qAlpha(drum.pixel(at.x(), at.y() + frameHeight)), 0);
     frame->compareMode(false);
