@@ -189,9 +189,10 @@ QString imageGenLabel(const ImageGenEntry& entry, int frame)
     return entry.labels.at(qMin(frame, int(entry.labels.size()) - 1));
 }
 
-// The largest legible font for a label that fits its cell: bold before
-// regular, the normal width before the condensed one, from three quarters of
-// the cell's height down to 7 pixels. Smaller, the digits 2 and 3 of these
+// The largest legible font for a label that fits its cell, a clear row
+// between its letters and the cell's frame: bold before regular, the normal
+// width before the condensed one, from three quarters of the cell's height
+// down to 7 pixels. Smaller, the digits 2 and 3 of these
 // fonts can no longer be told apart.
 QFont imageGenLabelFont(const QRect& cell, const QString& text)
 {
@@ -205,7 +206,9 @@ QFont imageGenLabelFont(const QRect& cell, const QString& text)
                 font = QFont(QString::fromLatin1(family));
                 font.setPixelSize(pixels);
                 font.setBold(bold);
-                if (QFontMetrics(font).horizontalAdvance(text) <= room)
+                // Within the frame, with a clear row between it and the letters.
+                const QFontMetrics metrics(font);
+                if (metrics.horizontalAdvance(text) <= room && metrics.tightBoundingRect(text).height() + 4 <= cell.height())
                     return font;
             }
         }
@@ -217,8 +220,20 @@ void imageGenText(QPainter& painter, const QRect& cell, const QString& text, con
 {
     if (text.isEmpty())
         return;
-    painter.setFont(imageGenLabelFont(cell, text));
+    const QFont font = imageGenLabelFont(cell, text);
+    painter.setFont(font);
     painter.setPen(colour);
+    // Centring the line puts capitals high in it; in a low cell they would
+    // touch the frame drawn round it and read as cut: there the letters
+    // themselves are centred, a clear row above and below them.
+    const QFontMetrics metrics(font);
+    if (metrics.height() + 2 >= cell.height()) {
+        const QRect ink = metrics.tightBoundingRect(text);
+        const int centred = cell.top() + (cell.height() - ink.height()) / 2 - ink.top();
+        painter.drawText(QRect(cell.left(), centred - metrics.ascent(), cell.width(), metrics.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, text);
+        return;
+    }
     painter.drawText(cell, Qt::AlignCenter, text);
 }
 

@@ -68,8 +68,9 @@ TreePart::TreePart(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     delete selectSample;
     selectSample = nullptr;
 
+    // The key's name in the form's pixel font; the rest of the tree keeps Qt's sizes.
     QFont keyFont = labelDrumKey->font();
-    keyFont.setPixelSize(7);
+    keyFont.setPixelSize(NS_Utilities_tollan::bitmapFontPixelSize(keyFont.family()));
     labelDrumKey->setFont(keyFont);
     selectDrumKey->installEventFilter(this);
 
@@ -491,7 +492,7 @@ void TreePart::clickDrumKey()
 
 void TreePart::toggleDrumKey(bool on)
 {
-    backgroundDrumKey->setBackgroundColor(on ? QColor::fromRgb(kLineColour) : QColor(Qt::transparent));
+    backgroundDrumKey->setBackgroundColor(on ? QColor::fromRgb(kDrumKeyChosenColour) : QColor(Qt::transparent));
 }
 
 // ---- modes and marks ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 #include "framework/utilities/ValueInk.h"
 #include "framework/utilities/tests/ContrastRatio.h"
 #include "widgets/TextSlider.h"
@@ -242,6 +243,25 @@ TEST_F(PartCommonGeneralPageTest, TheChosenTuningsNameFollowsARenameItsUndoAndAR
     core->MAPI_setStringParam(kUser3NameBlock, kNameParameter, 0, before);
     core->MAPI_flushUndoBuffers();
     writeShown(page->microTuning, scaleBefore);
+}
+
+// The voice name reads in its field: 4.5:1 and letters 7 pixels high (they were 5).
+TEST_F(PartCommonGeneralPageTest, TheVoiceNameReadsInItsField) {
+    CNameEditor_tollan* const field = page->voiceNameEdit;
+    VornIMemAPI_tollan* const core = editor().core;
+    QString before;
+    ASSERT_EQ(core->MAPI_getStringParam(field->block, field->parameter, field->channel, before), S_OK);
+    core->MAPI_setStringParam(field->block, field->parameter, field->channel, QStringLiteral("GM Voice 001"));
+    settle();
+    // The pixel fonts as the part tree gives them to the pages it makes.
+    NS_Utilities_tollan::adjustFont(page.get());
+    page->show();
+    const QImage drawn = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const tollan_test::DrawnText read = tollan_test::textIn(drawn, drawn.rect());
+    EXPECT_GE(read.contrast, 4.5);
+    EXPECT_GE(read.ink.height(), 7);
+    core->MAPI_setStringParam(field->block, field->parameter, field->channel, before);
+    settle();
 }
 
 TEST_F(PartCommonGeneralPageTest, ATypedVoiceNameIsStoredAsItIsShown) {

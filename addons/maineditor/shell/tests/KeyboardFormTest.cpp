@@ -288,7 +288,7 @@ TEST(KeyboardForm, TheOtherWidgetsTakeTheirSettings) {
                                     panel.ledCtrlSet4, panel.ledCtrlSet5, panel.ledCtrlSet6};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(labels[i]->geometry(), QRect(54 + 31 * i, 9, 26, 13)) << i;
-        EXPECT_EQ(labels[i]->foregroundColor(), QColor(153, 153, 153)) << i;
+        EXPECT_EQ(labels[i]->foregroundColor(), QColor(200, 200, 200)) << i;
         EXPECT_EQ(labels[i]->backgroundColor(), QColor(51, 51, 51)) << i;
         EXPECT_EQ(lamps[i]->geometry(), QRect(65 + 31 * i, 25, 6, 6)) << i;
     }

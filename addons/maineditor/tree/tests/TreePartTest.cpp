@@ -111,7 +111,7 @@ TEST_F(TreePartTest, TheFormPlacesTabsStripAndSwitchesAsDescribed)
     EXPECT_EQ(tree->spinDrumKey->geometry(), QRect(0, 135, 28, 13));
     EXPECT_EQ(tree->spinDrumKey->pageStep(), 12);
     EXPECT_EQ(tree->spinDrumKey->namedAddress(), QStringLiteral("00kEditorState/kSelectElement"));
-    EXPECT_EQ(tree->labelDrumKey->font().pixelSize(), 7);
+    EXPECT_EQ(tree->labelDrumKey->font().pixelSize(), 10);
     QStringList addresses;
     for (int n = 0; n < 8; ++n)
         addresses << QStringLiteral("FE%1kVoiceElementParam8/kElementAssign").arg(n, 2, 10, QLatin1Char('0'));
@@ -359,6 +359,27 @@ TEST_F(TreePartTest, TheDrumElementIsTheSelectedKey)
     EXPECT_EQ(page->element(), 41);
     EXPECT_FALSE(tree->labelDrumKey->text().contains(QLatin1Char(' ')));
     writeNamed("00kEditorState/kSelectElement", 0, 0);
+}
+
+// A drum voice's key reads on its tab: "C0" at 4.5:1 in letters 7 pixels high (they were 5).
+TEST_F(TreePartTest, TheDrumKeysNameReadsOnItsTab)
+{
+    setVoiceType(3, 1);
+    frame->setPart(3);
+    tree->selectDrumKey->click();
+    settle();
+    ASSERT_FALSE(tree->labelDrumKey->isHidden());
+    ASSERT_TRUE(tree->selectDrumKey->isChecked());
+    // The lowest key's name, as the tab shows it while the key is chosen.
+    tree->labelDrumKey->setText(QStringLiteral("C0"));
+    const QImage drawn = tree->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect box(tree->labelDrumKey->parentWidget()->mapTo(tree, tree->labelDrumKey->geometry().topLeft()),
+                    tree->labelDrumKey->geometry().size());
+    if (!qEnvironmentVariableIsEmpty("TOLLAN_TEST_SCREENSHOTS"))
+        drawn.copy(box.adjusted(-4, -4, 4, 4)).save(qEnvironmentVariable("TOLLAN_TEST_SCREENSHOTS") + QStringLiteral("/drum-key.png"));
+    const tollan_test::DrawnText read = tollan_test::textIn(drawn, box);
+    EXPECT_GE(read.contrast, 4.5);
+    EXPECT_GE(read.ink.height(), 7);
 }
 
 TEST_F(TreePartTest, WhileTheVoiceChangesNeitherTreeNorPageRepaintsThenOnceAfter)
