@@ -130,6 +130,10 @@ public:
     QWidget* splash() const { return m_splash; }
     bool hasWorkspaceBuffer() const { return m_workspaceBuffer != nullptr; }
 
+    // The pages the Windows menu closes, bottom to top: shown pages that go
+    // when closed. A page kept on close (the editor's own window) stays: no
+    // command would bring it back.
+    QList<QWidget*> userPages() const;
 public slots:
     void editor_helper(UINT32 id, TAddOnDescriptor* desc, UINT32 modifierFlags);
     void doCloseWindow();
@@ -138,6 +142,8 @@ public slots:
     void window_closeAll(int not_used);
     void layerMenuAboutToShow();
     void createdEditorsDestroyedHandler(QObject* o);
+    // Windows > Close All: the pages userPages() lists.
+    void closeUserPages();
     virtual bool UI_reopenSavedEditorWindows();
     void destroyHiddenWindows();
 
@@ -145,6 +151,8 @@ protected slots:
     void windowsMenuAboutToShow();
 
 protected:
+    // Close and Close All are enabled while there is a page they close.
+    void updateWindowsMenu();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
