@@ -364,12 +364,12 @@ HRESULT CUserInterfaceServer_tollan::closeHostWindow()
 
 HRESULT CUserInterfaceServer_tollan::showHelp(const QString& document)
 {
-    const QString caption = QStringLiteral("tollan");
-    // The bundle identifier of the shell (NS_ShellServices_tollan) from its caption.
-    QString bundle = QStringLiteral("org.nebla%1.editor").arg(caption.toLower());
+    // The bundle identifier of the shell (NS_ShellServices_tollan).
+    QString bundle = QStringLiteral("org.neblatollan.editor");
     // A manual that is missing or cannot be opened has been reported to the
-    // user by now; the caller learns it failed.
-    if (!NS_Utilities_tollan::ShowHelpDocumentation(caption, nullptr, QStringLiteral("%1.pdf").arg(document), &bundle))
+    // user by now, in a box named after the program; the caller learns it failed.
+    if (!NS_Utilities_tollan::ShowHelpDocumentation(QString::fromLatin1(kProgramName), nullptr,
+                                                    QStringLiteral("%1.pdf").arg(document), &bundle))
         return E_FAIL;
     return S_OK;
 }
