@@ -2,6 +2,7 @@
 
 #include "IMemAPI.h"
 #include "framework/memapi/MemProxy.h"
+#include "widgets/MarkFrame.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -92,18 +93,7 @@ void CompareOverlay::clearMarks()
 void CompareOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    // A frame of the outline and the colour, one inside the other.
-    auto frame = [&](const QRect& area) {
-        painter.setPen(Qt::NoPen);
-        const QRect outer = area.adjusted(-kFrameWidth - 1, -kFrameWidth - 1, kFrameWidth + 1, kFrameWidth + 1);
-        const QRegion outline = QRegion(outer) - QRegion(outer.adjusted(1, 1, -1, -1));
-        const QRect inner = outer.adjusted(1, 1, -1, -1);
-        const QRegion band = QRegion(inner) - QRegion(inner.adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth));
-        for (const QRect& piece : outline)
-            painter.fillRect(piece, kOutline);
-        for (const QRect& piece : band)
-            painter.fillRect(piece, m_colour);
-    };
+    auto frame = [&](const QRect& area) { NS_Widgets_tollan::drawMarkFrame(painter, area, m_colour); };
     // The window's edge says the compare is on.
     frame(rect().adjusted(kFrameWidth + 1, kFrameWidth + 1, -kFrameWidth - 1, -kFrameWidth - 1));
     for (const QPointer<QWidget>& widget : m_marked) {

@@ -6,6 +6,8 @@
 // are the ones that differ. An overlay over the window draws a frame in the
 // compare's colour round its edge and round each of them; it takes no input.
 // User-interface thread only.
+#include "widgets/MarkFrame.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -35,10 +37,9 @@ public:
     // Over the whole of parent, and raised whenever it is shown.
     explicit CompareOverlay(QWidget* parent);
 
-    static constexpr int kFrameWidth = 2;
-    // Dark first, so the frame in the compare's colour stands out on light
-    // panels as well as on dark ones.
-    static constexpr QColor kOutline{0, 0, 0};
+    // The frame's band and its dark edge (see drawMarkFrame).
+    static constexpr int kFrameWidth = NS_Widgets_tollan::kMarkFrameWidth;
+    static constexpr QColor kOutline = NS_Widgets_tollan::kMarkFrameOutline;
 
     void showMarks(const QColor& colour, const QList<QWidget*>& marked);
     void clearMarks();

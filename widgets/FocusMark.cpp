@@ -1,0 +1,86 @@
+#include "widgets/FocusMark.h"
+
+#include "widgets/BoundWidgetSupport.h"
+#include "widgets/MarkFrame.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+CFocusMark_tollan::CFocusMark_tollan(QWidget* window)
+    : QWidget(window)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    if (window)
+        window->installEventFilter(this);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(app, &QApplication::focusChanged, this, &CFocusMark_tollan::focusChanged);
+}
+
+CFocusMark_tollan::~CFocusMark_tollan()
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        disconnect(app, &QApplication::focusChanged, this, &CFocusMark_tollan::focusChanged);
+}
+
+bool CFocusMark_tollan::marks(const QWidget* widget) const
+{
+    QWidget* window = parentWidget();
+    if (!widget || !window || widget == window || widget == this || !window->isAncestorOf(widget))
+        return false;
+    if (widget->property(NS_Widgets_tollan::kEditorPageProperty).toBool())
+        return false;
+    return (widget->focusPolicy() & (Qt::TabFocus | Qt::ClickFocus)) != 0;
+}
+
+void CFocusMark_tollan::follow(QWidget* widget)
+{
+    if (m_target)
+        m_target->removeEventFilter(this);
+    m_target = widget;
+    if (!m_target) {
+        hide();
+        return;
+    }
+    m_target->installEventFilter(this);
+    setGeometry(parentWidget()->rect());
+    raise();
+    show();
+    update();
+}
+
+void CFocusMark_tollan::focusChanged(QWidget*, QWidget* now)
+{
+    follow(marks(now) ? now : nullptr);
+}
+
+bool CFocusMark_tollan::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (watched == parentWidget())
+            setGeometry(parentWidget()->rect());
+        update();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CFocusMark_tollan::paintEvent(QPaintEvent*)
+{
+    QWidget* target = m_target.data();
+    if (!target || !target->isVisible() || !parentWidget())
+        return;
+    QPainter painter(this);
+    NS_Widgets_tollan::drawMarkFrame(painter, QRect(target->mapTo(parentWidget(), QPoint(0, 0)), target->size()),
+                                     kColour);
+}
