@@ -8,6 +8,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 CFocusMark_tollan::CFocusMark_tollan(QWidget* window)
     : QWidget(window)
 {
@@ -34,7 +36,14 @@ bool CFocusMark_tollan::marks(const QWidget* widget) const
         return false;
     if (widget->property(NS_Widgets_tollan::kEditorPageProperty).toBool())
         return false;
-    return (widget->focusPolicy() & (Qt::TabFocus | Qt::ClickFocus)) != 0;
+    if ((widget->focusPolicy() & (Qt::TabFocus | Qt::ClickFocus)) == 0)
+        return false;
+    // A frame that holds controls of its own (a page's stack, a panel) is no
+    // control: the focus rests there only on its way to one of them.
+    const QList<QWidget*> inside = widget->findChildren<QWidget*>();
+    return std::none_of(inside.cbegin(), inside.cend(), [](const QWidget* child) {
+        return child->focusPolicy() != Qt::NoFocus && !child->isWindow();
+    });
 }
 
 void CFocusMark_tollan::follow(QWidget* widget)

@@ -2,7 +2,8 @@
 // The mark round the control that has the keyboard focus in a window, so that
 // Tab and a click leave a visible trace. An overlay over the whole window
 // draws it; it takes no input. Editor pages, which take the focus only to
-// pass keys on, and the window itself get no mark. User-interface thread only.
+// pass keys on, frames holding controls of their own, and the window itself
+// get no mark. User-interface thread only.
 #include <QColor>
 #include <QPointer>
 #include <QWidget>

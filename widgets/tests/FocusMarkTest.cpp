@@ -22,6 +22,8 @@ struct FocusWindow {
     QWidget* second = new QWidget(&window);
     QWidget* page = new QWidget(&window);
     QWidget* plain = new QWidget(&window);
+    QWidget* panel = new QWidget(&window);
+    QWidget* inPanel = new QWidget(panel);
     CFocusMark_tollan* mark = new CFocusMark_tollan(&window);
 
     FocusWindow()
@@ -40,6 +42,10 @@ struct FocusWindow {
         page->setFocusPolicy(Qt::StrongFocus);
         page->setProperty(NS_Widgets_tollan::kEditorPageProperty, true);
         plain->setFocusPolicy(Qt::NoFocus);
+        panel->setGeometry(170, 60, 60, 50);
+        panel->setFocusPolicy(Qt::StrongFocus);
+        inPanel->setGeometry(10, 10, 30, 20);
+        inPanel->setFocusPolicy(Qt::StrongFocus);
         window.show();
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -84,7 +90,7 @@ TEST(FocusMark, TabAndAClickLeaveAFrameUserSeesRoundTheFocusedControl)
     EXPECT_EQ(bandBeside(image, *w.first), kFocusGround);
 }
 
-TEST(FocusMark, APageOrTheWindowWithTheFocusIsNotMarked)
+TEST(FocusMark, APageAPanelOrTheWindowWithTheFocusIsNotMarked)
 {
     FocusWindow w;
     w.first->setFocus(Qt::TabFocusReason);
@@ -94,6 +100,11 @@ TEST(FocusMark, APageOrTheWindowWithTheFocusIsNotMarked)
     EXPECT_FALSE(w.mark->isVisible());
     EXPECT_EQ(bandBeside(w.drawn(), *w.first), kFocusGround);
     EXPECT_EQ(bandBeside(w.drawn(), *w.page), kFocusGround);
+    // A panel holding a control of its own: only the control is marked.
+    w.panel->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(w.mark->target(), nullptr);
+    w.inPanel->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w.mark->target(), w.inPanel);
     w.second->setFocus(Qt::TabFocusReason);
     w.window.setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(w.mark->target(), nullptr);
