@@ -90,6 +90,9 @@ void CFocusMark_tollan::paintEvent(QPaintEvent*)
     if (!target || !target->isVisible() || !parentWidget())
         return;
     QPainter painter(this);
-    NS_Widgets_tollan::drawMarkFrame(painter, QRect(target->mapTo(parentWidget(), QPoint(0, 0)), target->size()),
-                                     kColour);
+    // Inside the control's own rectangle: controls stand edge to edge (the
+    // tree's page buttons), and a frame outside one would cut its neighbour's text.
+    constexpr int kInset = NS_Widgets_tollan::kMarkFrameWidth + 1;
+    const QRect control(target->mapTo(parentWidget(), QPoint(0, 0)), target->size());
+    NS_Widgets_tollan::drawMarkFrame(painter, control.adjusted(kInset, kInset, -kInset, -kInset), kColour);
 }

@@ -54,14 +54,15 @@ struct FocusWindow {
     QImage drawn() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
-// The band left of a control, half-way down, and the dark edge beyond it.
+// The frame lies inside the control's edge, so it never covers a neighbour:
+// its dark edge on the control's left column, the band right of it.
 QColor bandBeside(const QImage& image, const QWidget& control)
 {
-    return image.pixelColor(control.x() - 1, control.y() + control.height() / 2);
+    return image.pixelColor(control.x() + 1, control.y() + control.height() / 2);
 }
 QColor edgeBeside(const QImage& image, const QWidget& control)
 {
-    return image.pixelColor(control.x() - NS_Widgets_tollan::kMarkFrameWidth - 1, control.y() + control.height() / 2);
+    return image.pixelColor(control.x(), control.y() + control.height() / 2);
 }
 
 } // namespace
@@ -78,8 +79,10 @@ TEST(FocusMark, TabAndAClickLeaveAFrameUserSeesRoundTheFocusedControl)
     EXPECT_EQ(bandBeside(image, *w.first), CFocusMark_tollan::kColour);
     EXPECT_EQ(edgeBeside(image, *w.first), NS_Widgets_tollan::kMarkFrameOutline);
     // Above and below too, and it stands out from the dark page at 3:1.
-    EXPECT_EQ(image.pixelColor(w.first->x() + 5, w.first->y() - 1), CFocusMark_tollan::kColour);
-    EXPECT_EQ(image.pixelColor(w.first->x() + 5, w.first->y() + w.first->height()), CFocusMark_tollan::kColour);
+    EXPECT_EQ(image.pixelColor(w.first->x() + 5, w.first->y() + 1), CFocusMark_tollan::kColour);
+    EXPECT_EQ(image.pixelColor(w.first->x() + 5, w.first->y() + w.first->height() - 2), CFocusMark_tollan::kColour);
+    // Nothing outside it.
+    EXPECT_EQ(image.pixelColor(w.first->x() - 1, w.first->y() + 5), kFocusGround);
     EXPECT_GE(tollan_test::contrastRatio(CFocusMark_tollan::kColour, kFocusGround), 3.0);
 
     QTest::keyClick(&w.window, Qt::Key_Tab);
