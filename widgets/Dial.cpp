@@ -25,7 +25,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDial, "tollan.widgets.dial")
 
-constexpr int kWheelStep = 120;
 
 // Movement in linear mode per pixel, by the size of the range: small ranges
 // need more pixels per step.
@@ -469,7 +468,7 @@ void CDial_tollan::wheelEvent(QWheelEvent* event) {
     }
     const QPoint angle = event->angleDelta();
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
-    stepValue(delta / kWheelStep);
+    stepValue(qint64(delta / NS_Widgets_tollan::kWheelNotch) * NS_Widgets_tollan::wheelStep(singleStep()));
     if (QWidget* page = NS_Widgets_tollan::nearestEditorPage(this))
         page->setFocus(Qt::OtherFocusReason);
     event->accept();

@@ -246,7 +246,7 @@ void CPixmapSlider_tollan::wheelEvent(QWheelEvent* event) {
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
     if (delta == 0)
         return;
-    int step = delta > 0 ? 1 : -1;
+    int step = delta > 0 ? NS_Widgets_tollan::wheelStep(singleStep()) : -NS_Widgets_tollan::wheelStep(singleStep());
     if (invertedControls())
         step = -step;
     setValue(static_cast<int>(std::clamp<qint64>(qint64(value()) + step, minimum(), maximum())));

@@ -23,7 +23,6 @@ namespace {
 constexpr int kSliderRepeatFirstMs = 300;
 constexpr int kSliderRepeatMs = 100;
 constexpr int kSliderRampFirstMs = 500;
-constexpr int kSliderWheelUnit = 120;
 
 // One wheel accumulator for all sliders: the fraction collected belongs to
 // the slider last turned, and a turn on another slider drops it.
@@ -696,10 +695,10 @@ void CSlider_tollan::wheelEvent(QWheelEvent* event) {
     }
     const QPoint angle = event->angleDelta();
     const qint64 delta = angle.y() != 0 ? angle.y() : angle.x();
-    qint64 n = delta * std::max(lineStep(), pageStep());
+    qint64 n = delta * NS_Widgets_tollan::wheelStep(lineStep());
     if (!m_horDir)
         n = -n;
-    wheel.amount += static_cast<float>(n) / kSliderWheelUnit;
+    wheel.amount += static_cast<float>(n) / NS_Widgets_tollan::kWheelNotch;
     if (std::fabs(wheel.amount) < 1.0f)
         return;
     const float whole = std::trunc(wheel.amount);

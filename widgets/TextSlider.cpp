@@ -27,7 +27,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcTextSlider, "tollan.widgets.textslider")
 
-constexpr int kTextSliderWheelStep = 120;
 const char kTextSliderPlainFormat[] = "%.0f";
 const char kTextSliderEntryFormat[] = "%.1f";
 
@@ -438,7 +437,8 @@ void CTextSlider_tollan::wheelEvent(QWheelEvent* event) {
     }
     const QPoint angle = event->angleDelta();
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
-    const qint64 target = static_cast<qint64>(value()) + delta / kTextSliderWheelStep;
+    const qint64 target = static_cast<qint64>(value()) +
+                          qint64(delta / NS_Widgets_tollan::kWheelNotch) * NS_Widgets_tollan::wheelStep(singleStep());
     setValue(static_cast<int>(std::clamp<qint64>(target, minimum(), maximum())));
     if (QWidget* page = NS_Widgets_tollan::nearestEditorPage(this)) page->setFocus(Qt::OtherFocusReason);
     event->accept();

@@ -211,6 +211,14 @@ void CTwinSlider_tollan::repaintScreenPrimitive(QPainter& painter) {
     const int half = m_sliderImage.isNull() ? 0 : m_sliderImage.width() / 2;
     const int lowCentre = getSliderPos(m_lowSlider) + half;
     const int highCentre = getSliderPos(m_highSlider) + half;
+    if (m_fillRect.height() > 2 && m_moveDomain.width() > 0) {
+        const QRect track(QPoint(m_moveDomain.left() + half, y0),
+                          QPoint(x0 + m_moveDomain.width() - 1, y0 + m_fillRect.height() - 1));
+        painter.fillRect(track, kTrackColour);
+        painter.setPen(kTrackEdgeColour);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(track.adjusted(0, 0, -1, -1));
+    }
     QColor colour = m_fillColor;
     colour.setAlpha(m_fillColorAlpha);
     const QBrush brush(colour, Qt::SolidPattern);

@@ -108,6 +108,12 @@ public:
     int fillColorAlpha() const { return m_fillColorAlpha; }
     void setFillColorAlpha(int alpha) { m_fillColorAlpha = alpha; }
 
+    // The track the handles run on, drawn under the span: dark, edged in a
+    // grey that stands out at 3:1 on the pages' dark grounds, so a range
+    // whose handles touch still shows where it could go.
+    static constexpr QColor kTrackColour{16, 18, 22};
+    static constexpr QColor kTrackEdgeColour{128, 134, 144};
+
     CSliderChild_tollan* lowSlider() const { return m_lowSlider; }
     CSliderChild_tollan* highSlider() const { return m_highSlider; }
     // The handle that takes keys, wheel turns and ambiguous presses.

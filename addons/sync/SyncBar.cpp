@@ -17,12 +17,12 @@ struct SyncBarLook {
 };
 
 const SyncBarLook& syncBarLook(int look) {
+    // The fill stands out from the empty black bar at 3:1 and more, and the
+    // words that cross it read at 4.5:1 on both; the state pictures' "DONE"
+    // is drawn in a light colour of the same kind.
     static const SyncBarLook kLooks[] = {
-        {QColor(0, 0, 100), QColor(3, 148, 208), ":/img/nbqe_bar_sending.png", "Sending", "Bulk transfer"},
-        // The words cross the dark green bar as it fills: a light green reads
-        // there at 5:1, where (0, 204, 0) gave 3.4:1. The state picture's
-        // "DONE" is drawn in the same green.
-        {QColor(0, 100, 0), QColor(96, 240, 96), ":/img/nbqe_bar_sync_rato.png", "Synchronizing", "Synchronization"},
+        {QColor(20, 90, 210), QColor(255, 255, 255), ":/img/nbqe_bar_sending.png", "Sending", "Bulk transfer"},
+        {QColor(0, 110, 0), QColor(150, 255, 150), ":/img/nbqe_bar_sync_rato.png", "Synchronizing", "Synchronization"},
     };
     return kLooks[look == SyncBar::kLookSync ? 1 : 0];
 }

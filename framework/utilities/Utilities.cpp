@@ -556,15 +556,15 @@ bool ShowHelpDocumentation(const QString& caption, QWidget*, const QString& file
     // A document that is there but that no viewer took: re-installing would not help.
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         QMessageBox::warning(nullptr, caption,
-                             QStringLiteral("No program could open the help document \"%1\".\r\n"
+                             QStringLiteral("No program could open the help document \"%1\".\n"
                                             "Install a PDF viewer, or open the file yourself.")
                                  .arg(QFileInfo(path).absoluteFilePath()));
         return false;
     }
     QMessageBox::warning(nullptr, caption,
-                         QStringLiteral("Failed to load \"%1\" help document.\r\n"
-                                        "Please try re-installing the package.")
-                             .arg(path));
+                         QStringLiteral("The help document \"%1\" is missing from the editor's folder.\n"
+                                        "Install the editor again to get it back.")
+                             .arg(fileName));
     return false;
 }
 

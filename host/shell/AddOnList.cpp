@@ -20,6 +20,32 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// Keys that give the same command on this system: an add-on names one, the
+// menu answers to each (redo is Ctrl+Y and, as on the desktops here, Ctrl+Shift+Z).
+struct AddOnKeyAlias {
+    QKeyCombination given;
+    QKeyCombination also;
+};
+constexpr AddOnKeyAlias kAddOnKeyAliases[] = {
+    {QKeyCombination(Qt::CTRL, Qt::Key_Y), QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z)},
+};
+
+QList<QKeySequence> addOnShortcuts(const QKeySequence& given)
+{
+    QList<QKeySequence> keys;
+    if (given.isEmpty())
+        return keys;
+    keys << given;
+    for (const AddOnKeyAlias& alias : kAddOnKeyAliases)
+        if (given == QKeySequence(alias.given))
+            keys << QKeySequence(alias.also);
+    return keys;
+}
+
+} // namespace
+
 // ---- Descriptors and the list ---------------------------------------------------
 
 TAddOnDescriptor::TAddOnDescriptor(const QDir& folderOfFile, std::unique_ptr<QLibrary> libraryOfAddOn,
@@ -249,7 +275,7 @@ void buildAddOnMenus(TAddOnList* list, IMemAPI* memory, CUserInterfaceServer_tol
                     previous->addSeparator();
                 auto* router = new TSlotRouter(UINT32(triple.command), triple.descriptor, server);
                 QAction* action = previous->addAction(parts.last());
-                action->setShortcut(entry->shortcut ? *entry->shortcut : QKeySequence());
+                action->setShortcuts(addOnShortcuts(entry->shortcut ? *entry->shortcut : QKeySequence()));
                 action->setData(entry->menuItemId);
                 QObject::connect(action, &QAction::triggered, router, &TSlotRouter::menuActionRouter);
             }

@@ -67,8 +67,7 @@ HRESULT loadFramedState(IStream* stream, IMemAPI& memory)
     HRESULT result = persistReadExactly(stream, header, kStateHeaderSize);
     if (result != S_OK)
         return result;
-    const UINT32 length = UINT32(UINT8(header[0])) << 24 | UINT32(UINT8(header[1])) << 16 |
-                          UINT32(UINT8(header[2])) << 8 | UINT32(UINT8(header[3]));
+    const UINT32 length = statePayloadLength(header);
     if (length > kMaxStatePayload) {
         qWarning("persistent stream: stored length %u above the limit of %u; not loaded", length, kMaxStatePayload);
         return E_FAIL;

@@ -271,14 +271,35 @@ HRESULT CUserInterfaceServer_tollan::menuById(int id, QMenu** out)
 
 HRESULT CUserInterfaceServer_tollan::activeEditor(QWidget** out)
 {
-    // No window counts as active: "Close" closes nothing and the "&View" menu
-    // stays empty; the keyboard goes back to the editor.
+    // The active window is the top page a user may close; without one, none
+    // is, and the keyboard goes back to the editor.
+    const QList<QWidget*> pages = userPages();
+    if (!pages.isEmpty()) {
+        if (out)
+            *out = pages.last();
+        return S_OK;
+    }
     if (out) {
         *out = nullptr;
         if (m_mainWidget)
             m_mainWidget->setFocus(Qt::OtherFocusReason);
     }
     return E_FAIL;
+}
+
+QList<QWidget*> CUserInterfaceServer_tollan::userPages() const
+{
+    QList<QWidget*> pages;
+    if (!m_mainWidget)
+        return pages;
+    // Children come in stacking order, the top one last.
+    for (QObject* child : m_mainWidget->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->isVisible() && widget->testAttribute(Qt::WA_DeleteOnClose) &&
+            tollanPageInterface(widget))
+            pages.append(widget);
+    }
+    return pages;
 }
 
 HRESULT CUserInterfaceServer_tollan::refreshMIDIPorts()
@@ -343,12 +364,12 @@ HRESULT CUserInterfaceServer_tollan::closeHostWindow()
 
 HRESULT CUserInterfaceServer_tollan::showHelp(const QString& document)
 {
-    const QString caption = QStringLiteral("tollan");
-    // The bundle identifier of the shell (NS_ShellServices_tollan) from its caption.
-    QString bundle = QStringLiteral("org.nebla%1.editor").arg(caption.toLower());
+    // The bundle identifier of the shell (NS_ShellServices_tollan).
+    QString bundle = QStringLiteral("org.neblatollan.editor");
     // A manual that is missing or cannot be opened has been reported to the
-    // user by now; the caller learns it failed.
-    if (!NS_Utilities_tollan::ShowHelpDocumentation(caption, nullptr, QStringLiteral("%1.pdf").arg(document), &bundle))
+    // user by now, in a box named after the program; the caller learns it failed.
+    if (!NS_Utilities_tollan::ShowHelpDocumentation(QString::fromLatin1(kProgramName), nullptr,
+                                                    QStringLiteral("%1.pdf").arg(document), &bundle))
         return E_FAIL;
     return S_OK;
 }
@@ -695,6 +716,22 @@ void CUserInterfaceServer_tollan::window_closeAll(int)
     doCloseAllWindows();
 }
 
+void CUserInterfaceServer_tollan::closeUserPages()
+{
+    if (!NS_Utilities_tollan::mainThreadRunning())
+        return;
+    TMemAPILocker lock(memory());
+    if (!NS_Utilities_tollan::cancelPopupWidgets())
+        return;
+    QList<QPointer<QWidget>> pages;
+    for (QWidget* page : userPages())
+        pages.append(page);
+    for (const QPointer<QWidget>& page : pages) {
+        if (page)
+            page->close();
+    }
+}
+
 void CUserInterfaceServer_tollan::destroyHiddenWindows()
 {
     destroyHiddenPages(true);
@@ -767,6 +804,8 @@ void CUserInterfaceServer_tollan::createdEditorsDestroyedHandler(QObject* o)
 
 bool CUserInterfaceServer_tollan::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        QMetaObject::invokeMethod(this, &CUserInterfaceServer_tollan::updateWindowsMenu, Qt::QueuedConnection);
     if (event->type() == QEvent::Close) {
         const QString key = keyOf(watched);
         auto* page = qobject_cast<QWidget*>(watched);
@@ -818,7 +857,7 @@ void CUserInterfaceServer_tollan::createWindowsMenu()
     auto* closeAll = new QAction(QCoreApplication::translate("CUserInterfaceServer", "Close All"), windows);
     closeAll->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W));
     closeAll->setData(81);
-    connect(closeAll, &QAction::triggered, this, &CUserInterfaceServer_tollan::doCloseAllWindows);
+    connect(closeAll, &QAction::triggered, this, &CUserInterfaceServer_tollan::closeUserPages);
     windows->insertAction(windows->actions().value(0), closeAll);
 
     auto* close = new QAction(QCoreApplication::translate("CUserInterfaceServer", "Close"), windows);
@@ -831,6 +870,7 @@ void CUserInterfaceServer_tollan::createWindowsMenu()
     m_closeItem = 82;
     connect(windows, &QMenu::aboutToShow, this, &CUserInterfaceServer_tollan::windowsMenuAboutToShow,
             Qt::UniqueConnection);
+    updateWindowsMenu();
     // The menu joins the menu bar after the add-ons' menus.
     if (!record->inserted && m_menuBar) {
         m_menuBar->addAction(windows->menuAction());
@@ -840,6 +880,25 @@ void CUserInterfaceServer_tollan::createWindowsMenu()
 
 void CUserInterfaceServer_tollan::windowsMenuAboutToShow()
 {
+    updateWindowsMenu();
+}
+
+void CUserInterfaceServer_tollan::updateWindowsMenu()
+{
+    // Close names the top page and Close All every page the menu may close;
+    // with none, neither is offered, nor are their keys.
+    auto it = m_menus.find(QCoreApplication::translate("CUserInterfaceServer", "&Windows"));
+    if (it == m_menus.end())
+        return;
+    ShellMenu* record = it->second.get();
+    if (!record || !record->menu)
+        return;
+    const bool any = !userPages().isEmpty();
+    for (QAction* action : record->menu->actions()) {
+        const int item = action->data().toInt();
+        if (item == m_closeItem || item == m_closeAllItem)
+            action->setEnabled(any);
+    }
 }
 
 void CUserInterfaceServer_tollan::layerMenuAboutToShow()
@@ -849,7 +908,7 @@ void CUserInterfaceServer_tollan::layerMenuAboutToShow()
         return;
     it->second->menu->clear();
     QWidget* window = nullptr;
-    // No editor counts as active (activeEditor), so no layers are listed.
+    // No page has layers: whichever is active, none are listed.
     activeEditor(&window);
 }
 

@@ -68,6 +68,8 @@ class CUserInterfaceServer_tollan : public QObject, public IClientServices {
 public:
     // The Control modifier: records come from menuEntryEx.
     static constexpr UINT32 kControlModifier = 0x04000000;
+    // The title of the boxes the server puts up itself.
+    static constexpr const char* kProgramName = "NEBLA-TOLLAN Editor";
 
     explicit CUserInterfaceServer_tollan(IUIServerOwner_tollan* owner);
     ~CUserInterfaceServer_tollan() override;
@@ -128,6 +130,10 @@ public:
     int closeAllItem() const { return m_closeAllItem; }
     int closeItem() const { return m_closeItem; }
     QWidget* splash() const { return m_splash; }
+    // The pages the Windows menu closes, bottom to top: shown pages that go
+    // when closed. A page kept on close (the editor's own window) stays: no
+    // command would bring it back.
+    QList<QWidget*> userPages() const;
     bool hasWorkspaceBuffer() const { return m_workspaceBuffer != nullptr; }
 
 public slots:
@@ -136,6 +142,8 @@ public slots:
     void window_close(int);
     void doCloseAllWindows();
     void window_closeAll(int not_used);
+    // Windows > Close All: the pages userPages() lists.
+    void closeUserPages();
     void layerMenuAboutToShow();
     void createdEditorsDestroyedHandler(QObject* o);
     virtual bool UI_reopenSavedEditorWindows();
@@ -143,6 +151,8 @@ public slots:
 
 protected slots:
     void windowsMenuAboutToShow();
+    // Close and Close All are enabled while there is a page they close.
+    void updateWindowsMenu();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

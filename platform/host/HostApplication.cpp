@@ -7,6 +7,7 @@
 #include "framework/utilities/DocumentFramework.h"
 #include "host/shell/IMPInitialise.h"
 #include "host/shell/MPClientInterfaces.h"
+#include "host/shell/PersistStreamFraming.h"
 #include "host/shell/ShellOwner.h"
 #include "platform/carbon/HostWindows.h"
 #include "platform/corefoundation/CFBase.h"
@@ -499,6 +500,35 @@ HRESULT HostApplication::loadDocumentBytes(const QByteArray& bytes) {
     return answer;
 }
 
+QString hostDamagedSessionText(const QString& program, const QString& path, const QByteArray& bytes) {
+    using NS_PersistStream_tollan::FramingFault;
+    const NS_PersistStream_tollan::FramingCheck check = NS_PersistStream_tollan::checkFraming(bytes);
+    QString problem;
+    switch (check.fault) {
+    case FramingFault::Empty:
+        problem = QStringLiteral("the file is empty");
+        break;
+    case FramingFault::HeaderCut:
+        problem = QStringLiteral("the file is cut short: it ends inside its %1-byte header")
+                      .arg(NS_PersistStream_tollan::kStateHeaderSize);
+        break;
+    case FramingFault::TooLarge:
+        problem = QStringLiteral("its header gives a length of %1 bytes, more than a session holds")
+                      .arg(check.announced);
+        break;
+    case FramingFault::PayloadCut:
+        problem = QStringLiteral("the file is cut short: its header gives %1 bytes of session, %2 follow")
+                      .arg(check.announced)
+                      .arg(check.present);
+        break;
+    case FramingFault::None:
+        problem = QStringLiteral("its contents are not a session of %1, or are damaged").arg(program);
+        break;
+    }
+    return QStringLiteral("%1 cannot open the session \"%2\": %3. The open session is kept.")
+        .arg(program, path, problem);
+}
+
 bool HostApplication::openDocument(const QString& path, QString* error) {
     const QString title = QStringLiteral("Open");
     QFile file(path);
@@ -518,12 +548,7 @@ bool HostApplication::openDocument(const QString& path, QString* error) {
     }
     const HRESULT loaded = loadDocumentBytes(bytes);
     if (loaded != S_OK) {
-        showError(title,
-                  QStringLiteral("\"%1\" is not a document of this editor or is damaged (0x%2); the open document "
-                                 "is kept.")
-                      .arg(path)
-                      .arg(UINT32(loaded), 8, 16, QLatin1Char('0')),
-                  error);
+        showError(m_title, hostDamagedSessionText(m_title, path, bytes), error);
         return false;
     }
     m_documentPath = QFileInfo(path).absoluteFilePath();

@@ -70,6 +70,11 @@ inline constexpr char kHostNewSessionStatus[] = "New session";
 // empty when it cannot be told.
 QString hostBundleDirectory();
 
+// What a user is told when a session file cannot be read: the program, the
+// file, what is wrong with it as far as its bytes tell, and that the open
+// session stays.
+QString hostDamagedSessionText(const QString& program, const QString& path, const QByteArray& bytes);
+
 struct HostApplicationOptions {
     // Empty: hostBundleDirectory().
     QString bundleDirectory;

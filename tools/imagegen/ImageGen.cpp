@@ -233,9 +233,10 @@ QString imageGenLabel(const ImageGenEntry& entry, int frame)
     return entry.labels.at(qMin(frame, int(entry.labels.size()) - 1));
 }
 
-// The largest legible font for a label that fits its cell: bold before
-// regular, the normal width before the condensed one, from three quarters of
-// the cell's height down to 7 pixels. Smaller, the digits 2 and 3 of these
+// The largest legible font for a label that fits its cell, a clear row
+// between its letters and the cell's frame: bold before regular, the normal
+// width before the condensed one, from three quarters of the cell's height
+// down to 7 pixels. Smaller, the digits 2 and 3 of these
 // fonts can no longer be told apart.
 QFont imageGenLabelFont(const QRect& cell, const QString& text)
 {
@@ -249,7 +250,9 @@ QFont imageGenLabelFont(const QRect& cell, const QString& text)
                 font = QFont(QString::fromLatin1(family));
                 font.setPixelSize(pixels);
                 font.setBold(bold);
-                if (QFontMetrics(font).horizontalAdvance(text) <= room)
+                // Within the frame, with a clear row between it and the letters.
+                const QFontMetrics metrics(font);
+                if (metrics.horizontalAdvance(text) <= room && metrics.tightBoundingRect(text).height() + 4 <= cell.height())
                     return font;
             }
         }
@@ -261,8 +264,20 @@ void imageGenText(QPainter& painter, const QRect& cell, const QString& text, con
 {
     if (text.isEmpty())
         return;
-    painter.setFont(imageGenLabelFont(cell, text));
+    const QFont font = imageGenLabelFont(cell, text);
+    painter.setFont(font);
     painter.setPen(colour);
+    // Centring the line puts capitals high in it; in a low cell they would
+    // touch the frame drawn round it and read as cut: there the letters
+    // themselves are centred, a clear row above and below them.
+    const QFontMetrics metrics(font);
+    if (metrics.height() + 2 >= cell.height()) {
+        const QRect ink = metrics.tightBoundingRect(text);
+        const int centred = cell.top() + (cell.height() - ink.height()) / 2 - ink.top();
+        painter.drawText(QRect(cell.left(), centred - metrics.ascent(), cell.width(), metrics.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, text);
+        return;
+    }
     painter.drawText(cell, Qt::AlignCenter, text);
 }
 
@@ -340,6 +355,49 @@ void imageGenKnob(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
     painter.drawLine(centre + direction * (radius * 0.12), centre + direction * tip);
 }
 
+// A needle meter's frame: a light face with a scale of ticks along an arc,
+// the labels written evenly over the scale from its left end, and the needle
+// at the frame's share of the scale (frame 0 at the left end).
+void imageGenMeter(QPainter& painter, const ImageGenEntry& entry, const QRect& cell, int frame)
+{
+    constexpr double kSweep = 42.0; // degrees each side of upright
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(20, 20, 20));
+    painter.setBrush(QColor(236, 232, 216));
+    painter.drawRoundedRect(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    // The pivot lies below the face, so the scale is a shallow arc.
+    const QPointF pivot(cell.left() + cell.width() / 2.0, cell.bottom() + cell.height() * 0.45);
+    const double outer = pivot.y() - cell.top() - cell.height() * 0.42;
+    const auto at = [&](double degrees, double radius) {
+        const double radians = degrees * M_PI / 180.0;
+        return pivot + QPointF(std::sin(radians), -std::cos(radians)) * radius;
+    };
+    const QColor ink(24, 24, 24);
+    constexpr int kTicks = 10;
+    for (int tick = 0; tick <= kTicks; ++tick) {
+        const double degrees = -kSweep + 2 * kSweep * tick / kTicks;
+        const double inner = outer - (tick % 5 == 0 ? 6.0 : 3.5);
+        painter.setPen(QPen(ink, tick % 5 == 0 ? 1.4 : 1.0));
+        painter.drawLine(at(degrees, inner), at(degrees, outer));
+    }
+    // The numbers just above the scale's ticks, each centred on its own.
+    for (int n = 0; n < entry.labels.size(); ++n) {
+        const double degrees = entry.labels.size() > 1 ? -kSweep + 2 * kSweep * n / (entry.labels.size() - 1) : 0.0;
+        const QPointF place = at(degrees, outer + 1);
+        const QRect box(int(place.x()) - 9, int(place.y()) - 13, 18, 13);
+        imageGenText(painter, box.intersected(cell.adjusted(1, 1, -1, -1)), entry.labels.at(n), ink);
+    }
+    // The needle, in the meter's colour, edged dark so it reads on the face.
+    const int frames = std::max(2, entry.frames);
+    const double degrees = -kSweep + 2 * kSweep * frame / (frames - 1);
+    const QPointF from = at(degrees, pivot.y() - cell.bottom() + 1);
+    const QPointF to = at(degrees, outer - 1);
+    painter.setPen(QPen(QColor(20, 20, 20), 3.0, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(from, to);
+    painter.setPen(QPen(entry.colour, 1.4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(from, to);
+}
+
 // One cell: frame f of column c.
 void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& cell, int frame, int column)
 {
@@ -353,6 +411,8 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
         painter.setPen(QColor(20, 20, 20));
         painter.setBrush(lamp);
         painter.drawEllipse(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5));
+    } else if (entry.style == QLatin1String("meter")) {
+        imageGenMeter(painter, entry, cell, frame);
     } else if (entry.style == QLatin1String("text")) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColor(240, 244, 248), 2));

@@ -162,6 +162,21 @@ TEST_F(UnboundDialTest, WheelStepsAndPageFocus) {
     dial.setParent(nullptr);
 }
 
+// A notch moves the dial's own step when that is larger than one, never a page.
+TEST_F(UnboundDialTest, AWheelNotchMovesTheDialsOwnStep) {
+    dial.setPageStep(10);
+    dial.setValue(10);
+    for (const int step : {1, 4}) {
+        SCOPED_TRACE(step);
+        dial.setSingleStep(step);
+        const int before = dial.value();
+        wheel(dial, QPoint(100, 100), 120);
+        EXPECT_EQ(dial.value(), before + step);
+        wheel(dial, QPoint(100, 100), -240);
+        EXPECT_EQ(dial.value(), before - step);
+    }
+}
+
 TEST_F(UnboundDialTest, KeysStepTheValueWithinTheRange) {
     dial.setValue(50);
     struct Case {

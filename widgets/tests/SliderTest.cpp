@@ -230,6 +230,26 @@ TEST(SliderTest, TwoHalfWheelStepsMakeOneStepAtTheSecond) {
     EXPECT_EQ(vertical.value(), 30);
 }
 
+// A notch is one step of the value, or the slider's own step where that is
+// larger; never its page step.
+TEST(SliderTest, AWheelNotchMovesOneLineStepNotAPage) {
+    const struct {
+        int line;
+        int page;
+        int moved;
+    } rows[] = {{1, 10, 1}, {0, 10, 1}, {5, 10, 5}, {1, 1, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        ModeFader fader;
+        setUpSliderFader(fader, Qt::Horizontal, 30);
+        fader.setSteps(row.line, row.page);
+        sliderWheelTurn(fader, sliderAt(fader, 50), 120);
+        EXPECT_EQ(fader.value(), 30 + row.moved);
+        sliderWheelTurn(fader, sliderAt(fader, 50), -240);
+        EXPECT_EQ(fader.value(), 30 - row.moved);
+    }
+}
+
 TEST(SliderTest, AWheelTurnOnAnotherSliderDropsTheFraction) {
     ModeFader first;
     ModeFader second;

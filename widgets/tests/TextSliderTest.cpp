@@ -376,6 +376,16 @@ TEST_F(UnboundTextSliderTest, WheelTestsTheCorrectedPointAndMovesFocusToThePage)
     slider.setParent(nullptr);
 }
 
+TEST_F(UnboundTextSliderTest, AWheelNotchMovesTheSlidersOwnStepWhereItIsLarger) {
+    slider.setPageStep(10);
+    slider.setValue(50);
+    slider.setSingleStep(3);
+    sliderWheel(slider, QPoint(5, 5), 120);
+    EXPECT_EQ(slider.value(), 53);
+    sliderWheel(slider, QPoint(5, 5), -240);
+    EXPECT_EQ(slider.value(), 47);
+}
+
 TEST_F(UnboundTextSliderTest, KeysStepUnlessABoxIsOpen) {
     slider.setValue(50);
     sliderKey(slider, Qt::Key_Up);

@@ -27,6 +27,8 @@ using tollan_test::solidPixmap;
 const QColor kTwinBackground(255, 0, 255);
 const QColor kTwinHandle(Qt::white);
 const QColor kTwinSpan(200, 0, 0);
+const QColor kTwinTrack = CTwinSlider_tollan::kTrackColour;
+const QColor kTwinTrackEdge = CTwinSlider_tollan::kTrackEdgeColour;
 
 // A track of 110 pixels with 10-pixel handles (100 pixels of travel), range
 // 0..100 on both handles, a span 6 pixels high.
@@ -84,12 +86,12 @@ TEST(TwinSliderTest, SpanBetweenTheHandleCentresAndItsWrappedForm) {
     };
     const Case cases[] = {
         {20, 80,
-         {{15, 3, kTwinBackground},
+         {{15, 3, kTwinTrack},
           {25, 3, kTwinHandle},
           {30, 3, kTwinSpan},
           {79, 3, kTwinSpan},
           {85, 3, kTwinHandle},
-          {95, 3, kTwinBackground},
+          {95, 3, kTwinTrack},
           {50, 7, kTwinBackground}}},
         // Low above high: from the low handle to the end of the track and
         // from the start of the track to the high handle.
@@ -97,11 +99,20 @@ TEST(TwinSliderTest, SpanBetweenTheHandleCentresAndItsWrappedForm) {
          {{2, 3, kTwinBackground},
           {5, 3, kTwinSpan},
           {19, 3, kTwinSpan},
-          {50, 3, kTwinBackground},
+          {50, 3, kTwinTrack},
           {90, 3, kTwinSpan},
           {109, 3, kTwinSpan},
           {100, 7, kTwinBackground}}},
-        {50, 50, {{45, 3, kTwinBackground}, {55, 3, kTwinHandle}, {65, 3, kTwinBackground}}},
+        // Touching handles: the track shows on both sides, edged where it ends.
+        {50, 50,
+         {{45, 3, kTwinTrack},
+          {55, 3, kTwinHandle},
+          {65, 3, kTwinTrack},
+          {5, 3, kTwinTrackEdge},
+          {109, 3, kTwinTrackEdge},
+          {80, 0, kTwinTrackEdge},
+          {80, 5, kTwinTrackEdge},
+          {2, 3, kTwinBackground}}},
     };
     for (const Case& c : cases) {
         CTwinSlider_tollan twin;
@@ -180,6 +191,21 @@ TEST(TwinSliderTest, TheWheelTargetIsChosenOncePerMove) {
     wheelAt(twin, 15, 120);
     EXPECT_EQ(twin.lowSlider()->value(), 21);
     EXPECT_EQ(twin.highSlider()->value(), 82);
+}
+
+// A range's limits move one step per notch, as a knob does, though their page
+// step is larger.
+TEST(TwinSliderTest, AWheelNotchMovesALimitOneStep) {
+    CTwinSlider_tollan twin;
+    setUpTwin(twin);
+    setHandles(twin, 20, 80);
+    twin.lowSlider()->setSteps(1, 10);
+    twin.highSlider()->setSteps(1, 10);
+    wheelAt(twin, 75, 120);
+    EXPECT_EQ(twin.highSlider()->value(), 81);
+    wheelAt(twin, 75, -120);
+    EXPECT_EQ(twin.highSlider()->value(), 80);
+    EXPECT_EQ(twin.lowSlider()->value(), 20);
 }
 
 TEST(TwinSliderTest, KeysGoToTheHandleLastChanged) {

@@ -65,9 +65,9 @@ TEST(AboutForm, LaysOutTheBackgroundButtonAndLines) {
         Qt::Alignment alignment;
     };
     const Line lines[] = {
-        {page.labelVersion, "labelVersion", QRect(150, 341, 714, 11), Qt::AlignLeft | Qt::AlignVCenter},
-        {page.labelCopyright, "labelCopyright", QRect(150, 353, 714, 11), Qt::AlignLeft | Qt::AlignVCenter},
-        {page.labelPlugInInfo, "labelPlugInInfo", QRect(150, 543, 570, 11),
+        {page.labelVersion, "labelVersion", QRect(150, 339, 714, 13), Qt::AlignLeft | Qt::AlignVCenter},
+        {page.labelCopyright, "labelCopyright", QRect(150, 353, 714, 13), Qt::AlignLeft | Qt::AlignVCenter},
+        {page.labelPlugInInfo, "labelPlugInInfo", QRect(150, 541, 570, 13),
          Qt::AlignRight | Qt::AlignVCenter},
     };
     for (const Line& line : lines) {
@@ -85,7 +85,8 @@ TEST(AboutForm, LaysOutTheBackgroundButtonAndLines) {
     EXPECT_EQ(caption_state::reportUnreadable(page, "about"), "");
 }
 
-// The version, copyright and add-on lines read at 4.5:1 on the page as drawn.
+// The version, copyright and add-on lines read at 4.5:1 on the page as drawn,
+// in letters 7 pixels high (they were 5).
 TEST(AboutForm, LinesReadOnTheBackground) {
     aboutIEditorExtensions page(nullptr, nullptr);
     const QImage drawn = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -96,7 +97,7 @@ TEST(AboutForm, LinesReadOnTheBackground) {
         const QPoint ground = line->alignment() & Qt::AlignRight ? QPoint(0, 0) : QPoint(box.width() - 1, 0);
         const tollan_test::DrawnText text = tollan_test::lightTextOn(drawn.copy(box), ground);
         EXPECT_GE(text.contrast, 4.5);
-        EXPECT_FALSE(text.ink.isEmpty());
+        EXPECT_GE(text.ink.height(), 7);
     }
 }
 
@@ -104,8 +105,8 @@ TEST(AboutForm, FormFontsBecomePixelFonts) {
     aboutIEditorExtensions page(nullptr, nullptr);
     EXPECT_EQ(page.font().family(), QStringLiteral("NEBLA QE font 8"));
     EXPECT_EQ(page.font().pixelSize(), 8);
-    EXPECT_EQ(page.aboutBackground->font().family(), QStringLiteral("NEBLA QE font 7 Reg"));
-    EXPECT_EQ(page.aboutBackground->font().pixelSize(), 7);
+    EXPECT_EQ(page.aboutBackground->font().family(), QStringLiteral("NEBLA QE font 10"));
+    EXPECT_EQ(page.aboutBackground->font().pixelSize(), 10);
 }
 
 TEST(AboutPage, PageOperationsAnswerAsAFixedInformationPage) {

@@ -610,6 +610,8 @@ TEST(EffectAddOns, EveryControlOfEveryPageShowsItsNameAndValue) {
                 }
             }
             EXPECT_GT(labelled, 0);
+            // Every name found a place: none was left out for want of room.
+            EXPECT_TRUE(panel->unplacedLegends().empty()) << panel->unplacedLegends().front();
             // The legend of a control the page hides (the flanger's Mix on the
             // chorus page) shows nothing.
             for (ZLegend* legend : legends) {
@@ -619,16 +621,23 @@ TEST(EffectAddOns, EveryControlOfEveryPageShowsItsNameAndValue) {
                 legend->getRect(box);
                 EXPECT_EQ(inkIn(picture, background, panelRect(*legend, box)).rows, 0);
             }
-            // Legends keep clear of one another.
-            for (std::size_t a = 0; a < legends.size(); ++a)
-                for (std::size_t b = a + 1; b < legends.size(); ++b) {
-                    if (!legends[a]->isVisible() || !legends[b]->isVisible()) continue;
+            // Texts keep a clear pixel from one another (legends and value
+            // fields), or two of them read as one ("3.36" on "EQ2 F").
+            std::vector<ZPane*> texts;
+            for (ZPane* pane : panes)
+                if (dynamic_cast<ZLegend*>(pane) || dynamic_cast<ZTextEdit*>(pane)) texts.push_back(pane);
+            for (std::size_t a = 0; a < texts.size(); ++a)
+                for (std::size_t b = a + 1; b < texts.size(); ++b) {
                     ZRect ra;
                     ZRect rb;
-                    legends[a]->getRect(ra);
-                    legends[b]->getRect(rb);
-                    EXPECT_FALSE(rectsOverlap(panelRect(*legends[a], ra), panelRect(*legends[b], rb)))
-                        << legends[a]->text() << " / " << legends[b]->text();
+                    texts[a]->getRect(ra);
+                    texts[b]->getRect(rb);
+                    ra = panelRect(*texts[a], ra);
+                    rb = panelRect(*texts[b], rb);
+                    const SINT32 gap = ZLegend::kTextGap;
+                    EXPECT_FALSE(rectsOverlap(ZRect{ra.left - gap, ra.top - gap, ra.right + gap, ra.bottom + gap}, rb))
+                        << typeid(*texts[a]).name() << " tag " << texts[a]->getTag() << " / " << typeid(*texts[b]).name()
+                        << " tag " << texts[b]->getTag();
                 }
         }
         EXPECT_EQ(addOn->Release(), 0u);

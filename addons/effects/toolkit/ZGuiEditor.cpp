@@ -471,7 +471,7 @@ void ZGuiEditor::setSliderDragMode(SINT32 mode) {
 void ZGuiEditor::createContents() {}
 
 void ZGuiEditor::createLegends() {
-    ZLegend::addLegends(*this);
+    m_unplacedLegends = ZLegend::addLegends(*this);
 }
 
 void ZGuiEditor::destroyContents() {}

@@ -10,6 +10,7 @@
 #include "addons/effects/toolkit/ZTemplateObjectCollection.h"
 #include "include/tollan_types.h"
 
+#include <string>
 #include <vector>
 
 class ZBitmap;
@@ -149,6 +150,9 @@ public:
     const ZTemplatePaneCollection<ZControl>& parameterControls() const { return m_parameterControls; }
     const ZTemplatePaneCollection<ZControl>& displayControls() const { return m_displayControls; }
     const ZTemplatePaneCollection<ZPane>& panes() const { return m_panes; }
+    // The parameters whose names found no free place beside their controls
+    // (see ZLegend::addLegends); every panel's test wants none.
+    const std::vector<std::string>& unplacedLegends() const { return m_unplacedLegends; }
 
 private:
     // Clears every routing pointer that names the pane (it is about to go).
@@ -166,6 +170,7 @@ private:
     ZPane* m_trackingPane = nullptr;
     ZPane* m_hoverPane = nullptr;
     ZPane* m_keyTarget = nullptr;
+    std::vector<std::string> m_unplacedLegends;
     std::vector<float> m_valuesNow;
     std::vector<float> m_valuesSeen;
     bool m_open = false;

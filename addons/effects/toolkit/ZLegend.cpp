@@ -101,6 +101,12 @@ ZBitmapPicture* backgroundOf(ZView* view) {
     return dynamic_cast<ZBitmapPicture*>(view->childAt(0));
 }
 
+// The panes that draw text: legends (a null pane is a place held for one)
+// and value fields.
+bool isText(const ZPane* pane) {
+    return !pane || dynamic_cast<const ZLegend*>(pane) || dynamic_cast<const ZTextEdit*>(pane);
+}
+
 bool isHorizontalSlider(const ZPane& pane) {
     const auto* slider = dynamic_cast<const ZSlider_tollan*>(&pane);
     return slider && !dynamic_cast<const ZSlideSwitch*>(&pane) && (slider->getOrientation() & kSliderHorizontal) != 0;
@@ -194,11 +200,12 @@ std::vector<ZLegend*> ZLegend::legendsOf(const ZGuiEditor& editor) {
     return legends;
 }
 
-void ZLegend::addLegends(ZGuiEditor& editor) {
+std::vector<std::string> ZLegend::addLegends(ZGuiEditor& editor) {
+    std::vector<std::string> unplaced;
     ZParameterStorageBase* storage = editor.getStorage();
     ZView* main = editor.getMainView();
     // Text is measured with the fonts of a running application.
-    if (!storage || !main || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (!storage || !main || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return unplaced;
     std::vector<PaneBox> obstacles;
     collectObstacles(*main, obstacles);
     SINT32 width = 0;
@@ -271,7 +278,14 @@ void ZLegend::addLegends(ZGuiEditor& editor) {
             for (const PaneBox& o : obstacles) {
                 // Its own control may draw more than its rectangle: that part
                 // is redrawn before the legend (see ZControl::setDirty).
-                const ZRect area = o.pane == control ? own : o.box;
+                ZRect area = o.pane == control ? own : o.box;
+                // Two texts keep a clear pixel between them, or they read as one.
+                if (isText(o.pane)) {
+                    area.left -= kTextGap;
+                    area.top -= kTextGap;
+                    area.right += kTextGap;
+                    area.bottom += kTextGap;
+                }
                 if (overlaps(box, area)) return false;
             }
             return true;
@@ -375,11 +389,10 @@ void ZLegend::addLegends(ZGuiEditor& editor) {
             }
         }
         if (!legend) {
-            // No free place: above all the same, where a test will find it.
-            const SINT32 w = oneLine.width + 2;
-            const SINT32 h = heightOf(oneLine);
-            legend = make(Spot{kLegendAbove, ZRect{cx - w / 2, own.top - h, cx - w / 2 + w, own.top}, kAlignHCentre},
-                          name, !field, -oneLine.ink.top(), -1);
+            // No free place: nothing is drawn over another pane.
+            qWarning("effect panel: no free place beside its control for the name of \"%s\"", name.c_str());
+            unplaced.push_back(name);
+            continue;
         }
         if (!control->isVisible()) legend->hide();
         control->setLegend(legend);
@@ -390,4 +403,5 @@ void ZLegend::addLegends(ZGuiEditor& editor) {
             editor.addParameterControlToView(view, valueLegend);
         }
     }
+    return unplaced;
 }

@@ -188,7 +188,9 @@ void EffectParamReverb::setPartLayout(bool partLayout)
 EffectParamMaster::EffectParamMaster(QWidget* parent)
     : EffectParamSuperClass(parent)
 {
-    effectParamSetUp(*this, nullptr, nullptr, nullptr, "00kMultiMasterEffectParam16", addOnTable());
+    // The knobs on the light knob picture, as on the other panels: the values'
+    // and names' inks are chosen for it, not for the page's dark ground.
+    effectParamSetUp(*this, nullptr, kEffectParamMultiKnobs, nullptr, "00kMultiMasterEffectParam16", addOnTable());
     effectAddOnBackground->setBackgroundPixmap(effectParamImage(":/img/editor/nbqe_bak_efc_detail_mul_qrt.png"));
 }
 

@@ -3,6 +3,7 @@
 // the window drives them: select buttons, selection highlight, layout width,
 // compare masks, library marks, edit flags and the receive lights.
 #include "addons/maineditor/mixer/MixerPartSelect.h"
+#include "addons/maineditor/shell/SharedPageConstants.h"
 #include "ui_MixerADvNETL.h"
 #include "ui_MixerADvNETLBar.h"
 #include "ui_MixerADvNETS.h"
@@ -71,8 +72,9 @@ public:
     // Mixing compare leaves the tab bar below 507 free; voice compare covers all.
     static constexpr QRect kMixingCompareRect{0, 0, 805, 507};
     static constexpr QRect kVoiceCompareRect{0, 0, 805, 522};
-    static QColor mixingCompareColour() { return QColor(255, 255, 255, 128); }
-    static QColor voiceCompareColour() { return QColor(125, 170, 255, 128); }
+    // The covers hold the input and tint nothing.
+    static QColor mixingCompareColour() { return kColorMixingCompareCover; }
+    static QColor voiceCompareColour() { return kColorVoiceCompareCover; }
 
     MixerViewBase_tollan(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);
     ~MixerViewBase_tollan() override;

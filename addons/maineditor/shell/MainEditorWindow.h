@@ -5,6 +5,8 @@
 // and the navigation state; every pane reaches both through it.
 #include "IGenericEditorPlugin.h"
 #include "IMemAPI.h"
+#include "addons/maineditor/shell/CompareMarks.h"
+#include "widgets/FocusMark.h"
 #include "tollan_types.h"
 
 #include <QElapsedTimer>
@@ -95,6 +97,10 @@ public:
     // 0 after the last mixing compare toggle, 1 after the last voice compare
     // toggle, 2 before any; page covers take their colour from it.
     int lastCompareKind() const { return m_lastCompareKind; }
+    // The frame and marks a compare shows over the window; null before the first.
+    NS_MainEditor_tollan::CompareOverlay* compareOverlay() const { return m_compareOverlay.data(); }
+    // The frame round the control that has the keyboard focus.
+    CFocusMark_tollan* focusMark() const { return m_focusMark.data(); }
     bool mixingCompareOn() const { return m_mixingCompareOn; }
     bool voiceCompareOn() const { return m_voiceCompareOn; }
 
@@ -439,6 +445,13 @@ private:
     enum class OverlayKind { Lock, Job, Wait };
     void switchOverlay(OverlayKind kind, bool on);
     void setCompareMenuCheck(int position, bool on);
+    // Around a compare's swap in the core: the values shown before it, then
+    // the marks of those that changed (or none, when the compare ends).
+    void takeCompareSnapshot(bool on);
+    void showCompareMarks(bool on, const QColor& colour);
+    NS_MainEditor_tollan::CompareSnapshot m_compareSnapshot;
+    QPointer<NS_MainEditor_tollan::CompareOverlay> m_compareOverlay;
+    QPointer<CFocusMark_tollan> m_focusMark;
     // A held left button keeps both compares as they are.
     bool compareLeftButtonHeld() const;
     // An overlay that went up counted a menu-bar lock (and, for the wait, stopped

@@ -6,6 +6,7 @@
 #include "addons/maineditor/shell/Keyboard.h"
 #include "addons/maineditor/shell/MainEditorConstants.h"
 #include "addons/maineditor/shell/ModeSync.h"
+#include "addons/maineditor/shell/SharedPageConstants.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
 #include "console/VornIMemAPI.h"
 
@@ -90,7 +91,9 @@ void MainEditorIEditorExtensions_tollan::doVoiceCompare()
                 m_mixerVoiceL->voiceCompareMode(m_voiceCompareOn);
                 m_treeAndInfo->compareMode(m_voiceCompareOn);
                 m_keyboardPanel->compareMode(m_voiceCompareOn);
+                takeCompareSnapshot(m_voiceCompareOn);
                 m_memAPI->MAPI_compareVoiceParam(m_voiceComparePart, m_voiceCompareOn);
+                showCompareMarks(m_voiceCompareOn, kColorVoiceCompareMark);
                 setInfoHideMessage(m_voiceCompareOn ? kVoiceCompareText : QString());
                 updateMenuEnable(true);
             }
@@ -121,7 +124,9 @@ void MainEditorIEditorExtensions_tollan::doMultiCompare()
                 m_mixerVoiceL->multiCompareMode(m_mixingCompareOn);
                 m_treeAndInfo->compareMode(m_mixingCompareOn);
                 m_keyboardPanel->compareMode(m_mixingCompareOn);
+                takeCompareSnapshot(m_mixingCompareOn);
                 m_memAPI->MAPI_compareMultiParam(m_mixingCompareOn);
+                showCompareMarks(m_mixingCompareOn, kColorMixingCompareMark);
                 setInfoHideMessage(m_mixingCompareOn ? kMixingCompareText : QString());
                 updateMenuEnable(true);
             }
@@ -156,11 +161,33 @@ void MainEditorIEditorExtensions_tollan::abortVoiceCompare()
         m_treeAndInfo->compareMode(false);
         m_keyboardPanel->compareMode(false);
         m_memAPI->MAPI_compareVoiceAbort(m_voiceComparePart);
+        showCompareMarks(false, QColor());
         setInfoHideMessage(QString());
         updateMenuEnable(true);
     }
     setFocus(Qt::OtherFocusReason);
     setCompareMenuCheck(kCompareVoiceMenuPosition, false);
+}
+
+void MainEditorIEditorExtensions_tollan::takeCompareSnapshot(bool on)
+{
+    m_compareSnapshot.clear();
+    if (on && m_memAPI)
+        m_compareSnapshot.take(*this, *m_memAPI);
+}
+
+void MainEditorIEditorExtensions_tollan::showCompareMarks(bool on, const QColor& colour)
+{
+    if (!on) {
+        m_compareSnapshot.clear();
+        if (m_compareOverlay)
+            m_compareOverlay->clearMarks();
+        return;
+    }
+    if (!m_compareOverlay)
+        m_compareOverlay = new NS_MainEditor_tollan::CompareOverlay(this);
+    const QList<QWidget*> marked = m_memAPI ? m_compareSnapshot.differing(*this, *m_memAPI) : QList<QWidget*>();
+    m_compareOverlay->showMarks(colour, marked);
 }
 
 void MainEditorIEditorExtensions_tollan::setCompareMenuCheck(int position, bool on)

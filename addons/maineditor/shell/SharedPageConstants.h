@@ -10,10 +10,14 @@
 #include <QRegularExpression>
 #include <QString>
 
-// Covers laid over pages and panels while a compare runs: half transparent,
-// so the page underneath stays readable.
-inline constexpr QColor kColorMixingCompareCover(255, 255, 255, 128);
-inline constexpr QColor kColorVoiceCompareCover(125, 170, 255, 128);
+// Covers laid over pages and panels while a compare runs: they hold the
+// input and tint nothing, so the stored values read at full contrast.
+inline constexpr QColor kColorMixingCompareCover(255, 255, 255, 0);
+inline constexpr QColor kColorVoiceCompareCover(125, 170, 255, 0);
+// What a compare shows instead: a frame in its colour round the window and
+// round each control whose stored value differs from the edit.
+inline constexpr QColor kColorMixingCompareMark(255, 255, 255);
+inline constexpr QColor kColorVoiceCompareMark(125, 170, 255);
 // Feedback drawn where parameters were copied or pasted.
 inline constexpr QColor kColorCopyHighlight(51, 254, 255, 255);
 

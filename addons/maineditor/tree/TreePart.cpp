@@ -18,6 +18,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "addons/maineditor/shell/SharedPageConstants.h"
 #include "framework/utilities/Utilities.h"
 #include "include/IMemAPI.h"
 #include "widgets/NameEditor.h"
@@ -67,8 +68,9 @@ TreePart::TreePart(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     delete selectSample;
     selectSample = nullptr;
 
+    // The key's name in the form's pixel font; the rest of the tree keeps Qt's sizes.
     QFont keyFont = labelDrumKey->font();
-    keyFont.setPixelSize(7);
+    keyFont.setPixelSize(NS_Utilities_tollan::bitmapFontPixelSize(keyFont.family()));
     labelDrumKey->setFont(keyFont);
     selectDrumKey->installEventFilter(this);
 
@@ -490,7 +492,7 @@ void TreePart::clickDrumKey()
 
 void TreePart::toggleDrumKey(bool on)
 {
-    backgroundDrumKey->setBackgroundColor(on ? QColor::fromRgb(kLineColour) : QColor(Qt::transparent));
+    backgroundDrumKey->setBackgroundColor(on ? QColor::fromRgb(kDrumKeyChosenColour) : QColor(Qt::transparent));
 }
 
 // ---- modes and marks ------------------------------------------------------------------------
@@ -516,7 +518,7 @@ void TreePart::updateCompareCovers()
         return;
     }
     const QColor colour =
-        m_owner && m_owner->lastCompareKind() == 1 ? QColor(125, 170, 255, 128) : QColor(255, 255, 255, 128);
+        m_owner && m_owner->lastCompareKind() == 1 ? kColorVoiceCompareCover : kColorMixingCompareCover;
     if (m_drumVoice) {
         QImage image(elementSwitchDrum->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);

@@ -67,8 +67,8 @@ TEST(SyncBar, LooksGiveTheirColoursStripAndLabel) {
         const char* strip;
     };
     const Row rows[] = {
-        {SyncBar::kLookBulk, QColor(0, 0, 100), QColor(3, 148, 208), "Sending", ":/img/nbqe_bar_sending.png"},
-        {SyncBar::kLookSync, QColor(0, 100, 0), QColor(96, 240, 96), "Synchronizing", ":/img/nbqe_bar_sync_rato.png"},
+        {SyncBar::kLookBulk, QColor(20, 90, 210), QColor(255, 255, 255), "Sending", ":/img/nbqe_bar_sending.png"},
+        {SyncBar::kLookSync, QColor(0, 110, 0), QColor(150, 255, 150), "Synchronizing", ":/img/nbqe_bar_sync_rato.png"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.look);
@@ -89,15 +89,34 @@ TEST(SyncBar, HalfWayFillsTheLeftHalfWithTheLooksColour) {
     bar.setPercent(50);
     const QImage image = paintedImage(bar);
     const int y = 5; // inside the strip's transparent body, above the text
-    EXPECT_EQ(QColor(image.pixel(1, y)), QColor(0, 100, 0));
-    EXPECT_EQ(QColor(image.pixel(284, y)), QColor(0, 100, 0));
+    EXPECT_EQ(QColor(image.pixel(1, y)), bar.barColour());
+    EXPECT_EQ(QColor(image.pixel(284, y)), bar.barColour());
     EXPECT_EQ(QColor(image.pixel(285, y)), QColor(Qt::black));
     EXPECT_EQ(QColor(image.pixel(500, y)), QColor(Qt::black));
 
     bar.setPercent(100);
-    EXPECT_EQ(QColor(paintedImage(bar).pixel(569, y)), QColor(0, 100, 0));
+    EXPECT_EQ(QColor(paintedImage(bar).pixel(569, y)), bar.barColour());
     bar.setPercent(0);
     EXPECT_EQ(QColor(paintedImage(bar).pixel(1, y)), QColor(Qt::black));
+}
+
+// A user sees how far a run has come: the fill stands out from the empty
+// black bar at 3:1 at least (the blue one was 1.2:1), and the words that
+// cross the bar read at 4.5:1 on its empty part too.
+TEST(SyncBar, TheFillStandsOutFromTheEmptyBar) {
+    for (int look : {SyncBar::kLookBulk, SyncBar::kLookSync}) {
+        SCOPED_TRACE(look);
+        SyncBar bar(nullptr, look);
+        bar.setTarget(QStringLiteral("Normal User 2"));
+        bar.setPercent(30);
+        const QImage image = paintedImage(bar);
+        const QColor filled(image.pixel(2, 5));
+        const QColor empty(image.pixel(bar.width() - 3, 5));
+        EXPECT_EQ(filled, bar.barColour());
+        EXPECT_EQ(empty, QColor(Qt::black));
+        EXPECT_GE(tollan_test::contrastRatio(filled, empty), 3.0);
+        EXPECT_GE(tollan_test::contrastRatio(bar.lblText->foregroundColor(), empty), 4.5);
+    }
 }
 
 TEST(SyncBar, TheSamePercentageDoesNotRepaint) {
@@ -163,7 +182,7 @@ TEST(SyncBar, ErrorsShowTheirAlertImagesAndOthersChangeNothing) {
             bar.setError(Bulk::kErrorNone);
             EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), bar.stateRow(0)));
             EXPECT_TRUE(bar.lblText->text().isEmpty());
-            EXPECT_EQ(bar.lblText->foregroundColor(), QColor(96, 240, 96));
+            EXPECT_EQ(bar.lblText->foregroundColor(), QColor(150, 255, 150));
         } else {
             EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), before));
             EXPECT_EQ(paintedImage(bar), paintedBefore);
@@ -277,7 +296,7 @@ TEST(SyncBar, ReceivingWhileIdleShowsItsStripAndLabelAtOnce) {
     EXPECT_EQ(bar.rowShown(), 0);
     EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(), receiving.copy(0, 0, 571, 35)));
     // The look's colours stay.
-    EXPECT_EQ(bar.barColour(), QColor(0, 0, 100));
+    EXPECT_EQ(bar.barColour(), QColor(20, 90, 210));
     bar.setTransmit(true);
     EXPECT_EQ(bar.labelText(), QStringLiteral("Sending"));
     EXPECT_TRUE(samePixels(bar.lblFront->backgroundPixmap(),

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace tollan_test {
 
@@ -108,6 +110,33 @@ inline QColor edgeGround(const QImage& drawn, const QRect& rect) {
 // pixels just around it).
 inline double textContrast(const QImage& drawn, const QRect& box) {
     return textContrast(drawn, box, edgeGround(drawn, box.adjusted(-1, -1, 1, 1)));
+}
+
+// Text drawn in a box of a picture, light on dark or dark on light, on the
+// ground its edge shows: `contrast` is the strongest pixel's ratio to it, `ink`
+// the box of the pixels whose luminance differs from the ground's by more than
+// 0.1 (so its height is the letters' height as they read, without the faint
+// smoothing around them).
+inline DrawnText textIn(const QImage& drawn, const QRect& box) {
+    const QRect area = box.intersected(drawn.rect());
+    DrawnText text;
+    if (area.isEmpty()) return text;
+    const QColor ground = edgeGround(drawn, area);
+    const double groundLuminance = relativeLuminance(ground);
+    int top = drawn.height(), bottom = -1, left = drawn.width(), right = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel(drawn.pixel(x, y));
+            text.contrast = std::max(text.contrast, contrastRatio(pixel, ground));
+            if (std::abs(relativeLuminance(pixel) - groundLuminance) > 0.1) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    if (bottom >= 0) text.ink = QRect(QPoint(left, top), QPoint(right, bottom));
+    return text;
 }
 
 } // namespace tollan_test

@@ -32,7 +32,7 @@ constexpr QRgb kWhite = qRgb(255, 255, 255);
 constexpr QRgb kBlack = qRgb(0, 0, 0);
 constexpr QRgb kDisabledText = qRgb(136, 136, 136);
 constexpr QRgb kDisabledMenuBarText = qRgb(0, 40, 57);
-constexpr QRgb kBarBackground = qRgb(100, 122, 140);
+constexpr QRgb kBarBackground = qRgb(94, 114, 134);
 
 constexpr int kItemWidth = 200;
 constexpr int kItemHeight = 22;

@@ -821,8 +821,9 @@ TEST_F(HelpTest, ShowHelpDocumentationWarnsWhenNoDocumentIsFound)
                                               QString::fromLatin1(name), &identifier));
         EXPECT_TRUE(box.seen) << name;
         EXPECT_EQ(box.title, QStringLiteral("tollan"));
-        EXPECT_EQ(box.text, QStringLiteral("Failed to load \"\" help document.\r\n"
-                                           "Please try re-installing the package."));
+        EXPECT_EQ(box.text, QStringLiteral("The help document \"%1\" is missing from the editor's folder.\n"
+                                           "Install the editor again to get it back.")
+                                .arg(QString::fromLatin1(name)));
     }
     EXPECT_TRUE(recorder.opened.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
 
 #include <thread>
 
@@ -162,6 +163,67 @@ TEST_F(UserInterfaceServer, CloseAllClosesWindowsAndDeletesHiddenOnes)
     EXPECT_TRUE(plainGuard.isNull());
     EXPECT_TRUE(keptGuard.isNull());
     EXPECT_EQ(openWindows(), 0);
+    EXPECT_EQ(memory.lockDepth, 0);
+}
+
+// Windows > Close closes the top page, Close All every page that goes when
+// closed; the editor's own window, kept on close, stays, and while no other
+// page is open neither command is offered, nor its key.
+TEST_F(UserInterfaceServer, WindowsMenuClosesTheOpenPagesButNeverTheKeptWindow)
+{
+    FakeAddOn addOn(kServerTestClassA, {serverTestCommand(0x101), serverTestCommand(0x01), serverTestCommand(0x01)});
+    addAddOn(addOn);
+    server->createWindowsMenu();
+    QMenu* windows = nullptr;
+    ASSERT_EQ(server->menuById(80, &windows), S_OK);
+    QAction* close = windows->actions().value(0);
+    QAction* closeAll = windows->actions().value(1);
+    ASSERT_TRUE(close && closeAll);
+    auto offered = [&] {
+        emit windows->aboutToShow();
+        EXPECT_EQ(close->isEnabled(), closeAll->isEnabled());
+        return close->isEnabled();
+    };
+
+    QWidget* kept = nullptr;
+    ASSERT_EQ(server->openEditor(addOn.classUuid, 1, &kept, nullptr, true), S_OK);
+    serverTestRunEvents();
+    EXPECT_FALSE(offered());
+    QWidget* active = nullptr;
+    EXPECT_EQ(server->activeEditor(&active), E_FAIL);
+    closeAll->activate(QAction::Trigger);
+    EXPECT_TRUE(kept->isVisible());
+
+    QWidget* first = nullptr;
+    QWidget* second = nullptr;
+    ASSERT_EQ(server->openEditor(addOn.classUuid, 2, &first, nullptr, true), S_OK);
+    ASSERT_EQ(server->openEditor(addOn.classUuid, 3, &second, nullptr, true), S_OK);
+    second->raise();
+    serverTestRunEvents();
+    // Enabled without the menu shown, so that the keys work.
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_TRUE(offered());
+    EXPECT_EQ(server->activeEditor(&active), S_OK);
+    EXPECT_EQ(active, second);
+    QPointer<QWidget> firstGuard(first);
+    QPointer<QWidget> secondGuard(second);
+
+    close->trigger();
+    serverTestRunEvents();
+    EXPECT_TRUE(secondGuard.isNull());
+    ASSERT_FALSE(firstGuard.isNull());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(offered());
+
+    ASSERT_EQ(server->openEditor(addOn.classUuid, 3, &second, nullptr, true), S_OK);
+    secondGuard = second;
+    closeAll->trigger();
+    serverTestRunEvents();
+    EXPECT_TRUE(firstGuard.isNull());
+    EXPECT_TRUE(secondGuard.isNull());
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_FALSE(close->isEnabled());
+    EXPECT_FALSE(offered());
     EXPECT_EQ(memory.lockDepth, 0);
 }
 

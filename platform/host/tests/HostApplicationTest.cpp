@@ -122,7 +122,10 @@ protected:
         std::unique_ptr<HostApplication> made = HostApplication::create({}, &error);
         EXPECT_TRUE(made) << error.toStdString();
         if (!made) return nullptr;
-        made->setMessageHook([this](const QString&, const QString& text) { shownErrors.push_back(text); });
+        made->setMessageHook([this](const QString& title, const QString& text) {
+            shownTitles.push_back(title);
+            shownErrors.push_back(text);
+        });
         made->setAskHook([this](const QString& title, const QString&) {
             asked.push_back(title);
             return answer;
@@ -147,6 +150,7 @@ protected:
     std::unique_ptr<QApplication> ownApplication;
     std::vector<std::unique_ptr<HostApplication>> applications;
     std::vector<QString> shownErrors;
+    std::vector<QString> shownTitles;
     // The unsaved-changes questions asked (their titles) and the answer given.
     std::vector<QString> asked;
     tollan_host::HostUnsavedAnswer answer = tollan_host::HostUnsavedAnswer::Discard;
@@ -271,18 +275,52 @@ TEST_P(HostApplicationTest, SavedDocumentOpensWithEqualModelImagesAndATruncatedO
     EXPECT_EQ(hostAppTestImages(*editor), saved);
     EXPECT_TRUE(shownErrors.empty());
 
-    // Cut short (a table of lengths): refused, shown, the open document kept.
+    // Damaged files (a table): refused, shown under the program's name with
+    // what is wrong with the file and never a raw result code, the open
+    // document kept.
     const QString cutPath = documentPath("cut.tollan");
-    for (qsizetype keep : {qsizetype(0), qsizetype(3), qsizetype(4), bytes.size() / 2, bytes.size() - 1}) {
-        SCOPED_TRACE(keep);
+    const qsizetype half = bytes.size() / 2;
+    QByteArray tooLarge = bytes;
+    tooLarge[0] = char(0x7F);
+    QByteArray foreign = bytes.left(4);
+    foreign += QByteArray(bytes.size() - 4, char(0xA5));
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString problem;
+    } damaged[] = {
+        {"empty", QByteArray(), QStringLiteral("the file is empty")},
+        {"header cut", bytes.left(3), QStringLiteral("the file is cut short: it ends inside its 4-byte header")},
+        {"header only", bytes.left(4),
+         QStringLiteral("the file is cut short: its header gives %1 bytes of session, 0 follow").arg(length)},
+        {"half", bytes.left(half),
+         QStringLiteral("the file is cut short: its header gives %1 bytes of session, %2 follow").arg(length).arg(half - 4)},
+        {"last byte missing", bytes.left(bytes.size() - 1),
+         QStringLiteral("the file is cut short: its header gives %1 bytes of session, %2 follow")
+             .arg(length)
+             .arg(bytes.size() - 5)},
+        {"length too large", tooLarge,
+         QStringLiteral("its header gives a length of %1 bytes, more than a session holds")
+             .arg(UINT32(0x7F) << 24 | (length & 0xFFFFFF))},
+        {"not a session", foreign,
+         QStringLiteral("its contents are not a session of NEBLA-TOLLAN Editor, or are damaged")},
+    };
+    for (const auto& row : damaged) {
+        SCOPED_TRACE(row.name);
         QFile cut(cutPath);
         ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        cut.write(bytes.left(keep));
+        cut.write(row.file);
         cut.close();
         shownErrors.clear();
+        shownTitles.clear();
         EXPECT_FALSE(second->openDocument(cutPath, &error));
-        EXPECT_FALSE(error.isEmpty());
         ASSERT_EQ(shownErrors.size(), 1u);
+        EXPECT_EQ(shownTitles.front(), QStringLiteral("NEBLA-TOLLAN Editor"));
+        EXPECT_EQ(shownErrors.front(), QStringLiteral("NEBLA-TOLLAN Editor cannot open the session \"%1\": %2. "
+                                                      "The open session is kept.")
+                                           .arg(cutPath, row.problem));
+        EXPECT_FALSE(shownErrors.front().contains(QStringLiteral("0x")));
+        EXPECT_EQ(error, shownErrors.front());
         EXPECT_EQ(second->statusText(), shownErrors.front());
         EXPECT_EQ(second->documentPath(), path);
         EXPECT_EQ(hostAppTestImages(*editor), saved);
@@ -615,9 +653,11 @@ TEST_P(HostApplicationTest, HelpManualOpensTheBundlesManualOrSaysItIsMissing) {
     // says so, the services answer a failure.
     EXPECT_EQ(component->userInterfaceServer()->showHelp(QStringLiteral("SM_NOSUCHMANUAL")), E_FAIL);
     ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0].first, QStringLiteral("tollan"));
+    // Named after the program, and naming the document it looked for.
+    EXPECT_EQ(boxes.seen[0].first, QStringLiteral("NEBLA-TOLLAN Editor"));
     EXPECT_EQ(boxes.seen[0].second,
-              QStringLiteral("Failed to load \"\" help document.\r\nPlease try re-installing the package."));
+              QStringLiteral("The help document \"SM_NOSUCHMANUAL.pdf\" is missing from the editor's folder.\n"
+                             "Install the editor again to get it back."));
     EXPECT_EQ(recorder.opened.size(), 2u);
 
     // The manual is there but no viewer takes it (a handler without the slot
@@ -627,8 +667,9 @@ TEST_P(HostApplicationTest, HelpManualOpensTheBundlesManualOrSaysItIsMissing) {
     boxes.watch();
     EXPECT_EQ(component->userInterfaceServer()->showHelp(QStringLiteral("SM_TOLLAN")), E_FAIL);
     ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(boxes.seen[1].first, QStringLiteral("NEBLA-TOLLAN Editor"));
     EXPECT_EQ(boxes.seen[1].second,
-              QStringLiteral("No program could open the help document \"%1\".\r\n"
+              QStringLiteral("No program could open the help document \"%1\".\n"
                              "Install a PDF viewer, or open the file yourself.")
                   .arg(QFileInfo(installed).absoluteFilePath()));
     EXPECT_EQ(recorder.opened.size(), 2u);

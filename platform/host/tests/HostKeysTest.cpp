@@ -7,6 +7,8 @@
 #include "host/shell/CompIMPInitialise.h"
 #include "host/shell/CompIPropertyPage.h"
 #include "console/VornIMemAPI.h"
+#include "framework/memapi/MemProxy.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 #include "IMemAPI.h"
 #include "platform/host/HostApplication.h"
 #include "framework/utilities/testing/TestDeadline.h"
@@ -352,6 +354,68 @@ TEST_F(HostKeysTest, DocumentKeysReachThePagesCommandsAndShiftedOnesTheSessions)
     // Every command answered Cancel: the changes are still there.
     EXPECT_TRUE(application->documentModified());
     EXPECT_TRUE(application->documentPath().isEmpty());
+}
+
+// The page's menu bar reads: each add-on menu's title at 4.5:1 on the bar as
+// drawn (its picture's grey gave 4.1:1 to the smoothed letters), 7 pixels high.
+TEST_F(HostKeysTest, ThePagesMenuTitlesRead) {
+    auto* page = dynamic_cast<CompIPropertyPage_tollan*>(application->page());
+    ASSERT_TRUE(page != nullptr && page->pageWindow() != nullptr);
+    QMenuBar* bar = nullptr;
+    for (QMenuBar* found : page->pageWindow()->findChildren<QMenuBar*>())
+        if (found->isVisible()) bar = found;
+    ASSERT_NE(bar, nullptr);
+    const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (!qEnvironmentVariableIsEmpty("TOLLAN_TEST_SCREENSHOTS"))
+        drawn.save(qEnvironmentVariable("TOLLAN_TEST_SCREENSHOTS") + QStringLiteral("/menu-bar.png"));
+    int titles = 0;
+    for (QAction* title : bar->actions()) {
+        if (!title->isVisible() || !title->isEnabled()) continue;
+        if (title->menu() && title->menu()->actions().value(0) && title->menu()->actions().value(0)->data().toInt() == 82)
+            continue; // the shell's own Windows menu
+        SCOPED_TRACE(title->text().toStdString());
+        const tollan_test::DrawnText read = tollan_test::textIn(drawn, bar->actionGeometry(title));
+        EXPECT_GE(read.contrast, 4.5);
+        EXPECT_GE(read.ink.height(), 7);
+        ++titles;
+    }
+    EXPECT_GE(titles, 4);
+}
+
+// Undo is Ctrl+Z; redo answers to Ctrl+Shift+Z as well as to Ctrl+Y.
+TEST_F(HostKeysTest, RedoIsCtrlShiftZAsWellAsCtrlY) {
+    VornIMemAPI_tollan* editor = core();
+    ASSERT_NE(editor, nullptr);
+    // A control of the page bound to a parameter, edited as the user does.
+    TMemProxy_tollan* control = nullptr;
+    for (QWidget* widget : application->window()->findChildren<QWidget*>()) {
+        auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
+        if (proxy && widget->isVisible() && proxy->connected && proxy->memAPIReady() && proxy->isUndoEnable() &&
+            editor->MAPI_getIndParamMax(proxy->block, proxy->parameter, proxy->channel, nullptr) >
+                editor->MAPI_getIndParamMin(proxy->block, proxy->parameter, proxy->channel, nullptr)) {
+            control = proxy;
+            break;
+        }
+    }
+    ASSERT_NE(control, nullptr);
+    auto value = [&] { return editor->MAPI_getIndParam(control->block, control->parameter, control->channel, false, nullptr); };
+    for (const char* redo : {"Ctrl+Shift+Z", "Ctrl+Y"}) {
+        SCOPED_TRACE(redo);
+        const int before = value();
+        const int after = before < editor->MAPI_getIndParamMax(control->block, control->parameter, control->channel, nullptr)
+                              ? before + 1
+                              : before - 1;
+        ASSERT_EQ(editor->MAPI_save4undo(control), S_OK);
+        ASSERT_EQ(editor->MAPI_setIndParam(control->block, control->parameter, control->channel, after, 0xFFFFFFFFu,
+                                           IMemAPI::EPostAction_Default),
+                  S_OK);
+        press(QKeySequence(QStringLiteral("Ctrl+Z")));
+        EXPECT_TRUE(host_test::runEventsUntil([&] { return value() == before; }, 5000));
+        press(QKeySequence(QString::fromLatin1(redo)));
+        EXPECT_TRUE(host_test::runEventsUntil([&] { return value() == after; }, 5000));
+    }
+    for (const QString& warning : warnings)
+        EXPECT_FALSE(warning.contains(QLatin1String("Ambiguous"))) << warning.toStdString();
 }
 
 TEST_F(HostKeysTest, SessionFilesHaveTheirOwnFilterAndTheTitleMarksUnsavedChanges) {

@@ -176,8 +176,8 @@ TEST_F(HostTextsTest, EveryCharacterOfTheMainWindowAndItsMenusIsInItsFont) {
     application->close();
 }
 
-// The editor window's menu bar shows its picture behind the items, and both
-// item colours of the menu look stand out from it.
+// The editor window's menu bar shows its picture behind the items; an enabled
+// item reads on it at 4.5:1, a disabled one stands apart from it at 3:1.
 TEST_F(HostTextsTest, TheMenuBarItemsAreReadableOnTheBar) {
     QString error;
     application = HostApplication::create({}, &error);
@@ -207,7 +207,8 @@ TEST_F(HostTextsTest, TheMenuBarItemsAreReadableOnTheBar) {
     const QPalette& palette = CMenuStyle::menuBarPalette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled}) {
         SCOPED_TRACE(group == QPalette::Active ? "enabled" : "disabled");
-        EXPECT_GE(tollan_test::contrastRatio(palette.color(group, QPalette::WindowText), background), 3.0)
+        EXPECT_GE(tollan_test::contrastRatio(palette.color(group, QPalette::WindowText), background),
+                  group == QPalette::Active ? 4.5 : 3.0)
             << "bar " << background.red() << ", " << background.green() << ", " << background.blue();
     }
     application->close();

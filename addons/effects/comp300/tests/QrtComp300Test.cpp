@@ -12,6 +12,7 @@
 #include "addons/effects/toolkit/ZVuMeter.h"
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
 #include "console/MeterNotifier.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 
 #include <QImage>
 
@@ -176,6 +177,36 @@ TEST(QrtComp300, ImagesHaveTheirGivenSizes) {
     EXPECT_EQ(QImage(QStringLiteral(":/img/comp_bak.png")).size(), QSize(312, 166));
     EXPECT_EQ(QImage(QStringLiteral(":/img/comp_knb.png")).size(), QSize(23, 713));
     EXPECT_EQ(QImage(QStringLiteral(":/img/comp_vum.png")).size(), QSize(82, 1054));
+}
+
+// The meters are needle meters a user reads, not plain ovals: a face with a
+// scale whose numbers (0, 5, 10) read at 4.5:1 in letters 7 pixels high, and
+// a needle that sweeps from the scale's left end (frame 0) to its right end.
+TEST(QrtComp300, TheMetersShowAScaleAndANeedle) {
+    const QImage strip = QImage(QStringLiteral(":/img/comp_vum.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(strip.size(), QSize(82, 1054));
+    constexpr int kFrameHeight = 34;
+    const QImage first = strip.copy(0, 0, 82, kFrameHeight);
+    const QImage last = strip.copy(0, 30 * kFrameHeight, 82, kFrameHeight);
+    // The numbers stand in the face's top corners and its top middle.
+    for (const QRect& box : {QRect(4, 6, 24, 16), QRect(30, 1, 22, 14), QRect(54, 6, 24, 16)}) {
+        SCOPED_TRACE(box.x());
+        const tollan_test::DrawnText read = tollan_test::textIn(first, box);
+        EXPECT_GE(read.contrast, 4.5);
+        EXPECT_GE(read.ink.height(), 7);
+    }
+    // The needle: in the lower left of the face at frame 0, the lower right at
+    // 30 (below the scale's ticks).
+    auto needleAt = [](const QImage& frame, int x) {
+        int dark = 0;
+        for (int y = 28; y < 33; ++y)
+            dark += qGray(frame.pixel(x, y)) < 80 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_GT(needleAt(first, 25), 0);
+    EXPECT_EQ(needleAt(first, 57), 0);
+    EXPECT_GT(needleAt(last, 57), 0);
+    EXPECT_EQ(needleAt(last, 25), 0);
 }
 
 } // namespace

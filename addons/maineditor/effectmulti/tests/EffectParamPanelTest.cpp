@@ -7,9 +7,12 @@
 #include "addons/maineditor/effectmulti/EffectParamVariants.h"
 #include "framework/utilities/Utilities.h"
 #include "framework/utilities/tests/ContrastRatio.h"
+#include "widgets/Express.h"
+#include "widgets/VPopup.h"
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QImage>
 #include <QTimerEvent>
 #include <QUuid>
@@ -112,25 +115,125 @@ TEST_F(EffectParamPanelTest, KnobViewShowsOnlyTheTypesNamedParameters)
         EXPECT_FALSE(dial->isVisibleTo(panel.get()));
 }
 
-// The values on the light knob view read at 4.5:1 at least: the ink of each
-// shown value against the colour most of its box's edge shows, on the panel
-// as drawn.
-TEST_F(EffectParamPanelTest, KnobValuesReadOnTheKnobView)
+// Every panel's names and values read on its knob view: at least 4.5:1 on
+// what lies behind them and 7 pixels high, measured on the panel as drawn,
+// for each of the five panels at a type with named parameters (the master's
+// knobs once stood on the page's dark ground in inks meant for a light one).
+TEST_F(EffectParamPanelTest, EveryPanelsNamesAndValuesRead)
+{
+    struct Row {
+        const char* name;
+        std::function<std::unique_ptr<EffectParamSuperClass>()> make;
+        int type; // -1: the type the memory holds
+    };
+    const Row rows[] = {
+        {"part insertion",
+         [] {
+             auto panel = std::make_unique<EffectParamPartInsertion>(nullptr);
+             panel->setMemAPI(shared().editor->core);
+             panel->setPartBlock(0, 0);
+             return std::unique_ptr<EffectParamSuperClass>(std::move(panel));
+         },
+         17},
+        {"chorus on a part's or the audio input's page",
+         [] {
+             auto panel = std::make_unique<EffectParamChorus>(nullptr);
+             panel->setMemAPI(shared().editor->core);
+             panel->setPartLayout(true);
+             return std::unique_ptr<EffectParamSuperClass>(std::move(panel));
+         },
+         kEffectParamGChorus},
+        {"chorus", [] { auto panel = std::make_unique<EffectParamChorus>(nullptr);
+                         panel->setMemAPI(shared().editor->core);
+                         return std::unique_ptr<EffectParamSuperClass>(std::move(panel)); },
+         kEffectParamGChorus},
+        {"reverb", [] { auto panel = std::make_unique<EffectParamReverb>(nullptr);
+                         panel->setMemAPI(shared().editor->core);
+                         return std::unique_ptr<EffectParamSuperClass>(std::move(panel)); },
+         kEffectParamTvxHall},
+        {"master", [] { auto panel = std::make_unique<EffectParamMaster>(nullptr);
+                         panel->setMemAPI(shared().editor->core);
+                         return std::unique_ptr<EffectParamSuperClass>(std::move(panel)); },
+         -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<EffectParamSuperClass> panel = row.make();
+        if (row.type >= 0)
+            writeBound(panel->effectType, row.type);
+        panel->show();
+        settle();
+        ASSERT_EQ(panel->stackParamAddOn->currentIndex(), 0);
+        const QImage drawn = panel->effectParamBackground->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int measured = 0;
+        for (std::size_t i = 0; i < std::size_t(EffectParamSuperClass::kParameterCount); ++i) {
+            if (!panel->texts()[i]->isVisibleTo(panel.get()))
+                continue;
+            CExpress* title = panel->titles()[i];
+            CTextSlider_tollan* value = panel->texts()[i];
+            const QRect boxes[] = {
+                QRect(title->parentWidget()->mapTo(panel->effectParamBackground, title->geometry().topLeft()),
+                      title->geometry().size()),
+                QRect(value->mapTo(panel->effectParamBackground, QPoint(0, 0)), value->size())};
+            for (const QRect& box : boxes) {
+                SCOPED_TRACE(qPrintable(title->text()));
+                const tollan_test::DrawnText read = tollan_test::textIn(drawn, box);
+                EXPECT_GE(read.contrast, 4.5);
+                EXPECT_GE(read.ink.height(), 7);
+                ++measured;
+            }
+        }
+        EXPECT_GT(measured, 6);
+    }
+}
+
+// A value list as it opens: every category and item row, striped, selected
+// or under the mouse, reads at 4.5:1 on its own fill, in letters 7 pixels high.
+TEST_F(EffectParamPanelTest, TheValueListsRowsReadInEveryLook)
 {
     auto panel = shownChorusPanel(kEffectParamGChorus);
-    ASSERT_EQ(panel->stackParamAddOn->currentIndex(), 0);
-    const QImage drawn = panel->effectParamBackground->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int measured = 0;
-    for (CTextSlider_tollan* text : panel->texts()) {
-        if (!text->isVisibleTo(panel.get()))
-            continue;
-        const QRect box = QRect(text->mapTo(panel->effectParamBackground, QPoint(0, 0)), text->size())
-                              .intersected(drawn.rect());
-        EXPECT_GE(tollan_test::textContrast(drawn, box, tollan_test::edgeGround(drawn, box)), 4.5)
-            << qPrintable(text->objectName());
-        ++measured;
-    }
-    EXPECT_GT(measured, 4);
+    CVPopup_tollan* list = panel->effectType;
+    list->popupOpen(false, false);
+    CVPopupPrivatePopup_tollan* window = list->listWindow();
+    ASSERT_NE(window, nullptr);
+    auto measureRows = [&](const char* look) {
+        SCOPED_TRACE(look);
+        const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (!qEnvironmentVariableIsEmpty("TOLLAN_TEST_SCREENSHOTS"))
+            drawn.save(qEnvironmentVariable("TOLLAN_TEST_SCREENSHOTS") + QStringLiteral("/value-list-%1.png").arg(QLatin1String(look).left(5)));
+        int rows = 0;
+        for (int row = window->firstDrawnRow(); row <= window->lastDrawnRow(); ++row) {
+            if (window->itemAtRow(row) < 0)
+                continue;
+            SCOPED_TRACE(row);
+            const tollan_test::DrawnText read = tollan_test::textIn(drawn, window->rowRect(row));
+            EXPECT_GE(read.contrast, 4.5);
+            EXPECT_GE(read.ink.height(), 7);
+            ++rows;
+        }
+        const int categories = int(window->categoryNames().size()) - window->firstVisibleCategory();
+        for (int k = 0; k < std::min(window->visibleCategoryRows(), categories); ++k) {
+            SCOPED_TRACE(qPrintable(window->categoryNames().at(window->firstVisibleCategory() + k)));
+            const tollan_test::DrawnText read = tollan_test::textIn(drawn, window->categoryRowRect(k));
+            EXPECT_GE(read.contrast, 4.5) << window->categoryRowRect(k).x() << "," << window->categoryRowRect(k).y();
+            ++rows;
+        }
+        EXPECT_GT(rows, 6);
+    };
+    measureRows("striped, the current row selected");
+    for (int row = window->firstDrawnRow(); row <= window->lastDrawnRow(); ++row)
+        if (window->itemAtRow(row) >= 0 && window->itemAtRow(row) != window->currentIndex()) {
+            window->setHoverTarget(row);
+            break;
+        }
+    measureRows("a row under the mouse");
+    list->popupClose();
+    // Opened over the control's own row: the current item under the mouse.
+    list->popupOpen(false, true);
+    window = list->listWindow();
+    ASSERT_NE(window, nullptr);
+    measureRows("the current row under the mouse");
+    list->popupClose();
 }
 
 TEST_F(EffectParamPanelTest, TwoTypeChangesWithinTheDelayRefreshOnce)
@@ -279,19 +382,18 @@ TEST(EffectParamVariants, BlocksAndPictures)
          "nbqe_bak_efc_detail_mul_knob.png", "nbqe_bar_efc_cho.png"},
         {[] { return new EffectParamReverb(nullptr); }, "00kMultiReverbParam16", "nbqe_bak_efc_detail_mul_com.png",
          "nbqe_bak_efc_detail_mul_knob.png", "nbqe_bar_efc_rev.png"},
-        {[] { return new EffectParamMaster(nullptr); }, "00kMultiMasterEffectParam16", nullptr, nullptr, nullptr},
+        {[] { return new EffectParamMaster(nullptr); }, "00kMultiMasterEffectParam16", nullptr,
+         "nbqe_bak_efc_detail_mul_knob.png", nullptr},
     };
     for (const Row& row : rows) {
         std::unique_ptr<EffectParamSuperClass> panel(row.make());
         SCOPED_TRACE(row.block);
         EXPECT_EQ(panel->dials()[0]->namedAddress(), QString::fromLatin1(row.block) + QStringLiteral("/kParameter1"));
-        if (row.panel) {
+        if (row.panel)
             EXPECT_TRUE(showsImage(panel->backgroundPixmap(), row.panel));
-            EXPECT_TRUE(showsImage(panel->effectParamBackground->backgroundPixmap(), row.knobs));
-        } else {
+        else
             EXPECT_TRUE(panel->backgroundPixmap().isNull());
-            EXPECT_TRUE(panel->effectParamBackground->backgroundPixmap().isNull());
-        }
+        EXPECT_TRUE(showsImage(panel->effectParamBackground->backgroundPixmap(), row.knobs));
         if (row.title)
             EXPECT_TRUE(showsImage(panel->effectTitleLabel->backgroundPixmap(), row.title));
         else

@@ -150,7 +150,7 @@ TEST_F(EffectSuperClassTest, UnderTheCoverOnlyTheSelectBarsTakeInput)
     QLabel* cover = page->coverLabel();
     ASSERT_FALSE(cover->isHidden());
     EXPECT_EQ(cover->geometry(), QRect(0, 0, 515, 540));
-    EXPECT_EQ(cover->pixmap().toImage().pixelColor(10, 10), QColor(255, 255, 255, 128));
+    EXPECT_EQ(cover->pixmap().toImage().pixelColor(10, 10).alpha(), 0); // no veil over the stored values
     // The bars lie above the cover, everything else below it.
     const QObjectList children = page->children();
     EXPECT_GT(children.indexOf(page->selectChorus), children.indexOf(cover));

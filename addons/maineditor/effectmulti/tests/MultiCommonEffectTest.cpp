@@ -150,7 +150,7 @@ TEST_F(MultiCommonEffectTest, UnderTheCoverTheBarsSwitchTheDetailAndTheNewPanelI
     EXPECT_GT(children.indexOf(cover), children.indexOf(page->stackEffectParam));
     EXPECT_GT(children.indexOf(page->selectReverb), children.indexOf(cover));
     EXPECT_FALSE(cover->isHidden());
-    EXPECT_EQ(cover->pixmap().toImage().pixelColor(5, 5), QColor(255, 255, 255, 128));
+    EXPECT_EQ(cover->pixmap().toImage().pixelColor(5, 5).alpha(), 0); // no veil over the stored values
     clickMiddle(page->selectChorus);
     EXPECT_EQ(page->stackEffectParam->currentWidget(), page->chorusDetail);
     page->showCover(false);

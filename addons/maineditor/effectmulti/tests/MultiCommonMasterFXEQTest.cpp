@@ -215,9 +215,10 @@ TEST_F(MultiCommonMasterFXEQTest, TheMasterDetailPanelFillsItsFrameAndIsBoundWit
     EXPECT_EQ(panel->parentWidget(), page->masterFXBackground);
     EXPECT_EQ(panel->geometry(), QRect(0, 0, 503, 194));
     EXPECT_EQ(page->masterFXBackground->findChildren<EffectParamSuperClass*>().size(), 1);
-    // The frame's picture shows through: the master panel has none of its own.
+    // The frame's picture shows through beside the knobs; the knobs stand on
+    // the light knob picture their inks are chosen for.
     EXPECT_TRUE(panel->backgroundPixmap().isNull());
-    EXPECT_TRUE(panel->effectParamBackground->backgroundPixmap().isNull());
+    EXPECT_FALSE(panel->effectParamBackground->backgroundPixmap().isNull());
 
     // The page hands its memory on: the master block's type and knobs are bound.
     EXPECT_EQ(panel->memAPI(), static_cast<IMemAPI*>(shared().editor->core));

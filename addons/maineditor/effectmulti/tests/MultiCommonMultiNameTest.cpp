@@ -7,6 +7,7 @@
 
 #include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,16 @@ protected:
 };
 
 } // namespace
+
+// The multi's name reads in its field: 4.5:1 and letters 7 pixels high (they were 5).
+TEST_F(MultiCommonMultiNameTest, TheNameReadsInItsField) {
+    setStored(QStringLiteral("Initialized Multi"));
+    page->show();
+    const QImage drawn = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const tollan_test::DrawnText read = tollan_test::textIn(drawn, drawn.rect());
+    EXPECT_GE(read.contrast, 4.5);
+    EXPECT_GE(read.ink.height(), 7);
+}
 
 TEST_F(MultiCommonMultiNameTest, TheFieldIsBoundToTheMultisName) {
     EXPECT_EQ(field->namedAddress(), QStringLiteral("00kMultiCommonName/kName"));

@@ -392,7 +392,8 @@ TEST_F(MixerPartSTest, MixingCompareMasksAllButTheButtonsAndTheTab)
     EXPECT_TRUE(keyReaches(keys, view->selectADvNET));
     EXPECT_FALSE(cover->isHidden());
     EXPECT_EQ(cover->geometry(), QRect(0, 0, 805, 507));
-    EXPECT_EQ(cover->pixmap().toImage().pixelColor(400, 300), QColor(255, 255, 255, 128));
+    // It holds the input and lays no veil over the stored values.
+    EXPECT_EQ(cover->pixmap().toImage().pixelColor(400, 300).alpha(), 0);
     // The buttons lie above the mask and take clicks; controls under it do not.
     EXPECT_EQ(view->childAt(view->selectButton(3)->geometry().center()), view->selectButton(3));
     EXPECT_EQ(view->childAt(QPoint(210, 70 + 27 * 3 + 12)), cover);
@@ -425,12 +426,7 @@ TEST_F(MixerPartSTest, VoiceCompareMasksTheWholeView)
     view->voiceCompareMode(true);
     QLabel* cover = view->compareCover();
     EXPECT_EQ(cover->geometry(), QRect(0, 0, 805, 522));
-    // Read back through a premultiplied pixmap: within one step.
-    const QColor fill = cover->pixmap().toImage().pixelColor(10, 515);
-    EXPECT_EQ(fill.alpha(), 128);
-    EXPECT_NEAR(fill.red(), 125, 1);
-    EXPECT_NEAR(fill.green(), 170, 1);
-    EXPECT_NEAR(fill.blue(), 255, 1);
+    EXPECT_EQ(cover->pixmap().toImage().pixelColor(10, 515).alpha(), 0);
     for (QPoint point : {QPoint(10, 80), QPoint(300, 512), QPoint(210, 100), QPoint(4, 25)})
         EXPECT_EQ(view->childAt(point), cover) << point.x() << "," << point.y();
     EXPECT_FALSE(keyReaches(keys, view->selectButton(0)));

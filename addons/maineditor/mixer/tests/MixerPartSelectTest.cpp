@@ -2,6 +2,7 @@
 // its picture, its row click area and the receive thread's calls.
 #include "addons/maineditor/mixer/MixerPartSelect.h"
 #include "framework/appserver/AppServer.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "widgets/OnOffButton.h"
 #include "framework/utilities/testing/TestDeadline.h"
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -23,6 +25,14 @@ namespace {
 
 constexpr int kMarkBlue = 165; // the image generator's frame mark
 const QString kSelectImage = QStringLiteral(":/img/mixer/nbqe_nsw_mixr_select_s.png");
+const QString kVoiceMark = QStringLiteral(":/img/mixer/nbqe_led_editflag_v_s.png");
+const QString kCommonMark = QStringLiteral(":/img/mixer/nbqe_led_editflag_f_s.png");
+
+// Where the edit mark's top-left pixel lands on a button: its right top corner.
+QPoint markAt(const QWidget& button)
+{
+    return QPoint(button.width() - QPixmap(kVoiceMark).width() - 1, 1);
+}
 
 template <typename Condition>
 bool selectWaitUntil(Condition condition, int timeoutMs = test_deadline::kMustComeMs)
@@ -251,7 +261,7 @@ TEST_F(MixerPartSelectTest, PaintsLightMarkAndLabel)
         fresh->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         // Each image's top-left pixel is its generator's frame mark.
         EXPECT_EQ(isFrameMark(image.pixel(2, 7), 0), r.light);
-        EXPECT_EQ(isFrameMark(image.pixel(22, 1), 0), r.mark);
+        EXPECT_EQ(isFrameMark(image.pixel(markAt(*fresh)), 0), r.mark);
         // Normal look: no image of its own, only the white label.
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
         int white = 0;
@@ -261,6 +271,41 @@ TEST_F(MixerPartSelectTest, PaintsLightMarkAndLabel)
         EXPECT_GT(white, 5);
         delete fresh;
     }
+}
+
+// The mark of an edited part or multi is plain at the mixer's scale: a lamp
+// of at least 5 x 5 lit pixels standing out at 3:1 from the button's ground
+// (the 3 x 3 pictures showed one coloured pixel), clear of the button's label.
+TEST_F(MixerPartSelectTest, TheEditMarkIsPlainAtTheMixersScale)
+{
+    for (const QString& mark : {kVoiceMark, kCommonMark}) {
+        SCOPED_TRACE(mark.toStdString());
+        const QImage lamp = QImage(mark).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_GE(lamp.width(), 5);
+        ASSERT_GE(lamp.height(), 5);
+        const QColor lit = lamp.pixelColor(lamp.width() / 2, lamp.height() / 2);
+        int litPixels = 0;
+        for (int y = 0; y < lamp.height(); ++y)
+            for (int x = 0; x < lamp.width(); ++x)
+                litPixels += QColor(lamp.pixel(x, y)) == lit ? 1 : 0;
+        EXPECT_GE(litPixels, 9);
+        for (const QColor ground : {QColor(0x4a, 0x50, 0x58), QColor(0x1e, 0x22, 0x26), QColor(0xe8, 0xa0, 0x30)}) {
+            const double contrast = tollan_test::contrastRatio(lit, ground);
+            const double ring = tollan_test::contrastRatio(QColor(lamp.pixel(0, lamp.height() / 2)), ground);
+            EXPECT_GE(std::max(contrast, ring), 3.0) << ground.name().toStdString();
+        }
+    }
+    // Beside the widest label it does not cover a letter.
+    auto* fresh = new CMixerPartSelect(view.get(), nullptr, QStringLiteral("16"), kSelectImage, 3, 20);
+    fresh->setEditFlagType(CMixerPartSelect::kEditFlagVoice);
+    QImage bare(fresh->size(), QImage::Format_ARGB32);
+    bare.fill(Qt::transparent);
+    fresh->render(&bare, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect markBox(markAt(*fresh), QPixmap(kVoiceMark).size());
+    for (int y = markBox.top(); y <= markBox.bottom(); ++y)
+        for (int x = markBox.left(); x <= markBox.right(); ++x)
+            EXPECT_NE(bare.pixel(x, y), qRgba(255, 255, 255, 255)) << x << "," << y;
+    delete fresh;
 }
 
 TEST_F(MixerPartSelectTest, CompareLookDrawsTheStateImageOnce)
@@ -277,7 +322,7 @@ TEST_F(MixerPartSelectTest, CompareLookDrawsTheStateImageOnce)
     EXPECT_EQ(button->pictures, 1);
     // The checked state's sub-image, label and mark over it.
     EXPECT_TRUE(isFrameMark(image.pixel(0, 0), 1));
-    EXPECT_TRUE(isFrameMark(image.pixel(22, 1), 0));
+    EXPECT_TRUE(isFrameMark(image.pixel(markAt(*button)), 0));
     button->compareMode(true);
     image = picture();
     EXPECT_EQ(button->pictures, 1);
@@ -288,7 +333,7 @@ TEST_F(MixerPartSelectTest, CompareLookDrawsTheStateImageOnce)
     image = picture();
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(image.pixel(1, 10)), 0);
-    EXPECT_TRUE(isFrameMark(image.pixel(22, 1), 0));
+    EXPECT_TRUE(isFrameMark(image.pixel(markAt(*button)), 0));
 }
 
 TEST_F(MixerPartSelectTest, RowClickAreaSelectsOnlyWhereTheRowIsEmpty)

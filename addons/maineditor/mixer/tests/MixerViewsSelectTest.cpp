@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <functional>
@@ -51,8 +52,10 @@ bool hasMark(CMixerPartSelect* button)
     image.fill(Qt::transparent);
     button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     button->setEditFlag(false);
-    // The mark image's top-left pixel is its generator's frame mark.
-    const QRgb pixel = image.pixel(button->width() - 4, 1);
+    // The mark image's top-left pixel is its generator's frame mark; the mark
+    // sits in the button's top right corner, a pixel in from its edge.
+    const int markWidth = QPixmap(QStringLiteral(":/img/mixer/nbqe_led_editflag_v_s.png")).width();
+    const QRgb pixel = image.pixel(button->width() - markWidth - 1, 1);
     return qBlue(pixel) == 165 && qAlpha(pixel) == 255;
 }
 

@@ -10,6 +10,8 @@
 #include "addons/maineditor/tree/TreePart.h"
 #include "framework/memapi/SimpleNotifier.h"
 
+#include "framework/utilities/tests/ContrastRatio.h"
+
 #include <gtest/gtest.h>
 
 #include <QMap>
@@ -248,6 +250,43 @@ TEST_F(PartCommonControlSetTest, SourcesShapeTheDepthGraphs) {
     // The fader drives its graph's depth.
     writeAt(page->controllerSetDepthSlider2, 100);
     EXPECT_EQ(page->depthGraph2->depth(), 100);
+}
+
+// The depth graphs' axis numbers read on the dark page (they were black on
+// it) in letters 7 pixels high, and nothing else is drawn where they stand:
+// "+63" and "127" once ran into the "Depth" under the fader beside them.
+TEST_F(PartCommonControlSetTest, TheDepthGraphsNumbersReadClearOfTheirNeighbours) {
+    page->show();
+    QList<CLabelDisplay_tollan*> labels;
+    for (int n = 1; n <= 6; ++n)
+        for (const char* kind : {"Left", "Center", "Right"})
+            labels << page->findChild<CLabelDisplay_tollan*>(QStringLiteral("depthLabel%1%2").arg(QLatin1String(kind)).arg(n));
+    for (int source : {5, 6}) {
+        for (void (PartCommonControlSet::*change)(int) :
+             {&PartCommonControlSet::changedControlSource1, &PartCommonControlSet::changedControlSource2,
+              &PartCommonControlSet::changedControlSource3, &PartCommonControlSet::changedControlSource4,
+              &PartCommonControlSet::changedControlSource5, &PartCommonControlSet::changedControlSource6})
+            (page.get()->*change)(source);
+        settle();
+        const QImage drawn = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (CLabelDisplay_tollan* label : labels) {
+            ASSERT_NE(label, nullptr);
+            SCOPED_TRACE(qPrintable(label->objectName() + QLatin1Char(' ') + label->text()));
+            const QRect box(label->mapTo(page.get(), QPoint(0, 0)), label->size());
+            const tollan_test::DrawnText read = tollan_test::textIn(drawn, box);
+            EXPECT_GE(read.contrast, 4.5);
+            EXPECT_GE(read.ink.height(), 7);
+        }
+    }
+    // Without the numbers their boxes show the bare page: no other text reaches into them.
+    for (CLabelDisplay_tollan* label : labels)
+        label->hide();
+    const QImage bare = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (CLabelDisplay_tollan* label : labels) {
+        SCOPED_TRACE(qPrintable(label->objectName()));
+        const QRect box(label->mapTo(page.get(), QPoint(0, 0)), label->size());
+        EXPECT_TRUE(tollan_test::textIn(bare, box).ink.isEmpty());
+    }
 }
 
 TEST_F(PartCommonControlSetTest, SystemAndInsertionChangesReloadThePopups) {

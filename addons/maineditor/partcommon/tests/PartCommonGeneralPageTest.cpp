@@ -6,9 +6,11 @@
 #include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/Utilities.h"
 #include "framework/utilities/ValueInk.h"
 #include "framework/utilities/tests/ContrastRatio.h"
 #include "widgets/TextSlider.h"
+#include "widgets/TwinSlider.h"
 #include "widgets/NameEditor.h"
 #include "widgets/Express.h"
 
@@ -241,6 +243,60 @@ TEST_F(PartCommonGeneralPageTest, TheChosenTuningsNameFollowsARenameItsUndoAndAR
     core->MAPI_setStringParam(kUser3NameBlock, kNameParameter, 0, before);
     core->MAPI_flushUndoBuffers();
     writeShown(page->microTuning, scaleBefore);
+}
+
+// Pitch Bend Range shows the track its two handles run on, from end to end,
+// even where the handles touch, and its two values beside it.
+TEST_F(PartCommonGeneralPageTest, ThePitchBendRangeShowsItsTrackAndItsValues) {
+    page->show();
+    settle();
+    CTwinSlider_tollan* const range = page->pitchBend;
+    const QImage drawn = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect domain = range->moveDomain().translated(range->mapTo(page.get(), QPoint(0, 0)));
+    const QColor ground(drawn.pixel(domain.left() - 4, domain.top() + 1));
+    // The track's top edge: lit across the whole travel, clear of the page's ground.
+    const int y = domain.top();
+    const QPoint origin = range->mapTo(page.get(), QPoint(0, 0));
+    const QSize handle = range->sliderImage().size();
+    const QRect handles[] = {QRect(QPoint(range->getSliderPos(range->lowSlider()), 0) + origin + QPoint(0, y - origin.y()), handle),
+                             QRect(QPoint(range->getSliderPos(range->highSlider()), 0) + origin + QPoint(0, y - origin.y()), handle)};
+    int edged = 0;
+    int open = 0;
+    for (int x = domain.left() + 4; x < domain.right() - 4; ++x) {
+        if (handles[0].contains(x, y) || handles[1].contains(x, y))
+            continue;
+        ++open;
+        edged += tollan_test::contrastRatio(QColor(drawn.pixel(x, y)), ground) >= 3.0 ? 1 : 0;
+    }
+    EXPECT_GT(open, domain.width() / 2);
+    EXPECT_EQ(edged, open);
+    for (CTextSlider_tollan* value : {page->textPitchBendLower, page->textPitchBendUpper}) {
+        SCOPED_TRACE(qPrintable(value->objectName()));
+        ASSERT_TRUE(value->isVisible());
+        const tollan_test::DrawnText read =
+            tollan_test::textIn(drawn, QRect(value->mapTo(page.get(), QPoint(0, 0)), value->size()));
+        EXPECT_GE(read.contrast, 4.5);
+        EXPECT_FALSE(read.ink.isEmpty());
+    }
+}
+
+// The voice name reads in its field: 4.5:1 and letters 7 pixels high (they were 5).
+TEST_F(PartCommonGeneralPageTest, TheVoiceNameReadsInItsField) {
+    CNameEditor_tollan* const field = page->voiceNameEdit;
+    VornIMemAPI_tollan* const core = editor().core;
+    QString before;
+    ASSERT_EQ(core->MAPI_getStringParam(field->block, field->parameter, field->channel, before), S_OK);
+    core->MAPI_setStringParam(field->block, field->parameter, field->channel, QStringLiteral("GM Voice 001"));
+    settle();
+    // The pixel fonts as the part tree gives them to the pages it makes.
+    NS_Utilities_tollan::adjustFont(page.get());
+    page->show();
+    const QImage drawn = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const tollan_test::DrawnText read = tollan_test::textIn(drawn, drawn.rect());
+    EXPECT_GE(read.contrast, 4.5);
+    EXPECT_GE(read.ink.height(), 7);
+    core->MAPI_setStringParam(field->block, field->parameter, field->channel, before);
+    settle();
 }
 
 TEST_F(PartCommonGeneralPageTest, ATypedVoiceNameIsStoredAsItIsShown) {

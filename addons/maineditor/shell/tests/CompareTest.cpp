@@ -6,6 +6,9 @@
 #include "addons/maineditor/mixer/MixerViews.h"
 #include "addons/maineditor/shell/Keyboard.h"
 #include "addons/maineditor/shell/ModeSync.h"
+#include "addons/maineditor/shell/SharedPageConstants.h"
+#include "framework/memapi/MemProxy.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "widgets/Keyboard.h"
@@ -278,6 +281,72 @@ TEST(CompareTest, TheComparesCoreCallsRestoreTheEditedData)
     window.doVoiceCompare();
     EXPECT_FALSE(window.voiceCompareOn());
     EXPECT_EQ(host.read(kEditFlagBlock, kEditFlagVoice, 3), 1);
+}
+
+// While a compare runs the stored values show as they are, with no veil over
+// them, and the controls whose stored value differs from the edit have a
+// frame in the compare's colour round them that a user sees; the others none.
+TEST(CompareTest, TheStoredValuesShowUnveiledAndWhatDiffersIsFramed)
+{
+    WindowInContainer host;
+    auto& window = *host.window;
+    host.container.resize(window.size());
+    host.container.show();
+    window.show();
+    QCoreApplication::processEvents();
+    // Two controls the window shows: two parts' levels in the mixer.
+    QList<QWidget*> levels;
+    for (QWidget* widget : window.findChildren<QWidget*>(QStringLiteral("sliderLevel"))) {
+        auto* bound = dynamic_cast<TMemProxy_tollan*>(widget);
+        if (widget->isVisible() && bound && bound->namedAddress() == QLatin1String("FEkMultiPartParam8/kVolume"))
+            levels << widget;
+    }
+    ASSERT_GE(levels.size(), 2);
+    QWidget* edited = levels.at(0);
+    QWidget* untouched = levels.at(1);
+    auto* proxy = dynamic_cast<TMemProxy_tollan*>(edited);
+    ASSERT_TRUE(proxy->connected);
+    ASSERT_EQ(host.core->MAPI_initialMultiParam(), S_OK); // what is shown now is the stored state
+    const int stored = host.read(proxy->block, proxy->parameter, proxy->channel);
+    ASSERT_EQ(host.write(proxy->block, proxy->parameter, proxy->channel, stored > 10 ? stored - 10 : stored + 10), S_OK);
+    ASSERT_EQ(host.write(kEditFlagBlock, kEditFlagAll, 0, 1), S_OK);
+    QCoreApplication::processEvents();
+    const QRect untouchedBox(untouched->mapTo(&window, QPoint(0, 0)), untouched->size());
+    const QImage before = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    window.doMultiCompare();
+    ASSERT_TRUE(window.mixingCompareOn());
+    QCoreApplication::processEvents();
+    NS_MainEditor_tollan::CompareOverlay* overlay = window.compareOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    QList<QWidget*> marked;
+    for (const QPointer<QWidget>& widget : overlay->marked())
+        marked << widget.data();
+    EXPECT_TRUE(marked.contains(edited));
+    EXPECT_FALSE(marked.contains(untouched));
+    EXPECT_EQ(host.read(proxy->block, proxy->parameter, proxy->channel), stored);
+
+    const QImage during = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // No veil: what did not change is drawn as before, pixel for pixel.
+    for (int y = untouchedBox.top(); y <= untouchedBox.bottom(); ++y)
+        for (int x = untouchedBox.left(); x <= untouchedBox.right(); ++x)
+            ASSERT_EQ(during.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+    // The frame round the edited control: the compare's colour, edged so it
+    // stands out at 3:1 on what lies beside it.
+    const QRect editedBox(edited->mapTo(&window, QPoint(0, 0)), edited->size());
+    const QPoint band(editedBox.left() - 2, editedBox.center().y());
+    EXPECT_EQ(QColor(during.pixel(band)), kColorMixingCompareMark);
+    const QPoint edge(editedBox.left() - NS_MainEditor_tollan::CompareOverlay::kFrameWidth - 1, editedBox.center().y());
+    EXPECT_EQ(QColor(during.pixel(edge)), NS_MainEditor_tollan::CompareOverlay::kOutline);
+    EXPECT_GE(std::max(tollan_test::contrastRatio(kColorMixingCompareMark, QColor(before.pixel(band))),
+                       tollan_test::contrastRatio(NS_MainEditor_tollan::CompareOverlay::kOutline, QColor(before.pixel(edge)))),
+              3.0);
+
+    window.doMultiCompare();
+    EXPECT_FALSE(window.mixingCompareOn());
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_NE(host.read(proxy->block, proxy->parameter, proxy->channel), stored);
 }
 
 TEST(CompareTest, WithoutAMemoryNothingCompares)

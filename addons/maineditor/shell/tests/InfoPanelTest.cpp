@@ -244,7 +244,7 @@ TEST_F(InfoPanelTest, ThePanelSitsBelowTheTreesAndHoldsTheCompareMessagesWhole) 
     EXPECT_EQ(info->geometry(), QRect(21, 453, 173, 77));
     EXPECT_TRUE(frame->rect().contains(info->geometry()));
     EXPECT_EQ(info->alignment(), Qt::AlignLeft | Qt::AlignTop);
-    EXPECT_EQ(info->foregroundColor(), QColor(3, 148, 208));
+    EXPECT_EQ(info->foregroundColor(), QColor(96, 190, 240));
     for (const char* text : {"Mixing Compare", "Voice Compare"}) {
         SCOPED_TRACE(text);
         window->hideInfo();

@@ -530,6 +530,47 @@ TEST_F(KeyboardPanel, ControllerSetSourcesShowTheirNames) {
     EXPECT_EQ(panel->labelCtrlSet1->text(), first);
 }
 
+// What the panel writes reads as drawn: the controller sets' sources (MW, AS1,
+// AT ...) at 4.5:1 on their plates in letters 7 pixels high, and the knob
+// function buttons' names with a clear row between the letters and the
+// button's frame, lit or not (TONE1 once touched the frame and read as cut).
+TEST_F(KeyboardPanel, SourceNamesAndKnobFunctionNamesRead) {
+    const int sources[] = {1, 7, 2, 8, 11, 0};
+    CExpress* const labels[] = {panel->labelCtrlSet1, panel->labelCtrlSet2, panel->labelCtrlSet3,
+                                panel->labelCtrlSet4, panel->labelCtrlSet5, panel->labelCtrlSet6};
+    for (int i = 0; i < 6; ++i)
+        panel->ctrlSetSourceChanged(i, sources[i]);
+    const QImage drawn = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (CExpress* label : labels) {
+        SCOPED_TRACE(qPrintable(label->text()));
+        ASSERT_FALSE(label->text().isEmpty());
+        const QRect box(label->parentWidget()->mapTo(panel.get(), label->geometry().topLeft()), label->geometry().size());
+        const tollan_test::DrawnText read = tollan_test::textIn(drawn, box);
+        EXPECT_GE(read.contrast, 4.5);
+        EXPECT_GE(read.ink.height(), 7);
+    }
+    CRadioButton_tollan* const buttons[] = {panel->btnFuncSelTone1, panel->btnFuncSelTone2, panel->btnFuncSelEq,
+                                            panel->btnFuncSelAsgn};
+    // Each lit in turn, the others then unlit.
+    for (CRadioButton_tollan* chosen : buttons) {
+        chosen->setChecked(true);
+        for (CRadioButton_tollan* button : buttons) {
+            SCOPED_TRACE(qPrintable(button->objectName()));
+            const QImage face = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (!qEnvironmentVariableIsEmpty("TOLLAN_TEST_SCREENSHOTS"))
+                face.save(qEnvironmentVariable("TOLLAN_TEST_SCREENSHOTS") + QLatin1Char('/') + button->objectName() +
+                          (button->isChecked() ? QStringLiteral("-lit.png") : QStringLiteral(".png")));
+            // Inside the one-pixel frame: the letters keep a row of the face above and below them.
+            const QRect inside = face.rect().adjusted(1, 1, -1, -1);
+            const tollan_test::DrawnText read = tollan_test::textIn(face, inside);
+            ASSERT_FALSE(read.ink.isEmpty()) << button->isChecked();
+            EXPECT_GE(read.ink.top(), inside.top() + 1) << button->isChecked();
+            EXPECT_LE(read.ink.bottom(), inside.bottom() - 1) << button->isChecked();
+            EXPECT_GE(read.contrast, 4.5) << button->isChecked();
+        }
+    }
+}
+
 TEST_F(KeyboardPanel, TheMidiMonitorSwitchStartsOnAndTellsItsState) {
     bool on = false;
     panel->getMidiMonitorSwitch(on);
@@ -707,8 +748,9 @@ TEST_F(KeyboardPanel, CompareCoversTakeTheColourOfTheLastCompare) {
         EXPECT_EQ(selector->geometry(), QRect(260, 0, 52, 109));
         // Translucent pixels are stored premultiplied: one step of rounding.
         const auto near = [](QColor a, QColor b) {
-            return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
-                   std::abs(a.blue() - b.blue()) <= 1 && a.alpha() == b.alpha();
+            return a.alpha() == b.alpha() && (a.alpha() == 0 || (std::abs(a.red() - b.red()) <= 1 &&
+                                                                 std::abs(a.green() - b.green()) <= 1 &&
+                                                                 std::abs(a.blue() - b.blue()) <= 1));
         };
         EXPECT_TRUE(near(knobs->pixmap().toImage().pixelColor(10, 10), c.colour)) << c.kind;
         EXPECT_TRUE(near(selector->pixmap().toImage().pixelColor(10, 10), c.colour)) << c.kind;

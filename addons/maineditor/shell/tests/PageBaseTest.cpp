@@ -13,6 +13,8 @@
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "widgets/Express.h"
 
+#include "addons/maineditor/shell/SharedPageConstants.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -127,6 +129,8 @@ protected:
     static void expectCoverColour(const QColor& seen, const QColor& expected)
     {
         EXPECT_EQ(seen.alpha(), expected.alpha());
+        if (expected.alpha() == 0)
+            return; // a clear pixel keeps no colour
         EXPECT_LE(std::abs(seen.red() - expected.red()), 1) << seen.name(QColor::HexArgb).toStdString();
         EXPECT_LE(std::abs(seen.green() - expected.green()), 1) << seen.name(QColor::HexArgb).toStdString();
         EXPECT_LE(std::abs(seen.blue() - expected.blue()), 1) << seen.name(QColor::HexArgb).toStdString();
@@ -357,7 +361,7 @@ TEST_F(PageBase, EachLampIsMadeOnceHiddenInItsPlaceWithItsImage)
 
 // ---- Compare cover -------------------------------------------------------------------------
 
-TEST_F(PageBase, TheCoverTintsThePageAndBlocksKeysOfItsChildren)
+TEST_F(PageBase, TheCoverHoldsThePagesKeysAndTintsNothing)
 {
     CPartEditor_tollan page(window.get());
     page.resize(520, 300);
@@ -375,8 +379,8 @@ TEST_F(PageBase, TheCoverTintsThePageAndBlocksKeysOfItsChildren)
     EXPECT_EQ(cover->geometry(), QRect(0, 0, 520, 300));
     EXPECT_EQ(page.children().last(), cover); // above every other child
     ASSERT_EQ(cover->pixmap().size(), QSize(520, 300));
-    expectCoverColour(coverPixel(*cover, 0, 0), QColor(255, 255, 255, 128));
-    expectCoverColour(coverPixel(*cover, 519, 299), QColor(255, 255, 255, 128));
+    expectCoverColour(coverPixel(*cover, 0, 0), kColorMixingCompareCover);
+    expectCoverColour(coverPixel(*cover, 519, 299), kColorMixingCompareCover);
     EXPECT_FALSE(keyReaches(*field));
 
     page.showCover(false);
@@ -406,13 +410,13 @@ TEST_F(PageBase, SettingThePartLaysAShownCoverAgainWithTheCurrentCompareColour)
     EXPECT_EQ(cover->geometry(), QRect(0, 0, 600, 320));
     EXPECT_EQ(page.children().last(), cover);
     ASSERT_EQ(cover->pixmap().size(), QSize(600, 320));
-    expectCoverColour(coverPixel(*cover, 300, 160), QColor(125, 170, 255, 128));
+    expectCoverColour(coverPixel(*cover, 300, 160), kColorVoiceCompareCover);
     EXPECT_FALSE(keyReaches(*field));
 
     // Only the number changes: the cover is laid again all the same.
     MainEditorWindowTestAccess::setLastCompareKind(*window, 0);
     page.setPartNumber(4);
-    expectCoverColour(coverPixel(*cover, 300, 160), QColor(255, 255, 255, 128));
+    expectCoverColour(coverPixel(*cover, 300, 160), kColorMixingCompareCover);
 
     page.showCover(false);
     page.setPart(5);
@@ -431,7 +435,7 @@ TEST_F(PageBase, AnElementPageLaysItsShownCoverAgainToo)
     page.setPartElement(1, 2);
     EXPECT_FALSE(page.coverLabel()->isHidden());
     EXPECT_EQ(page.coverLabel()->geometry(), QRect(0, 0, 450, 250));
-    expectCoverColour(coverPixel(*page.coverLabel(), 10, 10), QColor(125, 170, 255, 128));
+    expectCoverColour(coverPixel(*page.coverLabel(), 10, 10), kColorVoiceCompareCover);
 }
 
 TEST_F(PageBase, ACoverOutsideACompareBlocksButDoesNotTint)

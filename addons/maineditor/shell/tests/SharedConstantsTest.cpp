@@ -45,14 +45,15 @@ TEST(ParameterBaseAddresses, NoAddressRepeatsAndEveryByteIsADataByte)
     }
 }
 
-TEST(SharedPageConstants, CompareCoversDifferInRedAndGreenOnlyAndAreHalfTransparent)
+TEST(SharedPageConstants, CompareCoversTintNothingAndTheMarksDifferInRedAndGreen)
 {
-    EXPECT_EQ(kColorMixingCompareCover, QColor(255, 255, 255, 128));
-    EXPECT_EQ(kColorVoiceCompareCover, QColor(125, 170, 255, 128));
-    EXPECT_NE(kColorMixingCompareCover.red(), kColorVoiceCompareCover.red());
-    EXPECT_NE(kColorMixingCompareCover.green(), kColorVoiceCompareCover.green());
-    EXPECT_EQ(kColorMixingCompareCover.blue(), kColorVoiceCompareCover.blue());
-    EXPECT_EQ(kColorMixingCompareCover.alpha(), kColorVoiceCompareCover.alpha());
+    // The covers tint nothing: the stored values read at full contrast.
+    EXPECT_EQ(kColorMixingCompareCover.alpha(), 0);
+    EXPECT_EQ(kColorVoiceCompareCover.alpha(), 0);
+    EXPECT_NE(kColorMixingCompareMark.red(), kColorVoiceCompareMark.red());
+    EXPECT_NE(kColorMixingCompareMark.green(), kColorVoiceCompareMark.green());
+    EXPECT_EQ(kColorMixingCompareMark.alpha(), 255);
+    EXPECT_EQ(kColorVoiceCompareMark.alpha(), 255);
     EXPECT_EQ(kColorCopyHighlight, QColor(51, 254, 255, 255));
     EXPECT_EQ(kLibraryPopupRect, QRect(12, 31, 476, 461));
 }

@@ -17,6 +17,7 @@
 #include "addons/maineditor/tree/TreeMultiCommon.h"
 #include "addons/maineditor/tree/TreePart.h"
 #include "console/tests/ScriptedPrefs.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -215,7 +216,7 @@ TEST_F(TreeAndInfoTest, TheFormPlacesButtonsPanelAndTrees)
     EXPECT_EQ(panel->objectName(), QStringLiteral("info"));
     EXPECT_EQ(panel->geometry(), QRect(21, 453, 173, 77));
     EXPECT_EQ(panel->alignment(), Qt::AlignLeft | Qt::AlignTop);
-    EXPECT_EQ(panel->foregroundColor(), QColor(3, 148, 208));
+    EXPECT_EQ(panel->foregroundColor(), QColor(96, 190, 240));
 
     for (QWidget* tree : {static_cast<QWidget*>(frame->multiCommonTree()), static_cast<QWidget*>(frame->partTree()),
                           static_cast<QWidget*>(frame->audioInputTree())}) {
@@ -561,6 +562,33 @@ TEST_F(TreeAndInfoTest, ThePanelDescribesTheControlUnderThePointer)
     QApplication::sendEvent(slide, &leave);
     settle();
     EXPECT_NE(frame->info()->text(), text);
+}
+
+// The panel's lines read on its dark ground: 4.5:1 and letters 7 pixels high.
+TEST_F(TreeAndInfoTest, ThePanelsLinesRead)
+{
+    if (const int held = Access::infoTimerId(window())) {
+        window().killTimer(held);
+        Access::infoTimerId(window()) = 0;
+    }
+    CLabelDisplay_tollan* info = frame->info();
+    const bool wasHidden = info->isHidden();
+    frame->show();
+    info->show();
+    const QString wasText = info->text();
+    for (const char* line : {"Multi - Part16 - Common - Effect A", "EQ Mid Gain", "+0.00dB"}) {
+        SCOPED_TRACE(line);
+        info->setText(QString::fromLatin1(line));
+        const QImage drawn = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect box(info->mapTo(frame, QPoint(0, 0)), info->size());
+        const tollan_test::DrawnText read = tollan_test::textIn(drawn, box);
+        EXPECT_GE(read.contrast, 4.5);
+        EXPECT_GE(read.ink.height(), 7);
+        // The whole line fits the panel: nothing runs past its right edge.
+        EXPECT_LT(read.ink.right(), box.right() - 1);
+    }
+    info->setText(wasText);
+    info->setHidden(wasHidden);
 }
 
 TEST_F(TreeAndInfoTest, TheInfoButtonHidesThePanelAcrossARestartOfTheWindow)

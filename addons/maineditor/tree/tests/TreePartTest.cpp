@@ -19,6 +19,8 @@
 #include "addons/maineditor/tree/TreePart.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "widgets/NameEditor.h"
+#include "addons/maineditor/shell/SharedPageConstants.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -111,7 +113,7 @@ TEST_F(TreePartTest, TheFormPlacesTabsStripAndSwitchesAsDescribed)
     EXPECT_EQ(tree->spinDrumKey->geometry(), QRect(0, 135, 28, 13));
     EXPECT_EQ(tree->spinDrumKey->pageStep(), 12);
     EXPECT_EQ(tree->spinDrumKey->namedAddress(), QStringLiteral("00kEditorState/kSelectElement"));
-    EXPECT_EQ(tree->labelDrumKey->font().pixelSize(), 7);
+    EXPECT_EQ(tree->labelDrumKey->font().pixelSize(), 10);
     QStringList addresses;
     for (int n = 0; n < 8; ++n)
         addresses << QStringLiteral("FE%1kVoiceElementParam8/kElementAssign").arg(n, 2, 10, QLatin1Char('0'));
@@ -363,6 +365,27 @@ TEST_F(TreePartTest, TheDrumElementIsTheSelectedKey)
     writeNamed("00kEditorState/kSelectElement", 0, 0);
 }
 
+// A drum voice's key reads on its tab: "C0" at 4.5:1 in letters 7 pixels high (they were 5).
+TEST_F(TreePartTest, TheDrumKeysNameReadsOnItsTab)
+{
+    setVoiceType(3, 1);
+    frame->setPart(3);
+    tree->selectDrumKey->click();
+    settle();
+    ASSERT_FALSE(tree->labelDrumKey->isHidden());
+    ASSERT_TRUE(tree->selectDrumKey->isChecked());
+    // The lowest key's name, as the tab shows it while the key is chosen.
+    tree->labelDrumKey->setText(QStringLiteral("C0"));
+    const QImage drawn = tree->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect box(tree->labelDrumKey->parentWidget()->mapTo(tree, tree->labelDrumKey->geometry().topLeft()),
+                    tree->labelDrumKey->geometry().size());
+    if (!qEnvironmentVariableIsEmpty("TOLLAN_TEST_SCREENSHOTS"))
+        drawn.copy(box.adjusted(-4, -4, 4, 4)).save(qEnvironmentVariable("TOLLAN_TEST_SCREENSHOTS") + QStringLiteral("/drum-key.png"));
+    const tollan_test::DrawnText read = tollan_test::textIn(drawn, box);
+    EXPECT_GE(read.contrast, 4.5);
+    EXPECT_GE(read.ink.height(), 7);
+}
+
 TEST_F(TreePartTest, WhileTheVoiceChangesNeitherTreeNorPageRepaintsThenOnceAfter)
 {
     tree->selectPartCommonGeneral->click();
@@ -446,14 +469,15 @@ TEST_F(TreePartTest, EntryImagesSwapOnAndOffAndAreSetOnlyOnAChange)
     EXPECT_FALSE(tree->selectElementFilterScale->combinedImage().isNull());
 }
 
-TEST_F(TreePartTest, CompareCoversTheSwitchesInTheCompareColour)
+// The switches' covers hold the input and lay no veil over the stored states.
+TEST_F(TreePartTest, CompareCoversTheSwitchesAndTintsNothing)
 {
     struct Case {
         const char* name;
         int kind;
         QColor colour;
     };
-    const Case cases[] = {{"mixing", 0, QColor(255, 255, 255, 128)}, {"voice", 1, QColor(125, 170, 255, 128)}};
+    const Case cases[] = {{"mixing", 0, kColorMixingCompareCover}, {"voice", 1, kColorVoiceCompareCover}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Access::setLastCompareKind(window(), c.kind);
@@ -466,9 +490,7 @@ TEST_F(TreePartTest, CompareCoversTheSwitchesInTheCompareColour)
         const int step = switchHeight + tree->elementSwitchNormal->buttonInterval();
         for (int n = 0; n < 8; ++n) {
             const QColor got = QColor::fromRgba(image.pixel(first.x(), first.y() + n * step));
-            EXPECT_EQ(got.alpha(), 128) << n;
-            EXPECT_NEAR(got.red(), c.colour.red(), 2) << n;
-            EXPECT_NEAR(got.blue(), c.colour.blue(), 2) << n;
+            EXPECT_EQ(got.alpha(), c.colour.alpha()) << n;
         }
         // Between two switches nothing is covered.
         EXPECT_EQ(qAlpha(image.pixel(first.x(), first.y() + switchHeight + 1)), 0);
@@ -484,8 +506,8 @@ TEST_F(TreePartTest, CompareCoversTheSwitchesInTheCompareColour)
     ASSERT_FALSE(tree->drumSwitchCover()->isHidden());
     const QImage drum = tree->drumSwitchCover()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     const QPoint at = tree->elementSwitchDrum->widgetPicDrawPoint();
-    EXPECT_EQ(qAlpha(drum.pixel(at)), 128);
-    EXPECT_EQ(qAlpha(drum.pixel(at.x() + 8, at.y() + 8)), 128);
+    EXPECT_EQ(qAlpha(drum.pixel(at)), 0);
+    EXPECT_EQ(qAlpha(drum.pixel(at.x() + 8, at.y() + 8)), 0);
     const int frameHeight = 9;
     EXPECT_EQ(qAlpha(drum.pixel(at.x(), at.y() + frameHeight)), 0);
     frame->compareMode(false);

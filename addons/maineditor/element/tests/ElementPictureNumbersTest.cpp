@@ -1,0 +1,101 @@
+// Numbers agree with their pictures: where a value field stands beside a
+// picture of the same choice (the velocity curves), the number the field shows
+// is the one written on the frame the picture shows, for every value.
+#include "ElementTestSupport.h"
+
+#include "addons/maineditor/element/ElementAmplitudeLevelPanAEG.h"
+#include "addons/maineditor/element/ElementFilterTypeFEG.h"
+#include "addons/maineditor/element/ElementOscillatorPitch.h"
+#include "widgets/PixmapSlider.h"
+#include "widgets/TextSlider.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <functional>
+
+using namespace element_test;
+
+namespace {
+
+// The texts the image generator writes on a picture's frames, from the manifest.
+QStringList frameLabels(const QString& picture)
+{
+    QFile file(QStringLiteral(TOLLAN_MAINEDITOR_MANIFEST));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString path = QString(picture).remove(QStringLiteral(":/img/"));
+    for (const QJsonValue& image : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("images")).toArray()) {
+        if (image.toObject().value(QStringLiteral("path")).toString() != path)
+            continue;
+        QStringList labels;
+        for (const QJsonValue& label : image.toObject().value(QStringLiteral("labels")).toArray())
+            labels << label.toString();
+        return labels;
+    }
+    return {};
+}
+
+QString numberIn(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("-?\\d+"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? match.captured() : QString();
+}
+
+class ElementPictureNumbersTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { startShared(); }
+    void SetUp() override { setMode(1); }
+};
+
+} // namespace
+
+TEST_F(ElementPictureNumbersTest, EveryCurveFieldReadsTheNumberOfTheCurveItsPictureShows)
+{
+    struct Row {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        const char* picture;
+        const char* field;
+    };
+    const Row rows[] = {
+        {"pitch", [] { return std::unique_ptr<QWidget>(makeElementPage<ElementOscillatorPitch>(0, 0, false)); },
+         "pixmapPegLevelSensVelocityCurve", "textPegLevelSensVelocityCurve"},
+        {"filter", [] { return std::unique_ptr<QWidget>(makeElementPage<ElementFilterTypeFEG>(0, 0, false)); },
+         "pixmapFegLevelVelocityCurve", "textFegLevelSensVelocityCurve"},
+        {"amplitude",
+         [] { return std::unique_ptr<QWidget>(makeElementPage<ElementAmplitudeLevelPanAEG>(0, 0, false)); },
+         "pixmapAmpCurve", "textAmpVelocityCurve"},
+    };
+    const QStringList labels = frameLabels(QStringLiteral(":/img/editor/nbqe_txt_curve.png"));
+    ASSERT_EQ(labels.size(), 5);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QWidget> page = row.make();
+        auto* picture = page->findChild<CPixmapSlider_tollan*>(QString::fromLatin1(row.picture));
+        auto* field = page->findChild<CTextSlider_tollan*>(QString::fromLatin1(row.field));
+        ASSERT_TRUE(picture && field);
+        ASSERT_EQ(picture->namedAddress(), field->namedAddress());
+        ASSERT_TRUE(picture->connected);
+        page->show();
+        for (int value = picture->minimum(); value <= picture->maximum(); ++value) {
+            SCOPED_TRACE(value);
+            writeBound(picture, value);
+            settle();
+            // The frame drawn: the test build marks each frame's top-left pixel with its number.
+            const QImage drawn = picture->grab().toImage();
+            const int frame = qRed(drawn.pixel(0, 0));
+            ASSERT_GE(frame, 0);
+            ASSERT_LT(frame, labels.size());
+            EXPECT_EQ(numberIn(field->displayText()), numberIn(labels.at(frame)))
+                << qPrintable(field->displayText()) << " beside " << qPrintable(labels.at(frame));
+        }
+    }
+}
