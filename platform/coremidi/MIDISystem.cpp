@@ -105,6 +105,14 @@ class RtOutput final : public SystemOutput {
 public:
     explicit RtOutput(std::unique_ptr<RtMidiOut> out) : m_out(std::move(out)) {}
 
+    ~RtOutput() override {
+        // Closing ends RtMidi's JACK process thread and then frees the ring it
+        // read: a join inside the libraries, where the tool cannot see it. No
+        // bytes of ours are handed over.
+        const Tollan_Threads::UnseenLibraryQueue closing(nullptr, 0);
+        m_out.reset();
+    }
+
     bool send(const UINT8* bytes, std::size_t length) override {
         if (bytes == nullptr || length == 0) return false;
         std::lock_guard guard(m_lock);
