@@ -15,6 +15,7 @@
 #include "contents/files/File.h"
 #include "contents/files/ProjectFile.h"
 #include "contents/server/Work.h"
+#include "services/events/MemoryHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,36 @@ namespace {
 namespace cs = ContSrv_tollan;
 using companion_test::CompanionTestObject;
 using StorageBytes = std::vector<UINT8>;
+
+// ---- documents too large to hold (no editor needed) ----------------------------------------------
+
+// A document file larger than a holder takes (2 to 4 GiB: more would wrap the
+// old 32-bit size) is refused before anything is read or allocated, instead of
+// ending the program; so is a stream that brings more.
+TEST(VornStorageDocuments, ADocumentLargerThanAHolderTakesIsRefused) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (qint64 size : {qint64(EvtSrv_tollan::MemoryHolderLargestPayload) + 1, qint64(3) << 30,
+                        (qint64(4) << 30) - 1}) {
+        SCOPED_TRACE(size);
+        QFile file(folder.filePath(QStringLiteral("large.Q1E")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(size)); // sparse: no disk space taken
+        ASSERT_TRUE(file.seek(0));
+        VornAssistant_tollan::OpenedDocument opened(file);
+        EXPECT_EQ(opened.holder, nullptr);
+        EXPECT_EQ(file.pos(), 0) << "the file was read";
+        file.close();
+    }
+    // A file that fits is read whole.
+    QFile small(folder.filePath(QStringLiteral("small.Q1E")));
+    ASSERT_TRUE(small.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    ASSERT_EQ(small.write("NEBLA"), 5);
+    ASSERT_TRUE(small.seek(0));
+    VornAssistant_tollan::OpenedDocument opened(small);
+    ASSERT_NE(opened.holder, nullptr);
+    EXPECT_EQ(opened.holder->getSize(), 5u);
+}
 
 // ---- kinds by name (no editor needed) -------------------------------------------------------------
 
