@@ -19,11 +19,18 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcSyncManager, "tollan.console.sync")
+// Its info lines (a request sent again after a lost answer, which the resend
+// mends) are off unless asked for: QT_LOGGING_RULES="tollan.console.sync.info=true".
+Q_LOGGING_CATEGORY(lcSyncManager, "tollan.console.sync", QtWarningMsg)
 
 using SyncAddress = VornEditorMidi_tollan::Address;
 
 constexpr int kSyncWeights[CSyncManager::kFeatureCount] = {1, 1, 1, 3, 3, 5, 1, 50, 10, 10, 10, 8, 10};
+
+// What each group transfers, as the dialogs and the recall's progress name it;
+// the current group's name depends on the mode.
+constexpr const char* kSyncGroupNames[CSyncManager::kGroupCount] = {
+    "Global", nullptr, "Voice", "Normal User 1", "Normal User 2", "Normal User 3", "Drum User", "Preset(Favorites)"};
 
 constexpr SyncAddress kSyncSetupAddresses[] = {
     {0x70, 0x02, 0x00}, {0x00, 0x00, 0x27}, {0x00, 0x00, 0x01}, {0x00, 0x00, 0x02}, {0x00, 0x00, 0x06},
@@ -578,7 +585,7 @@ bool CSyncParamSender::resendAwaited() {
         request = m_awaitedRequest;
         m_resends.fetch_add(1);
     }
-    qCWarning(lcSyncManager) << "no answer to"
+    qCInfo(lcSyncManager) << "no answer to"
                              << QByteArray(reinterpret_cast<const char*>(request.data()), qsizetype(request.size()))
                                     .toHex(' ')
                              << ": asked again";

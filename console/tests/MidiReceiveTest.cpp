@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -299,11 +300,26 @@ TEST_F(MidiReceiveTest, PreStageTakesChannelMessagesAndRefusesOtherDevices) {
     EXPECT_EQ(dispatcher->receivedReplyNum(), 0);
 }
 
+// Messages of the dispatcher's category while a test runs.
+std::vector<QString>* g_midiReceiveLines = nullptr;
+void midiReceiveMessages(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (g_midiReceiveLines && context.category && QLatin1String(context.category) == QLatin1String("tollan.console.midireceive"))
+        g_midiReceiveLines->push_back(text);
+}
+
+// Reported to the transfer, whose end tells the user; no line on standard
+// error per dump (a faulty link drops hundreds), unless the debug log is asked for.
 TEST_F(MidiReceiveTest, ADumpWithAWrongChecksumIsReportedAndNeverDelivered) {
     SignalRecord<Bulk::Error> errors(companion.get(), &VornQObject_tollan::bulkError);
     Bytes dump = bulkDump(0x0C, 0x31, 0x05, {0x01, 0x02});
     dump[dump.size() - 2] ^= 0x01;
+    std::vector<QString> lines;
+    g_midiReceiveLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(midiReceiveMessages);
     EXPECT_TRUE(receive(dump));
+    qInstallMessageHandler(previous);
+    g_midiReceiveLines = nullptr;
+    EXPECT_TRUE(lines.empty()) << lines.front().toStdString();
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(std::get<0>(errors.at(0)), Bulk::kErrorCheckSum);
     EXPECT_TRUE(dispatcher->deliveries().empty());

@@ -427,8 +427,7 @@ bool HostApplication::eventFilter(QObject* watched, QEvent* event) {
 void HostApplication::reportNoMidi() {
     if (m_noMidiReported) return;
     m_noMidiReported = true;
-    std::fprintf(stderr, "%s\n", kHostNoMidiText);
-    std::fflush(stderr);
+    // The status bar says it: a machine without MIDI ports is no error to log.
     setStatus(QString::fromLatin1(kHostNoMidiText));
 }
 
