@@ -208,6 +208,14 @@ TEST_F(HostRecallJackTest, EveryEndingOfARecallStaysInTheStatusBarWithItsReason)
             cancel->trigger();
         });
         EXPECT_TRUE(status.startsWith(QLatin1String(row.statusStart))) << status.toStdString();
+        // With fresh preferences a Recall fetches what a user expects: the
+        // instrument's current multi (and the global settings) too.
+        if (status == QLatin1String(tollan_host::kHostRecallDone)) {
+            bool fetched = false;
+            for (const std::string& line : sim->lines())
+                fetched = fetched || line.find(" in 4 F0 43 20 7F 03 0E 5F 00 F7") != std::string::npos;
+            EXPECT_TRUE(fetched) << "the recall did not fetch the current multi";
+        }
         // Every failure says what to do.
         if (status != QLatin1String(tollan_host::kHostRecallDone) && !row.cancel) {
             EXPECT_TRUE(status.endsWith(QLatin1Char('.'))) << status.toStdString();
