@@ -115,6 +115,13 @@ VornEditorMidi::SyncDirection CSyncManager::featureDirection(int feature) const 
     return group < 0 ? VornEditorMidi::kSyncFromInstrument : groupDirection(group);
 }
 
+QString CSyncManager::featureName(int feature, bool voiceMode) {
+    int const group = groupOfFeature(feature);
+    if (group < 0) return {};
+    if (group == kGroupCurrent) return voiceMode ? QStringLiteral("Current Voice") : QStringLiteral("Current Mix");
+    return QString::fromLatin1(kSyncGroupNames[group]);
+}
+
 bool CSyncManager::isBulkFeature(int feature) {
     switch (feature) {
     case kFeatureSystemBulk:
@@ -338,6 +345,14 @@ void CSyncManager::finishSync(bool success) {
     if (m_memApi) m_memApi->MAPI_abortBulk();
     emit syncAbort(percent);
     m_progress = 0;
+    // Stopped before its end without an error: whoever stopped it cancelled it.
+    reportEnding(percent > 99 ? Transfer::done(transferKind()) : Transfer::cancelled(transferKind()));
+}
+
+void CSyncManager::reportEnding(const Transfer::Ending& ending) {
+    // The recall's run ends with the recall, which says so itself.
+    if (m_recallRun.exchange(false)) return;
+    if (m_companion) m_companion->emitTransferEnded(ending);
 }
 
 void CSyncManager::configureFromPreferences(IPrefsQuery* prefs, bool withEnables) {
@@ -392,6 +407,7 @@ void CSyncManager::finishAfterError(Bulk::Error error) {
     if (m_memApi) m_memApi->MAPI_abortBulk();
     emit syncError(error);
     m_progress = 0;
+    reportEnding(Transfer::failed(transferKind(), error, runAnswers()));
 }
 
 // ---- CAutoSyncManager ----------------------------------------------------------------------------
@@ -461,7 +477,15 @@ void CAutoSyncManager::receiveIncorrectHardware() {
 
 void CAutoSyncManager::onSyncFinished(int percent) {
     m_state.store(kStateFinished);
-    if (percent <= 99 || !m_memApi) return;
+    if (!m_memApi) return;
+    if (percent <= 99) {
+        // Stopped or failed part-way: what the editor holds is no longer what the
+        // instrument holds, and the on-line box must not say otherwise.
+        if (m_memApi->MAPI_getIndParam(kBlockEditorState, kStateOnline, 0, false, nullptr) == kOnline)
+            m_memApi->MAPI_setIndParam(kBlockEditorState, kStateOnline, 0, kConnected, 0,
+                                       IMemAPI::EPostAction_Default);
+        return;
+    }
     m_memApi->MAPI_setIndParam(kBlockEditorState, kStateOnline, 0, kOnline, 0, IMemAPI::EPostAction_Default);
     m_memApi->MAPI_sendCompareAuditionRequest();
 }
@@ -490,6 +514,7 @@ bool CDataSyncManager::start() {
         // Nothing enabled: nothing would ever end the run and give the flag back.
         connectCompanion(false);
         releaseSyncFlag();
+        reportEnding({transferKind(), Transfer::Outcome::NotStarted, Transfer::Reason::NothingChosen});
         return false;
     }
     registerIgnoredAddresses();

@@ -9,6 +9,7 @@
 // Operations of the parts that are not built yet answer their failure value
 // (0x80000008, false, null or 0); the objects those parts own stay null.
 #include "console/LeafMaps.h"
+#include "console/TransferEnding.h"
 #include "console/VornBankTypes.h"
 #include "framework/modelservice/ModelServiceFactory.h"
 #include "framework/modelservice/ModelServiceIMemAPI.h"

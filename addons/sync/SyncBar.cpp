@@ -13,16 +13,17 @@ struct SyncBarLook {
     QColor text;
     const char* stateImage;
     const char* label;
-    const char* transfer; // what a failure names
+    Transfer::Kind transfer; // what a failure names
 };
 
 const SyncBarLook& syncBarLook(int look) {
     static const SyncBarLook kLooks[] = {
-        {QColor(0, 0, 100), QColor(3, 148, 208), ":/img/nbqe_bar_sending.png", "Sending", "Bulk transfer"},
+        {QColor(0, 0, 100), QColor(3, 148, 208), ":/img/nbqe_bar_sending.png", "Sending", Transfer::Kind::BulkTransfer},
         // The words cross the dark green bar as it fills: a light green reads
         // there at 5:1, where (0, 204, 0) gave 3.4:1. The state picture's
         // "DONE" is drawn in the same green.
-        {QColor(0, 100, 0), QColor(96, 240, 96), ":/img/nbqe_bar_sync_rato.png", "Synchronizing", "Synchronization"},
+        {QColor(0, 100, 0), QColor(96, 240, 96), ":/img/nbqe_bar_sync_rato.png", "Synchronizing",
+         Transfer::Kind::Synchronization},
     };
     return kLooks[look == SyncBar::kLookSync ? 1 : 0];
 }
@@ -52,7 +53,7 @@ SyncBar::SyncBar(QWidget* parent, int look) : QWidget(parent) {
     const SyncBarLook& chosen = syncBarLook(look);
     m_barColour = chosen.bar;
     m_textColour = chosen.text;
-    m_transfer = QString::fromLatin1(chosen.transfer);
+    m_transfer = chosen.transfer;
     lblText->setForegroundColor(chosen.text);
     m_stateImage = NS_Utilities_tollan::sharedPicture(QString::fromLatin1(chosen.stateImage));
     m_label = QString::fromLatin1(chosen.label);
@@ -110,7 +111,7 @@ void SyncBar::showRow(int row) {
 
 QString SyncBar::failureText() const {
     if (m_error < 1 || m_error > kLastAlert) return {};
-    return Bulk::failureText(m_transfer, m_error, m_answers);
+    return Transfer::text(Transfer::failed(m_transfer, m_error, m_answers));
 }
 
 void SyncBar::showText() {

@@ -518,6 +518,9 @@ TEST_F(MidiReceiveTest, CompareOnTheInstrumentIsShownOnlineAndAbortsARunningAuto
     EXPECT_NE(sync->state(), CAutoSyncManager::kStateSyncing);
     EXPECT_TRUE(object().isSyncReady());
     EXPECT_EQ(own.count(), 2);
+    // The broken-off synchronisation left the editor out of step: no longer on line.
+    EXPECT_NE(object().MAPI_getIndParam(216, 3, 0, false, nullptr), 2);
+    goOnline();
     // Switched off: nothing to abort, the editor shows it.
     EXPECT_TRUE(receive(parameterChange(0x0A, 0x00, 0x02, {0x00})));
     EXPECT_EQ(errors.count(), 1);

@@ -49,7 +49,7 @@ using tollan_sim_testing::JackServer;
 using tollan_sim_testing::SimProgram;
 
 bool hostRecallEnded(const QString& status) {
-    return status == QLatin1String(tollan_host::kHostRecallDone) ||
+    return status == QLatin1String(tollan_host::kHostRecallDone) || status == QLatin1String("Recall cancelled") ||
            status.startsWith(QStringLiteral("Recall failed"));
 }
 
@@ -182,7 +182,7 @@ TEST_F(HostRecallJackTest, EveryEndingOfARecallStaysInTheStatusBarWithItsReason)
          "Recall failed: the instrument is device number 2, the editor uses 1"},
         {"cut messages", true, {"cut"}, false, false, "Recall failed: the instrument's messages arrive cut short"},
         {"killed", true, {}, false, true, "Recall failed: the instrument stopped answering"},
-        {"cancelled", true, {}, true, false, "Recall failed: cancelled"},
+        {"cancelled", true, {}, true, false, "Recall cancelled"},
         {"no instrument, no ports", false, {}, false, false, "Recall failed: no MIDI port chosen"},
     };
     for (const Row& row : rows) {
@@ -330,7 +330,7 @@ TEST_F(HostRecallJackTest, ACancelledRecallLeavesNoSynchronisationDialogBehind) 
         }
     });
     ASSERT_TRUE(cancelled);
-    EXPECT_TRUE(status.startsWith(QStringLiteral("Recall failed: cancelled"))) << status.toStdString();
+    EXPECT_EQ(status, QStringLiteral("Recall cancelled")) << status.toStdString();
     // The instrument's answer comes after the cancel; the editor has it a little later.
     ASSERT_TRUE(host_test::runEventsUntil([&] { return logged(kModeAnswer); }, 20000));
     EXPECT_FALSE(host_test::runEventsUntil(dialogShown, 3000)) << "the dialog came up after the recall";
