@@ -149,6 +149,11 @@ public:
     // Resolves every proxy below the object, children before their parents.
     void assignServerAddress(QObject* object, int firstOffset, int secondOffset, int part) const;
 
+    // The model service's write; a part's insertion switch the model refuses
+    // (the instrument takes eight at most) is reported as refused, with why.
+    HRESULT MAPI_setIndParam(short block, short parameter, short channel, int value, unsigned int flags,
+                             IMemAPI::EPostAction action) override;
+
     // ---- leaf updates -------------------------------------------------------------------
     void updateLeaf(void* node, int index) override;
     void initializeLeaves(void* node) override;

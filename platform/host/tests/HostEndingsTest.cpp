@@ -141,4 +141,30 @@ TEST_F(HostEndingsTest, LeavingTheOnlineStateIsSaidUnlessAnEndSaidItAlready) {
         << application->statusText().toStdString();
 }
 
+// Eight parts take an insertion effect; a ninth stays off, and the user reads why.
+TEST_F(HostEndingsTest, ANinthInsertionEffectIsRefusedWithTheInstrumentsLimit) {
+    constexpr short kMultiPart = 47;
+    constexpr short kInsertionSwitch = 55;
+    auto insertion = [&](short part) { return core->MAPI_getIndParam(kMultiPart, kInsertionSwitch, part, false, nullptr); };
+    auto switchOn = [&](short part) {
+        return core->MAPI_setIndParam(kMultiPart, kInsertionSwitch, part, 1, 0xFFFFFFFFu, IMemAPI::EPostAction_Default);
+    };
+    for (short part = 0; part < 16; ++part)
+        ASSERT_EQ(core->MAPI_setIndParam(kMultiPart, kInsertionSwitch, part, 0, 0xFFFFFFFFu,
+                                         IMemAPI::EPostAction_Default),
+                  S_OK);
+    for (short part = 0; part < 8; ++part) {
+        ASSERT_EQ(switchOn(part), S_OK);
+        ASSERT_EQ(insertion(part), 1) << part;
+    }
+    drainEvents();
+    EXPECT_FALSE(application->statusText().startsWith(QStringLiteral("Insertion effect")));
+    EXPECT_EQ(switchOn(8), S_OK);
+    EXPECT_EQ(insertion(8), 0);
+    EXPECT_TRUE(statusBecomes(QStringLiteral("Insertion effect on part 9 refused: the instrument takes insertion "
+                                             "effects on eight parts at most. Switch the insertion effect off on "
+                                             "another part first.")))
+        << application->statusText().toStdString();
+}
+
 } // namespace
