@@ -370,11 +370,22 @@ void HostApplication::refreshDocumentState() {
     const QString name = m_documentPath.isEmpty() ? QString::fromLatin1(kHostUntitledSession)
                                                   : QFileInfo(m_documentPath).fileName();
     m_window->setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, m_title));
+    // An edit seen once stays the session's until the session is saved, even
+    // when the page's Save clears the editor's own mark.
+    if (!m_sessionChanged) {
+        if (IPersistStream* persist = persistStream()) {
+            m_sessionChanged = persist->IsDirty() == S_OK;
+            persist->Release();
+        }
+    }
     m_window->setWindowModified(documentModified());
     // The page opened, saved or renewed the editor's own document: what the
     // status said of the session is no longer what the editor holds.
     const QString editorDocument = editorDocumentName();
     if (editorDocument != m_editorDocument || m_editorDocumentChosen) {
+        // The session now holds another editor document than its file.
+        m_sessionChanged = true;
+        m_window->setWindowModified(true);
         m_editorDocument = editorDocument;
         m_editorDocumentChosen = false;
         setStatus(QString::fromLatin1(kHostEditorDocumentStatus)
@@ -526,6 +537,7 @@ bool HostApplication::openDocument(const QString& path, QString* error) {
         return false;
     }
     m_documentPath = QFileInfo(path).absoluteFilePath();
+    m_sessionChanged = false;
     if (m_window) m_window->setWindowFilePath(m_documentPath);
     setStatus(QStringLiteral("Opened %1").arg(m_documentPath));
     m_editorDocument = editorDocumentName();
@@ -576,6 +588,7 @@ bool HostApplication::saveDocumentAs(const QString& path, QString* error) {
 }
 
 void HostApplication::markDocumentSaved() {
+    m_sessionChanged = false;
     if (auto* owner = m_closed ? nullptr : dynamic_cast<IShellOwner_tollan*>(m_initialise))
         owner->setDocumentDirty(false);
 }
@@ -586,6 +599,7 @@ bool HostApplication::saveDocument(QString* error) {
 }
 
 bool HostApplication::documentModified() const {
+    if (m_sessionChanged && !m_closed) return true;
     IPersistStream* persist = m_closed ? nullptr : persistStream();
     if (persist == nullptr) return false;
     const bool dirty = persist->IsDirty() == S_OK;
@@ -687,6 +701,7 @@ bool HostApplication::newDocument(QString* error) {
         return false;
     }
     m_documentPath.clear();
+    m_sessionChanged = false;
     if (m_window) m_window->setWindowFilePath(QString());
     setStatus(QStringLiteral("New session"));
     m_editorDocument = editorDocumentName();
