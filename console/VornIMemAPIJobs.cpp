@@ -138,6 +138,9 @@ bool VornIMemAPI_tollan::askInstrument(const VornEditorMidi_tollan::Address& add
     request.setDeviceNumber(Vorn_Prefs::value(prefs, Vorn_Prefs::kDeviceNumber));
     for (UINT8 byte : data) request.insertData(byte);
     bool confirmed = false;
+    // The receive side takes the answer under the object's lock, which the shell
+    // holds while a menu command runs: it is let go while the instrument is asked.
+    TOwnLocksReleased const released(*this);
     if (MAPI_writeMIDI(request.message(), request.length()) >= 0) {
         // The user sees that the editor waits for the instrument.
         NS_Utilities_tollan::TWaitCursor cursor;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -170,6 +171,32 @@ TEST_F(EditorSimOperationsTest, StoreGlobalAndMixingAreDoneOnlyWhenTheInstrument
     EXPECT_EQ(Transfer::text(m_object->lastStoreEnding()),
               QStringLiteral("Store Global failed: the instrument does not answer. Check its power, ports and device "
                              "number in Setup."));
+}
+
+// A menu command runs under the object's lock (the shell takes it): the
+// store's answer, which the receive side takes under the same lock, still
+// confirms it, and the lock is the command's again afterwards.
+TEST_F(EditorSimOperationsTest, AStoreAskedUnderTheShellsLockIsConfirmed) {
+    m_object->companion()->stopHeartBeatTimer();
+    setOnline(2);
+    write(kEditorState, e2e_test::kModeOnHardwareSide, 0, 5);
+    ASSERT_TRUE(command("fault silence off"));
+    write(kEditFlagBlock, kEditFlagSystem, 0, 1);
+    std::size_t const from = m_sim->lineCount();
+    ASSERT_EQ(m_object->MAPI_lock(true), S_OK);
+    HRESULT const stored = m_object->MAPI_storeSystem();
+    // Still held here: another thread cannot take it.
+    bool takenElsewhere = true;
+    std::thread([&] {
+        takenElsewhere = m_object->MAPI_tryLock() == S_OK;
+        if (takenElsewhere) m_object->MAPI_lock(false);
+    }).join();
+    EXPECT_FALSE(takenElsewhere);
+    ASSERT_EQ(m_object->MAPI_lock(false), S_OK);
+    EXPECT_EQ(stored, S_OK);
+    EXPECT_EQ(m_object->lastStoreEnding().outcome, Transfer::Outcome::Done);
+    EXPECT_EQ(m_object->MAPI_getIndParam(kEditFlagBlock, kEditFlagSystem, 0, false, nullptr), 0);
+    EXPECT_TRUE(noted("stored the system", from));
 }
 
 // A voice stored on line goes into the user bank only once the instrument
