@@ -3,6 +3,7 @@
 // editor leaving the on-line state, so that the status bar and the on-line
 // box never disagree.
 #include "HostEventLoop.h"
+#include "HostFreshUser.h"
 #include "console/TransferEnding.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
@@ -32,13 +33,7 @@ constexpr short kOnline = 3;
 class HostEndingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TOLLAN_MIDI_SYSTEM", "off", 1);
-        ASSERT_TRUE(settings.isValid() && dataHome.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        previousDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_TRUE(user.enter());
         qApplication = std::make_unique<QApplication>(s_argc, s_argv);
         QString error;
         application = HostApplication::create({}, &error);
@@ -57,10 +52,6 @@ protected:
         if (application) application->close();
         application.reset();
         qApplication.reset();
-        if (previousDataHome.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome);
     }
 
     void setOnline(int value) {
@@ -81,9 +72,7 @@ protected:
     static inline char s_arg0[] = "platform_host_tests";
     static inline char* s_argv[] = {s_arg0, nullptr};
 
-    QTemporaryDir settings;
-    QTemporaryDir dataHome;
-    QByteArray previousDataHome;
+    HostFreshUser user;
     std::unique_ptr<QApplication> qApplication;
     std::unique_ptr<HostApplication> application;
     VornIMemAPI_tollan* core = nullptr;

@@ -2,6 +2,7 @@
 // menus as the real shell loads them: every key there does one thing, Ctrl+N,
 // Ctrl+O and Ctrl+S reach the page's document commands, and the session (the
 // host's own kind of file) has its own keys, file filter and window title.
+#include "HostFreshUser.h"
 #include "HostEventLoop.h"
 #include "framework/utilities/DocumentFramework.h"
 #include "host/shell/CompIMPInitialise.h"
@@ -90,13 +91,7 @@ struct HostKeysSessionDialog {
 class HostKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TOLLAN_MIDI_SYSTEM", "off", 1);
-        ASSERT_TRUE(settings.isValid() && dataHome.isValid() && documents.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        previousDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_TRUE(documents.isValid() && user.enter());
         qApplication = std::make_unique<QApplication>(s_argc, s_argv);
         QString error;
         application = HostApplication::create({}, &error);
@@ -123,10 +118,6 @@ protected:
         }
         application.reset();
         qApplication.reset();
-        if (previousDataHome.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome);
     }
 
     VornIMemAPI_tollan* core() const {
@@ -212,10 +203,8 @@ protected:
     static inline char s_arg0[] = "platform_host_tests";
     static inline char* s_argv[] = {s_arg0, nullptr};
 
-    QTemporaryDir settings;
-    QTemporaryDir dataHome;
+    HostFreshUser user;
     QTemporaryDir documents;
-    QByteArray previousDataHome;
     std::unique_ptr<QApplication> qApplication;
     std::unique_ptr<HostApplication> application;
     HostKeysPageDialogs pageDialogs;

@@ -558,24 +558,11 @@ TEST_F(HostRecallJackTest, AnInstrumentThatComesBackIsReachedAgainByItself) {
     EXPECT_TRUE(host_test::runEventsUntil([&] { return logged(expected, from); }, 20000))
         << "the edit did not reach the instrument";
 
-    // Setup, asked for now, is the Setup.
-    QAction* setup = nullptr;
-    for (QAction* each : editor->window()->findChildren<QAction*>())
-        if (each->text() == QLatin1String("Set&up...")) setup = each;
-    ASSERT_NE(setup, nullptr);
-    setup->trigger();
-    QPointer<QWidget> shown;
-    EXPECT_TRUE(host_test::runEventsUntil(
-        [&] {
-            for (QWidget* widget : QApplication::allWidgets())
-                if (widget->isVisible() && widget->metaObject()->className() == QLatin1String("Setup"))
-                    shown = widget;
-            return !shown.isNull();
-        },
-        20000));
-    for (QWidget* widget : QApplication::allWidgets())
-        EXPECT_FALSE(widget->objectName() == QLatin1String("syncDialog") && widget->isVisible());
-    if (shown) shown->close();
+    // Setup, asked for now, is the Setup, with no Synchronize dialog instead.
+    hostSetupPorts(*editor, [](QWidget&) {
+        for (QWidget* widget : QApplication::allWidgets())
+            EXPECT_FALSE(widget->objectName() == QLatin1String("syncDialog") && widget->isVisible());
+    });
 }
 
 } // namespace
