@@ -38,48 +38,42 @@ CFullsnap::~CFullsnap() {
 }
 
 QString CFullsnap::stepText(int feature, int direction, bool voiceMode) {
-    QString text;
-    switch (feature) {
-    case CSyncManager::kFeatureGlobalBulk:
-    case CSyncManager::kFeatureGlobalParams:
-        text = QStringLiteral(" Global : ");
-        break;
-    case CSyncManager::kFeatureCurrentBulk:
-    case CSyncManager::kFeatureCurrentParams:
-        text = voiceMode ? QStringLiteral(" Current Voice : ") : QStringLiteral(" Current Mix : ");
-        break;
-    case CSyncManager::kFeatureVoices:
-        text = QStringLiteral(" Voice : ");
-        break;
-    default:
-        return {};
-    }
-    return text + (direction == VornEditorMidi::kSyncFromInstrument ? QStringLiteral("NEBLA-TOLLAN > PC")
-                                                                     : QStringLiteral("PC > NEBLA-TOLLAN"));
+    const QString name = CSyncManager::featureName(feature, voiceMode);
+    if (name.isEmpty()) return {};
+    return QStringLiteral(" %1 : %2")
+        .arg(name, direction == VornEditorMidi::kSyncFromInstrument ? QStringLiteral("NEBLA-TOLLAN > PC")
+                                                                    : QStringLiteral("PC > NEBLA-TOLLAN"));
 }
 
-QString CFullsnap::errorText(int error) {
-    switch (error) {
-    case Bulk::kErrorTimeOut:
-    case Bulk::kErrorCheckSum:
-    case Bulk::kErrorAborted:
-    case Bulk::kErrorNoEditorPort:
-        return QStringLiteral("Sync Error");
-    case Bulk::kErrorMachineVersion:
-        return QStringLiteral("Firmware Version Error");
-    case Bulk::kErrorIncorrectHardware:
-        return QStringLiteral("Incorrect Hardware");
-    case Bulk::kErrorBusy:
-        return QStringLiteral("Sync Error - Busy");
-    default:
-        return {};
-    }
+Transfer::Ending CFullsnap::ending() const {
+    std::lock_guard<std::mutex> lock(m_endingLock);
+    Transfer::Ending ending = m_ending;
+    ending.step = m_lastStep;
+    ending.stepPercent = m_lastStepPercent;
+    return ending;
+}
+
+void CFullsnap::setEnding(const Transfer::Ending& ending) {
+    std::lock_guard<std::mutex> lock(m_endingLock);
+    m_ending = ending;
+}
+
+void CFullsnap::reportEnding(const Transfer::Ending& ending, int percent) {
+    setEnding(ending);
+    m_ended.store(true);
+    report(Transfer::text(this->ending()), percent);
 }
 
 void CFullsnap::fullsnap(IMPClientProgressHandler* handler) {
     m_handler.store(handler);
     m_finished.store(0);
-    m_status = QStringLiteral("Canceled");
+    {
+        std::lock_guard<std::mutex> ending(m_endingLock);
+        m_ending = Transfer::cancelled(Transfer::Kind::Recall);
+        m_lastStep.clear();
+        m_lastStepPercent = 0;
+    }
+    m_ended.store(false);
     m_lastPercent.store(0);
     m_started.store(0);
 
@@ -113,11 +107,14 @@ void CFullsnap::fullsnap(IMPClientProgressHandler* handler) {
     bool const flagFree = m_memApi->isSyncReady();
     // Connected before the start, so that nothing the start sets going is missed.
     connectManager();
+    // Its end is the recall's: the manager leaves the telling to it.
+    m_manager->markRecallRun();
     bool const started = flagFree && m_manager->start();
     m_started.store(started ? 1 : 0);
     if (started) m_memApi->markSyncForRecall();
     if (!started) {
-        m_status = QStringLiteral("Failed in the start");
+        m_manager->clearRecallRun();
+        setEnding({Transfer::Kind::Recall, Transfer::Outcome::Failed, Transfer::Reason::CouldNotStart});
         disconnect(m_manager, &CSyncManager::syncNext, this, &CFullsnap::setNext);
         disconnect(m_manager, &CSyncManager::syncProgress, this, &CFullsnap::setProgress);
         disconnect(m_manager, &CSyncManager::syncAbort, this, &CFullsnap::endSync);
@@ -157,14 +154,19 @@ void CFullsnap::setProgress(int percent) {
     if (!m_handler.load() || percent == m_lastPercent.load()) return;
     m_lastPercent.store(percent);
     // 100 is reported with the end.
-    if (percent < 100) report(QStringLiteral("Synchronizing") + m_stepText, percent);
+    if (percent >= 100) return;
+    {
+        std::lock_guard<std::mutex> lock(m_endingLock);
+        m_lastStep = QStringLiteral("Synchronizing") + m_stepText;
+        m_lastStepPercent = percent;
+    }
+    report(QStringLiteral("Synchronizing") + m_stepText, percent);
 }
 
 void CFullsnap::endSync(int percent) {
     if (percent <= 99 || !m_handler.load()) return;
-    m_status = QStringLiteral("Complete");
     m_lastPercent.store(percent);
-    report(m_status, percent);
+    reportEnding(Transfer::done(Transfer::Kind::Recall), percent);
     m_memApi->MAPI_setIndParam(CSyncManager::kBlockEditorState, CSyncManager::kStateOnline, 0, CSyncManager::kOnline,
                                0, IMemAPI::EPostAction_Default);
     m_memApi->MAPI_sendCompareAuditionRequest();
@@ -179,8 +181,9 @@ void CFullsnap::errorOccured(Bulk::Error error) {
         return;
     }
     if (m_handler.load()) {
-        m_status = errorText(int(error));
-        report(m_status, 0);
+        reportEnding(Transfer::failed(Transfer::Kind::Recall, error,
+                                      m_manager ? m_manager->runAnswers() : Bulk::RunAnswers{}),
+                     0);
         reportFailure();
     }
     finish(false);
@@ -192,7 +195,8 @@ void CFullsnap::errorOccuredBridge(QObject* target, int error) {
 
 void CFullsnap::cancelRecall() {
     if (m_handler.load()) {
-        report(m_status, m_lastPercent.load());
+        Transfer::Ending const now = ending();
+        reportEnding(now, m_lastPercent.load());
         reportFailure();
     }
     finish(false);

@@ -2,11 +2,13 @@
 // The host's recall: the host asks the editor to bring the instrument into the
 // state of the host's project. The recall configures the automatic
 // synchronisation from the editor's preferences, starts it, and turns its
-// signals into progress texts for the host's handler. A host thread other than
+// signals into progress texts for the host's handler; how it ended is a
+// Transfer::Ending the host reads as a value. A host thread other than
 // the user-interface thread waits in fullsnap until the recall has ended.
 #include "IUnknown.h"
 #include "console/EditorMidiMessages.h"
 #include "console/SyncManager.h"
+#include "console/TransferEnding.h"
 #include "console/VornBulkError.h"
 
 #include <QObject>
@@ -55,8 +57,12 @@ public:
 
     // The step text of a feature and direction (empty for features without one).
     static QString stepText(int feature, int direction, bool voiceMode);
-    // The status text of a synchronisation error (empty for codes without one).
-    static QString errorText(int error);
+
+    // Any thread: how the recall ended so far (a cancel until something else
+    // happened), with the last step it reported; and whether it reported its
+    // end to the host's handler.
+    Transfer::Ending ending() const;
+    bool hasEnded() const { return m_ended.load(); }
 
     // What a test looks at.
     bool isRecallRunning() const { return m_handler.load() != nullptr; }
@@ -76,6 +82,9 @@ public slots:
 private:
     void report(const QString& text, int percent);
     void reportFailure();
+    void setEnding(const Transfer::Ending& ending);
+    // Reports the ending's words to the host's handler with the percentage.
+    void reportEnding(const Transfer::Ending& ending, int percent);
     void finish(bool success);
     void connectManager();
     void disconnectManager();
@@ -86,10 +95,15 @@ private:
     std::atomic<IMPClientProgressHandler*> m_handler{nullptr};
     std::atomic<int> m_lastPercent{0};
     std::atomic<int> m_finished{0};
-    // Both written before the synchronisation starts and read on the
+    // Written before the synchronisation starts and read on the
     // user-interface thread after it.
     QString m_stepText;
-    QString m_status;
+    // The ending so far and the last step reported: any thread, under m_endingLock.
+    mutable std::mutex m_endingLock;
+    Transfer::Ending m_ending;
+    QString m_lastStep;
+    int m_lastStepPercent = 0;
+    std::atomic<bool> m_ended{false};
     // Not recursive; standard, so the thread checker sees what it guards.
     std::condition_variable m_done;
     std::mutex m_mutex;

@@ -22,7 +22,9 @@
 #include <cstring>
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcMidiReceive, "tollan.console.midireceive")
+// Its debug lines (a message dropped, as a faulty link drops hundreds) are off
+// unless asked for: QT_LOGGING_RULES="tollan.console.midireceive.debug=true".
+Q_LOGGING_CATEGORY(lcMidiReceive, "tollan.console.midireceive", QtWarningMsg)
 
 namespace {
 
@@ -258,7 +260,8 @@ bool CMidiReceive::handleBulkAcknowledge(int length, const unsigned char* messag
 
 bool CMidiReceive::handleBulkDump(int length, const unsigned char* message) {
     if (!VornEditorMidi_tollan::isValidCheckSum(length, message)) {
-        qCWarning(lcMidiReceive) << "bulk dump of" << length << "bytes with a wrong checksum: dropped";
+        // The transfer's end says it in the status bar; one line per dump would flood the terminal.
+        qCDebug(lcMidiReceive) << "bulk dump of" << length << "bytes with a wrong checksum: dropped";
         if (m_companion) m_companion->emitBulkError(Bulk::kErrorCheckSum);
         return true;
     }

@@ -19,11 +19,18 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcSyncManager, "tollan.console.sync")
+// Its info lines (a request sent again after a lost answer, which the resend
+// mends) are off unless asked for: QT_LOGGING_RULES="tollan.console.sync.info=true".
+Q_LOGGING_CATEGORY(lcSyncManager, "tollan.console.sync", QtWarningMsg)
 
 using SyncAddress = VornEditorMidi_tollan::Address;
 
 constexpr int kSyncWeights[CSyncManager::kFeatureCount] = {1, 1, 1, 3, 3, 5, 1, 50, 10, 10, 10, 8, 10};
+
+// What each group transfers, as the dialogs and the recall's progress name it;
+// the current group's name depends on the mode.
+constexpr const char* kSyncGroupNames[CSyncManager::kGroupCount] = {
+    "Global", nullptr, "Voice", "Normal User 1", "Normal User 2", "Normal User 3", "Drum User", "Preset(Favorites)"};
 
 constexpr SyncAddress kSyncSetupAddresses[] = {
     {0x70, 0x02, 0x00}, {0x00, 0x00, 0x27}, {0x00, 0x00, 0x01}, {0x00, 0x00, 0x02}, {0x00, 0x00, 0x06},
@@ -106,6 +113,13 @@ VornEditorMidi::SyncDirection CSyncManager::featureDirection(int feature) const 
     }
     int const group = groupOfFeature(feature);
     return group < 0 ? VornEditorMidi::kSyncFromInstrument : groupDirection(group);
+}
+
+QString CSyncManager::featureName(int feature, bool voiceMode) {
+    int const group = groupOfFeature(feature);
+    if (group < 0) return {};
+    if (group == kGroupCurrent) return voiceMode ? QStringLiteral("Current Voice") : QStringLiteral("Current Mix");
+    return QString::fromLatin1(kSyncGroupNames[group]);
 }
 
 bool CSyncManager::isBulkFeature(int feature) {
@@ -331,6 +345,14 @@ void CSyncManager::finishSync(bool success) {
     if (m_memApi) m_memApi->MAPI_abortBulk();
     emit syncAbort(percent);
     m_progress = 0;
+    // Stopped before its end without an error: whoever stopped it cancelled it.
+    reportEnding(percent > 99 ? Transfer::done(transferKind()) : Transfer::cancelled(transferKind()));
+}
+
+void CSyncManager::reportEnding(const Transfer::Ending& ending) {
+    // The recall's run ends with the recall, which says so itself.
+    if (m_recallRun.exchange(false)) return;
+    if (m_companion) m_companion->emitTransferEnded(ending);
 }
 
 void CSyncManager::configureFromPreferences(IPrefsQuery* prefs, bool withEnables) {
@@ -385,6 +407,7 @@ void CSyncManager::finishAfterError(Bulk::Error error) {
     if (m_memApi) m_memApi->MAPI_abortBulk();
     emit syncError(error);
     m_progress = 0;
+    reportEnding(Transfer::failed(transferKind(), error, runAnswers()));
 }
 
 // ---- CAutoSyncManager ----------------------------------------------------------------------------
@@ -454,7 +477,15 @@ void CAutoSyncManager::receiveIncorrectHardware() {
 
 void CAutoSyncManager::onSyncFinished(int percent) {
     m_state.store(kStateFinished);
-    if (percent <= 99 || !m_memApi) return;
+    if (!m_memApi) return;
+    if (percent <= 99) {
+        // Stopped or failed part-way: what the editor holds is no longer what the
+        // instrument holds, and the on-line box must not say otherwise.
+        if (m_memApi->MAPI_getIndParam(kBlockEditorState, kStateOnline, 0, false, nullptr) == kOnline)
+            m_memApi->MAPI_setIndParam(kBlockEditorState, kStateOnline, 0, kConnected, 0,
+                                       IMemAPI::EPostAction_Default);
+        return;
+    }
     m_memApi->MAPI_setIndParam(kBlockEditorState, kStateOnline, 0, kOnline, 0, IMemAPI::EPostAction_Default);
     m_memApi->MAPI_sendCompareAuditionRequest();
 }
@@ -483,6 +514,7 @@ bool CDataSyncManager::start() {
         // Nothing enabled: nothing would ever end the run and give the flag back.
         connectCompanion(false);
         releaseSyncFlag();
+        reportEnding({transferKind(), Transfer::Outcome::NotStarted, Transfer::Reason::NothingChosen});
         return false;
     }
     registerIgnoredAddresses();
@@ -578,7 +610,7 @@ bool CSyncParamSender::resendAwaited() {
         request = m_awaitedRequest;
         m_resends.fetch_add(1);
     }
-    qCWarning(lcSyncManager) << "no answer to"
+    qCInfo(lcSyncManager) << "no answer to"
                              << QByteArray(reinterpret_cast<const char*>(request.data()), qsizetype(request.size()))
                                     .toHex(' ')
                              << ": asked again";

@@ -8,8 +8,10 @@
 // The automatic synchronisation asks for the instrument's identity first; the
 // data synchronisation starts at once. Both hold the object's sync-ready flag from
 // their start until they end, and each run ends exactly once: syncAbort(percent)
-// (100 means success) or syncError(error).
+// (100 means success, less a cancel) or syncError(error); the same end goes to
+// the companion as a Transfer::Ending.
 #include "console/EditorMidiMessages.h"
+#include "console/TransferEnding.h"
 #include "console/VornBulkError.h"
 
 #include <QByteArray>
@@ -84,6 +86,7 @@ public:
     static constexpr short kStateMode = 1;
     static constexpr short kStateOnline = 3;
     static constexpr int kOnline = 2;
+    static constexpr int kConnected = 1;
     static constexpr short kBlockMultiPart = 45;
     static constexpr short kMultiPartVoice = 3;
 
@@ -128,6 +131,17 @@ public:
     // feature 6 in multi mode).
     static QList<VornEditorMidi::Address> addressesOf(int feature, bool voiceMode);
     static bool isBulkFeature(int feature);
+    // What a feature transfers, as the dialogs and the recall's progress name
+    // it ("Global", "Current Mix", "Normal User 1", ...); empty for features
+    // 0 to 2.
+    static QString featureName(int feature, bool voiceMode);
+
+    // The kind of transfer this manager runs.
+    virtual Transfer::Kind transferKind() const = 0;
+    // The run about to start is the host's recall: its end is the recall's to
+    // report. Cleared when the run ends (and by clearRecallRun when it did not start).
+    void markRecallRun() { m_recallRun.store(true); }
+    void clearRecallRun() { m_recallRun.store(false); }
 
     QList<SyncFeature> queue() const { return m_queue; }
     int totalWeight() const { return m_totalWeight; }
@@ -181,6 +195,11 @@ protected:
     std::atomic<int> m_ignoreRegistered{0};
     // This manager holds the sync-ready flag: its synchronisation runs.
     std::atomic<bool> m_running{false};
+    // Set by the recall before it starts this manager, taken by the run's end.
+    std::atomic<bool> m_recallRun{false};
+
+    // Hands the run's end to the companion (user-interface thread).
+    void reportEnding(const Transfer::Ending& ending);
 
 private:
     static void errorOccuredBridge(QObject* target, int error);
@@ -199,6 +218,7 @@ public:
 
     bool start() override;
     void onSyncFinished(int percent) override;
+    Transfer::Kind transferKind() const override { return Transfer::Kind::Synchronization; }
 
     int state() const { return m_state.load(); }
 
@@ -218,6 +238,7 @@ public:
 
     bool start() override;
     void onSyncFinished(int percent) override;
+    Transfer::Kind transferKind() const override { return Transfer::Kind::BulkTransfer; }
 };
 
 // Sends or fetches a list of single parameters, one at a time, each waiting for

@@ -95,6 +95,8 @@ struct VornOpenedDocument {
     VornOpenedDocument(const VornOpenedDocument&) = delete;
     VornOpenedDocument& operator=(const VornOpenedDocument&) = delete;
 
+    // No holder either when the document is more than a holder takes.
+    bool tooLarge = false;
     std::unique_ptr<ContSrv_tollan::Data> holder;
     std::unique_ptr<CEditorProjectFile> checked; // set by a check that took it
 };

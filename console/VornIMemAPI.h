@@ -9,6 +9,7 @@
 // Operations of the parts that are not built yet answer their failure value
 // (0x80000008, false, null or 0); the objects those parts own stay null.
 #include "console/LeafMaps.h"
+#include "console/TransferEnding.h"
 #include "console/VornBankTypes.h"
 #include "framework/modelservice/ModelServiceFactory.h"
 #include "framework/modelservice/ModelServiceIMemAPI.h"
@@ -148,6 +149,11 @@ public:
     // Resolves every proxy below the object, children before their parents.
     void assignServerAddress(QObject* object, int firstOffset, int secondOffset, int part) const;
 
+    // The model service's write; a part's insertion switch the model refuses
+    // (the instrument takes eight at most) is reported as refused, with why.
+    HRESULT MAPI_setIndParam(short block, short parameter, short channel, int value, unsigned int flags,
+                             IMemAPI::EPostAction action) override;
+
     // ---- leaf updates -------------------------------------------------------------------
     void updateLeaf(void* node, int index) override;
     void initializeLeaves(void* node) override;
@@ -282,7 +288,24 @@ public:
     HRESULT MAPI_saveViaStream(QDataStream& stream) override;
     HRESULT MAPI_loadViaStream(QDataStream& stream) override;
 
+    // ---- stores the instrument confirms -----------------------------------------------------
+    // On line a store goes to the instrument as a change request; its answer (the
+    // same store, sent back) confirms it, and the receive side then stores the
+    // data in the editor as the instrument did, so the editor never shows as
+    // stored what the instrument did not take. The wait runs the event loop,
+    // user input held back, up to this long.
+    static constexpr int kStoreConfirmWaitMs = 3000;
+    // The answer of a store the instrument did not confirm or would refuse.
+    static constexpr HRESULT kStoreNotConfirmed = HRESULT(0x80000008);
+    // How the last store ended (user-interface thread); also handed to the
+    // companion's transferEnded.
+    const Transfer::Ending& lastStoreEnding() const { return m_lastStoreEnding; }
+    // Where a voice store goes, as the user reads it ("USER1:006").
+    static QString storeTarget(unsigned bank, int number);
+
     // ---- the host's recall ----------------------------------------------------------------
+    // The recall driver, whose ending the host reads.
+    CFullsnap* recallDriver() const { return fullsnapDriver(); }
     // Hands the handler to the recall driver (the other arguments are not used): 0,
     // or 0x80000008 before start-up made the driver.
     HRESULT MAPI_fullsnap(void* data, bool flag, unsigned int selection, IMPClientProgressHandler* progress,
@@ -314,6 +337,16 @@ protected:
     virtual CFullsnap* fullsnapDriver() const { return m_fullsnap; }
 
 private:
+    // Sends a change request and waits for the instrument's answer at the same
+    // address; true when it came in time.
+    bool askInstrument(const VornEditorMidi_tollan::Address& address, const std::vector<UINT8>& data);
+    // Keeps and hands on how a store ended; answers S_OK for done, else kStoreNotConfirmed.
+    HRESULT endStore(const Transfer::Ending& ending);
+    // A voice store in voice mode (part -1) or of a part in multi mode.
+    HRESULT storeVoiceOf(int part, VoiceBank::Bank bank, int number);
+    // Store Global and Store Mixing: sent on line, confirmed, the edit flag cleared.
+    HRESULT storeOnInstrument(Transfer::Kind kind, const VornEditorMidi_tollan::Address& address, short editFlag);
+
     std::atomic<SINT32> m_refCount{1};
     IUnknown* m_outer = nullptr;
     HRESULT (VornIMemAPI_tollan::*m_nonDelegating)(IUnknown*, CFUUIDBytes, void**) = nullptr;
@@ -323,6 +356,8 @@ private:
     Vorn_LeafMaps::VornLeafMaps m_leafMaps;
     QTranslator* m_translator = nullptr;
     bool m_voiceMode = false;
+    // User-interface thread only.
+    Transfer::Ending m_lastStoreEnding;
     bool m_blockWriteInitial = false;
     bool m_blockWriteCompare = false;
     TMIDIProxyInOut* m_editorProxy = nullptr;

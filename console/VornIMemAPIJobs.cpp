@@ -6,11 +6,21 @@
 #include "console/SynchronousBulkSender.h"
 
 #include "console/EditorMidiMessages.h"
+#include "console/MidiReceive.h"
 #include "console/VornAssistant.h"
+#include "console/VornNameTables.h"
+#include "console/VornPreferences.h"
 #include "console/VornQObject.h"
 #include "framework/memapi/ApiMutexScope.h"
+#include "framework/utilities/Utilities.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -24,6 +34,11 @@ constexpr short kJobsEditFlagBlock = 215;
 constexpr short kJobsEditFlagVoice = 4;
 // The edit buffer of the current mode, as a bulk type.
 constexpr int kJobsBulkEditBuffer = 12;
+// The instrument's store of a voice: the part (0 in voice mode), the bank's
+// LSB and the program; its answer, the same message back, says it was stored.
+constexpr VornEditorMidi_tollan::Address kJobsStoreVoice{0x70, 0x00, 0x00};
+// How long one wait for the store's answer sleeps before the event loop runs on.
+constexpr auto kJobsStoreWaitSlice = std::chrono::milliseconds(20);
 // The common blocks whose values go out before the edit buffer.
 constexpr VornEditorMidi_tollan::Address kJobsResendFirst{0x64, 0x01, 0x00};
 constexpr VornEditorMidi_tollan::Address kJobsResendSecond{0x64, 0x00, 0x00};
@@ -87,28 +102,108 @@ HRESULT VornIMemAPI_tollan::MAPI_setBankVoiceParam(const char* name, QByteArray&
     return S_OK;
 }
 
-HRESULT VornIMemAPI_tollan::MAPI_storeVoice(VoiceBank::Bank bank, int number) {
-    {
+QString VornIMemAPI_tollan::storeTarget(unsigned bank, int number) {
+    const Vorn_Names::VoiceBankRow* row = Vorn_Names::voiceBank(bank);
+    QString name = row ? QString::fromLatin1(row->name).toUpper() : QString::number(bank);
+    // "Normal User 1" reads as the instrument shows it: "USER1".
+    if (name.startsWith(QLatin1String("NORMAL USER "))) name = QStringLiteral("USER") + name.mid(12);
+    return QStringLiteral("%1:%2").arg(name).arg(number + 1, 3, 10, QLatin1Char('0'));
+}
+
+bool VornIMemAPI_tollan::askInstrument(const VornEditorMidi_tollan::Address& address,
+                                       const std::vector<UINT8>& data) {
+    IPrefsQuery* prefs = MAPI_prefs();
+    CMidiReceive* dispatcher = midiReceive();
+    if (!prefs || !dispatcher) return false;
+    // Shared with the receive thread, which hears the answer after the model took it.
+    struct Answer {
+        std::mutex lock;
+        std::condition_variable came;
+        bool heard = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    QMetaObject::Connection const listening = QObject::connect(
+        dispatcher, &CMidiReceive::parameterChangeReceive, dispatcher,
+        [answer, address](VornEditorMidi::Address heard, int) {
+            if (heard != address) return;
+            {
+                std::lock_guard<std::mutex> guard(answer->lock);
+                answer->heard = true;
+            }
+            answer->came.notify_all();
+        },
+        Qt::DirectConnection);
+    VornEditorMidi_tollan::CParameterChangeRequest request;
+    request.setAddress(address);
+    request.setDeviceNumber(Vorn_Prefs::value(prefs, Vorn_Prefs::kDeviceNumber));
+    for (UINT8 byte : data) request.insertData(byte);
+    bool confirmed = false;
+    // The receive side takes the answer under the object's lock, which the shell
+    // holds while a menu command runs: it is let go while the instrument is asked.
+    TOwnLocksReleased const released(*this);
+    if (MAPI_writeMIDI(request.message(), request.length()) >= 0) {
+        // The user sees that the editor waits for the instrument.
+        NS_Utilities_tollan::TWaitCursor cursor;
+        qint64 const start = voiceChangeWaitClock();
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> guard(answer->lock);
+                answer->came.wait_for(guard, kJobsStoreWaitSlice, [&] { return answer->heard; });
+                confirmed = answer->heard;
+            }
+            if (confirmed || voiceChangeWaitClock() - start >= kStoreConfirmWaitMs) break;
+            if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    QObject::disconnect(listening);
+    return confirmed;
+}
+
+HRESULT VornIMemAPI_tollan::endStore(const Transfer::Ending& ending) {
+    m_lastStoreEnding = ending;
+    if (VornQObject_tollan* c = companion()) c->emitTransferEnded(ending);
+    return ending.outcome == Transfer::Outcome::Done ? S_OK : kStoreNotConfirmed;
+}
+
+HRESULT VornIMemAPI_tollan::storeVoiceOf(int part, VoiceBank::Bank bank, int number) {
+    m_lastStoreEnding = {};
+    Transfer::Ending ending{Transfer::Kind::StoreVoice, Transfer::Outcome::Failed, Transfer::Reason::NoAnswer};
+    ending.target = storeTarget(unsigned(bank), number);
+    unsigned msb = 0, lsb = 0;
+    if (FAILED(MAPI_getVoiceMSBLSBFromBank(unsigned(bank), &msb, &lsb)) || number < 0 || number > 0x7F ||
+        (part >= 0 && !jobsPart(part)))
+        return E_FAIL;
+    int const voicePart = part < 0 ? 0 : part;
+    if (isOnline()) {
+        // The instrument stores first; its answer stores the voice here too.
+        if (!askInstrument(kJobsStoreVoice, {UINT8(voicePart), UINT8(lsb & 0x7F), UINT8(number)}))
+            return endStore(ending);
+        ending.outcome = Transfer::Outcome::Done;
+        ending.reason = Transfer::Reason::None;
+    } else {
         ApiMutexScope lock(m_apiMutex.get());
         VornAssistant_tollan* assistant = vornAssistant();
         // A voice that was not stored is not selected either.
-        if (!assistant || !assistant->storeVoice(int(bank), number)) return E_FAIL;
+        bool const stored = assistant && (part < 0 ? assistant->storeVoice(int(bank), number)
+                                                   : assistant->storeMixVoice(part, int(bank), number));
+        if (!stored) return E_FAIL;
+        // Off line the editor keeps it, and says the instrument has not got it.
+        ending.outcome = Transfer::Outcome::DoneInEditorOnly;
+        ending.reason = Transfer::Reason::NotSent;
     }
-    // Outside the mutex: the voice change may wait for the receive side, which takes it.
-    unsigned msb = 0, lsb = 0;
-    if (FAILED(MAPI_getVoiceMSBLSBFromBank(unsigned(bank), &msb, &lsb))) return E_FAIL;
-    return MAPI_voiceChange(0, msb, lsb, unsigned(number), true, false);
+    // Outside the mutex: the voice change may wait for the receive side, which
+    // takes it. Its answer is the store's.
+    HRESULT const selected = MAPI_voiceChange(voicePart, msb, lsb, unsigned(number), true, false);
+    endStore(ending);
+    return selected;
+}
+
+HRESULT VornIMemAPI_tollan::MAPI_storeVoice(VoiceBank::Bank bank, int number) {
+    return storeVoiceOf(-1, bank, number);
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_storeMixVoice(int part, VoiceBank::Bank bank, int number) {
-    {
-        ApiMutexScope lock(m_apiMutex.get());
-        VornAssistant_tollan* assistant = vornAssistant();
-        if (!assistant || !assistant->storeMixVoice(part, int(bank), number)) return E_FAIL;
-    }
-    unsigned msb = 0, lsb = 0;
-    if (FAILED(MAPI_getVoiceMSBLSBFromBank(unsigned(bank), &msb, &lsb))) return E_FAIL;
-    return MAPI_voiceChange(part, msb, lsb, unsigned(number), true, false);
+    return storeVoiceOf(part, bank, number);
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_mixInit(bool allParts, bool gm, bool common, bool* partFlags,

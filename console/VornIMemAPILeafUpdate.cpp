@@ -30,6 +30,8 @@ constexpr short kLeafSoloSwitch = 2;
 constexpr short kLeafPartMute = 16;
 constexpr short kLeafMultiPartVoice = 45;
 constexpr short kLeafMultiPart = 47;
+// Its insertion-effect switch, a part's channel.
+constexpr short kLeafInsertionSwitch = 55;
 constexpr short kLeafArpTypeToVoiceSwitch = 20;
 constexpr short kLeafArpeggioCommon = 51;
 constexpr short kLeafArpeggioIndex = 7;
@@ -81,6 +83,23 @@ bool VornIMemAPI_tollan::arpeggioTypeVoice(UINT32 type, TArpeggioTypeVoice& voic
     static constexpr UINT32 presetLsb[9] = {0, 1, 2, 3, 4, 5, 6, 7, 32};
     voice = {63, presetLsb[type % 9], type % 128 + 1};
     return true;
+}
+
+// ---- writes the model refuses --------------------------------------------------------------
+
+HRESULT VornIMemAPI_tollan::MAPI_setIndParam(short block, short parameter, short channel, int value,
+                                             unsigned int flags, IMemAPI::EPostAction action) {
+    HRESULT const result = ModelServiceIMemAPI_tollan::MAPI_setIndParam(block, parameter, channel, value, flags, action);
+    // A ninth part switched to its insertion effect stays off in the model, as on
+    // the instrument: say why, or the click would seem lost.
+    if (block == kLeafMultiPart && parameter == kLeafInsertionSwitch && value != 0 && SUCCEEDED(result) &&
+        leafValidPart(channel) && MAPI_getIndParam(block, parameter, channel, false, nullptr) == 0) {
+        Transfer::Ending refused{Transfer::Kind::InsertionEffect, Transfer::Outcome::Refused,
+                                 Transfer::Reason::InsertionLimit};
+        refused.target = QString::number(channel + 1);
+        if (VornQObject_tollan* c = companion()) c->emitTransferEnded(refused);
+    }
+    return result;
 }
 
 // ---- the per-part voice change ------------------------------------------------------------

@@ -128,31 +128,40 @@ HRESULT VornIMemAPI_tollan::MAPI_loadAllSongFile(const QByteArray& bytes, int mu
 
 namespace {
 
-HRESULT storageSendStore(VornIMemAPI_tollan& object, const VornEditorMidi_tollan::Address& address,
-                         short editFlag) {
-    if (!object.isOnline()) return S_OK;
-    IPrefsQuery* prefs = object.MAPI_prefs();
-    if (!prefs) return E_FAIL;
-    VornEditorMidi_tollan::CParameterChange message;
-    message.setAddress(address);
-    message.setDeviceNumber(Vorn_Prefs::value(prefs, Vorn_Prefs::kDeviceNumber));
-    HRESULT const written = object.MAPI_writeMIDI(message.message(), message.length());
-    // A store that did not go out leaves the data marked as edited.
-    if (SUCCEEDED(written))
-        object.MAPI_setIndParam(kStorageEditFlagBlock, editFlag, 0, 0, kStorageAllDirty, IMemAPI::EPostAction_Default);
-    return written;
-}
+// The instrument's mode as it last reported it (editor state 2): 5 is the multi mode.
+constexpr short kStorageEditorState = 216;
+constexpr short kStorageModeOnHardwareSide = 2;
+constexpr int kStorageMultiMode = 5;
 
 } // namespace
 
+HRESULT VornIMemAPI_tollan::storeOnInstrument(Transfer::Kind kind, const VornEditorMidi_tollan::Address& address,
+                                              short editFlag) {
+    m_lastStoreEnding = {};
+    // Off line there is nothing to store into: nothing is sent, and the user hears why.
+    if (!isOnline()) {
+        endStore({kind, Transfer::Outcome::NotStarted, Transfer::Reason::EditorOffline});
+        return S_OK;
+    }
+    if (!MAPI_prefs()) return E_FAIL;
+    // The instrument keeps a multi only in its multi mode: asked in the voice
+    // mode it would refuse it without a word, and the edits would look stored.
+    if (kind == Transfer::Kind::StoreMixing &&
+        MAPI_getIndParam(kStorageEditorState, kStorageModeOnHardwareSide, 0, false, nullptr) != kStorageMultiMode)
+        return endStore({kind, Transfer::Outcome::Refused, Transfer::Reason::InstrumentInVoiceMode});
+    // One data byte (0): the answer then carries it back as a whole parameter change.
+    if (!askInstrument(address, {0})) return endStore({kind, Transfer::Outcome::Failed, Transfer::Reason::NoAnswer});
+    // Stored: the data no longer differs from what the instrument keeps.
+    MAPI_setIndParam(kStorageEditFlagBlock, editFlag, 0, 0, kStorageAllDirty, IMemAPI::EPostAction_Default);
+    return endStore(Transfer::done(kind));
+}
+
 HRESULT VornIMemAPI_tollan::MAPI_storeSystem() {
-    ApiMutexScope lock(m_apiMutex.get());
-    return storageSendStore(*this, kStorageStoreSystem, kStorageEditFlagSystem);
+    return storeOnInstrument(Transfer::Kind::StoreGlobal, kStorageStoreSystem, kStorageEditFlagSystem);
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_storeCurrentMulti() {
-    ApiMutexScope lock(m_apiMutex.get());
-    return storageSendStore(*this, kStorageStoreMulti, kStorageEditFlagMulti);
+    return storeOnInstrument(Transfer::Kind::StoreMixing, kStorageStoreMulti, kStorageEditFlagMulti);
 }
 
 // ---- favourites ------------------------------------------------------------------------------------

@@ -41,7 +41,10 @@ constexpr short kCompanionParts = 16;
 VornQObject_tollan::VornQObject_tollan(VornIMemAPI_tollan* memApi)
     : ModelServiceQObject_tollan(memApi), m_memApi(memApi) {
     Bulk::registerBulkMetaTypes();
+    Transfer::registerMetaType();
     qRegisterMetaType<QList<IMemAPI::TSingleBaseAddress>>("QList<IMemAPI::TSingleBaseAddress>");
+    connect(this, &VornQObject_tollan::transferEndedElsewhere, this, &VornQObject_tollan::transferEnded,
+            Qt::QueuedConnection);
 
     for (int kind = 0; kind < 4; ++kind)
         DSL_registerExtension(QString::fromLatin1(kDocumentExtensions[kind]),
@@ -304,6 +307,13 @@ void VornQObject_tollan::emitBulkError(Bulk::Error error) {
     m_pendingError.store(error);
     TMarshallEvent_tollan::post(
         std::make_unique<TMarshallEvent_tollan>(this, &VornQObject_tollan::emitBulkErrorBridge, int(error)));
+}
+
+void VornQObject_tollan::emitTransferEnded(const Transfer::Ending& ending) {
+    if (NS_Utilities_tollan::mainThreadRunning())
+        emit transferEnded(ending);
+    else
+        emit transferEndedElsewhere(ending);
 }
 
 void VornQObject_tollan::emitBulkErrorBridge(QObject* target, int) {

@@ -6,6 +6,7 @@
 // however they start; the undo timer; the bindings of the editor mode and the
 // edit flag; the event filter of every parameter-bound widget; and the editor
 // document's save/load state.
+#include "console/TransferEnding.h"
 #include "console/VornBulkError.h"
 #include "framework/modelservice/ModelServiceQObject.h"
 #include "IMemAPI.h"
@@ -79,6 +80,9 @@ public:
     void emitBulkError(Bulk::Error error);
     void emitBulkEnd(bool complete);
     void emitBulkProgress(int percent);
+    // Any thread: how a transfer (or a request the instrument takes) ended;
+    // transferEnded comes on the user-interface thread.
+    void emitTransferEnded(const Transfer::Ending& ending);
 
     void clearInsEffArpSw();
     void clearAllEditFlags();
@@ -131,6 +135,11 @@ signals:
     void noteAllOff();
     void modeChanging(bool);
     void portReconfigured();
+    // The end of a synchronisation, bulk transfer, store or refused request,
+    // for whoever tells the user (the host's status bar).
+    void transferEnded(const Transfer::Ending& ending);
+    // Carries an end reported on another thread over, by value, through Qt's queue.
+    void transferEndedElsewhere(const Transfer::Ending& ending);
 
 public slots:
     void newUndoAction();

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QCursor>
 #include <QDataStream>
+#include <QFileDevice>
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QWidget>
@@ -108,7 +109,17 @@ HRESULT VornQObject_tollan::DSL_loadViaStream(QDataStream& stream, int typeIndex
         VornAssistant_tollan* assistant = api->MAPI_getVornAssistant();
         if (!assistant) return E_FAIL;
         opened.emplace(*device);
-        if (!opened->holder) return E_FAIL;
+        if (!opened->holder) {
+            // Too large to hold: said with the file's name, and the open document stays.
+            if (opened->tooLarge) {
+                auto* file = qobject_cast<QFileDevice*>(device);
+                showRefusal(tr("\"%1\" is too large for a document of this editor (%2 bytes); the open "
+                               "document is kept.")
+                                .arg(file ? file->fileName() : tr("The document"))
+                                .arg(device->size()));
+            }
+            return E_FAIL;
+        }
         if (!assistant->checkDocument(*opened, typeIndex == kDocStreamKindSibling)) return E_FAIL;
     } else {
         bytes = device->readAll();

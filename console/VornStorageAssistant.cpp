@@ -6,10 +6,12 @@
 #include "contents/files/Data.h"
 #include "contents/server/Server.h"
 #include "contents/server/Work.h"
+#include "services/events/MemoryHolder.h"
 #include "services/events/UDebug.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFileDevice>
 #include <QIODevice>
 
 #include <algorithm>
@@ -45,18 +47,40 @@ bool storageDocRemoveVoices(ContSrv_tollan::Work* work) {
 
 // Payload bytes of a holder (behind its header) into a fresh holder whose read
 // offset stands at the payload's start.
-std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QByteArray const& bytes) {
+// A document bigger than a holder takes is refused with a line naming it: the
+// holder would end the program instead (files of 2 to 4 GiB).
+bool storageDocFits(qint64 size, QString const& source, bool* tooLarge = nullptr) {
+    if (size <= qint64(EvtSrv_tollan::MemoryHolderLargestPayload)) return true;
+    if (tooLarge) *tooLarge = true;
+    UDEBUG_LOCATION();
+    UDebug::dumpError("editor document: %s refused: %lld bytes, more than a document holds (%u)\n",
+                      qUtf8Printable(source), static_cast<long long>(size),
+                      unsigned(EvtSrv_tollan::MemoryHolderLargestPayload));
+    return false;
+}
+
+// What a device's document is called in a message: its file, else its kind.
+QString storageDocSourceOf(QIODevice const& device) {
+    if (auto const* file = qobject_cast<QFileDevice const*>(&device)) return file->fileName();
+    return device.isSequential() ? QStringLiteral("a stream") : QStringLiteral("a device");
+}
+
+std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QByteArray const& bytes,
+                                                         QString const& source = QStringLiteral("a document"),
+                                                         bool* tooLarge = nullptr) {
+    if (!storageDocFits(bytes.size(), source, tooLarge)) return nullptr;
     return std::make_unique<ContSrv_tollan::Data>(
         ContSrv_tollan::OpenMode_Read, reinterpret_cast<UINT8 const*>(bytes.constData()), UINT32(bytes.size()));
 }
 
 // The rest of a device's bytes into a fresh holder, read once; null when none
-// are left or fewer arrive than the device holds.
-std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QIODevice& device) {
+// are left, fewer arrive than the device holds, or more than a holder takes.
+std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QIODevice& device, bool* tooLarge) {
     if (auto* buffer = qobject_cast<QBuffer*>(&device)) {
         QByteArray const& all = buffer->data();
         qint64 const at = buffer->pos();
-        if (at < 0 || at >= all.size() || all.size() - at > qint64(UINT32(-1))) return nullptr;
+        if (at < 0 || at >= all.size() || !storageDocFits(all.size() - at, storageDocSourceOf(device), tooLarge))
+            return nullptr;
         // Copied straight from the buffer: the holder's bytes are not cleared first.
         auto holder = std::make_unique<ContSrv_tollan::Data>(
             ContSrv_tollan::OpenMode_Read, reinterpret_cast<UINT8 const*>(all.constData() + at), UINT32(all.size() - at));
@@ -64,11 +88,21 @@ std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QIODevice& device) {
         return holder;
     }
     if (device.isSequential()) {
-        QByteArray const rest = device.readAll();
-        return rest.isEmpty() ? nullptr : storageDocHolderOf(rest);
+        // Read in pieces, and no further than a holder takes.
+        QByteArray rest;
+        qint64 const largest = qint64(EvtSrv_tollan::MemoryHolderLargestPayload);
+        // As readAll does: until a read gives nothing (atEnd and bytesAvailable
+        // say nothing of a sequential device that buffers nothing yet).
+        for (;;) {
+            QByteArray const piece = device.read(std::min<qint64>(qint64(1) << 20, largest + 1 - rest.size()));
+            if (piece.isEmpty()) break;
+            rest += piece;
+            if (rest.size() > largest) break;
+        }
+        return rest.isEmpty() ? nullptr : storageDocHolderOf(rest, storageDocSourceOf(device), tooLarge);
     }
     qint64 const left = device.size() - device.pos();
-    if (left <= 0 || left > qint64(UINT32(-1))) return nullptr;
+    if (left <= 0 || !storageDocFits(left, storageDocSourceOf(device), tooLarge)) return nullptr;
     auto holder = std::make_unique<ContSrv_tollan::Data>(ContSrv_tollan::OpenMode_Read, UINT32(left));
     if (device.read(reinterpret_cast<char*>(holder->getPointer()), left) != left) return nullptr;
     holder->rewind();
@@ -237,7 +271,7 @@ int VornAssistant_tollan::saveDocument(QByteArray& document, std::vector<UINT8> 
 
 VornOpenedDocument::VornOpenedDocument(const QByteArray& document) : holder(storageDocHolderOf(document)) {}
 
-VornOpenedDocument::VornOpenedDocument(QIODevice& device) : holder(storageDocHolderOf(device)) {}
+VornOpenedDocument::VornOpenedDocument(QIODevice& device) : holder(storageDocHolderOf(device, &tooLarge)) {}
 
 VornOpenedDocument::~VornOpenedDocument() = default;
 

@@ -26,6 +26,13 @@ QMessageBox* showWarning(QWidget* parent, const QString& text) {
 }
 
 QMessageBox* showStoreFailure(QWidget* parent, VornIMemAPI_tollan* memory, HRESULT code) {
+    // A store the instrument did not confirm or refused: which, why and what to do.
+    if (memory) {
+        const Transfer::Ending& ending = memory->lastStoreEnding();
+        const bool store = ending.kind == Transfer::Kind::StoreVoice || ending.kind == Transfer::Kind::StoreGlobal ||
+                           ending.kind == Transfer::Kind::StoreMixing;
+        if (store && ending.outcome != Transfer::Outcome::Done) return showWarning(parent, Transfer::text(ending));
+    }
     return showWarning(parent, QCoreApplication::translate("ImportStoreAddOn",
                                                            "Store operation not complete due to an error.\n\n%1")
                                    .arg(errorText(memory, code)));

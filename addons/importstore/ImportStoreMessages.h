@@ -18,7 +18,9 @@ QString errorText(VornIMemAPI_tollan* memory, HRESULT code);
 // modal to the parent's window and deletes itself when closed.
 QMessageBox* showWarning(QWidget* parent, const QString& text);
 
-// "Store operation not complete due to an error." with the core's text.
+// The words of the store's own end when the instrument did not confirm or
+// refused it ("Store to USER1:006 failed: ..."); otherwise "Store operation not
+// complete due to an error." with the core's text.
 QMessageBox* showStoreFailure(QWidget* parent, VornIMemAPI_tollan* memory, HRESULT code);
 
 } // namespace NS_ImportStoreMessage_tollan

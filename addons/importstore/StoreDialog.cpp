@@ -8,6 +8,7 @@
 #include "framework/utilities/Utilities.h"
 
 #include <QAction>
+#include <QScopedValueRollback>
 #include <QTimerEvent>
 
 
@@ -52,6 +53,10 @@ void StoreSuperClass::attached() {
 
 void StoreSuperClass::modeChanged() {
     if (!m_modeNotifier || m_modeNotifier->getValue() == m_mode) return;
+    if (m_storing) {
+        m_closeAfterStore = true;
+        return;
+    }
     storeNameEdit->forceAbort();
     setFocus(Qt::OtherFocusReason);
     close();
@@ -63,8 +68,13 @@ void StoreSuperClass::accept() {
         setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!btnStore->isVisible()) return;
-    if (store()) close();
+    if (!btnStore->isVisible() || m_storing) return;
+    bool stored = false;
+    {
+        QScopedValueRollback<bool> storing(m_storing, true);
+        stored = store();
+    }
+    if (stored || m_closeAfterStore) close();
 }
 
 void StoreSuperClass::cancel() {
@@ -117,7 +127,7 @@ bool StoreVoice::store() {
                                ? m_memory->MAPI_storeVoice(VoiceBank::Bank(bank), number)
                                : m_memory->MAPI_storeMixVoice(m_part, VoiceBank::Bank(bank), number);
     // Not stored: the edits stay marked and undoable, and the dialog stays
-    // open to say why.
+    // open to say which store failed, why and what to do.
     if (FAILED(stored)) {
         NS_ImportStoreMessage_tollan::showStoreFailure(this, m_memory, stored);
         return false;

@@ -1,7 +1,8 @@
 #pragma once
 // The store dialogs: the base StoreSuperClass holds the form, the keys, the
 // pulsing "enter" indicator and the closing when the instrument changes its
-// mode; StoreVoice writes the current part's voice into a user bank slot.
+// mode (once a store under way has said how it ended); StoreVoice writes the
+// current part's voice into a user bank slot.
 #include "addons/common/EnterGlow.h"
 #include "addons/importstore/UserBankList.h"
 #include "framework/memapi/SimpleNotifier.h"
@@ -42,6 +43,10 @@ protected:
 private:
     int m_mode = 0;
     QPointer<CSimpleNotifier_tollan> m_modeNotifier;
+    // A store waits for the instrument with the event loop running: a mode
+    // change meanwhile closes the dialog only after the store said its end.
+    bool m_storing = false;
+    bool m_closeAfterStore = false;
     int m_timer = 0;
     int m_step = 0;
     EnterGlow_tollan m_glow;

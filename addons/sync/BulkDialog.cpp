@@ -5,6 +5,7 @@
 #include "addons/sync/SyncDelays.h"
 #include "addons/sync/SyncEditorState.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
 #include "console/VornUtils.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
@@ -131,6 +132,10 @@ void BulkDialog::updateState() {
     updateControls();
 }
 
+QString BulkDialog::offlinePicture(bool portsChosen) {
+    return portsChosen ? QStringLiteral(":/img/nbqe_txt_alert_3_bulk.png") : QStringLiteral(":/img/nbqe_txt_alert_bulk.png");
+}
+
 void BulkDialog::updateControls() {
     setUpdatesEnabled(false);
     const int mode = editorMode();
@@ -140,6 +145,10 @@ void BulkDialog::updateControls() {
         btnCurrentMix->setVisible(mode == m_hardwareMode);
         btnMaster->setVisible(mode == m_hardwareMode);
     } else {
+        // The line names the state the editor is in, as its own words would.
+        VornIMemAPI_tollan* memory = vornMemAPI();
+        lblMessage1->setBackgroundPixmap(
+            NS_Utilities_tollan::sharedPicture(offlinePicture(memory && memory->MAPI_isEditorPortConnection())));
         lblMessage1->show();
         lblMessage2->hide();
         btnCurrentMix->show();
@@ -285,8 +294,13 @@ void BulkDialog::cancelTransmit() {
     const bool waited = m_flagWaitTimer != 0;
     stopFlagWait();
     if (m_manager && !waited) {
+        // The manager's end says "cancelled".
         m_manager->cancelRemaining();
         m_manager->finishSync(false);
+    } else if (waited) {
+        if (VornIMemAPI_tollan* memory = vornMemAPI())
+            if (auto* companion = qobject_cast<VornQObject_tollan*>(memory->MAPI_qself()))
+                companion->emitTransferEnded(Transfer::cancelled(Transfer::Kind::BulkTransfer));
     }
     if (m_state == kTransferring) m_bar->setPercent(0);
     m_state = kCancelled;
@@ -296,26 +310,7 @@ void BulkDialog::cancelTransmit() {
 void BulkDialog::reject() {}
 
 QString BulkDialog::targetText(CSyncManager::SyncFeature feature) const {
-    switch (feature) {
-    case CSyncManager::kFeatureGlobalBulk:
-    case CSyncManager::kFeatureGlobalParams:
-        return QStringLiteral("Global");
-    case CSyncManager::kFeatureCurrentBulk:
-    case CSyncManager::kFeatureCurrentParams:
-        return editorMode() != 0 ? QStringLiteral("Current Mix") : QStringLiteral("Current Voice");
-    case CSyncManager::kFeature8:
-        return QStringLiteral("Normal User 1");
-    case CSyncManager::kFeature9:
-        return QStringLiteral("Normal User 2");
-    case CSyncManager::kFeature10:
-        return QStringLiteral("Normal User 3");
-    case CSyncManager::kFeature11:
-        return QStringLiteral("Drum User");
-    case CSyncManager::kFeature12:
-        return QStringLiteral("Preset(Favorites)");
-    default:
-        return QString();
-    }
+    return CSyncManager::featureName(feature, editorMode() == 0);
 }
 
 void BulkDialog::setBulkType(CSyncManager::SyncFeature feature, VornEditorMidi::SyncDirection) {

@@ -47,6 +47,9 @@ public:
     const QPixmap& leftArrows() const { return m_leftArrows; }
     // The target text for a feature in the editor's current mode.
     QString targetText(CSyncManager::SyncFeature feature) const;
+    // The off-line line's picture: no port chosen, or chosen ports where the
+    // instrument does not answer.
+    static QString offlinePicture(bool portsChosen);
 
 public slots:
     void setDirection(bool transmit);

@@ -13,7 +13,7 @@ struct SyncBarLook {
     QColor text;
     const char* stateImage;
     const char* label;
-    const char* transfer; // what a failure names
+    Transfer::Kind transfer; // what a failure names
 };
 
 const SyncBarLook& syncBarLook(int look) {
@@ -21,8 +21,8 @@ const SyncBarLook& syncBarLook(int look) {
     // words that cross it read at 4.5:1 on both; the state pictures' "DONE"
     // is drawn in a light colour of the same kind.
     static const SyncBarLook kLooks[] = {
-        {QColor(20, 90, 210), QColor(255, 255, 255), ":/img/nbqe_bar_sending.png", "Sending", "Bulk transfer"},
-        {QColor(0, 110, 0), QColor(150, 255, 150), ":/img/nbqe_bar_sync_rato.png", "Synchronizing", "Synchronization"},
+        {QColor(20, 90, 210), QColor(255, 255, 255), ":/img/nbqe_bar_sending.png", "Sending", Transfer::Kind::BulkTransfer},
+        {QColor(0, 110, 0), QColor(150, 255, 150), ":/img/nbqe_bar_sync_rato.png", "Synchronizing", Transfer::Kind::Synchronization},
     };
     return kLooks[look == SyncBar::kLookSync ? 1 : 0];
 }
@@ -52,7 +52,7 @@ SyncBar::SyncBar(QWidget* parent, int look) : QWidget(parent) {
     const SyncBarLook& chosen = syncBarLook(look);
     m_barColour = chosen.bar;
     m_textColour = chosen.text;
-    m_transfer = QString::fromLatin1(chosen.transfer);
+    m_transfer = chosen.transfer;
     lblText->setForegroundColor(chosen.text);
     m_stateImage = NS_Utilities_tollan::sharedPicture(QString::fromLatin1(chosen.stateImage));
     m_label = QString::fromLatin1(chosen.label);
@@ -110,7 +110,7 @@ void SyncBar::showRow(int row) {
 
 QString SyncBar::failureText() const {
     if (m_error < 1 || m_error > kLastAlert) return {};
-    return Bulk::failureText(m_transfer, m_error, m_answers);
+    return Transfer::text(Transfer::failed(m_transfer, m_error, m_answers));
 }
 
 void SyncBar::showText() {

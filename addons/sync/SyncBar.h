@@ -3,6 +3,7 @@
 // transferred and to which target, a state image, the filled bar for the
 // percentage, and an alert image when a run fails, with the words of the
 // failure: which transfer, why, and what to do.
+#include "console/TransferEnding.h"
 #include "console/VornBulkError.h"
 #include "ui_syncBar.h"
 
@@ -44,8 +45,8 @@ public:
     QPixmap alertImage(Bulk::Error error) const { return m_alerts.value(int(error)); }
     // What the instrument sent during the run; the next error's words take it.
     void setRunAnswers(const Bulk::RunAnswers& answers) { m_answers = answers; }
-    // "Synchronization" or "Bulk transfer": the transfer the look's dialog runs.
-    QString transferName() const { return m_transfer; }
+    // The transfer the look's dialog runs.
+    Transfer::Kind transferKind() const { return m_transfer; }
     // The words of the error shown ("Synchronization failed: wrong checksum. ..."), or empty.
     QString failureText() const;
 
@@ -75,7 +76,7 @@ private:
     QMap<int, QPixmap> m_alerts;
     QString m_label;
     QString m_target;
-    QString m_transfer;
+    Transfer::Kind m_transfer = Transfer::Kind::BulkTransfer;
     QColor m_textColour;
     Bulk::RunAnswers m_answers;
 };

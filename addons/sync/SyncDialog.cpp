@@ -101,6 +101,10 @@ void SyncDialog_tollan::attached() {
     m_panel = new SetupUpper(this, memory);
     m_panel->move(kSyncPanelPosition);
     connect(m_panel, &SetupUpper::updatePortEnable, this, &SyncDialog_tollan::updateGUI);
+    for (QAbstractButton* group : {static_cast<QAbstractButton*>(m_panel->btnMaster),
+                                   static_cast<QAbstractButton*>(m_panel->btnCurrent),
+                                   static_cast<QAbstractButton*>(m_panel->btnVoice)})
+        connect(group, &QAbstractButton::toggled, this, &SyncDialog_tollan::groupToggled);
     guiGurad->setParent(m_panel);
     guiGurad->setGeometry(m_panel->rect());
     guiGurad->raise();
@@ -159,9 +163,19 @@ void SyncDialog_tollan::showOpenReason() {
 }
 
 QString SyncDialog_tollan::cannotStartText(bool portMissing) {
-    const Bulk::FailureReason none = Bulk::failureReason(Bulk::kErrorNoEditorPort, {});
-    const QString reason = portMissing ? QStringLiteral("a chosen port is missing") : none.reason;
-    return QStringLiteral("Synchronization cannot start: %1. %2.").arg(reason, none.remedy);
+    return Transfer::text({Transfer::Kind::Synchronization, Transfer::Outcome::NotStarted,
+                           portMissing ? Transfer::Reason::PortMissing : Transfer::Reason::NoPortChosen});
+}
+
+bool SyncDialog_tollan::anyGroupChosen() const {
+    return m_panel &&
+           (m_panel->btnMaster->isChecked() || m_panel->btnCurrent->isChecked() || m_panel->btnVoice->isChecked());
+}
+
+void SyncDialog_tollan::groupToggled() {
+    if (!m_nothingChosen || !anyGroupChosen()) return;
+    m_nothingChosen = false;
+    updateGUI();
 }
 
 void SyncDialog_tollan::updateGUI() {
@@ -191,12 +205,17 @@ void SyncDialog_tollan::updateGUI() {
         btnClose->show();
         break;
     }
-    const bool blocked = !portsReady && m_state != kSyncing && m_state != kFinished;
+    const bool idle = m_state != kSyncing && m_state != kFinished;
+    const bool blocked = !portsReady && idle;
     // Close's caption is in the picture: shown with the button only.
     syncBackground->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
         captionPicture(CaptionState::page, btnClose->isHidden() ? CaptionSwitch::noclose : 0u)));
-    if (blocked) m_blockedLabel->setText(cannotStartText(m_panel && !m_panel->lblMessage1->isHidden()));
-    m_blockedLabel->setVisible(blocked);
+    if (blocked)
+        m_blockedLabel->setText(cannotStartText(m_panel && !m_panel->lblMessage1->isHidden()));
+    else if (m_nothingChosen && idle)
+        m_blockedLabel->setText(Transfer::text(
+            {Transfer::Kind::Synchronization, Transfer::Outcome::NotStarted, Transfer::Reason::NothingChosen}));
+    m_blockedLabel->setVisible(blocked || (m_nothingChosen && idle));
     setUpdatesEnabled(true);
     if (m_panel) m_panel->setUpdatesEnabled(true);
     repaint();
@@ -222,8 +241,18 @@ void SyncDialog_tollan::connectManager(bool on) {
 void SyncDialog_tollan::startSync() {
     if (btnStart->isHidden() || !m_panel || !m_panel->portsEnabled || m_state == kSyncing) return;
     m_state = kReady;
+    m_nothingChosen = !anyGroupChosen();
     updateGUI();
     if (!m_panel->applyPreferences()) return;
+    if (m_nothingChosen) {
+        // The run would fetch only the instrument's mode and setup and call
+        // that done: say what is missing instead.
+        if (VornIMemAPI_tollan* memory = vornMemAPI())
+            if (auto* companion = qobject_cast<VornQObject_tollan*>(memory->MAPI_qself()))
+                companion->emitTransferEnded({Transfer::Kind::Synchronization, Transfer::Outcome::NotStarted,
+                                              Transfer::Reason::NothingChosen});
+        return;
+    }
     // Nothing would run: Start stays offered.
     if (!m_manager) return;
     connectManager(true);
@@ -256,26 +285,9 @@ void SyncDialog_tollan::abortSync() {
 void SyncDialog_tollan::reject() {}
 
 void SyncDialog_tollan::setNext(CSyncManager::SyncFeature feature, VornEditorMidi::SyncDirection) {
-    QString target;
-    switch (feature) {
-    case CSyncManager::kFeatureGlobalBulk:
-    case CSyncManager::kFeatureGlobalParams:
-        target = QStringLiteral("Global");
-        break;
-    case CSyncManager::kFeatureCurrentBulk:
-    case CSyncManager::kFeatureCurrentParams: {
-        VornIMemAPI_tollan* memory = vornMemAPI();
-        const bool mix = memory && memory->MAPI_getIndParam(kSyncModeBlock, kSyncModeParam, 0, false, nullptr) != 0;
-        target = mix ? QStringLiteral("Current Mix") : QStringLiteral("Current Voice");
-        break;
-    }
-    case CSyncManager::kFeatureVoices:
-        target = QStringLiteral("Voice");
-        break;
-    default:
-        break;
-    }
-    m_bar->setTarget(target);
+    VornIMemAPI_tollan* memory = vornMemAPI();
+    const bool mix = memory && memory->MAPI_getIndParam(kSyncModeBlock, kSyncModeParam, 0, false, nullptr) != 0;
+    m_bar->setTarget(CSyncManager::featureName(feature, !mix));
 }
 
 void SyncDialog_tollan::setProgress(int percent) {

@@ -46,6 +46,8 @@ public:
     QLabel* blockedLabel() const { return m_blockedLabel; }
     // Why a synchronisation cannot start without usable ports, and the next step.
     static QString cannotStartText(bool portMissing);
+    // Whether Start was refused because no group was switched on (until one is).
+    bool nothingChosen() const { return m_nothingChosen; }
     // The line that says why the editor core opened the dialog (empty: none).
     static QString openReasonText(int reason);
     // The resource pictures the dialog, its panel and its bar ask for when it is
@@ -74,6 +76,9 @@ protected:
 
 private:
     void connectManager(bool on);
+    // Start with every group off runs nothing worth a "done": it says so instead.
+    bool anyGroupChosen() const;
+    void groupToggled();
 
     CSyncManager* m_manager = nullptr;
     SetupUpper* m_panel = nullptr;
@@ -84,4 +89,5 @@ private:
     int m_glowTimer = 0;
     int m_glowStep = 0;
     EnterGlow_tollan m_glow;
+    bool m_nothingChosen = false;
 };

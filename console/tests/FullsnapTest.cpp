@@ -142,7 +142,7 @@ TEST_F(FullsnapTest, ACancelBeforeTheApiMutexEndsTheRecallWithoutTouchingTheMana
     object().MAPI_lock(false);
 
     EXPECT_EQ(hostResult.load(), S_OK);
-    EXPECT_EQ(handler.reports(), (QStringList{"0/100 Canceled", "result 80000008"}));
+    EXPECT_EQ(handler.reports(), (QStringList{"0/100 Recall cancelled", "result 80000008"}));
     EXPECT_FALSE(fullsnap->hasStarted());
     EXPECT_EQ(autoSync->state(), CAutoSyncManager::kStateIdle);
     EXPECT_FALSE(autoSync->isRunning());
@@ -188,14 +188,14 @@ TEST_F(FullsnapTest, OnTheUserInterfaceThreadFullsnapReturnsAfterTheStartAndRepo
     QStringList const reports = handler.reports();
     ASSERT_GE(reports.size(), 2);
     EXPECT_EQ(reports.at(reports.size() - 2), "99/100 Synchronizing Global : PC > NEBLA-TOLLAN");
-    EXPECT_EQ(reports.last(), "100/100 Complete");
+    EXPECT_EQ(reports.last(), "100/100 Recall done");
     EXPECT_FALSE(reports.join(' ').contains("result")) << "a success reports no failure";
     EXPECT_FALSE(fullsnap->isRecallRunning());
     EXPECT_TRUE(object().isSyncReady());
     EXPECT_EQ(object().read(CSyncManager::kBlockEditorState, CSyncManager::kStateOnline, 0), 2);
 }
 
-TEST_F(FullsnapTest, EqualPercentagesAreReportedOnceAndHundredOnlyWithComplete) {
+TEST_F(FullsnapTest, EqualPercentagesAreReportedOnceAndHundredOnlyWithTheEnd) {
     globalToInstrument();
     services->fullsnap(true, &handler, 0);
     emit autoSync->syncNext(CSyncManager::kFeatureGlobalParams, VornEditorMidi::kSyncToInstrument);
@@ -211,13 +211,17 @@ TEST_F(FullsnapTest, EqualPercentagesAreReportedOnceAndHundredOnlyWithComplete) 
     emit autoSync->syncAbort(99);
     EXPECT_TRUE(fullsnap->isRecallRunning());
     services->cancelFullsnap();
-    EXPECT_EQ(handler.reports().mid(2), (QStringList{"60/100 Canceled", "result 80000008"}));
+    EXPECT_EQ(handler.reports().mid(2), (QStringList{"60/100 Recall cancelled", "result 80000008"}));
 }
 
-TEST_F(FullsnapTest, MachineVersionOneReachesTheHostAsFirmwareVersionError) {
+TEST_F(FullsnapTest, MachineVersionOneReachesTheHostAsAFirmwareMismatch) {
     services->fullsnap(true, &handler, 0);
     emit identity->emitMachineVersion(1);
-    EXPECT_EQ(handler.reports(), (QStringList{"0/100 Firmware Version Error", "result 80000008"}));
+    EXPECT_EQ(handler.reports(), (QStringList{"0/100 Recall failed: the instrument's firmware does not fit. Update the instrument or the editor.", "result 80000008"}));
+    // The host reads the end as a value.
+    EXPECT_TRUE(fullsnap->hasEnded());
+    EXPECT_EQ(fullsnap->ending().outcome, Transfer::Outcome::Failed);
+    EXPECT_EQ(fullsnap->ending().reason, Transfer::Reason::FirmwareMismatch);
     EXPECT_FALSE(fullsnap->isRecallRunning());
     EXPECT_TRUE(object().isSyncReady());
     // The recall's handler is let go of: a late cancel reports nothing.
@@ -235,7 +239,7 @@ TEST_F(FullsnapTest, OnAHostThreadFullsnapReturnsOnlyAfterTheRecallEnded) {
     ASSERT_TRUE(waitUntil([&] { return hostReturned.load(); }));
     joinHost();
     EXPECT_EQ(hostResult.load(), S_OK);
-    EXPECT_EQ(handler.reports(), (QStringList{"0/100 Firmware Version Error", "result 80000008"}));
+    EXPECT_EQ(handler.reports(), (QStringList{"0/100 Recall failed: the instrument's firmware does not fit. Update the instrument or the editor.", "result 80000008"}));
 }
 
 TEST_F(FullsnapTest, AnErrorInsideTheStartOnTheUserInterfaceThreadArrivesAfterFullsnapReturned) {
@@ -244,7 +248,7 @@ TEST_F(FullsnapTest, AnErrorInsideTheStartOnTheUserInterfaceThreadArrivesAfterFu
     EXPECT_TRUE(handler.reports().isEmpty()) << "delivered once fullsnap let go of its mutex";
     EXPECT_TRUE(apiMutexFree());
     ASSERT_TRUE(waitUntil([&] { return handler.reports().size() == 2; }));
-    EXPECT_EQ(handler.reports(), (QStringList{"0/100 Sync Error", "result 80000008"}));
+    EXPECT_EQ(handler.reports(), (QStringList{"0/100 Recall failed: no MIDI port chosen. Choose the instrument's ports in Setup.", "result 80000008"}));
     EXPECT_FALSE(fullsnap->isRecallRunning());
     EXPECT_TRUE(object().isSyncReady());
 }
@@ -256,7 +260,7 @@ TEST_F(FullsnapTest, AnotherTransferHoldingTheFlagMakesAHostRecallBusy) {
     joinHost();
     object().VornIMemAPI_tollan::MAPI_resetSyncReadyFlag();
 
-    EXPECT_EQ(handler.reports(), (QStringList{"0/100 Sync Error - Busy", "result 80000008"}));
+    EXPECT_EQ(handler.reports(), (QStringList{"0/100 Recall failed: busy with another transfer. Wait for it to end.", "result 80000008"}));
     EXPECT_FALSE(fullsnap->hasStarted());
     EXPECT_EQ(autoSync->state(), CAutoSyncManager::kStateIdle);
     EXPECT_TRUE(object().written().empty());
@@ -284,7 +288,7 @@ TEST_F(FullsnapTest, ACancelDuringTheRunIsEndedThroughTheAbortThreadOnTheManager
     ASSERT_TRUE(waitUntil([&] { return abortedOn.load() != nullptr; }));
     Tollan_Threads::join(fullsnap->abortThread());
     QCoreApplication::processEvents(); // what the abort thread posted
-    EXPECT_EQ(handler.reports(), (QStringList{"11/100 Synchronizing", "11/100 Canceled", "result 80000008"}));
+    EXPECT_EQ(handler.reports(), (QStringList{"11/100 Synchronizing", "11/100 Recall cancelled", "result 80000008"}));
     EXPECT_FALSE(autoSync->isRunning());
     EXPECT_TRUE(autoSync->queue().isEmpty());
     EXPECT_EQ(abortedOn.load(), autoSync->thread());
@@ -321,10 +325,10 @@ TEST_F(FullsnapTest, WithoutPreferencesNothingStartsAndOnlyTheCancelReports) {
     EXPECT_TRUE(apiMutexFree());
     EXPECT_TRUE(handler.reports().isEmpty());
     services->cancelFullsnap();
-    EXPECT_EQ(handler.reports(), (QStringList{"0/100 Canceled", "result 80000008"}));
+    EXPECT_EQ(handler.reports(), (QStringList{"0/100 Recall cancelled", "result 80000008"}));
 }
 
-TEST(FullsnapTexts, StepAndErrorTextsAreTheHostsCaptions) {
+TEST(FullsnapTexts, StepTextsAreTheHostsCaptions) {
     struct Step {
         int feature;
         int direction;
@@ -334,15 +338,12 @@ TEST(FullsnapTexts, StepAndErrorTextsAreTheHostsCaptions) {
     const Step steps[] = {
         {3, 1, false, " Global : NEBLA-TOLLAN > PC"}, {4, 0, true, " Global : PC > NEBLA-TOLLAN"},
         {5, 1, true, " Current Voice : NEBLA-TOLLAN > PC"}, {6, 0, false, " Current Mix : PC > NEBLA-TOLLAN"},
-        {7, 2, true, " Voice : PC > NEBLA-TOLLAN"}, {0, 1, true, ""}, {2, 0, false, ""}, {8, 1, false, ""},
+        {7, 2, true, " Voice : PC > NEBLA-TOLLAN"}, {0, 1, true, ""}, {2, 0, false, ""},
+        {8, 1, false, " Normal User 1 : NEBLA-TOLLAN > PC"},
     };
     for (const Step& s : steps)
         EXPECT_EQ(CFullsnap::stepText(s.feature, s.direction, s.voiceMode), QString::fromLatin1(s.text))
             << "feature " << s.feature;
-    const std::pair<int, const char*> errors[] = {
-        {1, "Sync Error"}, {2, "Sync Error"}, {3, "Sync Error"}, {5, "Sync Error"}, {4, "Firmware Version Error"},
-        {6, "Incorrect Hardware"}, {7, "Sync Error - Busy"}, {0, ""}, {8, ""}, {-1, ""}};
-    for (const auto& [code, text] : errors) EXPECT_EQ(CFullsnap::errorText(code), QString::fromLatin1(text)) << code;
 }
 
 } // namespace

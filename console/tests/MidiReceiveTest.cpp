@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -299,11 +300,26 @@ TEST_F(MidiReceiveTest, PreStageTakesChannelMessagesAndRefusesOtherDevices) {
     EXPECT_EQ(dispatcher->receivedReplyNum(), 0);
 }
 
+// Messages of the dispatcher's category while a test runs.
+std::vector<QString>* g_midiReceiveLines = nullptr;
+void midiReceiveMessages(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (g_midiReceiveLines && context.category && QLatin1String(context.category) == QLatin1String("tollan.console.midireceive"))
+        g_midiReceiveLines->push_back(text);
+}
+
+// Reported to the transfer, whose end tells the user; no line on standard
+// error per dump (a faulty link drops hundreds), unless the debug log is asked for.
 TEST_F(MidiReceiveTest, ADumpWithAWrongChecksumIsReportedAndNeverDelivered) {
     SignalRecord<Bulk::Error> errors(companion.get(), &VornQObject_tollan::bulkError);
     Bytes dump = bulkDump(0x0C, 0x31, 0x05, {0x01, 0x02});
     dump[dump.size() - 2] ^= 0x01;
+    std::vector<QString> lines;
+    g_midiReceiveLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(midiReceiveMessages);
     EXPECT_TRUE(receive(dump));
+    qInstallMessageHandler(previous);
+    g_midiReceiveLines = nullptr;
+    EXPECT_TRUE(lines.empty()) << lines.front().toStdString();
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(std::get<0>(errors.at(0)), Bulk::kErrorCheckSum);
     EXPECT_TRUE(dispatcher->deliveries().empty());
@@ -502,6 +518,9 @@ TEST_F(MidiReceiveTest, CompareOnTheInstrumentIsShownOnlineAndAbortsARunningAuto
     EXPECT_NE(sync->state(), CAutoSyncManager::kStateSyncing);
     EXPECT_TRUE(object().isSyncReady());
     EXPECT_EQ(own.count(), 2);
+    // The broken-off synchronisation left the editor out of step: no longer on line.
+    EXPECT_NE(object().MAPI_getIndParam(216, 3, 0, false, nullptr), 2);
+    goOnline();
     // Switched off: nothing to abort, the editor shows it.
     EXPECT_TRUE(receive(parameterChange(0x0A, 0x00, 0x02, {0x00})));
     EXPECT_EQ(errors.count(), 1);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -520,6 +521,58 @@ TEST_F(SyncManagerTest, ACancelledRunEndsBelowHundredAndLateAnswersSendNothing) 
     // A second end is no end.
     autoSync->finishSync(false);
     EXPECT_EQ(log.count("abort"), 1);
+}
+
+// Each run's end goes to the companion as a value: done, cancelled (stopped
+// before its end without an error), failed with the reason its error and the
+// instrument's answers give, or not started for nothing chosen. A recall's run
+// is the recall's to tell. An automatic run that did not succeed leaves the
+// editor out of the on-line state: what it holds is no longer the instrument's.
+TEST_F(SyncManagerTest, EveryEndGoesToTheCompanionAndOnlyASuccessLeavesTheEditorOnline) {
+    std::vector<Transfer::Ending> endings;
+    QObject listening;
+    QObject::connect(companion.get(), &VornQObject_tollan::transferEnded, &listening,
+                     [&](const Transfer::Ending& ending) { endings.push_back(ending); });
+    auto online = [&] { return object().read(CSyncManager::kBlockEditorState, CSyncManager::kStateOnline, 0); };
+    auto goOnline = [&] {
+        object().write(CSyncManager::kBlockEditorState, CSyncManager::kStateOnline, 0, 2);
+    };
+
+    autoSync->groups[CSyncManager::kGroupGlobal].enable = 1;
+    goOnline();
+    ASSERT_TRUE(autoSync->start());
+    emit identity->emitMachineVersion(0);
+    autoSync->cancelRemaining();
+    autoSync->finishSync(false);
+    ASSERT_EQ(endings.size(), 1u);
+    EXPECT_EQ(endings.back(), Transfer::cancelled(Transfer::Kind::Synchronization));
+    EXPECT_EQ(online(), 1);
+
+    goOnline();
+    ASSERT_TRUE(autoSync->start());
+    emit identity->emitMachineVersion(0);
+    companion->emitBulkError(Bulk::kErrorCheckSum);
+    ASSERT_EQ(endings.size(), 2u);
+    EXPECT_EQ(endings.back(), Transfer::Ending(Transfer::Kind::Synchronization, Transfer::Outcome::Failed,
+                                                Transfer::Reason::WrongChecksum));
+    EXPECT_EQ(online(), 1);
+
+    // The recall's run: ended, but not told.
+    goOnline();
+    autoSync->markRecallRun();
+    ASSERT_TRUE(autoSync->start());
+    autoSync->finishSync(false);
+    EXPECT_EQ(endings.size(), 2u);
+    // The next run is the dialog's again.
+    ASSERT_TRUE(autoSync->start());
+    autoSync->finishSync(false);
+    EXPECT_EQ(endings.size(), 3u);
+
+    EXPECT_FALSE(dataSync->start());
+    ASSERT_EQ(endings.size(), 4u);
+    EXPECT_EQ(endings.back(), Transfer::Ending(Transfer::Kind::BulkTransfer, Transfer::Outcome::NotStarted,
+                                                Transfer::Reason::NothingChosen));
+    object().write(CSyncManager::kBlockEditorState, CSyncManager::kStateOnline, 0, 0);
 }
 
 TEST_F(SyncManagerTest, MachineVersionsOutsideAStartChangeOnlyTheState) {

@@ -15,6 +15,7 @@
 #include "contents/files/File.h"
 #include "contents/files/ProjectFile.h"
 #include "contents/server/Work.h"
+#include "services/events/MemoryHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,36 @@ namespace {
 namespace cs = ContSrv_tollan;
 using companion_test::CompanionTestObject;
 using StorageBytes = std::vector<UINT8>;
+
+// ---- documents too large to hold (no editor needed) ----------------------------------------------
+
+// A document file larger than a holder takes (2 to 4 GiB: more would wrap the
+// old 32-bit size) is refused before anything is read or allocated, instead of
+// ending the program; so is a stream that brings more.
+TEST(VornStorageDocuments, ADocumentLargerThanAHolderTakesIsRefused) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (qint64 size : {qint64(EvtSrv_tollan::MemoryHolderLargestPayload) + 1, qint64(3) << 30,
+                        (qint64(4) << 30) - 1}) {
+        SCOPED_TRACE(size);
+        QFile file(folder.filePath(QStringLiteral("large.Q1E")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(size)); // sparse: no disk space taken
+        ASSERT_TRUE(file.seek(0));
+        VornAssistant_tollan::OpenedDocument opened(file);
+        EXPECT_EQ(opened.holder, nullptr);
+        EXPECT_EQ(file.pos(), 0) << "the file was read";
+        file.close();
+    }
+    // A file that fits is read whole.
+    QFile small(folder.filePath(QStringLiteral("small.Q1E")));
+    ASSERT_TRUE(small.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    ASSERT_EQ(small.write("NEBLA"), 5);
+    ASSERT_TRUE(small.seek(0));
+    VornAssistant_tollan::OpenedDocument opened(small);
+    ASSERT_NE(opened.holder, nullptr);
+    EXPECT_EQ(opened.holder->getSize(), 5u);
+}
 
 // ---- kinds by name (no editor needed) -------------------------------------------------------------
 
@@ -459,46 +490,34 @@ TEST_F(VornStorage, ASongFileReplacesTheUserVoices) {
     EXPECT_EQ(object().MAPI_loadAllSongFile(file, -1), E_FAIL);
 }
 
-TEST_F(VornStorage, StoreCommandsGoOutOnlyOnlineAndClearTheirEditFlag) {
+// Store Global and Store Mixing off line send nothing and say why; on line a
+// Store Mixing the instrument would refuse in its voice mode is not sent; what
+// the instrument answers is the end-to-end tests' (a JACK server and the
+// simulated instrument).
+TEST_F(VornStorage, StoreCommandsOfflineOrRefusedSendNothingAndKeepTheirEditFlag) {
     object().prefs().setValue(0, 3);
     object().write(215, 2, 0, 1);
     object().write(215, 3, 0, 1);
-    // Offline: answered 0, nothing sent, the flags stay.
+    // Offline: answered 0, nothing sent, the flags stay, the user hears why.
     EXPECT_EQ(object().MAPI_storeSystem(), S_OK);
+    EXPECT_EQ(object().lastStoreEnding(),
+              Transfer::Ending(Transfer::Kind::StoreGlobal, Transfer::Outcome::NotStarted,
+                               Transfer::Reason::EditorOffline));
     EXPECT_EQ(object().MAPI_storeCurrentMulti(), S_OK);
+    EXPECT_EQ(object().lastStoreEnding().kind, Transfer::Kind::StoreMixing);
     EXPECT_EQ(object().writtenCount(), 0u);
     EXPECT_EQ(object().read(215, 2, 0), 1);
     EXPECT_EQ(object().read(215, 3, 0), 1);
 
+    // On line with the instrument in its voice mode: the multi is not asked for.
     object().write(216, 3, 0, 2);
+    object().write(216, 2, 0, 0);
     object().resetRecords();
-    ASSERT_EQ(object().MAPI_storeSystem(), S_OK);
-    ASSERT_EQ(object().writtenCount(), 1u);
-    const auto system = object().written().front();
-    ASSERT_EQ(system.size(), 9u);
-    EXPECT_EQ(system[0], 0xF0);
-    EXPECT_EQ(system[1], 0x43);
-    EXPECT_EQ(system[2], 0x13);
-    EXPECT_EQ((StorageBytes{system[5], system[6], system[7], system[8]}), (StorageBytes{0x70, 0x00, 0x07, 0xF7}));
-    EXPECT_EQ(object().read(215, 2, 0), 0);
-    EXPECT_EQ(object().read(215, 3, 0), 1);
-
-    object().resetRecords();
-    ASSERT_EQ(object().MAPI_storeCurrentMulti(), S_OK);
-    ASSERT_EQ(object().writtenCount(), 1u);
-    const auto multi = object().written().front();
-    ASSERT_EQ(multi.size(), 9u);
-    EXPECT_EQ((StorageBytes{multi[5], multi[6], multi[7]}), (StorageBytes{0x70, 0x00, 0x08}));
-    EXPECT_EQ(object().read(215, 3, 0), 0);
-
-    // A store the port did not take fails and keeps the data marked as edited.
-    object().write(215, 2, 0, 1);
-    object().write(215, 3, 0, 1);
-    object().writeResult.store(E_FAIL);
-    EXPECT_EQ(object().MAPI_storeSystem(), E_FAIL);
-    EXPECT_EQ(object().MAPI_storeCurrentMulti(), E_FAIL);
-    object().writeResult.store(S_OK);
-    EXPECT_EQ(object().read(215, 2, 0), 1);
+    EXPECT_TRUE(FAILED(object().MAPI_storeCurrentMulti()));
+    EXPECT_EQ(object().lastStoreEnding(),
+              Transfer::Ending(Transfer::Kind::StoreMixing, Transfer::Outcome::Refused,
+                               Transfer::Reason::InstrumentInVoiceMode));
+    EXPECT_EQ(object().writtenCount(), 0u);
     EXPECT_EQ(object().read(215, 3, 0), 1);
 
     // Without preferences nothing goes out.
@@ -506,6 +525,7 @@ TEST_F(VornStorage, StoreCommandsGoOutOnlyOnlineAndClearTheirEditFlag) {
     object().resetRecords();
     EXPECT_EQ(object().MAPI_storeSystem(), E_FAIL);
     EXPECT_EQ(object().writtenCount(), 0u);
+    EXPECT_EQ(object().read(215, 2, 0), 1);
     object().write(216, 3, 0, 0);
 }
 

@@ -240,22 +240,67 @@ HRESULT StdIMemAPI::MAPI_setOnline(unsigned int online) {
 
 // ---- Locks and suspension -----------------------------------------------------------
 
+namespace {
+
+// The MAPI_lock holds of this thread: of which mutex, how many. Owned by the
+// thread; one mutex is followed (the editor has one interface object).
+struct StdOwnLocks {
+    const std::recursive_mutex* mutex = nullptr;
+    int count = 0;
+};
+thread_local StdOwnLocks t_ownLocks;
+
+void stdOwnLockTaken(const std::recursive_mutex* mutex) {
+    if (t_ownLocks.mutex != nullptr && t_ownLocks.mutex != mutex)
+        return;
+    t_ownLocks.mutex = mutex;
+    ++t_ownLocks.count;
+}
+
+} // namespace
+
 HRESULT StdIMemAPI::MAPI_lock(bool lock) const {
     if (!m_apiMutex) {
         qCWarning(lcStdMemAPI) << "MAPI_lock(" << lock << "): no API mutex outside initialize/terminate";
         return E_FAIL;
     }
-    if (lock)
+    if (lock) {
         m_apiMutex->lock();
-    else
+        stdOwnLockTaken(m_apiMutex.get());
+    } else {
+        if (t_ownLocks.mutex == m_apiMutex.get() && t_ownLocks.count > 0 && --t_ownLocks.count == 0)
+            t_ownLocks.mutex = nullptr;
         m_apiMutex->unlock();
+    }
     return S_OK;
 }
 
 HRESULT StdIMemAPI::MAPI_tryLock() const {
     if (!m_apiMutex)
         return E_FAIL;
-    return m_apiMutex->try_lock() ? S_OK : E_FAIL;
+    if (!m_apiMutex->try_lock())
+        return E_FAIL;
+    stdOwnLockTaken(m_apiMutex.get());
+    return S_OK;
+}
+
+int StdIMemAPI::releaseOwnLocks() const {
+    if (!m_apiMutex || t_ownLocks.mutex != m_apiMutex.get())
+        return 0;
+    const int count = t_ownLocks.count;
+    t_ownLocks = {};
+    for (int i = 0; i < count; ++i)
+        m_apiMutex->unlock();
+    return count;
+}
+
+void StdIMemAPI::retakeOwnLocks(int count) const {
+    if (!m_apiMutex || count <= 0)
+        return;
+    for (int i = 0; i < count; ++i) {
+        m_apiMutex->lock();
+        stdOwnLockTaken(m_apiMutex.get());
+    }
 }
 
 HRESULT StdIMemAPI::MAPI_suspendNotifications(bool suspend) const {

@@ -55,6 +55,11 @@ public:
     HRESULT MAPI_unregisterObserver(TMemProxyBasic_tollan* proxy, unsigned int key) override;
     TObserverProxy* MAPI_findObserver(unsigned int key, SINT32* result) const override;
     HRESULT MAPI_lock(bool lock) const override;
+    // The holds this thread took with MAPI_lock (and MAPI_tryLock), let go and
+    // taken again: a wait for work another thread does under the lock (an
+    // answer the receive side takes) must not keep it. Answers how many.
+    int releaseOwnLocks() const;
+    void retakeOwnLocks(int count) const;
     HRESULT MAPI_tryLock() const override;
     HRESULT MAPI_suspendNotifications(bool suspend) const override;
     HRESULT MAPI_blocked() const override;
@@ -157,4 +162,17 @@ protected:
 
 private:
     void deleteCompanion();
+};
+
+// Lets go of this thread's MAPI_lock holds for a scope and takes them again at its end.
+class TOwnLocksReleased {
+public:
+    explicit TOwnLocksReleased(const StdIMemAPI& api) : m_api(api), m_count(api.releaseOwnLocks()) {}
+    ~TOwnLocksReleased() { m_api.retakeOwnLocks(m_count); }
+    TOwnLocksReleased(const TOwnLocksReleased&) = delete;
+    TOwnLocksReleased& operator=(const TOwnLocksReleased&) = delete;
+
+private:
+    const StdIMemAPI& m_api;
+    int m_count;
 };

@@ -342,6 +342,11 @@ HRESULT TDocuSaveLoad::DSL_save(QWidget* parent, int) {
     return S_OK;
 }
 
+void TDocuSaveLoad::showRefusal(const QString& text) {
+    QWidget* parent = ownWidget();
+    dialogs().critical(parent, caption(parent, DSL_moduleName()), text);
+}
+
 HRESULT TDocuSaveLoad::DSL_okToLoad(QWidget* parent, int, QFile& file) {
     return openForReading(parent, file);
 }

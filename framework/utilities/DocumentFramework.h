@@ -105,6 +105,9 @@ public:
 protected:
     // For the deriving class's hooks and change tracking.
     void setDocumentDirty(bool dirty) { m_dirty = dirty; }
+    // A hook's own words on why a document was refused, shown as the base's
+    // refusals are (the dialogs set, over the document's window).
+    void showRefusal(const QString& text);
     void setDocumentNamed(bool named) { m_named = named; }
     void setDocumentName(const QString& name) { m_documentName = name; }
 

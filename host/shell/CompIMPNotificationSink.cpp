@@ -65,9 +65,11 @@ int CompIMPNotificationSink::refreshPorts() {
         TInputOutput* proxy = m_owner->proxy(i);
         if (proxy == nullptr) break;
         proxy->refreshPortLists();
+        // The chosen ports, also one that is gone: back under its identity it
+        // is connected anew, as choosing it again in Setup does.
         QUuid ports[2];
-        ports[NS_ShellMidi_tollan::kOutput] = proxy->currentPort(NS_ShellMidi_tollan::kOutput);
-        ports[NS_ShellMidi_tollan::kInput] = proxy->currentPort(NS_ShellMidi_tollan::kInput);
+        ports[NS_ShellMidi_tollan::kOutput] = proxy->chosenPort(NS_ShellMidi_tollan::kOutput);
+        ports[NS_ShellMidi_tollan::kInput] = proxy->chosenPort(NS_ShellMidi_tollan::kInput);
         proxy->setPorts(ports, i);
         ++refreshed;
     }

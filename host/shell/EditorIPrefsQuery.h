@@ -34,12 +34,14 @@ struct TIntegerPref {
     int defaultValue;
 };
 
-// Integer preferences in load and save order.
+// Integer preferences in load and save order. A new user's Recall fetches the
+// global settings (538, 539) and the current multi or voice (512, 513) from the
+// instrument; the voice banks (514) are left to a choice of their own.
 inline constexpr TIntegerPref kIntegerPrefs[] = {
     {0, true, 0},     {1, true, 1},     {2, true, 1},     {3, true, 1},     {4, true, 1},     {10, true, 1},
     {5, false, 0},    {6, false, 0},    {7, false, 0},    {13, false, 0},   {14, true, 0},    {15, true, 1},
     {16, true, 1},    {17, true, 0},    {18, true, 0},    {19, true, 0},    {20, true, 0},    {21, true, 0},
-    {538, true, 0},   {539, true, 0},   {512, true, 0},   {513, true, 0},   {514, true, 0},   {515, true, 0},
+    {538, true, 1},   {539, true, 1},   {512, true, 1},   {513, true, 1},   {514, true, 0},   {515, true, 0},
     {516, true, 0},   {560, true, 0},   {561, true, 1},   {562, true, 1},   {563, true, 0},   {564, true, 0},
     {565, true, 1},   {566, true, 1},   {517, true, 0},   {518, true, 0},   {519, true, 1},   {520, true, 1},
     {521, true, 0},   {530, true, 0},   {531, true, 100}, {540, true, 1},   {541, true, 0},   {567, true, 5},

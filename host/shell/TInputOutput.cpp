@@ -196,6 +196,12 @@ bool TInputOutput::channelMessagesEnabled() const {
     return m_channelMessagesEnabled.load();
 }
 
+QUuid TInputOutput::chosenPort(int direction) const {
+    if (!validDirection(direction)) return {};
+    QMutexLocker locker(&m_lock);
+    return m_current[direction].id;
+}
+
 UINT32 TInputOutput::portHandle(int direction) const {
     if (!validDirection(direction)) return 0;
     QMutexLocker locker(&m_lock);

@@ -106,6 +106,9 @@ public:
     int index() const { return m_index; }
     // The host's handle of the port in use in that direction; 0 for none.
     UINT32 portHandle(int direction) const;
+    // The port chosen for that direction, also while it is gone from the
+    // host's list (currentPort answers only a connected one); null for none.
+    QUuid chosenPort(int direction) const;
 
 protected:
     ~TInputOutput() override;

@@ -371,11 +371,22 @@ void HostApplication::refreshDocumentState() {
     const QString name = m_documentPath.isEmpty() ? QString::fromLatin1(kHostUntitledSession)
                                                   : QFileInfo(m_documentPath).fileName();
     m_window->setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, m_title));
+    // An edit seen once stays the session's until the session is saved, even
+    // when the page's Save clears the editor's own mark.
+    if (!m_sessionChanged) {
+        if (IPersistStream* persist = persistStream()) {
+            m_sessionChanged = persist->IsDirty() == S_OK;
+            persist->Release();
+        }
+    }
     m_window->setWindowModified(documentModified());
     // The page opened, saved or renewed the editor's own document: what the
     // status said of the session is no longer what the editor holds.
     const QString editorDocument = editorDocumentName();
     if (editorDocument != m_editorDocument || m_editorDocumentChosen) {
+        // The session now holds another editor document than its file.
+        m_sessionChanged = true;
+        m_window->setWindowModified(true);
         m_editorDocument = editorDocument;
         m_editorDocumentChosen = false;
         setStatus(QString::fromLatin1(kHostEditorDocumentStatus)
@@ -428,8 +439,7 @@ bool HostApplication::eventFilter(QObject* watched, QEvent* event) {
 void HostApplication::reportNoMidi() {
     if (m_noMidiReported) return;
     m_noMidiReported = true;
-    std::fprintf(stderr, "%s\n", kHostNoMidiText);
-    std::fflush(stderr);
+    // The status bar says it: a machine without MIDI ports is no error to log.
     setStatus(QString::fromLatin1(kHostNoMidiText));
 }
 
@@ -552,6 +562,7 @@ bool HostApplication::openDocument(const QString& path, QString* error) {
         return false;
     }
     m_documentPath = QFileInfo(path).absoluteFilePath();
+    m_sessionChanged = false;
     if (m_window) m_window->setWindowFilePath(m_documentPath);
     setStatus(QString::fromLatin1(kHostSessionOpenedStatus).arg(m_documentPath));
     m_editorDocument = editorDocumentName();
@@ -602,6 +613,7 @@ bool HostApplication::saveDocumentAs(const QString& path, QString* error) {
 }
 
 void HostApplication::markDocumentSaved() {
+    m_sessionChanged = false;
     if (auto* owner = m_closed ? nullptr : dynamic_cast<IShellOwner_tollan*>(m_initialise))
         owner->setDocumentDirty(false);
 }
@@ -612,6 +624,7 @@ bool HostApplication::saveDocument(QString* error) {
 }
 
 bool HostApplication::documentModified() const {
+    if (m_sessionChanged && !m_closed) return true;
     IPersistStream* persist = m_closed ? nullptr : persistStream();
     if (persist == nullptr) return false;
     const bool dirty = persist->IsDirty() == S_OK;
@@ -713,6 +726,7 @@ bool HostApplication::newDocument(QString* error) {
         return false;
     }
     m_documentPath.clear();
+    m_sessionChanged = false;
     if (m_window) m_window->setWindowFilePath(QString());
     setStatus(QString::fromLatin1(kHostNewSessionStatus));
     m_editorDocument = editorDocumentName();

@@ -116,7 +116,9 @@ public:
     // The editor's new session (after asking about unsaved changes); the
     // document has no file afterwards.
     bool newDocument(QString* error = nullptr);
-    // Whether the document has changes that are not in its file.
+    // Whether the session has changes that are not in its file: the editor's
+    // unsaved edits, and everything edited since the session was last saved,
+    // opened or made new, also when the page saved its own document meanwhile.
     bool documentModified() const;
     // Asks Save, Discard or Cancel when the document has unsaved changes;
     // true when the caller may go on (saved, discarded, or nothing to lose).
@@ -225,6 +227,9 @@ private:
     // its session; a different one means the page's commands changed it.
     QString m_editorDocument;
     bool m_refreshPending = false;
+    // The session changed since it was last saved, opened or made new; the
+    // editor's own dirty mark is cleared by the page's Save as well.
+    bool m_sessionChanged = false;
     QString m_status;
     MessageHook m_messageHook;
     AskHook m_askHook;

@@ -4,8 +4,10 @@
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostObject.h"
 
+#include "console/Fullsnap.h"
 #include "console/SyncManager.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
 #include "framework/memapi/SimpleNotifier.h"
 
 #include <QAction>
@@ -14,28 +16,6 @@
 namespace tollan_host {
 
 namespace {
-
-// The editor's own texts for its endings.
-const QString& hostRecallCancelledText() {
-    static const QString text = QStringLiteral("Canceled");
-    return text;
-}
-const QString& hostRecallNotStartedText() {
-    static const QString text = QStringLiteral("Failed in the start");
-    return text;
-}
-const QString& hostRecallSyncErrorText() {
-    static const QString text = QStringLiteral("Sync Error");
-    return text;
-}
-const QString& hostRecallBusyText() {
-    static const QString text = QStringLiteral("Sync Error - Busy");
-    return text;
-}
-const QString& hostRecallRunningText() {
-    static const QString text = QStringLiteral("Synchronizing");
-    return text;
-}
 
 QString hostRecallText(const unsigned short* text) {
     if (text == nullptr) return {};
@@ -47,74 +27,45 @@ QString hostRecallText(const unsigned short* text) {
 
 } // namespace
 
-HostRecallEnding hostRecallEnding(const HostRecallOutcome& outcome) {
+Transfer::Ending hostRecallEnding(const HostRecallOutcome& outcome) {
+    using Transfer::Outcome;
+    using Transfer::Reason;
+    constexpr Transfer::Kind kRecall = Transfer::Kind::Recall;
+    const Transfer::Ending& editor = outcome.editorEnding;
     // The editor reports 100 only with its success.
-    if (!outcome.failureReported && outcome.lastPercent >= 100) return HostRecallEnding::Done;
-    if (outcome.cancelAsked) return HostRecallEnding::Cancelled;
-    if (outcome.lastText == hostRecallBusyText()) return HostRecallEnding::Busy;
-    // Ports that were there at the start and are gone: the instrument went away.
-    if (!outcome.portsChosen)
-        return outcome.portsAtStart ? HostRecallEnding::InstrumentLost : HostRecallEnding::NoPortChosen;
-    if (outcome.lastText == hostRecallCancelledText()) return HostRecallEnding::Cancelled;
-    // The synchronisation said why: its word is truer than the host's guess.
-    if (outcome.syncError != Bulk::kErrorNone && outcome.syncError != Bulk::kErrorBusy)
-        return HostRecallEnding::SyncError;
-    // An end without any report: the editor had nothing to start with.
-    if (outcome.lastText == hostRecallNotStartedText() ||
-        (outcome.lastText.isEmpty() && !outcome.failureReported))
-        return HostRecallEnding::NotStarted;
-    if (outcome.lastText == hostRecallSyncErrorText() || outcome.lastText.isEmpty() ||
-        outcome.lastText.startsWith(hostRecallRunningText()))
-        return outcome.messagesReceived == 0 ? HostRecallEnding::NoAnswer : HostRecallEnding::TransferFailed;
-    return HostRecallEnding::EditorReason;
+    if (!outcome.failureReported && outcome.lastPercent >= 100) return Transfer::done(kRecall);
+    if (outcome.cancelAsked) return Transfer::cancelled(kRecall);
+    Transfer::Ending ending{kRecall, Outcome::Failed};
+    ending.step = editor.step;
+    ending.stepPercent = editor.stepPercent;
+    if (outcome.editorEnded && editor.reason == Reason::Busy) {
+        ending.reason = Reason::Busy;
+    } else if (!outcome.portsChosen) {
+        // Ports that were there at the start and are gone: the instrument went away.
+        ending.reason = outcome.portsAtStart ? Reason::StoppedAnswering : Reason::NoPortChosen;
+    } else if (outcome.editorEnded && editor.outcome == Outcome::Cancelled) {
+        return Transfer::cancelled(kRecall);
+    } else if (outcome.syncError != Bulk::kErrorNone && outcome.syncError != Bulk::kErrorBusy) {
+        // The synchronisation said why: its word is truer than the host's guess.
+        const Transfer::Ending said = Transfer::failed(kRecall, outcome.syncError, outcome.answers);
+        ending.outcome = said.outcome;
+        ending.reason = said.reason;
+        ending.otherDevice = said.otherDevice;
+        ending.editorDevice = said.editorDevice;
+    } else if (editor.reason == Reason::CouldNotStart || (!outcome.anyReport && !outcome.failureReported)) {
+        // An end without any report: the editor had nothing to start with.
+        ending.reason = Reason::CouldNotStart;
+    } else if (outcome.editorEnded && editor.outcome == Outcome::Failed &&
+               (editor.reason == Reason::FirmwareMismatch || editor.reason == Reason::OtherInstrument)) {
+        ending.reason = editor.reason;
+    } else {
+        ending.reason = outcome.messagesReceived == 0 ? Reason::NoAnswer : Reason::TransferFailed;
+    }
+    return ending;
 }
 
 QString hostRecallStatus(const HostRecallOutcome& outcome) {
-    // The words the dialogs use for the same errors.
-    auto said = [](Bulk::Error error, int answers) {
-        Bulk::RunAnswers counted;
-        counted.own = answers;
-        return Bulk::failureReason(error, counted);
-    };
-    Bulk::FailureReason why;
-    switch (hostRecallEnding(outcome)) {
-    case HostRecallEnding::Done:
-        return QString::fromLatin1(kHostRecallDone);
-    case HostRecallEnding::NoPortChosen:
-        why = said(Bulk::kErrorNoEditorPort, 0);
-        break;
-    case HostRecallEnding::NoAnswer:
-        why = said(Bulk::kErrorTimeOut, 0);
-        break;
-    case HostRecallEnding::InstrumentLost:
-        why = said(Bulk::kErrorTimeOut, 1);
-        break;
-    case HostRecallEnding::Busy:
-        why = said(Bulk::kErrorBusy, 0);
-        break;
-    case HostRecallEnding::Cancelled:
-        why.reason = QStringLiteral("cancelled");
-        break;
-    case HostRecallEnding::TransferFailed:
-        why = {QStringLiteral("a transfer failed"), QStringLiteral("Try again")};
-        break;
-    case HostRecallEnding::EditorReason:
-        why.reason = outcome.lastText;
-        break;
-    case HostRecallEnding::NotStarted:
-        why = {QStringLiteral("the synchronisation could not start"), QStringLiteral("Try again")};
-        break;
-    case HostRecallEnding::SyncError:
-        why = Bulk::failureReason(outcome.syncError, outcome.answers);
-        break;
-    }
-    QString text = QStringLiteral("Recall failed: ") + why.reason;
-    // Where it stopped, as the progress last said.
-    if (!outcome.lastStep.isEmpty())
-        text +=
-            QStringLiteral(" (last step: %1, %2%)").arg(outcome.lastStep.trimmed()).arg(outcome.stepPercent);
-    if (!why.remedy.isEmpty()) text += QStringLiteral(". ") + why.remedy + QLatin1Char('.');
-    return text;
+    return Transfer::text(hostRecallEnding(outcome));
 }
 
 HostRecall::HostRecall(HostApplication& application, IMPServices* services)
@@ -143,12 +94,8 @@ HRESULT HostRecall::reportProgress(UINT32, UINT32 percent, UINT32 total, const u
     const QString said = hostRecallText(text);
     {
         std::lock_guard guard(m_lock);
-        m_outcome.lastText = said;
+        m_outcome.anyReport = true;
         m_outcome.lastPercent = percent;
-        if (said.startsWith(hostRecallRunningText())) {
-            m_outcome.lastStep = said;
-            m_outcome.stepPercent = percent;
-        }
     }
     const UINT32 shown = total > 0 && total != 100 ? UINT32(quint64(percent) * 100 / total) : percent;
     post(QStringLiteral("Recall: %1 (%2%)").arg(said.trimmed()).arg(shown));
@@ -234,7 +181,16 @@ HostRecallOutcome HostRecall::outcomeNow() {
     outcome.portsAtStart = m_portsAtStart;
     outcome.syncError = m_syncError;
     outcome.answers = m_answers;
+    if (CFullsnap* recall = editorRecall()) {
+        outcome.editorEnding = recall->ending();
+        outcome.editorEnded = recall->hasEnded();
+    }
     return outcome;
+}
+
+CFullsnap* HostRecall::editorRecall() const {
+    VornIMemAPI_tollan* core = m_application->editorCore();
+    return core != nullptr ? core->recallDriver() : nullptr;
 }
 
 void HostRecall::finished(UINT32 serial) {
@@ -250,8 +206,8 @@ void HostRecall::finished(UINT32 serial) {
 
 HostTransferStatus::HostTransferStatus(HostApplication& application, VornIMemAPI_tollan& core)
     : m_application(&application) {
-    watch(core.MAPI_getAutoSyncManager(), QStringLiteral("Synchronization"));
-    watch(core.MAPI_getDataSyncManager(), QStringLiteral("Bulk transfer"));
+    if (auto* companion = qobject_cast<VornQObject_tollan*>(core.MAPI_qself()))
+        connect(companion, &VornQObject_tollan::transferEnded, this, &HostTransferStatus::ended);
     m_online = CSimpleNotifier_tollan::Create(core, this, QStringLiteral("00kEditorState/kOnline"), 0,
                                               "1onlineChanged()");
     m_lastOnline = m_online ? m_online->getValue() : -1;
@@ -259,33 +215,36 @@ HostTransferStatus::HostTransferStatus(HostApplication& application, VornIMemAPI
 
 HostTransferStatus::~HostTransferStatus() = default;
 
-QString HostTransferStatus::endText(const QString& transfer, Bulk::Error error, const Bulk::RunAnswers& answers) {
-    if (error == Bulk::kErrorNone) return transfer + QStringLiteral(" done");
-    return Bulk::failureText(transfer, error, answers);
-}
-
-void HostTransferStatus::watch(CSyncManager* manager, const QString& transfer) {
-    if (manager == nullptr) return;
+void HostTransferStatus::ended(const Transfer::Ending& ending) {
     // The recall runs the same synchronisation and says its own end.
-    connect(manager, &CSyncManager::syncError, this, [this, manager, transfer](Bulk::Error error) {
-        if (!m_application->recallRunning()) m_application->setStatus(endText(transfer, error, manager->runAnswers()));
-    });
-    connect(manager, &CSyncManager::syncAbort, this, [this, transfer](int percent) {
-        if (percent > 99 && !m_application->recallRunning())
-            m_application->setStatus(endText(transfer, Bulk::kErrorNone, {}));
-    });
+    if (ending.kind == Transfer::Kind::Recall ||
+        (ending.kind == Transfer::Kind::Synchronization && m_application->recallRunning()))
+        return;
+    if (ending.outcome != Transfer::Outcome::Done) m_explainedOffline = true;
+    m_application->setStatus(Transfer::text(ending));
 }
 
 void HostTransferStatus::onlineChanged() {
     const int online = m_online ? m_online->getValue() : -1;
     const int was = m_lastOnline;
     m_lastOnline = online;
-    // Gone off line after being on line: the heart-beat found the instrument silent.
-    if (online != 0 || was <= 0 || m_application->recallRunning()) return;
-    Bulk::RunAnswers lost;
-    lost.own = 1;
-    const Bulk::FailureReason why = Bulk::failureReason(Bulk::kErrorTimeOut, lost);
-    m_application->setStatus(QStringLiteral("Offline: %1. %2.").arg(why.reason, why.remedy));
+    if (online == CSyncManager::kOnline) {
+        m_explainedOffline = false;
+        return;
+    }
+    // Only leaving the on-line state is news; the recall says its own end.
+    if (was != CSyncManager::kOnline || m_application->recallRunning()) return;
+    if (online == 0) {
+        // The heart-beat found the instrument silent: whatever was said before is past.
+        m_application->setStatus(Transfer::text(
+            {Transfer::Kind::Connection, Transfer::Outcome::Offline, Transfer::Reason::StoppedAnswering}));
+        return;
+    }
+    // Still connected but no longer in step (a new session, a loaded document, a
+    // mode change, a transfer that broke off): unless its own end said so.
+    if (m_explainedOffline) return;
+    m_application->setStatus(
+        Transfer::text({Transfer::Kind::Connection, Transfer::Outcome::Offline, Transfer::Reason::NotInStep}));
 }
 
 } // namespace tollan_host

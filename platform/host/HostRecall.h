@@ -5,6 +5,7 @@
 // or "Recall failed: " with the reason in words, and keeps saying it until the
 // user's next action puts another text there.
 #include "HostInterfaces.h"
+#include "console/TransferEnding.h"
 #include "console/VornBulkError.h"
 
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+class CFullsnap;
 class CSyncManager;
 class CSimpleNotifier_tollan;
 class IMPServices;
@@ -27,36 +29,26 @@ class HostApplication;
 inline constexpr char kHostRecallStarted[] = "Recall started";
 inline constexpr char kHostRecallDone[] = "Recall done";
 
-// Why a recall ended, as far as the host can tell.
-enum class HostRecallEnding {
-    Done,
-    NoPortChosen,   // the editor had no input or no output port
-    NoAnswer,       // nothing came from the instrument while the recall ran
-    Busy,           // another transfer with the instrument was running
-    Cancelled,      // the user (or closing the editor) stopped it
-    TransferFailed, // answers came, but a transfer of the recall failed
-    EditorReason,   // the editor named a reason of its own (firmware, hardware)
-    NotStarted,     // the editor could not start its synchronisation
-    SyncError,      // the synchronisation reported an error of its own (checksum, time-out, ...)
-    InstrumentLost, // the instrument's ports went away while it ran
-};
-
 // What the host saw of one recall.
 struct HostRecallOutcome {
     bool failureReported = false; // the editor reported a failure result
     UINT32 lastPercent = 0;       // of the editor's last progress report
-    QString lastText;             // the editor's last progress text
-    QString lastStep;             // its last text while the recall was running ("Synchronizing ...")
-    UINT32 stepPercent = 0;       // the percentage that came with the last step
+    bool anyReport = false;       // the editor reported progress at all
     bool cancelAsked = false;     // the host asked the editor to stop
     bool portsChosen = false;     // the editor had an input and an output port when it ended
     UINT64 messagesReceived = 0;  // MIDI messages that came in while it ran
     bool portsAtStart = false;    // the editor had its ports when it started
     Bulk::Error syncError = Bulk::kErrorNone; // the synchronisation's own error, if it reported one
     Bulk::RunAnswers answers;     // what the instrument sent, as the editor counted it
+    // How the editor's recall says it ended (with the step it failed at), and
+    // whether it reported that end.
+    Transfer::Ending editorEnding{Transfer::Kind::Recall, Transfer::Outcome::Cancelled};
+    bool editorEnded = false;
 };
 
-HostRecallEnding hostRecallEnding(const HostRecallOutcome& outcome);
+// How the recall ended: the editor's word, refined by what only the host saw
+// (its ports gone, no message at all).
+Transfer::Ending hostRecallEnding(const HostRecallOutcome& outcome);
 // The status bar's text at the end.
 QString hostRecallStatus(const HostRecallOutcome& outcome);
 
@@ -72,10 +64,11 @@ signals:
     void recallEnded(quint32 serial);
 };
 
-// The status bar's word on the transfers the editor runs by itself: each end
-// of a synchronisation or a bulk transfer started in its dialogs, and the
-// instrument going off line, replace whatever the status said before, as the
-// recall's own end does. User-interface thread.
+// The status bar's word on what the editor does by itself: each end the
+// editor core hands over (a synchronisation or bulk transfer started in its
+// dialogs, a store, a refused request), and the editor leaving the on-line
+// state, replace whatever the status said before, as the recall's own end does.
+// User-interface thread.
 class HostTransferStatus final : public QObject {
     Q_OBJECT
 
@@ -83,19 +76,19 @@ public:
     HostTransferStatus(HostApplication& application, VornIMemAPI_tollan& core);
     ~HostTransferStatus() override;
 
-    // "Synchronization done", "Bulk transfer failed: wrong checksum. ...", ...
-    static QString endText(const QString& transfer, Bulk::Error error, const Bulk::RunAnswers& answers);
-
 public slots:
     // The editor's online state changed (its notifier calls by name).
     void onlineChanged();
 
 private:
-    void watch(CSyncManager* manager, const QString& transfer);
+    void ended(const Transfer::Ending& ending);
 
     HostApplication* m_application;
     QPointer<CSimpleNotifier_tollan> m_online;
     int m_lastOnline = -1;
+    // A failure or cancel was shown since the editor was last on line: it
+    // already says why the editor left the on-line state.
+    bool m_explainedOffline = false;
 };
 
 class HostRecall final : public IMPClientProgressHandler {
@@ -129,6 +122,7 @@ private:
     void finished(UINT32 serial);
     HostRecallOutcome outcomeNow();
     void syncErrorSeen(Bulk::Error error);
+    CFullsnap* editorRecall() const;
 
     HostApplication* m_application;
     IMPServices* m_services;

@@ -21,6 +21,7 @@ constexpr SimAddress kInstrumentMode{0x0A, 0x00, 0x01};
 // The mode as the instrument reports it after a change asked of it.
 constexpr SimAddress kInstrumentModeReport{0x70, 0x06, 0x00};
 constexpr SimAddress kInstrumentPartSet{0x0D, 0x00, 0x00};
+constexpr SimAddress kInstrumentStoreVoice{0x70, 0x00, 0x00};
 constexpr SimAddress kInstrumentStoreSystem{0x70, 0x00, 0x07};
 constexpr SimAddress kInstrumentStoreMulti{0x70, 0x00, 0x08};
 constexpr UINT8 kInstrumentVoiceMode = 0;
@@ -181,8 +182,17 @@ void SimInstrument::handle(int port, const Bytes& bytes, std::vector<Outgoing>& 
         applyParameterChange(message.address, message.data);
         return;
     case SimMessageKind::ParameterChangeRequest:
-        applyParameterChange(message.address, message.data);
-        answerChangeRequest(port, message.address, message.data.size(), out);
+        // A store asked of it is answered with the store made; a refused one is not answered.
+        switch (applyParameterChange(message.address, message.data)) {
+        case Applied::Stored:
+            out.push_back({port, faulted(simParameterChange(outDevice(), message.address, message.data), false)});
+            break;
+        case Applied::Written:
+            answerChangeRequest(port, message.address, message.data.size(), out);
+            break;
+        case Applied::Refused:
+            break;
+        }
         return;
     case SimMessageKind::ParameterRequest:
         answerParameterRequest(port, message.address, out);
@@ -214,27 +224,41 @@ std::optional<UINT8> SimInstrument::voicePart() const {
     return m_partSet;
 }
 
-void SimInstrument::applyParameterChange(SimAddress address, const Bytes& data) {
+SimInstrument::Applied SimInstrument::applyParameterChange(SimAddress address, const Bytes& data) {
+    if (address == kInstrumentStoreVoice) {
+        // Part (0 in voice mode), the user bank's LSB and the program.
+        if (data.size() < 3 || (m_mode == kInstrumentVoiceMode && data[0] != 0) || data[0] > kInstrumentPartLast) {
+            note("refused: store of a voice without a part, a bank and a program");
+            return Applied::Refused;
+        }
+        note("stored the voice of part " + std::to_string(data[0]) + " to bank " + std::to_string(data[1]) +
+             " program " + std::to_string(data[2]));
+        return Applied::Stored;
+    }
     if (address == kInstrumentMode) {
         m_mode = data.empty() ? m_mode : data[0];
     } else if (address == kInstrumentPartSet) {
         if (data.empty() || data[0] > kInstrumentPartLast) {
             note("refused: part-set control without a part from 0 to 15");
-            return;
+            return Applied::Refused;
         }
         // Taken without an answer: the editor's own receiver answers this address
         // by sending it again, so an answer here would never end.
         m_partSet = data[0];
     } else if (address == kInstrumentStoreSystem) {
         note("stored the system");
+        return Applied::Stored;
     } else if (address == kInstrumentStoreMulti) {
-        if (m_mode != kInstrumentMultiMode)
+        if (m_mode != kInstrumentMultiMode) {
             note("refused: store of the current multi in mode " + std::to_string(m_mode));
-        else
-            note("stored the current multi");
+            return Applied::Refused;
+        }
+        note("stored the current multi");
+        return Applied::Stored;
     } else if (!instrumentIsMeter(address)) {
         m_memory.writeParameter(address, data, voicePart());
     }
+    return Applied::Written;
 }
 
 void SimInstrument::answerChangeRequest(int port, SimAddress address, std::size_t count,

@@ -129,7 +129,9 @@ private:
     void assemble(int port, UINT8 byte, std::vector<Outgoing>& out);
     void handle(int port, const Bytes& message, std::vector<Outgoing>& out);
     void answerParameterRequest(int port, SimAddress address, std::vector<Outgoing>& out);
-    void applyParameterChange(SimAddress address, const Bytes& data);
+    // What became of a parameter change: a store done or refused, or a value written.
+    enum class Applied { Written, Stored, Refused };
+    Applied applyParameterChange(SimAddress address, const Bytes& data);
     void answerChangeRequest(int port, SimAddress address, std::size_t count, std::vector<Outgoing>& out);
     // The part voice parameters reach: none in voice mode (the voice edit buffer).
     std::optional<UINT8> voicePart() const;

@@ -36,7 +36,7 @@ void* newBlock(UINT32 capacity, bool cleared = true) {
 }
 
 // Largest storage a holder may grow to; beyond it the request is a fault.
-constexpr UINT64 MaxCapacity = 0x7FFFFFFFu;
+constexpr UINT64 MaxCapacity = MemoryHolderMaxCapacity;
 
 } // namespace
 

@@ -9,6 +9,10 @@
 namespace EvtSrv_tollan {
 
 constexpr UINT32 EventHeaderSize = 28;
+// The largest storage a holder takes, header included: a request beyond it is a
+// fault, so whoever sizes a holder from outside bytes refuses more payload first.
+constexpr UINT32 MemoryHolderMaxCapacity = 0x7FFFFFFFu;
+constexpr UINT32 MemoryHolderLargestPayload = MemoryHolderMaxCapacity - EventHeaderSize;
 constexpr UINT8 MemoryEndianDefault = 2;
 constexpr UINT8 MemoryEndianReversed = 1;
 

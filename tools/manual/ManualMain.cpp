@@ -12,7 +12,7 @@
 //   TOLLAN_MANUAL_DEPFILE where to write what the manual was made from (a depfile), if set
 // Ends with 3 when a screen cannot be reached or the document cannot be written.
 #include "console/TimerThread.h"
-#include "console/VornBulkError.h"
+#include "console/TransferEnding.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 #include "framework/memapi/MemProxy.h"
@@ -350,53 +350,14 @@ ManualTable shortcutsTable(QMainWindow* window) {
 }
 
 ManualTable statusTable() {
-    struct Case {
-        Bulk::Error error;
-        Bulk::RunAnswers answers;
-    };
-    Bulk::RunAnswers none;
-    Bulk::RunAnswers some;
-    some.own = 1;
-    Bulk::RunAnswers cut;
-    cut.cut = 1;
-    Bulk::RunAnswers otherDevice;
-    otherDevice.otherDevice = 1;
-    const Case cases[] = {
-        {Bulk::kErrorTimeOut, none},         {Bulk::kErrorTimeOut, some},        {Bulk::kErrorTimeOut, otherDevice},
-        {Bulk::kErrorTimeOut, cut},          {Bulk::kErrorCheckSum, none},       {Bulk::kErrorAborted, none},
-        {Bulk::kErrorMachineVersion, none},  {Bulk::kErrorNoEditorPort, none},   {Bulk::kErrorIncorrectHardware, none},
-        {Bulk::kErrorBusy, none},
-    };
     ManualTable table{{}, {QStringLiteral("The status bar says"), QStringLiteral("What it means"), QStringLiteral("What to do")}, {}};
     auto row = [&](const QString& said, const QString& meaning, const QString& todo) { table.rows.append({said, meaning, todo}); };
     row(QString::fromLatin1(tollan_host::kHostRecallStarted), QStringLiteral("Editor > Recall is running."),
         QStringLiteral("Wait, or stop it with Editor > Cancel Recall."));
-    for (const char* what : {"Recall", "Synchronization", "Bulk transfer"}) {
-        const QString transfer = QString::fromLatin1(what);
-        row(tollan_host::HostTransferStatus::endText(transfer, Bulk::kErrorNone, {}),
-            QStringLiteral("The editor and the instrument hold the same data."), QStringLiteral("Nothing."));
-    }
-    tollan_host::HostRecallOutcome cancelled;
-    cancelled.cancelAsked = true;
-    row(tollan_host::hostRecallStatus(cancelled), QStringLiteral("The recall was stopped before its end."),
-        QStringLiteral("Recall again when you want the instrument's data."));
-    tollan_host::HostRecallOutcome notStarted;
-    notStarted.portsChosen = true;
-    tollan_host::HostRecallOutcome transferFailed = notStarted;
-    transferFailed.failureReported = true;
-    transferFailed.messagesReceived = 1;
-    for (const tollan_host::HostRecallOutcome& outcome : {notStarted, transferFailed}) {
-        const QString text = tollan_host::hostRecallStatus(outcome);
-        row(text, text.section(QStringLiteral(": "), 1).section(QStringLiteral(". "), 0, 0),
-            text.section(QStringLiteral(". "), 1));
-    }
-    for (const Case& item : cases) {
-        const Bulk::FailureReason why = Bulk::failureReason(item.error, item.answers);
-        row(Bulk::failureText(QStringLiteral("Synchronization"), item.error, item.answers), why.reason, why.remedy);
-    }
-    const Bulk::FailureReason lost = Bulk::failureReason(Bulk::kErrorTimeOut, some);
-    row(QStringLiteral("Offline: %1. %2.").arg(lost.reason, lost.remedy),
-        QStringLiteral("The instrument went silent while the editor was on line."), lost.remedy);
+    // Every ending the editor reports, with the formatter's own reason and remedy.
+    for (const Transfer::Entry& entry : Transfer::table())
+        row(entry.text, entry.reason.isEmpty() ? QStringLiteral("-") : entry.reason,
+            entry.remedy.isEmpty() ? QStringLiteral("Nothing.") : entry.remedy);
     row(QString::fromLatin1(tollan_host::kHostNoMidiText), QStringLiteral("The system lists no MIDI port."),
         QStringLiteral("Connect the instrument (or start its MIDI driver); the list is read again every 2 seconds."));
     // The session's own ends, with a place holder for what the text names.

@@ -43,7 +43,27 @@ void LibrarySuperClass_tollan::setMemAPI(IMemAPI* memory)
     m_memAPI = memory;
 }
 
-void LibrarySuperClass_tollan::aboutToShowMenu(const QPoint&) {}
+void LibrarySuperClass_tollan::aboutToShowMenu(const QPoint& globalPosition)
+{
+    // The menu acts on the row under the pointer, as a user expects: a row
+    // outside the selection becomes the selection (nothing is committed); a
+    // folder row stands for its bank.
+    if (!list || !list->isVisible())
+        return;
+    const int row = list->rowAt(list->mapFromGlobal(globalPosition));
+    const int entry = list->entryAtRow(row);
+    if (entry >= 0) {
+        if (!list->isEntrySelected(entry))
+            list->setCurrentEntry(entry);
+        return;
+    }
+    const int folder = list->folderAtRow(row);
+    if (folder >= 0) {
+        const QList<int> members = list->folderMembers(folder);
+        if (!members.isEmpty())
+            list->selectFolderOf(members.first());
+    }
+}
 
 void LibrarySuperClass_tollan::decideClose()
 {

@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QLabel>
@@ -323,6 +325,47 @@ protected:
         EXPECT_TRUE(words->text().startsWith(QStringLiteral("Bulk transfer failed: wrong checksum. ")))
             << words->text().toStdString();
         dialog->close();
+        sim->command("fault checksum off");
+    }
+
+    // Receive of everything, stopped once it runs: the page and the status bar
+    // say "cancelled", not the end of an earlier transfer.
+    void aStoppedReceiveSaysCancelled() {
+        QPointer<QWidget> dialog = openByShortcut("Ctrl+D", "bulkDialog");
+        ASSERT_TRUE(dialog);
+        choose(dialog, {}, false);
+        QMetaObject::invokeMethod(dialog, "allClicked");
+        ASSERT_FALSE(dialog->findChild<QWidget*>("btnStart")->isHidden());
+        CDataSyncManager* manager = editor->MAPI_getDataSyncManager();
+        ASSERT_NE(manager, nullptr);
+        int progressed = 0;
+        QObject::connect(manager, &CSyncManager::syncProgress, dialog, [&](int percent) { progressed = percent; });
+        QMetaObject::invokeMethod(dialog, "startTransmit");
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return progressed > 0; }, 60000)) << "the receive did not run";
+        QMetaObject::invokeMethod(dialog, "cancelTransmit");
+        EXPECT_TRUE(host_test::runEventsUntil(
+            [&] { return application->statusText() == QStringLiteral("Bulk transfer cancelled"); }, 20000))
+            << application->statusText().toStdString();
+        EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->isSyncReady(); }, 30000));
+        if (dialog) dialog->close();
+    }
+
+    // The instrument falls silent: the editor goes off line, and the page's
+    // line says the instrument does not answer (its ports are chosen), not that
+    // ports are to be chosen.
+    void offlineWithPortsChosenTheLineSaysTheInstrumentDoesNotAnswer() {
+        ASSERT_TRUE(sim->command("fault silence on"));
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return editor->MAPI_getIndParam(216, 3, 0, false, nullptr) == 0; },
+                                              60000));
+        QPointer<QWidget> dialog = openByShortcut("Ctrl+D", "bulkDialog");
+        ASSERT_TRUE(dialog);
+        auto* line = dialog->findChild<QWidget*>("lblMessage1");
+        ASSERT_TRUE(line && !line->isHidden());
+        const QImage shown = line->property("backgroundPixmap").value<QPixmap>().toImage();
+        EXPECT_EQ(shown, QPixmap(QStringLiteral(":/img/nbqe_txt_alert_3_bulk.png")).toImage());
+        EXPECT_NE(shown, QPixmap(QStringLiteral(":/img/nbqe_txt_alert_bulk.png")).toImage());
+        dialog->close();
+        sim->command("fault silence off");
     }
 
     void drumKeysReachTheInstrumentAsNoteOnAndOff() {
@@ -365,6 +408,10 @@ TEST_F(BulkEndToEndPhases, DrumKeysTransmitReceiveGmInitialiseThenABadChecksumOn
     gmInitialisingPart3SendsOnlyPart3sData();
     if (HasFatalFailure()) return;
     aBadChecksumFromTheInstrumentEndsInTheAlert();
+    if (HasFatalFailure()) return;
+    aStoppedReceiveSaysCancelled();
+    if (HasFatalFailure()) return;
+    offlineWithPortsChosenTheLineSaysTheInstrumentDoesNotAnswer();
 }
 
 } // namespace

@@ -220,7 +220,7 @@ TEST_F(BulkDialogTest, TargetTextsByFeature) {
         {CSyncManager::kFeatureCurrentBulk, "Current Voice"}, {CSyncManager::kFeatureCurrentParams, "Current Voice"},
         {CSyncManager::kFeature8, "Normal User 1"},         {CSyncManager::kFeature9, "Normal User 2"},
         {CSyncManager::kFeature10, "Normal User 3"},        {CSyncManager::kFeature11, "Drum User"},
-        {CSyncManager::kFeature12, "Preset(Favorites)"},    {CSyncManager::kFeatureVoices, ""},
+        {CSyncManager::kFeature12, "Preset(Favorites)"},    {CSyncManager::kFeatureVoices, "Voice"},
         {CSyncManager::kFeatureMode, ""},
     };
     BulkPage* dialog = open(1, 0, 0);

@@ -9,6 +9,7 @@
 #include "addons/sync/SyncDelays.h"
 #include "addons/sync/SyncDialog.h"
 #include "addons/sync/SyncInitIEditorExtensions.h"
+#include "console/VornQObject.h"
 #include "console/VornSyncEntry.h"
 #include "framework/appserver/tests/AppServerTestSupport.h"
 
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 extern "C" IGenericEditorPluginInterface* vorn_factory();
 
@@ -231,6 +233,7 @@ TEST_F(SyncDialogTest, AFailureNamesTheSynchronizationAndItsReason) {
 
 TEST_F(SyncDialogTest, AMousePressOnStartStarts) {
     DialogPage* dialog = open(true);
+    dialog->panel()->btnMaster->setChecked(true);
     dialog->show();
     const QPointF centre = QRectF(dialog->btnStart->rect()).center();
     QMouseEvent press(QEvent::MouseButtonPress, centre, dialog->btnStart->mapToGlobal(centre), Qt::LeftButton,
@@ -241,6 +244,38 @@ TEST_F(SyncDialogTest, AMousePressOnStartStarts) {
     QCoreApplication::sendEvent(dialog->btnStart, &release);
     // Started, and refused at once for the missing editor port.
     EXPECT_EQ(dialog->state(), SyncDialog_tollan::kAborted);
+}
+
+// Start with every group off would fetch the mode and setup only and call it
+// done: it says that nothing was chosen instead, in the dialog and to the
+// status bar, and starts nothing; switching a group on takes the line away.
+TEST_F(SyncDialogTest, StartWithEveryGroupOffSaysNothingWasChosen) {
+    DialogPage* dialog = open(true);
+    for (QAbstractButton* group : {static_cast<QAbstractButton*>(dialog->panel()->btnMaster),
+                                   static_cast<QAbstractButton*>(dialog->panel()->btnCurrent),
+                                   static_cast<QAbstractButton*>(dialog->panel()->btnVoice)})
+        group->setChecked(false);
+    auto* companion = qobject_cast<VornQObject_tollan*>(core().MAPI_qself());
+    ASSERT_NE(companion, nullptr);
+    std::vector<Transfer::Ending> endings;
+    QObject listening;
+    QObject::connect(companion, &VornQObject_tollan::transferEnded, &listening,
+                     [&](const Transfer::Ending& ending) { endings.push_back(ending); });
+    ASSERT_FALSE(dialog->btnStart->isHidden());
+    dialog->startSync();
+    EXPECT_EQ(dialog->state(), SyncDialog_tollan::kReady);
+    EXPECT_FALSE(dialog->syncManager()->isRunning());
+    EXPECT_TRUE(dialog->nothingChosen());
+    QLabel* line = dialog->blockedLabel();
+    ASSERT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(), QStringLiteral("Synchronization cannot start: nothing was chosen. Switch on GLOBAL, "
+                                           "CURRENT or VOICES."));
+    ASSERT_EQ(endings.size(), 1u);
+    EXPECT_EQ(endings[0].outcome, Transfer::Outcome::NotStarted);
+    EXPECT_EQ(endings[0].reason, Transfer::Reason::NothingChosen);
+    dialog->panel()->btnCurrent->setChecked(true);
+    EXPECT_FALSE(dialog->nothingChosen());
+    EXPECT_TRUE(line->isHidden());
 }
 
 TEST_F(SyncDialogTest, WithoutASyncManagerStartDoesNothing) {
@@ -324,7 +359,7 @@ TEST_F(SyncDialogTest, NextTargetNamesTheFeature) {
         {CSyncManager::kFeatureGlobalBulk, 0, " Global"},     {CSyncManager::kFeatureGlobalParams, 0, " Global"},
         {CSyncManager::kFeatureCurrentBulk, 5, " Current Mix"}, {CSyncManager::kFeatureCurrentParams, 5, " Current Mix"},
         {CSyncManager::kFeatureCurrentBulk, 0, " Current Voice"}, {CSyncManager::kFeatureVoices, 0, " Voice"},
-        {CSyncManager::kFeatureSetup, 0, ""},                 {CSyncManager::kFeature8, 0, ""},
+        {CSyncManager::kFeatureSetup, 0, ""},                 {CSyncManager::kFeature8, 0, " Normal User 1"},
     };
     DialogPage* dialog = open(true);
     for (const Row& row : rows) {

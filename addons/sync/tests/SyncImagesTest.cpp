@@ -48,7 +48,8 @@ TEST(SyncImages, AlertsSayWhatToDoNext) {
     const std::pair<const char*, const char*> alerts[] = {
         {"nbqe_txt_alert_setup.png", "A chosen port is missing"},
         {"nbqe_txt_alert_2_setup.png", "No port is chosen"},
-        {"nbqe_txt_alert_bulk.png", "The instrument is offline"},
+        {"nbqe_txt_alert_bulk.png", "No port is chosen"},
+        {"nbqe_txt_alert_3_bulk.png", "The instrument does not answer"},
     };
     for (const auto& [path, words] : alerts) {
         SCOPED_TRACE(path);

@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,18 @@ public:
     void detach() { m_memApi.store(nullptr); }
 
     int read(int length, const void*, bool, bool) override { return length; }
+    // Every message the editor wrote, in order (any thread).
+    std::vector<std::vector<UINT8>> written() const {
+        std::lock_guard<std::mutex> guard(m_writtenLock);
+        return m_written;
+    }
+
     bool write(int length, const unsigned char* data) override {
         if (!m_out || !m_destination || length <= 0) return false;
+        {
+            std::lock_guard<std::mutex> guard(m_writtenLock);
+            m_written.emplace_back(data, data + length);
+        }
         std::vector<UINT8> buffer(size_t(length) + 64);
         auto* list = reinterpret_cast<MIDIPacketList*>(buffer.data());
         MIDIPacket* packet = MIDIPacketListInit(list, UINT32(buffer.size()));
@@ -73,6 +84,9 @@ public:
     bool channelMessagesEnabled() const override { return m_channel; }
 
 private:
+    mutable std::mutex m_writtenLock;
+    std::vector<std::vector<UINT8>> m_written;
+
     static void readProc(const MIDIPacketList* list, UINT32 listBytes, void* refCon, void*) {
         auto* self = static_cast<MidiServicesProxy*>(refCon);
         self->m_received.fetch_add(int(list->numPackets));

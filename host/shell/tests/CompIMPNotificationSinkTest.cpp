@@ -103,6 +103,28 @@ TEST_F(NotificationSinkTest, SetupChangeFromAWorkerAnswersOneAndRefreshesLater) 
     expectRefreshed();
 }
 
+// A chosen port that goes (the instrument switched off) and comes back under
+// its identity (switched on again) is connected again by the refresh alone, as
+// choosing it again in Setup would.
+TEST_F(NotificationSinkTest, AChosenPortThatComesBackIsConnectedAgainByTheRefresh) {
+    addProxies();
+    SinkPtr sink(new CompIMPNotificationSink(nullptr, &owner));
+    changeHostPorts();
+    ASSERT_EQ(sink->MPNotify(message(kMPMidiSetupMessageBytes)), 0);
+    ASSERT_EQ(proxies[1]->portHandle(kInput), 0u);
+    host.connectCalls.clear();
+
+    host.ports[kInput] = {{13, portId(1), u"Port A"}, {21, portId(2), u"Port B"}};
+    EXPECT_EQ(sink->MPNotify(message(kMPMidiSetupMessageBytes)), 0);
+    EXPECT_EQ(proxies[1]->portHandle(kInput), 21u);
+    EXPECT_EQ(proxies[1]->currentPort(kInput), portId(2));
+    ASSERT_EQ(host.connectCalls.size(), 1u);
+    EXPECT_EQ(host.connectCalls[0].operation, kMPPortConnect);
+    EXPECT_EQ(host.connectCalls[0].port, portId(2));
+    // The proxy that kept its port is not connected twice.
+    EXPECT_EQ(proxies[0]->portHandle(kInput), 13u);
+}
+
 TEST_F(NotificationSinkTest, SinkGoneBeforeTheDeferredRefreshIsLeftAlone) {
     addProxies();
     SinkPtr sink(new CompIMPNotificationSink(nullptr, &owner));

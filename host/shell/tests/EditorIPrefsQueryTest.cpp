@@ -120,6 +120,10 @@ TEST(EditorIPrefsQuery, FreshStoreAnswersItsDefaults)
     EXPECT_EQ(prefs.value(567), QVariant(5));
     EXPECT_EQ(prefs.value(0), QVariant(0));
     EXPECT_EQ(prefs.value(540), QVariant(1));
+    // A new user's Recall fetches the global settings and the current multi or
+    // voice from the instrument, not the voice banks.
+    for (int fetched : {538, 539, 512, 513}) EXPECT_EQ(prefs.value(fetched), QVariant(1)) << fetched;
+    for (int left : {514, 515}) EXPECT_EQ(prefs.value(left), QVariant(0)) << left;
     EXPECT_FALSE(prefs.value(5).isValid());
     EXPECT_FALSE(prefs.value(13).isValid());
     EXPECT_FALSE(prefs.value(11).isValid());

@@ -2,6 +2,7 @@
 // menus as the real shell loads them: every key there does one thing, Ctrl+N,
 // Ctrl+O and Ctrl+S reach the page's document commands, and the session (the
 // host's own kind of file) has its own keys, file filter and window title.
+#include "HostFreshUser.h"
 #include "HostEventLoop.h"
 #include "framework/utilities/DocumentFramework.h"
 #include "host/shell/CompIMPInitialise.h"
@@ -22,6 +23,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,6 +31,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <list>
@@ -59,7 +62,7 @@ struct HostKeysPageDialogs final : NS_Utilities_tollan::TDocuDialogs {
     }
     Answer askSaveChanges(QWidget*, const QString&, const QString&) override {
         calls.push_back(QStringLiteral("ask"));
-        return Cancel;
+        return askAnswer;
     }
     Answer askOverwrite(QWidget*, const QString&, const QString&) override { return Yes; }
     void critical(QWidget*, const QString&, const QString& text) override { calls.push_back(text); }
@@ -68,6 +71,7 @@ struct HostKeysPageDialogs final : NS_Utilities_tollan::TDocuDialogs {
     std::vector<QString> calls;
     QString openAnswer;
     QString saveAnswer;
+    Answer askAnswer = Cancel;
 };
 
 std::string hostKeysText(const std::vector<QString>& texts) {
@@ -90,13 +94,7 @@ struct HostKeysSessionDialog {
 class HostKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TOLLAN_MIDI_SYSTEM", "off", 1);
-        ASSERT_TRUE(settings.isValid() && dataHome.isValid() && documents.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        previousDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_TRUE(documents.isValid() && user.enter());
         qApplication = std::make_unique<QApplication>(s_argc, s_argv);
         QString error;
         application = HostApplication::create({}, &error);
@@ -123,10 +121,6 @@ protected:
         }
         application.reset();
         qApplication.reset();
-        if (previousDataHome.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome);
     }
 
     VornIMemAPI_tollan* core() const {
@@ -212,10 +206,8 @@ protected:
     static inline char s_arg0[] = "platform_host_tests";
     static inline char* s_argv[] = {s_arg0, nullptr};
 
-    QTemporaryDir settings;
-    QTemporaryDir dataHome;
+    HostFreshUser user;
     QTemporaryDir documents;
-    QByteArray previousDataHome;
     std::unique_ptr<QApplication> qApplication;
     std::unique_ptr<HostApplication> application;
     HostKeysPageDialogs pageDialogs;
@@ -514,7 +506,12 @@ TEST_F(HostKeysTest, ThePagesOwnOpenIsNotReportedAsTheSessions) {
     };
     if (QWidget* sync = syncDialog()) sync->close();
     EXPECT_TRUE(host_test::runEventsUntil([&] { return syncDialog() == nullptr; }));
-    ASSERT_FALSE(application->documentModified());
+    // The editor's document is unchanged; the session holds another document
+    // than its file now, which is for Quit to ask about.
+    auto* editorDocument = dynamic_cast<NS_Utilities_tollan::TDocuSaveLoad*>(core()->MAPI_qself());
+    ASSERT_NE(editorDocument, nullptr);
+    ASSERT_FALSE(editorDocument->DSL_documentDirty());
+    EXPECT_TRUE(application->documentModified());
     pageDialogs.calls.clear();
     pageNew->trigger();
     EXPECT_TRUE(host_test::runEventsUntil(
@@ -522,6 +519,110 @@ TEST_F(HostKeysTest, ThePagesOwnOpenIsNotReportedAsTheSessions) {
         << application->statusText().toStdString();
     EXPECT_TRUE(pageDialogs.calls.empty()) << hostKeysText(pageDialogs.calls);
     EXPECT_TRUE(shownErrors.empty());
+}
+
+// Ctrl+S saves the page's own document, not the session: the session's mark
+// stays, the title still names the unsaved session, and Quit still asks. Only
+// Save Session takes the mark away.
+TEST_F(HostKeysTest, SavingThePagesDocumentLeavesTheSessionUnsaved) {
+    QMainWindow* window = application->window();
+    auto shownTitle = [&] { return window->windowTitle().replace(QStringLiteral("[*]"), window->isWindowModified() ? QStringLiteral("*") : QString()); };
+    ASSERT_TRUE(edit());
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return window->isWindowModified(); }, 5000));
+    const QString document = documents.path() + QStringLiteral("/page.Q1E");
+    pageDialogs.saveAnswer = document;
+    press(QKeySequence(QStringLiteral("Ctrl+S")));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return QFileInfo::exists(document); }, 5000));
+    // The editor's own mark went with the page's save; the refresh that follows it ran.
+    ASSERT_TRUE(host_test::runEventsUntil(
+        [&] { return application->statusText() == QStringLiteral("Editor document: page.Q1E"); }, 5000));
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(shownTitle().toStdString(), "Untitled* - NEBLA-TOLLAN Editor");
+    EXPECT_TRUE(application->documentModified());
+    // Quit asks (and the answer, Cancel, keeps the editor).
+    asked.clear();
+    application->requestQuit();
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return !asked.empty(); }, 5000));
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("Quit")});
+
+    QString error;
+    ASSERT_TRUE(application->saveDocumentAs(documents.path() + QStringLiteral("/kept.tollan"), &error))
+        << error.toStdString();
+    EXPECT_FALSE(application->documentModified());
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+// Choosing another part (a click on a part number writes the multi's selected
+// part, "kPartSoloParam8/kCurrentSelectPart") is kept in the session: the
+// editor's document carries it, so it counts as a change of the session, and
+// the choice comes back when the session is opened again.
+TEST_F(HostKeysTest, TheChosenPartIsPartOfTheSession) {
+    VornIMemAPI_tollan* editor = core();
+    ASSERT_NE(editor, nullptr);
+    constexpr short kEditorState = 15, kCurrentPart = 1;
+    QString error;
+    const QString session = documents.path() + QStringLiteral("/parts.tollan");
+    ASSERT_TRUE(application->saveDocumentAs(session, &error)) << error.toStdString();
+    ASSERT_FALSE(application->documentModified());
+    const int before = editor->MAPI_getIndParam(kEditorState, kCurrentPart, 0, false, nullptr);
+    const int chosen = before == 3 ? 4 : 3;
+    ASSERT_EQ(editor->MAPI_setIndParam(kEditorState, kCurrentPart, 0, chosen, 0xFFFFFFFFu,
+                                       IMemAPI::EPostAction_Default),
+              S_OK);
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return application->documentModified(); }, 5000));
+    ASSERT_TRUE(application->saveDocumentAs(session, &error)) << error.toStdString();
+    ASSERT_EQ(editor->MAPI_setIndParam(kEditorState, kCurrentPart, 0, before, 0xFFFFFFFFu,
+                                       IMemAPI::EPostAction_Default),
+              S_OK);
+    ASSERT_TRUE(application->openDocument(session, &error)) << error.toStdString();
+    EXPECT_EQ(editor->MAPI_getIndParam(kEditorState, kCurrentPart, 0, false, nullptr), chosen);
+}
+
+// A document of 2 to 4 GiB opened by the page is refused with a message that
+// names the file; the editor goes on with the session as it was.
+TEST_F(HostKeysTest, ADocumentTooLargeIsRefusedAndTheSessionStays) {
+    VornIMemAPI_tollan* editor = core();
+    ASSERT_NE(editor, nullptr);
+    // A real document's start, then sparse bytes up to 3 GiB.
+    const QString document = documents.path() + QStringLiteral("/huge.Q1E");
+    pageDialogs.saveAnswer = document;
+    press(QKeySequence(QStringLiteral("Ctrl+S")));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return QFileInfo::exists(document); }, 5000));
+    {
+        QFile file(document);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(3) << 30));
+    }
+    ASSERT_TRUE(edit());
+    const int edited = editor->MAPI_getIndParam(47, 18, 0, false, nullptr);
+    // The editor's own question is answered "don't save"; its warning box is closed as it comes.
+    pageDialogs.askAnswer = NS_Utilities_tollan::TDocuDialogs::No;
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->reject();
+        }
+    });
+    closer.start(20);
+    pageDialogs.calls.clear();
+    pageDialogs.openAnswer = document;
+    press(QKeySequence(QStringLiteral("Ctrl+O")));
+    const QString said = QStringLiteral("\"%1\" is too large for a document of this editor (3221225472 bytes); the open "
+                                        "document is kept.")
+                             .arg(document);
+    EXPECT_TRUE(host_test::runEventsUntil(
+        [&] { return std::find(pageDialogs.calls.begin(), pageDialogs.calls.end(), said) != pageDialogs.calls.end(); },
+        10000))
+        << hostKeysText(pageDialogs.calls);
+    // What the refusal queued (its box, the page's refresh) is handled before the look.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    closer.stop();
+    EXPECT_FALSE(application->closed());
+    EXPECT_EQ(editor->MAPI_getIndParam(47, 18, 0, false, nullptr), edited) << "the session's edit was lost";
+    QFile::remove(document);
 }
 
 } // namespace

@@ -48,8 +48,10 @@ TEST(HostProgramLogTest, StartToExitLogsNothingOfItsOwn) {
     ASSERT_TRUE(program->waitForLine([](const std::string& line) { return line == "tollan-editor: editor shown"; },
                                      std::chrono::seconds(120)))
         << program->errors();
-    // The last thing start-up says: after it the preferences are loaded.
-    ASSERT_TRUE(program->waitForError("No MIDI ports found", test_deadline::kMustCome)) << program->errors();
+    // Painted: start-up (the preferences, the ports) is behind it.
+    ASSERT_TRUE(program->waitForLine([](const std::string& line) { return line == "tollan-editor: first paint"; },
+                                     test_deadline::kMustCome))
+        << program->errors();
     ::kill(program->pid(), SIGTERM);
     const std::optional<int> status = program->waitForEnd(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value()) << "still running";

@@ -1,6 +1,7 @@
 // The program tollan-editor as a user starts it: without a display it says so
 // and ends with code 2 before Qt starts; without MIDI its window opens
-// offscreen, "No MIDI ports found" comes once, and SIGTERM or SIGINT close it
+// offscreen, its standard error stays quiet ("No MIDI ports found" is the
+// status bar's), and SIGTERM or SIGINT close it
 // in order with code 0. Quit from inside the event that asked for it ends the
 // same way once that event has returned (run through the quit driver, which
 // clicks the menu as a user does).
@@ -45,7 +46,7 @@ struct HostProgramEnd {
 
 class HostProgramSignalTest : public ::testing::TestWithParam<HostProgramEnd> {};
 
-TEST_P(HostProgramSignalTest, WithoutMidiTheWindowOpensTheMessageComesOnceAndTheSignalEndsWith0) {
+TEST_P(HostProgramSignalTest, WithoutMidiTheWindowOpensStandardErrorStaysQuietAndTheSignalEndsWith0) {
     PrivateFolder config("tollan-host-config");
     PrivateFolder data("tollan-host-data");
     ASSERT_TRUE(config.ok() && data.ok());
@@ -60,12 +61,14 @@ TEST_P(HostProgramSignalTest, WithoutMidiTheWindowOpensTheMessageComesOnceAndThe
     ASSERT_TRUE(program->waitForLine([](const std::string& line) { return line == "tollan-editor: editor shown"; },
                                      std::chrono::seconds(120)))
         << program->errors();
-    EXPECT_TRUE(program->waitForError("No MIDI ports found", test_deadline::kMustCome));
+    ASSERT_TRUE(program->waitForLine([](const std::string& line) { return line == "tollan-editor: first paint"; },
+                                     test_deadline::kMustCome))
+        << program->errors();
     ::kill(program->pid(), GetParam().signal);
     const std::optional<int> status = program->waitForEnd(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(*status, 0) << program->errors();
-    EXPECT_EQ(hostProgramCount(program->errors(), "No MIDI ports found"), 1u) << program->errors();
+    EXPECT_EQ(hostProgramCount(program->errors(), "No MIDI ports found"), 0u) << program->errors();
 }
 
 struct HostProgramQuitWay {

@@ -1,31 +1,43 @@
 // What the status bar says when Editor Recall ends, from what the host saw of
-// it: the editor's last texts and result, the user's cancel, the chosen ports
-// and whether anything came from the instrument.
+// it: how the editor's recall said it ended (a value, with the step it failed
+// at), its result, the user's cancel, the chosen ports and whether anything
+// came from the instrument.
 #include "platform/host/HostRecall.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using tollan_host::HostRecallEnding;
 using tollan_host::HostRecallOutcome;
+using Transfer::Outcome;
+using Transfer::Reason;
 
 TEST(HostRecallStatus, EveryEndingSaysDoneOrTheFailureWithItsReason) {
     struct Row {
         const char* name;
         HostRecallOutcome outcome;
-        HostRecallEnding ending;
+        Outcome ending;
+        Reason reason;
         const char* status;
     };
     const QString step = QStringLiteral("Synchronizing Global : NEBLA-TOLLAN > PC");
-    auto outcome = [](bool failed, UINT32 percent, const QString& text, QString lastStep, UINT32 stepPercent,
-                      bool cancelAsked, bool ports, UINT64 messages) {
+    // The editor's own end: reported or not, how, and the step it was at.
+    auto editor = [&](Outcome outcome, Reason reason, bool ended, int stepPercent) {
         HostRecallOutcome made;
+        made.anyReport = ended || stepPercent > 0;
+        made.editorEnded = ended;
+        made.editorEnding = {Transfer::Kind::Recall, outcome, reason};
+        if (stepPercent > 0) {
+            made.editorEnding.step = step;
+            made.editorEnding.stepPercent = stepPercent;
+        }
+        return made;
+    };
+    // What the host saw besides.
+    auto seen = [](HostRecallOutcome made, bool failed, UINT32 percent, bool cancelAsked, bool ports,
+                   UINT64 messages) {
         made.failureReported = failed;
         made.lastPercent = percent;
-        made.lastText = text;
-        made.lastStep = std::move(lastStep);
-        made.stepPercent = stepPercent;
         made.cancelAsked = cancelAsked;
         made.portsChosen = ports;
         made.messagesReceived = messages;
@@ -43,67 +55,83 @@ TEST(HostRecallStatus, EveryEndingSaysDoneOrTheFailureWithItsReason) {
         made.portsAtStart = true;
         return made;
     };
+    const Reason none = Reason::None;
     const Row rows[] = {
-        {"done", outcome(false, 100, "Complete", step, 97, false, true, 900), HostRecallEnding::Done,
+        {"done", seen(editor(Outcome::Done, none, true, 0), false, 100, false, true, 900), Outcome::Done, none,
          "Recall done"},
-        {"no ports", outcome(true, 0, "Sync Error", {}, 0, false, false, 0), HostRecallEnding::NoPortChosen,
+        {"no ports", seen(editor(Outcome::Failed, Reason::NoPortChosen, true, 0), true, 0, false, false, 0),
+         Outcome::Failed, Reason::NoPortChosen,
          "Recall failed: no MIDI port chosen. Choose the instrument's ports in Setup."},
-        {"silence", outcome(true, 0, "Sync Error", step, 3, false, true, 0), HostRecallEnding::NoAnswer,
+        {"silence", seen(editor(Outcome::Failed, Reason::NoAnswer, true, 3), true, 0, false, true, 0),
+         Outcome::Failed, Reason::NoAnswer,
          "Recall failed: the instrument does not answer (last step: Synchronizing Global : NEBLA-TOLLAN > "
          "PC, 3%). Check its power, ports and device number in Setup."},
-        {"an error without its reason", outcome(true, 0, "Sync Error", step, 40, false, true, 12),
-         HostRecallEnding::TransferFailed,
+        {"an error without its reason", seen(editor(Outcome::Failed, Reason::BrokenOff, true, 40), true, 0, false, true, 12),
+         Outcome::Failed, Reason::TransferFailed,
          "Recall failed: a transfer failed (last step: Synchronizing Global : NEBLA-TOLLAN > PC, 40%). Try "
          "again."},
-        {"bad checksum", withError(outcome(true, 0, "Sync Error", step, 40, false, true, 12), Bulk::kErrorCheckSum, 12, -1),
-         HostRecallEnding::SyncError,
+        {"bad checksum",
+         withError(seen(editor(Outcome::Failed, Reason::WrongChecksum, true, 40), true, 0, false, true, 12),
+                   Bulk::kErrorCheckSum, 12, -1),
+         Outcome::Failed, Reason::WrongChecksum,
          "Recall failed: wrong checksum (last step: Synchronizing Global : NEBLA-TOLLAN > PC, 40%). The data came "
          "damaged: try again."},
-        {"another device number", withError(outcome(true, 0, "Sync Error", {}, 0, false, true, 12), Bulk::kErrorTimeOut, 0, 1),
-         HostRecallEnding::SyncError,
+        {"another device number",
+         withError(seen(editor(Outcome::Failed, Reason::NoAnswer, true, 0), true, 0, false, true, 12),
+                   Bulk::kErrorTimeOut, 0, 1),
+         Outcome::Failed, Reason::OtherDeviceNumber,
          "Recall failed: the instrument is device number 2, the editor uses 1. Choose 2 in Setup."},
-        {"silent after answers", withError(outcome(true, 0, "Sync Error", step, 40, false, true, 12), Bulk::kErrorTimeOut, 30, -1),
-         HostRecallEnding::SyncError,
+        {"silent after answers",
+         withError(seen(editor(Outcome::Failed, Reason::StoppedAnswering, true, 40), true, 0, false, true, 12),
+                   Bulk::kErrorTimeOut, 30, -1),
+         Outcome::Failed, Reason::StoppedAnswering,
          "Recall failed: the instrument stopped answering (last step: Synchronizing Global : NEBLA-TOLLAN > PC, "
          "40%). Check its power and cable, then try again."},
-        {"the instrument's ports went away", lost(outcome(true, 0, "Sync Error", step, 40, false, false, 12)),
-         HostRecallEnding::InstrumentLost,
+        {"the instrument's ports went away",
+         lost(seen(editor(Outcome::Failed, Reason::NoAnswer, true, 40), true, 0, false, false, 12)), Outcome::Failed,
+         Reason::StoppedAnswering,
          "Recall failed: the instrument stopped answering (last step: Synchronizing Global : NEBLA-TOLLAN > PC, "
          "40%). Check its power and cable, then try again."},
-        {"busy, as the synchronisation says too", withError(outcome(true, 0, "Sync Error - Busy", {}, 0, false, true, 0), Bulk::kErrorBusy, 0, -1),
-         HostRecallEnding::Busy, "Recall failed: busy with another transfer. Wait for it to end."},
-        {"busy", outcome(true, 0, "Sync Error - Busy", {}, 0, false, true, 0), HostRecallEnding::Busy,
-         "Recall failed: busy with another transfer. Wait for it to end."},
-        {"busy without ports", outcome(true, 0, "Sync Error - Busy", {}, 0, false, false, 0),
-         HostRecallEnding::Busy, "Recall failed: busy with another transfer. Wait for it to end."},
-        {"cancelled by the user", outcome(true, 40, "Canceled", step, 40, true, true, 12),
-         HostRecallEnding::Cancelled,
-         "Recall failed: cancelled (last step: Synchronizing Global : NEBLA-TOLLAN > PC, 40%)"},
-        {"cancelled by the user without ports", outcome(true, 0, "Canceled", {}, 0, true, false, 0),
-         HostRecallEnding::Cancelled, "Recall failed: cancelled"},
-        {"cancelled elsewhere", outcome(true, 0, "Canceled", {}, 0, false, true, 0),
-         HostRecallEnding::Cancelled, "Recall failed: cancelled"},
-        {"not started", outcome(true, 0, "Failed in the start", {}, 0, false, true, 0),
-         HostRecallEnding::NotStarted, "Recall failed: the synchronisation could not start. Try again."},
-        {"ended without a word", outcome(false, 0, {}, {}, 0, false, true, 0), HostRecallEnding::NotStarted,
-         "Recall failed: the synchronisation could not start. Try again."},
-        {"firmware", outcome(true, 0, "Firmware Version Error", {}, 0, false, true, 3),
-         HostRecallEnding::EditorReason, "Recall failed: Firmware Version Error"},
-        {"hardware", outcome(true, 0, "Incorrect Hardware", {}, 0, false, true, 3),
-         HostRecallEnding::EditorReason, "Recall failed: Incorrect Hardware"},
-        // A failure after the last progress step, with no error text of its own.
-        {"failed while running", outcome(true, 55, step, step, 55, false, true, 0),
-         HostRecallEnding::NoAnswer,
+        {"busy, as the synchronisation says too",
+         withError(seen(editor(Outcome::Failed, Reason::Busy, true, 0), true, 0, false, true, 0), Bulk::kErrorBusy, 0,
+                   -1),
+         Outcome::Failed, Reason::Busy, "Recall failed: busy with another transfer. Wait for it to end."},
+        {"busy", seen(editor(Outcome::Failed, Reason::Busy, true, 0), true, 0, false, true, 0), Outcome::Failed,
+         Reason::Busy, "Recall failed: busy with another transfer. Wait for it to end."},
+        {"busy without ports", seen(editor(Outcome::Failed, Reason::Busy, true, 0), true, 0, false, false, 0),
+         Outcome::Failed, Reason::Busy, "Recall failed: busy with another transfer. Wait for it to end."},
+        {"cancelled by the user", seen(editor(Outcome::Cancelled, none, true, 40), true, 40, true, true, 12),
+         Outcome::Cancelled, none, "Recall cancelled"},
+        {"cancelled by the user without ports", seen(editor(Outcome::Cancelled, none, true, 0), true, 0, true, false, 0),
+         Outcome::Cancelled, none, "Recall cancelled"},
+        {"cancelled elsewhere", seen(editor(Outcome::Cancelled, none, true, 0), true, 0, false, true, 0),
+         Outcome::Cancelled, none, "Recall cancelled"},
+        {"not started", seen(editor(Outcome::Failed, Reason::CouldNotStart, false, 0), true, 0, false, true, 0),
+         Outcome::Failed, Reason::CouldNotStart, "Recall failed: the synchronisation could not start. Try again."},
+        {"ended without a word", seen(editor(Outcome::Cancelled, none, false, 0), false, 0, false, true, 0),
+         Outcome::Failed, Reason::CouldNotStart, "Recall failed: the synchronisation could not start. Try again."},
+        {"firmware", seen(editor(Outcome::Failed, Reason::FirmwareMismatch, true, 0), true, 0, false, true, 3),
+         Outcome::Failed, Reason::FirmwareMismatch,
+         "Recall failed: the instrument's firmware does not fit. Update the instrument or the editor."},
+        {"hardware", seen(editor(Outcome::Failed, Reason::OtherInstrument, true, 0), true, 0, false, true, 3),
+         Outcome::Failed, Reason::OtherInstrument,
+         "Recall failed: another instrument answers. Choose this instrument's ports in Setup."},
+        // A failure after the last progress step, before the editor said its end.
+        {"failed while running", seen(editor(Outcome::Failed, none, false, 55), true, 55, false, true, 0),
+         Outcome::Failed, Reason::NoAnswer,
          "Recall failed: the instrument does not answer (last step: Synchronizing Global : NEBLA-TOLLAN > "
          "PC, 55%). Check its power, ports and device number in Setup."},
         // 100 without success is no success.
-        {"failed at the end", outcome(true, 100, "Sync Error", step, 99, false, true, 5),
-         HostRecallEnding::TransferFailed,
+        {"failed at the end", seen(editor(Outcome::Failed, Reason::BrokenOff, true, 99), true, 100, false, true, 5),
+         Outcome::Failed, Reason::TransferFailed,
          "Recall failed: a transfer failed (last step: Synchronizing Global : NEBLA-TOLLAN > PC, 99%). Try "
          "again."},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(tollan_host::hostRecallEnding(row.outcome), row.ending) << row.name;
+        const Transfer::Ending ending = tollan_host::hostRecallEnding(row.outcome);
+        EXPECT_EQ(ending.kind, Transfer::Kind::Recall) << row.name;
+        EXPECT_EQ(ending.outcome, row.ending) << row.name;
+        EXPECT_EQ(ending.reason, row.reason) << row.name;
         EXPECT_EQ(tollan_host::hostRecallStatus(row.outcome).toStdString(), row.status) << row.name;
     }
 }

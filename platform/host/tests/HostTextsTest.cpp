@@ -1,5 +1,6 @@
 // Every text the program's main window and its menus draw can be drawn with
 // the font it is drawn in: no character falls back to a missing glyph.
+#include "HostFreshUser.h"
 #include "host/shell/CompIPropertyPage.h"
 #include "framework/utilities/MenuStyle.h"
 #include "framework/utilities/tests/ContrastRatio.h"
@@ -102,31 +103,19 @@ void hostTextsOfWindow(QWidget* window, std::vector<HostDrawnText>& texts) {
 class HostTextsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TOLLAN_MIDI_SYSTEM", "off", 1);
-        ASSERT_TRUE(settings.isValid() && dataHome.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        previousDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_TRUE(user.enter());
         if (!QCoreApplication::instance()) ownApplication = std::make_unique<QApplication>(s_argc, s_argv);
     }
     void TearDown() override {
         application.reset();
         ownApplication.reset();
-        if (previousDataHome.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome);
     }
 
     static inline int s_argc = 1;
     static inline char s_arg0[] = "platform_host_tests";
     static inline char* s_argv[] = {s_arg0, nullptr};
 
-    QTemporaryDir settings;
-    QTemporaryDir dataHome;
-    QByteArray previousDataHome;
+    HostFreshUser user;
     std::unique_ptr<QApplication> ownApplication;
     std::unique_ptr<HostApplication> application;
 };

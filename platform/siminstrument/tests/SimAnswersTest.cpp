@@ -167,6 +167,43 @@ TEST_F(SimAnswers, StoreCommandsWithoutDataAreTakenAndNoted) {
     EXPECT_TRUE(noted("refused: store of the current multi in mode 0"));
 }
 
+// A store asked of it (a change request) is answered with the store made, so
+// the editor knows it was done; a refused one gets no answer.
+TEST_F(SimAnswers, StoresAskedForAreAnsweredWithTheStoreMadeAndRefusedOnesNot) {
+    struct Case {
+        const char* name;
+        UINT8 mode;
+        SimAddress address;
+        Bytes data;
+        bool stored;
+        const char* noted;
+    };
+    const Case cases[] = {
+        {"a part's voice", 5, {0x70, 0x00, 0x00}, {0x02, 0x08, 0x05}, true,
+         "stored the voice of part 2 to bank 8 program 5"},
+        {"the voice mode's voice", 0, {0x70, 0x00, 0x00}, {0x00, 0x09, 0x7F}, true,
+         "stored the voice of part 0 to bank 9 program 127"},
+        {"a part's voice in voice mode", 0, {0x70, 0x00, 0x00}, {0x02, 0x08, 0x05}, false,
+         "refused: store of a voice without a part, a bank and a program"},
+        {"a voice without its program", 5, {0x70, 0x00, 0x00}, {0x02, 0x08}, false,
+         "refused: store of a voice without a part, a bank and a program"},
+        {"the system", 0, {0x70, 0x00, 0x07}, {0x00}, true, "stored the system"},
+        {"the current multi", 5, {0x70, 0x00, 0x08}, {0x00}, true, "stored the current multi"},
+        {"the current multi in voice mode", 0, {0x70, 0x00, 0x08}, {0x00}, false,
+         "refused: store of the current multi in mode 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sim.setMode(c.mode));
+        const std::vector<Sent> answered = feed(4, sim_test::changeRequest(0, c.address, c.data));
+        if (c.stored)
+            EXPECT_EQ(answered, (std::vector<Sent>{{4, sim_test::parameterChange(0, c.address, c.data)}}));
+        else
+            EXPECT_TRUE(answered.empty());
+        EXPECT_TRUE(noted(c.noted));
+    }
+}
+
 // In multi mode a voice parameter reaches the voice of the part chosen with
 // 0D 00 00, where a later fetch of that part finds it; in voice mode the voice
 // edit buffer.

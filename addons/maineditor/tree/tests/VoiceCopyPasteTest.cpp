@@ -7,7 +7,10 @@
 #include "addons/maineditor/mixer/MixerViews.h"
 #include "addons/maineditor/shell/EventFilters.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -108,6 +111,48 @@ protected:
 
     std::unique_ptr<LibraryVoice_tollan> popup;
 };
+
+// A right click acts on the row under the pointer: with 001 highlighted, Copy
+// from the menu of another voice's row copies that voice, and a right click on
+// a bank's folder copies the bank; one on a selected row keeps the selection.
+TEST_F(VoiceCopyPaste, TheContextMenuCopiesTheRowRightClicked)
+{
+    writeUserBank(8);
+    popup->updateListView();
+    CLibraryList_tollan* bank = popup->bankListView();
+    bank->setCurrentEntry(row(8, 0));
+    ASSERT_EQ(bank->selectedEntries(), QList<int>{row(8, 0)});
+
+    CVoiceLibraryEventFilter filter(popup.get());
+    filter.setMenuRunner([](QMenu* menu, const QPoint&) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String("&Copy") && action->isEnabled()) action->trigger();
+    });
+    auto rightClick = [&](int row) {
+        QGuiApplication::clipboard()->clear();
+        const QPoint at = bank->mapToGlobal(bank->rowRect(row).center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, bank->mapFromGlobal(at), at);
+        filter.eventFilter(popup.get(), &event);
+        VoiceClipboard clip;
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        if (data && data->hasFormat(kMime))
+            NS_MainEditor_tollan::decodeVoiceClipboard(data->data(kMime), clip);
+        return clip;
+    };
+
+    const VoiceClipboard third = rightClick(bank->entryRow(row(8, 2)));
+    ASSERT_EQ(third.records.size(), 1u);
+    EXPECT_EQ(third.records[0].number, 2u);
+    EXPECT_EQ(third.records[0].name, QByteArray("35:V2"));
+    EXPECT_EQ(bank->selectedEntries(), QList<int>{row(8, 2)});
+
+    // On a row of the selection, the selection stays whole.
+    bank->selectEntries({row(8, 4), row(8, 5)});
+    EXPECT_EQ(rightClick(bank->entryRow(row(8, 5))).records.size(), 2u);
+
+    const VoiceClipboard folder = rightClick(bank->folderRow(bank->entryFolder(row(8, 0))));
+    EXPECT_EQ(folder.wholeBank, 1);
+}
 
 TEST_F(VoiceCopyPaste, PackingFollowsTheSelectionOrTheBankFolder)
 {

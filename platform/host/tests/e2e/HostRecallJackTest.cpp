@@ -50,7 +50,7 @@ using tollan_sim_testing::JackServer;
 using tollan_sim_testing::SimProgram;
 
 bool hostRecallEnded(const QString& status) {
-    return status == QLatin1String(tollan_host::kHostRecallDone) ||
+    return status == QLatin1String(tollan_host::kHostRecallDone) || status == QLatin1String("Recall cancelled") ||
            status.startsWith(QStringLiteral("Recall failed"));
 }
 
@@ -183,7 +183,7 @@ TEST_F(HostRecallJackTest, EveryEndingOfARecallStaysInTheStatusBarWithItsReason)
          "Recall failed: the instrument is device number 2, the editor uses 1"},
         {"cut messages", true, {"cut"}, false, false, "Recall failed: the instrument's messages arrive cut short"},
         {"killed", true, {}, false, true, "Recall failed: the instrument stopped answering"},
-        {"cancelled", true, {}, true, false, "Recall failed: cancelled"},
+        {"cancelled", true, {}, true, false, "Recall cancelled"},
         {"no instrument, no ports", false, {}, false, false, "Recall failed: no MIDI port chosen"},
     };
     for (const Row& row : rows) {
@@ -209,6 +209,14 @@ TEST_F(HostRecallJackTest, EveryEndingOfARecallStaysInTheStatusBarWithItsReason)
             cancel->trigger();
         });
         EXPECT_TRUE(status.startsWith(QLatin1String(row.statusStart))) << status.toStdString();
+        // With fresh preferences a Recall fetches what a user expects: the
+        // instrument's current multi (and the global settings) too.
+        if (status == QLatin1String(tollan_host::kHostRecallDone)) {
+            bool fetched = false;
+            for (const std::string& line : sim->lines())
+                fetched = fetched || line.find(" in 4 F0 43 20 7F 03 0E 5F 00 F7") != std::string::npos;
+            EXPECT_TRUE(fetched) << "the recall did not fetch the current multi";
+        }
         // Every failure says what to do.
         if (status != QLatin1String(tollan_host::kHostRecallDone) && !row.cancel) {
             EXPECT_TRUE(status.endsWith(QLatin1Char('.'))) << status.toStdString();
@@ -323,7 +331,7 @@ TEST_F(HostRecallJackTest, ACancelledRecallLeavesNoSynchronisationDialogBehind) 
         }
     });
     ASSERT_TRUE(cancelled);
-    EXPECT_TRUE(status.startsWith(QStringLiteral("Recall failed: cancelled"))) << status.toStdString();
+    EXPECT_EQ(status, QStringLiteral("Recall cancelled")) << status.toStdString();
     // The instrument's answer comes after the cancel; the editor has it a little later.
     ASSERT_TRUE(host_test::runEventsUntil([&] { return logged(kModeAnswer); }));
     EXPECT_FALSE(host_test::runEventsUntil(dialogShown, 3000)) << "the dialog came up after the recall";
@@ -476,6 +484,84 @@ TEST_F(HostRecallJackTest, PortListRefreshesWhileTheInstrumentAnswersARecallLose
     ASSERT_EQ(after.size(), chosen.size());
     for (std::size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(after[i].port, chosen[i].port);
+}
+
+// The instrument ends and starts again some seconds later under the same port
+// names, the editor left alone: its 2-second look at the ports finds them again
+// and opens them anew, as choosing them in Setup would, so its messages reach
+// the new instrument by themselves; the Synchronize dialog comes up for the
+// instrument found, and once it has run, an edit reaches the instrument. Setup
+// asked for then is the Setup.
+TEST_F(HostRecallJackTest, AnInstrumentThatComesBackIsReachedAgainByItself) {
+    startInstrument({});
+    ASSERT_FALSE(HasFatalFailure());
+    startEditor(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(recall(), QLatin1String(tollan_host::kHostRecallDone));
+    auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());
+    auto* core = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
+    ASSERT_NE(core, nullptr);
+    core->MAPI_preventOpenSyncDialog(false);
+
+    ASSERT_EQ(sim->quit(), 0);
+    sim.reset();
+    // Gone long enough for the editor to see it gone and go off line.
+    ASSERT_TRUE(host_test::runEventsUntil(
+        [&] {
+            const std::vector<tollan_host::HostPort> outputs = editor->host()->ports(true);
+            return core->MAPI_getIndParam(216, 3, 0, false, nullptr) == 0 &&
+                   std::none_of(outputs.begin(), outputs.end(),
+                                [](const tollan_host::HostPort& port) { return port.name.endsWith("Port4"); });
+        },
+        60000));
+    startInstrument({});
+    ASSERT_FALSE(HasFatalFailure());
+    // Nothing done in the editor (its event loop runs on): its heart-beat poll
+    // reaches the new instrument.
+    auto logged = [&](const char* text, std::size_t from) {
+        const std::vector<std::string> lines = sim->lines();
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return logged(" in 4 F0 43 30 7F 03 70 00 06 F7", 0); }, 30000))
+        << "no message reached the instrument that came back";
+    QPointer<QWidget> dialog;
+    ASSERT_TRUE(host_test::runEventsUntil(
+        [&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (widget->objectName() == QLatin1String("syncDialog") && widget->isVisible()) dialog = widget;
+            return !dialog.isNull();
+        },
+        30000))
+        << "the editor did not find the instrument";
+    auto* reason = dialog->findChild<QWidget*>(QStringLiteral("lblOpenReason"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->property("text").toString(), QStringLiteral("The instrument was found"));
+    auto* start = dialog->findChild<QWidget*>(QStringLiteral("btnStart"));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return !start->isHidden(); }, 10000)) << "the ports are not ready";
+    QMetaObject::invokeMethod(dialog, "startSync");
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull(); }, 120000));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return core->MAPI_getIndParam(216, 3, 0, false, nullptr) == 2; },
+                                          30000));
+
+    // Part 3's dry level, block 47 parameter 17: 37 02 16 on the wire.
+    constexpr short kMultiPartBlock = 47;
+    constexpr short kDryLevel = 17;
+    const int value = core->MAPI_getIndParam(kMultiPartBlock, kDryLevel, 2, false, nullptr) == 100 ? 90 : 100;
+    const std::size_t from = sim->lineCount();
+    ASSERT_EQ(core->MAPI_setIndParam(kMultiPartBlock, kDryLevel, 2, value, 0xFFFFFFFFu, IMemAPI::EPostAction_Default),
+              S_OK);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, " in 4 F0 43 10 7F 03 37 02 16 %02X F7", value);
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return logged(expected, from); }, 20000))
+        << "the edit did not reach the instrument";
+
+    // Setup, asked for now, is the Setup, with no Synchronize dialog instead.
+    hostSetupPorts(*editor, [](QWidget&) {
+        for (QWidget* widget : QApplication::allWidgets())
+            EXPECT_FALSE(widget->objectName() == QLatin1String("syncDialog") && widget->isVisible());
+    });
 }
 
 } // namespace

@@ -1,0 +1,248 @@
+#include "console/TransferEnding.h"
+
+#include <array>
+#include <iterator>
+
+namespace Transfer {
+
+namespace {
+
+struct ReasonWords {
+    Reason reason;
+    const char* words;
+    const char* remedy;
+};
+
+// By reason, in the enum's order; %1 and %2 are the device numbers.
+constexpr ReasonWords kReasonWords[] = {
+    {Reason::None, "", ""},
+    {Reason::NoPortChosen, "no MIDI port chosen", "Choose the instrument's ports in Setup"},
+    {Reason::PortMissing, "a chosen port is missing", "Choose the instrument's ports in Setup"},
+    {Reason::NoAnswer, "the instrument does not answer", "Check its power, ports and device number in Setup"},
+    {Reason::StoppedAnswering, "the instrument stopped answering", "Check its power and cable, then try again"},
+    {Reason::OtherDeviceNumber, "the instrument is device number %1, the editor uses %2", "Choose %1 in Setup"},
+    {Reason::CutShort, "the instrument's messages arrive cut short", "Check the MIDI cable and interface"},
+    {Reason::WrongChecksum, "wrong checksum", "The data came damaged: try again"},
+    {Reason::BrokenOff, "the transfer was broken off", "Try again"},
+    {Reason::FirmwareMismatch, "the instrument's firmware does not fit", "Update the instrument or the editor"},
+    {Reason::OtherInstrument, "another instrument answers", "Choose this instrument's ports in Setup"},
+    {Reason::Busy, "busy with another transfer", "Wait for it to end"},
+    {Reason::TransferFailed, "a transfer failed", "Try again"},
+    {Reason::CouldNotStart, "the synchronisation could not start", "Try again"},
+    {Reason::NothingChosen, "nothing was chosen", "Switch on what to transfer"},
+    {Reason::InstrumentInVoiceMode, "the instrument is in voice mode", "Switch it to multi mode, then store again"},
+    {Reason::InsertionLimit, "the instrument takes insertion effects on eight parts at most",
+     "Switch the insertion effect off on another part first"},
+    {Reason::NotInStep, "the editor's data may differ from the instrument's", "Recall or synchronize to go online again"},
+    {Reason::EditorOffline, "the editor is offline", "Recall to go online, then store again"},
+    {Reason::NotSent, "the editor is offline", "Synchronize the voices to send it to the instrument"},
+};
+
+constexpr bool reasonWordsInOrder() {
+    for (std::size_t i = 0; i < std::size(kReasonWords); ++i)
+        if (int(kReasonWords[i].reason) != int(i)) return false;
+    return true;
+}
+static_assert(std::size(kReasonWords) == std::size_t(Reason::NotSent) + 1);
+static_assert(reasonWordsInOrder());
+
+struct KindWords {
+    Kind kind;
+    const char* name;         // %1 is the ending's target
+    const char* nothingChosen; // the remedy when nothing was chosen
+};
+
+constexpr KindWords kKindWords[] = {
+    {Kind::Recall, "Recall", "Switch on GLOBAL, CURRENT or VOICES in Setup"},
+    {Kind::Synchronization, "Synchronization", "Switch on GLOBAL, CURRENT or VOICES"},
+    {Kind::BulkTransfer, "Bulk transfer", "Switch on what to send or receive"},
+    {Kind::StoreVoice, "Store to %1", nullptr},
+    {Kind::StoreGlobal, "Store Global", nullptr},
+    {Kind::StoreMixing, "Store Mixing", nullptr},
+    {Kind::Connection, "Connection", nullptr},
+    {Kind::InsertionEffect, "Insertion effect on part %1", nullptr},
+};
+
+constexpr bool kindWordsInOrder() {
+    for (std::size_t i = 0; i < std::size(kKindWords); ++i)
+        if (int(kKindWords[i].kind) != int(i)) return false;
+    return true;
+}
+static_assert(std::size(kKindWords) == std::size_t(Kind::InsertionEffect) + 1);
+static_assert(kindWordsInOrder());
+
+const KindWords& kindWords(Kind kind) {
+    const auto at = std::size_t(kind);
+    return kKindWords[at < std::size(kKindWords) ? at : 0];
+}
+
+const ReasonWords& reasonWords(Reason reason) {
+    const auto at = std::size_t(reason);
+    return kReasonWords[at < std::size(kReasonWords) ? at : 0];
+}
+
+QString kindName(const Ending& ending) {
+    const QString name = QString::fromLatin1(kindWords(ending.kind).name);
+    return name.contains(QLatin1String("%1")) ? name.arg(ending.target) : name;
+}
+
+} // namespace
+
+Ending failed(Kind kind, Bulk::Error error, const Bulk::RunAnswers& answers) {
+    Ending ending{kind, Outcome::Failed};
+    switch (error) {
+    case Bulk::kErrorNone:
+        return done(kind);
+    case Bulk::kErrorTimeOut:
+        // Replies of another device number are dropped unread: the editor
+        // times out although the instrument answers.
+        if (answers.own == 0 && answers.otherDevice >= 0 && answers.otherDevice != answers.editorDevice) {
+            ending.reason = Reason::OtherDeviceNumber;
+            ending.otherDevice = answers.otherDevice;
+            ending.editorDevice = answers.editorDevice;
+        } else if (answers.cut > 0) {
+            // Answers too short to be read: lost bytes on the way.
+            ending.reason = Reason::CutShort;
+        } else {
+            ending.reason = answers.own > 0 ? Reason::StoppedAnswering : Reason::NoAnswer;
+        }
+        return ending;
+    case Bulk::kErrorCheckSum:
+        ending.reason = Reason::WrongChecksum;
+        return ending;
+    case Bulk::kErrorAborted:
+        ending.reason = Reason::BrokenOff;
+        return ending;
+    case Bulk::kErrorMachineVersion:
+        ending.reason = Reason::FirmwareMismatch;
+        return ending;
+    case Bulk::kErrorNoEditorPort:
+        ending.reason = Reason::NoPortChosen;
+        return ending;
+    case Bulk::kErrorIncorrectHardware:
+        ending.reason = Reason::OtherInstrument;
+        return ending;
+    case Bulk::kErrorBusy:
+        ending.reason = Reason::Busy;
+        return ending;
+    case Bulk::kErrorNothingChosen:
+        ending.outcome = Outcome::NotStarted;
+        ending.reason = Reason::NothingChosen;
+        return ending;
+    }
+    ending.reason = Reason::TransferFailed;
+    return ending;
+}
+
+QString reasonText(const Ending& ending) {
+    const QString words = QString::fromLatin1(reasonWords(ending.reason).words);
+    if (ending.reason != Reason::OtherDeviceNumber) return words;
+    return words.arg(ending.otherDevice + 1).arg(ending.editorDevice + 1);
+}
+
+QString remedyText(const Ending& ending) {
+    if (ending.reason == Reason::NothingChosen && kindWords(ending.kind).nothingChosen != nullptr)
+        return QString::fromLatin1(kindWords(ending.kind).nothingChosen);
+    const QString remedy = QString::fromLatin1(reasonWords(ending.reason).remedy);
+    if (ending.reason != Reason::OtherDeviceNumber) return remedy;
+    return remedy.arg(ending.otherDevice + 1);
+}
+
+QString text(const Ending& ending) {
+    const QString name = kindName(ending);
+    // "<reason>. <remedy>." after the head; a reason without words leaves the head alone.
+    auto withWhy = [&](const QString& head, const QString& after = QString()) {
+        const QString reason = reasonText(ending);
+        if (reason.isEmpty()) return head;
+        QString said = head + reason + after;
+        const QString remedy = remedyText(ending);
+        if (!remedy.isEmpty()) said += QStringLiteral(". ") + remedy + QLatin1Char('.');
+        return said;
+    };
+    switch (ending.outcome) {
+    case Outcome::Done:
+        if (ending.kind == Kind::StoreVoice) return QStringLiteral("Stored to %1").arg(ending.target);
+        return name + QStringLiteral(" done");
+    case Outcome::DoneInEditorOnly:
+        if (ending.kind == Kind::StoreVoice)
+            return withWhy(QStringLiteral("Stored to %1 in the editor only: ").arg(ending.target));
+        return withWhy(name + QStringLiteral(" done in the editor only: "));
+    case Outcome::Cancelled:
+        return name + QStringLiteral(" cancelled");
+    case Outcome::Failed: {
+        const QString step = ending.step.isEmpty() ? QString()
+                                                   : QStringLiteral(" (last step: %1, %2%)")
+                                                         .arg(ending.step.trimmed())
+                                                         .arg(ending.stepPercent);
+        return withWhy(name + QStringLiteral(" failed: "), step);
+    }
+    case Outcome::NotStarted:
+        return withWhy(name + QStringLiteral(" cannot start: "));
+    case Outcome::Refused:
+        return withWhy(name + QStringLiteral(" refused: "));
+    case Outcome::Offline:
+        return withWhy(QStringLiteral("Offline: "));
+    }
+    return name;
+}
+
+QList<Entry> table() {
+    struct Possible {
+        Kind kind;
+        Outcome outcome;
+        std::initializer_list<Reason> reasons;
+    };
+    using R = Reason;
+    const std::initializer_list<Reason> none{R::None};
+    const std::initializer_list<Reason> transfer{R::NoPortChosen, R::NoAnswer,          R::StoppedAnswering,
+                                                 R::OtherDeviceNumber, R::CutShort,     R::WrongChecksum,
+                                                 R::BrokenOff,    R::FirmwareMismatch, R::OtherInstrument,
+                                                 R::Busy};
+    const Possible possible[] = {
+        {Kind::Recall, Outcome::Done, none},
+        {Kind::Recall, Outcome::Cancelled, none},
+        {Kind::Recall, Outcome::Failed, transfer},
+        {Kind::Recall, Outcome::Failed, {R::TransferFailed, R::CouldNotStart}},
+        {Kind::Recall, Outcome::NotStarted, {R::NothingChosen}},
+        {Kind::Synchronization, Outcome::Done, none},
+        {Kind::Synchronization, Outcome::Cancelled, none},
+        {Kind::Synchronization, Outcome::Failed, transfer},
+        {Kind::Synchronization, Outcome::NotStarted, {R::NoPortChosen, R::PortMissing, R::NothingChosen}},
+        {Kind::BulkTransfer, Outcome::Done, none},
+        {Kind::BulkTransfer, Outcome::Cancelled, none},
+        {Kind::BulkTransfer, Outcome::Failed, transfer},
+        {Kind::BulkTransfer, Outcome::NotStarted, {R::NothingChosen}},
+        {Kind::StoreVoice, Outcome::Done, none},
+        {Kind::StoreVoice, Outcome::DoneInEditorOnly, {R::NotSent}},
+        {Kind::StoreVoice, Outcome::Failed, {R::NoAnswer}},
+        {Kind::StoreGlobal, Outcome::Done, none},
+        {Kind::StoreGlobal, Outcome::Failed, {R::NoAnswer}},
+        {Kind::StoreGlobal, Outcome::NotStarted, {R::EditorOffline}},
+        {Kind::StoreMixing, Outcome::Done, none},
+        {Kind::StoreMixing, Outcome::Failed, {R::NoAnswer}},
+        {Kind::StoreMixing, Outcome::NotStarted, {R::EditorOffline}},
+        {Kind::StoreMixing, Outcome::Refused, {R::InstrumentInVoiceMode}},
+        {Kind::Connection, Outcome::Offline, {R::StoppedAnswering, R::NotInStep}},
+        {Kind::InsertionEffect, Outcome::Refused, {R::InsertionLimit}},
+    };
+    QList<Entry> entries;
+    for (const Possible& each : possible) {
+        for (Reason reason : each.reasons) {
+            Ending ending{each.kind, each.outcome, reason};
+            if (reason == R::OtherDeviceNumber) {
+                ending.otherDevice = 1;
+                ending.editorDevice = 0;
+            }
+            if (each.kind == Kind::StoreVoice) ending.target = QStringLiteral("USER1:006");
+            if (each.kind == Kind::InsertionEffect) ending.target = QStringLiteral("9");
+            entries.append({ending, text(ending), reasonText(ending), remedyText(ending)});
+        }
+    }
+    return entries;
+}
+
+void registerMetaType() {
+    qRegisterMetaType<Transfer::Ending>("Transfer::Ending");
+}
+
+} // namespace Transfer

@@ -1,0 +1,108 @@
+#pragma once
+// How a transfer with the instrument (or a request it refused) ended, as a
+// value: what ran, how it ended, why, and what the user can do. The editor
+// core hands it on; one formatter words it for the status bar, the dialogs and
+// the manual. Nothing decides by the words.
+#include "console/VornBulkError.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+namespace Transfer {
+
+// What ran.
+enum class Kind : int {
+    Recall,
+    Synchronization,
+    BulkTransfer,
+    StoreVoice,
+    StoreGlobal,
+    StoreMixing,
+    Connection, // the on-line link itself
+    InsertionEffect,
+};
+
+enum class Outcome : int {
+    Done,
+    DoneInEditorOnly, // off line: the editor's data changed, the instrument's not
+    Cancelled,
+    Failed,
+    NotStarted,
+    Refused,
+    Offline, // the editor left the on-line state
+};
+
+enum class Reason : int {
+    None,
+    NoPortChosen,
+    PortMissing,
+    NoAnswer,
+    StoppedAnswering,
+    OtherDeviceNumber,
+    CutShort,
+    WrongChecksum,
+    BrokenOff,
+    FirmwareMismatch,
+    OtherInstrument,
+    Busy,
+    TransferFailed,
+    CouldNotStart,
+    NothingChosen,
+    InstrumentInVoiceMode,
+    InsertionLimit,
+    NotInStep,
+    EditorOffline, // nothing could be asked of the instrument
+    NotSent,       // done in the editor, to be sent to the instrument later
+};
+
+struct Ending {
+    Ending() = default;
+    Ending(Kind what, Outcome how, Reason why = Reason::None) : kind(what), outcome(how), reason(why) {}
+
+    Kind kind = Kind::Recall;
+    Outcome outcome = Outcome::Done;
+    Reason reason = Reason::None;
+    // OtherDeviceNumber: the numbers (0 to 15) of the instrument and the editor.
+    int otherDevice = -1;
+    int editorDevice = 0;
+    // Where a store went ("USER1:006"), or the part (1 to 16) an effect was refused.
+    QString target;
+    // Where a failed recall stopped, as its progress last said.
+    QString step;
+    int stepPercent = 0;
+
+    bool operator==(const Ending&) const = default;
+};
+
+// The reason a synchronisation error gives, told apart by what the instrument
+// sent meanwhile (an answer of another device number, cut messages, ...).
+Ending failed(Kind kind, Bulk::Error error, const Bulk::RunAnswers& answers);
+inline Ending done(Kind kind) { return {kind, Outcome::Done}; }
+inline Ending cancelled(Kind kind) { return {kind, Outcome::Cancelled}; }
+
+// The words of the reason and of the remedy ("wrong checksum", "The data came
+// damaged: try again"); empty for an ending without a reason.
+QString reasonText(const Ending& ending);
+QString remedyText(const Ending& ending);
+// The one formatter: "Synchronization failed: wrong checksum. The data came
+// damaged: try again.", "Stored to USER1:006", "Bulk transfer cancelled", ...
+QString text(const Ending& ending);
+
+// Every ending the editor can report, each with sample arguments where it
+// takes some (device numbers 2 and 1, "USER1:006", part 9), in a fixed order:
+// for the manual's status table and for the tests.
+struct Entry {
+    Ending ending;
+    QString text;
+    QString reason;
+    QString remedy;
+};
+QList<Entry> table();
+
+// Registers "Transfer::Ending" for queued connections; idempotent.
+void registerMetaType();
+
+} // namespace Transfer
+
+Q_DECLARE_METATYPE(Transfer::Ending)

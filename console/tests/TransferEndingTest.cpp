@@ -1,0 +1,164 @@
+// The one formatter of a transfer's end: every ending the editor reports, as
+// the user reads it; the reason a synchronisation error gives, told apart by
+// what the instrument sent; and the table the manual lists, whole.
+#include "console/TransferEnding.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+using Transfer::Ending;
+using Transfer::Kind;
+using Transfer::Outcome;
+using Transfer::Reason;
+
+// The table itself: each ending with its words. Reasons and remedies are the
+// entries' own, so the manual takes them without parsing a text back.
+TEST(TransferEnding, TheTableSaysEveryEndingInItsWords) {
+    struct Row {
+        Kind kind;
+        Outcome outcome;
+        Reason reason;
+        const char* text;
+    };
+    const Row rows[] = {
+        {Kind::Recall, Outcome::Done, Reason::None, "Recall done"},
+        {Kind::Recall, Outcome::Cancelled, Reason::None, "Recall cancelled"},
+        {Kind::Recall, Outcome::Failed, Reason::NoAnswer,
+         "Recall failed: the instrument does not answer. Check its power, ports and device number in Setup."},
+        {Kind::Recall, Outcome::Failed, Reason::CouldNotStart,
+         "Recall failed: the synchronisation could not start. Try again."},
+        {Kind::Recall, Outcome::NotStarted, Reason::NothingChosen,
+         "Recall cannot start: nothing was chosen. Switch on GLOBAL, CURRENT or VOICES in Setup."},
+        {Kind::Synchronization, Outcome::Done, Reason::None, "Synchronization done"},
+        {Kind::Synchronization, Outcome::Failed, Reason::WrongChecksum,
+         "Synchronization failed: wrong checksum. The data came damaged: try again."},
+        {Kind::Synchronization, Outcome::Failed, Reason::OtherDeviceNumber,
+         "Synchronization failed: the instrument is device number 2, the editor uses 1. Choose 2 in Setup."},
+        {Kind::Synchronization, Outcome::NotStarted, Reason::PortMissing,
+         "Synchronization cannot start: a chosen port is missing. Choose the instrument's ports in Setup."},
+        {Kind::Synchronization, Outcome::NotStarted, Reason::NothingChosen,
+         "Synchronization cannot start: nothing was chosen. Switch on GLOBAL, CURRENT or VOICES."},
+        {Kind::BulkTransfer, Outcome::Done, Reason::None, "Bulk transfer done"},
+        {Kind::BulkTransfer, Outcome::Cancelled, Reason::None, "Bulk transfer cancelled"},
+        {Kind::BulkTransfer, Outcome::Failed, Reason::CutShort,
+         "Bulk transfer failed: the instrument's messages arrive cut short. Check the MIDI cable and interface."},
+        {Kind::StoreVoice, Outcome::Done, Reason::None, "Stored to USER1:006"},
+        {Kind::StoreVoice, Outcome::DoneInEditorOnly, Reason::NotSent,
+         "Stored to USER1:006 in the editor only: the editor is offline. Synchronize the voices to send it to the "
+         "instrument."},
+        {Kind::StoreGlobal, Outcome::NotStarted, Reason::EditorOffline,
+         "Store Global cannot start: the editor is offline. Recall to go online, then store again."},
+        {Kind::StoreVoice, Outcome::Failed, Reason::NoAnswer,
+         "Store to USER1:006 failed: the instrument does not answer. Check its power, ports and device number in "
+         "Setup."},
+        {Kind::StoreGlobal, Outcome::Done, Reason::None, "Store Global done"},
+        {Kind::StoreMixing, Outcome::Refused, Reason::InstrumentInVoiceMode,
+         "Store Mixing refused: the instrument is in voice mode. Switch it to multi mode, then store again."},
+        {Kind::Connection, Outcome::Offline, Reason::StoppedAnswering,
+         "Offline: the instrument stopped answering. Check its power and cable, then try again."},
+        {Kind::Connection, Outcome::Offline, Reason::NotInStep,
+         "Offline: the editor's data may differ from the instrument's. Recall or synchronize to go online again."},
+        {Kind::InsertionEffect, Outcome::Refused, Reason::InsertionLimit,
+         "Insertion effect on part 9 refused: the instrument takes insertion effects on eight parts at most. "
+         "Switch the insertion effect off on another part first."},
+    };
+    const QList<Transfer::Entry> table = Transfer::table();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const auto found = std::find_if(table.begin(), table.end(), [&](const Transfer::Entry& entry) {
+            return entry.ending.kind == row.kind && entry.ending.outcome == row.outcome &&
+                   entry.ending.reason == row.reason;
+        });
+        ASSERT_NE(found, table.end());
+        EXPECT_EQ(found->text.toStdString(), row.text);
+        EXPECT_EQ(Transfer::text(found->ending), found->text);
+        // The entry's reason and remedy are the words inside its text.
+        EXPECT_TRUE(found->text.contains(found->reason));
+        EXPECT_TRUE(found->text.contains(found->remedy));
+    }
+}
+
+// Every outcome and every reason can be read in the manual, each text once,
+// and every failure says what to do.
+TEST(TransferEnding, TheTableCoversEveryOutcomeAndReasonOnce) {
+    const QList<Transfer::Entry> table = Transfer::table();
+    QSet<int> outcomes;
+    QSet<int> reasons;
+    QSet<QString> texts;
+    for (const Transfer::Entry& entry : table) {
+        SCOPED_TRACE(entry.text.toStdString());
+        outcomes.insert(int(entry.ending.outcome));
+        reasons.insert(int(entry.ending.reason));
+        EXPECT_FALSE(texts.contains(entry.text));
+        texts.insert(entry.text);
+        const bool plain = entry.ending.outcome == Outcome::Done || entry.ending.outcome == Outcome::Cancelled;
+        EXPECT_EQ(entry.ending.reason == Reason::None, plain);
+        if (!plain) {
+            EXPECT_FALSE(entry.remedy.isEmpty());
+            EXPECT_TRUE(entry.text.endsWith(QLatin1Char('.')));
+        }
+    }
+    EXPECT_EQ(outcomes.size(), int(Outcome::Offline) + 1);
+    EXPECT_EQ(reasons.size(), int(Reason::NotSent) + 1);
+}
+
+// A synchronisation's error, told apart by what came from the instrument.
+TEST(TransferEnding, AnErrorGivesItsReasonByWhatTheInstrumentSent) {
+    struct Row {
+        const char* name;
+        Bulk::Error error;
+        int own;
+        int cut;
+        int otherDevice;
+        Outcome outcome;
+        Reason reason;
+    };
+    const Row rows[] = {
+        {"silence", Bulk::kErrorTimeOut, 0, 0, -1, Outcome::Failed, Reason::NoAnswer},
+        {"silent after answers", Bulk::kErrorTimeOut, 12, 0, -1, Outcome::Failed, Reason::StoppedAnswering},
+        {"answers of another number", Bulk::kErrorTimeOut, 0, 0, 3, Outcome::Failed, Reason::OtherDeviceNumber},
+        {"another number beside own answers", Bulk::kErrorTimeOut, 5, 0, 3, Outcome::Failed,
+         Reason::StoppedAnswering},
+        {"cut messages", Bulk::kErrorTimeOut, 0, 4, -1, Outcome::Failed, Reason::CutShort},
+        {"checksum", Bulk::kErrorCheckSum, 3, 0, -1, Outcome::Failed, Reason::WrongChecksum},
+        {"broken off", Bulk::kErrorAborted, 0, 0, -1, Outcome::Failed, Reason::BrokenOff},
+        {"firmware", Bulk::kErrorMachineVersion, 1, 0, -1, Outcome::Failed, Reason::FirmwareMismatch},
+        {"no port", Bulk::kErrorNoEditorPort, 0, 0, -1, Outcome::Failed, Reason::NoPortChosen},
+        {"another instrument", Bulk::kErrorIncorrectHardware, 1, 0, -1, Outcome::Failed, Reason::OtherInstrument},
+        {"busy", Bulk::kErrorBusy, 0, 0, -1, Outcome::Failed, Reason::Busy},
+        {"nothing chosen", Bulk::kErrorNothingChosen, 0, 0, -1, Outcome::NotStarted, Reason::NothingChosen},
+        {"no error", Bulk::kErrorNone, 0, 0, -1, Outcome::Done, Reason::None},
+        {"an unknown code", Bulk::Error(99), 0, 0, -1, Outcome::Failed, Reason::TransferFailed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bulk::RunAnswers answers;
+        answers.own = row.own;
+        answers.cut = row.cut;
+        answers.otherDevice = row.otherDevice;
+        const Ending ending = Transfer::failed(Kind::BulkTransfer, row.error, answers);
+        EXPECT_EQ(ending.kind, Kind::BulkTransfer);
+        EXPECT_EQ(ending.outcome, row.outcome);
+        EXPECT_EQ(ending.reason, row.reason);
+    }
+}
+
+// Where a recall stopped goes with its failure, not with a cancel.
+TEST(TransferEnding, ARecallsLastStepGoesWithItsFailureOnly) {
+    Ending ending{Kind::Recall, Outcome::Failed, Reason::WrongChecksum};
+    ending.step = QStringLiteral("Synchronizing Global : NEBLA-TOLLAN > PC ");
+    ending.stepPercent = 40;
+    EXPECT_EQ(Transfer::text(ending).toStdString(),
+              "Recall failed: wrong checksum (last step: Synchronizing Global : NEBLA-TOLLAN > PC, 40%). The data "
+              "came damaged: try again.");
+    ending.outcome = Outcome::Cancelled;
+    ending.reason = Reason::None;
+    EXPECT_EQ(Transfer::text(ending), QStringLiteral("Recall cancelled"));
+}
+
+} // namespace
