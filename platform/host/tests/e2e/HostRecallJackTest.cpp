@@ -156,6 +156,18 @@ protected:
         return editor->statusText();
     }
 
+    // The instrument and the editor started and a recall done: the editor core.
+    void startRecalled(VornIMemAPI_tollan*& core) {
+        startInstrument({});
+        ASSERT_FALSE(HasFatalFailure());
+        startEditor(true);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(recall(), QLatin1String(tollan_host::kHostRecallDone));
+        auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());
+        core = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
+        ASSERT_NE(core, nullptr);
+    }
+
     static inline JackServer* s_jack = nullptr;
     static inline std::string s_jackError;
     static inline QApplication* s_application = nullptr;
@@ -292,14 +304,9 @@ TEST_F(HostRecallJackTest, TheStatusFollowsTheLatestEndingOfRecallSynchronisatio
 // still on its way: the late answer reports the mode the editor is in, so no
 // synchronisation dialog comes up after the recall.
 TEST_F(HostRecallJackTest, ACancelledRecallLeavesNoSynchronisationDialogBehind) {
-    startInstrument({});
+    VornIMemAPI_tollan* core = nullptr;
+    startRecalled(core);
     ASSERT_FALSE(HasFatalFailure());
-    startEditor(true);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(recall(), QLatin1String(tollan_host::kHostRecallDone));
-    auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());
-    auto* core = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
-    ASSERT_NE(core, nullptr);
     ASSERT_EQ(core->MAPI_getIndParam(216, 3, 0, false, nullptr), 2);
     // The editor may open the dialog: only the recall's leftovers would.
     core->MAPI_preventOpenSyncDialog(false);
@@ -493,14 +500,9 @@ TEST_F(HostRecallJackTest, PortListRefreshesWhileTheInstrumentAnswersARecallLose
 // instrument found, and once it has run, an edit reaches the instrument. Setup
 // asked for then is the Setup.
 TEST_F(HostRecallJackTest, AnInstrumentThatComesBackIsReachedAgainByItself) {
-    startInstrument({});
+    VornIMemAPI_tollan* core = nullptr;
+    startRecalled(core);
     ASSERT_FALSE(HasFatalFailure());
-    startEditor(true);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(recall(), QLatin1String(tollan_host::kHostRecallDone));
-    auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());
-    auto* core = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
-    ASSERT_NE(core, nullptr);
     core->MAPI_preventOpenSyncDialog(false);
 
     ASSERT_EQ(sim->quit(), 0);
