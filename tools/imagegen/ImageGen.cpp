@@ -243,21 +243,30 @@ QFont imageGenLabelFont(const QRect& cell, const QString& text)
     constexpr int kSmallestLabelPixels = 7;
     const int largest = qBound(kSmallestLabelPixels, cell.height() * 3 / 4, 20);
     const int room = cell.width() - 4; // inside the border, a pixel clear of it
-    QFont font;
-    for (int pixels = largest; pixels >= kSmallestLabelPixels; --pixels) {
-        for (const char* family : {"DejaVu Sans", "DejaVu Sans Condensed"}) {
-            for (bool bold : {true, false}) {
-                font = QFont(QString::fromLatin1(family));
-                font.setPixelSize(pixels);
-                font.setBold(bold);
-                // Within the frame, with a clear row between it and the letters.
-                const QFontMetrics metrics(font);
-                if (metrics.horizontalAdvance(text) <= room && metrics.tightBoundingRect(text).height() + 4 <= cell.height())
-                    return font;
+    // A clear row above and below the letters where a legible size allows it;
+    // where none does (a tail below the baseline, as Q's), legibility first.
+    // Digits that tell a label from its neighbours ("QUICK 2", "QUICK 3") need a
+    // pixel more than letters to stay apart.
+    const bool digits = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    for (const bool clearRows : {true, false}) {
+        const int smallest = clearRows && digits ? kSmallestLabelPixels + 1 : kSmallestLabelPixels;
+        for (int pixels = largest; pixels >= smallest; --pixels) {
+            for (const char* family : {"DejaVu Sans", "DejaVu Sans Condensed"}) {
+                for (bool bold : {true, false}) {
+                    QFont font(QString::fromLatin1(family));
+                    font.setPixelSize(pixels);
+                    font.setBold(bold);
+                    const QFontMetrics metrics(font);
+                    if (metrics.horizontalAdvance(text) <= room &&
+                        (!clearRows || metrics.tightBoundingRect(text).height() + 4 <= cell.height()))
+                        return font;
+                }
             }
         }
     }
-    return font;
+    QFont smallest(QStringLiteral("DejaVu Sans Condensed"));
+    smallest.setPixelSize(kSmallestLabelPixels);
+    return smallest;
 }
 
 void imageGenText(QPainter& painter, const QRect& cell, const QString& text, const QColor& colour)
