@@ -23,8 +23,9 @@ constexpr int kEffectParamAddOnView = 1;
 // The type lists are the same for every part.
 constexpr int kEffectParamTypeListPart = 0;
 // The values sit on the light knob view: the form's orange reads at about
-// 2:1 there, this darker one at 6:1 (its thin smoothed strokes still pass 4.5:1).
-const QColor kEffectParamValueInk(120, 45, 0);
+// 2:1 there, this dark brown at 8:1, so that even two thin smoothed digits
+// ("80") reach 4.5:1 (at 6:1 they read 4.3:1).
+const QColor kEffectParamValueInk(90, 32, 0);
 
 bool effectParamHasFocus(const QWidget* widget)
 {

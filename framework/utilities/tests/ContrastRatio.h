@@ -121,7 +121,32 @@ inline DrawnText textIn(const QImage& drawn, const QRect& box) {
     const QRect area = box.intersected(drawn.rect());
     DrawnText text;
     if (area.isEmpty()) return text;
-    const QColor ground = edgeGround(drawn, area);
+    // The colour most of the box's whole border shows (the first of equals).
+    std::vector<std::pair<QRgb, int>> border;
+    const auto count = [&](QRgb pixel) {
+        for (auto& entry : border)
+            if (entry.first == pixel) {
+                ++entry.second;
+                return;
+            }
+        border.emplace_back(pixel, 1);
+    };
+    for (int x = area.left(); x <= area.right(); ++x) {
+        count(drawn.pixel(x, area.top()));
+        count(drawn.pixel(x, area.bottom()));
+    }
+    for (int y = area.top() + 1; y < area.bottom(); ++y) {
+        count(drawn.pixel(area.left(), y));
+        count(drawn.pixel(area.right(), y));
+    }
+    QRgb most = 0;
+    int times = -1;
+    for (const auto& entry : border)
+        if (entry.second > times) {
+            times = entry.second;
+            most = entry.first;
+        }
+    const QColor ground(most);
     const double groundLuminance = relativeLuminance(ground);
     int top = drawn.height(), bottom = -1, left = drawn.width(), right = -1;
     for (int y = area.top(); y <= area.bottom(); ++y)
