@@ -14,6 +14,7 @@
 #include "host/shell/CompIMPInitialise.h"
 #include "platform/host/HostApplication.h"
 #include "framework/utilities/testing/TestDeadline.h"
+#include "widgets/Express.h"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +332,9 @@ protected:
     // Receive of everything, stopped once it runs: the page and the status bar
     // say "cancelled", not the end of an earlier transfer.
     void aStoppedReceiveSaysCancelled() {
+        // The checksum's failure took the editor off line: in step again first.
+        goOnline();
+        if (HasFatalFailure()) return;
         QPointer<QWidget> dialog = openByShortcut("Ctrl+D", "bulkDialog");
         ASSERT_TRUE(dialog);
         choose(dialog, {}, false);
@@ -344,9 +348,9 @@ protected:
         ASSERT_TRUE(host_test::runEventsUntil([&] { return progressed > 0; }, 60000)) << "the receive did not run";
         QMetaObject::invokeMethod(dialog, "cancelTransmit");
         EXPECT_TRUE(host_test::runEventsUntil(
-            [&] { return application->statusText() == QStringLiteral("Bulk transfer cancelled"); }, 20000))
+            [&] { return application->statusText() == QStringLiteral("Bulk transfer cancelled"); }, test_deadline::kMustComeMs))
             << application->statusText().toStdString();
-        EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->isSyncReady(); }, 30000));
+        EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->isSyncReady(); }, test_deadline::kMustComeMs));
         if (dialog) dialog->close();
     }
 
@@ -359,8 +363,11 @@ protected:
                                               60000));
         QPointer<QWidget> dialog = openByShortcut("Ctrl+D", "bulkDialog");
         ASSERT_TRUE(dialog);
-        auto* line = dialog->findChild<QWidget*>("lblMessage1");
-        ASSERT_TRUE(line && !line->isHidden());
+        auto* line = dialog->findChild<CExpress*>("lblMessage1");
+        ASSERT_NE(line, nullptr);
+        // The page hears of the off-line state through its own notifier.
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return !line->isHidden(); }, test_deadline::kMustComeMs))
+            << "the page shows no off-line line";
         const QImage shown = line->property("backgroundPixmap").value<QPixmap>().toImage();
         EXPECT_EQ(shown, QPixmap(QStringLiteral(":/img/nbqe_txt_alert_3_bulk.png")).toImage());
         EXPECT_NE(shown, QPixmap(QStringLiteral(":/img/nbqe_txt_alert_bulk.png")).toImage());
