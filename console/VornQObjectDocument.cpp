@@ -117,6 +117,8 @@ HRESULT VornQObject_tollan::DSL_loadViaStream(QDataStream& stream, int typeIndex
                                "document is kept.")
                                 .arg(file ? file->fileName() : tr("The document"))
                                 .arg(device->size()));
+                // Told already: the Open ends as one the user stopped, with no second box.
+                return E_ABORT;
             }
             return E_FAIL;
         }

@@ -620,6 +620,8 @@ TEST_F(HostKeysTest, ADocumentTooLargeIsRefusedAndTheSessionStays) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     closer.stop();
+    // The refusal is the one box: no generic one with a raw code follows it.
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
     EXPECT_FALSE(application->closed());
     EXPECT_EQ(editor->MAPI_getIndParam(47, 18, 0, false, nullptr), edited) << "the session's edit was lost";
     QFile::remove(document);
