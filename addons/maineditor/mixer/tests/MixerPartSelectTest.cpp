@@ -183,12 +183,17 @@ TEST_F(MixerPartSelectTest, OffAtCountZeroRestartsTheDelay)
             button->setNoteOn(true);
         button->setNoteOn(false);
         ASSERT_TRUE(button->offTimer().isActive());
-        // Well into the delay, the light (if lit) still on.
-        ASSERT_TRUE(selectWaitUntil([&] { return button->offTimer().remainingTime() <= 60; }));
+        // Well into the delay, the light (if lit) still on: waited for without
+        // running the event loop, so the delay cannot end meanwhile, however
+        // slow the machine.
+        while (button->offTimer().isActive() && button->offTimer().remainingTime() > 60) {
+        }
+        ASSERT_TRUE(button->offTimer().isActive());
         ASSERT_EQ(button->isLightOn(), r.lit);
+        const int before = button->offTimer().remainingTime();
         button->setNoteOn(false);
         EXPECT_EQ(button->noteCount(), 0);
-        EXPECT_GT(button->offTimer().remainingTime(), 60);
+        EXPECT_GT(button->offTimer().remainingTime(), before);
         EXPECT_EQ(button->isLightOn(), r.lit);
         ASSERT_TRUE(selectWaitUntil([&] { return !button->offTimer().isActive(); }));
         EXPECT_FALSE(button->isLightOn());
