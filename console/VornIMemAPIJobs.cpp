@@ -115,15 +115,17 @@ bool VornIMemAPI_tollan::askInstrument(const VornEditorMidi_tollan::Address& add
     IPrefsQuery* prefs = MAPI_prefs();
     CMidiReceive* dispatcher = midiReceive();
     if (!prefs || !dispatcher) return false;
-    // Shared with the receive thread, which hears the answer after the model took it.
+    // The receive thread tells of the answer after the model took it; the call is
+    // queued to this thread, so the answer is read and ended here alone.
     struct Answer {
         std::mutex lock;
         std::condition_variable came;
         bool heard = false;
     };
     auto answer = std::make_shared<Answer>();
-    QMetaObject::Connection const listening = QObject::connect(
-        dispatcher, &CMidiReceive::parameterChangeReceive, dispatcher,
+    QObject listener;
+    QObject::connect(
+        dispatcher, &CMidiReceive::parameterChangeReceive, &listener,
         [answer, address](VornEditorMidi::Address heard, int) {
             if (heard != address) return;
             {
@@ -132,7 +134,7 @@ bool VornIMemAPI_tollan::askInstrument(const VornEditorMidi_tollan::Address& add
             }
             answer->came.notify_all();
         },
-        Qt::DirectConnection);
+        Qt::QueuedConnection);
     VornEditorMidi_tollan::CParameterChangeRequest request;
     request.setAddress(address);
     request.setDeviceNumber(Vorn_Prefs::value(prefs, Vorn_Prefs::kDeviceNumber));
@@ -155,7 +157,6 @@ bool VornIMemAPI_tollan::askInstrument(const VornEditorMidi_tollan::Address& add
             if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
-    QObject::disconnect(listening);
     return confirmed;
 }
 
