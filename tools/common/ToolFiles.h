@@ -50,6 +50,14 @@ inline bool writeChanged(const QString& path, const QByteArray& bytes, QString& 
     return true;
 }
 
+// A program's arguments after its name.
+inline QStringList arguments(int argc, char** argv)
+{
+    QStringList list;
+    for (int i = 1; i < argc; ++i) list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
 // A depfile as make reads it: the target, then what it was made from.
 inline QByteArray depfile(const QString& target, const QStringList& inputs)
 {

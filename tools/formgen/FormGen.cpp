@@ -50,7 +50,6 @@
 #include <QRegularExpression>
 #include <QMap>
 #include <QPoint>
-#include <QSaveFile>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -1307,8 +1306,7 @@ bool formGenReadInputs(FormGen& gen, const QStringList& arguments, FormGenInputs
 
 int formGenMain(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    QStringList arguments = tollan_tools::arguments(argc, argv);
     QString depfile;
     if (arguments.size() >= 2 && arguments.first() == QLatin1String("--depfile")) {
         depfile = arguments.at(1);

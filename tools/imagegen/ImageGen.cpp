@@ -30,7 +30,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -595,8 +594,7 @@ bool imageGenReadCaptions(const QStringList& pairs, const QSet<QString>& manifes
 
 int imageGenMain(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    QStringList arguments = tollan_tools::arguments(argc, argv);
     if (arguments.size() == 3 && arguments.first() == QLatin1String("--draft"))
         return captionPrintDraft(arguments.at(1), arguments.at(2)) ? 0 : 1;
     const bool marks = !arguments.isEmpty() && arguments.first() == QLatin1String("--marks");

@@ -4,6 +4,7 @@
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/modelservice/ModelServiceIMemAPI.h"
 #include "framework/utilities/Utilities.h"
+#include "tools/common/ToolFiles.h"
 #include "tools/drive/Drive.h"
 #include "widgets/EqCurve.h"
 #include "widgets/Express.h"
@@ -205,15 +206,17 @@ bool describeAddress(ModelServiceIMemAPI_tollan* core, short block, short parame
     return true;
 }
 
-// The parameters of a curve a user drags the points of (an envelope's, an
-// EQ's): every one its points are bound to, by name after the path they share,
-// in the curve's order; false for any other control, or fewer than two.
+// The notifiers a curve's points are bound to (an envelope's, an EQ's), in the
+// curve's order; none for any other control.
 QList<CSimpleNotifier_tollan*> curvePoints(QWidget* control) {
     if (const auto* curve = qobject_cast<const CGraphEdit_tollan*>(control)) return curve->notifierList();
     if (auto* curve = qobject_cast<CEqCurve_tollan*>(control)) return curve->getSimpleList();
     return {};
 }
 
+// The parameters of a curve a user drags the points of: every one its points
+// are bound to, by name after the path they share; false for any other
+// control, or fewer than two.
 bool describeParameters(ModelServiceIMemAPI_tollan* core, QWidget* control, ControlRow& row) {
     QString path;
     QStringList parameters;
@@ -274,13 +277,10 @@ bool ManualCaptions::read(const QString& build, QString& error) {
         return false;
     }
     for (const QString& name : files) {
-        QFile file(lists.filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot read %1").arg(file.fileName());
-            return false;
-        }
-        m_inputs.append(file.fileName());
-        const QJsonArray pairs = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("forms")).toArray();
+        QJsonObject list;
+        if (!tollan_tools::readJsonObject(lists.filePath(name), list, error)) return false;
+        m_inputs.append(lists.filePath(name));
+        const QJsonArray pairs = list.value(QStringLiteral("forms")).toArray();
         for (const QJsonValue pair : pairs) {
             CaptionPage page;
             if (!captionRead(pair[0].toString(), pair[1].toString(), page, error)) return false;

@@ -20,7 +20,9 @@
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
 #include "platform/host/HostRecall.h"
+#include "tools/common/ToolFiles.h"
 #include "tools/drive/Drive.h"
+#include "tools/drive/EditScreenPages.h"
 #include "tools/manual/ManualControls.h"
 #include "tools/manual/ManualDocument.h"
 
@@ -54,6 +56,7 @@ extern const char* const tollan_drive::kProgramName = "tollan_manual";
 
 namespace {
 
+using tollan_drive::click;
 using tollan_drive::fail;
 using tollan_drive::kStepMs;
 using tollan_drive::waitForNamed;
@@ -72,10 +75,6 @@ QString sourceDir() {
     return QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_SOURCE"));
 }
 
-QString escaped(const QString& text) {
-    return text.toHtmlEscaped();
-}
-
 // docs/manual/<chapter>.txt: the title on the first line, then paragraphs
 // (blank lines between) and lists ("- " lines).
 std::pair<QString, QString> introduction(const QString& chapter) {
@@ -86,7 +85,7 @@ std::pair<QString, QString> introduction(const QString& chapter) {
     QString paragraph;
     bool inList = false;
     auto flush = [&] {
-        if (!paragraph.isEmpty()) html += QStringLiteral("<p>") + escaped(paragraph.trimmed()) + QStringLiteral("</p>");
+        if (!paragraph.isEmpty()) html += QStringLiteral("<p>") + paragraph.trimmed().toHtmlEscaped() + QStringLiteral("</p>");
         paragraph.clear();
     };
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -95,7 +94,7 @@ std::pair<QString, QString> introduction(const QString& chapter) {
             flush();
             if (!inList) html += QStringLiteral("<ul>");
             inList = true;
-            html += QStringLiteral("<li>") + escaped(line.mid(2)) + QStringLiteral("</li>");
+            html += QStringLiteral("<li>") + line.mid(2).toHtmlEscaped() + QStringLiteral("</li>");
             continue;
         }
         if (inList && (line.isEmpty() || !lines[i].startsWith(u' '))) {
@@ -113,10 +112,6 @@ std::pair<QString, QString> introduction(const QString& chapter) {
 }
 
 // ---- driving the editor ----------------------------------------------------------------------
-
-void click(QWidget* window, QWidget* widget) {
-    tollan_drive::click(window, widget);
-}
 
 // Waits until what root shows stays the same over a few turns of the event loop.
 void waitForStill(QWidget* root, const QString& what, int grabs = kStillGrabs) {
@@ -390,7 +385,7 @@ QString linuxLimits() {
     section.remove(u'`');
     QString html;
     for (const QString& paragraph : section.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts))
-        html += QStringLiteral("<p>") + escaped(paragraph.simplified()) + QStringLiteral("</p>");
+        html += QStringLiteral("<p>") + paragraph.simplified().toHtmlEscaped() + QStringLiteral("</p>");
     return html;
 }
 
@@ -520,7 +515,7 @@ public:
         QStringList lines;
         for (QLabel* label : root->findChildren<QLabel*>())
             if (label->isVisibleTo(root) && !label->text().trimmed().isEmpty())
-                lines.append(QStringLiteral("<li>") + escaped(label->text().simplified()) + QStringLiteral("</li>"));
+                lines.append(QStringLiteral("<li>") + label->text().simplified().toHtmlEscaped() + QStringLiteral("</li>"));
         lines.removeDuplicates();
         if (lines.isEmpty()) return;
         m_chapters.last().closing +=
@@ -583,26 +578,21 @@ struct PageChapter {
     bool again = false; // its forms have a table in an earlier chapter: a table of its own all the same
 };
 
-// The edit screen's pages, in the tree's order.
-constexpr PageChapter kPages[] = {
-    {"part-general", "selectPartCommonGeneral", "PartCommonGeneral"},
-    {"part-arpeggiator", "selectPartCommonArpeggiator", "PartCommonArpeggiator"},
-    {"part-control-set", "selectPartCommonControlSet", "PartCommonControlSet"},
-    {"part-lfo", "selectPartCommonLFO", "PartCommonLFO"},
-    {"part-effect", "selectPartCommonEffect", "PartCommonEffect"},
-    {"element-oscillator", "selectNormalElement,selectElementOscillatorPitch", "ElementOscillatorPitch"},
-    {"element-filter", "selectElementFilter,selectElementFilterTypeFEG", "ElementFilterTypeFEG"},
-    {"element-filter-scale", "selectElementFilterScale", "ElementFilterScale"},
-    {"element-amplitude", "selectElementAmplitude,selectElementAmplitudeLevelPanAEG", "ElementAmplitudeLevelPanAEG"},
-    {"element-amplitude-scale", "selectElementAmplitudeScale", "ElementAmplitudeScale"},
-    {"element-lfo-eq", "selectElementLFOEQ", "ElementLFOEQ"},
-    {"element-all", "selectNormalElementAll", "ElementAll"},
-    {"multi-name", "commonSelect,selectMultiCommon,selectMultiCommonMultiName", "MultiCommonMultiName"},
-    {"multi-master-fx-eq", "selectMultiCommonMasterFXEQ", "MultiCommonMasterFXEQ"},
-    {"multi-effect", "selectMultiCommonEffect", "MultiCommonEffect", true},
-    {"global-controller-assign", "selectGlobalSettings,selectGlobalSettingsControllerAssign", "MultiCommonControllerAssign"},
-    {"global-micro-tuning", "selectGlobalSettingsMicroTuning", "MultiCommonMicroTuning"},
+// What the picture of each of the edit screen's pages shows (the widget so
+// named), in the order of the drivers' page list.
+struct PagePanel {
+    const char* panel;
+    bool again = false; // its forms have a table in an earlier chapter: a table of its own all the same
 };
+constexpr PagePanel kPagePanels[] = {
+    {"PartCommonGeneral"},           {"PartCommonArpeggiator"},        {"PartCommonControlSet"},
+    {"PartCommonLFO"},               {"PartCommonEffect"},             {"ElementOscillatorPitch"},
+    {"ElementFilterTypeFEG"},        {"ElementFilterScale"},           {"ElementAmplitudeLevelPanAEG"},
+    {"ElementAmplitudeScale"},       {"ElementLFOEQ"},                 {"ElementAll"},
+    {"MultiCommonMultiName"},        {"MultiCommonMasterFXEQ"},        {"MultiCommonEffect", true},
+    {"MultiCommonControllerAssign"}, {"MultiCommonMicroTuning"},
+};
+static_assert(std::size(kPagePanels) == std::size(tollan_drive::kEditScreenPages));
 
 // A drum voice's pages: the part's common pages and a drum key's, in the tree's order.
 constexpr PageChapter kDrumPages[] = {
@@ -704,12 +694,12 @@ constexpr VisibleControl kLibraryControls[] = {
 
 ManualTable libraryControls(QWidget* popup, const ManualCaptions& captions) {
     ManualTable table{QStringLiteral("Controls: Library pop-up"), kControlColumns, {}};
+    const QList<QWidget*> widgets = popup->findChildren<QWidget*>();
     for (const VisibleControl& control : kLibraryControls) {
         const QString name = QString::fromLatin1(control.name);
         const auto shown = [&](QWidget* widget) {
             return widget->isVisibleTo(popup) && (widget->objectName() == name || widget->inherits(control.name));
         };
-        const QList<QWidget*> widgets = popup->findChildren<QWidget*>();
         if (std::any_of(widgets.begin(), widgets.end(), shown))
             table.rows.append({QString::fromLatin1(control.text), QString::fromLatin1(control.kind), {}});
     }
@@ -743,14 +733,15 @@ void editScreenPages(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("The edit screen"));
     // The page it opens with has a chapter of its own: this one's table is the tree's.
     manual.screen(QStringLiteral("edit-screen"), window, shownNamed(window, QStringLiteral("TreeAndInfo")));
-    for (const PageChapter& page : kPages) {
+    for (std::size_t i = 0; i < std::size(kPagePanels); ++i) {
+        const tollan_drive::EditScreenPage& page = tollan_drive::kEditScreenPages[i];
         clickThrough(window, QString::fromLatin1(page.clicks));
-        QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
+        QWidget* panel = shownNamed(window, QString::fromLatin1(kPagePanels[i].panel));
         // The multi's Effect page shows the effect blocks of the part's page: its own table all the same.
-        if (page.again)
-            manual.screenAgain(QString::fromLatin1(page.chapter), panel, panel);
+        if (kPagePanels[i].again)
+            manual.screenAgain(QString::fromLatin1(page.name), panel, panel);
         else
-            manual.screen(QString::fromLatin1(page.chapter), panel);
+            manual.screen(QString::fromLatin1(page.name), panel);
     }
 }
 
@@ -922,7 +913,7 @@ void writeDepfile(const ManualCaptions& captions) {
     QStringList inputs{sourceDir() + QStringLiteral("/README.md")};
     QDirIterator texts(sourceDir() + QStringLiteral("/docs/manual"), {QStringLiteral("*.txt")}, QDir::Files);
     while (texts.hasNext()) inputs.append(texts.next());
-    for (const QString& read : captions.inputs()) inputs.append(QFileInfo(read).absoluteFilePath());
+    inputs.append(captions.inputs());
     const QString build = QDir(QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD"))).absolutePath() + u'/';
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly | QIODevice::Text)) fail(QStringLiteral("cannot read /proc/self/maps"));
@@ -934,12 +925,10 @@ void writeDepfile(const ManualCaptions& captions) {
     }
     inputs.sort();
     inputs.removeDuplicates();
-    QString text = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_OUTPUT")).replace(u' ', QStringLiteral("\\ ")) + u':';
-    for (const QString& input : std::as_const(inputs)) text += QStringLiteral(" \\\n  ") + QString(input).replace(u' ', QStringLiteral("\\ "));
-    QSaveFile file(depfile);
-    const QByteArray bytes = (text + u'\n').toLocal8Bit();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        fail(QStringLiteral("cannot write %1").arg(depfile));
+    QString error;
+    if (!tollan_tools::writeChanged(
+            depfile, tollan_tools::depfile(QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_OUTPUT")), inputs), error))
+        fail(error);
 }
 
 void makeManual(tollan_host::HostApplication& editor) {
