@@ -15,12 +15,11 @@
 #include "framework/utilities/Utilities.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLoggingCategory>
 
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 
 namespace {
 
@@ -116,23 +115,15 @@ bool VornIMemAPI_tollan::askInstrument(const VornEditorMidi_tollan::Address& add
     CMidiReceive* dispatcher = midiReceive();
     if (!prefs || !dispatcher) return false;
     // The receive thread tells of the answer after the model took it; the call is
-    // queued to this thread, so the answer is read and ended here alone.
-    struct Answer {
-        std::mutex lock;
-        std::condition_variable came;
-        bool heard = false;
-    };
-    auto answer = std::make_shared<Answer>();
-    QObject listener;
+    // queued to this thread, so the answer is read here alone.
+    bool heard = false;
+    QEventLoop waiting;
     QObject::connect(
-        dispatcher, &CMidiReceive::parameterChangeReceive, &listener,
-        [answer, address](VornEditorMidi::Address heard, int) {
-            if (heard != address) return;
-            {
-                std::lock_guard<std::mutex> guard(answer->lock);
-                answer->heard = true;
-            }
-            answer->came.notify_all();
+        dispatcher, &CMidiReceive::parameterChangeReceive, &waiting,
+        [&heard, &waiting, address](VornEditorMidi::Address said, int) {
+            if (said != address) return;
+            heard = true;
+            waiting.quit();
         },
         Qt::QueuedConnection);
     VornEditorMidi_tollan::CParameterChangeRequest request;
@@ -147,15 +138,15 @@ bool VornIMemAPI_tollan::askInstrument(const VornEditorMidi_tollan::Address& add
         // The user sees that the editor waits for the instrument.
         NS_Utilities_tollan::TWaitCursor cursor;
         qint64 const start = voiceChangeWaitClock();
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> guard(answer->lock);
-                answer->came.wait_for(guard, kJobsStoreWaitSlice, [&] { return answer->heard; });
-                confirmed = answer->heard;
-            }
-            if (confirmed || voiceChangeWaitClock() - start >= kStoreConfirmWaitMs) break;
-            if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // In slices, so that the wait clock (which tests scale) decides when it ends.
+        QTimer slice;
+        slice.setSingleShot(true);
+        QObject::connect(&slice, &QTimer::timeout, &waiting, &QEventLoop::quit);
+        while (!heard && QCoreApplication::instance() && voiceChangeWaitClock() - start < kStoreConfirmWaitMs) {
+            slice.start(kJobsStoreWaitSlice);
+            waiting.exec(QEventLoop::ExcludeUserInputEvents);
         }
+        confirmed = heard;
     }
     return confirmed;
 }
