@@ -36,8 +36,8 @@ using StorageBytes = std::vector<UINT8>;
 
 // ---- documents too large to hold (no editor needed) ----------------------------------------------
 
-// A document file larger than a holder takes (2 to 4 GiB: more would wrap the
-// old 32-bit size) is refused before anything is read or allocated, instead of
+// A document file larger than a holder takes (its largest payload, below 2 GiB)
+// is refused before anything is read or allocated, instead of
 // ending the program; so is a stream that brings more.
 TEST(VornStorageDocuments, ADocumentLargerThanAHolderTakesIsRefused) {
     QTemporaryDir folder;

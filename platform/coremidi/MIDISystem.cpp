@@ -129,6 +129,8 @@ public:
     }
 
 private:
+    // Guards m_out: send comes from any thread; the destructor runs after the
+    // owner's last send.
     std::mutex m_lock;
     std::unique_ptr<RtMidiOut> m_out;
 };

@@ -86,7 +86,7 @@ TEST(AboutForm, LaysOutTheBackgroundButtonAndLines) {
 }
 
 // The version, copyright and add-on lines read at 4.5:1 on the page as drawn,
-// in letters 7 pixels high (they were 5).
+// in letters 7 pixels high.
 TEST(AboutForm, LinesReadOnTheBackground) {
     aboutIEditorExtensions page(nullptr, nullptr);
     const QImage drawn = page.grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -22,9 +22,9 @@ constexpr int kEffectParamKnobView = 0;
 constexpr int kEffectParamAddOnView = 1;
 // The type lists are the same for every part.
 constexpr int kEffectParamTypeListPart = 0;
-// The values sit on the light knob view: the form's orange reads at about
-// 2:1 there, this dark brown at 8:1, so that even two thin smoothed digits
-// ("80") reach 4.5:1 (at 6:1 they read 4.3:1).
+// The values sit on the light knob view, where the form's orange reads at
+// about 2:1: this dark brown gives 8:1, so that even two thin smoothed digits
+// ("80") reach 4.5:1.
 const QColor kEffectParamValueInk(90, 32, 0);
 
 bool effectParamHasFocus(const QWidget* widget)

@@ -54,10 +54,10 @@ public:
         PageCount
     };
     static constexpr int kViewStateWords = 7;
-    // The connector's colour, also the drum key tab's strip.
+    // The connector's colour.
     static constexpr QRgb kLineColour = 0xff0394d0;
     // The drum key's tab while it is chosen: dark enough for its white name
-    // to read at 4.5:1 (the line's blue gave 3.2:1).
+    // to read at 4.5:1.
     static constexpr QRgb kDrumKeyChosenColour = 0xff006296;
 
     TreePart(QWidget* parent, MainEditorIEditorExtensions_tollan* owner);

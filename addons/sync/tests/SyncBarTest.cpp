@@ -101,7 +101,7 @@ TEST(SyncBar, HalfWayFillsTheLeftHalfWithTheLooksColour) {
 }
 
 // A user sees how far a run has come: the fill stands out from the empty
-// black bar at 3:1 at least (the blue one was 1.2:1), and the words that
+// black bar at 3:1 at least, and the words that
 // cross the bar read at 4.5:1 on its empty part too.
 TEST(SyncBar, TheFillStandsOutFromTheEmptyBar) {
     for (int look : {SyncBar::kLookBulk, SyncBar::kLookSync}) {

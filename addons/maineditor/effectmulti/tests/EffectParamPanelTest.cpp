@@ -118,7 +118,7 @@ TEST_F(EffectParamPanelTest, KnobViewShowsOnlyTheTypesNamedParameters)
 // Every panel's names and values read on its knob view: at least 4.5:1 on
 // what lies behind them and 7 pixels high, measured on the panel as drawn,
 // for each of the five panels at a type with named parameters (the master's
-// knobs once stood on the page's dark ground in inks meant for a light one).
+// among them, whose knobs share the light view's inks).
 TEST_F(EffectParamPanelTest, EveryPanelsNamesAndValuesRead)
 {
     struct Row {

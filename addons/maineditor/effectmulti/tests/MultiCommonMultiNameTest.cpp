@@ -76,7 +76,7 @@ protected:
 
 } // namespace
 
-// The multi's name reads in its field: 4.5:1 and letters 7 pixels high (they were 5).
+// The multi's name reads in its field: 4.5:1 and letters 7 pixels high.
 TEST_F(MultiCommonMultiNameTest, TheNameReadsInItsField) {
     setStored(QStringLiteral("Initialized Multi"));
     page->show();

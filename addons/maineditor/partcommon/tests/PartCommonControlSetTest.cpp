@@ -252,9 +252,9 @@ TEST_F(PartCommonControlSetTest, SourcesShapeTheDepthGraphs) {
     EXPECT_EQ(page->depthGraph2->depth(), 100);
 }
 
-// The depth graphs' axis numbers read on the dark page (they were black on
-// it) in letters 7 pixels high, and nothing else is drawn where they stand:
-// "+63" and "127" once ran into the "Depth" under the fader beside them.
+// The depth graphs' axis numbers read on the dark page in letters 7 pixels
+// high, and nothing else is drawn where they stand: not the "Depth" under the
+// fader beside "+63" and "127".
 TEST_F(PartCommonControlSetTest, TheDepthGraphsNumbersReadClearOfTheirNeighbours) {
     page->show();
     QList<CLabelDisplay_tollan*> labels;

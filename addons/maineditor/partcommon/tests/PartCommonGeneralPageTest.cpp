@@ -280,7 +280,7 @@ TEST_F(PartCommonGeneralPageTest, ThePitchBendRangeShowsItsTrackAndItsValues) {
     }
 }
 
-// The voice name reads in its field: 4.5:1 and letters 7 pixels high (they were 5).
+// The voice name reads in its field: 4.5:1 and letters 7 pixels high.
 TEST_F(PartCommonGeneralPageTest, TheVoiceNameReadsInItsField) {
     CNameEditor_tollan* const field = page->voiceNameEdit;
     VornIMemAPI_tollan* const core = editor().core;

@@ -48,15 +48,11 @@ TEST_F(PartCommonNotifierRebindTest, PagesKeepOneNotifierPerAddressAndFollowTheC
     auto effect = make<PartCommonEffect>(3);
     // The page follows the selected arpeggio slot: the first, whatever a test before left.
     {
-        IMemAPI& core = *page_test::shared().editor->core;
         QObject holder;
-        CSimpleNotifier_tollan* select =
-            CSimpleNotifier_tollan::Create(core, &holder, QStringLiteral("00kArpeggioCommonParam8/kIndex"), 0, nullptr);
+        const CSimpleNotifier_tollan* select = CSimpleNotifier_tollan::Create(
+            *page_test::shared().editor->core, &holder, QStringLiteral("00kArpeggioCommonParam8/kIndex"), 0, nullptr);
         ASSERT_NE(select, nullptr);
-        ASSERT_EQ(core.MAPI_setIndParam(select->block, select->parameter, select->channel, 0, 0,
-                                        IMemAPI::EPostAction_Default),
-                  S_OK);
-        page_test::settle();
+        page_test::writeBound(select, 0);
     }
     auto arpeggiator = make<PartCommonArpeggiator>(4);
     auto controlSet = make<PartCommonControlSet>(5);

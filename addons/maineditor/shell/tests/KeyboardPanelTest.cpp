@@ -533,7 +533,7 @@ TEST_F(KeyboardPanel, ControllerSetSourcesShowTheirNames) {
 // What the panel writes reads as drawn: the controller sets' sources (MW, AS1,
 // AT ...) at 4.5:1 on their plates in letters 7 pixels high, and the knob
 // function buttons' names with a clear row between the letters and the
-// button's frame, lit or not (TONE1 once touched the frame and read as cut).
+// button's frame, lit or not: letters touching the frame read as cut.
 TEST_F(KeyboardPanel, SourceNamesAndKnobFunctionNamesRead) {
     const int sources[] = {1, 7, 2, 8, 11, 0};
     CExpress* const labels[] = {panel->labelCtrlSet1, panel->labelCtrlSet2, panel->labelCtrlSet3,

@@ -365,7 +365,7 @@ TEST_F(TreePartTest, TheDrumElementIsTheSelectedKey)
     writeNamed("00kEditorState/kSelectElement", 0, 0);
 }
 
-// A drum voice's key reads on its tab: "C0" at 4.5:1 in letters 7 pixels high (they were 5).
+// A drum voice's key reads on its tab: "C0" at 4.5:1 in letters 7 pixels high.
 TEST_F(TreePartTest, TheDrumKeysNameReadsOnItsTab)
 {
     setVoiceType(3, 1);
