@@ -199,7 +199,9 @@ void HostRecall::finished(UINT32 serial) {
     m_ended = true;
     QObject::disconnect(m_syncErrorConnection);
     showRunning(false);
-    m_application->setStatus(hostRecallStatus(outcomeNow()));
+    const Transfer::Ending ending = hostRecallEnding(outcomeNow());
+    if (m_application->m_transferStatus) m_application->m_transferStatus->recallEnded(ending);
+    m_application->setStatus(Transfer::text(ending));
 }
 
 // ---- HostTransferStatus -------------------------------------------------------------
@@ -222,6 +224,10 @@ void HostTransferStatus::ended(const Transfer::Ending& ending) {
         return;
     if (ending.outcome != Transfer::Outcome::Done) m_explainedOffline = true;
     m_application->setStatus(Transfer::text(ending));
+}
+
+void HostTransferStatus::recallEnded(const Transfer::Ending& ending) {
+    if (ending.outcome != Transfer::Outcome::Done) m_explainedOffline = true;
 }
 
 void HostTransferStatus::onlineChanged() {

@@ -76,6 +76,10 @@ public:
     HostTransferStatus(HostApplication& application, VornIMemAPI_tollan& core);
     ~HostTransferStatus() override;
 
+    // The recall said its end: a cancel or failure already tells why the
+    // editor is off line, even when the state change is heard after it.
+    void recallEnded(const Transfer::Ending& ending);
+
 public slots:
     // The editor's online state changed (its notifier calls by name).
     void onlineChanged();

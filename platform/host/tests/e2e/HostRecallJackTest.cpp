@@ -342,6 +342,9 @@ TEST_F(HostRecallJackTest, ACancelledRecallLeavesNoSynchronisationDialogBehind) 
     // The instrument's answer comes after the cancel; the editor has it a little later.
     ASSERT_TRUE(host_test::runEventsUntil([&] { return logged(kModeAnswer); }));
     EXPECT_FALSE(host_test::runEventsUntil(dialogShown, 3000)) << "the dialog came up after the recall";
+    // The editor leaves the on-line state after the cancel: the cancel said why.
+    EXPECT_EQ(editor->statusText(), QStringLiteral("Recall cancelled"));
+    EXPECT_NE(core->MAPI_getIndParam(216, 3, 0, false, nullptr), 2);
 }
 
 // Setup as a user runs it: the menu command, the panel's controls, OK.
