@@ -9,10 +9,18 @@
 #include "addons/effects/toolkit/ZParameterStorage.h"
 #include "addons/effects/toolkit/ZStepConversion.h"
 
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <iterator>
+
 namespace {
 
 const char* const kQrtComp300Ratios[] = {"2", "4", "8", "12", "20", nullptr};
 const char* const kQrtComp300MeterKinds[] = {"VU", "GR", nullptr};
+static_assert(std::size(kQrtComp300MeterKinds) == std::size(kQrtComp300MeterWords) + 1,
+              "one caption word for each meter kind");
 const float kQrtComp300Init1[kQrtComp300ParameterCount] = {106, 106, 2, 83, 83, 0, 11};
 
 } // namespace
@@ -47,6 +55,14 @@ QrtComp300Editor::QrtComp300Editor(QWidget* parent, const char* name, Qt::Window
     SINT32 height = 0;
     panel->getSize(width, height);
     initPanel(width, height);
+    // The Meter parameter's row says what the meters' captions write as well.
+    QStringList captions = property(kParameterCaptionsProperty).toStringList();
+    QStringList words;
+    for (const char* word : kQrtComp300MeterWords) words.append(QString::fromLatin1(word));
+    for (qsizetype k = 0; k < captions.size(); ++k)
+        if (storage->effectIndexForHost(int(k)) == kQrtComp300MeterParameter)
+            captions[k] += QStringLiteral(" (meters: %1)").arg(words.join(QStringLiteral(" / ")));
+    setProperty(kParameterCaptionsProperty, captions);
 }
 
 QrtComp300Editor::~QrtComp300Editor() {

@@ -8,6 +8,9 @@ inline constexpr SINT32 kQrtComp300ParameterCount = 7;
 inline constexpr SINT32 kQrtComp300TextCount = 201;
 inline constexpr SINT32 kQrtComp300MeterParameter = 5;
 inline constexpr SINT32 kQrtComp300MidiParameter = 6;
+// Both meters show the kind of level the meter switch chooses (its "VU" and
+// "GR"); each meter's caption names it as the instrument does.
+inline constexpr const char* kQrtComp300MeterWords[] = {"Out", "GR"};
 
 // The 201 texts of each curve, followed by a null (value-name lists).
 const char* const* qrtComp300LevelTexts();

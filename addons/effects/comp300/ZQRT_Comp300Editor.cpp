@@ -1,13 +1,24 @@
 #include "addons/effects/comp300/ZQRT_Comp300Editor.h"
 
 #include "addons/effects/comp300/QrtComp300Tables.h"
+#include "addons/effects/toolkit/ZCanvas.h"
 #include "addons/effects/toolkit/ZDial.h"
+#include "addons/effects/toolkit/ZLegend.h"
 #include "addons/effects/toolkit/ZRotarySwitch.h"
 #include "addons/effects/toolkit/ZTextEdit.h"
 #include "addons/effects/toolkit/ZToggleSwitch.h"
+#include "addons/effects/toolkit/ZVornCanvasImp.h"
 #include "addons/effects/toolkit/ZVuMeter.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QRect>
+#include <QString>
+
+#include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +57,11 @@ void ZQRT_Comp300Editor::createContents() {
     layoutMeterSwitch();
     layoutMeters();
     layoutValueDisplays();
+}
+
+void ZQRT_Comp300Editor::createLegends() {
+    layoutMeterCaptions();
+    ZOldGuiEditor::createLegends();
 }
 
 void ZQRT_Comp300Editor::destroyContents() {
@@ -93,5 +109,31 @@ void ZQRT_Comp300Editor::layoutValueDisplays() {
         display->setActive(true);
         display->setBackBitmap(background, row.rect.topLeft());
         addParameterControlToBackground(display);
+    }
+}
+
+void ZQRT_Comp300Editor::layoutMeterCaptions() {
+    // Text is measured with the fonts of a running application.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    const QFontMetrics metrics(zVornPanelFont());
+    QRect ink;
+    SINT32 advance = 0;
+    for (const char* word : kQrtComp300MeterWords) {
+        ink = ink.united(metrics.tightBoundingRect(QString::fromLatin1(word)));
+        advance = std::max<SINT32>(advance, metrics.horizontalAdvance(QString::fromLatin1(word)));
+    }
+    // As a legend's: the ink's height, the widest word's advance and a pixel each side.
+    const SINT32 width = advance + 2;
+    const SINT32 height = ink.bottom() + 1 - ink.top();
+    // Beside each meter, right of it and centred on it, as a legend nearest its control.
+    constexpr SINT32 kGap = 2;
+    for (const ZRect& meter : kMeterRects) {
+        const SINT32 top = (meter.top + meter.bottom - height) / 2;
+        const ZRect box{meter.right + kGap, top, meter.right + kGap + width, top + height};
+        auto* caption = new ZLegend(this, box, kQrtComp300MeterParameter, std::string(), true, kAlignLeft,
+                                    -ink.top(), kLegendRight);
+        caption->setValueWords(std::vector<std::string>(std::begin(kQrtComp300MeterWords), std::end(kQrtComp300MeterWords)));
+        caption->setBackBitmap(getBitmap(kQrtComp300BackgroundImage), box.topLeft());
+        addParameterControlToBackground(caption);
     }
 }

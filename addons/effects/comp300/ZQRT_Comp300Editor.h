@@ -1,6 +1,6 @@
 #pragma once
 // The compressor panel, 312 x 166: four knobs with value displays, the ratio
-// switch, the meter-kind switch and two level meters.
+// switch, the meter-kind switch and two level meters with their captions.
 #include "addons/effects/toolkit/ZOldGuiEditor.h"
 
 class ZAnimRotarySwitch;
@@ -15,6 +15,8 @@ public:
 
     void createContents() override;
     void destroyContents() override;
+    // The meters' captions, then the controls' legends, which keep clear of them.
+    void createLegends() override;
 
     // Null outside the time between the layout and the closing of the panel.
     ZAnimRotarySwitch* ratioSwitch() const { return m_ratio; }
@@ -24,6 +26,7 @@ private:
     void layoutMeterSwitch();
     void layoutMeters();
     void layoutValueDisplays();
+    void layoutMeterCaptions();
 
     ZAnimRotarySwitch* m_ratio = nullptr;
 };

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -145,9 +146,18 @@ bool ZLegend::showsText() const {
     return !labelled || labelled->isVisible();
 }
 
+void ZLegend::setValueWords(std::vector<std::string> words) {
+    m_valueWords = std::move(words);
+    setDirty(true);
+}
+
 std::string ZLegend::valueText() const {
     ZParameterStorageBase* storage = getStorage();
     if (!m_showsValue || !storage || !hasValidTag()) return {};
+    if (!m_valueWords.empty()) {
+        const long step = std::lround(storage->toPlain(getTag(), getValue()));
+        return m_valueWords[std::size_t(std::clamp<long>(step, 0, long(m_valueWords.size()) - 1))];
+    }
     return formattedValue(*storage, getTag(), getValue());
 }
 

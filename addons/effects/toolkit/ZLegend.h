@@ -37,6 +37,11 @@ public:
     void drawEnabled(ZCanvas& canvas, UINT32 time) override;
     void drawDisabled(ZCanvas& canvas, UINT32 time) override;
 
+    // Words a shown value is written in, one for each step of its parameter,
+    // in place of the parameter's own texts: a caption in the instrument's
+    // words where the panel's switch has words of its own.
+    void setValueWords(std::vector<std::string> words);
+
     // The text drawn now: the name, then the value when the legend shows it.
     std::string text() const;
     // The value's text as drawn; empty when the legend shows no value.
@@ -74,4 +79,5 @@ private:
     SINT32 m_baseline;
     ZLegendPlace m_place;
     SINT32 m_valueBaseline;
+    std::vector<std::string> m_valueWords;
 };

@@ -6,8 +6,12 @@
 #include "addons/effects/comp300/ZQRT_Comp300Editor.h"
 #include "addons/effects/page/QrtEditorPages.h"
 #include "addons/effects/toolkit/ZEffect.h"
+#include "addons/effects/toolkit/ZLegend.h"
 #include "addons/effects/toolkit/ZMidiEvent.h"
+#include "addons/effects/toolkit/ZPicture.h"
 #include "addons/effects/toolkit/ZRotarySwitch.h"
+#include "addons/effects/toolkit/ZTextEdit.h"
+#include "addons/effects/toolkit/ZView.h"
 #include "addons/effects/toolkit/ZVornParameterStorage.h"
 #include "addons/effects/toolkit/ZVuMeter.h"
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
@@ -15,10 +19,15 @@
 #include "framework/utilities/tests/ContrastRatio.h"
 
 #include <QImage>
+#include <QStringList>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -207,6 +216,106 @@ TEST(QrtComp300, TheMetersShowAScaleAndANeedle) {
     EXPECT_EQ(needleAt(first, 57), 0);
     EXPECT_GT(needleAt(last, 57), 0);
     EXPECT_EQ(needleAt(last, 25), 0);
+}
+
+ZRect inPanel(const ZPane& pane, ZRect rect) {
+    ZPoint origin;
+    pane.getGlobalOrigin(origin);
+    return ZRect{rect.left + origin.x, rect.top + origin.y, rect.right + origin.x, rect.bottom + origin.y};
+}
+
+// Every visible pane the panel draws but the background, with where it draws.
+std::vector<std::pair<ZPane*, ZRect>> drawnPanes(ZGuiEditor& panel) {
+    std::vector<std::pair<ZPane*, ZRect>> drawn;
+    std::vector<ZView*> views{panel.getMainView()};
+    while (!views.empty()) {
+        ZView* view = views.back();
+        views.pop_back();
+        for (SINT32 i = 0; i < view->getChildCount(); ++i) {
+            ZPane* pane = view->childAt(i);
+            if (!pane || !pane->isVisible()) continue;
+            if (auto* inner = dynamic_cast<ZView*>(pane)) {
+                views.push_back(inner);
+                continue;
+            }
+            ZRect rect;
+            pane->getDrawRect(rect);
+            rect = inPanel(*pane, rect);
+            if (!dynamic_cast<ZPicture*>(pane) || rect.width() < ZQRT_Comp300Editor::kWidth) drawn.emplace_back(pane, rect);
+        }
+    }
+    return drawn;
+}
+
+// The two meters show one kind of level, the one the meter switch chooses:
+// a caption right of each names it in the instrument's words, follows the
+// switch, reads at 4.5:1 in letters 7 pixels high and covers nothing else.
+TEST(QrtComp300, EachMetersCaptionSaysWhatItShows) {
+    QrtComp300Editor page;
+    ZQRT_Comp300Editor* panel = page.compPanel();
+    EXPECT_TRUE(panel->unplacedLegends().empty());
+    std::vector<ZLegend*> captions;
+    for (ZLegend* legend : ZLegend::legendsOf(*panel))
+        if (legend->getTag() == kQrtComp300MeterParameter && legend->name().empty()) captions.push_back(legend);
+    ASSERT_EQ(captions.size(), 2u);
+    const std::vector<std::pair<ZPane*, ZRect>> panes = drawnPanes(*panel);
+    EXPECT_GT(panes.size(), 10u);
+
+    // The meters, upper and lower: each caption just right of its own, within
+    // its height and the panel; nothing else under it, other texts a clear pixel away.
+    const ZRect meters[] = {{200, 49, 282, 83}, {200, 102, 282, 136}};
+    std::vector<ZRect> boxes;
+    for (std::size_t m = 0; m < captions.size(); ++m) {
+        SCOPED_TRACE(m);
+        ZRect box;
+        captions[m]->getRect(box);
+        box = inPanel(*captions[m], box);
+        boxes.push_back(box);
+        EXPECT_TRUE(box.left >= meters[m].right && box.left <= meters[m].right + 4 && box.top >= meters[m].top &&
+                    box.bottom <= meters[m].bottom && box.right <= ZQRT_Comp300Editor::kWidth)
+            << box.left << "," << box.top << " " << box.right << "," << box.bottom;
+        for (const auto& [pane, drawn] : panes) {
+            if (pane == captions[m]) continue;
+            const SINT32 gap = dynamic_cast<ZLegend*>(pane) || dynamic_cast<ZTextEdit*>(pane) ? ZLegend::kTextGap : 0;
+            EXPECT_FALSE(box.left < drawn.right + gap && drawn.left - gap < box.right && box.top < drawn.bottom + gap &&
+                         drawn.top - gap < box.bottom)
+                << "over " << typeid(*pane).name() << " tag " << pane->getTag();
+        }
+    }
+
+    struct CaptionCase {
+        float kind;
+        const char* text;
+    };
+    const CaptionCase cases[] = {{1, "GR"}, {0, "Out"}};
+    QImage before;
+    for (const CaptionCase& row : cases) {
+        SCOPED_TRACE(row.text);
+        // As a value from the instrument arrives: the page's idle pass takes it.
+        page.storage()->setValue(kQrtComp300MeterParameter,
+                                 page.storage()->toNormalised(kQrtComp300MeterParameter, row.kind));
+        const QImage picture = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (std::size_t m = 0; m < captions.size(); ++m) {
+            SCOPED_TRACE(m);
+            const ZRect& box = boxes[m];
+            EXPECT_EQ(captions[m]->text(), row.text);
+            const tollan_test::DrawnText read =
+                tollan_test::textIn(picture, QRect(box.left - 1, box.top - 1, box.width() + 2, box.height() + 2));
+            EXPECT_GE(read.contrast, 4.5);
+            EXPECT_GE(read.ink.height(), 7);
+            if (before.isNull()) continue;
+            int changed = 0;
+            for (int y = box.top; y < box.bottom; ++y)
+                for (int x = box.left; x < box.right; ++x) changed += picture.pixel(x, y) != before.pixel(x, y);
+            EXPECT_GT(changed, 10);
+        }
+        before = picture;
+    }
+
+    // The Meter parameter's row of the page's captions names the meters' words too.
+    const QStringList words = page.property(QrtEditor::kParameterCaptionsProperty).toStringList();
+    ASSERT_GT(words.size(), 5);
+    EXPECT_EQ(words.at(5), QStringLiteral("Meter (meters: Out / GR)"));
 }
 
 } // namespace
