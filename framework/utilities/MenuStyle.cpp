@@ -354,6 +354,9 @@ void NS_Utilities_tollan::applyMenuFont(CMenuStyle* style, QWidget* widget) {
                         : QStringLiteral("NEBLA QE font 8"));
     font.setPixelSize(japanese ? 10 : 8);
     font.setStyleStrategy(QFont::PreferQuality);
+    // Letters on whole pixels: placed at fractions of one, as the titles' widths
+    // fell, a title's stems spread over two columns and read at 2.5:1 ("Windows").
+    font.setHintingPreference(QFont::PreferFullHinting);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     font.setUnderline(false);

@@ -10,6 +10,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/MemProxy.h"
 #include "framework/utilities/tests/ContrastRatio.h"
+#include "IClientServices.h"
 #include "IMemAPI.h"
 #include "platform/host/HostApplication.h"
 #include "framework/utilities/testing/TestDeadline.h"
@@ -24,11 +25,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 #include <QWindow>
 
 #include <algorithm>
@@ -348,8 +352,10 @@ TEST_F(HostKeysTest, DocumentKeysReachThePagesCommandsAndShiftedOnesTheSessions)
     EXPECT_TRUE(application->documentPath().isEmpty());
 }
 
-// The page's menu bar reads: each add-on menu's title at 4.5:1 on the bar as
-// drawn (its picture's grey gave 4.1:1 to the smoothed letters), 7 pixels high.
+// The page's menu bar reads: each title at 4.5:1 on the bar as drawn (its
+// picture's grey gave 4.1:1 to the smoothed letters, and the Windows title,
+// its letters between pixels, 2.5:1), 7 pixels high; the Windows title also
+// under the pointer and open, with a page open and with none.
 TEST_F(HostKeysTest, ThePagesMenuTitlesRead) {
     auto* page = dynamic_cast<CompIPropertyPage_tollan*>(application->page());
     ASSERT_TRUE(page != nullptr && page->pageWindow() != nullptr);
@@ -357,21 +363,69 @@ TEST_F(HostKeysTest, ThePagesMenuTitlesRead) {
     for (QMenuBar* found : page->pageWindow()->findChildren<QMenuBar*>())
         if (found->isVisible()) bar = found;
     ASSERT_NE(bar, nullptr);
-    const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (!qEnvironmentVariableIsEmpty("TOLLAN_TEST_SCREENSHOTS"))
-        drawn.save(qEnvironmentVariable("TOLLAN_TEST_SCREENSHOTS") + QStringLiteral("/menu-bar.png"));
-    int titles = 0;
-    for (QAction* title : bar->actions()) {
-        if (!title->isVisible() || !title->isEnabled()) continue;
+    QAction* windows = nullptr;
+    for (QAction* title : bar->actions())
         if (title->menu() && title->menu()->actions().value(0) && title->menu()->actions().value(0)->data().toInt() == 82)
-            continue; // the shell's own Windows menu
-        SCOPED_TRACE(title->text().toStdString());
+            windows = title;
+    ASSERT_NE(windows, nullptr);
+    QAction* close = windows->menu()->actions().value(0);
+    const auto reads = [&](QAction* title, const char* shot) {
+        const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (!qEnvironmentVariableIsEmpty("TOLLAN_TEST_SCREENSHOTS"))
+            drawn.save(qEnvironmentVariable("TOLLAN_TEST_SCREENSHOTS") + QLatin1Char('/') + QLatin1String(shot));
         const tollan_test::DrawnText read = tollan_test::textIn(drawn, bar->actionGeometry(title));
-        EXPECT_GE(read.contrast, 4.5);
-        EXPECT_GE(read.ink.height(), 7);
-        ++titles;
+        EXPECT_GE(read.contrast, 4.5) << title->text().toStdString();
+        EXPECT_GE(read.ink.height(), 7) << title->text().toStdString();
+    };
+
+    // A pointer over the bar, as the window system moves it.
+    const auto moveTo = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(bar->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+    };
+
+    for (const bool pageOpen : {false, true}) {
+        SCOPED_TRACE(pageOpen ? "a page open" : "no page open");
+        QPointer<QWidget> opened;
+        if (pageOpen) {
+            // A page of the shell's, as an add-on's command opens one: the compressor's.
+            VornIMemAPI_tollan* editor = core();
+            ASSERT_TRUE(editor != nullptr && editor->MAPI_cs() != nullptr);
+            QWidget* made = nullptr;
+            ASSERT_EQ(editor->MAPI_cs()->openEditor(QUuid(QStringLiteral("{571AC43B-F1E4-483F-B516-3DBB619A467F}")), 1,
+                                                    &made, nullptr, true),
+                      S_OK);
+            opened = made;
+            ASSERT_TRUE(host_test::runEventsUntil([&] { return opened && opened->isVisible(); }));
+        }
+        // Closed: every title the bar offers.
+        int titles = 0;
+        for (QAction* title : bar->actions()) {
+            if (!title->isVisible() || !title->isEnabled()) continue;
+            reads(title, pageOpen ? "menu-bar-page.png" : "menu-bar.png");
+            ++titles;
+        }
+        EXPECT_GE(titles, 5);
+        ASSERT_TRUE(windows->isEnabled());
+        const QPoint at = bar->actionGeometry(windows).center();
+        // Under the pointer.
+        moveTo(at);
+        EXPECT_EQ(bar->activeAction(), windows);
+        reads(windows, "menu-bar-hovered.png");
+        // Open: it offers Close while a page is open, and only then.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return windows->menu()->isVisible(); }));
+        EXPECT_EQ(close->isEnabled(), pageOpen);
+        reads(windows, "menu-bar-open.png");
+        windows->menu()->close();
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return !windows->menu()->isVisible(); }));
+        moveTo(QPoint(bar->width() - 2, bar->height() / 2));
+        if (opened) {
+            close->trigger();
+            EXPECT_TRUE(host_test::runEventsUntil([&] { return opened.isNull() || !opened->isVisible(); }));
+        }
     }
-    EXPECT_GE(titles, 4);
 }
 
 // Undo is Ctrl+Z; redo answers to Ctrl+Shift+Z as well as to Ctrl+Y.
