@@ -353,9 +353,10 @@ TEST_F(HostKeysTest, DocumentKeysReachThePagesCommandsAndShiftedOnesTheSessions)
 }
 
 // The page's menu bar reads: each title at 4.5:1 on the bar as drawn (its
-// picture's grey gave 4.1:1 to the smoothed letters, and the Windows title,
-// its letters between pixels, 2.5:1), 7 pixels high; the Windows title also
-// under the pointer and open, with a page open and with none.
+// picture's grey gave 4.1:1 to the smoothed letters; the Windows title's
+// letters, between pixels, kept under 4.5:1 everywhere and mostly near 2.5:1),
+// 7 pixels high; the Windows title also under the pointer and open, with a
+// page open and with none.
 TEST_F(HostKeysTest, ThePagesMenuTitlesRead) {
     auto* page = dynamic_cast<CompIPropertyPage_tollan*>(application->page());
     ASSERT_TRUE(page != nullptr && page->pageWindow() != nullptr);
