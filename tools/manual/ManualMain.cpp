@@ -334,8 +334,11 @@ ManualTable shortcutsTable(QMainWindow* window) {
                 walk(item->menu(), path + QStringLiteral(" > ") + item->text().remove(u'&'));
                 continue;
             }
-            const QString keys = item->shortcut().toString(QKeySequence::NativeText);
-            table.rows.append({path, item->text().remove(u'&'), keys.isEmpty() ? QStringLiteral("-") : keys});
+            // Every key the command answers to (redo has two).
+            QStringList keys;
+            for (const QKeySequence& key : item->shortcuts()) keys.append(key.toString(QKeySequence::NativeText));
+            table.rows.append({path, item->text().remove(u'&'),
+                               keys.isEmpty() ? QStringLiteral("-") : keys.join(QStringLiteral(", "))});
         }
     };
     for (QMenuBar* bar : window->findChildren<QMenuBar*>())

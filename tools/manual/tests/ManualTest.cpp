@@ -271,6 +271,7 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
         "Feedback",
         "Manual F1",              // Help > Manual and its key
         "Quit Ctrl+Q",
+        "Redo Ctrl+Y, Ctrl+Shift+Z",  // every key of a command
         "Recall done",
         "Synchronization failed: wrong checksum.",  // a table cell wraps after it
         "The data came damaged: try again.",
