@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace NS_Utilities_tollan {
 
@@ -343,6 +344,10 @@ HRESULT TDocuSaveLoad::DSL_save(QWidget* parent, int) {
 }
 
 void TDocuSaveLoad::showRefusal(const QString& text) {
+    if (m_reading) {
+        m_refusal = text;
+        return;
+    }
     QWidget* parent = ownWidget();
     dialogs().critical(parent, caption(parent, DSL_moduleName()), text);
 }
@@ -432,6 +437,15 @@ HRESULT TDocuSaveLoad::DSL_load(QWidget* parent, int flags) {
 }
 
 HRESULT TDocuSaveLoad::readDocument(QWidget*, QFile& file, int typeIndex, bool wasDirty) {
+    m_reading = true;
+    m_refusal.clear();
+    const HRESULT result = readDocumentKeepingTheCurrent(file, typeIndex, wasDirty);
+    m_reading = false;
+    if (!m_refusal.isEmpty()) showRefusal(std::exchange(m_refusal, QString()));
+    return result;
+}
+
+HRESULT TDocuSaveLoad::readDocumentKeepingTheCurrent(QFile& file, int typeIndex, bool wasDirty) {
     // A copy of the current document, so a file that fails half-way through
     // leaves the document as it was rather than half read.
     QByteArray snapshot;

@@ -82,6 +82,9 @@ public:
     QString DSL_defaultExt();
     // The name, or "Untitled %1" drawn from the counter when it is empty.
     QString DSL_documentName() const;
+    // True while a file is being read: the document is emptied or half read
+    // until the read ends, and watchers wait for its end.
+    bool isReadingDocument() const { return m_reading; }
     // "Description (*.ext)" of every pair, joined by ";;".
     QString DSL_prompt() const;
     // Gives fileName the extension of the type the filter names (the native
@@ -119,9 +122,14 @@ private:
     QString caption(QWidget* parent, const QString& fallback) const;
     HRESULT openForReading(QWidget* parent, QFile& file);
     HRESULT readDocument(QWidget* parent, QFile& file, int typeIndex, bool wasDirty);
+    HRESULT readDocumentKeepingTheCurrent(QFile& file, int typeIndex, bool wasDirty);
     DocumentState documentState() const;
     void restoreDocumentState(const DocumentState& state);
 
+    // A refusal said while a file is read waits until the document it
+    // replaced is back, so its box never stands over an emptied one.
+    bool m_reading = false;
+    QString m_refusal;
     bool m_dirty = false;
     bool m_named = false;
     bool m_savedBefore = false;

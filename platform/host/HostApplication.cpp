@@ -33,6 +33,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <dlfcn.h>
 
@@ -140,8 +141,8 @@ public:
 // a file chosen there means the editor's document is another one now.
 class HostEditorDocumentDialogs final : public HostAppForwardingDialogs {
 public:
-    explicit HostEditorDocumentDialogs(std::function<void()> chosen)
-        : HostAppForwardingDialogs(nullptr), m_chosen(std::move(chosen)) {}
+    HostEditorDocumentDialogs(std::function<void()> chosen, std::function<void()> refused)
+        : HostAppForwardingDialogs(nullptr), m_chosen(std::move(chosen)), m_refused(std::move(refused)) {}
     QString openFileName(const QString& caption, const QString& folder, const QString& filter,
                          QString* selectedFilter) override {
         return noted(HostAppForwardingDialogs::openFileName(caption, folder, filter, selectedFilter));
@@ -150,6 +151,11 @@ public:
                          QString* selectedFilter) override {
         return noted(HostAppForwardingDialogs::saveFileName(caption, proposal, filter, selectedFilter));
     }
+    // A file the page refused or could not write is not what it holds.
+    void critical(QWidget* parent, const QString& caption, const QString& text) override {
+        m_refused();
+        HostAppForwardingDialogs::critical(parent, caption, text);
+    }
 
 private:
     QString noted(const QString& path) {
@@ -157,6 +163,7 @@ private:
         return path;
     }
     std::function<void()> m_chosen;
+    std::function<void()> m_refused;
 };
 
 } // namespace
@@ -355,6 +362,13 @@ void HostApplication::scheduleDocumentRefresh() {
         this,
         [this] {
             m_refreshPending = false;
+            // Mid-read the page holds an emptied document, not the one it
+            // ends with: look again once the read is over.
+            NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion();
+            if (document != nullptr && document->isReadingDocument()) {
+                QTimer::singleShot(10, this, [this] { scheduleDocumentRefresh(); });
+                return;
+            }
             refreshDocumentState();
         },
         Qt::QueuedConnection);
@@ -698,10 +712,12 @@ void HostApplication::setDocumentDialogs(NS_Utilities_tollan::TDocuDialogs* dial
 void HostApplication::watchEditorDocument() {
     NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion();
     if (document == nullptr) return;
-    m_editorDialogs = std::make_unique<HostEditorDocumentDialogs>([this] {
-        m_editorDocumentChosen = true;
-        scheduleDocumentRefresh();
-    });
+    m_editorDialogs = std::make_unique<HostEditorDocumentDialogs>(
+        [this] {
+            m_editorDocumentChosen = true;
+            scheduleDocumentRefresh();
+        },
+        [this] { m_editorDocumentChosen = false; });
     static_cast<HostEditorDocumentDialogs*>(m_editorDialogs.get())->setInner(m_documentDialogs);
     document->DSL_setDialogs(m_editorDialogs.get());
 }

@@ -69,10 +69,15 @@ struct HostKeysPageDialogs final : NS_Utilities_tollan::TDocuDialogs {
         return askAnswer;
     }
     Answer askOverwrite(QWidget*, const QString&, const QString&) override { return Yes; }
-    void critical(QWidget*, const QString&, const QString& text) override { calls.push_back(text); }
+    void critical(QWidget*, const QString&, const QString& text) override {
+        calls.push_back(text);
+        if (whileShown) whileShown();
+    }
     void warning(QWidget*, const QString&, const QString& text) override { calls.push_back(text); }
 
     std::vector<QString> calls;
+    // Runs while a critical box would stand, as its event loop would.
+    std::function<void()> whileShown;
     QString openAnswer;
     QString saveAnswer;
     Answer askAnswer = Cancel;
@@ -141,6 +146,23 @@ protected:
                               ? value + 1
                               : editor->MAPI_getIndParamMin(block, parameter, 0, nullptr);
         return editor->MAPI_setIndParam(block, parameter, 0, other, 0xFFFFFFFFu, IMemAPI::EPostAction_Default) == S_OK;
+    }
+    // The page's document saved with Ctrl+S as huge.Q1E, then grown sparse to
+    // 3 GiB behind a real document's start; empty when that failed.
+    QString hugeDocument() {
+        const QString document = documents.path() + QStringLiteral("/huge.Q1E");
+        pageDialogs.saveAnswer = document;
+        press(QKeySequence(QStringLiteral("Ctrl+S")));
+        if (!host_test::runEventsUntil([&] { return QFileInfo::exists(document); })) return {};
+        QFile file(document);
+        if (!file.open(QIODevice::ReadWrite) || !file.resize(qint64(3) << 30)) return {};
+        return document;
+    }
+    // What the page's refusal of a document too large says.
+    static QString tooLargeRefusal(const QString& document) {
+        return QStringLiteral("\"%1\" is too large for a document of this editor (3221225472 bytes); the open "
+                              "document is kept.")
+            .arg(document);
     }
     // The page's menu of that title in its menu bar.
     QMenu* pageMenu(const QString& title) const {
@@ -638,16 +660,8 @@ TEST_F(HostKeysTest, TheChosenPartIsPartOfTheSession) {
 TEST_F(HostKeysTest, ADocumentTooLargeIsRefusedAndTheSessionStays) {
     VornIMemAPI_tollan* editor = core();
     ASSERT_NE(editor, nullptr);
-    // A real document's start, then sparse bytes up to 3 GiB.
-    const QString document = documents.path() + QStringLiteral("/huge.Q1E");
-    pageDialogs.saveAnswer = document;
-    press(QKeySequence(QStringLiteral("Ctrl+S")));
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return QFileInfo::exists(document); }, 5000));
-    {
-        QFile file(document);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.resize(qint64(3) << 30));
-    }
+    const QString document = hugeDocument();
+    ASSERT_FALSE(document.isEmpty());
     ASSERT_TRUE(edit());
     const int edited = editor->MAPI_getIndParam(47, 18, 0, false, nullptr);
     // The editor's own question is answered "don't save"; its warning box is closed as it comes.
@@ -664,9 +678,7 @@ TEST_F(HostKeysTest, ADocumentTooLargeIsRefusedAndTheSessionStays) {
     pageDialogs.calls.clear();
     pageDialogs.openAnswer = document;
     press(QKeySequence(QStringLiteral("Ctrl+O")));
-    const QString said = QStringLiteral("\"%1\" is too large for a document of this editor (3221225472 bytes); the open "
-                                        "document is kept.")
-                             .arg(document);
+    const QString said = tooLargeRefusal(document);
     EXPECT_TRUE(host_test::runEventsUntil(
         [&] { return std::find(pageDialogs.calls.begin(), pageDialogs.calls.end(), said) != pageDialogs.calls.end(); },
         10000))
@@ -679,6 +691,36 @@ TEST_F(HostKeysTest, ADocumentTooLargeIsRefusedAndTheSessionStays) {
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
     EXPECT_FALSE(application->closed());
     EXPECT_EQ(editor->MAPI_getIndParam(47, 18, 0, false, nullptr), edited) << "the session's edit was lost";
+    QFile::remove(document);
+}
+
+// The refusal's box comes once the page holds its document again: while it
+// stands and after it, the status still names the page's document, not an
+// emptied one the read began with.
+TEST_F(HostKeysTest, ARefusedDocumentLeavesThePagesDocumentNamed) {
+    const QString document = hugeDocument();
+    ASSERT_FALSE(document.isEmpty());
+    const QString named = QString::fromLatin1(tollan_host::kHostEditorDocumentStatus).arg(QStringLiteral("huge.Q1E"));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return application->statusText() == named; }))
+        << application->statusText().toStdString();
+    QStringList statusWhileShown;
+    pageDialogs.whileShown = [&] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        statusWhileShown << application->statusText();
+    };
+    pageDialogs.calls.clear();
+    pageDialogs.openAnswer = document;
+    press(QKeySequence(QStringLiteral("Ctrl+O")));
+    const QString said = tooLargeRefusal(document);
+    EXPECT_TRUE(host_test::runEventsUntil(
+        [&] { return std::find(pageDialogs.calls.begin(), pageDialogs.calls.end(), said) != pageDialogs.calls.end(); }))
+        << hostKeysText(pageDialogs.calls);
+    pageDialogs.whileShown = nullptr;
+    EXPECT_EQ(statusWhileShown, QStringList{named});
+    // Nothing that comes later says otherwise.
+    host_test::runEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(application->statusText(), named);
     QFile::remove(document);
 }
 
