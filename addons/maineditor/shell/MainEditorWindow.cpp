@@ -298,7 +298,7 @@ HRESULT MainEditorIEditorExtensions_tollan::attachMemAPI(IMemAPI* memory)
     for (const CompanionLink& link : kCompanionLinks)
         m_memAPI->MAPI_signalSlot(link.signal, this, link.slot, true);
     m_memAPI->MAPI_connectPerformedUndoRedo(this, SLOT(performUndoRedo(bool, QList<IMemAPI::TSingleBaseAddress>)));
-    m_memAPI->MAPI_connectUpdateUndoRedoStatus(this, SLOT(updateMenuEnable()));
+    m_memAPI->MAPI_connectUpdateUndoRedoStatus(this, SLOT(updateUndoRedoEnable()));
     for (const CompanionLink& link : kCompanionModeLinks)
         m_memAPI->MAPI_signalSlot(link.signal, this, link.slot, true);
 

@@ -159,6 +159,7 @@ public:
     // The host's menus by translated title; a missing menu or position is skipped.
     void setHostMenuEnabled(const QString& title, bool enabled);
     void setHostMenuItemEnabled(const QString& title, int position, bool enabled);
+    void enableUndoRedoItems();
     QAction* hostMenuAction(const QString& title, int position) const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -241,6 +242,9 @@ public slots:
     // Edit commands and menus.
     void performUndoRedo(bool undo, QList<IMemAPI::TSingleBaseAddress> addresses);
     void updateMenuEnable(bool now = false);
+    // Undo and Redo follow their stacks at once: a Ctrl+Z right after an edit
+    // must not meet an item the coalesced update has not enabled yet.
+    void updateUndoRedoEnable();
     void doUndo();
     void doRedo();
     void doCopy();
