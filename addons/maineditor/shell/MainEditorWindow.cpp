@@ -181,6 +181,7 @@ MainEditorIEditorExtensions_tollan::MainEditorIEditorExtensions_tollan(bool lock
     m_copyIndicator = new QLabel(this);
     m_copyIndicator->hide();
 
+    m_focusMark = new CFocusMark_tollan(this);
 
     NS_Utilities_tollan::adjustFont(this);
 

@@ -6,6 +6,7 @@
 #include "IGenericEditorPlugin.h"
 #include "IMemAPI.h"
 #include "addons/maineditor/shell/CompareMarks.h"
+#include "widgets/FocusMark.h"
 #include "tollan_types.h"
 
 #include <QElapsedTimer>
@@ -98,6 +99,8 @@ public:
     int lastCompareKind() const { return m_lastCompareKind; }
     // The frame and marks a compare shows over the window; null before the first.
     NS_MainEditor_tollan::CompareOverlay* compareOverlay() const { return m_compareOverlay.data(); }
+    // The frame round the control that has the keyboard focus.
+    CFocusMark_tollan* focusMark() const { return m_focusMark.data(); }
     bool mixingCompareOn() const { return m_mixingCompareOn; }
     bool voiceCompareOn() const { return m_voiceCompareOn; }
 
@@ -452,6 +455,7 @@ private:
     void showCompareMarks(bool on, const QColor& colour);
     NS_MainEditor_tollan::CompareSnapshot m_compareSnapshot;
     QPointer<NS_MainEditor_tollan::CompareOverlay> m_compareOverlay;
+    QPointer<CFocusMark_tollan> m_focusMark;
     // A held left button keeps both compares as they are.
     bool compareLeftButtonHeld() const;
     // An overlay that went up counted a menu-bar lock (and, for the wait, stopped
