@@ -100,7 +100,10 @@ bool VornIMemAPI_tollan::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel: {
         if (!proxy->isUndoEnable()) return false;
         // A burst on one widget is one step, until the undo timer ends the burst.
-        if (m_undoKeyWidget.data() != watched) {
+        // An undo or redo in between starts a new one from the values now in
+        // place: else the next key, a bare Ctrl or Shift among them, would take
+        // the undo's change for its own and push it, wiping the redo.
+        if (m_undoKeyWidget.data() != watched || m_undoRetake.exchange(false)) {
             m_undoKeyWidget = watched;
             takeUndoPending(watched, proxy);
         }

@@ -400,6 +400,37 @@ TEST_F(VornEventFilter, AnUndoOrRedoMakesTheNextDragTakeAFreshRecord) {
     EXPECT_EQ(volume(), kStartVolume);
 }
 
+// Ctrl+Z and then Ctrl+Shift+Z on a control with the keyboard focus: the bare
+// Ctrl or Shift of each reaches the control, and the one after the undo is no
+// change of its own.
+TEST_F(VornEventFilter, AnUndoOrRedoBetweenKeysIsNotTakenForAChangeOfTheKeys) {
+    for (int modifier : {int(Qt::Key_Control), int(Qt::Key_Shift)}) {
+        SCOPED_TRACE(modifier);
+        ASSERT_EQ(setVolume(kStartVolume), S_OK);
+        settle();
+        object->MAPI_flushUndoBuffers();
+        companion()->newUndoAction();
+        eventFilterKey(*dial, Qt::Key_Up);
+        ASSERT_EQ(volume(), kStartVolume + 1);
+        // The burst's timer ends it.
+        companion()->newUndoAction();
+
+        eventFilterKey(*dial, modifier);
+        ASSERT_EQ(object->MAPI_performUndoRedo(true), S_OK);
+        eventFilterKey(*dial, modifier);
+        EXPECT_EQ(object->undoStackSize(), 0);
+        ASSERT_EQ(object->redoStackSize(), 1);
+
+        ASSERT_EQ(object->MAPI_performUndoRedo(false), S_OK);
+        EXPECT_EQ(volume(), kStartVolume + 1);
+        eventFilterKey(*dial, modifier);
+        EXPECT_EQ(object->undoStackSize(), 1);
+        EXPECT_EQ(object->redoStackSize(), 0);
+        ASSERT_EQ(object->MAPI_performUndoRedo(true), S_OK);
+        EXPECT_EQ(volume(), kStartVolume);
+    }
+}
+
 TEST_F(VornEventFilter, AFailedUndoOnAnEmptyStackStillArmsTheRetake) {
     struct Case {
         const char* name;

@@ -181,6 +181,7 @@ MainEditorIEditorExtensions_tollan::MainEditorIEditorExtensions_tollan(bool lock
     m_copyIndicator = new QLabel(this);
     m_copyIndicator->hide();
 
+    m_focusMark = new CFocusMark_tollan(this);
 
     NS_Utilities_tollan::adjustFont(this);
 
@@ -298,7 +299,7 @@ HRESULT MainEditorIEditorExtensions_tollan::attachMemAPI(IMemAPI* memory)
     for (const CompanionLink& link : kCompanionLinks)
         m_memAPI->MAPI_signalSlot(link.signal, this, link.slot, true);
     m_memAPI->MAPI_connectPerformedUndoRedo(this, SLOT(performUndoRedo(bool, QList<IMemAPI::TSingleBaseAddress>)));
-    m_memAPI->MAPI_connectUpdateUndoRedoStatus(this, SLOT(updateMenuEnable()));
+    m_memAPI->MAPI_connectUpdateUndoRedoStatus(this, SLOT(updateUndoRedoEnable()));
     for (const CompanionLink& link : kCompanionModeLinks)
         m_memAPI->MAPI_signalSlot(link.signal, this, link.slot, true);
 

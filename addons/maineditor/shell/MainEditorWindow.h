@@ -6,6 +6,7 @@
 #include "IGenericEditorPlugin.h"
 #include "IMemAPI.h"
 #include "addons/maineditor/shell/CompareMarks.h"
+#include "widgets/FocusMark.h"
 #include "tollan_types.h"
 
 #include <QElapsedTimer>
@@ -98,6 +99,8 @@ public:
     int lastCompareKind() const { return m_lastCompareKind; }
     // The frame and marks a compare shows over the window; null before the first.
     NS_MainEditor_tollan::CompareOverlay* compareOverlay() const { return m_compareOverlay.data(); }
+    // The frame round the control that has the keyboard focus.
+    CFocusMark_tollan* focusMark() const { return m_focusMark.data(); }
     bool mixingCompareOn() const { return m_mixingCompareOn; }
     bool voiceCompareOn() const { return m_voiceCompareOn; }
 
@@ -159,6 +162,7 @@ public:
     // The host's menus by translated title; a missing menu or position is skipped.
     void setHostMenuEnabled(const QString& title, bool enabled);
     void setHostMenuItemEnabled(const QString& title, int position, bool enabled);
+    void enableUndoRedoItems();
     QAction* hostMenuAction(const QString& title, int position) const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -241,6 +245,9 @@ public slots:
     // Edit commands and menus.
     void performUndoRedo(bool undo, QList<IMemAPI::TSingleBaseAddress> addresses);
     void updateMenuEnable(bool now = false);
+    // Undo and Redo follow their stacks at once: a Ctrl+Z right after an edit
+    // must not meet an item the coalesced update has not enabled yet.
+    void updateUndoRedoEnable();
     void doUndo();
     void doRedo();
     void doCopy();
@@ -448,6 +455,7 @@ private:
     void showCompareMarks(bool on, const QColor& colour);
     NS_MainEditor_tollan::CompareSnapshot m_compareSnapshot;
     QPointer<NS_MainEditor_tollan::CompareOverlay> m_compareOverlay;
+    QPointer<CFocusMark_tollan> m_focusMark;
     // A held left button keeps both compares as they are.
     bool compareLeftButtonHeld() const;
     // An overlay that went up counted a menu-bar lock (and, for the wait, stopped

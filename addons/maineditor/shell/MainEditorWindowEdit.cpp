@@ -234,8 +234,7 @@ void MainEditorIEditorExtensions_tollan::updateMenuEnable(bool now)
 
     const QString edit = editMenuTitle("&Edit");
     setHostMenuEnabled(edit, !m_libraryShown);
-    setHostMenuItemEnabled(edit, kEditPosUndo, canUndo());
-    setHostMenuItemEnabled(edit, kEditPosRedo, canRedo());
+    enableUndoRedoItems();
     setHostMenuItemEnabled(edit, kEditPosCopy, canCopy());
     setHostMenuItemEnabled(edit, kEditPosPaste, canPaste());
     setHostMenuItemEnabled(edit, kEditPosMultiInitialize, canMultiInitialize());
@@ -247,6 +246,21 @@ void MainEditorIEditorExtensions_tollan::updateMenuEnable(bool now)
     setHostMenuItemEnabled(edit, kEditPosVoiceCompare, canVoiceCompare());
 
     setHostMenuEnabled(editMenuTitle("&Bulk"), !m_libraryShown && !m_mixingCompareOn && !m_voiceCompareOn);
+}
+
+void MainEditorIEditorExtensions_tollan::updateUndoRedoEnable()
+{
+    // A locked menu bar stays as the full update leaves it.
+    if (!m_memAPI || !m_memAPI->MAPI_isLockMenuBar())
+        enableUndoRedoItems();
+    updateMenuEnable();
+}
+
+void MainEditorIEditorExtensions_tollan::enableUndoRedoItems()
+{
+    const QString edit = editMenuTitle("&Edit");
+    setHostMenuItemEnabled(edit, kEditPosUndo, canUndo());
+    setHostMenuItemEnabled(edit, kEditPosRedo, canRedo());
 }
 
 // ---- predicates ------------------------------------------------------------------------

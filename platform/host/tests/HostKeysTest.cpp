@@ -725,3 +725,77 @@ TEST_F(HostKeysTest, ARefusedDocumentLeavesThePagesDocumentNamed) {
 }
 
 } // namespace
+
+namespace {
+
+// How far the drawn pixels at the focused control's edge stand out from what
+// was drawn there before it had the focus: for each side, the least over the
+// side of the better of the frame's band (just inside the edge) and its dark edge.
+double hostKeysFrameContrast(const QImage& before, const QImage& after, const QRect& control) {
+    auto at = [&](int x, int y) {
+        return tollan_test::contrastRatio(after.pixelColor(x, y), before.pixelColor(x, y));
+    };
+    double least = 21.0;
+    for (int y = control.top() + 3; y <= control.bottom() - 3; ++y) {
+        least = std::min(least, std::max(at(control.left() + 1, y), at(control.left(), y)));
+        least = std::min(least, std::max(at(control.right() - 1, y), at(control.right(), y)));
+    }
+    for (int x = control.left() + 3; x <= control.right() - 3; ++x) {
+        least = std::min(least, std::max(at(x, control.top() + 1), at(x, control.top())));
+        least = std::min(least, std::max(at(x, control.bottom() - 1), at(x, control.bottom())));
+    }
+    return least;
+}
+
+} // namespace
+
+// Tab puts a visible frame round the control it reaches, and with the frame
+// there Ctrl+Z and Ctrl+Shift+Z undo and redo an edit at once, also when the
+// Edit menu had nothing to offer a moment before.
+TEST_F(HostKeysTest, TabFramesTheControlAndUndoAndRedoStillAnswer) {
+    VornIMemAPI_tollan* editor = core();
+    ASSERT_NE(editor, nullptr);
+    QMainWindow* window = application->window();
+    QAction* undo = pageAction(QStringLiteral("&Edit"), QStringLiteral("&Undo"));
+    QAction* redo = pageAction(QStringLiteral("&Edit"), QStringLiteral("&Redo"));
+    ASSERT_TRUE(undo != nullptr && redo != nullptr);
+    // The menu has caught up with the empty stacks.
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return !undo->isEnabled() && !redo->isEnabled(); }));
+    const QImage before = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // Tab on to the first control bound to a parameter a user can change.
+    TMemProxy_tollan* control = nullptr;
+    for (int tabs = 0; tabs < 40 && control == nullptr; ++tabs) {
+        press(QKeySequence(Qt::Key_Tab));
+        auto* proxy = dynamic_cast<TMemProxy_tollan*>(QApplication::focusWidget());
+        if (proxy != nullptr && proxy->connected && proxy->memAPIReady() && proxy->isUndoEnable() &&
+            editor->MAPI_getIndParamMax(proxy->block, proxy->parameter, proxy->channel, nullptr) >
+                editor->MAPI_getIndParamMin(proxy->block, proxy->parameter, proxy->channel, nullptr))
+            control = proxy;
+    }
+    ASSERT_NE(control, nullptr);
+    QWidget* focused = QApplication::focusWidget();
+    const QRect drawnAt(focused->mapTo(window, QPoint(0, 0)), focused->size());
+    QImage after = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_GE(hostKeysFrameContrast(before, after, drawnAt), 3.0) << focused->objectName().toStdString();
+    if (!qEnvironmentVariableIsEmpty("TOLLAN_TEST_SCREENSHOTS"))
+        after.save(qEnvironmentVariable("TOLLAN_TEST_SCREENSHOTS") + QStringLiteral("/focus-frame.png"));
+
+    // An edit, and at once its undo and redo by the keys.
+    auto value = [&] { return editor->MAPI_getIndParam(control->block, control->parameter, control->channel, false, nullptr); };
+    const int was = value();
+    const int edited =
+        was < editor->MAPI_getIndParamMax(control->block, control->parameter, control->channel, nullptr) ? was + 1 : was - 1;
+    ASSERT_EQ(editor->MAPI_save4undo(control), S_OK);
+    ASSERT_EQ(editor->MAPI_setIndParam(control->block, control->parameter, control->channel, edited, 0xFFFFFFFFu,
+                                       IMemAPI::EPostAction_Default),
+              S_OK);
+    press(QKeySequence(QStringLiteral("Ctrl+Z")));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return value() == was; })) << "Ctrl+Z did not undo";
+    press(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return value() == edited; })) << "Ctrl+Shift+Z did not redo";
+    // The keys left the focus, and its frame, where they were.
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+    after = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_GE(hostKeysFrameContrast(before, after, drawnAt), 3.0);
+}
