@@ -8,6 +8,7 @@
 #include "framework/appserver/MarshallEvent.h"
 #include "framework/memapi/MemAPIGuards.h"
 #include "framework/utilities/Utilities.h"
+#include "widgets/FocusMark.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -559,6 +561,12 @@ QWidget* CUserInterfaceServer_tollan::performEditorCommand(bool inMainWindow, in
                 connect(made, &QObject::destroyed, this, &CUserInterfaceServer_tollan::createdEditorsDestroyedHandler,
                         Qt::UniqueConnection);
                 made->installEventFilter(this);
+                // Tab and a click show where the keys go in every window made
+                // here; the editor's window brings its own frame.
+                const QObjectList children = made->children();
+                if (std::none_of(children.cbegin(), children.cend(),
+                                 [](const QObject* child) { return dynamic_cast<const CFocusMark_tollan*>(child); }))
+                    new CFocusMark_tollan(made);
                 page = made;
                 newPage = true;
             }

@@ -1,14 +1,21 @@
 // The user-interface server: the window registry, opening by flags, closing,
 // the shell's menus and the client-services answers.
 #include "UIServerTestSupport.h"
+#include "framework/utilities/testing/TestDeadline.h"
+#include "widgets/FocusMark.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QElapsedTimer>
 #include <QPointer>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -24,6 +31,19 @@ FakeCommand serverTestCommand(UINT16 flags)
     FakeCommand command;
     command.flags = flags;
     return command;
+}
+
+// Runs the event loop until done answers true or the tests' deadline passes.
+bool serverTestRunUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > test_deadline::kMustComeMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 void serverTestRunEvents()
@@ -321,6 +341,33 @@ TEST_F(UserInterfaceServer, WithoutSingleWindowEachRequestMakesAPage)
     delete first;
     EXPECT_FALSE(server->editors().contains(addOn.key(1)));
     EXPECT_EQ(memory.lockDepth, 0);
+}
+
+// Every page made here, dialogs included, shows where the keys go: one frame
+// over it that follows the keyboard focus to the control inside.
+TEST_F(UserInterfaceServer, APageMadeHereFramesTheControlWithTheKeyboardFocus)
+{
+    FakeAddOn addOn(kServerTestClassA, {serverTestCommand(0x00)});
+    addAddOn(addOn);
+    QWidget* page = nullptr;
+    ASSERT_EQ(server->openEditor(addOn.classUuid, 1, &page, nullptr, true), S_OK);
+    ASSERT_NE(page, nullptr);
+    std::vector<CFocusMark_tollan*> marks;
+    for (QObject* child : page->children())
+        if (auto* mark = dynamic_cast<CFocusMark_tollan*>(child))
+            marks.push_back(mark);
+    ASSERT_EQ(marks.size(), 1u);
+
+    auto* field = new QLineEdit(page);
+    field->setGeometry(10, 10, 120, 20);
+    page->show();
+    field->show();
+    window->activateWindow();
+    ASSERT_TRUE(serverTestRunUntil([&] { return QApplication::activeWindow() == window.get(); }));
+    field->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(serverTestRunUntil([&] { return marks.front()->target() == field; }));
+    EXPECT_TRUE(marks.front()->isVisible());
+    delete page;
 }
 
 TEST_F(UserInterfaceServer, CloseSiblingsClosesTheAddOnsOtherWindows)
