@@ -1,6 +1,7 @@
 // Resource pictures shared by content, decoded ahead of their first use or
 // served from a picture pack (declared in Utilities.h).
 #include "framework/utilities/PicturePack.h"
+#include "framework/utilities/ThreadHandOver.h"
 #include "framework/utilities/Utilities.h"
 
 #include <QCoreApplication>
@@ -264,6 +265,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A filter of the whole application sees events other threads posted
+        // before their receivers take them over.
+        Tollan_Threads::takeOver(event);
         if (event->type() != QEvent::Paint || m_painted || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
