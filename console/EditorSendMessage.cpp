@@ -6,6 +6,7 @@
 #include "console/VornQObject.h"
 #include "services/events/MemoryHolder.h"
 #include "services/events/UDebug.h"
+#include "services/model/ModelWholeStore.h"
 
 #include <cstring>
 
@@ -102,7 +103,16 @@ CEditorSendMessage_tollan::CEditorSendMessage_tollan(ModelServiceIMemAPI_tollan*
 CEditorSendMessage_tollan::~CEditorSendMessage_tollan() = default;
 
 bool CEditorSendMessage_tollan::isSendingMessages() {
-    return m_bridge->isOnline() || m_bridge->isBulkTransmitting();
+    // Asked for every value of a whole image: once a store is enough, as whether the
+    // editor is on line or sends a bulk does not change with the values it stores.
+    std::uint64_t const store = ModelSrv_tollan::WholeImageStore::innermostSerial();
+    if (store != 0) {
+        std::uint64_t const known = m_sendingInStore.load(std::memory_order_relaxed);
+        if (known >> 1 == store) return (known & 1) != 0;
+    }
+    bool const sending = m_bridge->isOnline() || m_bridge->isBulkTransmitting();
+    if (store != 0) m_sendingInStore.store(store << 1 | (sending ? 1 : 0), std::memory_order_relaxed);
+    return sending;
 }
 
 void CEditorSendMessage_tollan::sendMIDICommonMessage(EvtSrv_tollan::MemoryHolder& message) {

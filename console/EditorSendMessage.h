@@ -7,6 +7,8 @@
 #include "instrument/controller/SendMessageBridge.h"
 #include "tollan_types.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -85,4 +87,7 @@ public:
 
 private:
     std::unique_ptr<CBridgeToIMemAPI> m_bridge;
+    // isSendingMessages' answer for the whole-image store asked last: its serial
+    // shifted left by one, the answer in the lowest bit (any thread).
+    std::atomic<std::uint64_t> m_sendingInStore{0};
 };

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -369,6 +370,10 @@ private:
     // voice flag per part) and the remembered online state; under the API mutex.
     std::array<TInsideMemo, 4> m_editFlagMemos{};
     std::array<TInsideMemo, 16> m_partEditFlagMemos{};
+    // The part of the block whose whole image is being stored, found at its first
+    // changed value and kept for the rest (the store's serial); under the API mutex.
+    std::uint64_t m_storePartSerial = 0;
+    int m_storePart = -1;
     // The assistant as the Vorn assistant, cast once per installed assistant
     // (its serial); under the API mutex.
     mutable UINT64 m_castAssistantSerial = 0;

@@ -13,6 +13,7 @@
 #include "instrument/assistant/Assistant.h"
 #include "instrument/model/VoiceParameterModel.h"
 #include "services/model/ModelPart.h"
+#include "services/model/ModelWholeStore.h"
 
 #include <QMetaObject>
 #include <QMutex>
@@ -287,7 +288,13 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
     }
     // The leaf's part is found at once (its answer is remembered): a look over
     // every part's flag first, to spare the search, cost more than the search.
-    int part = assistant->partOfLeaf(static_cast<ModelSrv_tollan::ModelPart*>(incoming.node));
+    auto* const leafBlock = static_cast<ModelSrv_tollan::ModelPart*>(incoming.node);
+    std::uint64_t const store = ModelSrv_tollan::WholeImageStore::serialOf(leafBlock);
+    int part = store != 0 && store == m_storePartSerial ? m_storePart : assistant->partOfLeaf(leafBlock);
+    if (store != 0) {
+        m_storePartSerial = store;
+        m_storePart = part;
+    }
     if (part < 0 && m_voiceMode &&
         ((block >= 38 && block <= 41) || block == 46 || block == 51 || block == 52 ||
          (block == 53 && n != 2 && n != 3) || block == 54 || block == 56))

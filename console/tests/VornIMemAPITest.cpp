@@ -26,6 +26,7 @@
 #include "services/events/MemoryHolder.h"
 #include "services/model/ModelLeaf.h"
 #include "services/model/ModelUpdater.h"
+#include "services/model/ModelWholeStore.h"
 #include "services/statemachine/StateTypes.h"
 
 #include <gtest/gtest.h>
@@ -594,6 +595,38 @@ TEST_F(VornAssistantTest, TheBridgeSaysItSendsExactlyWhenItWouldWriteAChange) {
         EXPECT_EQ(!object->written.empty(), c.sends) << "online " << c.online << " bulk " << c.bulk;
         if (c.bulk) object->MAPI_resetSyncReadyFlag();
     }
+}
+
+// Asked for every value of a whole image, the bridge reads the state once a store:
+// a change during the store counts from the next one, and outside a store every
+// question reads it afresh.
+TEST_F(VornAssistantTest, TheBridgeReadsWhetherItSendsOnceAWholeImage) {
+    CEditorSendMessage_tollan bridge(object);
+    auto setOnline = [&](int online) {
+        ASSERT_EQ(object->MAPI_setIndParam(216, 3, 0, online, 0, IMemAPI::EPostAction_Default), S_OK);
+    };
+    setOnline(0);
+    {
+        ModelSrv_tollan::WholeImageStore const store(nullptr);
+        EXPECT_FALSE(bridge.isSendingMessages());
+        setOnline(2);
+        EXPECT_FALSE(bridge.isSendingMessages());
+    }
+    EXPECT_TRUE(bridge.isSendingMessages());
+    {
+        ModelSrv_tollan::WholeImageStore const store(nullptr);
+        EXPECT_TRUE(bridge.isSendingMessages());
+        setOnline(0);
+        EXPECT_TRUE(bridge.isSendingMessages());
+    }
+    {
+        ModelSrv_tollan::WholeImageStore const store(nullptr);
+        EXPECT_FALSE(bridge.isSendingMessages());
+    }
+    setOnline(2);
+    EXPECT_TRUE(bridge.isSendingMessages());
+    setOnline(0);
+    EXPECT_FALSE(bridge.isSendingMessages());
 }
 
 // ---- MIDI output -------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "instrument/model/MultiParameterModel.h"
 #include "instrument/model/SystemParameterModel.h"
 #include "instrument/model/VoiceParameterModel.h"
+#include "services/model/ModelWholeStore.h"
 
 namespace CMA_tollan {
 
@@ -61,6 +62,17 @@ void voiceConvertEditFlag(VoiceConvertVoiceNode* voiceNode, ModelSrv_tollan::Mod
     UINT32 const p = convert::voicePartNumber(part);
     if (p >= voiceNode->parts.getElementCount()) return;
     convert::setEditFlag(&voiceNode->parts[p].param8, voiceConvertModeIndex);
+}
+
+// The same, once a whole-image store of the changed block: after its first value
+// raised the flag, nothing its later values do lowers it, so they find it up.
+// raisedIn keeps the serial of the store that raised it last.
+void voiceConvertEditFlagOnce(VoiceConvertVoiceNode* voiceNode, ModelSrv_tollan::ModelPart* part,
+                              std::atomic<std::uint64_t>& raisedIn) {
+    std::uint64_t const store = ModelSrv_tollan::WholeImageStore::serialOf(part);
+    if (store != 0 && raisedIn.load(std::memory_order_relaxed) == store) return;
+    voiceConvertEditFlag(voiceNode, part);
+    if (store != 0) raisedIn.store(store, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -287,7 +299,7 @@ UINT32 VoiceElementParam8ConvertUpdater::tgCommandOption(ModelSrv_tollan::ModelP
 }
 
 void VoiceElementParam8ConvertUpdater::execEditFlag(ModelSrv_tollan::ModelPart* part, UINT32) {
-    voiceConvertEditFlag(voiceNode_, part);
+    voiceConvertEditFlagOnce(voiceNode_, part, editFlagRaisedIn_);
 }
 
 UINT32 VoiceElementParam8ConvertUpdater::getPartNumber(ModelSrv_tollan::ModelPart* part) const {
@@ -330,7 +342,7 @@ UINT32 VoiceElementParam16ConvertUpdater::tgCommandOption(ModelSrv_tollan::Model
 }
 
 void VoiceElementParam16ConvertUpdater::execEditFlag(ModelSrv_tollan::ModelPart* part, UINT32) {
-    voiceConvertEditFlag(voiceNode_, part);
+    voiceConvertEditFlagOnce(voiceNode_, part, editFlagRaisedIn_);
 }
 
 UINT32 VoiceElementParam16ConvertUpdater::getPartNumber(ModelSrv_tollan::ModelPart* part) const {

@@ -11,6 +11,9 @@
 #include "services/model/ModelUpdater.h"
 #include "tollan_types.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace CMA_tollan {
 
 class InsertionUnitManagementTool;
@@ -145,6 +148,8 @@ private:
                             UINT32 last);
 
     AdditionalParameterModel::VoiceNode* voiceNode_;
+    // The whole-image store that raised the edit flag last (any storing thread).
+    std::atomic<std::uint64_t> editFlagRaisedIn_{0};
 };
 
 // ---------------------------------------------------------------------------
@@ -167,6 +172,8 @@ public:
 
 private:
     AdditionalParameterModel::VoiceNode* voiceNode_;
+    // The whole-image store that raised the edit flag last (any storing thread).
+    std::atomic<std::uint64_t> editFlagRaisedIn_{0};
 };
 
 // ---------------------------------------------------------------------------

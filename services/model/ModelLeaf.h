@@ -8,8 +8,10 @@
 #include "services/events/Convertor.h"
 #include "services/events/UDebug.h"
 #include "services/model/ModelUpdater.h"
+#include "services/model/ModelWholeStore.h"
 
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -407,7 +409,8 @@ public:
     using Manager::serialize;
     // The whole array goes element by element: each one is copied, encoded or
     // printed by itself, and on input corrected, compared, stored and notified by
-    // itself, so a change of k elements sends k updates.
+    // itself, so a change of k elements sends k updates; the updaters can tell the
+    // values of one whole image by its WholeImageStore.
     UINT32 serialize(void* destination, UINT32 index) override {
         if (index != ModelPartIndex_All) return ModelPart::serialize(destination, index);
         // The elements lie without gaps: copying each by itself is one copy of all.
@@ -423,6 +426,7 @@ public:
         if (store == ElementStore::Plain) return storePlainUnforced(source, root);
         if (store == ElementStore::Corrected) return storeCorrectedImage(source, root);
         UINT32 sum = 0;
+        WholeImageStore const whole(this);
         for (UINT32 i = 0; i < count_; ++i) sum += ModelPart::deserialize(element(source, i), i, root, force);
         return sum;
     }
@@ -513,10 +517,12 @@ protected:
     // element: an element whose bytes equal the stored ones does nothing there, so
     // runs of them are skipped after one comparison; the others go the whole way.
     // The memory is looked at afresh after each store, as updaters may change it.
+    // From the first value that changes on, the store runs as one WholeImageStore.
     UINT32 storePlainUnforced(void const* source, ModelRoot* root) {
         auto const* src = static_cast<unsigned char const*>(source);
         UINT32 sum = 0;
         UINT32 i = 0;
+        std::optional<WholeImageStore> store;
         while (i < count_) {
             auto const* memory = static_cast<unsigned char const*>(this->memoryBase());
             if (!memory) return sum;
@@ -527,6 +533,7 @@ protected:
                 sum += static_cast<UINT32>(sizeof(T));
                 ++i;
             }
+            if (!store) store.emplace(this);
             sum += ModelPart::deserialize(element(source, i), i, root, false);
             ++i;
         }
@@ -551,6 +558,7 @@ protected:
     UINT32 storeCorrectedUnforcedWith(void const* source, ModelRoot* root, Correct&& correct, PassOver&& passOver) {
         UINT32 sum = 0;
         UINT32 stores = 0;
+        std::optional<WholeImageStore> store;
         for (UINT32 i = 0; i < count_; ++i) {
             auto* memory = static_cast<unsigned char*>(this->memoryBase());
             if (!memory) continue;
@@ -570,6 +578,7 @@ protected:
             if (!correct(value, i)) continue;
             void* stored = memory + std::size_t(i) * sizeof(T);
             if (std::memcmp(stored, &value, sizeof(T)) == 0) continue;
+            if (!store) store.emplace(this);
             this->copyMemory(stored, &value, i);
             ++stores;
             this->sendUpdate(&value, i, root, SubscriberId_Void);

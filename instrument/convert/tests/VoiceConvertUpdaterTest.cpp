@@ -536,6 +536,49 @@ TEST(VoiceElementConvert, RecordsAreDrawnOnlyForASinkThatTakesThem) {
     }
 }
 
+// A whole element image (as a document or a recall stores it) raises the part's
+// edit flag right after its first changed value, and every later image or single
+// edit raises it again once it was lowered in between.
+TEST(VoiceElementConvert, AWholeImageRaisesTheEditFlagAtItsFirstChangeAndEachImageAgain) {
+    VcuRig rig(vcuVoiceState);
+    rig.attachVoice(3);
+    auto& block = rig.voice(3).elements[5].param8;
+    std::vector<UINT8> image(block.getMemorySize(ModelSrv_tollan::ModelPartIndex_All));
+    ASSERT_EQ(block.serialize(image.data(), ModelSrv_tollan::ModelPartIndex_All), image.size());
+    auto store = [&](UINT8 pan, UINT8 alternatePan) {
+        image[6] = pan;           // "Pan"
+        image[8] = alternatePan;  // "Alternate Pan Depth"
+        block.setMemoryImage(image.data(), static_cast<UINT32>(image.size()), false,
+                             ModelSrv_tollan::ModelPartIndex_All);
+    };
+    auto expectOneRaiseAfterTheFirstChange = [&](char const* what) {
+        SCOPED_TRACE(what);
+        std::vector<VcuEntry> const log = rig.log();
+        std::vector<std::size_t> changes, raises;
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (std::get<0>(log[i]) == SentKind::EditFlag) raises.push_back(i);
+            if (std::get<0>(log[i]) == SentKind::Common) changes.push_back(i);
+        }
+        ASSERT_EQ(changes.size(), 2u);
+        ASSERT_EQ(raises.size(), 1u);
+        EXPECT_EQ(log[raises[0]], vcuEdit(3));
+        EXPECT_GT(raises[0], changes[0]);
+        EXPECT_LT(raises[0], changes[1]);
+    };
+    rig.clear();
+    store(30, 40);
+    expectOneRaiseAfterTheFirstChange("first image");
+    rig.resetEdit(3);
+    store(31, 41);
+    expectOneRaiseAfterTheFirstChange("next image");
+    rig.resetEdit(3);
+    block.set(32, 6);
+    EXPECT_EQ(rig.log().back(), vcuEdit(3));
+    UINT8 flag = 0;
+    rig.additional().voice.parts[3].param8.get(flag, 0);
+    EXPECT_EQ(flag, EditFlag_On);
+}
+
 TEST(VoiceElementConvert, ElementNumberReplacesCodeByteOneOnly) {
     static constexpr unsigned char code[4] = {0xA1, 0xB2, 0xC3, 0xD4};
     static constexpr TGInterfaceTable<136> table = [] {

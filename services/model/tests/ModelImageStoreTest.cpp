@@ -3,9 +3,12 @@
 // that did not change.
 #include "ModelTestSupport.h"
 #include "services/model/ModelParameters.h"
+#include "services/model/ModelWholeStore.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 using namespace modeltest;
@@ -181,6 +184,59 @@ TEST_F(ModelImageStoreTest, ParameterImageIsClampedAndRefusedValuesAreKept) {
     EXPECT_EQ(u.calls[0].value, 50);
     EXPECT_EQ(values(model.block, 4), (std::vector<UINT8>{1, 2, 50, 4}));
     model.block.unsubscribe(&u);
+}
+
+// The values of one whole image share one store serial, whichever way the array
+// stores them (plain, corrected, forced, its own way), an updater's own set of the
+// same block included; the next image has another; a single set and every other
+// block and thread see none.
+TEST_F(ModelImageStoreTest, TheValuesOfOneWholeImageShareOneStoreSerial) {
+    auto check = [&](auto& part, bool force, ModelPart& other, char const* name) {
+        SCOPED_TRACE(name);
+        UINT32 const count = part.getElementSum();
+        std::vector<UINT8> image(count, 1);
+        part.setMemoryImage(image.data(), count, false, ModelPartIndex_All);
+        std::vector<std::uint64_t> seen;
+        std::uint64_t otherBlock = 1, otherThread = 1;
+        bool nested = false;
+        RecordingUpdater<UINT8> u;
+        u.onUpdate = [&](ModelPart* changed, UINT8 const&, UINT32 index) {
+            seen.push_back(WholeImageStore::serialOf(changed));
+            otherBlock = WholeImageStore::serialOf(&other);
+            std::thread([&] { otherThread = WholeImageStore::serialOf(changed); }).join();
+            // The updater's own set of the last value, as a correction would.
+            if (index == 0 && !nested) {
+                nested = true;
+                UINT8 const v = 9;
+                changed->setToServer(&v, count - 1, changed->getRoot(), false);
+            }
+        };
+        part.subscribe(&u);
+        std::uint64_t rounds[2] = {};
+        for (auto& round : rounds) {
+            for (auto& v : image) v = static_cast<UINT8>(v + 1);
+            seen.clear();
+            nested = false;
+            part.setMemoryImage(image.data(), count, force, ModelPartIndex_All);
+            ASSERT_GE(seen.size(), 2u);
+            EXPECT_NE(seen.front(), 0u);
+            for (std::uint64_t serial : seen) EXPECT_EQ(serial, seen.front());
+            EXPECT_EQ(otherBlock, 0u);
+            EXPECT_EQ(otherThread, 0u);
+            round = seen.front();
+        }
+        EXPECT_NE(rounds[0], rounds[1]);
+        seen.clear();
+        UINT8 const single = 77;
+        part.setToServer(&single, 0, part.getRoot(), false);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), 0u);
+        part.unsubscribe(&u);
+    };
+    check(model.plain, false, model.block, "plain");
+    check(model.plain, true, model.block, "plain forced");
+    check(model.clamping, false, model.plain, "corrected by its own class");
+    check(model.block, false, model.plain, "parameters");
 }
 
 } // namespace
