@@ -222,11 +222,13 @@ void HostTransferStatus::ended(const Transfer::Ending& ending) {
     if (ending.kind == Transfer::Kind::Recall ||
         (ending.kind == Transfer::Kind::Synchronization && m_application->recallRunning()))
         return;
-    if (ending.outcome != Transfer::Outcome::Done) m_explainedOffline = true;
+    rememberEnding(ending);
     m_application->setStatus(Transfer::text(ending));
 }
 
-void HostTransferStatus::recallEnded(const Transfer::Ending& ending) {
+void HostTransferStatus::recallEnded(const Transfer::Ending& ending) { rememberEnding(ending); }
+
+void HostTransferStatus::rememberEnding(const Transfer::Ending& ending) {
     if (ending.outcome != Transfer::Outcome::Done) m_explainedOffline = true;
 }
 

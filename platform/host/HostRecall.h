@@ -86,6 +86,8 @@ public slots:
 
 private:
     void ended(const Transfer::Ending& ending);
+    // A transfer that did not end done explains the off-line state after it.
+    void rememberEnding(const Transfer::Ending& ending);
 
     HostApplication* m_application;
     QPointer<CSimpleNotifier_tollan> m_online;
