@@ -67,10 +67,15 @@ void epfLogRefusal(char const* what, UINT32 type, UINT32 value) {
 
 // The element blocks of a voice stop correcting their ranges while a whole image
 // is set, so that values arriving in layout order are not corrected against each
-// other.
+// other; nor does an EQ type write its type's EQ values, which the image brings
+// right after it (nothing is sent while a document loads, so the instrument
+// misses nothing: the synchronisation after the Open offers it the whole image).
 class EpfElementCorrectionOff {
 public:
-    explicit EpfElementCorrectionOff(CMA_tollan::VoiceParameterModel* voice) : m_voice(voice) { set(false); }
+    EpfElementCorrectionOff(CMA_tollan::VoiceParameterModel* voice, CMA_tollan::Assistant* assistant)
+        : m_voice(voice), m_assistant(assistant) {
+        set(false);
+    }
     ~EpfElementCorrectionOff() { set(true); }
     EpfElementCorrectionOff(EpfElementCorrectionOff const&) = delete;
     EpfElementCorrectionOff& operator=(EpfElementCorrectionOff const&) = delete;
@@ -79,8 +84,10 @@ private:
     void set(bool on) {
         for (UINT32 i = 0; i < m_voice->elements.getElementCount(); ++i)
             m_voice->elements[i].param8.changeCorrectType(on);
+        if (m_assistant) m_assistant->coreModel.enableVoiceElementParamCorrect(on);
     }
     CMA_tollan::VoiceParameterModel* m_voice;
+    CMA_tollan::Assistant* m_assistant;
 };
 
 class EpfMultiCorrectionOff {
@@ -314,7 +321,7 @@ _ContSrvResult CEditorProjectFile::applyImage(_ContType type, UINT32 number, std
     bool const voice = voiceMode();
     VornIMemAPI_tollan* memApi = m_bridge ? m_bridge->memApi() : nullptr;
     auto setLiveVoice = [&](CMA_tollan::VoiceParameterModel* model) {
-        EpfElementCorrectionOff off(model);
+        EpfElementCorrectionOff off(model, m_assistant);
         model->setMemoryImage(image.data(), length, false, ModelPartIndex_All);
     };
     switch (UINT32(type)) {

@@ -662,6 +662,46 @@ TEST_F(DocumentStream, ADocumentCheckedAndLoadedFromOneOpeningLoadsAsFromItsByte
     object().setFavoriteData({});
 }
 
+// An opened voice's element brings its EQ values as the document holds them, also
+// where its EQ type differs from the editor's (no type's values come in between);
+// once the document is in, an EQ type edit writes its type's values again.
+TEST_F(DocumentStream, AnOpenedElementKeepsItsEqValuesAndAnEqTypeEditAfterwardsWritesTheTypesValues) {
+    constexpr UINT32 eqType = 118, eqFirst = 119, eqSum = 5;
+    auto& cma = *object().vornAssistant()->cmaAssistant();
+    auto& element = cma.coreModel.voice(2)->elements[1].param8;
+    auto eqValues = [&] {
+        std::vector<UINT8> values(eqSum);
+        for (UINT32 i = 0; i < eqSum; ++i) element.get(values[i], eqFirst + i);
+        return values;
+    };
+    UINT8 before = 0;
+    element.get(before, eqType);
+    UINT8 const other = before == 1 ? 0 : 1;
+    // The document: the other type, each EQ value one off that type's own.
+    element.set(other, eqType);
+    std::vector<UINT8> const othersValues = eqValues();
+    for (UINT32 i = 0; i < eqSum; ++i)
+        element.set(UINT8(othersValues[i] == 0 ? 1 : othersValues[i] - 1), eqFirst + i);
+    std::vector<UINT8> const held = eqValues();
+    ASSERT_NE(held, othersValues);
+    QByteArray document;
+    ASSERT_EQ(object().getVornEditorFileData(document), 1);
+
+    // The editor before the Open: the first type and its own values.
+    element.set(before, eqType);
+    std::vector<UINT8> const beforesValues = eqValues();
+    ASSERT_EQ(object().setVornEditorFileData(document), 1);
+    UINT8 type = 0;
+    element.get(type, eqType);
+    EXPECT_EQ(type, other);
+    EXPECT_EQ(eqValues(), held);
+
+    element.set(before, eqType);
+    EXPECT_EQ(eqValues(), beforesValues);
+    element.set(other, eqType);
+    EXPECT_EQ(eqValues(), othersValues);
+}
+
 // ---- the earlier editors' documents -------------------------------------------------------------
 
 // A document of an earlier multi-part editor: the voice image (or rack voice file)

@@ -9,6 +9,7 @@
 #include "services/model/ModelUpdater.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace CMA_tollan {
@@ -34,7 +35,8 @@ public:
     }
     UINT32 watchedSum() const { return static_cast<UINT32>(blocks_.size()); }
 
-    bool enabled = true;
+    // Switched by the loader and the jobs while another thread may be storing.
+    std::atomic<bool> enabled{true};
 
 protected:
     // A block already watched is not subscribed twice.

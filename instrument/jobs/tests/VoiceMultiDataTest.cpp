@@ -735,7 +735,7 @@ TEST_F(VoiceMultiData, SkippingTheVoiceCommonStepsOverTheBlockAndAnnouncesTheLiv
     CommonParam8SpecInterface& spec = voice(3).common.spec;
     {
         VmdWatch<UINT8> watch(voice(3).common.param8, log, "common",
-                              [&] { return core->voiceTypeChangeUpdater()->enabled; });
+                              [&] { return core->voiceTypeChangeUpdater()->enabled.load(); });
         armTgBulk();
         ASSERT_EQ(tools->skipDataToVoiceCommonNode(data.get(), 19), 1u); // part 19 is part 3
     }
@@ -926,7 +926,7 @@ TEST_F(VoiceMultiData, InitialisingTheCommonInsertionAndEffectsSendsTheirCategor
     VmdLog log;
     {
         VmdWatch<UINT8> watch(voice(4).common.param8, log, "common",
-                              [&] { return core->voiceTypeChangeUpdater()->enabled; });
+                              [&] { return core->voiceTypeChangeUpdater()->enabled.load(); });
         armTgBulk();
         tools->initializeDataToVoiceCommonNode(4, VoiceParameterModel::VoiceType_Drum);
     }
