@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/qtestsupport_core.h>
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -46,14 +46,7 @@ QStringList stylePictures(int count)
 // Runs the event loop until done, or false at the deadline.
 bool runUntil(const std::function<bool()>& done)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > test_deadline::kMustComeMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return QTest::qWaitFor(done, test_deadline::kMustComeMs);
 }
 
 // Nothing queued or waiting, and none of paths cached.

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/qtestsupport_core.h>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <algorithm>
@@ -36,14 +36,7 @@ FakeCommand serverTestCommand(UINT16 flags)
 // Runs the event loop until done answers true or the tests' deadline passes.
 bool serverTestRunUntil(const std::function<bool()>& done)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > test_deadline::kMustComeMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return QTest::qWaitFor(done, test_deadline::kMustComeMs);
 }
 
 void serverTestRunEvents()
