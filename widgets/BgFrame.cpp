@@ -1,5 +1,6 @@
 #include "widgets/BgFrame.h"
 
+#include "framework/utilities/Utilities.h"
 #include "widgets/ErasePixmap.h"
 
 #include <QEvent>
@@ -12,9 +13,18 @@ CBgFrame_tollan::CBgFrame_tollan(QWidget* parent, const char* name) : QFrame(par
 
 CBgFrame_tollan::~CBgFrame_tollan() = default;
 
+const QPixmap& CBgFrame_tollan::backgroundPixmap() const {
+    if (m_backgroundWaiting) {
+        m_backgroundPixmap = NS_Utilities_tollan::sharedPicture(m_backgroundPath);
+        m_backgroundWaiting = false;
+    }
+    return m_backgroundPixmap;
+}
+
 void CBgFrame_tollan::repaintScreenPrimitive(QPainter& painter) {
-    if (!m_backgroundPixmap.isNull())
-        painter.drawPixmap(0, 0, m_backgroundPixmap);
+    const QPixmap& background = backgroundPixmap();
+    if (!background.isNull())
+        painter.drawPixmap(0, 0, background);
 }
 
 void CBgFrame_tollan::flushErasePixmap(bool force) {
@@ -22,7 +32,7 @@ void CBgFrame_tollan::flushErasePixmap(bool force) {
     // A page's widget-sized background is the whole picture: the cached
     // picture shares its pixels instead of holding a drawn copy.
     if (dirty && (force || !isHidden()) && drawsBackgroundAlone() &&
-        NS_Widgets_tollan::drawsUnchanged(m_backgroundPixmap, size())) {
+        NS_Widgets_tollan::drawsUnchanged(backgroundPixmap(), size())) {
         m_erasePixmap = m_backgroundPixmap;
         setErasePixmapDirty(false);
         return;
@@ -33,7 +43,24 @@ void CBgFrame_tollan::flushErasePixmap(bool force) {
 }
 
 void CBgFrame_tollan::setBackgroundPixmap(const QPixmap& pixmap) {
+    m_backgroundPath.clear();
+    m_backgroundWaiting = false;
     m_backgroundPixmap = pixmap;
+    updateErasePixmap();
+    update();
+}
+
+void CBgFrame_tollan::setBackgroundPicture(const QString& path) {
+    if (path.isEmpty()) {
+        setBackgroundPixmap(QPixmap());
+        return;
+    }
+    // The same picture again, read or waiting: nothing to redraw.
+    if (path == m_backgroundPath)
+        return;
+    m_backgroundPath = path;
+    m_backgroundWaiting = true;
+    m_backgroundPixmap = QPixmap();
     updateErasePixmap();
     update();
 }

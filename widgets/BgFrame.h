@@ -22,7 +22,7 @@ public:
     QSize sizeHint() const override { return {100, 100}; }
     QSize minimumSizeHint() const override { return {0, 0}; }
 
-    const QPixmap& backgroundPixmap() const { return m_backgroundPixmap; }
+    const QPixmap& backgroundPixmap() const;
 
     virtual void polish() {}
     virtual QPixmap erasePixmap() const { return m_erasePixmap; }
@@ -39,6 +39,10 @@ public:
 
 public slots:
     void setBackgroundPixmap(const QPixmap& pixmap);
+    // The background given by its picture's path, read when the frame is
+    // first shown, painted or asked for its background: a hidden page whose
+    // state picks another picture decodes nothing until it is seen.
+    void setBackgroundPicture(const QString& path);
 
 protected:
     bool event(QEvent* event) override;
@@ -46,7 +50,10 @@ protected:
 private:
     QPixmap m_erasePixmap;
     bool m_erasePixmapDirty = false;
-    QPixmap m_backgroundPixmap;
+    mutable QPixmap m_backgroundPixmap;
+    // The path of a background given by its path; waiting until it is read.
+    QString m_backgroundPath;
+    mutable bool m_backgroundWaiting = false;
 };
 
 using CBgFrame = CBgFrame_tollan;

@@ -259,7 +259,19 @@ void CPopupDial_tollan::updateDial() {
 void CPopupDial_tollan::setPopupLabelText(const QString& text) {
     if (!m_popupLabelRect.isValid())
         return;
-    QString shown = text;
+    m_labelSource = text;
+    m_labelWaiting = true;
+    // Trimmed now only where it shows.
+    CPopupDialChildPopup* popupChild = m_child.data();
+    if (popupChild && popupChild->isVisible())
+        popupChild->setLabelText(labelText());
+}
+
+const QString& CPopupDial_tollan::labelText() const {
+    if (!m_labelWaiting)
+        return m_labelText;
+    m_labelWaiting = false;
+    QString shown = m_labelSource;
     if (!m_replaceBefore.isEmpty()) {
         const QRegularExpression& pattern = popupLabelPattern(m_replaceBefore);
         if (pattern.isValid())
@@ -273,13 +285,14 @@ void CPopupDial_tollan::setPopupLabelText(const QString& text) {
     const int dpi = logicalDpiY();
     if (!m_trimmed.valid || m_trimmed.text != shown || m_trimmed.width != width || m_trimmed.dpi != dpi ||
         m_trimmed.trimLabel != m_trimLabel || m_trimmed.font != shownFont) {
-        m_labelText = NS_Utilities_tollan::trimText(this, shownFont, shown, width, m_trimLabel, Qt::AlignRight);
+        // Measuring needs the dial as a paint device; nothing of the dial changes.
+        m_labelText = NS_Utilities_tollan::trimText(const_cast<CPopupDial_tollan*>(this), shownFont, shown, width,
+                                                    m_trimLabel, Qt::AlignRight);
         m_trimmed = TrimmedLabel{true, shown, m_trimLabel, shownFont, width, dpi, m_labelText};
     } else {
         m_labelText = m_trimmed.result;
     }
-    if (CPopupDialChildPopup* popupChild = m_child.data())
-        popupChild->setLabelText(m_labelText);
+    return m_labelText;
 }
 
 void CPopupDial_tollan::connectMemAPI() {
@@ -321,8 +334,26 @@ QWidget* CPopupDial_tollan::popupHost() {
     return host;
 }
 
+const QPixmap& CPopupDial_tollan::popupImage() const {
+    if (!m_popupImagePath.isEmpty()) {
+        m_popupImage = NS_Utilities_tollan::sharedPicture(m_popupImagePath);
+        m_popupImagePath.clear();
+    }
+    return m_popupImage;
+}
+
+void CPopupDial_tollan::setPopupImage(const QPixmap& image) {
+    m_popupImagePath.clear();
+    m_popupImage = image;
+}
+
+void CPopupDial_tollan::setPopupImage(const QString& path) {
+    m_popupImagePath = path;
+    m_popupImage = QPixmap();
+}
+
 void CPopupDial_tollan::popupAction(bool open) {
-    if (open == m_open || (open && !m_popup) || m_popupImage.isNull())
+    if (open == m_open || (open && !m_popup) || popupImage().isNull())
         return;
     if (!open) {
         const CPopupDialChildPopup* popupChild = m_child.data();
@@ -378,7 +409,7 @@ void CPopupDial_tollan::popupAction(bool open) {
         popupChild->setValue(value());
         popupChild->setSingleStep(singleStep());
         popupChild->setPageStep(pageStep());
-        popupChild->setLabelText(m_labelText);
+        popupChild->setLabelText(labelText());
         popupChild->updateErasePixmap();
         popupChild->raise();
         popupChild->show();

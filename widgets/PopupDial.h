@@ -102,12 +102,17 @@ public:
 
     bool popup() const { return m_popup; }
     bool circlePopup() const { return m_circlePopup; }
-    const QPixmap& popupImage() const { return m_popupImage; }
-    void setPopupImage(const QPixmap& image) { m_popupImage = image; }
+    // The enlarged dial's picture. Given as a path it is decoded when first
+    // asked for: most dials are never opened, and the sheet is megabytes.
+    const QPixmap& popupImage() const;
+    void setPopupImage(const QPixmap& image);
+    void setPopupImage(const QString& path);
     QRect popupLabelRect() const { return m_popupLabelRect; }
     QColor popupLabelColor() const { return m_popupLabelColor; }
     const QString& popupArc() const { return m_popupArc; }
-    const QString& labelText() const { return m_labelText; }
+    // The label as the enlarged dial shows it, trimmed to its place when
+    // first asked for after a change: most dials are never opened.
+    const QString& labelText() const;
     bool isOpen() const { return m_open; }
     bool isSynced() const { return m_synced; }
     bool pressPending() const { return m_pressPending; }
@@ -141,11 +146,16 @@ private:
     bool linearKnob() const;
 
     QPointer<CPopupDialChildPopup> m_child;
-    QPixmap m_popupImage;
+    mutable QPixmap m_popupImage;
+    // The picture's path until it is first asked for.
+    mutable QString m_popupImagePath;
     QRect m_popupLabelRect;
     QColor m_popupLabelColor;
     QString m_popupArc = QStringLiteral("start");
-    QString m_labelText;
+    mutable QString m_labelText;
+    // The text last handed to the label, waiting to be trimmed.
+    QString m_labelSource;
+    mutable bool m_labelWaiting = false;
     QString m_trimLabel = QStringLiteral("...");
     QString m_replaceBefore;
     QString m_replaceAfter;
@@ -159,7 +169,8 @@ private:
         int width = 0;
         int dpi = 0;
         QString result;
-    } m_trimmed;
+    };
+    mutable TrimmedLabel m_trimmed;
     int m_animationTimer = 0;
     QElapsedTimer m_steadyClock;
     std::function<qint64()> m_clock;

@@ -17,6 +17,7 @@
 #include <QDataStream>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -88,6 +89,35 @@ TEST(BgFrameTest, HiddenFrameRebuildsOnlyWhenShownOrForced) {
     frame.updateErasePixmap();
     frame.show();
     EXPECT_EQ(frame.primitives, 2);
+}
+
+// A background given by its picture's path is read when the frame is shown
+// or painted, not when it is set: a hidden page that changes its picture
+// reads none. The same path again changes nothing; a pixmap replaces it.
+TEST(BgFrameTest, APictureGivenByItsPathIsReadWhenTheFrameIsSeen) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString first = folder.filePath(QStringLiteral("first.png"));
+    const QString second = folder.filePath(QStringLiteral("second.png"));
+    CBgFrame_tollan frame;
+    frame.resize(40, 30);
+    frame.setBackgroundPicture(first);
+    // Written only now: read at the call, the frame would have no background.
+    ASSERT_TRUE(solidPixmap(40, 30, QColor(0, 200, 0)).save(first));
+    EXPECT_EQ(pixel(renderWidget(frame, kFramesMagenta), 20, 15), QColor(0, 200, 0));
+
+    frame.setBackgroundPicture(second);
+    ASSERT_TRUE(solidPixmap(40, 30, QColor(0, 0, 200)).save(second));
+    EXPECT_TRUE(frame.erasePixmapDirty());
+    EXPECT_EQ(frame.backgroundPixmap().toImage().pixelColor(5, 5), QColor(0, 0, 200));
+    EXPECT_EQ(pixel(renderWidget(frame, kFramesMagenta), 20, 15), QColor(0, 0, 200));
+    frame.setBackgroundPicture(second);
+    EXPECT_FALSE(frame.erasePixmapDirty());
+
+    frame.setBackgroundPixmap(solidPixmap(40, 30, Qt::red));
+    EXPECT_EQ(pixel(renderWidget(frame, kFramesMagenta), 20, 15), QColor(Qt::red));
+    frame.setBackgroundPicture(QString());
+    EXPECT_TRUE(frame.backgroundPixmap().isNull());
 }
 
 // A widget-sized 32-bit background is the whole cached picture: shared, not

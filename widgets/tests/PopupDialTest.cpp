@@ -11,7 +11,9 @@
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimerEvent>
 #include <QWindow>
@@ -289,6 +291,19 @@ TEST_F(PopupDialTest, LabelIsRewrittenAndTrimmed) {
     EXPECT_EQ(dial->labelText(), QStringLiteral("7 dB"));
 }
 
+// A label handed to a closed dial is trimmed to the place it is shown in
+// when it is asked for or the dial opens, not when it comes.
+TEST_F(PopupDialTest, AClosedDialsLabelIsTrimmedToItsPlaceWhenShown) {
+    dial->setProperty("popupLabelRect", QRect(0, 0, 200, 20));
+    dial->setPopupLabelText(QStringLiteral("a very long label text"));
+    dial->setProperty("popupLabelRect", QRect(0, 0, 30, 20));
+    open();
+    ASSERT_NE(dial->child(), nullptr);
+    EXPECT_TRUE(dial->child()->labelText().endsWith(QStringLiteral("...")));
+    EXPECT_LE(dial->fontMetrics().horizontalAdvance(dial->child()->labelText()), 30);
+    EXPECT_EQ(dial->child()->labelText(), dial->labelText());
+}
+
 TEST_F(PopupDialTest, EachDialRewritesWithItsOwnPatternWhenPatternsAreShared) {
     CPopupDial_tollan other;
     other.setProperty("popupLabelRect", QRect(0, 0, 200, 20));
@@ -360,6 +375,30 @@ TEST_F(PopupDialTest, NullImageKeepsAPlainDialAndHidingCloses) {
     open();
     dial->hide();
     EXPECT_FALSE(dial->isOpen());
+}
+
+// A picture given by its path is read when the dial first opens, not when
+// the form sets it; a picture given afterwards replaces the path.
+TEST_F(PopupDialTest, APictureGivenByItsPathIsReadAtTheFirstOpening) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("popup.png"));
+    dial->setPopupImage(path);
+    // Not there yet: read now, the dial would stay plain.
+    ASSERT_TRUE(spriteSheet(1, 10, QSize(60, 60)).save(path));
+    open();
+    ASSERT_TRUE(dial->isOpen());
+    ASSERT_NE(dial->child(), nullptr);
+    EXPECT_EQ(dial->child()->size(), QSize(60, 60));
+    EXPECT_EQ(dial->popupImage().size(), QSize(60, 600));
+
+    dial->popupAction(false);
+    tick(400);
+    dial->setPopupImage(QFileInfo(path).absolutePath() + QStringLiteral("/none.png"));
+    dial->setPopupImage(spriteSheet(1, 10, QSize(80, 80)));
+    open();
+    ASSERT_TRUE(dial->isOpen());
+    EXPECT_EQ(dial->child()->size(), QSize(80, 80));
 }
 
 TEST_F(PopupDialTest, EnlargedDialGoesWithItsOwner) {

@@ -91,7 +91,7 @@ void MultiCommonMasterFXEQ::widgetShowHide() {
     textHighQ->setVisible(highPeak);
     // The Q's captions are in the picture: the one without a shelf's.
     const unsigned shelves = (lowPeak ? 0u : CaptionSwitch::lowShelf) | (highPeak ? 0u : CaptionSwitch::highShelf);
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, shelves)));
+    setBackgroundPicture(captionPicture(CaptionState::page, shelves));
 }
 
 void MultiCommonMasterFXEQ::showStateHandle(int band) {

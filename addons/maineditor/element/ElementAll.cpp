@@ -67,8 +67,7 @@ void ElementAll::widgetShowHide() {
         row->textPan->setVisible(visible);
     }
     // The captions are in the picture: the pan column's only while it shows.
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
-        captionPicture(CaptionState::page, visible ? CaptionSwitch::pan : 0u)));
+    setBackgroundPicture(captionPicture(CaptionState::page, visible ? CaptionSwitch::pan : 0u));
 }
 
 void ElementAll::updateMode() {

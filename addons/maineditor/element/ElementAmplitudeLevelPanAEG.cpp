@@ -107,7 +107,7 @@ void ElementAmplitudeLevelPanAEG::widgetShowHide() {
     // The captions are in the picture: one for each set of controls the state shows.
     const unsigned switches = (normal ? 0u : CaptionSwitch::drum) | (panShown ? CaptionSwitch::pan : 0u) |
                               (halfDamper->isChecked() ? CaptionSwitch::sustain : 0u);
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, switches)));
+    setBackgroundPicture(captionPicture(CaptionState::page, switches));
     show({aegTimeVeloSense, textAegTimeVeloSense, aegTimeVelocitySegment, timeKeyFollowGraph, timeCenterKey,
           timeKeyFollowSens, textTimeKeyFollowCenterNote, textTimeKeyFollowSensitivity},
          normal);

@@ -134,7 +134,7 @@ void ElementFilterTypeFEG::widgetShowHide() {
     show({hpfkeyFollowGraph, hpfkeyFollow, textHpfCutoffKeyFollowSensitivity}, rule.shown[7]);
     FEGFrame->setVisible(!drum);
     // The captions are in the picture: one for each set of controls the type shows.
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, rule.caption)));
+    setBackgroundPicture(captionPicture(CaptionState::page, rule.caption));
 }
 
 void ElementFilterTypeFEG::targetTypePopupOpened(CPopupDial* pDial) {

@@ -121,7 +121,7 @@ void ElementLFOEQ::widgetShowHide() {
     // The captions are in the picture: one for each set of controls the state shows.
     const unsigned switches = (voiceTypeFlag() ? CaptionSwitch::drum : 0u) | (rule.resonance ? CaptionSwitch::peq : 0u) |
                               (rule.secondBand ? CaptionSwitch::twoband : 0u);
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, switches)));
+    setBackgroundPicture(captionPicture(CaptionState::page, switches));
 }
 
 void ElementLFOEQ::showStateHandle(int band) {

@@ -179,8 +179,7 @@ void ElementOscillatorPitch::widgetShowHide() {
     // The captions are in the picture: one for each set of controls the state shows.
     const unsigned switches = (sends ? CaptionSwitch::sends : 0u) | (keyOutput ? CaptionSwitch::out : 0u) |
                               (tempoSync ? CaptionSwitch::tempo : 0u);
-    setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
-        captionPicture(drum ? CaptionState::drum : CaptionState::normal, switches)));
+    setBackgroundPicture(captionPicture(drum ? CaptionState::drum : CaptionState::normal, switches));
 
     for (QWidget* widget :
          {static_cast<QWidget*>(saModePopup), static_cast<QWidget*>(elmGroup), static_cast<QWidget*>(tempoSyncButton),

@@ -366,8 +366,7 @@ void TreeMultiCommon::voiceMode(bool voice)
     m_voiceMode = voice;
     m_group = 2;
     if (voice) {
-        setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
-            kTreeMultiCommonImageRoot + QStringLiteral("nbqe_bak_inf_voi_global.png")));
+        setBackgroundPicture(kTreeMultiCommonImageRoot + QStringLiteral("nbqe_bak_inf_voi_global.png"));
         selectVoiceMode->show();
         selectGlobalSettingsMultiCommon->hide();
         treeMultiCommonSelect->hide();
@@ -375,8 +374,7 @@ void TreeMultiCommon::voiceMode(bool voice)
         selectGlobalSettingsMasterFXEQ->setAutoExclusive(true);
         multiCommonSelected(true);
     } else {
-        setBackgroundPixmap(
-            NS_Utilities_tollan::sharedPicture(kTreeMultiCommonImageRoot + QStringLiteral("nbqe_bak_inf_mul_global.png")));
+        setBackgroundPicture(kTreeMultiCommonImageRoot + QStringLiteral("nbqe_bak_inf_mul_global.png"));
         selectGlobalSettingsMultiCommon->show();
         selectVoiceMode->hide();
         treeMultiCommonSelect->show();

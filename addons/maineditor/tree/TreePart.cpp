@@ -394,8 +394,7 @@ void TreePart::updateVoiceChange(bool force)
             const bool changed = drum != m_drumVoice;
             m_level = 3;
             m_drumVoice = drum;
-            setBackgroundPixmap(
-                NS_Utilities_tollan::sharedPicture(captionPicture(drum ? CaptionState::drum : CaptionState::normal)));
+            setBackgroundPicture(captionPicture(drum ? CaptionState::drum : CaptionState::normal));
             selectNormal->setVisible(!drum);
             selectDrum->setVisible(drum);
             elementSwitchNormal->setVisible(!drum);
