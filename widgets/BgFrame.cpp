@@ -1,6 +1,5 @@
 #include "widgets/BgFrame.h"
 
-#include "framework/utilities/Utilities.h"
 #include "widgets/ErasePixmap.h"
 
 #include <QEvent>
@@ -14,11 +13,7 @@ CBgFrame_tollan::CBgFrame_tollan(QWidget* parent, const char* name) : QFrame(par
 CBgFrame_tollan::~CBgFrame_tollan() = default;
 
 const QPixmap& CBgFrame_tollan::backgroundPixmap() const {
-    if (m_backgroundWaiting) {
-        m_backgroundPixmap = NS_Utilities_tollan::sharedPicture(m_backgroundPath);
-        m_backgroundWaiting = false;
-    }
-    return m_backgroundPixmap;
+    return m_background.picture();
 }
 
 void CBgFrame_tollan::repaintScreenPrimitive(QPainter& painter) {
@@ -33,7 +28,7 @@ void CBgFrame_tollan::flushErasePixmap(bool force) {
     // picture shares its pixels instead of holding a drawn copy.
     if (dirty && (force || !isHidden()) && drawsBackgroundAlone() &&
         NS_Widgets_tollan::drawsUnchanged(backgroundPixmap(), size())) {
-        m_erasePixmap = m_backgroundPixmap;
+        m_erasePixmap = m_background.picture();
         setErasePixmapDirty(false);
         return;
     }
@@ -43,24 +38,15 @@ void CBgFrame_tollan::flushErasePixmap(bool force) {
 }
 
 void CBgFrame_tollan::setBackgroundPixmap(const QPixmap& pixmap) {
-    m_backgroundPath.clear();
-    m_backgroundWaiting = false;
-    m_backgroundPixmap = pixmap;
+    m_background.setPicture(pixmap);
     updateErasePixmap();
     update();
 }
 
 void CBgFrame_tollan::setBackgroundPicture(const QString& path) {
-    if (path.isEmpty()) {
-        setBackgroundPixmap(QPixmap());
-        return;
-    }
     // The same picture again, read or waiting: nothing to redraw.
-    if (path == m_backgroundPath)
+    if (!m_background.setPath(path))
         return;
-    m_backgroundPath = path;
-    m_backgroundWaiting = true;
-    m_backgroundPixmap = QPixmap();
     updateErasePixmap();
     update();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A frame with a background pixmap, painted through the cached-picture
 // scheme of the drawn widgets; the base of the editor pages.
+#include "framework/utilities/LazyPicture.h"
+
 #include <QFrame>
 #include <QPixmap>
 
@@ -50,10 +52,7 @@ protected:
 private:
     QPixmap m_erasePixmap;
     bool m_erasePixmapDirty = false;
-    mutable QPixmap m_backgroundPixmap;
-    // The path of a background given by its path; waiting until it is read.
-    QString m_backgroundPath;
-    mutable bool m_backgroundWaiting = false;
+    NS_Utilities_tollan::LazyPicture m_background;
 };
 
 using CBgFrame = CBgFrame_tollan;

@@ -50,25 +50,17 @@ void CExpress::setAlignment(Qt::Alignment alignment) {
 }
 
 void CExpress::setBackgroundPixmap(const QPixmap& pixmap) {
-    m_backgroundPath.clear();
-    m_backgroundPixmap = pixmap;
+    m_background.setPicture(pixmap);
     propertyChanged();
 }
 
 void CExpress::setBackgroundPicture(const QString& path) {
-    if (m_backgroundPath == path && !path.isEmpty())
-        return;
-    m_backgroundPath = path;
-    m_backgroundPixmap = QPixmap();
-    propertyChanged();
+    if (m_background.setPath(path))
+        propertyChanged();
 }
 
 const QPixmap& CExpress::backgroundPixmap() const {
-    if (!m_backgroundPath.isEmpty()) {
-        m_backgroundPixmap = NS_Utilities_tollan::sharedPicture(m_backgroundPath);
-        m_backgroundPath.clear();
-    }
-    return m_backgroundPixmap;
+    return m_background.picture();
 }
 
 void CExpress::setForegroundColor(const QColor& color) {

@@ -5,6 +5,8 @@
 // picture in a buffer that is rebuilt only when a property or the parent's
 // font changes (while the parent is not shown, a plain element's buffer is
 // rebuilt when it is next painted or read).
+#include "framework/utilities/LazyPicture.h"
+
 #include <QColor>
 #include <QFont>
 #include <QObject>
@@ -107,8 +109,7 @@ private:
     QColor m_backgroundColor;
     QColor m_foregroundColor;
     // Set as a path and not decoded yet: the path, and no pixmap until then.
-    mutable QString m_backgroundPath;
-    mutable QPixmap m_backgroundPixmap;
+    NS_Utilities_tollan::LazyPicture m_background;
     QString m_text;
     Qt::Alignment m_alignment = Qt::AlignCenter;
     bool m_trim = false;

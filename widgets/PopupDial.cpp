@@ -335,21 +335,15 @@ QWidget* CPopupDial_tollan::popupHost() {
 }
 
 const QPixmap& CPopupDial_tollan::popupImage() const {
-    if (!m_popupImagePath.isEmpty()) {
-        m_popupImage = NS_Utilities_tollan::sharedPicture(m_popupImagePath);
-        m_popupImagePath.clear();
-    }
-    return m_popupImage;
+    return m_popupImage.picture();
 }
 
 void CPopupDial_tollan::setPopupImage(const QPixmap& image) {
-    m_popupImagePath.clear();
-    m_popupImage = image;
+    m_popupImage.setPicture(image);
 }
 
 void CPopupDial_tollan::setPopupImage(const QString& path) {
-    m_popupImagePath = path;
-    m_popupImage = QPixmap();
+    m_popupImage.setPath(path);
 }
 
 void CPopupDial_tollan::popupAction(bool open) {
@@ -392,13 +386,13 @@ void CPopupDial_tollan::popupAction(bool open) {
         }
         const QPoint corner = mapTo(host, QPoint(0, 0));
         const int rows = std::max(1, nSubImages());
-        const int cellHeight = m_popupImage.height() / rows;
-        popupChild->setGeometry(corner.x() - (m_popupImage.width() - width()) / 2,
-                                corner.y() - (cellHeight - height()) / 2, m_popupImage.width(), cellHeight);
+        const int cellHeight = popupImage().height() / rows;
+        popupChild->setGeometry(corner.x() - (popupImage().width() - width()) / 2,
+                                corner.y() - (cellHeight - height()) / 2, popupImage().width(), cellHeight);
         popupChild->setFocusPolicy(focusPolicy());
         popupChild->setPalette(palette());
         popupChild->setFont(font());
-        popupChild->setCenterImage(m_popupImage);
+        popupChild->setCenterImage(popupImage());
         popupChild->setnSubImages(nSubImages());
         popupChild->setnImageCategories(1);
         popupChild->setInverted(inverted());

@@ -5,6 +5,7 @@
 // away when the drag on the dial ends, when the pointer leaves it, it loses
 // the focus, on Escape, Return or Enter; while it shrinks, clicks reach the
 // controls under it.
+#include "framework/utilities/LazyPicture.h"
 #include "widgets/Dial.h"
 
 #include <QColor>
@@ -146,9 +147,7 @@ private:
     bool linearKnob() const;
 
     QPointer<CPopupDialChildPopup> m_child;
-    mutable QPixmap m_popupImage;
-    // The picture's path until it is first asked for.
-    mutable QString m_popupImagePath;
+    NS_Utilities_tollan::LazyPicture m_popupImage;
     QRect m_popupLabelRect;
     QColor m_popupLabelColor;
     QString m_popupArc = QStringLiteral("start");

@@ -1,5 +1,6 @@
 // Resource pictures shared by content, decoded ahead of their first use or
 // served from a picture pack (declared in Utilities.h).
+#include "framework/utilities/LazyPicture.h"
 #include "framework/utilities/PicturePack.h"
 #include "framework/utilities/ThreadHandOver.h"
 #include "framework/utilities/Utilities.h"
@@ -464,6 +465,32 @@ QPixmap sharedPicture(const QString& path)
     if (!picture.isNull())
         QPixmapCache::insert(key, picture);
     return picture;
+}
+
+const QPixmap& LazyPicture::picture() const
+{
+    if (m_waiting) {
+        m_picture = sharedPicture(m_path);
+        m_waiting = false;
+    }
+    return m_picture;
+}
+
+bool LazyPicture::setPath(const QString& path)
+{
+    if (!path.isEmpty() && path == m_path)
+        return false;
+    m_path = path;
+    m_waiting = !path.isEmpty();
+    m_picture = QPixmap();
+    return true;
+}
+
+void LazyPicture::setPicture(const QPixmap& picture)
+{
+    m_path.clear();
+    m_waiting = false;
+    m_picture = picture;
 }
 
 } // namespace NS_Utilities_tollan
