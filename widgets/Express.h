@@ -108,7 +108,7 @@ private:
     QPixmap m_doubleBuffer;
     QColor m_backgroundColor;
     QColor m_foregroundColor;
-    // Set as a path and not decoded yet: the path, and no pixmap until then.
+    // Given as a pixmap, or as a path read when the element is first drawn.
     NS_Utilities_tollan::LazyPicture m_background;
     QString m_text;
     Qt::Alignment m_alignment = Qt::AlignCenter;

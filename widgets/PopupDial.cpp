@@ -385,14 +385,15 @@ void CPopupDial_tollan::popupAction(bool open) {
             popupChild->setCursor(Qt::BlankCursor);
         }
         const QPoint corner = mapTo(host, QPoint(0, 0));
+        const QPixmap& sheet = popupImage();
         const int rows = std::max(1, nSubImages());
-        const int cellHeight = popupImage().height() / rows;
-        popupChild->setGeometry(corner.x() - (popupImage().width() - width()) / 2,
-                                corner.y() - (cellHeight - height()) / 2, popupImage().width(), cellHeight);
+        const int cellHeight = sheet.height() / rows;
+        popupChild->setGeometry(corner.x() - (sheet.width() - width()) / 2, corner.y() - (cellHeight - height()) / 2,
+                                sheet.width(), cellHeight);
         popupChild->setFocusPolicy(focusPolicy());
         popupChild->setPalette(palette());
         popupChild->setFont(font());
-        popupChild->setCenterImage(popupImage());
+        popupChild->setCenterImage(sheet);
         popupChild->setnSubImages(nSubImages());
         popupChild->setnImageCategories(1);
         popupChild->setInverted(inverted());
