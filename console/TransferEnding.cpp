@@ -50,17 +50,18 @@ struct KindWords {
     Kind kind;
     const char* name;         // %1 is the ending's target
     const char* nothingChosen; // the remedy when nothing was chosen
+    const char* underWay;      // while it runs, where the name does not say it; %1 the target
 };
 
 constexpr KindWords kKindWords[] = {
-    {Kind::Recall, "Recall", "Switch on GLOBAL, CURRENT or VOICES in Setup"},
-    {Kind::Synchronization, "Synchronization", "Switch on GLOBAL, CURRENT or VOICES"},
-    {Kind::BulkTransfer, "Bulk transfer", "Switch on what to send or receive"},
-    {Kind::StoreVoice, "Store to %1", nullptr},
-    {Kind::StoreGlobal, "Store Global", nullptr},
-    {Kind::StoreMixing, "Store Mixing", nullptr},
-    {Kind::Connection, "Connection", nullptr},
-    {Kind::InsertionEffect, "Insertion effect on part %1", nullptr},
+    {Kind::Recall, "Recall", "Switch on GLOBAL, CURRENT or VOICES in Setup", nullptr},
+    {Kind::Synchronization, "Synchronization", "Switch on GLOBAL, CURRENT or VOICES", nullptr},
+    {Kind::BulkTransfer, "Bulk transfer", "Switch on what to send or receive", nullptr},
+    {Kind::StoreVoice, "Store to %1", nullptr, "Storing to %1"},
+    {Kind::StoreGlobal, "Store Global", nullptr, "Storing Global"},
+    {Kind::StoreMixing, "Store Mixing", nullptr, "Storing Mixing"},
+    {Kind::Connection, "Connection", nullptr, nullptr},
+    {Kind::InsertionEffect, "Insertion effect on part %1", nullptr, nullptr},
 };
 
 constexpr bool kindWordsInOrder() {
@@ -182,6 +183,12 @@ QString text(const Ending& ending) {
         return withWhy(name + QStringLiteral(" refused: "));
     case Outcome::Offline:
         return withWhy(QStringLiteral("Offline: "));
+    case Outcome::UnderWay: {
+        const char* running = kindWords(ending.kind).underWay;
+        const QString head = running == nullptr ? name : QString::fromLatin1(running).arg(ending.target);
+        if (ending.step.trimmed().isEmpty()) return head + QStringLiteral(" ...");
+        return QStringLiteral("%1: %2 (%3%)").arg(head, ending.step.trimmed()).arg(ending.stepPercent);
+    }
     }
     return name;
 }
@@ -204,6 +211,7 @@ QList<Entry> table() {
         {Kind::Recall, Outcome::Failed, transfer},
         {Kind::Recall, Outcome::Failed, {R::TransferFailed, R::CouldNotStart}},
         {Kind::Recall, Outcome::NotStarted, {R::NothingChosen}},
+        {Kind::Synchronization, Outcome::UnderWay, none},
         {Kind::Synchronization, Outcome::Done, none},
         {Kind::Synchronization, Outcome::Cancelled, none},
         {Kind::Synchronization, Outcome::Failed, transfer},
@@ -212,6 +220,10 @@ QList<Entry> table() {
         {Kind::BulkTransfer, Outcome::Cancelled, none},
         {Kind::BulkTransfer, Outcome::Failed, transfer},
         {Kind::BulkTransfer, Outcome::NotStarted, {R::NothingChosen}},
+        {Kind::BulkTransfer, Outcome::UnderWay, none},
+        {Kind::StoreVoice, Outcome::UnderWay, none},
+        {Kind::StoreGlobal, Outcome::UnderWay, none},
+        {Kind::StoreMixing, Outcome::UnderWay, none},
         {Kind::StoreVoice, Outcome::Done, none},
         {Kind::StoreVoice, Outcome::DoneInEditorOnly, {R::NotSent}},
         {Kind::StoreVoice, Outcome::Failed, {R::NoAnswer}},

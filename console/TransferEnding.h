@@ -30,7 +30,8 @@ enum class Outcome : int {
     Failed,
     NotStarted,
     Refused,
-    Offline, // the editor left the on-line state
+    Offline,  // the editor left the on-line state
+    UnderWay, // still running: what the status bar says meanwhile
 };
 
 enum class Reason : int {
@@ -68,7 +69,8 @@ struct Ending {
     int editorDevice = 0;
     // Where a store went ("USER1:006"), or the part (1 to 16) an effect was refused.
     QString target;
-    // Where a failed recall stopped, as its progress last said.
+    // Where a failed recall stopped, as its progress last said; for a transfer
+    // under way, the step it is at now.
     QString step;
     int stepPercent = 0;
 
@@ -86,7 +88,8 @@ inline Ending cancelled(Kind kind) { return {kind, Outcome::Cancelled}; }
 QString reasonText(const Ending& ending);
 QString remedyText(const Ending& ending);
 // The one formatter: "Synchronization failed: wrong checksum. The data came
-// damaged: try again.", "Stored to USER1:006", "Bulk transfer cancelled", ...
+// damaged: try again.", "Stored to USER1:006", "Bulk transfer cancelled",
+// "Storing to USER1:006 ...", "Synchronization: Global (40%)", ...
 QString text(const Ending& ending);
 
 // Every ending the editor can report, each with sample arguments where it

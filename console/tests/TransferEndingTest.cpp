@@ -63,6 +63,9 @@ TEST(TransferEnding, TheTableSaysEveryEndingInItsWords) {
          "Offline: the instrument stopped answering. Check its power and cable, then try again."},
         {Kind::Connection, Outcome::Offline, Reason::NotInStep,
          "Offline: the editor's data may differ from the instrument's. Recall or synchronize to go online again."},
+        {Kind::StoreVoice, Outcome::UnderWay, Reason::None, "Storing to USER1:006 ..."},
+        {Kind::StoreGlobal, Outcome::UnderWay, Reason::None, "Storing Global ..."},
+        {Kind::Synchronization, Outcome::UnderWay, Reason::None, "Synchronization ..."},
         {Kind::InsertionEffect, Outcome::Refused, Reason::InsertionLimit,
          "Insertion effect on part 9 refused: the instrument takes insertion effects on eight parts at most. "
          "Switch the insertion effect off on another part first."},
@@ -96,14 +99,15 @@ TEST(TransferEnding, TheTableCoversEveryOutcomeAndReasonOnce) {
         reasons.insert(int(entry.ending.reason));
         EXPECT_FALSE(texts.contains(entry.text));
         texts.insert(entry.text);
-        const bool plain = entry.ending.outcome == Outcome::Done || entry.ending.outcome == Outcome::Cancelled;
+        const bool plain = entry.ending.outcome == Outcome::Done || entry.ending.outcome == Outcome::Cancelled ||
+                           entry.ending.outcome == Outcome::UnderWay;
         EXPECT_EQ(entry.ending.reason == Reason::None, plain);
         if (!plain) {
             EXPECT_FALSE(entry.remedy.isEmpty());
             EXPECT_TRUE(entry.text.endsWith(QLatin1Char('.')));
         }
     }
-    EXPECT_EQ(outcomes.size(), int(Outcome::Offline) + 1);
+    EXPECT_EQ(outcomes.size(), int(Outcome::UnderWay) + 1);
     EXPECT_EQ(reasons.size(), int(Reason::NotSent) + 1);
 }
 
@@ -159,6 +163,22 @@ TEST(TransferEnding, ARecallsLastStepGoesWithItsFailureOnly) {
     ending.outcome = Outcome::Cancelled;
     ending.reason = Reason::None;
     EXPECT_EQ(Transfer::text(ending), QStringLiteral("Recall cancelled"));
+}
+
+} // namespace
+
+namespace {
+
+// A transfer under way says where it is; a store only what it waits for.
+TEST(TransferEnding, ATransferUnderWaySaysItsStepAndShare) {
+    Ending ending{Kind::Synchronization, Outcome::UnderWay};
+    ending.step = QStringLiteral(" Synchronizing Global : PC > NEBLA-TOLLAN ");
+    ending.stepPercent = 40;
+    EXPECT_EQ(Transfer::text(ending).toStdString(), "Synchronization: Synchronizing Global : PC > NEBLA-TOLLAN (40%)");
+    ending.step.clear();
+    EXPECT_EQ(Transfer::text(ending).toStdString(), "Synchronization ...");
+    Ending store{Kind::StoreMixing, Outcome::UnderWay};
+    EXPECT_EQ(Transfer::text(store).toStdString(), "Storing Mixing ...");
 }
 
 } // namespace

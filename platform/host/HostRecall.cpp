@@ -229,6 +229,7 @@ void HostTransferStatus::ended(const Transfer::Ending& ending) {
 void HostTransferStatus::recallEnded(const Transfer::Ending& ending) { rememberEnding(ending); }
 
 void HostTransferStatus::rememberEnding(const Transfer::Ending& ending) {
+    if (ending.outcome == Transfer::Outcome::UnderWay) return; // not an end
     if (ending.outcome != Transfer::Outcome::Done) m_explainedOffline = true;
 }
 
