@@ -405,20 +405,10 @@ _ContSrvResult Server::setVoiceContentNumber(LoadProjectParameter& job, UINT32 v
                 if (r != ContSrvResult_Success) return r;
             }
     }
-    if (!model) return ContSrvResult_NoModel;
+    // The voices the load replaces go with their data files.
     UINT32 lo = 1, hi = 0;
     getVoiceContentNumberLimit(static_cast<_VoiceType>(voiceKind), destination, lo, hi);
-    if (lo > hi) return ContSrvResult_Success;
-    std::vector<UINT32> doomed;
-    for (ModelSrv_tollan::ModelPart* child : model->userVoices.getChildren()) {
-        UINT32 n = ContentNumber_Void;
-        static_cast<Content*>(child)->contentNumber.get(n, false);
-        if (n >= lo && n <= hi) doomed.push_back(child->getId());
-    }
-    for (UINT32 id : doomed)
-        if (Content* voice = model->userVoices[id])
-            if (removeVoiceContent(*voice) == ContSrvResult_OutOfRange) model->userVoices.decreaseChild(id);
-    return ContSrvResult_Success;
+    return removeVoiceContent(lo, hi, false);
 }
 
 _ContSrvResult Server::removeContentByLoad(UINT32 loadType, UINT32 destination) {
@@ -426,15 +416,7 @@ _ContSrvResult Server::removeContentByLoad(UINT32 loadType, UINT32 destination) 
     auto removeVoices = [&](_VoiceType kind, UINT32 number) {
         UINT32 lo = 1, hi = 0;
         getVoiceContentNumberLimit(kind, number, lo, hi);
-        std::vector<UINT32> doomed;
-        for (ModelSrv_tollan::ModelPart* child : model->userVoices.getChildren()) {
-            UINT32 n = ContentNumber_Void;
-            static_cast<Content*>(child)->contentNumber.get(n, false);
-            if (lo <= hi && n >= lo && n <= hi) doomed.push_back(child->getId());
-        }
-        for (UINT32 id : doomed)
-            if (Content* voice = model->userVoices[id])
-                if (removeVoiceContent(*voice) == ContSrvResult_OutOfRange) model->userVoices.decreaseChild(id);
+        return removeVoiceContent(lo, hi, false);
     };
     auto removeAll = [&](std::initializer_list<_ContType> types) {
         for (_ContType type : types) {
@@ -444,7 +426,7 @@ _ContSrvResult Server::removeContentByLoad(UINT32 loadType, UINT32 destination) 
         return ContSrvResult_Success;
     };
     if (isBank(destination)) {
-        if (loadType == 4) removeVoices(VoiceType_Preset, destination);
+        if (loadType == 4) return removeVoices(VoiceType_Preset, destination);
         if (loadType == 3) {
             UINT32 size = getUserBankSize(ContType_Performance, destination);
             if (size)

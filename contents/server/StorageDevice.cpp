@@ -29,13 +29,6 @@ bool isLinkName(std::string const& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// The mount point is one folder right below the mount root.
-bool isAcceptedMountPoint(char const* mountPoint) {
-    std::size_t const rootLength = std::strlen(StorageDevice::mMountRootPath);
-    if (!mountPoint || std::strncmp(mountPoint, StorageDevice::mMountRootPath, rootLength) != 0) return false;
-    return isLinkName(mountPoint + rootLength);
-}
-
 } // namespace
 
 // ---- StorageDevice --------------------------------------------------------------------
@@ -170,13 +163,9 @@ std::unique_ptr<StorageDevice> StorageDeviceManager::createDevice(char const* de
                                                                   char const* mountPoint,
                                                                   char const* fileSystemType,
                                                                   char const* volumeLabel) {
-    if (!devicePath || !*devicePath || !mountPoint) return nullptr;
-    if (!isAcceptedMountPoint(mountPoint)) {
-        UDEBUG_LOCATION();
-        UDebug::dumpError("StorageDeviceManager::createDevice:: mount point not right below [%s]. / [%s]\n",
-                          StorageDevice::mMountRootPath, mountPoint);
-        return nullptr;
-    }
+    // Any mount point will do (the platform mounts where it likes); its name must
+    // still be one entry of the storage folder, where the device's link goes.
+    if (!devicePath || !*devicePath || !mountPoint || !*mountPoint) return nullptr;
     auto device = std::make_unique<StorageDevice>(devicePath, mountPoint, fileSystemType, volumeLabel);
     if (!isLinkName(device->getName())) {
         UDEBUG_LOCATION();

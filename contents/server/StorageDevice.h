@@ -90,8 +90,9 @@ public:
 
     _ContSrvResult addDevice(char const* devicePath, char const* mountPoint, char const* fileSystemType,
                              char const* volumeLabel);
-    // None without device path or mount point, for a mount point outside the mount
-    // root, or for a name that cannot be a link in the storage folder.
+    // None without device path or mount point, or for a name that cannot be a link
+    // in the storage folder (a mount point whose part after the mount root holds a
+    // '/', a label that does).
     static std::unique_ptr<StorageDevice> createDevice(char const* devicePath, char const* mountPoint,
                                                        char const* fileSystemType, char const* volumeLabel);
     _ContSrvResult removeDevice(char const* devicePath);

@@ -75,6 +75,33 @@ bool captionStrings(CaptionReader& reader, const QJsonValue& value, const QStrin
     return true;
 }
 
+// A key that holds a text where it is given; a value of another kind is refused with the key.
+bool captionText(CaptionReader& reader, const QJsonObject& object, const QString& key, const QString& where, QString& out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        return true;
+    if (!value.isString())
+        return reader.fail(where.isEmpty() ? key : QStringLiteral("%1: %2").arg(where, key), QStringLiteral("a text"));
+    out = value.toString();
+    return true;
+}
+
+// A value that is a list of objects where it is given (what: the objects' name).
+bool captionObjects(CaptionReader& reader, const QJsonValue& value, const QString& where, const QString& what,
+                    QJsonArray& out)
+{
+    if (value.isUndefined())
+        return true;
+    bool objects = value.isArray();
+    for (const QJsonValue& item : value.toArray())
+        objects = objects && item.isObject();
+    if (!objects)
+        return reader.fail(where, QStringLiteral("a list of %1, each an object").arg(what));
+    out = value.toArray();
+    return true;
+}
+
 bool captionInteger(const QJsonValue& value, int& out)
 {
     if (!value.isDouble() || value.toDouble() != double(qRound64(value.toDouble())))
@@ -172,22 +199,30 @@ void captionAddStripCopy(CaptionPage& page, const QString& prefix, int copy, con
 
 bool captionReadStrips(CaptionReader& reader, const QJsonObject& table, const QDir& layouts, CaptionPage& page)
 {
-    const QJsonArray strips = table.value(QStringLiteral("strips")).toArray();
+    QJsonArray strips;
+    if (!captionObjects(reader, table.value(QStringLiteral("strips")), QStringLiteral("strips"), QStringLiteral("strips"), strips))
+        return false;
     for (int index = 0; index < strips.size(); ++index) {
         const QString where = QStringLiteral("strips[%1]").arg(index);
         const QJsonObject o = strips.at(index).toObject();
+        QString prefix;
+        QString form;
         if (!captionOnlyKeys(reader, o, {QStringLiteral("name"), QStringLiteral("form"), QStringLiteral("at"),
-                                         QStringLiteral("step"), QStringLiteral("count")}, where))
+                                         QStringLiteral("step"), QStringLiteral("count")}, where)
+            || !captionText(reader, o, QStringLiteral("name"), where, prefix)
+            || !captionText(reader, o, QStringLiteral("form"), where, form))
             return false;
-        const QString prefix = o.value(QStringLiteral("name")).toString();
-        const QString form = o.value(QStringLiteral("form")).toString();
         QList<int> at;
         QList<int> step;
         int count = 0;
-        if (!captionIdentifier(prefix) || !captionIdentifier(form) || !captionIntegers(o.value(QStringLiteral("at")), 2, at)
-            || !captionIntegers(o.value(QStringLiteral("step")), 2, step)
-            || !captionInteger(o.value(QStringLiteral("count")), count) || count < 1 || count > 64)
-            return reader.fail(where, QStringLiteral("a strip needs a name, a form, at [x, y], step [dx, dy] and a count of 1 to 64"));
+        if (!captionIdentifier(prefix) || !captionIdentifier(form))
+            return reader.fail(where, QStringLiteral("a strip needs a name and a form that are identifiers"));
+        if (!captionIntegers(o.value(QStringLiteral("at")), 2, at))
+            return reader.fail(where + QStringLiteral(": at"), QStringLiteral("[x, y]"));
+        if (!captionIntegers(o.value(QStringLiteral("step")), 2, step))
+            return reader.fail(where + QStringLiteral(": step"), QStringLiteral("[dx, dy]"));
+        if (!captionInteger(o.value(QStringLiteral("count")), count) || count < 1 || count > 64)
+            return reader.fail(where + QStringLiteral(": count"), QStringLiteral("a whole number of 1 to 64"));
         const QString path = layouts.filePath(form + QStringLiteral(".layout.json"));
         QJsonObject strip;
         QString error;
@@ -209,14 +244,20 @@ bool captionReadStrips(CaptionReader& reader, const QJsonObject& table, const QD
 
 bool captionReadPlaced(CaptionReader& reader, const QJsonObject& table, CaptionPage& page)
 {
-    const QJsonArray placed = table.value(QStringLiteral("placed")).toArray();
+    QJsonArray placed;
+    if (!captionObjects(reader, table.value(QStringLiteral("placed")), QStringLiteral("placed"), QStringLiteral("placed rows"), placed))
+        return false;
     for (int index = 0; index < placed.size(); ++index) {
         const QJsonObject o = placed.at(index).toObject();
         const QString name = o.value(QStringLiteral("name")).toString();
         const QString where = QStringLiteral("placed[%1] (%2)").arg(index).arg(name);
+        QString text;
         if (!captionOnlyKeys(reader, o, {QStringLiteral("name"), QStringLiteral("class"), QStringLiteral("geometry"),
                                          QStringLiteral("namedAddress")}, where))
             return false;
+        for (const QString& key : {QStringLiteral("name"), QStringLiteral("class"), QStringLiteral("namedAddress")})
+            if (!captionText(reader, o, key, where, text))
+                return false;
         QList<int> g;
         if (!captionIdentifier(name) || page.rowByName.contains(name)
             || !captionIntegers(o.value(QStringLiteral("geometry")), 4, g))
@@ -272,25 +313,29 @@ bool captionReadCaption(CaptionReader& reader, const QJsonObject& o, int index, 
                                      QStringLiteral("size"), QStringLiteral("condensed"), QStringLiteral("onPage"),
                                      QStringLiteral("labelled"), QStringLiteral("shownWith")},
                          where)
-        || !captionStrings(reader, o.value(QStringLiteral("controls")), where, spec.controls))
+        || !captionStrings(reader, o.value(QStringLiteral("controls")), where + QStringLiteral(": controls"), spec.controls))
         return false;
     static const QStringList kPlaces = {QStringLiteral("above"), QStringLiteral("below"), QStringLiteral("left"),
                                         QStringLiteral("right"), QStringLiteral("title"), QStringLiteral("inside")};
-    spec.place = o.value(QStringLiteral("place")).toString();
-    spec.shownWith = o.value(QStringLiteral("shownWith")).toString();
-    spec.unit = o.value(QStringLiteral("unit")).toString();
-    const bool numbers = (!o.contains(QStringLiteral("dx")) || captionInteger(o.value(QStringLiteral("dx")), spec.dx))
-                         && (!o.contains(QStringLiteral("dy")) || captionInteger(o.value(QStringLiteral("dy")), spec.dy))
-                         && (!o.contains(QStringLiteral("size")) || captionInteger(o.value(QStringLiteral("size")), spec.size));
+    if (!captionText(reader, o, QStringLiteral("text"), where, spec.text)
+        || !captionText(reader, o, QStringLiteral("place"), where, spec.place)
+        || !captionText(reader, o, QStringLiteral("shownWith"), where, spec.shownWith)
+        || !captionText(reader, o, QStringLiteral("unit"), where, spec.unit))
+        return false;
+    const std::pair<QString, int*> kNumbers[] = {
+        {QStringLiteral("dx"), &spec.dx}, {QStringLiteral("dy"), &spec.dy}, {QStringLiteral("size"), &spec.size}};
+    for (const auto& [key, number] : kNumbers)
+        if (o.contains(key) && !captionInteger(o.value(key), *number))
+            return reader.fail(QStringLiteral("%1: %2").arg(where, key), QStringLiteral("a whole number"));
     const std::pair<QString, bool*> kFlags[] = {{QStringLiteral("condensed"), &spec.condensed},
                                                 {QStringLiteral("onPage"), &spec.onPage},
                                                 {QStringLiteral("labelled"), &spec.labelled}};
-    bool flags = true;
     for (const auto& [key, flag] : kFlags) {
-        flags = flags && (!o.contains(key) || o.value(key).isBool());
+        if (o.contains(key) && !o.value(key).isBool())
+            return reader.fail(QStringLiteral("%1: %2").arg(where, key), QStringLiteral("true or false"));
         *flag = o.value(key).toBool();
     }
-    if (spec.controls.isEmpty() || spec.text.trimmed().isEmpty() || !kPlaces.contains(spec.place) || !numbers || !flags
+    if (spec.controls.isEmpty() || spec.text.trimmed().isEmpty() || !kPlaces.contains(spec.place)
         || spec.size < kCaptionSmallestPixels || spec.size > kCaptionLargestPixels)
         return reader.fail(where, QStringLiteral("needs controls, a text, a place and a size of 7 to 24 pixels"));
     return true;
@@ -298,9 +343,10 @@ bool captionReadCaption(CaptionReader& reader, const QJsonObject& o, int index, 
 
 bool captionReadCaptions(CaptionReader& reader, const QJsonObject& table, CaptionPage& page)
 {
-    if (!table.value(QStringLiteral("captions")).isArray())
-        return reader.fail(QStringLiteral("captions"), QStringLiteral("a list of captions"));
-    const QJsonArray captions = table.value(QStringLiteral("captions")).toArray();
+    QJsonArray captions;
+    if (!table.value(QStringLiteral("captions")).isArray()
+        || !captionObjects(reader, table.value(QStringLiteral("captions")), QStringLiteral("captions"), QStringLiteral("captions"), captions))
+        return reader.fail(QStringLiteral("captions"), QStringLiteral("a list of captions, each an object"));
     for (int index = 0; index < captions.size(); ++index) {
         CaptionSpec spec;
         if (!captionReadCaption(reader, captions.at(index).toObject(), index, spec))
@@ -314,8 +360,8 @@ bool captionReadCaptions(CaptionReader& reader, const QJsonObject& table, Captio
 
 bool captionReadSwitch(CaptionReader& reader, const QJsonObject& o, const QString& where, CaptionSwitchText& out)
 {
-    out.name = o.value(QStringLiteral("name")).toString();
     if (!captionOnlyKeys(reader, o, {QStringLiteral("name"), QStringLiteral("shows"), QStringLiteral("hides")}, where)
+        || !captionText(reader, o, QStringLiteral("name"), where, out.name)
         || !captionStrings(reader, o.value(QStringLiteral("shows")), where + QStringLiteral(": shows"), out.shows)
         || !captionStrings(reader, o.value(QStringLiteral("hides")), where + QStringLiteral(": hides"), out.hides))
         return false;
@@ -326,16 +372,20 @@ bool captionReadSwitch(CaptionReader& reader, const QJsonObject& o, const QStrin
 
 bool captionReadSwitches(CaptionReader& reader, const QJsonValue& value, CaptionStateText& state)
 {
-    const QJsonArray switches = value.toArray();
+    QJsonArray switches;
+    if (!captionObjects(reader, value, state.key + QStringLiteral(": switches"), QStringLiteral("switches"), switches))
+        return false;
     QSet<QString> names;
     for (int index = 0; index < switches.size(); ++index) {
         const QString where = QStringLiteral("%1: switches[%2]").arg(state.key).arg(index);
         const QJsonObject o = switches.at(index).toObject();
         QList<CaptionSwitchText> options;
         if (o.contains(QStringLiteral("oneOf"))) {
-            if (!captionOnlyKeys(reader, o, {QStringLiteral("oneOf")}, where))
+            QJsonArray list;
+            if (!captionOnlyKeys(reader, o, {QStringLiteral("oneOf")}, where)
+                || !captionObjects(reader, o.value(QStringLiteral("oneOf")), where + QStringLiteral(".oneOf"),
+                                   QStringLiteral("switches"), list))
                 return false;
-            const QJsonArray list = o.value(QStringLiteral("oneOf")).toArray();
             for (int k = 0; k < list.size(); ++k) {
                 CaptionSwitchText option;
                 if (!captionReadSwitch(reader, list.at(k).toObject(), QStringLiteral("%1.oneOf[%2]").arg(where).arg(k), option))
@@ -382,6 +432,9 @@ bool captionReadState(CaptionReader& reader, const QJsonObject& o, const QString
     if (!captionOnlyKeys(reader, o, {QStringLiteral("name"), QStringLiteral("picture"), QStringLiteral("over"),
                                      QStringLiteral("frame"), QStringLiteral("hides"), QStringLiteral("frames"),
                                      QStringLiteral("switches")}, state.key)
+        || !captionText(reader, o, QStringLiteral("name"), state.key, state.name)
+        || !captionText(reader, o, QStringLiteral("over"), state.key, state.over)
+        || !captionText(reader, o, QStringLiteral("frame"), state.key, state.frame)
         || !captionStrings(reader, o.value(QStringLiteral("hides")), state.key + QStringLiteral(": hides"), state.hides)
         || !captionReadStateFrames(reader, o.value(QStringLiteral("frames")), state.key + QStringLiteral(": frames"),
                                    state.frames)
@@ -389,8 +442,6 @@ bool captionReadState(CaptionReader& reader, const QJsonObject& o, const QString
         return false;
     if (!captionIdentifier(state.name))
         return reader.fail(state.key, QStringLiteral("a state needs a name that is an identifier"));
-    state.over = o.value(QStringLiteral("over")).toString();
-    state.frame = o.value(QStringLiteral("frame")).toString();
     if (state.over.isEmpty() != state.frame.isEmpty() || (!state.over.isEmpty() && !o.contains(QStringLiteral("picture"))))
         return reader.fail(state.key, QStringLiteral("a frame's state names the state it lies over, the frame and its picture"));
     if (o.contains(QStringLiteral("picture")))
@@ -410,9 +461,11 @@ bool captionReadStates(CaptionReader& reader, const QJsonObject& table, const QS
         return background.isEmpty()
                || captionPicture(reader, background, QStringLiteral("the form's background"), states.last().picture);
     }
-    if (!value.isArray() || value.toArray().isEmpty())
-        return reader.fail(QStringLiteral("states"), QStringLiteral("a list of states"));
-    for (const QJsonValue& item : value.toArray()) {
+    QJsonArray list;
+    if (!value.isArray() || value.toArray().isEmpty()
+        || !captionObjects(reader, value, QStringLiteral("states"), QStringLiteral("states"), list))
+        return reader.fail(QStringLiteral("states"), QStringLiteral("a list of states, each an object"));
+    for (const QJsonValue& item : std::as_const(list)) {
         CaptionStateText state;
         if (!captionReadState(reader, item.toObject(), background, state))
             return false;
@@ -599,13 +652,21 @@ const QStringList& captionTableKeys()
 bool captionReadTableJson(CaptionReader& reader, const QJsonObject& table, const QString& background, CaptionPage& page,
                           QList<CaptionStateText>& states)
 {
-    if (!captionOnlyKeys(reader, table, captionTableKeys(), {}))
+    QString form;
+    QString note;
+    if (!captionOnlyKeys(reader, table, captionTableKeys(), {})
+        || !captionText(reader, table, QStringLiteral("form"), {}, form)
+        || !captionText(reader, table, QStringLiteral("title"), {}, page.title)
+        || !captionText(reader, table, QStringLiteral("note"), {}, note))
         return false;
-    const QString form = table.value(QStringLiteral("form")).toString();
+    // The rows strips and placed rows add are read with the layouts; their kind is the table's own.
+    QJsonArray rows;
+    if (!captionObjects(reader, table.value(QStringLiteral("strips")), QStringLiteral("strips"), QStringLiteral("strips"), rows)
+        || !captionObjects(reader, table.value(QStringLiteral("placed")), QStringLiteral("placed"), QStringLiteral("placed rows"), rows))
+        return false;
     if (!page.form.isEmpty() && form != page.form)
         return reader.fail(QStringLiteral("form"), QStringLiteral("the table is for %1, not %2").arg(form, page.form));
     page.form = form;
-    page.title = table.value(QStringLiteral("title")).toString();
     if (page.form.isEmpty() || page.title.trimmed().isEmpty())
         return reader.fail({}, QStringLiteral("a table needs a form and a title"));
     return captionReadCaptions(reader, table, page) && captionReadStates(reader, table, background, states);

@@ -4,7 +4,8 @@
 // generator, the checks and the manual all call it.
 //
 // A caption table <Form>.captions.json beside the form's description <Form>.json
-// (every key not named here is refused, with the file and the key):
+// (every key not named here is refused, and so is a value of another kind than
+// the one named here, with the file and the key; texts are JSON strings):
 //   "form"      the form's name (required).
 //   "title"     what a user calls the form: the manual's heading of its controls; not drawn (required).
 //   "note"      why the table is as it is, for whoever edits it next; not drawn.

@@ -38,6 +38,7 @@
 #include "FormGen.h"
 #include "tools/captions/CaptionTable.h"
 #include "tools/common/ToolFiles.h"
+#include "tools/manifest/ImageManifest.h"
 
 #include <QFile>
 #include <QDir>
@@ -1268,10 +1269,16 @@ struct FormGenInputs {
 
 bool formGenReadInputs(FormGen& gen, const QStringList& arguments, FormGenInputs& inputs)
 {
-    QJsonObject manifest;
     if (!formGenReadJson(gen.descriptionFile, inputs.description) || !formGenReadClasses(arguments.at(1), gen.classes)
-        || !formGenReadJson(arguments.at(2), inputs.styles) || !formGenReadJson(arguments.at(3), manifest))
+        || !formGenReadJson(arguments.at(2), inputs.styles))
         return false;
+    ImageManifest manifest;
+    QString manifestError;
+    if (!imageManifestRead(arguments.at(3), manifest, manifestError)) {
+        formGenFail(manifestError);
+        return false;
+    }
+    inputs.images = manifest.paths();
     inputs.files << gen.descriptionFile << arguments.at(1) << arguments.at(2) << arguments.at(3);
     const QDir folder = QFileInfo(gen.descriptionFile).dir();
     if (inputs.description.contains(QStringLiteral("derive"))) {
@@ -1284,8 +1291,6 @@ bool formGenReadInputs(FormGen& gen, const QStringList& arguments, FormGenInputs
         inputs.files << folder.filePath(inputs.description.value(QStringLiteral("derive")).toString() + QStringLiteral(".json"));
         inputs.description = full;
     }
-    for (const QJsonValue& image : manifest.value(QStringLiteral("images")).toArray())
-        inputs.images.insert(image.toObject().value(QStringLiteral("path")).toString());
     // The caption table beside the description, read by the tables' own reader.
     const QString table = folder.filePath(QFileInfo(gen.descriptionFile).completeBaseName() + QStringLiteral(".captions.json"));
     if (QFileInfo::exists(table)) {

@@ -1,8 +1,9 @@
-// Draws the images of one add-on from its manifest: plain, legible artwork in
-// the size and frame layout each image is used with, and a resource list for
-// rcc. With --marks (builds with tests) frame f of column c carries the mark
-// (f, c, 165) in its top-left pixel, so tests can tell which cell a widget
-// drew; the pictures a user's build ships carry no such pixel.
+// Draws the images of one add-on from its manifest (read by its one reader,
+// tools/manifest/ImageManifest.h): plain, legible artwork in the size and frame
+// layout each image is used with, and a resource list for rcc. With --marks
+// (builds with tests) frame f of column c carries the mark (f, c, 165) in its
+// top-left pixel, so tests can tell which cell a widget drew; the pictures a
+// user's build ships carry no such pixel.
 //   tollan_imagegen [--marks] [--depfile <file>] <manifest.json> <output folder> <resource list .qrc>
 //                   [<layout.json> <captions.json>]...
 // Each pair of a form's layout and caption table draws the form's captions into
@@ -14,6 +15,7 @@
 #include "CaptionDraw.h"
 #include "ImageGen.h"
 #include "tools/common/ToolFiles.h"
+#include "tools/manifest/ImageManifest.h"
 #include "widgets/KnobArc.h"
 
 #include <QBuffer>
@@ -25,9 +27,6 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QList>
 #include <QPainter>
 #include <QSet>
@@ -42,190 +41,12 @@ namespace {
 
 constexpr int kImageGenMarkBlue = 165;
 
-struct ImageGenEntry {
-    QString path;
-    int width = 0;
-    int height = 0;
-    int frames = 1;
-    int categories = 1;
-    QString style;
-    QColor colour;
-    QColor offColour{48, 52, 58}; // a switch's unlit frames
-    QStringList labels;
-    QList<int> litFrames; // switch frames drawn lit; empty: every second frame
-    QList<int> litColumns; // switch columns drawn lit in every frame (a selected look)
-    // Where a panel's label goes inside its cell; empty: the whole cell. A
-    // panel whose right part holds widgets keeps its title out of their way.
-    QRect labelArea;
-    // "tabs": a tab bar drawn into a panel, under tab buttons that have no
-    // picture of their own; a tab reaching past the cell is cut at its edge.
-    struct Tab {
-        QRect area;
-        QString label;
-        bool lit = false;
-    };
-    QList<Tab> tabs;
-    QColor tabColour{0xe1, 0x66, 0x00}; // a lit tab
-    // "keys": a keyboard drawn into a panel background, as the keyboard widget lays it out.
-    QPoint keysAt;
-    int keyLow = 0;
-    int keyHigh = -1;
-    int octaveWidth = 0;
-    QSize whiteKey;
-    QSize blackKey;
-    // "knob": where the value arc starts ("start", "centre" for a bipolar
-    // knob, "none" for a pointer only) and the square the knob fills (empty:
-    // the cell).
-    QString arc = QStringLiteral("start");
-    QRect knobArea;
-};
-
 void imageGenFail(const QString& text)
 {
     std::fprintf(stderr, "tollan_imagegen: %s\n", qPrintable(text));
 }
 
-// An area [left, top, width, height] of an entry, when it has one.
-bool imageGenArea(const QJsonObject& object, const QString& key, QRect& area)
-{
-    if (!object.contains(key))
-        return true;
-    const QJsonArray values = object.value(key).toArray();
-    if (values.size() != 4)
-        return false;
-    area = QRect(values.at(0).toInt(), values.at(1).toInt(), values.at(2).toInt(), values.at(3).toInt());
-    return true;
-}
-
-bool imageGenReadShape(const QJsonObject& object, ImageGenEntry& entry)
-{
-    entry.path = object.value(QStringLiteral("path")).toString();
-    const QJsonArray size = object.value(QStringLiteral("size")).toArray();
-    if (entry.path.isEmpty() || size.size() != 2) {
-        imageGenFail(QStringLiteral("an image needs a path and a size"));
-        return false;
-    }
-    entry.width = size.at(0).toInt();
-    entry.height = size.at(1).toInt();
-    entry.frames = object.value(QStringLiteral("frames")).toInt(1);
-    entry.categories = object.value(QStringLiteral("categories")).toInt(1);
-    entry.style = object.value(QStringLiteral("style")).toString(QStringLiteral("panel"));
-    return true;
-}
-
-void imageGenReadColours(const QJsonObject& object, ImageGenEntry& entry)
-{
-    entry.colour = QColor(object.value(QStringLiteral("colour")).toString(QStringLiteral("#808890")));
-    if (object.contains(QStringLiteral("offColour")))
-        entry.offColour = QColor(object.value(QStringLiteral("offColour")).toString());
-    if (object.contains(QStringLiteral("tabColour")))
-        entry.tabColour = QColor(object.value(QStringLiteral("tabColour")).toString());
-    for (const QJsonValue& label : object.value(QStringLiteral("labels")).toArray())
-        entry.labels << label.toString();
-    for (const QJsonValue& frame : object.value(QStringLiteral("litFrames")).toArray())
-        entry.litFrames << frame.toInt(-1);
-    for (const QJsonValue& column : object.value(QStringLiteral("litColumns")).toArray())
-        entry.litColumns << column.toInt(-1);
-}
-
-bool imageGenReadKnob(const QJsonObject& object, ImageGenEntry& entry)
-{
-    if (!imageGenArea(object, QStringLiteral("labelArea"), entry.labelArea)) {
-        imageGenFail(QStringLiteral("%1: a label area is left, top, width and height").arg(entry.path));
-        return false;
-    }
-    entry.arc = object.value(QStringLiteral("arc")).toString(entry.arc);
-    if (entry.arc != QLatin1String("start") && entry.arc != QLatin1String("centre")
-        && entry.arc != QLatin1String("none")) {
-        imageGenFail(QStringLiteral("%1: a knob's arc starts at the start, the centre or is none").arg(entry.path));
-        return false;
-    }
-    if (!imageGenArea(object, QStringLiteral("knobArea"), entry.knobArea)) {
-        imageGenFail(QStringLiteral("%1: a knob area is left, top, width and height").arg(entry.path));
-        return false;
-    }
-    return true;
-}
-
-bool imageGenReadTabs(const QJsonObject& object, ImageGenEntry& entry)
-{
-    for (const QJsonValue& value : object.value(QStringLiteral("tabs")).toArray()) {
-        const QJsonObject tab = value.toObject();
-        QRect area;
-        if (!tab.contains(QStringLiteral("area")) || !imageGenArea(tab, QStringLiteral("area"), area)) {
-            imageGenFail(QStringLiteral("%1: a tab's area is left, top, width and height").arg(entry.path));
-            return false;
-        }
-        entry.tabs.append({area, tab.value(QStringLiteral("label")).toString(), tab.value(QStringLiteral("lit")).toBool()});
-    }
-    return true;
-}
-
-bool imageGenReadKeys(const QJsonObject& object, ImageGenEntry& entry)
-{
-    const QJsonObject keys = object.value(QStringLiteral("keys")).toObject();
-    if (keys.isEmpty())
-        return true;
-    const QJsonArray at = keys.value(QStringLiteral("at")).toArray();
-    const QJsonArray range = keys.value(QStringLiteral("range")).toArray();
-    const QJsonArray white = keys.value(QStringLiteral("white")).toArray();
-    const QJsonArray black = keys.value(QStringLiteral("black")).toArray();
-    if (at.size() != 2 || range.size() != 2 || white.size() != 2 || black.size() != 2) {
-        imageGenFail(QStringLiteral("%1: keys need at, range, white and black").arg(entry.path));
-        return false;
-    }
-    entry.keysAt = QPoint(at.at(0).toInt(), at.at(1).toInt());
-    entry.keyLow = range.at(0).toInt();
-    entry.keyHigh = range.at(1).toInt();
-    entry.octaveWidth = keys.value(QStringLiteral("octave")).toInt();
-    entry.whiteKey = QSize(white.at(0).toInt(), white.at(1).toInt());
-    entry.blackKey = QSize(black.at(0).toInt(), black.at(1).toInt());
-    if (entry.keyLow < 0 || entry.keyHigh > 127 || entry.keyLow > entry.keyHigh || entry.octaveWidth <= 0
-        || entry.whiteKey.isEmpty() || entry.blackKey.isEmpty()) {
-        imageGenFail(QStringLiteral("%1: keys do not fit").arg(entry.path));
-        return false;
-    }
-    return true;
-}
-
-// What was read must fit together: cells that divide the picture, areas inside a cell.
-bool imageGenCheck(const ImageGenEntry& entry)
-{
-    if (entry.width <= 0 || entry.height <= 0 || entry.frames <= 0 || entry.categories <= 0
-        || entry.width % entry.categories != 0 || entry.height % entry.frames != 0 || !entry.colour.isValid()
-        || !entry.offColour.isValid() || !entry.tabColour.isValid()
-        || entry.path.contains(QStringLiteral(".."))) {
-        imageGenFail(QStringLiteral("%1: size, frames, categories or colour do not fit").arg(entry.path));
-        return false;
-    }
-    const QRect cell(0, 0, entry.width / entry.categories, entry.height / entry.frames);
-    if (!entry.knobArea.isNull() && (entry.knobArea.isEmpty() || !cell.contains(entry.knobArea))) {
-        imageGenFail(QStringLiteral("%1: the knob area does not fit in a cell").arg(entry.path));
-        return false;
-    }
-    if (!entry.labelArea.isNull() && (entry.labelArea.isEmpty() || !cell.contains(entry.labelArea))) {
-        imageGenFail(QStringLiteral("%1: the label area does not fit in a cell").arg(entry.path));
-        return false;
-    }
-    for (const ImageGenEntry::Tab& tab : entry.tabs) {
-        if (!cell.intersects(tab.area)) {
-            imageGenFail(QStringLiteral("%1: a tab lies outside the cell").arg(entry.path));
-            return false;
-        }
-    }
-    return true;
-}
-
-bool imageGenRead(const QJsonObject& object, ImageGenEntry& entry)
-{
-    if (!imageGenReadShape(object, entry))
-        return false;
-    imageGenReadColours(object, entry);
-    return imageGenReadKnob(object, entry) && imageGenReadTabs(object, entry) && imageGenReadKeys(object, entry)
-           && imageGenCheck(entry);
-}
-
-QString imageGenLabel(const ImageGenEntry& entry, int frame)
+QString imageGenLabel(const ImageManifestEntry& entry, int frame)
 {
     if (entry.labels.isEmpty())
         return {};
@@ -304,7 +125,7 @@ int imageGenWhitesBefore(int note)
 
 // The keys the keyboard widget draws over this background, in the same places:
 // white keys side by side, each black key straddling the gap after its white key.
-void imageGenKeys(QPainter& painter, const ImageGenEntry& entry)
+void imageGenKeys(QPainter& painter, const ImageManifestEntry& entry)
 {
     const int ww = entry.whiteKey.width();
     const int wh = entry.whiteKey.height();
@@ -333,7 +154,7 @@ void imageGenKeys(QPainter& painter, const ImageGenEntry& entry)
 // A knob turned to frame f of its strip: frame f stands at f / (frames - 1) of
 // the sweep, as a dial shows its value. A ring holds the value's arc from the
 // start (or from the top for a bipolar knob), the face a pointer at the angle.
-void imageGenKnob(QPainter& painter, const ImageGenEntry& entry, const QRect& cell, int frame)
+void imageGenKnob(QPainter& painter, const ImageManifestEntry& entry, const QRect& cell, int frame)
 {
     using namespace NS_Widgets_tollan;
     const QRect area = entry.knobArea.isNull() ? cell : entry.knobArea.translated(cell.topLeft());
@@ -366,7 +187,7 @@ void imageGenKnob(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
 // A needle meter's frame: a light face with a scale of ticks along an arc,
 // the labels written evenly over the scale from its left end, and the needle
 // at the frame's share of the scale (frame 0 at the left end).
-void imageGenMeter(QPainter& painter, const ImageGenEntry& entry, const QRect& cell, int frame)
+void imageGenMeter(QPainter& painter, const ImageManifestEntry& entry, const QRect& cell, int frame)
 {
     constexpr double kSweep = 42.0; // degrees each side of upright
     painter.setRenderHint(QPainter::Antialiasing);
@@ -407,14 +228,16 @@ void imageGenMeter(QPainter& painter, const ImageGenEntry& entry, const QRect& c
 }
 
 // One cell: frame f of column c.
-void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& cell, int frame, int column)
+void imageGenCell(QPainter& painter, const ImageManifestEntry& entry, const QRect& cell, int frame, int column)
 {
     const QString label = imageGenLabel(entry, frame);
     if (entry.style == QLatin1String("knob")) {
         imageGenKnob(painter, entry, cell, frame);
     } else if (entry.style == QLatin1String("lamp")) {
-        // A round lamp; the second frame, when there is one, is the lit state.
-        const QColor lamp = frame == 0 && entry.frames > 1 ? entry.colour.darker(250) : entry.colour;
+        // A round lamp, lit in the frames the manifest names; without them every
+        // frame but the first of several is lit.
+        const bool lit = entry.litFrames.isEmpty() ? frame > 0 || entry.frames == 1 : entry.litFrames.contains(frame);
+        const QColor lamp = lit ? entry.colour : entry.colour.darker(250);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QColor(20, 20, 20));
         painter.setBrush(lamp);
@@ -469,7 +292,7 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
         const QRect labelCell =
             entry.labelArea.isNull() ? cell : entry.labelArea.translated(cell.topLeft());
         imageGenText(painter, labelCell, label, QColor(230, 232, 236));
-        for (const ImageGenEntry::Tab& tab : entry.tabs) {
+        for (const ImageManifestTab& tab : entry.tabs) {
             const QRect area = tab.area.translated(cell.topLeft()).intersected(cell);
             painter.fillRect(area, tab.lit ? entry.tabColour : entry.offColour);
             painter.setPen(QColor(16, 16, 16));
@@ -482,7 +305,7 @@ void imageGenCell(QPainter& painter, const ImageGenEntry& entry, const QRect& ce
     }
 }
 
-QImage imageGenDraw(const ImageGenEntry& entry, bool marks)
+QImage imageGenDraw(const ImageManifestEntry& entry, bool marks)
 {
     QImage image(entry.width, entry.height, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -540,21 +363,16 @@ QByteArray imageGenPng(const QImage& image)
     return bytes;
 }
 
-bool imageGenReadManifest(const QString& path, QList<ImageGenEntry>& entries, QSet<QString>& paths)
+bool imageGenReadManifest(const QString& path, QList<ImageManifestEntry>& entries, QSet<QString>& paths)
 {
-    QJsonObject manifest;
+    ImageManifest manifest;
     QString error;
-    if (!tollan_tools::readJsonObject(path, manifest, error)) {
+    if (!imageManifestRead(path, manifest, error)) {
         imageGenFail(error);
         return false;
     }
-    for (const QJsonValue& value : manifest.value(QStringLiteral("images")).toArray()) {
-        ImageGenEntry entry;
-        if (!imageGenRead(value.toObject(), entry))
-            return false;
-        paths.insert(entry.path);
-        entries.append(entry);
-    }
+    entries = manifest.images;
+    paths = manifest.paths();
     return true;
 }
 
@@ -610,7 +428,7 @@ int imageGenMain(int argc, char** argv)
                                     "<resource list> [<layout.json> <captions.json>]..."));
         return 2;
     }
-    QList<ImageGenEntry> entries;
+    QList<ImageManifestEntry> entries;
     QSet<QString> paths;
     ImageGenCaptions captions;
     if (!imageGenReadManifest(arguments.at(0), entries, paths)
@@ -618,7 +436,7 @@ int imageGenMain(int argc, char** argv)
         return 1;
     const QDir out(arguments.at(1));
     QByteArray qrc = "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/img\">\n";
-    for (const ImageGenEntry& entry : std::as_const(entries)) {
+    for (const ImageManifestEntry& entry : std::as_const(entries)) {
         // The picture, then those of its states: the same drawing with their captions.
         const QImage drawn = imageGenDraw(entry, marks);
         QStringList pictures = captions.states.values(entry.path);

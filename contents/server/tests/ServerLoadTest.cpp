@@ -325,3 +325,63 @@ TEST_F(Loading, OnlyAPerformanceLoadAsksAboutUserVoicesAndOnlyForItself) {
     ASSERT_EQ(ask(EvtTyp_LoadContent, {id, 3u, 2u, 1u})[0], 1u);
     EXPECT_EQ(loadEvents(id).back(), (std::vector<UINT32>{id, ProgressValue_End, 1, 1}));
 }
+
+// The voices a load replaces leave with their data files, whichever half of the
+// request removes them: the voice numbers (a voice or a song's voices in the
+// map) or what the load gives back (a bank, a song or a pattern).
+TEST_F(Loading, ReplacedVoicesTakeTheirDataFilesWithThem) {
+    auto voiceWithFile = [&](UINT32 number) {
+        _ContentInfo info;
+        info.contentNumber = number;
+        info.contentName = "mine";
+        _ContSrvResult r = 0;
+        server->addContentInformation(ContType_Voice, info, r);
+        EXPECT_EQ(r, 1u) << std::hex << number;
+        std::string path = server->getWorkFolder() + SubdirName_Voice + info.fileName;
+        UINT8 const bytes[] = {1, 2, 3};
+        EXPECT_TRUE(File::setFile(path.c_str(), bytes, sizeof bytes));
+        EXPECT_TRUE(File::exists(path.c_str()));
+        return path;
+    };
+    auto named = [&](UINT32 number) {
+        UINT32 id = server->getContentId(ContType_Voice, number);
+        std::string name = "<none>";
+        if (id != ModelPartId_Void) server->getContentName(ContType_Voice, id, name, false);
+        return name;
+    };
+    struct Row {
+        char const* name;
+        UINT32 replaced;                          // the user voice the load replaces
+        UINT32 kept;                              // one beside it that stays
+        std::function<void(ScriptedProject&)> fill;
+        std::vector<UINT32> request;              // load type, source, destination
+    } const rows[] = {
+        {"a single voice", 0x3F0805, 0x3F0806, [](ScriptedProject& p) { p.add(ContType_Voice, 9, "v.vce"); },
+         {11u, 9u, 0x3F0805}},
+        {"a song's voices", 0x3F8105, 0x3F8205,
+         [](ScriptedProject& p) {
+             p.add(ContType_Song, 0, "S0000.sng");
+             p.add(ContType_Voice, 0x3F8007, "sv.vce");
+         },
+         {16u, 0u, 1u}},
+        {"a song without voices", 0x3F8105, 0x3F8205, [](ScriptedProject& p) { p.add(ContType_Song, 0, "S0000.sng"); },
+         {8u, 0u, 1u}},
+        {"a pattern without voices", 0x3FC105, 0x3FC205,
+         [](ScriptedProject& p) { p.add(ContType_Pattern, 0, "P0000.ptn"); }, {7u, 0u, 1u}},
+        {"a bank without voices", 0x3F0905, 0x3F0A05, [](ScriptedProject& p) { p.add(ContType_Arpeggio, 1, "a.arp"); },
+         {4u, ContentNumber_Bank1, ContentNumber_Bank2}},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        client->clear();
+        std::string replaced = voiceWithFile(row.replaced);
+        std::string kept = voiceWithFile(row.kept);
+        UINT32 id = open(row.fill);
+        ASSERT_EQ(ask(EvtTyp_LoadContent, {id, row.request[0], row.request[1], row.request[2]})[0], 1u);
+        EXPECT_EQ(loadEvents(id).back()[1], ProgressValue_End);
+        EXPECT_FALSE(File::exists(replaced.c_str())) << replaced;
+        EXPECT_NE(named(row.replaced), "mine");
+        EXPECT_TRUE(File::exists(kept.c_str())) << kept;
+        EXPECT_EQ(named(row.kept), "mine");
+    }
+}

@@ -118,13 +118,57 @@ TEST_F(Devices, RefusedDevices) {
     EXPECT_EQ(manager->addDevice(nullptr, "/media/usb1", "vfat", "A"), 15u);
     EXPECT_EQ(manager->addDevice("", "/media/usb1", "vfat", "A"), 15u);
     EXPECT_EQ(manager->addDevice("/dev/sda1", nullptr, "vfat", "A"), 15u);
-    // Mount points only right below the mount root; names that are one plain entry.
-    for (char const* mount : {"/mnt/x", "/media/", "/media/a/b", "/media/..", "/media/.", "/tmp/media/x"})
-        EXPECT_EQ(manager->addDevice("/dev/sda1", mount, "vfat", "L"), 15u) << mount;
-    EXPECT_EQ(manager->addDevice("/dev/sda1", "/media/usb1", "vfat", "../x"), 15u);
-    EXPECT_EQ(manager->addDevice("/dev/sda1", "/media/..", nullptr, nullptr), 15u);
+    EXPECT_EQ(manager->addDevice("/dev/sda1", "", "vfat", "A"), 15u);
+    // Names that are not one plain entry of the storage folder.
+    struct Case {
+        char const* mount;
+        char const* label;
+    } const cases[] = {
+        {"/media/a/b", "L"},       // L_a/b
+        {"/media/alice/STICK", ""}, // alice/STICK
+        {"/media/usb1", "../x"},   // ../x_usb1
+        {"/media/..", ""},         // ..
+        {"/media/.", ""},          // .
+        {"/mnt/x", "a/b"},         // a/b_
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(manager->addDevice("/dev/sda1", c.mount, "vfat", c.label), 15u) << c.mount << " " << c.label;
     EXPECT_TRUE(names().empty());
     EXPECT_TRUE(std::filesystem::is_empty(storage()));
+}
+
+// The platform mounts where it likes: a mount point outside the mount root gives
+// the label and an empty mount child, and the device is linked like any other.
+TEST_F(Devices, MountPointsOutsideTheMountRootAreLinkedToo) {
+    struct Case {
+        char const* device;
+        char const* mount;
+        char const* type;
+        char const* label;
+        char const* name;
+        bool linked;
+    } const cases[] = {
+        {"/dev/sda1", "/mnt/x", "vfat", "L", "L_", true},
+        {"/dev/sdb1", "/media/", "vfat", "M", "M_", true},
+        {"/dev/sdc1", "/tmp/media/y", "vfat", "N", "N_y", true},
+        {"/dev/sdd1", "/media/..", "vfat", "P", "P_..", true},
+        {"/dev/sde1", "/run/q", nullptr, nullptr, "unknown device ()", false},
+    };
+    std::vector<std::string> expected;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(manager->addDevice(c.device, c.mount, c.type, c.label), 1u);
+        EXPECT_EQ(isLink(storage() + c.name), c.linked);
+        if (c.linked) {
+            EXPECT_EQ(linkTarget(storage() + c.name), c.mount);
+        }
+        ASSERT_NE(manager->getDevice(c.device), nullptr);
+        EXPECT_EQ(manager->getDevice(c.device)->getName(), c.name);
+        expected.push_back(c.name);
+    }
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(manager->removeDevice("/dev/sda1"), 1u);
+    EXPECT_FALSE(isLink(storage() + "L_"));
 }
 
 TEST_F(Devices, RemovingNeverTakesAUsersFolder) {
@@ -209,15 +253,17 @@ TEST_F(Devices, ReplayOfTheLog) {
              "connect,/dev/sdc1,/media/usb3,vfat,GONE,\n"
              "connect,/dev/sdd1,/media/usb4,vfat,NOCOMMA\n"
              "connect,/dev/sde1,/media/usb5,,,\n"
+             "connect,/dev/sdf1,/mnt/x,vfat,L,\n"
              "disconnect,/dev/sdc1,\n"
              "garbage\n");
     StorageDeviceManager replayed(storage().c_str(), (dir / "log").c_str());
     std::vector<std::string> got;
     for (auto const& d : replayed.getDevices())
         got.push_back(d->getName());
-    EXPECT_EQ(got, (std::vector<std::string>{"STICK_usb2", "usb4", "unknown device (usb5)"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"STICK_usb2", "usb4", "unknown device (usb5)", "L_"}));
     EXPECT_TRUE(isLink(storage() + "STICK_usb2"));
     EXPECT_FALSE(isLink(storage() + "GONE_usb3"));
+    EXPECT_EQ(linkTarget(storage() + "L_"), "/mnt/x");
 }
 
 TEST_F(Devices, UntrustedLogIsNotRead) {

@@ -238,12 +238,13 @@ TEST_F(StorageSide, DeviceEventsBuildTheListAndTellEveryClient) {
     deviceEvent({"connect", "/dev/sdb1", "/media/usb2", "vfat", ""});
     deviceEvent({"connect", "/dev/sdc1", "/media/usb3"});
     deviceEvent({"connect", "/dev/sr0", "/media/cd", "iso9660", "DISC"});
-    deviceEvent({"connect", "/dev/sdd1", "/mnt/x", "vfat", "L"}); // refused: outside the mount root
+    deviceEvent({"connect", "/dev/sdd1", "/mnt/x", "vfat", "L"}); // outside the mount root: an empty mount child
     deviceEvent({"connect", "/dev/sde1"});                        // no mount point: nothing added
     EXPECT_TRUE(requestsIsLink(storage() + "DISC_cd"));
+    EXPECT_TRUE(requestsIsLink(storage() + "L_"));
     EXPECT_FALSE(
         std::filesystem::exists(std::filesystem::symlink_status(storage() + "unknown device (usb3)")));
-    EXPECT_EQ(deviceList(), (std::vector<std::string>{"DATA_usb1", "usb2", "unknown device (usb3)"}));
+    EXPECT_EQ(deviceList(), (std::vector<std::string>{"DATA_usb1", "usb2", "unknown device (usb3)", "L_"}));
     // Every event that names a device path is told, with an empty payload.
     auto told = client->ofEvent(EvtTyp_ChangedStorageDevice);
     ASSERT_EQ(told.size(), 6u);
@@ -254,9 +255,12 @@ TEST_F(StorageSide, DeviceEventsBuildTheListAndTellEveryClient) {
     EXPECT_FALSE(requestsIsLink(storage() + "DATA_usb1"));
     deviceEvent({"disconnect", "/dev/none"});
     EXPECT_EQ(client->ofEvent(EvtTyp_ChangedStorageDevice).size(), 8u);
-    EXPECT_EQ(deviceList(), (std::vector<std::string>{"usb2", "unknown device (usb3)"}));
+    EXPECT_EQ(deviceList(), (std::vector<std::string>{"usb2", "unknown device (usb3)", "L_"}));
     EXPECT_EQ(replyWords(EvtTyp_GetStorageDeviceCapacity, std::move(Payload().text("DATA_usb1"))),
               (std::vector<UINT32>{55, 0, 0}));
+    deviceEvent({"disconnect", "/dev/sdd1"});
+    EXPECT_FALSE(requestsIsLink(storage() + "L_"));
+    EXPECT_EQ(deviceList(), (std::vector<std::string>{"usb2", "unknown device (usb3)"}));
 }
 
 TEST_F(StorageSide, EmptyDevicePathSetsTheMessageId) {

@@ -94,6 +94,60 @@ TEST_F(CaptionTable, RefusesUnknownKeysRowsAndPictures)
     }
 }
 
+// A value of another kind than its key takes is refused with the file and the
+// key, rather than read as empty: a table whose strips, rows or switches
+// silently vanished would pass every other check.
+TEST_F(CaptionTable, RefusesWronglyTypedValues)
+{
+    write(QStringLiteral("S.layout.json"), kSwitchLayout);
+    const struct {
+        const char* name;
+        const char* table;
+        const char* said; // in the error, after the file
+    } cases[] = {
+        {"form a number", R"({"form": 1, "title": "T", "captions": []})", "form"},
+        {"title a number", R"({"form": "S", "title": 1, "captions": []})", "title"},
+        {"note a list", R"({"form": "S", "title": "T", "note": ["x"], "captions": []})", "note"},
+        {"strips an object", R"({"form": "S", "title": "T", "strips": {"name": "part"}, "captions": []})", "strips"},
+        {"a strip a text", R"({"form": "S", "title": "T", "strips": ["part"], "captions": []})", "strips"},
+        {"strip name a number", R"({"form": "S", "title": "T", "strips": [{"name": 1, "form": "S", "at": [0, 0], "step": [1, 0], "count": 2}], "captions": []})", "strips[0]: name"},
+        {"strip count a text", R"({"form": "S", "title": "T", "strips": [{"name": "part", "form": "S", "at": [0, 0], "step": [1, 0], "count": "2"}], "captions": []})", "strips[0]: count"},
+        {"placed an object", R"({"form": "S", "title": "T", "placed": {"name": "x"}, "captions": []})", "placed"},
+        {"a placed row a list", R"({"form": "S", "title": "T", "placed": [["x"]], "captions": []})", "placed"},
+        {"placed class a number", R"({"form": "S", "title": "T", "placed": [{"name": "x", "class": 1, "geometry": [0, 0, 1, 1]}], "captions": []})", "placed[0] (x): class"},
+        {"placed address a list", R"({"form": "S", "title": "T", "placed": [{"name": "x", "namedAddress": [], "geometry": [0, 0, 1, 1]}], "captions": []})", "namedAddress"},
+        {"captions an object", R"({"form": "S", "title": "T", "captions": {}})", "captions"},
+        {"a caption a text", R"({"form": "S", "title": "T", "captions": ["D"]})", "captions"},
+        {"controls a text", R"({"form": "S", "title": "T", "captions": [{"controls": "delay", "text": "D", "place": "above"}]})", "controls"},
+        {"text a number", R"({"form": "S", "title": "T", "captions": [{"controls": ["delay"], "text": 5, "place": "above"}]})", "text"},
+        {"place a list", R"({"form": "S", "title": "T", "captions": [{"controls": ["delay"], "text": "D", "place": ["above"]}]})", "place"},
+        {"unit a number", R"({"form": "S", "title": "T", "captions": [{"controls": ["delay"], "text": "D", "place": "above", "unit": 5}]})", "(D): unit"},
+        {"shownWith a list", R"({"form": "S", "title": "T", "captions": [{"controls": ["delay"], "text": "D", "place": "above", "shownWith": ["tempo"]}]})", "(D): shownWith"},
+        {"dx a text", R"({"form": "S", "title": "T", "captions": [{"controls": ["delay"], "text": "D", "place": "above", "dx": "2"}]})", "(D): dx"},
+        {"size a fraction", R"({"form": "S", "title": "T", "captions": [{"controls": ["delay"], "text": "D", "place": "above", "size": 8.5}]})", "(D): size"},
+        {"onPage a text", R"({"form": "S", "title": "T", "captions": [{"controls": ["delay"], "text": "D", "place": "above", "onPage": "yes"}]})", "(D): onPage"},
+        {"states an object", R"({"form": "S", "title": "T", "states": {"name": "a"}, "captions": []})", "states"},
+        {"a state a text", R"({"form": "S", "title": "T", "states": ["a"], "captions": []})", "states"},
+        {"state name a number", R"({"form": "S", "title": "T", "states": [{"name": 1}], "captions": []})", "name"},
+        {"over and frame numbers", R"({"form": "S", "title": "T", "states": [{"name": "a"}, {"name": "b", "over": 1, "frame": 2, "picture": ":/img/t.png"}], "captions": []})", "over"},
+        {"hides a text", R"({"form": "S", "title": "T", "states": [{"name": "a", "hides": "delay"}], "captions": []})", "hides"},
+        {"frames a list", R"({"form": "S", "title": "T", "states": [{"name": "a", "frames": [":/img/t.png"]}], "captions": []})", "frames"},
+        {"switches an object", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": {"name": "x", "shows": ["delay"]}}], "captions": []})", "switches"},
+        {"a switch a text", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": ["x"]}], "captions": []})", "switches"},
+        {"oneOf an object", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"oneOf": {"name": "x"}}]}], "captions": []})", "oneOf"},
+        {"switch name a number", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": 1, "shows": ["delay"]}]}], "captions": []})", "switches[0]: name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = write(QStringLiteral("S.captions.json"), c.table);
+        CaptionPage page;
+        QString error;
+        EXPECT_FALSE(read(QStringLiteral("S.layout.json"), QStringLiteral("S.captions.json"), page, error));
+        EXPECT_TRUE(error.startsWith(table + QStringLiteral(": "))) << qPrintable(error);
+        EXPECT_TRUE(error.mid(table.size()).contains(QLatin1String(c.said))) << qPrintable(error);
+    }
+}
+
 // A switch a page turns without a picture of its own: a state and a picture
 // for each combination, named by the switches that are on, each with the
 // captions of the controls it shows and none over a control it hides.

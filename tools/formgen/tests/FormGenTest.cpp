@@ -332,6 +332,25 @@ TEST(FormGen, APictureGoesToTheWidgetAsItsPathAndIntoTheLayout)
     EXPECT_TRUE(bad.errors.contains(QStringLiteral("is no path of the add-on's manifest"))) << qPrintable(bad.errors);
 }
 
+// The manifest the forms' pictures are checked against is read by its one
+// reader: a misspelt key there stops the form, with the manifest's file and the key.
+TEST(FormGen, AManifestWithAMisspeltKeyIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString manifest = dir.filePath(QStringLiteral("manifest.json"));
+    ASSERT_TRUE(writeFile(manifest, R"j({"images": [{"path": "a.png", "size": [9, 9], "colur": "#ffffff"}]})j"));
+    const QString header = dir.filePath(QStringLiteral("ui_Form.h"));
+    const in_process::Run run = in_process::runMain(
+        formGenMain, "tollan_formgen",
+        {TOLLAN_FORMGEN_FIXTURES "/golden/Fixture.json", TOLLAN_FORMGEN_CLASSES, TOLLAN_FORMGEN_FIXTURES "/golden/styles.json",
+         manifest.toStdString(), header.toStdString()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find(manifest.toStdString() + ": images[0] (a.png): unknown key \"colur\""), std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(QFileInfo::exists(header));
+}
+
 TEST(FormGen, DerivedDescriptionGivesTheHeaderOfItsWrittenOutForm)
 {
     QTemporaryDir dir;

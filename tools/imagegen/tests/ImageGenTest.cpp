@@ -268,6 +268,31 @@ TEST(ImageGen, APanelsTabsLieUnderTheirButtonsAndEndAtItsEdge)
     EXPECT_EQ(narrow.pixelColor(119, 87), QColor(16, 16, 16));
 }
 
+// A lamp is lit in the frames its manifest names; without them in every frame
+// but the first of several (a handle strip: each band normal, then highlighted).
+TEST(ImageGen, ALampIsLitInTheFramesTheManifestNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ImageGenRun run = runImageGen(dir, R"({"images": [
+        {"path": "named.png", "size": [9, 36], "frames": 4, "style": "lamp", "colour": "#ffcc33", "litFrames": [1, 3]},
+        {"path": "plain.png", "size": [9, 36], "frames": 4, "style": "lamp", "colour": "#ffcc33"}]})", false);
+    ASSERT_EQ(run.exitCode, 0);
+    const QColor lit(0xff, 0xcc, 0x33);
+    const QColor dark = lit.darker(250);
+    const struct {
+        const char* file;
+        bool lit[4];
+    } rows[] = {{"out/named.png", {false, true, false, true}}, {"out/plain.png", {false, true, true, true}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const QImage image(dir.filePath(QLatin1String(row.file)));
+        ASSERT_EQ(image.size(), QSize(9, 36));
+        for (int frame = 0; frame < 4; ++frame)
+            EXPECT_EQ(image.pixelColor(4, frame * 9 + 4).rgb(), (row.lit[frame] ? lit : dark).rgb()) << "frame " << frame;
+    }
+}
+
 TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
 {
     struct Case {
@@ -296,6 +321,9 @@ TEST(ImageGen, ManifestsThatDoNotFitAreRefused)
         {"empty tab", R"({"images": [{"path": "a.png", "size": [20, 20], "tabs": [{"area": [0, 0, 0, 5]}]}]})"},
         {"tab of three numbers", R"({"images": [{"path": "a.png", "size": [20, 20], "tabs": [{"area": [0, 0, 5]}]}]})"},
         {"bad tab colour", R"({"images": [{"path": "a.png", "size": [20, 20], "tabColour": "nocolour"}]})"},
+        {"misspelt key", R"({"images": [{"path": "a.png", "size": [20, 20], "colur": "#ffffff"}]})"},
+        {"frames not a number", R"({"images": [{"path": "a.png", "size": [20, 20], "frames": "2"}]})"},
+        {"misspelt style", R"({"images": [{"path": "a.png", "size": [20, 20], "style": "swtich"}]})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
