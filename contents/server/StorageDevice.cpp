@@ -89,7 +89,12 @@ void StorageDevice::appendYoungestChildOfMountPoint(std::string& name) const {
     if (!mountPoint_) return;
     std::size_t at = mountPoint_->find(mMountRootPath);
     if (at == std::string::npos) return;
-    name += mountPoint_->substr(at + std::strlen(mMountRootPath));
+    std::string child = mountPoint_->substr(at + std::strlen(mMountRootPath));
+    // Desktops mount a stick a folder deeper (/media/<user>/<label>): its own
+    // folder names it, so the name stays one entry of the storage folder.
+    while (!child.empty() && child.back() == '/') child.pop_back();
+    if (std::size_t const slash = child.rfind('/'); slash != std::string::npos) child.erase(0, slash + 1);
+    name += child;
 }
 
 // ---- HotplugLogReader -----------------------------------------------------------------

@@ -63,6 +63,8 @@ TEST(StorageDevice, NamesFromLabelAndMountPoint) {
         {"/media/usb1", nullptr, nullptr, "unknown device (usb1)", FileSystem_Other},
         {"/media/cd", "iso9660", "DISC", "DISC_cd", FileSystem_Iso9660},
         {"/media/x", "ext4", "L", "L_x", FileSystem_Other},
+        {"/media/alice/STICK", "vfat", "STICK", "STICK_STICK", FileSystem_Vfat},
+        {"/media/alice/STICK", nullptr, nullptr, "unknown device (STICK)", FileSystem_Other},
         {"/mnt/x", "vfat", "L", "L_", FileSystem_Vfat},
         {nullptr, "vfat", "L", "L_", FileSystem_Vfat},
         {"/media/usb1", "vfat", nullptr, "unknown device (usb1)", FileSystem_Vfat},
@@ -124,8 +126,6 @@ TEST_F(Devices, RefusedDevices) {
         char const* mount;
         char const* label;
     } const cases[] = {
-        {"/media/a/b", "L"},       // L_a/b
-        {"/media/alice/STICK", ""}, // alice/STICK
         {"/media/usb1", "../x"},   // ../x_usb1
         {"/media/..", ""},         // ..
         {"/media/.", ""},          // .
@@ -153,6 +153,10 @@ TEST_F(Devices, MountPointsOutsideTheMountRootAreLinkedToo) {
         {"/dev/sdc1", "/tmp/media/y", "vfat", "N", "N_y", true},
         {"/dev/sdd1", "/media/..", "vfat", "P", "P_..", true},
         {"/dev/sde1", "/run/q", nullptr, nullptr, "unknown device ()", false},
+        // Where desktops mount sticks: the device's own folder names it.
+        {"/dev/sdf1", "/media/alice/STICK", "vfat", "STICK", "STICK_STICK", true},
+        {"/dev/sdg1", "/media/bob/usb2", "vfat", "", "usb2", true},
+        {"/dev/sdh1", "/media/bob/cd/", "vfat", "D", "D_cd", true},
     };
     std::vector<std::string> expected;
     for (auto const& c : cases) {
