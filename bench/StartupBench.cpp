@@ -1,5 +1,6 @@
 // The editor's start as a user waits for it: the host program started with MIDI
-// off, until it says its main window was first painted, against a minimal Qt
+// off, until it says its main window was first painted (the line it prints when
+// TOLLAN_STARTUP_LINES asks for it), against a minimal Qt
 // Widgets program that shows and paints one QMainWindow of the editor's size the
 // same way, both started by turns in the same run (wall time: a start is several
 // processes' threads, the disk and the loader). Offscreen, or on the platform
@@ -72,7 +73,7 @@ StartupResult startupRun(std::string const& program, std::string const& shownLin
     auto const begin = std::chrono::steady_clock::now();
     auto process = SimProgram::start({program,
                                       arguments,
-                                      {"QT_QPA_PLATFORM=" + startupPlatform(), "TOLLAN_MIDI_SYSTEM=off",
+                                      {"QT_QPA_PLATFORM=" + startupPlatform(), "TOLLAN_MIDI_SYSTEM=off", "TOLLAN_STARTUP_LINES=1",
                                        "XDG_CONFIG_HOME=" + config.path().string(),
                                        "XDG_DATA_HOME=" + data.path().string()}},
                                      error);

@@ -5,10 +5,12 @@
 #include "framework/utilities/Utilities.h"
 #include "widgets/BoundWidgetSupport.h"
 #include "widgets/ErasePixmap.h"
+#include "widgets/FocusMark.h"
 #include "widgets/WidgetConstants.h"
 
 #include <QDataStream>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -358,4 +360,61 @@ void CPluralButtons_tollan::infoState(const QPoint& point) {
 void CPluralButtons_tollan::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     hideInformation();
+}
+
+// ---- Keys ---------------------------------------------------------------------------
+
+void CPluralButtons_tollan::setCurrentIndex(int index) {
+    if (index < 0 || index >= m_buttonRects.size())
+        return;
+    m_currentIndex = index;
+    showFocusArea();
+}
+
+void CPluralButtons_tollan::showFocusArea() {
+    const bool shown = hasFocus() && m_currentIndex >= 0 && m_currentIndex < m_buttonRects.size();
+    setProperty(CFocusMark_tollan::kFocusAreaProperty, shown ? QVariant(m_buttonRects.at(m_currentIndex)) : QVariant());
+}
+
+void CPluralButtons_tollan::keyPressEvent(QKeyEvent* event) {
+    const int count = static_cast<int>(std::min(m_buttonRects.size(), m_onOffStates.size()));
+    if (count == 0 || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int current = std::clamp(m_currentIndex, 0, count - 1);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        setCurrentIndex(std::max(0, current - 1));
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        setCurrentIndex(std::min(count - 1, current + 1));
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_currentIndex = current;
+        setBoolArrayValue(current, !m_onOffStates.at(current));
+        setValue();
+        markDirty();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void CPluralButtons_tollan::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (m_currentIndex < 0 && !m_buttonRects.isEmpty())
+        m_currentIndex = 0;
+    showFocusArea();
+}
+
+void CPluralButtons_tollan::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    showFocusArea();
 }

@@ -3,7 +3,9 @@
 // button i shows and sets the on/off parameter of address i (0 off, anything
 // else on; it writes 1 and 0); unbound, it keeps the states itself and says
 // so with onOffChanged(). A click toggles a button; dragging across the row
-// gives every button passed the state the click produced.
+// gives every button passed the state the click produced. With the keyboard
+// focus, the arrow keys choose the current button and Space or Enter toggles
+// it; the focus mark goes round the current button.
 #include "framework/memapi/MemProxy.h"
 
 #include <QList>
@@ -91,6 +93,8 @@ public:
     int onImageIndex() const { return m_onImageIndex; }
     int offImageIndex() const { return m_offImageIndex; }
     int currentIndex() const { return m_currentIndex; }
+    // The button the keys act on; indexes outside the row are ignored.
+    void setCurrentIndex(int index);
     const QList<CSimpleNotifier_tollan*>& notifiers() const { return m_notifiers; }
 
 signals:
@@ -111,8 +115,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Tells the focus mark where the current button is while the row has the focus.
+    void showFocusArea();
     // The button whose rectangle holds the point; -1 for none.
     int buttonAt(const QPoint& point) const;
     // Buttons that have both a state and a notifier.

@@ -1,5 +1,6 @@
 #include "AddOnList.h"
 
+#include "AddOnMenuItem.h"
 #include "CompIMPServices.h"
 #include "UserInterfaceServer.h"
 #include "framework/memapi/MemAPIGuards.h"
@@ -277,6 +278,8 @@ void buildAddOnMenus(TAddOnList* list, IMemAPI* memory, CUserInterfaceServer_tol
                 QAction* action = previous->addAction(parts.last());
                 action->setShortcuts(addOnShortcuts(entry->shortcut ? *entry->shortcut : QKeySequence()));
                 action->setData(entry->menuItemId);
+                action->setProperty(NS_AddOnMenuItem_tollan::kClassIdProperty, entryClassId(*entry));
+                action->setProperty(NS_AddOnMenuItem_tollan::kCommandProperty, triple.command);
                 QObject::connect(action, &QAction::triggered, router, &TSlotRouter::menuActionRouter);
             }
         }

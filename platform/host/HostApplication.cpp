@@ -15,6 +15,7 @@
 #include "platform/host/HostObject.h"
 #include "platform/host/HostPortPoller.h"
 #include "platform/host/HostRecall.h"
+#include "platform/host/HostStatusLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -326,8 +326,9 @@ void HostApplication::buildWindow(const QString& title) {
     m_pageHost = pageHost;
     // A widget of the status bar rather than its message: a menu item's status
     // tip covers it only while the pointer is there, and never wipes it.
-    auto* status = new QLabel(m_status);
+    auto* status = new HostStatusLabel;
     status->setObjectName(QStringLiteral("statusText"));
+    status->setFullText(m_status);
     m_window->statusBar()->addWidget(status, 1);
 
     // Closing the window is Quit, with its question.
@@ -460,8 +461,8 @@ void HostApplication::reportNoMidi() {
 void HostApplication::setStatus(const QString& text) {
     m_status = text;
     if (!m_window) return;
-    if (auto* status = m_window->statusBar()->findChild<QLabel*>(QStringLiteral("statusText")))
-        status->setText(text);
+    if (auto* status = m_window->statusBar()->findChild<HostStatusLabel*>(QStringLiteral("statusText")))
+        status->setFullText(text);
 }
 
 QString HostApplication::statusText() const {

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace tollan_host {
 
@@ -117,29 +118,36 @@ int hostProgramRun(int argc, char** argv, const HostProgramHooks& hooks) {
     QObject::connect(editor.get(), &HostApplication::quitRequested, &end, &HostProgramEnd::request,
                      Qt::QueuedConnection);
 
-    // Said once what the user waits for is on the screen.
-    FirstPaintLine firstPaint(editor->window(), "tollan-editor: first paint");
-    if (!editor->showEditor()) {
-        editor.reset();
-        return 1;
-    }
-    hostSettleHeap();
-    // Arguments: an optional document file and --recall (Editor Recall once
-    // the editor is shown, as the menu does).
+    // Arguments: an optional document file, --recall (Editor Recall once the
+    // editor is shown, as the menu does) and the start-up lines' option.
     bool recall = false;
+    bool startupLines = qEnvironmentVariableIntValue(kHostStartupLinesVariable) == 1;
     QString document;
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String("--recall"))
             recall = true;
+        else if (arguments.at(i) == QLatin1String(kHostStartupLinesOption))
+            startupLines = true;
         else if (document.isEmpty())
             document = arguments.at(i);
     }
+
+    // Said once what the user waits for is on the screen, when asked.
+    std::optional<FirstPaintLine> firstPaint;
+    if (startupLines) firstPaint.emplace(editor->window(), "tollan-editor: first paint");
+    if (!editor->showEditor()) {
+        editor.reset();
+        return 1;
+    }
+    hostSettleHeap();
     if (!document.isEmpty()) editor->openDocument(document);
     if (recall) editor->startRecall();
     // Tells a waiting script or test that the window is up.
-    std::printf("tollan-editor: editor shown\n");
-    std::fflush(stdout);
+    if (startupLines) {
+        std::printf("tollan-editor: editor shown\n");
+        std::fflush(stdout);
+    }
     if (hooks.shown) {
         QTimer::singleShot(0, &end, [&editor, &hooks] {
             if (editor && !editor->closed()) hooks.shown(*editor);

@@ -8,6 +8,13 @@
 
 namespace tollan_host {
 
+// Standard output carries nothing unless asked: with this variable set to 1,
+// or with this option, the program says when its window is shown and first
+// painted ("tollan-editor: editor shown", "tollan-editor: first paint"), for
+// a script, a test or the start-up benchmark that waits for it.
+inline constexpr char kHostStartupLinesVariable[] = "TOLLAN_STARTUP_LINES";
+inline constexpr char kHostStartupLinesOption[] = "--startup-lines";
+
 class HostApplication;
 
 struct HostProgramHooks {

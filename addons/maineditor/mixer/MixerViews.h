@@ -408,6 +408,17 @@ public:
     CMixerRadioEventFilter* partRadioEventFilter() const { return partRadioFilter; }
     CMixerRadioEventFilter* multiRadioEventFilter() const { return multiRadioFilter; }
 
+    // Where Tab stops, in order: the select button that is on (the arrow keys
+    // choose another part), the common row's controls, the mute-all switch,
+    // then row by row the row's mute switch (row set: one switch of the mute
+    // column) and the strip's controls from left to right; the audio-input tab
+    // last. Stops that are hidden, disabled or take no Tab are passed over.
+    struct TabStop {
+        QWidget* widget;
+        int row; // the mute column's switch; -1 for any other control
+    };
+    std::vector<TabStop> tabStops() const;
+
     void updateSelectHighlight() override;
 
     CSimpleNotifier_tollan* editFlagNotifier = nullptr;
@@ -450,6 +461,9 @@ protected:
                         const std::function<MixerPartBarBase_tollan*(int left, int top)>& makeStrip);
     void bindMemAPI(IMemAPI* memory) override;
     void applyLayout() override;
+    // Tab and Shift+Tab inside the view follow tabStops(), stopping at the
+    // mute column once in each row.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QList<MixerPartBarBase_tollan*> m_bars;

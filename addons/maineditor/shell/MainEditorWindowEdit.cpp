@@ -3,14 +3,18 @@
 // forwarded to other add-ons' host menu items, and the enabling of the host menus.
 #include "addons/maineditor/shell/MainEditorWindow.h"
 
+#include "AddOnMenuItem.h"
 #include "IClientServices.h"
+#include "addons/importstore/ImportStoreAddOn.h"
 #include "addons/maineditor/mixer/MixerViews.h"
 #include "addons/maineditor/shell/Editor.h"
 #include "addons/maineditor/shell/Keyboard.h"
+#include "addons/maineditor/shell/MainEditorConstants.h"
 #include "addons/maineditor/shell/PartClipboard.h"
 #include "addons/maineditor/shell/SharedPageConstants.h"
 #include "addons/maineditor/tree/LibraryPopups.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
+#include "addons/sync/SyncInitAddOn.h"
 #include "console/VornIMemAPI.h"
 #include "widgets/LabelDisplay.h"
 
@@ -25,7 +29,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QUuid>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,44 +83,62 @@ constexpr int kEditPosMultiCompare = 13;
 constexpr int kEditPosVoiceCompare = 14;
 constexpr int kEditFilePosHardwareUtility = 8;
 
-// The item each position of the full menus holds. The positions count the items
-// of every add-on; one that is not installed shifts the rest, so an item not at
-// its place is looked for by its text. A place that holds another known item
-// means the item is not there; a menu of unknown items is taken by position.
+// The command each position of the full menus holds: the add-on that made the
+// item and its command number, as the shell marks the item. The positions
+// count the items of every add-on; one that is not installed shifts the rest,
+// so an item not at its place is looked for by that mark, never by its words.
+// A menu whose items carry no marks is taken by position.
 struct EditMenuItem {
     const char* menu;
     int position;
-    const char* texts[2];
+    Z_GUID addOn;
+    int command;
 };
+// This add-on's commands are numbered as MainEditorAddOn.cpp lists them.
 constexpr EditMenuItem kEditMenuItems[] = {
-    {"&Edit", kEditPosUndo, {"&Undo", nullptr}},
-    {"&Edit", kEditPosRedo, {"&Redo", nullptr}},
-    {"&Edit", kEditPosCopy, {"&Copy", nullptr}},
-    {"&Edit", kEditPosPaste, {"&Paste", nullptr}},
-    {"&Edit", kEditPosMultiInitialize, {"&Initialize Current Mixing...", nullptr}},
-    {"&Edit", kEditPosVoiceInitialize, {"I&nitialize Current Part Voice...", "I&nitialize Current Voice..."}},
-    {"&Edit", kEditPosGlobalStore, {"Store Global", nullptr}},
-    {"&Edit", kEditPosMultiStore, {"Store Mixing", nullptr}},
-    {"&Edit", kEditPosVoiceStore, {"&Store Voice...", nullptr}},
-    {"&Edit", kEditPosMultiCompare, {"&Mixing Compare", nullptr}},
-    {"&Edit", kEditPosVoiceCompare, {"&Voice Compare", nullptr}},
-    {"&File", kEditFilePosHardwareUtility, {"&Hardware Utility...", nullptr}},
+    {"&Edit", kEditPosUndo, kMainEditorAddOnClassId, 2},
+    {"&Edit", kEditPosRedo, kMainEditorAddOnClassId, 3},
+    {"&Edit", kEditPosCopy, kMainEditorAddOnClassId, 4},
+    {"&Edit", kEditPosPaste, kMainEditorAddOnClassId, 5},
+    {"&Edit", kEditPosMultiInitialize, kSyncInitAddOnClassId, SyncInitAddOn::kInitMixingCommand},
+    {"&Edit", kEditPosVoiceInitialize, kSyncInitAddOnClassId, SyncInitAddOn::kInitPartCommand},
+    {"&Edit", kEditPosGlobalStore, kImportStoreAddOnClassId, ImportStoreAddOn::kStoreGlobalCommand},
+    {"&Edit", kEditPosMultiStore, kImportStoreAddOnClassId, ImportStoreAddOn::kStoreMixingCommand},
+    {"&Edit", kEditPosVoiceStore, kImportStoreAddOnClassId, ImportStoreAddOn::kStoreVoiceCommand},
+    {"&Edit", kEditPosMultiCompare, kMainEditorAddOnClassId, 6},
+    {"&Edit", kEditPosVoiceCompare, kMainEditorAddOnClassId, 7},
+    {"&File", kEditFilePosHardwareUtility, kSyncInitAddOnClassId, SyncInitAddOn::kUtilityCommand},
 };
+
+QUuid editAddOnId(const Z_GUID& id)
+{
+    return QUuid(id.Data1, id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4],
+                 id.Data4[5], id.Data4[6], id.Data4[7]);
+}
+
+bool editMenuItemMarked(const QAction* action)
+{
+    return action && action->property(NS_AddOnMenuItem_tollan::kCommandProperty).isValid();
+}
 
 bool editMenuItemIs(const QAction* action, const EditMenuItem& item)
 {
-    if (!action || action->isSeparator())
+    return editMenuItemMarked(action) &&
+           action->property(NS_AddOnMenuItem_tollan::kCommandProperty).toInt() == item.command &&
+           action->property(NS_AddOnMenuItem_tollan::kClassIdProperty).toUuid() == editAddOnId(item.addOn);
+}
+
+// The shell's own Windows menu: the one that holds Close, item number 82.
+constexpr int kEditWindowsCloseItem = 82;
+
+bool editIsWindowsMenu(const QAction* entry)
+{
+    const QMenu* menu = entry ? entry->menu() : nullptr;
+    if (!menu)
         return false;
-    for (const char* text : item.texts) {
-        if (!text)
-            continue;
-        // Source texts, or as this add-on or the window's filters translate them.
-        if (action->text() == QLatin1String(text) ||
-            action->text() == QCoreApplication::translate("mainEditorAddOn", text) ||
-            action->text() == QCoreApplication::translate("CEventFilter", text))
-            return true;
-    }
-    return false;
+    const QList<QAction*> items = menu->actions();
+    return std::any_of(items.cbegin(), items.cend(),
+                       [](const QAction* item) { return item->data().toInt() == kEditWindowsCloseItem; });
 }
 
 // Menu titles are the add-on's own texts, translated in its context.
@@ -183,6 +208,8 @@ QAction* MainEditorIEditorExtensions_tollan::hostMenuAction(const QString& title
         return nullptr;
     const QList<QAction*> actions = menu->actions();
     QAction* atPosition = position >= 0 && position < actions.size() ? actions.at(position) : nullptr;
+    if (std::none_of(actions.cbegin(), actions.cend(), editMenuItemMarked))
+        return atPosition;
     for (const EditMenuItem& item : kEditMenuItems) {
         if (item.position != position || title != editMenuTitle(item.menu))
             continue;
@@ -191,11 +218,8 @@ QAction* MainEditorIEditorExtensions_tollan::hostMenuAction(const QString& title
         for (QAction* action : actions)
             if (editMenuItemIs(action, item))
                 return action;
-        // Not there: the place holds another known item, or one of an unknown menu.
-        for (const EditMenuItem& other : kEditMenuItems)
-            if (title == editMenuTitle(other.menu) && editMenuItemIs(atPosition, other))
-                return nullptr;
-        return atPosition;
+        // Its add-on made no such item.
+        return nullptr;
     }
     return atPosition;
 }
@@ -217,13 +241,16 @@ void MainEditorIEditorExtensions_tollan::updateMenuEnable(bool now)
         if (auto* mainWindow = qobject_cast<QMainWindow*>(hostWindow->parentWidget()))
             menuBar = mainWindow->menuBar();
     }
-    if (m_memAPI && m_memAPI->MAPI_isLockMenuBar()) {
-        if (menuBar)
-            menuBar->setEnabled(false);
-        return;
-    }
-    if (menuBar)
+    // A locked menu bar (a page that blocks the others is open) leaves only the
+    // Windows menu, so that a user closes the page with the mouse as with Ctrl+W.
+    const bool locked = m_memAPI && m_memAPI->MAPI_isLockMenuBar();
+    if (menuBar) {
         menuBar->setEnabled(true);
+        for (QAction* entry : menuBar->actions())
+            entry->setEnabled(!locked || editIsWindowsMenu(entry));
+    }
+    if (locked)
+        return;
 
     const bool online =
         m_memAPI && m_memAPI->MAPI_getIndParam(kEditEditorStateBlock, kEditOnlineParameter, 0, false, nullptr) == 2;

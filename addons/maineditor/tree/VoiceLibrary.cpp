@@ -1040,7 +1040,10 @@ bool LibraryVoice_tollan::acceptsEntryDrop(int entry, const QMimeData* data, Qt:
             if (record.bank == target.first && record.number == target.second)
                 return false;
     }
-    const auto firstBank = qFromLittleEndian<UINT32>(bytes.constData() + 16);
+    // Read a byte at a time through at(): acceptsOn checked the size where the compiler cannot see it.
+    UINT32 firstBank = 0;
+    for (int i = 3; i >= 0; --i)
+        firstBank = (firstBank << 8) | UINT8(bytes.at(16 + i));
     *action = ours && bytes.at(5) == 0 && firstBank == target.first ? Qt::MoveAction : Qt::CopyAction;
     return true;
 }

@@ -731,18 +731,27 @@ namespace {
 // How far the drawn pixels at the focused control's edge stand out from what
 // was drawn there before it had the focus: for each side, the least over the
 // side of the better of the frame's band (just inside the edge) and its dark edge.
+// The frame runs along each side of the control, on its edge or just outside
+// it (the two pixels beyond the edge, where it leaves the control's own
+// pixels alone): the least, over the sides, of the strongest change there.
 double hostKeysFrameContrast(const QImage& before, const QImage& after, const QRect& control) {
     auto at = [&](int x, int y) {
+        if (!after.rect().contains(x, y)) return 1.0;
         return tollan_test::contrastRatio(after.pixelColor(x, y), before.pixelColor(x, y));
+    };
+    auto across = [&](int x, int y, int dx, int dy) {
+        double most = 1.0;
+        for (int step = -1; step <= 2; ++step) most = std::max(most, at(x - step * dx, y - step * dy));
+        return most;
     };
     double least = 21.0;
     for (int y = control.top() + 3; y <= control.bottom() - 3; ++y) {
-        least = std::min(least, std::max(at(control.left() + 1, y), at(control.left(), y)));
-        least = std::min(least, std::max(at(control.right() - 1, y), at(control.right(), y)));
+        least = std::min(least, across(control.left(), y, 1, 0));
+        least = std::min(least, across(control.right(), y, -1, 0));
     }
     for (int x = control.left() + 3; x <= control.right() - 3; ++x) {
-        least = std::min(least, std::max(at(x, control.top() + 1), at(x, control.top())));
-        least = std::min(least, std::max(at(x, control.bottom() - 1), at(x, control.bottom())));
+        least = std::min(least, across(x, control.top(), 0, 1));
+        least = std::min(least, across(x, control.bottom(), 0, -1));
     }
     return least;
 }

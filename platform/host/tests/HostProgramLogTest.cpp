@@ -39,7 +39,7 @@ TEST(HostProgramLogTest, StartToExitLogsNothingOfItsOwn) {
     // Every category of ours on and named, whatever the caller's settings say.
     auto program = SimProgram::start({TOLLAN_HOST_EDITOR_PROGRAM,
                                       {},
-                                      {"QT_QPA_PLATFORM=offscreen", "TOLLAN_MIDI_SYSTEM=off",
+                                      {"QT_QPA_PLATFORM=offscreen", "TOLLAN_MIDI_SYSTEM=off", "TOLLAN_STARTUP_LINES=1",
                                        "QT_LOGGING_RULES=tollan.*=true", "QT_MESSAGE_PATTERN=%{if-category}%{category}: %{endif}%{message}",
                                        "XDG_CONFIG_HOME=" + config.path().string(),
                                        "XDG_DATA_HOME=" + data.path().string()}},

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,7 +55,7 @@ TEST_P(HostProgramSignalTest, WithoutMidiTheWindowOpensStandardErrorStaysQuietAn
     std::string error;
     auto program = SimProgram::start({TOLLAN_HOST_EDITOR_PROGRAM,
                                       {},
-                                      {"QT_QPA_PLATFORM=offscreen", "TOLLAN_MIDI_SYSTEM=off",
+                                      {"QT_QPA_PLATFORM=offscreen", "TOLLAN_MIDI_SYSTEM=off", "TOLLAN_STARTUP_LINES=1",
                                        "XDG_CONFIG_HOME=" + config.path().string(),
                                        "XDG_DATA_HOME=" + data.path().string()}},
                                      error);
@@ -105,6 +107,51 @@ TEST_P(HostProgramQuitTest, QuitAskedInsideAnEventEndsAfterItWith0) {
     EXPECT_EQ(program->errors().find("AddressSanitizer"), std::string::npos) << program->errors();
     EXPECT_EQ(program->errors().find("runtime error"), std::string::npos) << program->errors();
 }
+
+struct HostProgramStartupLines {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    bool said;
+};
+
+class HostProgramStartupLinesTest : public ::testing::TestWithParam<HostProgramStartupLines> {};
+
+// A user's terminal gets nothing from a start and a Quit; a script or the
+// start-up benchmark asks for the lines that say the window is up.
+TEST_P(HostProgramStartupLinesTest, StandardOutputSaysTheStartOnlyWhenAsked) {
+    PrivateFolder config("tollan-host-config");
+    PrivateFolder data("tollan-host-data");
+    ASSERT_TRUE(config.ok() && data.ok());
+    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "TOLLAN_MIDI_SYSTEM=off",
+                                         "TOLLAN_QUIT_DRIVER_WAY=menu", "XDG_CONFIG_HOME=" + config.path().string(),
+                                         "XDG_DATA_HOME=" + data.path().string()};
+    environment.insert(environment.end(), GetParam().environment.begin(), GetParam().environment.end());
+    std::string error;
+    auto program = SimProgram::start({TOLLAN_HOST_QUIT_DRIVER, GetParam().arguments, environment}, error);
+    ASSERT_TRUE(program) << error;
+    const std::optional<int> status = program->waitForEnd(std::chrono::seconds(120));
+    ASSERT_TRUE(status.has_value()) << "still running";
+    ASSERT_EQ(*status, 0) << program->errors();
+    std::vector<std::string> said;
+    for (const std::string& line : program->lines())
+        if (line.rfind("tollan-editor:", 0) == 0) said.push_back(line);
+    if (!GetParam().said) {
+        EXPECT_TRUE(said.empty()) << said.front();
+        return;
+    }
+    const std::vector<std::string> expected{"tollan-editor: editor shown", "tollan-editor: first paint"};
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(said.begin(), said.end(), line), said.end()) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HostProgramStartupLinesTest,
+    ::testing::Values(HostProgramStartupLines{"Plain", {}, {}, false},
+                      HostProgramStartupLines{"VariableOtherThan1", {}, {"TOLLAN_STARTUP_LINES=0"}, false},
+                      HostProgramStartupLines{"Variable", {}, {"TOLLAN_STARTUP_LINES=1"}, true},
+                      HostProgramStartupLines{"Option", {"--startup-lines"}, {}, true}),
+    [](const ::testing::TestParamInfo<HostProgramStartupLines>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Ways, HostProgramQuitTest,
                          ::testing::Values(HostProgramQuitWay{"MenuClick", "menu", "quit driver: the click returned"},

@@ -5,6 +5,7 @@
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostObject.h"
 #include "platform/host/HostRecall.h"
+#include "platform/host/HostStatusLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,22 @@ TEST(HostStatusTest, ARecallWithoutPortsSaysWhyAndTheTextOutlastsMenuStatusTips)
         }
         EXPECT_TRUE(hostStatusPicture(window) == before) << "the status bar lost its text";
         EXPECT_EQ(editor->statusText(), QStringLiteral("Recall failed: no MIDI port chosen. Choose the instrument's ports in Setup."));
+
+        // A text longer than the window is cut with "…" at the bar's edge and
+        // whole in the tool tip; the window keeps its width.
+        editor->setMessageHook([](const QString&, const QString&) {});
+        const int width = window.width();
+        const QString missing = settings.path() + QStringLiteral("/") + QString(300, QLatin1Char('s')) +
+                                QStringLiteral(".tollan");
+        EXPECT_FALSE(editor->openDocument(missing));
+        QCoreApplication::processEvents();
+        auto* status = window.statusBar()->findChild<tollan_host::HostStatusLabel*>(QStringLiteral("statusText"));
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(editor->statusText().contains(missing));
+        EXPECT_EQ(window.width(), width);
+        EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->contentsRect().width());
+        EXPECT_EQ(status->toolTip(), editor->statusText());
         editor->close();
     }
     application.reset();
@@ -101,6 +118,51 @@ TEST(HostStatusTest, ARecallWithoutPortsSaysWhyAndTheTextOutlastsMenuStatusTips)
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", previousDataHome);
+}
+
+// The label alone: what it shows follows its width, the tool tip holds the
+// whole text only while the text is cut.
+TEST(HostStatusLabelTest, ALongTextIsCutWithAnEllipsisAndWholeInTheToolTip) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char arg0[] = "platform_host_tests";
+    static char* argv[] = {arg0, nullptr};
+    auto application = std::make_unique<QApplication>(argc, argv);
+    {
+        QWidget bar;
+        auto* label = new tollan_host::HostStatusLabel(&bar);
+        const QString text = QStringLiteral("Store failed: the instrument stopped answering. Check the MIDI cable "
+                                            "and the instrument's ports in Setup, then store again.");
+        label->setFullText(text);
+        bar.show();
+        const int whole = label->fontMetrics().horizontalAdvance(text);
+        // It asks for no width of its own, so a long text never widens a window.
+        EXPECT_EQ(label->sizeHint().width(), 0);
+        EXPECT_EQ(label->minimumSizeHint().width(), 0);
+        struct Case {
+            const char* name;
+            int width;
+            bool cut;
+        };
+        for (const Case& c : {Case{"narrow", whole / 3, true}, Case{"one short", whole - 4, true},
+                              Case{"room to spare", whole + 40, false}, Case{"narrow again", whole / 2, true}}) {
+            label->resize(c.width, 20);
+            if (c.cut) {
+                EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << c.name;
+                EXPECT_TRUE(text.startsWith(label->text().chopped(1))) << c.name;
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), c.width) << c.name;
+                EXPECT_EQ(label->toolTip(), text) << c.name;
+            } else {
+                EXPECT_EQ(label->text(), text) << c.name;
+                EXPECT_TRUE(label->toolTip().isEmpty()) << c.name;
+            }
+        }
+        // A new text is fitted at once.
+        label->setFullText(QStringLiteral("Recall done"));
+        EXPECT_EQ(label->text(), QStringLiteral("Recall done"));
+        EXPECT_TRUE(label->toolTip().isEmpty());
+    }
+    application.reset();
 }
 
 } // namespace

@@ -3,13 +3,28 @@
 // compare masks and the context menus the view installs.
 #include "addons/maineditor/mixer/tests/MixerTestSupport.h"
 
+#include "widgets/Dial.h"
 #include "widgets/Express.h"
+#include "widgets/Fader.h"
+#include "widgets/FocusMark.h"
+#include "widgets/OnOffButton.h"
+#include "widgets/TextSlider.h"
 
+#include <QAbstractSlider>
 #include <QFontMetrics>
 
 namespace {
 
 using namespace mixer_test;
+
+// A key pressed and released on a widget, as the keyboard delivers it.
+void mixerKeyClick(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(widget, &release);
+}
 
 class MixerPartSTest : public MixerViewTest {};
 using SmallRecordingStrip = RecordingStrip<MixerPartSBar>;
@@ -289,6 +304,117 @@ TEST_F(MixerPartSTest, ViewRowsButtonsAndMuteColumn)
     EXPECT_FALSE(view.selectS->isHidden());
     for (int i = 0; i < 16; ++i)
         EXPECT_FALSE(view.sbar(i)->isSelected()) << i;
+}
+
+// Tab walks the small mixer control by control: the select button that is
+// on, the common row, mute all, then each row's mute switch, solo, pan, fader
+// and value, and the audio-input tab; no stop is left without the focus mark,
+// the mute column stops once in each row on that row's switch, and Shift+Tab
+// walks back.
+TEST_F(MixerPartSTest, TabStopsAtEveryControlOnceEachMarkedAndTakingItsKeys)
+{
+    QWidget top;
+    top.resize(805, 522);
+    auto* view = new MixerPartS(&top, nullptr);
+    auto* mark = new CFocusMark_tollan(&top);
+    top.show();
+    QApplication::setActiveWindow(&top);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &top);
+
+    struct Stop {
+        QWidget* widget;
+        int row;
+    };
+    std::vector<Stop> expected{{view->commonSelectButton(), -1}, {view->sliderLevel, -1}, {view->textLevel, -1},
+                               {view->buttonMuteAll, -1}};
+    for (int i = 0; i < 16; ++i) {
+        MixerPartSBar* strip = view->sbar(i);
+        for (const Stop& stop : {Stop{view->buttonsMute, i}, Stop{strip->buttonSolo, -1}, Stop{strip->dialPan, -1}, Stop{strip->sliderLevel, -1},
+                                 Stop{strip->textLevel, -1}})
+            expected.push_back(stop);
+    }
+    if ((view->selectADvNET->focusPolicy() & Qt::TabFocus) != 0)
+        expected.push_back({view->selectADvNET, -1});
+
+    const auto describe = [](QWidget* widget) {
+        return widget ? widget->objectName().toStdString() + " of " +
+                            (widget->parentWidget() ? widget->parentWidget()->objectName().toStdString() : "")
+                      : std::string("nothing");
+    };
+    view->commonSelectButton()->setFocus(Qt::TabFocusReason);
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        if (k > 0)
+            mixerKeyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, expected[k].widget) << "Tab " << k << " landed on " << describe(focus);
+        if (expected[k].row >= 0)
+            EXPECT_EQ(view->buttonsMute->currentIndex(), expected[k].row) << "Tab " << k;
+        // Every stop shows the frame.
+        EXPECT_EQ(mark->target(), focus) << "Tab " << k << ": no frame on " << describe(focus);
+    }
+    // Back from row 3's pan: solo, row 3's mute switch, row 2's value.
+    view->sbar(3)->dialPan->setFocus(Qt::TabFocusReason);
+    for (const Stop& stop : {Stop{view->sbar(3)->buttonSolo, -1}, Stop{view->buttonsMute, 3},
+                             Stop{view->sbar(2)->textLevel, -1}}) {
+        mixerKeyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), stop.widget) << describe(QApplication::focusWidget());
+        if (stop.row >= 0)
+            EXPECT_EQ(view->buttonsMute->currentIndex(), stop.row);
+    }
+
+    // The select buttons: with part 4 on, Tab comes to part 4's button first,
+    // and Down selects part 5.
+    view->setPart(4);
+    view->buttonMuteAll->setFocus(Qt::TabFocusReason);
+    mixerKeyClick(view->buttonMuteAll, Qt::Key_Backtab, Qt::ShiftModifier);
+    mixerKeyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    mixerKeyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), view->selectButton(4)) << describe(QApplication::focusWidget());
+    EXPECT_EQ(mark->target(), view->selectButton(4));
+    mixerKeyClick(view->selectButton(4), Qt::Key_Down);
+    EXPECT_EQ(view->checkedSelect(), 5);
+    EXPECT_EQ(QApplication::focusWidget(), view->selectButton(5));
+
+    // Each stop takes its keys.
+    MixerPartSBar* strip = view->sbar(5);
+    for (QAbstractSlider* slider : std::initializer_list<QAbstractSlider*>{strip->dialPan, strip->textLevel}) {
+        slider->setFocus(Qt::TabFocusReason);
+        const int before = slider->value();
+        mixerKeyClick(slider, before >= slider->maximum() ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_NE(slider->value(), before) << slider->objectName().toStdString();
+    }
+    for (CFader_tollan* fader : {strip->sliderLevel, view->sliderLevel}) {
+        fader->setFocus(Qt::TabFocusReason);
+        const int before = fader->value();
+        mixerKeyClick(fader, before >= fader->maxValue() ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_NE(fader->value(), before);
+    }
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{strip->buttonSolo, view->buttonMuteAll}) {
+        int clicked = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(button, &QAbstractButton::clicked, [&clicked] { ++clicked; });
+        button->setFocus(Qt::TabFocusReason);
+        mixerKeyClick(button, Qt::Key_Space);
+        QObject::disconnect(counting);
+        EXPECT_EQ(clicked, 1) << button->objectName().toStdString();
+    }
+    // The mute column: Space switches the current row's mute, the arrows move
+    // the row, and the frame goes round that row's switch.
+    CPluralButtons_tollan* mutes = view->buttonsMute;
+    mutes->setCurrentIndex(5);
+    mutes->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(mutes->property(CFocusMark_tollan::kFocusAreaProperty).toRect(), mutes->buttonRects().at(5));
+    const bool on5 = mutes->onOffStates().at(5);
+    mixerKeyClick(mutes, Qt::Key_Space);
+    EXPECT_NE(mutes->onOffStates().at(5), on5);
+    EXPECT_EQ(mutes->onOffStates().at(4), mutes->onOffStates().at(6));
+    mixerKeyClick(mutes, Qt::Key_Down);
+    EXPECT_EQ(mutes->currentIndex(), 6);
+    EXPECT_EQ(mutes->property(CFocusMark_tollan::kFocusAreaProperty).toRect(), mutes->buttonRects().at(6));
+    mixerKeyClick(mutes, Qt::Key_Up);
+    mixerKeyClick(mutes, Qt::Key_Up);
+    EXPECT_EQ(mutes->currentIndex(), 4);
 }
 
 TEST_F(MixerPartSTest, SetPartOutsideTheMultiChangesNothing)

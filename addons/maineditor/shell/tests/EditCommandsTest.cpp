@@ -790,17 +790,19 @@ protected:
                                       {menuCommand("&File[/]&New", 100, 100), menuCommand("&File[/]&Open...", 100, 200),
                                        menuCommand("&File[/]&Save", 100, 300),
                                        menuCommand("&File[/]Save &As...", 100, 400)}};
-    uiserver_test::FakeAddOn setup{"{6C1E39A0-0000-4000-8000-000000000002}",
+    // The setup and store add-ons' class ids and command numbers: the window
+    // knows their items by them.
+    uiserver_test::FakeAddOn setup{"{E3D8C25A-D22E-4F31-BC92-EB36645B1D80}",
                                    {menuCommand("&Edit[/]&Initialize Current Mixing...", 200, 500, 0x02),
                                     menuCommand("&Edit[/]I&nitialize Current Part Voice...", 200, 600),
                                     menuCommand("&File[/]&Setup...", 100, 700, 0x02),
                                     menuCommand("&File[/]&Hardware Utility...", 100, 800),
                                     menuCommand("&Bulk[/]&Transmit All...", 300, 100)}};
-    uiserver_test::FakeAddOn store{"{6C1E39A0-0000-4000-8000-000000000003}",
-                                   {menuCommand("&Edit[/]Store Global", 200, 700, 0x02),
+    uiserver_test::FakeAddOn store{"{8D117233-1EDF-F044-94AF-C0DCE4C1CD2D}",
+                                   {menuCommand("&File[/]&Import...", 100, 500, 0x02),
+                                    menuCommand("&Edit[/]Store Global", 200, 700, 0x02),
                                     menuCommand("&Edit[/]Store Mixing", 200, 800),
                                     menuCommand("&Edit[/]&Store Voice...", 200, 900),
-                                    menuCommand("&File[/]&Import...", 100, 500, 0x02),
                                     menuCommand("&Bulk[/]&Receive All...", 300, 200)}};
     bool withStore = true;
     uiserver_test::ServerMemory memory;
@@ -962,14 +964,69 @@ TEST_F(EditHostMenusWithoutStoreTest, CompareItemsAreFoundWhereTheyStand)
     ASSERT_EQ(editor.write(215, 4, 0, 0), S_OK);
 }
 
-TEST_F(EditHostMenusTest, ALockedMenuBarIsDisabledAsAWhole)
+// A page that blocks the others locks the menu bar: every menu is shut but
+// Windows, whose Close and Close All a user chooses with the mouse.
+TEST_F(EditHostMenusTest, ALockedMenuBarLeavesOnlyTheWindowsMenu)
 {
+    QMenu* windows = menu("&Windows");
+    ASSERT_NE(windows, nullptr);
+    const auto openMenus = [&] {
+        QStringList out;
+        for (QAction* entry : hostWindow->menuBar()->actions())
+            if (entry->isEnabled() && entry->menu())
+                out << entry->menu()->title();
+        return out;
+    };
     editor.core->MAPI_lockMenuBar(true);
     window->updateMenuEnable(true);
-    EXPECT_FALSE(hostWindow->menuBar()->isEnabled());
+    EXPECT_TRUE(hostWindow->menuBar()->isEnabled());
+    EXPECT_EQ(openMenus(), QStringList{QStringLiteral("&Windows")});
+    EXPECT_TRUE(windows->menuAction()->isEnabled());
+
     editor.core->MAPI_lockMenuBar(false);
     window->updateMenuEnable(true);
-    EXPECT_TRUE(hostWindow->menuBar()->isEnabled());
+    EXPECT_EQ(openMenus(),
+              (QStringList{"&File", "&Edit", "&Bulk", "&Help", "&Windows"}));
+}
+
+// The items are known by the command they stand for, not by their words: with
+// every text of Edit and File reworded and the store add-on missing (the
+// compare items two places higher), each position still reaches its item.
+TEST_F(EditHostMenusWithoutStoreTest, RewordedItemsAreStillFoundByTheirCommand)
+{
+    for (const char* title : {"&Edit", "&File"}) {
+        int n = 0;
+        for (QAction* action : menu(title)->actions())
+            if (!action->isSeparator())
+                action->setText(QStringLiteral("Item %1").arg(++n));
+    }
+    const QString edit = QStringLiteral("&Edit");
+    const QList<QAction*> actions = menu("&Edit")->actions();
+    // Undo Redo | Copy Paste | Init-mixing Init-voice | Mixing-compare Voice-compare
+    ASSERT_EQ(actions.size(), 11);
+    struct Case {
+        int position;
+        int index; // where the item stands now; -1: not there
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{3, 3}, Case{4, 4}, Case{6, 6}, Case{7, 7}, Case{9, -1},
+                          Case{10, -1}, Case{11, -1}, Case{13, 9}, Case{14, 10}})
+        EXPECT_EQ(window->hostMenuAction(edit, c.position), c.index < 0 ? nullptr : actions.at(c.index))
+            << "position " << c.position;
+    EXPECT_EQ(window->hostMenuAction(QStringLiteral("&File"), 8), menu("&File")->actions().last());
+
+    // Enabling lands on them: the edit flags raised, both compares may start.
+    ASSERT_EQ(editor.write(215, 1, 0, 1), S_OK);
+    ASSERT_EQ(editor.write(215, 4, 0, 1), S_OK);
+    window->updateMenuEnable(true);
+    EXPECT_EQ(enabledRow("&Edit"), QStringLiteral("00|10|11|11"));
+    ASSERT_EQ(editor.write(215, 1, 0, 0), S_OK);
+    ASSERT_EQ(editor.write(215, 4, 0, 0), S_OK);
+    window->updateMenuEnable(true);
+    EXPECT_EQ(enabledRow("&Edit"), QStringLiteral("00|10|11|00"));
+    // And the initialise commands reach the setup add-on.
+    window->doMultiInitialize();
+    window->doVoiceInitialize();
+    EXPECT_EQ(setup.ownJournal, (std::vector<std::string>{"setup:1", "setup:2"}));
 }
 
 TEST_F(EditHostMenusTest, RequestsWithinTenMillisecondsEndInOneUpdate)
@@ -998,7 +1055,7 @@ TEST_F(EditHostMenusTest, InitialiseAndStoreTriggerTheOtherAddOnsItems)
     window->doMultiStore();
     window->doVoiceStore();
     EXPECT_EQ(setup.ownJournal, (std::vector<std::string>{"setup:1", "setup:2"}));
-    EXPECT_EQ(store.ownJournal, (std::vector<std::string>{"store:1", "store:2", "store:3"}));
+    EXPECT_EQ(store.ownJournal, (std::vector<std::string>{"store:2", "store:3", "store:4"}));
 
     // Refused ones trigger nothing.
     setup.ownJournal.clear();

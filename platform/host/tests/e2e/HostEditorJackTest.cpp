@@ -51,7 +51,8 @@ TEST(HostEditorJackTest, TheEditorFindsPollsIdentifiesAndSynchronisesTheInstrume
     std::unique_ptr<SimProgram> editor = SimProgram::start(
         {TOLLAN_HOST_EDITOR_PROGRAM,
          {"--recall"},
-         {"QT_QPA_PLATFORM=offscreen", "TOLLAN_MIDI_SYSTEM=jack", "XDG_CONFIG_HOME=" + config.path().string(),
+         {"QT_QPA_PLATFORM=offscreen", "TOLLAN_MIDI_SYSTEM=jack", "TOLLAN_STARTUP_LINES=1",
+          "XDG_CONFIG_HOME=" + config.path().string(),
           "XDG_DATA_HOME=" + data.path().string()}},
         error);
     ASSERT_TRUE(editor) << error;
