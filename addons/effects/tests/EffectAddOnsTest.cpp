@@ -565,7 +565,9 @@ TEST(EffectAddOns, EveryControlOfEveryPageShowsItsNameAndValue) {
                     EXPECT_GE(ink.rows, 7);
                     EXPECT_GE(ink.best, 4.5);
                     EXPECT_GT(ink.smoothed, 0);
-                    // What it covers: nothing but its own control's extra drawing.
+                    // What it covers: nothing but its own control's extra
+                    // drawing; other controls it keeps clear of ("Comp Ratio"
+                    // ran into the knobs beside it), texts as below.
                     for (ZPane* other : panes) {
                         if (other == piece) continue;
                         ZRect drawn;
@@ -573,8 +575,11 @@ TEST(EffectAddOns, EveryControlOfEveryPageShowsItsNameAndValue) {
                         drawn = panelRect(*other, drawn);
                         if (other == control) drawn = own;
                         if (dynamic_cast<ZPicture*>(other) && drawn.width() >= whole.width()) continue;
-                        EXPECT_FALSE(rectsOverlap(box, drawn))
-                            << "over " << typeid(*other).name() << " tag " << other->getTag();
+                        const bool text = dynamic_cast<ZLegend*>(other) || dynamic_cast<ZTextEdit*>(other);
+                        const SINT32 gap = other == control || text ? 0 : ZLegend::kPaneGap;
+                        EXPECT_FALSE(rectsOverlap(
+                            box, ZRect{drawn.left - gap, drawn.top - gap, drawn.right + gap, drawn.bottom + gap}))
+                            << "over or beside " << typeid(*other).name() << " tag " << other->getTag();
                     }
                 }
                 // The value: in a legend, or in a field of the panel that draws it readably.
