@@ -17,12 +17,9 @@
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
 #include "console/MeterNotifier.h"
 #include "framework/utilities/tests/ContrastRatio.h"
+#include "framework/utilities/tests/ManifestLabels.h"
 
-#include <QFile>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringList>
 #include <QVariant>
 
@@ -323,27 +320,13 @@ TEST(QrtComp300, EachMetersCaptionSaysWhatItShows) {
     EXPECT_EQ(words.at(5), QStringLiteral("Meter (meters: Out / GR)"));
 }
 
-// The words the image generator writes on a picture's frames, from the manifest.
-QStringList manifestLabels(const QString& path) {
-    QFile file(QStringLiteral(TOLLAN_COMP300_MANIFEST));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    for (const QJsonValue& image : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("images")).toArray()) {
-        if (image.toObject().value(QStringLiteral("path")).toString() != path) continue;
-        QStringList labels;
-        for (const QJsonValue& label : image.toObject().value(QStringLiteral("labels")).toArray())
-            labels << label.toString();
-        return labels;
-    }
-    return {};
-}
-
 // The meter switch, its caption and the meters' captions name what the meters
 // show in one word each: the switch's picture is written with the words the
 // captions read, whatever the page is bound to.
 TEST(QrtComp300, TheMeterSwitchAndItsCaptionsSayOneWord) {
     QStringList words;
     for (const char* word : kQrtComp300MeterWords) words << QString::fromLatin1(word);
-    EXPECT_EQ(manifestLabels(QStringLiteral("comp_tsw.png")), words);
+    EXPECT_EQ(tollan_test::manifestLabels(QStringLiteral(TOLLAN_COMP300_MANIFEST), QStringLiteral("comp_tsw.png")), words);
 
     QrtComp300Editor page;
     ZQRT_Comp300Editor* panel = page.compPanel();

@@ -5,6 +5,7 @@
 #include "ElementTestSupport.h"
 
 #include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+#include "framework/utilities/tests/ManifestLabels.h"
 
 #include "addons/maineditor/element/ElementAmplitudeLevelPanAEG.h"
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
@@ -14,11 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <functional>
@@ -30,19 +27,7 @@ namespace {
 // The texts the image generator writes on a picture's frames, from the manifest.
 QStringList frameLabels(const QString& picture)
 {
-    QFile file(QStringLiteral(TOLLAN_MAINEDITOR_MANIFEST));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString path = QString(picture).remove(QStringLiteral(":/img/"));
-    for (const QJsonValue& image : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("images")).toArray()) {
-        if (image.toObject().value(QStringLiteral("path")).toString() != path)
-            continue;
-        QStringList labels;
-        for (const QJsonValue& label : image.toObject().value(QStringLiteral("labels")).toArray())
-            labels << label.toString();
-        return labels;
-    }
-    return {};
+    return tollan_test::manifestLabels(QStringLiteral(TOLLAN_MAINEDITOR_MANIFEST), picture);
 }
 
 QString numberIn(const QString& text)
