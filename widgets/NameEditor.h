@@ -1,7 +1,10 @@
 #pragma once
 // A one-line field for a name stored in the instrument (multi, voice,
 // micro-tuning and quick-setup names): only characters a name can hold are
-// taken, the name is edited locally while the field has the focus and
+// taken; while the user edits, a letter with a plain form the name holds is
+// written in that form where it is typed ("Ä" as "A"), and a character still
+// refused is named at once beside the field with the characters a name takes.
+// The name is edited locally while the field has the focus and
 // written whole when editing ends; Escape, or a change of the name from
 // elsewhere while typing, brings the stored name back. The trim mode serves
 // every name field alike: it trims what is shown, and a typed name is written
@@ -12,8 +15,10 @@
 #include <QColor>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 
 class ModelServiceIMemAPI_tollan;
+class QLabel;
 class QRegularExpressionValidator;
 class QWidget;
 
@@ -103,6 +108,19 @@ public:
     // text as shown under the current mode, and as a typed name is stored.
     QString trancated(const QString& text) const;
 
+    // text with each character a name cannot hold but has a plain form of
+    // ("é", "Ü", a full-width "Ａ") written in that form; others stay as they are.
+    static QString plainLetters(const QString& text);
+    // The characters of text a name cannot hold, each once, in order.
+    static QStringList refusedCharacters(const QString& text);
+    // What the field says when it refuses characters: which, and what a name takes.
+    static QString refusalText(const QStringList& refused);
+    // Adds refused characters to what the field says under itself until the
+    // edit ends; nothing while the user is not editing.
+    void sayRefused(const QStringList& refused);
+    // The note under the field; null until a first refusal.
+    const QLabel* refusalNote() const { return m_refusalNote; }
+
 signals:
     // abortEdit() is the line edit's own signal, emitted by forceAbort().
     void acceptEdit();
@@ -138,11 +156,16 @@ private:
     ModelServiceIMemAPI_tollan* nameService() const;
     // Gives the focus back to the parent widget.
     void leaveField();
+    // The edit ended: the note goes with it.
+    void endRefusal();
     QColor paletteColor(QPalette::ColorRole role) const;
 
     bool m_editing = false;
     SINT32 m_trancateMode = TrancateNone;
     QRegularExpressionValidator* m_validator = nullptr; // child of the field
+    // A tool-tip window, child of the field; the characters it names, this edit.
+    QLabel* m_refusalNote = nullptr;
+    QStringList m_refused;
 };
 
 using CNameEditor = CNameEditor_tollan;

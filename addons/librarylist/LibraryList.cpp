@@ -350,6 +350,29 @@ void CLibraryList_tollan::search(QString word)
 {
     m_searchWord = word.trimmed();
     runFilter();
+    // The one entry a search leaves is highlighted where it shows (Return and
+    // OK take it); a folder the user has the cursor on keeps it, and a closed
+    // folder stays closed.
+    const int only = onlySearchMatch();
+    if (only < 0 || folderAtRow(m_currentRow) >= 0 || !m_folders[m_entries[only].folder].open)
+        return;
+    if (highlightEntry(only))
+        emit selectChanged();
+}
+
+int CLibraryList_tollan::onlySearchMatch() const
+{
+    if (m_searchWord.isEmpty())
+        return -1;
+    int only = -1;
+    for (int entry = 0; entry < int(m_entries.size()); ++entry) {
+        if (!m_entries[entry].shown)
+            continue;
+        if (only >= 0)
+            return -1;
+        only = entry;
+    }
+    return validFolder(only >= 0 ? m_entries[only].folder : -1) ? only : -1;
 }
 
 void CLibraryList_tollan::narrowChecked(bool on)

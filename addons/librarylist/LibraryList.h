@@ -108,6 +108,13 @@ public:
     void selectFolderOf(int entry);
     void commitCurrent();
     void commitPending();
+    // What closing as OK takes: a commit still waiting, else the one entry a
+    // search leaves shown, unless the cursor stands elsewhere or it is the
+    // committed one already.
+    void commitShownChoice();
+    // The one entry a search word leaves shown; -1 without a word or with
+    // none or several.
+    int onlySearchMatch() const;
     void flashEntry(int entry);
     void flashFolderOf(int entry);
     void flashEntries(const QList<int>& entries);
@@ -196,6 +203,9 @@ private:
     void toggleFolder(int folder, bool ensure);
     void scrollToFolder(int folder);
     void moveCursorToEntry(int entry, int row);
+    // Cursor and sole selection on a shown entry, its folder opened and
+    // scrolled to; false for an entry that cannot take them.
+    bool highlightEntry(int entry);
     void selectRow(int row, bool extend, bool toggle);
     void commitRow(int row, bool extend, bool toggle, bool delayed);
     void firePendingCommit();

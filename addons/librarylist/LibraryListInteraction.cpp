@@ -178,19 +178,25 @@ void CLibraryList_tollan::firePendingCommit()
 
 void CLibraryList_tollan::setCurrentEntry(int entry)
 {
-    if (!validEntry(entry) || !m_entries[entry].shown)
+    if (!highlightEntry(entry))
         return;
+    if (m_committedEntry < 0)
+        m_committedEntry = entry;
+}
+
+bool CLibraryList_tollan::highlightEntry(int entry)
+{
+    if (!validEntry(entry) || !m_entries[entry].shown)
+        return false;
     Entry& record = m_entries[entry];
     if (!validFolder(record.folder))
-        return;
+        return false;
     Folder& folder = m_folders[record.folder];
     if (!folder.open) {
         folder.open = true;
         m_rowCount += folder.shownCount;
     }
     moveCursorToEntry(entry, entryRow(entry));
-    if (m_committedEntry < 0)
-        m_committedEntry = entry;
     clearSelection();
     record.selected = true;
     m_selectedCount = 1;
@@ -201,6 +207,7 @@ void CLibraryList_tollan::setCurrentEntry(int entry)
     ensureVisible();
     emit scrollChanged();
     update();
+    return true;
 }
 
 void CLibraryList_tollan::selectEntries(const QList<int>& entries)
@@ -252,6 +259,21 @@ void CLibraryList_tollan::commitPending()
 {
     if (m_clickCommitTimer != 0)
         firePendingCommit();
+}
+
+void CLibraryList_tollan::commitShownChoice()
+{
+    if (m_clickCommitTimer != 0) {
+        firePendingCommit();
+        return;
+    }
+    const int only = onlySearchMatch();
+    // A cursor on another row is the user's own choice, and is kept.
+    if (only < 0 || only == m_committedEntry || (m_currentRow >= 0 && currentEntry() != only))
+        return;
+    m_committedEntry = only;
+    emit committed(only);
+    update();
 }
 
 void CLibraryList_tollan::decision()

@@ -53,12 +53,13 @@ QString imageGenLabel(const ImageManifestEntry& entry, int frame)
     return entry.labels.at(qMin(frame, int(entry.labels.size()) - 1));
 }
 
-// The largest legible font for a label that fits its cell, a clear row
-// between its letters and the cell's frame: bold before regular, the normal
+// The largest legible font for labels that fit their cell, a clear row
+// between their letters and the cell's frame: bold before regular, the normal
 // width before the condensed one, from three quarters of the cell's height
-// down to 7 pixels. Smaller, the digits 2 and 3 of these
-// fonts can no longer be told apart.
-QFont imageGenLabelFont(const QRect& cell, const QString& text)
+// down to 7 pixels. Smaller, the digits 2 and 3 of these fonts can no longer
+// be told apart. The frames of one strip are written in one font, so "20" is
+// as bold as "4".
+QFont imageGenLabelFont(const QRect& cell, const QStringList& texts)
 {
     constexpr int kSmallestLabelPixels = 7;
     const int largest = qBound(kSmallestLabelPixels, cell.height() * 3 / 4, 20);
@@ -67,7 +68,9 @@ QFont imageGenLabelFont(const QRect& cell, const QString& text)
     // where none does (a tail below the baseline, as Q's), legibility first.
     // Digits that tell a label from its neighbours ("QUICK 2", "QUICK 3") need a
     // pixel more than letters to stay apart.
-    const bool digits = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    const bool digits = std::any_of(texts.cbegin(), texts.cend(), [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    });
     for (const bool clearRows : {true, false}) {
         const int smallest = clearRows && digits ? kSmallestLabelPixels + 1 : kSmallestLabelPixels;
         for (int pixels = largest; pixels >= smallest; --pixels) {
@@ -77,8 +80,11 @@ QFont imageGenLabelFont(const QRect& cell, const QString& text)
                     font.setPixelSize(pixels);
                     font.setBold(bold);
                     const QFontMetrics metrics(font);
-                    if (metrics.horizontalAdvance(text) <= room &&
-                        (!clearRows || metrics.tightBoundingRect(text).height() + 4 <= cell.height()))
+                    const bool fits = std::all_of(texts.cbegin(), texts.cend(), [&](const QString& text) {
+                        return metrics.horizontalAdvance(text) <= room &&
+                               (!clearRows || metrics.tightBoundingRect(text).height() + 4 <= cell.height());
+                    });
+                    if (fits)
                         return font;
                 }
             }
@@ -89,11 +95,11 @@ QFont imageGenLabelFont(const QRect& cell, const QString& text)
     return smallest;
 }
 
-void imageGenText(QPainter& painter, const QRect& cell, const QString& text, const QColor& colour)
+void imageGenText(QPainter& painter, const QRect& cell, const QString& text, const QColor& colour,
+                  const QFont& font)
 {
     if (text.isEmpty())
         return;
-    const QFont font = imageGenLabelFont(cell, text);
     painter.setFont(font);
     painter.setPen(colour);
     // Centring the line puts capitals high in it; in a low cell they would
@@ -108,6 +114,11 @@ void imageGenText(QPainter& painter, const QRect& cell, const QString& text, con
         return;
     }
     painter.drawText(cell, Qt::AlignCenter, text);
+}
+
+void imageGenText(QPainter& painter, const QRect& cell, const QString& text, const QColor& colour)
+{
+    imageGenText(painter, cell, text, colour, imageGenLabelFont(cell, {text}));
 }
 
 bool imageGenIsBlack(int note)
@@ -283,7 +294,8 @@ void imageGenCell(QPainter& painter, const ImageManifestEntry& entry, const QRec
         painter.setPen(QColor(16, 16, 16));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        imageGenText(painter, cell, label, on ? QColor(16, 16, 16) : QColor(200, 204, 210));
+        imageGenText(painter, cell, label, on ? QColor(16, 16, 16) : QColor(200, 204, 210),
+                     imageGenLabelFont(cell, entry.labels));
     } else {
         // A panel background.
         painter.fillRect(cell, entry.colour);

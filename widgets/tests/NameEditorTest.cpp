@@ -15,6 +15,7 @@
 #include <QDataStream>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMetaEnum>
 #include <QRegularExpressionValidator>
@@ -203,6 +204,77 @@ TEST_F(NameEditorTest, TypingAColonIsRefusedAndAPasteWithOneIsRefusedWhole) {
     clipboard->setText(QStringLiteral("cd ef"));
     editor->paste();
     EXPECT_EQ(editor->text(), QStringLiteral("Ab;cd ef"));
+}
+
+// While the user edits, a typed letter the name cannot hold but has a plain
+// form of is written in that form where it is typed; whatever is still refused
+// is named under the field, with the characters a name takes, until the edit
+// ends. Nothing disappears without a word.
+TEST_F(NameEditorTest, TypedLettersAreWrittenPlainOrNamedUnderTheField) {
+    struct Case {
+        const char* label;
+        QString typed;
+        QString shown;
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"umlauts and Japanese", QStringLiteral("Ärger Ü日本é"), QStringLiteral("Arger Ue"),
+         {QStringLiteral("日"), QStringLiteral("本")}},
+        {"accents only", QStringLiteral("Crème brûlée"), QStringLiteral("Creme brulee"), {}},
+        {"full-width letters", QStringLiteral("Ｐｉａｎｏ２"), QStringLiteral("Piano2"), {}},
+        {"a letter without a plain form", QStringLiteral("Straße"), QStringLiteral("Strae"), {QStringLiteral("ß")}},
+        {"the colon", QStringLiteral("Bass:1"), QStringLiteral("Bass1"), {QStringLiteral(":")}},
+        {"a sign outside the plane", QStringLiteral("\U0001D11E Clef"), QStringLiteral(" Clef"),
+         {QStringLiteral("\U0001D11E")}},
+    };
+    bind();
+    focusForReal();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        nameFocus(*editor, QEvent::FocusIn, Qt::MouseFocusReason);
+        ASSERT_TRUE(editor->isEditing());
+        editor->QLineEdit::setText(QString());
+        // One key a character, as a keyboard or an input method sends them.
+        const QString typed = c.typed;
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            const qsizetype length = typed.at(i).isHighSurrogate() ? 2 : 1;
+            nameKey(*editor, QEvent::KeyPress, Qt::Key_unknown, typed.mid(i, length));
+            i += length - 1;
+        }
+        EXPECT_EQ(editor->text(), c.shown);
+        const QLabel* note = editor->refusalNote();
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(!note || note->isHidden());
+        } else {
+            ASSERT_NE(note, nullptr);
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_EQ(note->text(), CNameEditor_tollan::refusalText(c.said));
+            for (const QString& character : c.said)
+                EXPECT_TRUE(note->text().contains(QStringLiteral("\u201C%1\u201D").arg(character)));
+            EXPECT_TRUE(note->text().contains(QStringLiteral("A-Z, a-z, 0-9, spaces")));
+            // The note stands under the field.
+            EXPECT_GE(note->geometry().top(), editor->mapToGlobal(QPoint(0, editor->height())).y());
+        }
+        nameKey(*editor, QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_FALSE(editor->isEditing());
+        EXPECT_EQ(memory.stored, c.shown);
+        EXPECT_TRUE(!editor->refusalNote() || editor->refusalNote()->isHidden());
+    }
+}
+
+TEST_F(NameEditorTest, TheSignsANameTakesAreTheOnesThePatternTakes) {
+    const QString text = CNameEditor_tollan::refusalText({QStringLiteral(":")});
+    const QString signs = text.section(QLatin1Char('\n'), 2);
+    EXPECT_EQ(signs, QStringLiteral("! \" # $ % & ' ( ) * + , - . / ; < = > ? @ [ \\ ] ^ _ ` { | } ~"));
+    EXPECT_FALSE(signs.contains(QLatin1Char(':')));
+}
+
+// A name the program shows is shown as stored, whatever it holds, and says nothing.
+TEST_F(NameEditorTest, AStoredNameIsShownAsItIs) {
+    memory.stored = QStringLiteral("Café:1");
+    bind();
+    EXPECT_EQ(editor->text(), QStringLiteral("Café:1"));
+    EXPECT_EQ(editor->refusalNote(), nullptr);
 }
 
 TEST_F(NameEditorTest, FinishingWithoutAChangeWritesNothing) {

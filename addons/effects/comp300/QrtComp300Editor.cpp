@@ -18,9 +18,10 @@
 namespace {
 
 const char* const kQrtComp300Ratios[] = {"2", "4", "8", "12", "20", nullptr};
-const char* const kQrtComp300MeterKinds[] = {"VU", "GR", nullptr};
+// The meter switch's values in the words its picture and every caption use.
+const char* const kQrtComp300MeterKinds[] = {kQrtComp300MeterWords[0], kQrtComp300MeterWords[1], nullptr};
 static_assert(std::size(kQrtComp300MeterKinds) == std::size(kQrtComp300MeterWords) + 1,
-              "one caption word for each meter kind");
+              "one word for each meter kind");
 const float kQrtComp300Init1[kQrtComp300ParameterCount] = {106, 106, 2, 83, 83, 0, 11};
 
 } // namespace

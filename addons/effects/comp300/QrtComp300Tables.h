@@ -8,8 +8,9 @@ inline constexpr SINT32 kQrtComp300ParameterCount = 7;
 inline constexpr SINT32 kQrtComp300TextCount = 201;
 inline constexpr SINT32 kQrtComp300MeterParameter = 5;
 inline constexpr SINT32 kQrtComp300MidiParameter = 6;
-// Both meters show the kind of level the meter switch chooses (its "VU" and
-// "GR"); each meter's caption names it as the instrument does.
+// Both meters show the kind of level the meter switch chooses, named as the
+// instrument names it: the switch's values, the words its picture is written
+// with (images/manifest.json) and the meters' captions are these.
 inline constexpr const char* kQrtComp300MeterWords[] = {"Out", "GR"};
 
 // The 201 texts of each curve, followed by a null (value-name lists).

@@ -75,21 +75,23 @@ void qrtEq500FormatFrequency(float plain, char* text) {
     std::snprintf(text, kValueTextSize, "%sHz", qrtEq500FrequencyText(SINT16(SINT32(plain))));
 }
 
+// The Q row stands a little higher than the instrument's panel has it and the
+// gain row a little lower: each row's names stand above its knobs, with clear
+// rows between them and the values of the row above.
 const QrtEq500DialRow kQrtEq500Dials[kQrtEq500ParameterCount] = {
-    {2, kQrtEq500QImage, {94, 30, 120, 54}},           {5, kQrtEq500QImage, {146, 30, 172, 54}},
-    {8, kQrtEq500QImage, {198, 30, 224, 54}},          {0, kQrtEq500FrequencyImage, {42, 77, 68, 101}},
-    {3, kQrtEq500FrequencyImage, {94, 77, 120, 101}},  {6, kQrtEq500FrequencyImage, {146, 77, 172, 101}},
-    {9, kQrtEq500FrequencyImage, {198, 77, 224, 101}}, {11, kQrtEq500FrequencyImage, {250, 77, 276, 101}},
+    {2, kQrtEq500QImage, {94, 24, 120, 48}},           {5, kQrtEq500QImage, {146, 24, 172, 48}},
+    {8, kQrtEq500QImage, {198, 24, 224, 48}},          {0, kQrtEq500FrequencyImage, {42, 74, 68, 98}},
+    {3, kQrtEq500FrequencyImage, {94, 74, 120, 98}},   {6, kQrtEq500FrequencyImage, {146, 74, 172, 98}},
+    {9, kQrtEq500FrequencyImage, {198, 74, 224, 98}},  {11, kQrtEq500FrequencyImage, {250, 74, 276, 98}},
     {1, kQrtEq500GainImage, {42, 124, 68, 148}},       {4, kQrtEq500GainImage, {94, 124, 120, 148}},
     {7, kQrtEq500GainImage, {146, 124, 172, 148}},     {10, kQrtEq500GainImage, {198, 124, 224, 148}},
     {12, kQrtEq500GainImage, {250, 124, 276, 148}},    {13, kQrtEq500OutputImage, {254, 25, 278, 49}},
 };
 
-// Each row's values under its knobs; a row's names stand above its knobs, a
-// clear pixel below the values of the row above.
+// Each row's values under its knobs.
 const ZPoint kQrtEq500FieldCorners[kQrtEq500ParameterCount] = {
-    {29, 101},  {29, 148}, {81, 54},  {81, 101},  {81, 148}, {133, 54},  {133, 101},
-    {133, 148}, {185, 54}, {185, 101}, {185, 148}, {237, 101}, {237, 148}, {242, 49}};
+    {29, 98},   {29, 148}, {81, 48},  {81, 98},   {81, 148}, {133, 48},  {133, 98},
+    {133, 148}, {185, 48}, {185, 98}, {185, 148}, {237, 98}, {237, 148}, {242, 49}};
 
 const float kQrtEq500Init1[kQrtEq500ParameterCount] = {48,  180, 30, 72,  180, 30,  72,
                                                        180, 30,  72, 180, 90,  180, 180};

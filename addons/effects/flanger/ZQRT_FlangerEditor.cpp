@@ -47,8 +47,10 @@ void ZQRT_FlangerEditor::createContents() {
     createBackground(kQrtFlangerBackgroundImage);
     ZBitmap* background = getBitmap(kQrtFlangerBackgroundImage);
 
+    // Without its Mix the panel shows bare there: its legend goes with the
+    // dial, and a picture of its own would stand as an empty box.
     m_mixCover = ZBitmapPicture::create(this, kMixCoverRect, -2, background, kMixCoverRect.topLeft());
-    m_mixCover->setDisabledBackBitmap(getBitmap(kQrtFlangerMixBackImage), ZPoint{0, 0});
+    m_mixCover->setDisabledBackBitmap(background, kMixCoverRect.topLeft());
     addParameterControlToBackground(m_mixCover);
 
     ZBitmap* strip = getBitmap(kQrtFlangerDialImage);

@@ -1,7 +1,7 @@
 #pragma once
 // The flanger panel, 312 x 166: six dials with drag-editable value fields and
 // the three-position type switch. The chorus block has no Mix, so its page
-// hides the Mix dial and field and covers their place.
+// hides the Mix dial and field and shows the bare panel in their place.
 #include "addons/effects/toolkit/ZOldGuiEditor.h"
 
 class ZAnimDial;

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -484,6 +485,19 @@ TextInk inkIn(const QImage& picture, const QImage& background, const ZRect& box)
     return ink;
 }
 
+// The box of the text pixels in box: those that differ from the background.
+QRect inkBox(const QImage& picture, const QImage& background, const ZRect& box) {
+    QRect ink;
+    for (int y = std::max(0, box.top); y < std::min(picture.height(), box.bottom); ++y)
+        for (int x = std::max(0, box.left); x < std::min(picture.width(), box.right); ++x)
+            if (contrast(picture.pixel(x, y), background.pixel(x, y)) >= 1.5) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// Clear pixel rows between the letters of two texts one above the other, or
+// a value reads as part of the caption below it.
+constexpr int kStackedClearRows = 3;
+
 ZRect panelRect(const ZPane& pane, ZRect rect) {
     ZPoint origin;
     pane.getGlobalOrigin(origin);
@@ -565,7 +579,9 @@ TEST(EffectAddOns, EveryControlOfEveryPageShowsItsNameAndValue) {
                     EXPECT_GE(ink.rows, 7);
                     EXPECT_GE(ink.best, 4.5);
                     EXPECT_GT(ink.smoothed, 0);
-                    // What it covers: nothing but its own control's extra drawing.
+                    // What it covers: nothing but its own control's extra
+                    // drawing; other controls it keeps clear of ("Comp Ratio"
+                    // ran into the knobs beside it), texts as below.
                     for (ZPane* other : panes) {
                         if (other == piece) continue;
                         ZRect drawn;
@@ -573,8 +589,11 @@ TEST(EffectAddOns, EveryControlOfEveryPageShowsItsNameAndValue) {
                         drawn = panelRect(*other, drawn);
                         if (other == control) drawn = own;
                         if (dynamic_cast<ZPicture*>(other) && drawn.width() >= whole.width()) continue;
-                        EXPECT_FALSE(rectsOverlap(box, drawn))
-                            << "over " << typeid(*other).name() << " tag " << other->getTag();
+                        const bool text = dynamic_cast<ZLegend*>(other) || dynamic_cast<ZTextEdit*>(other);
+                        const SINT32 gap = other == control || text ? 0 : ZLegend::kPaneGap;
+                        EXPECT_FALSE(rectsOverlap(
+                            box, ZRect{drawn.left - gap, drawn.top - gap, drawn.right + gap, drawn.bottom + gap}))
+                            << "over or beside " << typeid(*other).name() << " tag " << other->getTag();
                     }
                 }
                 // The value: in a legend, or in a field of the panel that draws it readably.
@@ -636,6 +655,16 @@ TEST(EffectAddOns, EveryControlOfEveryPageShowsItsNameAndValue) {
                     rb = panelRect(*texts[b], rb);
                     const SINT32 gap = ZLegend::kTextGap;
                     EXPECT_FALSE(rectsOverlap(ZRect{ra.left - gap, ra.top - gap, ra.right + gap, ra.bottom + gap}, rb))
+                        << typeid(*texts[a]).name() << " tag " << texts[a]->getTag() << " / " << typeid(*texts[b]).name()
+                        << " tag " << texts[b]->getTag();
+                    // Letters of texts one above the other, as drawn.
+                    const QRect ia = inkBox(picture, background, ra);
+                    const QRect ib = inkBox(picture, background, rb);
+                    if (ia.isEmpty() || ib.isEmpty() || ia.right() < ib.left() || ib.right() < ia.left()) continue;
+                    const QRect& upper = ia.top() <= ib.top() ? ia : ib;
+                    const QRect& lower = ia.top() <= ib.top() ? ib : ia;
+                    if (lower.top() <= upper.bottom()) continue; // side by side
+                    EXPECT_GE(lower.top() - upper.bottom() - 1, kStackedClearRows)
                         << typeid(*texts[a]).name() << " tag " << texts[a]->getTag() << " / " << typeid(*texts[b]).name()
                         << " tag " << texts[b]->getTag();
                 }

@@ -289,13 +289,13 @@ std::vector<std::string> ZLegend::addLegends(ZGuiEditor& editor) {
                 // Its own control may draw more than its rectangle: that part
                 // is redrawn before the legend (see ZControl::setDirty).
                 ZRect area = o.pane == control ? own : o.box;
-                // Two texts keep a clear pixel between them, or they read as one.
-                if (isText(o.pane)) {
-                    area.left -= kTextGap;
-                    area.top -= kTextGap;
-                    area.right += kTextGap;
-                    area.bottom += kTextGap;
-                }
+                // Two texts keep a clear pixel between them, or they read as
+                // one; a text keeps clear of another control's picture.
+                const SINT32 gap = isText(o.pane) ? kTextGap : o.pane == control ? 0 : kPaneGap;
+                area.left -= gap;
+                area.top -= gap;
+                area.right += gap;
+                area.bottom += gap;
                 if (overlaps(box, area)) return false;
             }
             return true;

@@ -56,13 +56,16 @@ public:
     // parameter of its storage, each in the first free place beside it: on
     // one line, else name and value apart, else on two lines. A value legend
     // placed apart is linked after the name's (ZControl::setLegend). A place
-    // is free when the legend keeps a clear pixel from every other text and
-    // covers no other pane. Where none is, no legend is drawn over anything:
+    // is free when the legend keeps kTextGap clear pixels from every other
+    // text and kPaneGap from every other pane. Where none is, no legend is drawn over anything:
     // the parameters' names are returned (and logged), so that a test fails
     // where a font leaves a name no room.
     static std::vector<std::string> addLegends(ZGuiEditor& editor);
     // The clear pixels a legend keeps from another text.
     static constexpr SINT32 kTextGap = 1;
+    // The clear pixels a legend keeps from another control, or its letters
+    // run into the control's picture.
+    static constexpr SINT32 kPaneGap = 2;
     // The legends of an editor, in the order of its controls.
     static std::vector<ZLegend*> legendsOf(const ZGuiEditor& editor);
 

@@ -716,6 +716,52 @@ TEST_F(LibraryListInteraction, SelectionFromOutside)
     EXPECT_EQ(close.count(), 1);
 }
 
+// The one entry a search leaves is highlighted where it shows, committing
+// nothing; closing as OK (commitShownChoice) takes it, once. A match in a
+// closed folder is taken too; several matches, or a cursor the user put on
+// another row, are left as they are.
+TEST_F(LibraryListInteraction, TheOneEntryASearchLeavesIsHighlightedAndTaken)
+{
+    ListHolder holder;
+    holder.fillStandard();
+    CLibraryList_tollan* list = holder.list;
+    QSignalSpy committed(list, &CLibraryList_tollan::committed);
+
+    list->search(QStringLiteral("upright"));
+    EXPECT_EQ(list->currentEntry(), 1);
+    EXPECT_EQ(selected(list), QList<int>{1});
+    EXPECT_EQ(committed.count(), 0);
+    list->commitShownChoice();
+    ASSERT_EQ(committed.count(), 1);
+    EXPECT_EQ(committed.at(0).at(0).toInt(), 1);
+    list->commitShownChoice();
+    EXPECT_EQ(committed.count(), 1);
+
+    list->release();
+    list->search(QStringLiteral("pipe"));
+    EXPECT_EQ(list->onlySearchMatch(), 3);
+    EXPECT_EQ(list->currentRow(), -1);
+    EXPECT_FALSE(list->isFolderOpen(2));
+    list->commitShownChoice();
+    ASSERT_EQ(committed.count(), 2);
+    EXPECT_EQ(committed.at(1).at(0).toInt(), 3);
+
+    list->release();
+    list->search(QStringLiteral("EL"));
+    EXPECT_EQ(list->onlySearchMatch(), -1);
+    EXPECT_EQ(list->currentRow(), -1);
+    list->commitShownChoice();
+    EXPECT_EQ(committed.count(), 2);
+
+    list->search(QString());
+    list->selectFolderOf(0);
+    list->search(QStringLiteral("grand"));
+    EXPECT_TRUE(list->isFolderSelected(0));
+    EXPECT_EQ(list->currentRow(), 0);
+    list->commitShownChoice();
+    EXPECT_EQ(committed.count(), 2);
+}
+
 } // namespace
 
 #include "LibraryListInteractionTest.moc"

@@ -123,6 +123,7 @@ void MixerADvNETBase_tollan::setPart(int index)
 void MixerADvNETBase_tollan::voiceMode(bool on)
 {
     m_voiceMode = on;
+    setCommonNameVoiceMode(on);
     update();
 }
 
@@ -163,6 +164,7 @@ MixerADvNETS::MixerADvNETS(QWidget* parent, MainEditorIEditorExtensions_tollan* 
     setLayoutBackgrounds(backgroundOP, backgroundS);
     buildAudioInputView(frameMultiCommon, selectOP, selectS, selectPart,
                         new MixerADvNETSBar(this, owner, kRowLeft, kFirstRowTop));
+    setCommonName(labelCommonName, m_voiceMode);
 }
 
 void MixerADvNETS::voiceMode(bool on)
@@ -182,6 +184,7 @@ MixerADvNETL::MixerADvNETL(QWidget* parent, MainEditorIEditorExtensions_tollan* 
     setLargeCommonRow(mixerViewsLargeCommonRow(*this, {sliderLevel, textLevel}));
     buildAudioInputView(frameMultiCommon, selectL, selectM, selectPart,
                         new MixerADvNETLBar(this, owner, kRowLeft, kFirstRowTop));
+    setCommonName(labelCommonName, m_voiceMode);
     // The full-width row carries the master effect at the right.
     buttonMasterEffectM->hide();
     masterEffectTypeM->hide();

@@ -5,6 +5,7 @@
 #include "framework/utilities/Utilities.h"
 #include "widgets/OnOffButton.h"
 
+#include <QFontInfo>
 #include <QMetaObject>
 #include <QPainter>
 
@@ -216,11 +217,14 @@ void CMixerPartSelect::compareMode(bool on)
 void CMixerPartSelect::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setPen(QColor(255, 255, 255, 255));
-    // Some font engines ignore the painter's hint: the font says it too.
+    // Smoothed, bold and at least 9 pixels: in the mixers' rough 8-pixel face
+    // the common row's "G" read as "0".
+    constexpr int kLabelPixels = 9;
     QFont labelFont = font();
-    labelFont.setStyleStrategy(QFont::NoAntialias);
+    labelFont.setBold(true);
+    if (QFontInfo(labelFont).pixelSize() < kLabelPixels)
+        labelFont.setPixelSize(kLabelPixels);
     painter.setFont(labelFont);
     painter.drawText(rect().adjusted(0, 0, -2, 0), Qt::AlignCenter, m_label);
     if (m_editFlag && !m_editFlagImage.isNull())

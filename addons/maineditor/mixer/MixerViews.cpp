@@ -4,6 +4,7 @@
 #include "addons/maineditor/mixer/MixerViewHelpers.h"
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "console/VornIMemAPI.h"
+#include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "widgets/Express.h"
 #include "widgets/VPopup.h"
@@ -273,6 +274,45 @@ void MixerViewBase_tollan::setMemAPI(IMemAPI* memory)
     bindMemAPI(memory);
     if (memory && m_largeRow)
         mixerViewsFillEffectLists(*m_largeRow, memory, m_stretched);
+    if (m_commonName) {
+        releaseNotifier(m_commonNameNotifier);
+        if (memory) {
+            m_commonNameNotifier = CSimpleNotifier_tollan::Create(
+                *memory, this, QStringLiteral("00kMultiCommonName/kName"), 0, SLOT(updateCommonName()));
+            // A name changes its text, not its number.
+            if (m_commonNameNotifier)
+                m_commonNameNotifier->setAlwaysUpdate(true);
+        }
+        updateCommonName();
+    }
+}
+
+void MixerViewBase_tollan::setCommonName(CExpress* label, bool voiceMode)
+{
+    m_commonName = label;
+    setCommonNameVoiceMode(voiceMode);
+}
+
+void MixerViewBase_tollan::setCommonNameVoiceMode(bool voiceMode)
+{
+    m_commonNameVoiceMode = voiceMode;
+    updateCommonName();
+}
+
+void MixerViewBase_tollan::updateCommonName()
+{
+    if (!m_commonName)
+        return;
+    if (m_commonNameVoiceMode) {
+        m_commonName->setText(globalRowName());
+        return;
+    }
+    IMemAPI* memory = memAPI();
+    QString text;
+    // Without the multi's name (no memory yet, a failed lookup) the row says so.
+    if (!memory || !m_commonNameNotifier || mixerViewsDisplayString(memory, 0, m_commonNameNotifier, text) != S_OK)
+        text = QStringLiteral("---");
+    m_commonName->setText(text);
 }
 
 void MixerViewBase_tollan::setLayoutBackgrounds(CExpress* full, CExpress* side)

@@ -111,7 +111,20 @@ public:
     // Shows the highlight of the checked row, hides the others.
     virtual void updateSelectHighlight();
 
+    // The name beside the common row's "G" button where the view has one (the
+    // voice and audio-input views): the multi's name in multi mode, "Global"
+    // in voice mode, where the row edits the global settings.
+    CExpress* commonName() const { return m_commonName; }
+    static QString globalRowName() { return QStringLiteral("Global"); }
+
+public slots:
+    void updateCommonName();
+
 protected:
+    // The label that names the common row, and the mode it names it for;
+    // setMemAPI follows the multi's name with it.
+    void setCommonName(CExpress* label, bool voiceMode);
+    void setCommonNameVoiceMode(bool voiceMode);
     // The common row and its "G" button; views call this once, first.
     void setCommonRow(QFrame* row, int editFlagType);
     // The common row's two highlights (full width, side), when the view has them.
@@ -148,6 +161,10 @@ private:
     CExpress* m_backgroundFull = nullptr;
     CExpress* m_backgroundSide = nullptr;
     std::optional<MixerLargeCommonRow> m_largeRow;
+    CExpress* m_commonName = nullptr;
+    bool m_commonNameVoiceMode = false;
+    // A child of the view, made by setMemAPI while the view has a name label.
+    CSimpleNotifier_tollan* m_commonNameNotifier = nullptr;
     QList<CMixerPartSelect*> m_selectButtons;
     QLabel* m_compareCover;
     bool m_stretched = false;

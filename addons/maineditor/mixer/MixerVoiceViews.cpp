@@ -266,6 +266,7 @@ MixerVoiceS::MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
     buildVoiceView({frameMultiCommon, selectMultiOP, selectMultiS, frameVoicePart, selectVoiceOP, selectVoiceS,
                     backgroundOP, backgroundS, openVoiceLibrary, labelCategory, nullptr, nullptr, labelVoiceName,
                     labelVoiceLibrary, selectADvNET});
+    setCommonName(labelCommonName, true);
 }
 
 MixerVoiceL::MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
@@ -277,6 +278,7 @@ MixerVoiceL::MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions_tollan* ow
     buildVoiceView({frameMultiCommon, selectMultiL, selectMultiM, frameVoicePart, selectVoiceL, selectVoiceM,
                     backgroundL, backgroundM, openVoiceLibrary, labelCategory, labelBank, labelProgramNumber,
                     labelVoiceName, labelVoiceLibrary, selectADvNET});
+    setCommonName(labelCommonName, true);
     // The full-width row carries the master effect at the right.
     buttonMasterEffectM->hide();
     masterEffectTypeM->hide();

@@ -144,6 +144,10 @@ void MainEditorIEditorExtensions_tollan::updateInfo(bool force) {
                             .arg(QLatin1String(kind)),
                         part, nullptr));
         }
+        // Every change of a shown address redraws the panel: a name changes
+        // its text while the number the notifier compares stays the same.
+        for (CSimpleNotifier_tollan* notifier : std::as_const(m_infoNotifiers))
+            notifier->setAlwaysUpdate(true);
         for (const QList<CSimpleNotifier_tollan*>* list : {&m_infoNotifiers, &m_controllerSetNotifiers})
             for (CSimpleNotifier_tollan* notifier : *list)
                 connect(notifier, SIGNAL(valueChanged(int)), this, SLOT(updateInfo()));

@@ -201,6 +201,9 @@ void LibraryArpeggio::programChange(int index)
 
 void LibraryArpeggio::decideClose()
 {
+    // The choice the list shows is applied first, so the flush covers it.
+    if (list)
+        list->commitShownChoice();
     if (m_memAPI && m_changed)
         m_memAPI->MAPI_flushUndoBuffers();
     LibraryProgram::decideClose();

@@ -79,7 +79,7 @@ void LibraryMulti::decideClose()
 {
     // A keyboard choice still waiting is what the list shows chosen: take it first.
     if (list)
-        list->commitPending();
+        list->commitShownChoice();
     if (m_memAPI && m_chosen)
         loadChosen();
     LibrarySuperClass_tollan::decideClose();

@@ -106,7 +106,7 @@ void LibraryPhrase::decideClose()
 {
     // A keyboard choice still waiting is applied first, so its step is recorded too.
     if (list)
-        list->commitPending();
+        list->commitShownChoice();
     pushUndo();
     LibrarySuperClass_tollan::decideClose();
 }

@@ -67,9 +67,10 @@ void LibrarySuperClass_tollan::aboutToShowMenu(const QPoint& globalPosition)
 
 void LibrarySuperClass_tollan::decideClose()
 {
-    // The entry clicked last is taken although its commit still waits.
+    // The entry clicked last is taken although its commit still waits, and
+    // the one a search highlighted.
     if (list)
-        list->commitPending();
+        list->commitShownChoice();
     closeLibrary(true);
 }
 

@@ -149,6 +149,9 @@ void LibraryWave::pushUndo()
 
 void LibraryWave::decideClose()
 {
+    // The choice the list shows is written first, so the undo step holds it.
+    if (list)
+        list->commitShownChoice();
     if (m_memAPI && m_changed)
         pushUndo();
     LibraryProgram::decideClose();

@@ -127,6 +127,35 @@ TEST_F(InitPartTest, CommonAndWaveAreCaptionedInEveryState) {
     }
 }
 
+// The frame of elements carries its captions and nothing else: below its
+// lowest control and caption it is bare (no heading at its foot, far from the
+// switches its caption beside them names already).
+TEST_F(InitPartTest, TheElementFrameIsBareBelowItsControlsAndCaptions) {
+    PartPage* dialog = open(0, 0);
+    ASSERT_FALSE(dialog->elementBackground->isHidden());
+    CaptionPage table;
+    QString error;
+    ASSERT_TRUE(caption_state::readTable(QStringLiteral("initPart"), table, error)) << error.toStdString();
+    int state = -1;
+    for (int i = 0; i < table.states.size(); ++i)
+        if (table.states.at(i).name == QLatin1String("multiElements")) state = i;
+    ASSERT_GE(state, 0);
+    const QRect frame = dialog->elementBackground->geometry();
+    int lowest = frame.top();
+    for (const CaptionSeen& seen : captionSeen(table, state))
+        if (frame.intersects(seen.box)) lowest = std::max(lowest, seen.box.bottom());
+    for (QWidget* child : dialog->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(dialog) || child == dialog->elementBackground) continue;
+        const QRect at(child->mapTo(dialog, QPoint(0, 0)), child->size());
+        if (frame.contains(at)) lowest = std::max(lowest, at.bottom());
+    }
+    ASSERT_LT(lowest + 4, frame.bottom());
+    const QImage drawn = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect below(frame.left() + 2, lowest + 3, frame.width() - 4, frame.bottom() - lowest - 5);
+    EXPECT_TRUE(tollan_test::textIn(drawn, below).ink.isEmpty())
+        << "ink at " << tollan_test::textIn(drawn, below).ink.y();
+}
+
 TEST_F(InitPartTest, DrumVoiceInitialisesTheChosenKeys) {
     PartPage* dialog = open(2, 1);
     EXPECT_TRUE(dialog->elementBackground->isHidden());

@@ -17,6 +17,7 @@
 #include "addons/maineditor/shell/tests/MainEditorTestSupport.h"
 #include "console/MeterNotifier.h"
 #include "framework/utilities/tests/ContrastRatio.h"
+#include "framework/utilities/tests/ManifestLabels.h"
 
 #include <QImage>
 #include <QStringList>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -316,6 +318,79 @@ TEST(QrtComp300, EachMetersCaptionSaysWhatItShows) {
     const QStringList words = page.property(QrtEditor::kParameterCaptionsProperty).toStringList();
     ASSERT_GT(words.size(), 5);
     EXPECT_EQ(words.at(5), QStringLiteral("Meter (meters: Out / GR)"));
+}
+
+// The meter switch, its caption and the meters' captions name what the meters
+// show in one word each: the switch's picture is written with the words the
+// captions read, whatever the page is bound to.
+TEST(QrtComp300, TheMeterSwitchAndItsCaptionsSayOneWord) {
+    QStringList words;
+    for (const char* word : kQrtComp300MeterWords) words << QString::fromLatin1(word);
+    EXPECT_EQ(tollan_test::manifestLabels(QStringLiteral(TOLLAN_COMP300_MANIFEST), QStringLiteral("comp_tsw.png")), words);
+
+    QrtComp300Editor page;
+    ZQRT_Comp300Editor* panel = page.compPanel();
+    ZLegend* switchLegend = nullptr;
+    std::vector<ZLegend*> meterCaptions;
+    for (ZLegend* legend : ZLegend::legendsOf(*panel)) {
+        if (legend->getTag() != kQrtComp300MeterParameter) continue;
+        if (legend->name().empty())
+            meterCaptions.push_back(legend);
+        else
+            switchLegend = legend;
+    }
+    ASSERT_NE(switchLegend, nullptr);
+    ASSERT_EQ(meterCaptions.size(), 2u);
+    for (int kind = 0; kind < int(words.size()); ++kind) {
+        const std::string word = words.at(kind).toStdString();
+        SCOPED_TRACE(word);
+        EXPECT_EQ(parameterText(page, kQrtComp300MeterParameter, float(kind)), word);
+        page.storage()->setValue(kQrtComp300MeterParameter,
+                                 page.storage()->toNormalised(kQrtComp300MeterParameter, float(kind)));
+        page.grab();
+        EXPECT_EQ(switchLegend->text(), "Meter " + word);
+        for (ZLegend* caption : meterCaptions) EXPECT_EQ(caption->text(), word);
+    }
+}
+
+// The ratio switch writes every ratio alike: "20" in letters as high and as
+// heavy as those of "4".
+TEST(QrtComp300, TheRatioSwitchWritesEveryRatioInOneFont) {
+    const QImage strip = QImage(QStringLiteral(":/img/comp_lsw.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(strip.size(), QSize(23, 115));
+    std::vector<int> heights;
+    std::vector<int> strokes;
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        // Inside the frame's border.
+        const QRect inside(1, frame * 23 + 1, 21, 21);
+        const tollan_test::DrawnText read = tollan_test::textIn(strip, inside);
+        ASSERT_FALSE(read.ink.isEmpty());
+        EXPECT_GE(read.contrast, 4.5);
+        heights.push_back(read.ink.height());
+        // The stroke: the commonest length of a run of ink along a row.
+        const QColor ground(strip.pixel(inside.left() + 1, inside.top() + 1));
+        std::vector<int> runs;
+        for (int y = read.ink.top(); y <= read.ink.bottom(); ++y) {
+            int run = 0;
+            for (int x = inside.left(); x <= inside.right() + 1; ++x) {
+                const bool ink = x <= inside.right() && tollan_test::contrastRatio(QColor(strip.pixel(x, y)), ground) >= 3.0;
+                if (ink) {
+                    ++run;
+                } else if (run > 0) {
+                    runs.push_back(run);
+                    run = 0;
+                }
+            }
+        }
+        ASSERT_FALSE(runs.empty());
+        std::sort(runs.begin(), runs.end());
+        strokes.push_back(runs[runs.size() / 2]);
+    }
+    for (int frame = 1; frame < 5; ++frame) {
+        EXPECT_EQ(heights[std::size_t(frame)], heights[0]) << frame;
+        EXPECT_LE(std::abs(strokes[std::size_t(frame)] - strokes[0]), 1) << frame;
+    }
 }
 
 } // namespace

@@ -61,8 +61,12 @@ TEST(QrtFlanger, ChorusBlockHidesTheMixAndPaintsItsArea) {
             EXPECT_NE(dialCentre, mixBack.pixel(15, 21));
             EXPECT_EQ(picture.pixel(246, 82), background.pixel(246, 82));
         } else {
-            EXPECT_EQ(dialCentre, mixBack.pixel(15, 21));
-            EXPECT_EQ(picture.pixel(246, 82), mixBack.pixel(30, 2));
+            // The bare panel, as around it: no box stands where Mix would be.
+            int differing = 0;
+            for (int y = 80; y < 127; ++y)
+                for (int x = 216; x < 248; ++x) differing += picture.pixel(x, y) != background.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(dialCentre, background.pixel(231, 101));
         }
     }
 }

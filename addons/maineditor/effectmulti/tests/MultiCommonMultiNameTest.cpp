@@ -8,11 +8,14 @@
 #include "addons/maineditor/effectmulti/MultiCommonMultiName.h"
 #include "addons/maineditor/tree/TreeAndInfo.h"
 #include "framework/utilities/tests/ContrastRatio.h"
+#include "widgets/LabelDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QKeyEvent>
+#include <QTimerEvent>
 
 using namespace multicommon_test;
 
@@ -66,6 +69,30 @@ protected:
         type(text);
         QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
         QCoreApplication::sendEvent(field, &out);
+        settle();
+    }
+
+    // The page as the window's tree shows it: the field becomes its name
+    // field, holding "Layered". Null when the tree shows no such page.
+    TreeAndInfo* showThroughTree() {
+        Window& window = *shared().window;
+        Access::editScreen(window) = true;
+        TreeAndInfo* tree = Access::treeAndInfo(window);
+        if (!tree) return nullptr;
+        tree->setMultiCommon();
+        if (!tree->choosePage(QStringLiteral("Multi Name"))) return nullptr;
+        settle();
+        auto* shown = qobject_cast<MultiCommonMultiName*>(Access::currentPage(window).data());
+        if (!shown) return nullptr;
+        field = shown->multiNameEdit;
+        setStored(QStringLiteral("Layered"));
+        return tree;
+    }
+    // Back to the test's own page and the part tree.
+    void leaveTree(TreeAndInfo& tree) {
+        field = page->multiNameEdit;
+        shared().window->edit(nullptr);
+        tree.setPart(0);
         settle();
     }
 
@@ -178,24 +205,44 @@ TEST_F(MultiCommonMultiNameTest, TheTwentyFirstCharacterIsRefused) {
 TEST_F(MultiCommonMultiNameTest, ThePageTheTreeShowsTrimsToo) {
     // The tree binds the page and puts the window's filters on and off its
     // widgets: the trimming must outlast that.
-    Window& window = *shared().window;
-    Access::editScreen(window) = true;
-    TreeAndInfo* tree = Access::treeAndInfo(window);
+    TreeAndInfo* tree = showThroughTree();
     ASSERT_NE(tree, nullptr);
-    tree->setMultiCommon();
-    ASSERT_TRUE(tree->choosePage(QStringLiteral("Multi Name")));
-    settle();
-    auto* shown = qobject_cast<MultiCommonMultiName*>(Access::currentPage(window).data());
-    ASSERT_NE(shown, nullptr);
-    field = shown->multiNameEdit;
-    setStored(QStringLiteral("Layered"));
     typeAndReturn(QStringLiteral("  Night Pad  "));
     EXPECT_EQ(stored(), QStringLiteral("Night Pad"));
     EXPECT_EQ(field->text(), QStringLiteral("Night Pad"));
-    field = page->multiNameEdit;
-    window.edit(nullptr);
-    tree->setPart(0);
+    leaveTree(*tree);
+}
+
+// With the pointer on the field, the information panel shows the name Return
+// has just written, and a name typed with letters the instrument cannot show
+// is written, shown and described in the letters it takes.
+TEST_F(MultiCommonMultiNameTest, TheInformationPanelShowsTheNameReturnWrote) {
+    Window& window = *shared().window;
+    // An undo report of an earlier step holds the panel: it ends as its timer ends it.
+    if (const int report = Access::infoTimerId(window)) {
+        QTimerEvent end(report);
+        QCoreApplication::sendEvent(&window, &end);
+    }
+    TreeAndInfo* tree = showThroughTree();
+    ASSERT_NE(tree, nullptr);
+    const auto panel = [tree] { return tree->info()->displayText(); };
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QCoreApplication::sendEvent(field, &enter);
     settle();
+    ASSERT_TRUE(panel().contains(QStringLiteral("Layered"))) << panel().toStdString();
+
+    typeAndReturn(QStringLiteral("Night Pad"));
+    EXPECT_TRUE(panel().contains(QStringLiteral("  Night Pad\n"))) << panel().toStdString();
+    EXPECT_FALSE(panel().contains(QStringLiteral("Layered")));
+
+    typeAndReturn(QStringLiteral("Ärger Ü日本é"));
+    EXPECT_EQ(stored(), QStringLiteral("Arger Ue"));
+    EXPECT_EQ(field->text(), QStringLiteral("Arger Ue"));
+    EXPECT_TRUE(panel().contains(QStringLiteral("  Arger Ue\n"))) << panel().toStdString();
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(field, &leave);
+    leaveTree(*tree);
 }
 
 // The page shows its table's picture, whose captions name what it shows, readable.

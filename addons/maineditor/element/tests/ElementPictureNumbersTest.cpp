@@ -1,7 +1,11 @@
 // Numbers agree with their pictures: where a value field stands beside a
 // picture of the same choice (the velocity curves), the number the field shows
-// is the one written on the frame the picture shows, for every value.
+// is the one written on the frame the picture shows, for every value. And a
+// key-follow graph's Center Key is named where its handle moves.
 #include "ElementTestSupport.h"
+
+#include "addons/maineditor/shell/tests/CaptionStateCheck.h"
+#include "framework/utilities/tests/ManifestLabels.h"
 
 #include "addons/maineditor/element/ElementAmplitudeLevelPanAEG.h"
 #include "addons/maineditor/element/ElementFilterTypeFEG.h"
@@ -11,11 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <functional>
@@ -27,19 +27,7 @@ namespace {
 // The texts the image generator writes on a picture's frames, from the manifest.
 QStringList frameLabels(const QString& picture)
 {
-    QFile file(QStringLiteral(TOLLAN_MAINEDITOR_MANIFEST));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString path = QString(picture).remove(QStringLiteral(":/img/"));
-    for (const QJsonValue& image : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("images")).toArray()) {
-        if (image.toObject().value(QStringLiteral("path")).toString() != path)
-            continue;
-        QStringList labels;
-        for (const QJsonValue& label : image.toObject().value(QStringLiteral("labels")).toArray())
-            labels << label.toString();
-        return labels;
-    }
-    return {};
+    return tollan_test::manifestLabels(QStringLiteral(TOLLAN_MAINEDITOR_MANIFEST), picture);
 }
 
 QString numberIn(const QString& text)
@@ -97,5 +85,44 @@ TEST_F(ElementPictureNumbersTest, EveryCurveFieldReadsTheNumberOfTheCurveItsPict
             EXPECT_EQ(numberIn(field->displayText()), numberIn(labels.at(frame)))
                 << qPrintable(field->displayText()) << " beside " << qPrintable(labels.at(frame));
         }
+    }
+}
+
+// Every key-follow graph names its Center Key fader right under it, over the
+// span its handle moves in; a name left of the graph stood apart from the
+// handle and the Center Note it sets.
+TEST(ElementCenterKeyCaptions, EachCenterKeyIsNamedUnderItsFader)
+{
+    struct Row {
+        const char* form;
+        const char* fader;
+    };
+    const Row rows[] = {
+        {"ElementOscillatorPitch", "pitchCenterKey"},
+        {"ElementOscillatorPitch", "timeCenterKey"},
+        {"ElementFilterTypeFEG", "timeCenterKey"},
+        {"ElementAmplitudeLevelPanAEG", "timeCenterKey"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.form) + " " + row.fader);
+        CaptionPage table;
+        QString error;
+        ASSERT_TRUE(caption_state::readTable(QString::fromLatin1(row.form), table, error)) << error.toStdString();
+        const QString fader = QString::fromLatin1(row.fader);
+        ASSERT_TRUE(table.rowByName.contains(fader));
+        const QRect handleSpan = table.rows.at(table.rowByName.value(fader)).rect;
+        int named = 0;
+        for (const CaptionSpec& spec : table.captions) {
+            if (!spec.controls.contains(fader))
+                continue;
+            ++named;
+            EXPECT_EQ(spec.text, QStringLiteral("Center Key"));
+            const QRect box = captionBox(table, spec);
+            EXPECT_GT(box.top(), handleSpan.bottom());
+            EXPECT_LE(box.top() - handleSpan.bottom(), 6);
+            EXPECT_GE(box.left(), handleSpan.left());
+            EXPECT_LE(box.right(), handleSpan.right());
+        }
+        EXPECT_EQ(named, 1);
     }
 }

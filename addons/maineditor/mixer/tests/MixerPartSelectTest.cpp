@@ -313,6 +313,32 @@ TEST_F(MixerPartSelectTest, TheEditMarkIsPlainAtTheMixersScale)
     delete fresh;
 }
 
+// The label reads as its letters on the rows' ground: smoothed, 7 pixels
+// high and at 4.5:1 (a rough 8-pixel "G" read as "0").
+TEST_F(MixerPartSelectTest, TheLabelIsSmoothedAndReadable)
+{
+    const QColor ground(0x1e, 0x22, 0x26);
+    for (const QString& label : {QStringLiteral("G"), QStringLiteral("16"), QStringLiteral("V")}) {
+        SCOPED_TRACE(label.toStdString());
+        auto* fresh = new CMixerPartSelect(view.get(), nullptr, label, kSelectImage, 3, 20);
+        QImage image(fresh->size(), QImage::Format_RGB32);
+        image.fill(ground);
+        fresh->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const tollan_test::DrawnText read = tollan_test::textIn(image, image.rect());
+        EXPECT_GE(read.contrast, 4.5);
+        EXPECT_GE(read.ink.height(), 7);
+        int between = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel(image.pixel(x, y));
+                const double ratio = tollan_test::contrastRatio(pixel, ground);
+                between += ratio > 1.3 && tollan_test::contrastRatio(pixel, Qt::white) > 1.3 ? 1 : 0;
+            }
+        EXPECT_GT(between, 2) << "smoothed edges";
+        delete fresh;
+    }
+}
+
 TEST_F(MixerPartSelectTest, CompareLookDrawsTheStateImageOnce)
 {
     button->setEditFlagType(CMixerPartSelect::kEditFlagVoice);

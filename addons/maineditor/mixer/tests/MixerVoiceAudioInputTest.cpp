@@ -407,6 +407,61 @@ TEST_F(MixerVoiceAudioInputTest, AudioInputSelectionBindingMarksAndModes)
     EXPECT_TRUE(sameImage(large.backgroundM->backgroundPixmap(), ":/img/mixer/nbqe_bak_voi_advnet_mix_m.png"));
 }
 
+// The common row says beside its "G" what it edits, readable on its row: the
+// voice mixers the global settings, the audio-input mixers the multi (its
+// name, following it, as the part mixers show it) or, in voice mode, the
+// global settings.
+TEST_F(MixerVoiceAudioInputTest, TheCommonRowSaysWhatItEdits)
+{
+    MixerVoiceS voiceS(nullptr, &window());
+    MixerVoiceL voiceL(nullptr, &window());
+    MixerADvNETS audioS(nullptr, &window());
+    MixerADvNETL audioL(nullptr, &window());
+    const IMemAPI::TSingleAddress name = address(QStringLiteral("00kMultiCommonName/kName"));
+    QString before;
+    ASSERT_EQ(core().MAPI_getStringParam(name.block, name.parameter, name.channel, before), S_OK);
+    ASSERT_EQ(core().MAPI_setStringParam(name.block, name.parameter, name.channel, QStringLiteral("Layered")), S_OK);
+    const std::initializer_list<MixerViewBase_tollan*> views{&voiceS, &voiceL, &audioS, &audioL};
+    for (MixerViewBase_tollan* view : views) {
+        view->setMemAPI(&core());
+        ASSERT_NE(view->commonName(), nullptr);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(voiceS.commonName()->text(), QStringLiteral("Global"));
+    EXPECT_EQ(voiceL.commonName()->text(), QStringLiteral("Global"));
+    EXPECT_EQ(audioS.commonName()->text(), QStringLiteral("Layered"));
+    EXPECT_EQ(audioL.commonName()->text(), QStringLiteral("Layered"));
+    ASSERT_EQ(core().MAPI_setStringParam(name.block, name.parameter, name.channel, QStringLiteral("Night Pad")), S_OK);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(audioS.commonName()->text(), QStringLiteral("Night Pad"));
+    EXPECT_EQ(audioL.commonName()->text(), QStringLiteral("Night Pad"));
+    EXPECT_EQ(voiceS.commonName()->text(), QStringLiteral("Global"));
+    audioS.voiceMode(true);
+    audioL.voiceMode(true);
+    EXPECT_EQ(audioS.commonName()->text(), QStringLiteral("Global"));
+    EXPECT_EQ(audioL.commonName()->text(), QStringLiteral("Global"));
+
+    // Drawn beside the button on the row, readable, in both modes.
+    for (bool voice : {true, false}) {
+        audioS.voiceMode(voice);
+        audioL.voiceMode(voice);
+        for (MixerViewBase_tollan* view : views) {
+            SCOPED_TRACE(view->metaObject()->className());
+            CExpress* label = view->commonName();
+            EXPECT_FALSE(label->isHidden());
+            const QRect box(label->parentWidget()->mapTo(view, label->geometry().topLeft()), label->geometry().size());
+            const QRect button = view->commonSelectButton()->geometry();
+            EXPECT_GT(box.left(), button.right());
+            EXPECT_LE(box.left() - button.right(), 24);
+            const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const tollan_test::DrawnText read = tollan_test::textIn(drawn, box);
+            EXPECT_GE(read.contrast, 4.5);
+            EXPECT_GE(read.ink.height(), 7);
+        }
+    }
+    ASSERT_EQ(core().MAPI_setStringParam(name.block, name.parameter, name.channel, before), S_OK);
+}
+
 TEST_F(MixerVoiceAudioInputTest, AudioInputMixingCompareLeavesThePartTabFree)
 {
     QWidget top;

@@ -108,6 +108,22 @@ TEST_F(InfoPanelTest, AParameterShowsItsPathNameAndValueAndFollowsTheValue) {
     EXPECT_EQ(Access::infoNotifierCount(*window), 0);
 }
 
+// A name is text: its number does not change with it, the panel does.
+TEST_F(InfoPanelTest, ANameShownFollowsTheNameAsItChanges) {
+    CSimpleNotifier_tollan* proxy = proxyFor("00kMultiCommonName/kName");
+    ASSERT_EQ(editor.core->MAPI_setStringParam(proxy->block, proxy->parameter, proxy->channel,
+                                               QStringLiteral("Layered")),
+              S_OK);
+    window->showInfoParam(proxy);
+    ASSERT_TRUE(panel().contains(QStringLiteral("  Layered\n"))) << panel().toStdString();
+    ASSERT_EQ(editor.core->MAPI_setStringParam(proxy->block, proxy->parameter, proxy->channel,
+                                               QStringLiteral("Night Pad")),
+              S_OK);
+    EXPECT_TRUE(infoEventsUntil([&] { return panel().contains(QStringLiteral("  Night Pad\n")); }))
+        << panel().toStdString();
+    window->hideInfo();
+}
+
 TEST_F(InfoPanelTest, ControllerSetTargetsShareLinesInSetOrder) {
     struct SetRow {
         int set;

@@ -172,6 +172,61 @@ TEST_F(LibraryWaveTest, CancelPutsTheWholeVoiceAndTheEditFlagBack)
     EXPECT_FALSE(core().isStopSend());
 }
 
+// A search that leaves one wave highlights it and writes nothing yet; Return
+// (the pop-up's decision) or OK takes it, with OK's one undo step. A search
+// that leaves several highlights none of them, and Return takes none.
+TEST_F(LibraryWaveTest, ReturnOrOkTakesTheOneWaveASearchLeaves)
+{
+    popup->setPartElement(5, 2);
+    const QList<Wave> waves = popup->categoryEntryWaves();
+    CLibraryList_tollan* list = popup->categoryListView();
+    int match = -1;
+    for (int i = 0; i < list->entryCount(); ++i)
+        if (list->entryName(i).contains(QStringLiteral("0017")))
+            match = match < 0 ? i : -2;
+    ASSERT_GE(match, 1) << "one wave is named with 0017";
+    struct Case {
+        const char* label;
+        bool byReturn;
+    };
+    for (const Case& c : {Case{"Return", true}, Case{"OK", false}}) {
+        SCOPED_TRACE(c.label);
+        holdWave(5, 2, int(waves.at(0).bank), int(waves.at(0).number));
+        popup->setPartElement(5, 2);
+        popup->show();
+        core().clearCalls();
+        popup->searchWord->QLineEdit::setText(QStringLiteral("0017"));
+        EXPECT_EQ(list->currentEntry(), match);
+        EXPECT_TRUE(list->isEntrySelected(match));
+        EXPECT_EQ(list->selectedCount(), 1);
+        EXPECT_GE(list->entryRow(match), 0) << "its folder is open";
+        EXPECT_TRUE(callsStartingWith(core().calls(), {"setIndParam"}).empty());
+        if (c.byReturn)
+            popup->decision();
+        else
+            popup->decideClose();
+        EXPECT_TRUE(popup->isClosed());
+        EXPECT_TRUE(popup->closedAccepted());
+        EXPECT_EQ(heldWave(5, 2), waves.at(match));
+        EXPECT_EQ(core().pushedUndo().size(), 1u);
+        popup->close();
+        core().clearCalls();
+    }
+
+    // Several matches: the element's own wave stays the highlighted one.
+    holdWave(5, 2, int(waves.at(0).bank), int(waves.at(0).number));
+    popup->setPartElement(5, 2);
+    popup->show();
+    core().clearCalls();
+    popup->searchWord->QLineEdit::setText(QStringLiteral("00"));
+    EXPECT_EQ(list->onlySearchMatch(), -1);
+    popup->decision();
+    EXPECT_TRUE(popup->isClosed());
+    EXPECT_EQ(heldWave(5, 2), waves.at(0));
+    EXPECT_TRUE(callsStartingWith(core().calls(), {"setIndParam"}).empty());
+    popup->close();
+}
+
 TEST_F(LibraryWaveTest, WithoutAChoiceNeitherOkNorCancelWritesOrRecords)
 {
     for (bool ok : {true, false}) {
