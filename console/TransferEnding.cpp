@@ -185,7 +185,8 @@ QString text(const Ending& ending) {
         return withWhy(QStringLiteral("Offline: "));
     case Outcome::UnderWay: {
         const char* running = kindWords(ending.kind).underWay;
-        const QString head = running == nullptr ? name : QString::fromLatin1(running).arg(ending.target);
+        QString head = running == nullptr ? name : QString::fromLatin1(running);
+        if (head.contains(QLatin1String("%1"))) head = head.arg(ending.target);
         if (ending.step.trimmed().isEmpty()) return head + QStringLiteral(" ...");
         return QStringLiteral("%1: %2 (%3%)").arg(head, ending.step.trimmed()).arg(ending.stepPercent);
     }
