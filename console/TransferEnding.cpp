@@ -109,7 +109,9 @@ Ending failed(Kind kind, Bulk::Error error, const Bulk::RunAnswers& answers) {
         }
         return ending;
     case Bulk::kErrorCheckSum:
-        ending.reason = Reason::WrongChecksum;
+        // A dump that lost bytes on the way fails its checksum too: the cut
+        // is the cause, and the cable, not a retry, its remedy.
+        ending.reason = answers.cut > 0 ? Reason::CutShort : Reason::WrongChecksum;
         return ending;
     case Bulk::kErrorAborted:
         ending.reason = Reason::BrokenOff;

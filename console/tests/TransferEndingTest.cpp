@@ -130,6 +130,7 @@ TEST(TransferEnding, AnErrorGivesItsReasonByWhatTheInstrumentSent) {
          Reason::StoppedAnswering},
         {"cut messages", Bulk::kErrorTimeOut, 0, 4, -1, Outcome::Failed, Reason::CutShort},
         {"checksum", Bulk::kErrorCheckSum, 3, 0, -1, Outcome::Failed, Reason::WrongChecksum},
+        {"checksum of dumps cut short", Bulk::kErrorCheckSum, 3, 2, -1, Outcome::Failed, Reason::CutShort},
         {"broken off", Bulk::kErrorAborted, 0, 0, -1, Outcome::Failed, Reason::BrokenOff},
         {"firmware", Bulk::kErrorMachineVersion, 1, 0, -1, Outcome::Failed, Reason::FirmwareMismatch},
         {"no port", Bulk::kErrorNoEditorPort, 0, 0, -1, Outcome::Failed, Reason::NoPortChosen},
