@@ -236,7 +236,8 @@ QList<Entry> table() {
         {Kind::StoreMixing, Outcome::Failed, {R::NoAnswer}},
         {Kind::StoreMixing, Outcome::NotStarted, {R::EditorOffline}},
         {Kind::StoreMixing, Outcome::Refused, {R::InstrumentInVoiceMode}},
-        {Kind::Connection, Outcome::Offline, {R::StoppedAnswering, R::NotInStep}},
+        {Kind::Connection, Outcome::Offline,
+         {R::StoppedAnswering, R::OtherDeviceNumber, R::NoPortChosen, R::PortMissing, R::NotInStep}},
         {Kind::InsertionEffect, Outcome::Refused, {R::InsertionLimit}},
     };
     QList<Entry> entries;
