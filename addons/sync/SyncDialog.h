@@ -50,6 +50,8 @@ public:
     bool nothingChosen() const { return m_nothingChosen; }
     // The line that says why the editor core opened the dialog (empty: none).
     static QString openReasonText(int reason);
+    // The line after a document was loaded, CURRENT set to send it.
+    static QString documentLoadedText();
     // The resource pictures the dialog, its panel and its bar ask for when it is
     // made: decoded ahead, after the editor's first paint, for the first Open.
     static QStringList pictures();
@@ -76,6 +78,10 @@ protected:
 
 private:
     void connectManager(bool on);
+    // After a document was loaded, CURRENT is offered to the instrument.
+    void offerOpenedDocument();
+    // The panel applied, and the remembered CURRENT direction kept.
+    bool applyPanel();
     // Start with every group off runs nothing worth a "done": it says so instead.
     bool anyGroupChosen() const;
     void groupToggled();
@@ -90,4 +96,7 @@ private:
     int m_glowStep = 0;
     EnterGlow_tollan m_glow;
     bool m_nothingChosen = false;
+    // The CURRENT direction remembered (1 instrument to computer) while the
+    // panel offers another for an opened document; -1 while it shows its own.
+    int m_rememberedCurrentToPC = -1;
 };
