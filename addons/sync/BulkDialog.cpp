@@ -10,9 +10,7 @@
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QThread>
 #include <QTimer>
@@ -74,17 +72,8 @@ BulkDialog::BulkDialog(QWidget* parent) : QFrame(parent) {
                                    static_cast<QAbstractButton*>(btnPresetFavorites)})
         connect(check, &QAbstractButton::toggled, this, &BulkDialog::buttonChanged);
     connect(btnsNormalUserBank, &CPluralButtons_tollan::onOffChanged, this, &BulkDialog::buttonChanged);
-    auto addShortcut = [this](const char* key, auto slot) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
-        addAction(action);
-        connect(action, &QAction::triggered, this, slot);
-    };
-    addShortcut("Escape", &QWidget::close);
-    addShortcut("Return", &BulkDialog::startTransmit);
-    addShortcut("Enter", &BulkDialog::startTransmit);
-
-    m_glowTimer = startTimer(SyncDelays_tollan::current().glowTickMs);
+    new DialogKeys_tollan(this, frameEnter, SyncDelays_tollan::current().glowTickMs, [this] { close(); },
+                          [this] { startTransmit(); });
     btnTransmit->click();
     // A click on an already checked radio button toggles nothing.
     setDirection(btnTransmit->isChecked());
@@ -387,12 +376,7 @@ void BulkDialog::timerEvent(QTimerEvent* event) {
         }
         return;
     }
-    if (event->timerId() != m_glowTimer) {
-        QFrame::timerEvent(event);
-        return;
-    }
-    m_glowStep = EnterGlow_tollan::advance(m_glowStep);
-    frameEnter->setBackgroundPixmap(m_glow.at(m_glowStep));
+    QFrame::timerEvent(event);
 }
 
 void BulkDialog::closeEvent(QCloseEvent* event) {

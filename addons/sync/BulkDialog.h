@@ -2,7 +2,7 @@
 // The bulk page: moves global data, the current mix or voice, the user banks
 // and the favourites one way between computer and instrument through the
 // editor core's data sync manager, and follows the run with the progress bar.
-#include "addons/common/EnterGlow.h"
+#include "addons/common/DialogKeys.h"
 #include "addons/sync/SyncRemembered.h"
 #include "console/EditorMidiMessages.h"
 #include "console/SyncManager.h"
@@ -95,8 +95,5 @@ private:
     int m_hardwareMode = 0;
     QPixmap m_rightArrows;
     QPixmap m_leftArrows;
-    int m_glowTimer = 0;
     int m_flagWaitTimer = 0;
-    int m_glowStep = 0;
-    EnterGlow_tollan m_glow;
 };

@@ -11,14 +11,11 @@
 #include "console/VornSyncEntry.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMetaObject>
 #include <QSettings>
 #include <QTimer>
-#include <QTimerEvent>
 
 namespace {
 
@@ -71,17 +68,8 @@ SyncDialog_tollan::SyncDialog_tollan(QWidget* parent) : QFrame(parent) {
     connect(btnClose, &QAbstractButton::clicked, this, &QWidget::close);
     connect(btnStart, &QAbstractButton::clicked, this, &SyncDialog_tollan::startSync);
     connect(btnStop, &QAbstractButton::clicked, this, &SyncDialog_tollan::abortSync);
-    auto addShortcut = [this](const char* key, auto slot) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
-        addAction(action);
-        connect(action, &QAction::triggered, this, slot);
-    };
-    addShortcut("Escape", &QWidget::close);
-    addShortcut("Return", &SyncDialog_tollan::startSync);
-    addShortcut("Enter", &SyncDialog_tollan::startSync);
-
-    m_glowTimer = startTimer(SyncDelays_tollan::current().glowTickMs);
+    m_keys = new DialogKeys_tollan(this, frameEnter, SyncDelays_tollan::current().glowTickMs, [this] { close(); },
+                                   [this] { startSync(); });
 }
 
 SyncDialog_tollan::~SyncDialog_tollan() {
@@ -345,15 +333,6 @@ void SyncDialog_tollan::restartSync() {
     m_state = kRestarting;
     updateGUI();
     QTimer::singleShot(SyncDelays_tollan::current().restartMs, this, &SyncDialog_tollan::startSync);
-}
-
-void SyncDialog_tollan::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_glowTimer) {
-        QFrame::timerEvent(event);
-        return;
-    }
-    m_glowStep = EnterGlow_tollan::advance(m_glowStep);
-    frameEnter->setBackgroundPixmap(m_glow.at(m_glowStep));
 }
 
 void SyncDialog_tollan::closeEvent(QCloseEvent* event) {
