@@ -5,6 +5,7 @@
 #include "console/SyncManager.h"
 #include "console/VornAssistant.h"
 #include "console/VornBulkError.h"
+#include "bulk/CheckSumCalculator.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornPreferences.h"
 #include "console/VornQObject.h"
@@ -389,12 +390,20 @@ bool CMidiReceive::preReceiveMessage(int length, const unsigned char* message, b
         // This maker's message for another device number: an instrument set to
         // another number answers so, and would else look silent.
         if (message && length >= 4 && message[0] == 0xF0 && message[1] == 0x43 && message[length - 1] == 0xF7 &&
-            (message[kMidiReceiveStatusIndex] & 0x0F) != deviceNumber())
+            (message[kMidiReceiveStatusIndex] & 0x0F) != deviceNumber()) {
             m_runOtherDevice.store(message[kMidiReceiveStatusIndex] & 0x0F);
+            m_otherDeviceSinceOwn.store(message[kMidiReceiveStatusIndex] & 0x0F);
+        }
         return false;
     }
-    // A parameter change or dump shorter than the shortest whole one lost bytes.
-    if ((message[kMidiReceiveStatusIndex] & 0xE0) == 0 && length < kMidiReceiveShortestAnswer)
+    m_otherDeviceSinceOwn.store(-1);
+    // A parameter change or dump shorter than the shortest whole one lost
+    // bytes, and so did a dump shorter than its own byte count says.
+    namespace midi = VornEditorMidi_tollan;
+    const bool cut = ((message[kMidiReceiveStatusIndex] & 0xE0) == 0 && length < kMidiReceiveShortestAnswer) ||
+                     (midi::isBulkDump(length, message) &&
+                      UINT32(length) - BDA_tollan::BulkMsg_Frame < BDA_tollan::bulkMessageCount(message));
+    if (cut)
         m_runCutMessages.fetch_add(1);
     else
         m_runOwnMessages.fetch_add(1);
@@ -408,7 +417,6 @@ bool CMidiReceive::preReceiveMessage(int length, const unsigned char* message, b
         }
     }
 
-    namespace midi = VornEditorMidi_tollan;
     if (midi::isBulkDumpHigh0C(length, message) || midi::isEmptyBulkDumpHigh0F(length, message) ||
         midi::isSystemBulkDump(length, message) || midi::isBulkDumpHigh71(length, message)) {
         TMemAPILocker lock(m_memApi);

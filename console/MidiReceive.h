@@ -88,6 +88,10 @@ public:
     // words of a failure: any thread.
     void markRun();
     Bulk::RunAnswers runAnswers() const;
+    // The device number (0 to 15) another message of this maker named since the
+    // last one of the editor's own number came, or -1: an instrument set to
+    // another number answers every poll so (any thread).
+    int otherDeviceSinceOwn() const { return m_otherDeviceSinceOwn.load(); }
 
 signals:
     void parameterChangeReceive(VornEditorMidi::Address address, int value);
@@ -145,6 +149,8 @@ private:
     std::atomic<SINT32> m_runOwnMessages{0};
     std::atomic<SINT32> m_runCutMessages{0};
     std::atomic<SINT32> m_runOtherDevice{-1};
+    // Written by the pre-stage, read by the heart-beat's tick.
+    std::atomic<SINT32> m_otherDeviceSinceOwn{-1};
     // The synchronisation managers change the list on the user-interface thread
     // while the main stage reads it.
     mutable std::mutex m_ignoredMutex;

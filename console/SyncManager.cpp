@@ -180,6 +180,7 @@ bool CSyncManager::isVoiceMode() const {
 bool CSyncManager::takeSyncFlag() {
     if (!m_memApi || !m_memApi->MAPI_trySetSyncReadyFlag()) return false;
     m_running.store(true);
+    m_currentFeature = kFeatureMode;
     // What the instrument sends from here on tells why this run may fail.
     if (CMidiReceive* dispatcher = m_memApi->midiReceive()) dispatcher->markRun();
     return true;
@@ -246,6 +247,7 @@ bool CSyncManager::startNextFeature() {
         }
         m_bulkRunning.store(1);
         emit syncNext(feature, direction);
+        reportUnderWay();
         if (result >= 0)
             result = direction == VornEditorMidi::kSyncToInstrument ? m_memApi->MAPI_sendNextBulk()
                                                                     : m_memApi->MAPI_requestNextBulk();
@@ -271,6 +273,7 @@ bool CSyncManager::startNextFeature() {
         return true;
     }
 
+    reportUnderWay();
     QList<CSyncParamSender::Pair> pairs;
     for (const SyncAddress& address : addressesOf(feature, voiceMode)) pairs.append({address, SINT32(direction)});
     m_sender->setDeviceNumber(deviceNumber.load());
@@ -295,6 +298,7 @@ void CSyncManager::progressed(int percent) {
     if (p != m_progress) {
         emit syncProgress(complete ? 99 : p);
         m_progress = p;
+        if (!complete) reportUnderWay();
     }
     if (complete) {
         m_memApi->MAPI_allReceivedBulkProcess();
@@ -347,6 +351,15 @@ void CSyncManager::finishSync(bool success) {
     m_progress = 0;
     // Stopped before its end without an error: whoever stopped it cancelled it.
     reportEnding(percent > 99 ? Transfer::done(transferKind()) : Transfer::cancelled(transferKind()));
+}
+
+void CSyncManager::reportUnderWay() {
+    // The recall says its own progress.
+    if (m_recallRun.load() || !m_running.load() || !m_companion) return;
+    Transfer::Ending running{transferKind(), Transfer::Outcome::UnderWay};
+    running.step = featureName(m_currentFeature, isVoiceMode());
+    running.stepPercent = std::clamp(m_progress, 0, 99);
+    m_companion->emitTransferEnded(running);
 }
 
 void CSyncManager::reportEnding(const Transfer::Ending& ending) {
@@ -439,6 +452,8 @@ bool CAutoSyncManager::start() {
         assistant->setBulkDeviceNumber(deviceNumber.load());
     m_state.store(kStateWaitVersion);
     identity->startActiveSense();
+    // Asking for the identity is its first step.
+    reportUnderWay();
     return true;
 }
 

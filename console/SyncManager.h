@@ -200,6 +200,9 @@ protected:
 
     // Hands the run's end to the companion (user-interface thread).
     void reportEnding(const Transfer::Ending& ending);
+    // Hands the step the run is at and its share done to the companion, for the
+    // status bar while it runs (user-interface thread).
+    void reportUnderWay();
 
 private:
     static void errorOccuredBridge(QObject* target, int error);

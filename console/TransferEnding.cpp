@@ -109,7 +109,9 @@ Ending failed(Kind kind, Bulk::Error error, const Bulk::RunAnswers& answers) {
         }
         return ending;
     case Bulk::kErrorCheckSum:
-        ending.reason = Reason::WrongChecksum;
+        // A dump that lost bytes on the way fails its checksum too: the cut
+        // is the cause, and the cable, not a retry, its remedy.
+        ending.reason = answers.cut > 0 ? Reason::CutShort : Reason::WrongChecksum;
         return ending;
     case Bulk::kErrorAborted:
         ending.reason = Reason::BrokenOff;
@@ -235,7 +237,8 @@ QList<Entry> table() {
         {Kind::StoreMixing, Outcome::Failed, {R::NoAnswer}},
         {Kind::StoreMixing, Outcome::NotStarted, {R::EditorOffline}},
         {Kind::StoreMixing, Outcome::Refused, {R::InstrumentInVoiceMode}},
-        {Kind::Connection, Outcome::Offline, {R::StoppedAnswering, R::NotInStep}},
+        {Kind::Connection, Outcome::Offline,
+         {R::StoppedAnswering, R::OtherDeviceNumber, R::NoPortChosen, R::PortMissing, R::NotInStep}},
         {Kind::InsertionEffect, Outcome::Refused, {R::InsertionLimit}},
     };
     QList<Entry> entries;

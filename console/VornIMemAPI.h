@@ -11,6 +11,7 @@
 #include "console/LeafMaps.h"
 #include "console/TransferEnding.h"
 #include "console/VornBankTypes.h"
+#include "console/VornSyncEntry.h"
 #include "framework/modelservice/ModelServiceFactory.h"
 #include "framework/modelservice/ModelServiceIMemAPI.h"
 #include "tollan_types.h"
@@ -196,6 +197,8 @@ public:
     bool isSyncReady() const { return m_syncReady.load(); }
     // kEditorState/kOnline reads 2: connected and in step.
     bool isOnline() const;
+    // How the editor reaches the instrument now.
+    Vorn_SyncEntry::EditorPorts editorPorts();
     bool isVoiceModeFlag() const { return m_voiceMode; }
     bool preventDialog() const { return m_preventDialog; }
     // MAPI_openSyncDialog(automatic, false) with the reason the dialog shows;
@@ -203,6 +206,10 @@ public:
     HRESULT openSyncDialogFor(int reason, bool automatic);
     // Vorn_SyncEntry::OpenReason of the dialog's last request (any thread).
     int syncDialogReason() const { return m_dialogReason.load(); }
+    // The instrument was found while the dialog was held back: offered once
+    // the hold ends, if the editor is still connected and not in step.
+    bool hasHeldFoundOffer() const { return m_heldFoundOffer.load() >= 0; }
+    void offerHeldFound();
     // The synchronisation that holds the sync-ready flag is the host's recall:
     // a dialog asked for meanwhile is dropped when the flag is given back, as
     // the recall has brought editor and instrument into step itself.
@@ -439,6 +446,10 @@ private:
     bool m_recallHoldsSync = false;
     // Read by the dialog, written by whichever thread asks for it.
     std::atomic<int> m_dialogReason{0};
+    // A refused request for the instrument found: -1 none, else its automatic
+    // flag (0 or 1). Set by any thread, taken on the user-interface thread.
+    std::atomic<int> m_heldFoundOffer{-1};
+    void holdFoundOffer(bool automatic);
     QString m_contentRoot;
     // ---- undo and redo, the widgets' event filter, the note callbacks ------------------
     // Records are kept as their bytes, oldest first; guarded by the API mutex.

@@ -11,6 +11,7 @@
 #include "console/AsyncManager.h"
 #include "console/MidiPortNameManager.h"
 #include "console/VornQObject.h"
+#include "console/VornSyncEntry.h"
 #include "framework/memapi/ApiMutexScope.h"
 #include "framework/transport/IMIDIPortAccessor_tollan.h"
 #include "host/shell/TMIDIProxyInOut.h"
@@ -122,6 +123,23 @@ void portWriteId(IPrefsQuery* prefs, int key, const QUuid& id) {
 } // namespace
 
 // ---- the published operations -------------------------------------------------------------------
+
+Vorn_SyncEntry::EditorPorts VornIMemAPI_tollan::editorPorts() {
+    using Vorn_SyncEntry::EditorPorts;
+    if (MAPI_isEditorPortConnection()) return EditorPorts::Connected;
+    IPrefsQuery* prefs = MAPI_prefs();
+    if (!prefs) return EditorPorts::NotChosen;
+    if (portOnNetworkPath(prefs))
+        return prefs->value(kPortPrefNetworkDevice).toULongLong() != 0 ? EditorPorts::Missing
+                                                                         : EditorPorts::NotChosen;
+    // A port chosen in Setup keeps its id in the preferences while it is gone.
+    const int keys[2] = {kPortPrefEditorInput, kPortPrefEditorOutput};
+    for (int direction = 0; direction < 2; ++direction) {
+        const bool open = m_editorProxy && !m_editorProxy->currentPort(direction).isNull();
+        if (!open && !portPrefId(prefs, keys[direction]).isNull()) return EditorPorts::Missing;
+    }
+    return EditorPorts::NotChosen;
+}
 
 void VornIMemAPI_tollan::currentNetworkPort(UINT64& device, UINT32& port) const {
     ApiMutexScope lock(m_apiMutex.get());

@@ -14,12 +14,19 @@
 #include "framework/utilities/ComSupport.h"
 #include "framework/utilities/Utilities.h"
 
+#include <QMetaObject>
 #include <QVariant>
 #include <QWidget>
 
 namespace {
 constexpr short kSyncEntryBlockEditFlag = 215;
 constexpr short kSyncEntryEditFlagAll = 1;
+
+// The offers that follow a new or opened document rather than a request.
+bool offersAfterDocument(int reason) {
+    using Reason = Vorn_SyncEntry::OpenReason;
+    return reason == int(Reason::NewDocument) || reason == int(Reason::DocumentLoaded);
+}
 } // namespace
 
 HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState) {
@@ -27,7 +34,10 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
     // shell's window list belongs to the user-interface thread, so the request
     // goes there before the shell is asked anything.
     if (!NS_Utilities_tollan::mainThreadRunning()) {
-        if (m_preventDialog) return 1;
+        if (m_preventDialog) {
+            holdFoundOffer(automatic);
+            return 1;
+        }
         {
             ApiMutexScope lock(m_apiMutex.get());
             m_dialogAutomatic = automatic;
@@ -45,7 +55,11 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
                                &window);
     {
         ApiMutexScope lock(m_apiMutex.get());
-        if ((window && !m_syncReady.load()) || m_preventDialog) return 1;
+        if (m_preventDialog) {
+            holdFoundOffer(automatic);
+            return 1;
+        }
+        if (window && !m_syncReady.load()) return 1;
     }
 
     {
@@ -55,6 +69,21 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
             m_dialogAutomatic = automatic;
             m_dialogPending = true;
             return S_OK;
+        }
+    }
+
+    if (!window && offersAfterDocument(m_dialogReason.load())) {
+        // Offered after a document only where a synchronisation can start:
+        // without the instrument's ports the status bar says why instead, and
+        // no dialog holds the next commands back.
+        using Vorn_SyncEntry::EditorPorts;
+        EditorPorts const ports = editorPorts();
+        if (ports != EditorPorts::Connected) {
+            if (VornQObject_tollan* c = companion())
+                c->emitTransferEnded({Transfer::Kind::Connection, Transfer::Outcome::Offline,
+                                      ports == EditorPorts::Missing ? Transfer::Reason::PortMissing
+                                                                    : Transfer::Reason::NoPortChosen});
+            return 1;
         }
     }
 
@@ -75,6 +104,8 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
         opened = services->openEditor(Vorn_SyncEntry::kSyncDialogClassId, Vorn_SyncEntry::kSyncDialogCommand,
                                       &created, nullptr, true) == S_OK;
         if (created) window = created;
+        // The dialog is there: whatever was held back is offered by it.
+        if (opened) m_heldFoundOffer.store(-1);
     };
 
     if (!automatic || (!ignoreState && (!isOnline() || fresh))) {
@@ -105,8 +136,38 @@ HRESULT VornIMemAPI_tollan::openSyncDialogFor(int reason, bool automatic) {
 }
 
 void VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(bool prevent) {
-    ApiMutexScope lock(m_apiMutex.get());
-    m_preventDialog = prevent;
+    {
+        ApiMutexScope lock(m_apiMutex.get());
+        m_preventDialog = prevent;
+    }
+    // The hold ends: the instrument found meanwhile is offered, after whatever
+    // the caller opens itself (its dialog takes the offer's place).
+    if (prevent || m_heldFoundOffer.load() < 0) return;
+    if (QObject* companion = MAPI_qself())
+        QMetaObject::invokeMethod(
+            companion,
+            [companion] {
+                auto* self = qobject_cast<ModelServiceQObject_tollan*>(companion);
+                if (auto* owner = self ? dynamic_cast<VornIMemAPI_tollan*>(self->owner()) : nullptr)
+                    owner->offerHeldFound();
+            },
+            Qt::QueuedConnection);
+}
+
+void VornIMemAPI_tollan::holdFoundOffer(bool automatic) {
+    if (m_dialogReason.load() == int(Vorn_SyncEntry::OpenReason::InstrumentFound))
+        m_heldFoundOffer.store(automatic ? 1 : 0);
+}
+
+void VornIMemAPI_tollan::offerHeldFound() {
+    if (m_preventDialog) return; // held again before this turn came: kept for the next end
+    int const automatic = m_heldFoundOffer.exchange(-1);
+    if (automatic < 0) return;
+    // Found, and neither lost again nor brought in step meanwhile.
+    if (MAPI_getIndParam(CSyncManager::kBlockEditorState, CSyncManager::kStateOnline, 0, false, nullptr) !=
+        CSyncManager::kConnected)
+        return;
+    openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::InstrumentFound), automatic != 0);
 }
 
 void VornIMemAPI_tollan::MAPI_synchronousBulkSendStart() {

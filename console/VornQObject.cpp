@@ -2,9 +2,11 @@
 
 #include "console/AsyncManager.h"
 #include "console/IdentityRequest.h"
+#include "console/MidiReceive.h"
 #include "console/SynchronousBulkSender.h"
 #include "console/TimerThread.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornPreferences.h"
 #include "console/VornSyncEntry.h"
 #include "framework/appserver/MarshallEvent.h"
 #include "framework/memapi/SimpleNotifier.h"
@@ -190,10 +192,30 @@ void VornQObject_tollan::heartBeatTimeOut() {
         return;
     }
     // A whole period without one: the instrument is gone.
-    if (!memApi()) return;
+    VornIMemAPI_tollan* api = memApi();
+    if (!api) return;
     if (readParameter(kCompanionBlockEditorState, kCompanionParamOnline, 0) == kCompanionOffline) return;
+    // Said before the state changes, so that whoever tells the user hears the
+    // reason first and takes the change as explained.
+    emitTransferEnded(connectionLoss(*api));
     writeParameter(kCompanionBlockEditorState, kCompanionParamOnline, 0, kCompanionOffline);
     emit selfJob(false);
+}
+
+Transfer::Ending VornQObject_tollan::connectionLoss(const VornIMemAPI_tollan& api) {
+    Transfer::Ending loss{Transfer::Kind::Connection, Transfer::Outcome::Offline,
+                          Transfer::Reason::StoppedAnswering};
+    // An instrument set to another device number still answers every poll,
+    // under its own number: those answers are dropped unread.
+    CMidiReceive* receive = api.midiReceive();
+    int const other = receive ? receive->otherDeviceSinceOwn() : -1;
+    int const own = Vorn_Prefs::value(api.MAPI_prefs(), Vorn_Prefs::kDeviceNumber) & 0x0F;
+    if (other >= 0 && other != own) {
+        loss.reason = Transfer::Reason::OtherDeviceNumber;
+        loss.otherDevice = other;
+        loss.editorDevice = own;
+    }
+    return loss;
 }
 
 void VornQObject_tollan::bulkTimeOut() {

@@ -99,6 +99,9 @@ public:
     bool isNewDocument() const { return m_newDocument; }
     void setNewDocument(bool isNew) { m_newDocument = isNew; }
     bool heartBeatFlag() const { return m_heartBeatFlag.load(); }
+    // How the heart-beat says the instrument was lost: it stopped answering,
+    // or answers only as another device number.
+    static Transfer::Ending connectionLoss(const VornIMemAPI_tollan& api);
 
     // The editor document: kind = index of its extension; only kind 0 is written.
     HRESULT DSL_newSession() override;

@@ -27,6 +27,10 @@ enum class OpenReason : int {
     OnlineChosen,          // the user asked to go online
 };
 
+// How the editor reaches the instrument: by its open ports, or not: ports
+// chosen that are not there now (the instrument switched off), or none.
+enum class EditorPorts : int { Connected, Missing, NotChosen };
+
 // The marshalled dialog request: the object behind the companion opens the
 // dialog with the request's first argument (value non-zero: automatic).
 void openSyncDialogBridge(QObject* companion, int automatic);

@@ -7,9 +7,7 @@
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QAction>
 #include <QScopedValueRollback>
-#include <QTimerEvent>
 
 
 StoreSuperClass::StoreSuperClass(QWidget* parent) : QFrame(parent) {
@@ -20,27 +18,7 @@ StoreSuperClass::StoreSuperClass(QWidget* parent) : QFrame(parent) {
     btnStore->hide();
     frameEnter->setVisible(false);
     connect(btnStore, &QAbstractButton::clicked, this, &StoreSuperClass::accept);
-    const struct {
-        const char* key;
-        void (StoreSuperClass::*slot)();
-    } keys[] = {{"Escape", &StoreSuperClass::cancel}, {"Return", &StoreSuperClass::accept},
-                {"Enter", &StoreSuperClass::accept}};
-    for (const auto& key : keys) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(QString::fromLatin1(key.key)));
-        connect(action, &QAction::triggered, this, key.slot);
-        addAction(action);
-    }
-    m_timer = startTimer(kTimerMs);
-}
-
-void StoreSuperClass::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_timer) {
-        QFrame::timerEvent(event);
-        return;
-    }
-    m_step = EnterGlow_tollan::advance(m_step);
-    frameEnter->setBackgroundPixmap(m_glow.at(m_step));
+    m_keys = new DialogKeys_tollan(this, frameEnter, kTimerMs, [this] { cancel(); }, [this] { accept(); });
 }
 
 void StoreSuperClass::attached() {

@@ -3,7 +3,7 @@
 // pulsing "enter" indicator and the closing when the instrument changes its
 // mode (once a store under way has said how it ended); StoreVoice writes the
 // current part's voice into a user bank slot.
-#include "addons/common/EnterGlow.h"
+#include "addons/common/DialogKeys.h"
 #include "addons/importstore/UserBankList.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "ui_storeSuperClass.h"
@@ -25,7 +25,7 @@ public:
     virtual VornIMemAPI_tollan* vornMemAPI() const { return nullptr; }
     virtual void attached();
 
-    int indicatorStep() const { return m_step; }
+    int indicatorStep() const { return m_keys->step(); }
     VornIMemAPI_tollan* memory() const { return m_memory; }
 
 public slots:
@@ -35,8 +35,6 @@ public slots:
     void modeChanged();
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
-
     // All on the user-interface thread.
     VornIMemAPI_tollan* m_memory = nullptr;
 
@@ -47,9 +45,7 @@ private:
     // change meanwhile closes the dialog only after the store said its end.
     bool m_storing = false;
     bool m_closeAfterStore = false;
-    int m_timer = 0;
-    int m_step = 0;
-    EnterGlow_tollan m_glow;
+    DialogKeys_tollan* m_keys = nullptr;
 };
 
 class StoreVoice : public StoreSuperClass {

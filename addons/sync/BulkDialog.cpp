@@ -10,9 +10,8 @@
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QKeySequence>
+#include <QLabel>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
@@ -22,6 +21,8 @@
 namespace {
 
 const QPoint kBulkBarPosition(220, 366);
+// Why Start is missing: below the progress bar, above the buttons.
+const QRect kBulkNothingChosenGeometry(225, 405, 564, 40);
 // The device number's editor preference.
 constexpr int kDeviceNumberPref = 0;
 constexpr int kVoiceMode = 0;
@@ -47,6 +48,18 @@ BulkDialog::BulkDialog(QWidget* parent) : QFrame(parent) {
     guiGurad->raise();
     m_bar = new SyncBar(this, SyncBar::kLookBulk);
     m_bar->move(kBulkBarPosition);
+    m_nothingChosenLabel = new QLabel(this);
+    m_nothingChosenLabel->setObjectName(QStringLiteral("lblNothingChosen"));
+    m_nothingChosenLabel->setGeometry(kBulkNothingChosenGeometry);
+    m_nothingChosenLabel->setAlignment(Qt::AlignCenter);
+    m_nothingChosenLabel->setWordWrap(true);
+    QFont lineFont = m_nothingChosenLabel->font();
+    lineFont.setPixelSize(13);
+    m_nothingChosenLabel->setFont(lineFont);
+    m_nothingChosenLabel->setStyleSheet(QStringLiteral("color: #FFC870; background: transparent;"));
+    m_nothingChosenLabel->setText(Transfer::text(
+        {Transfer::Kind::BulkTransfer, Transfer::Outcome::NotStarted, Transfer::Reason::NothingChosen}));
+    m_nothingChosenLabel->hide();
 
     connect(btnClose, &QAbstractButton::clicked, this, &QWidget::close);
     connect(btnTransmit, &QAbstractButton::toggled, this, &BulkDialog::setDirection);
@@ -59,17 +72,8 @@ BulkDialog::BulkDialog(QWidget* parent) : QFrame(parent) {
                                    static_cast<QAbstractButton*>(btnPresetFavorites)})
         connect(check, &QAbstractButton::toggled, this, &BulkDialog::buttonChanged);
     connect(btnsNormalUserBank, &CPluralButtons_tollan::onOffChanged, this, &BulkDialog::buttonChanged);
-    auto addShortcut = [this](const char* key, auto slot) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
-        addAction(action);
-        connect(action, &QAction::triggered, this, slot);
-    };
-    addShortcut("Escape", &QWidget::close);
-    addShortcut("Return", &BulkDialog::startTransmit);
-    addShortcut("Enter", &BulkDialog::startTransmit);
-
-    m_glowTimer = startTimer(SyncDelays_tollan::current().glowTickMs);
+    new DialogKeys_tollan(this, frameEnter, SyncDelays_tollan::current().glowTickMs, [this] { close(); },
+                          [this] { startTransmit(); });
     btnTransmit->click();
     // A click on an already checked radio button toggles nothing.
     setDirection(btnTransmit->isChecked());
@@ -132,8 +136,16 @@ void BulkDialog::updateState() {
     updateControls();
 }
 
-QString BulkDialog::offlinePicture(bool portsChosen) {
-    return portsChosen ? QStringLiteral(":/img/nbqe_txt_alert_3_bulk.png") : QStringLiteral(":/img/nbqe_txt_alert_bulk.png");
+QString BulkDialog::offlinePicture(Vorn_SyncEntry::EditorPorts ports) {
+    switch (ports) {
+    case Vorn_SyncEntry::EditorPorts::Connected:
+        return QStringLiteral(":/img/nbqe_txt_alert_3_bulk.png");
+    case Vorn_SyncEntry::EditorPorts::Missing:
+        return QStringLiteral(":/img/nbqe_txt_alert_4_bulk.png");
+    case Vorn_SyncEntry::EditorPorts::NotChosen:
+        break;
+    }
+    return QStringLiteral(":/img/nbqe_txt_alert_bulk.png");
 }
 
 void BulkDialog::updateControls() {
@@ -147,8 +159,8 @@ void BulkDialog::updateControls() {
     } else {
         // The line names the state the editor is in, as its own words would.
         VornIMemAPI_tollan* memory = vornMemAPI();
-        lblMessage1->setBackgroundPixmap(
-            NS_Utilities_tollan::sharedPicture(offlinePicture(memory && memory->MAPI_isEditorPortConnection())));
+        lblMessage1->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
+            offlinePicture(memory ? memory->editorPorts() : Vorn_SyncEntry::EditorPorts::NotChosen)));
         lblMessage1->show();
         lblMessage2->hide();
         btnCurrentMix->show();
@@ -166,6 +178,7 @@ void BulkDialog::updateControls() {
     case kTransferring:
         btnStart->hide();
         frameEnter->hide();
+        m_nothingChosenLabel->hide();
         btnStop->show();
         guiGurad->show();
         btnClose->hide();
@@ -174,6 +187,7 @@ void BulkDialog::updateControls() {
     default:
         btnStart->hide();
         frameEnter->hide();
+        m_nothingChosenLabel->hide();
         btnStop->hide();
         guiGurad->hide();
         btnClose->hide();
@@ -190,14 +204,22 @@ void BulkDialog::clearBarError() {
 
 void BulkDialog::buttonChanged() {
     bool allowed = false;
+    bool chosen = false;
     if (m_online != 0) {
-        if (btnCurrentMix->isChecked() && !btnCurrentMix->isHidden()) allowed = voiceOrMulti(m_hardwareMode);
-        if (btnMaster->isChecked() && !btnMaster->isHidden() && voiceOrMulti(m_hardwareMode)) allowed = true;
+        const bool current = btnCurrentMix->isChecked() && !btnCurrentMix->isHidden();
+        const bool global = btnMaster->isChecked() && !btnMaster->isHidden();
+        if (current) allowed = voiceOrMulti(m_hardwareMode);
+        if (global && voiceOrMulti(m_hardwareMode)) allowed = true;
         if (btnDrumUserBank->isChecked() || btnPresetFavorites->isChecked()) allowed = true;
         for (bool on : btnsNormalUserBank->onOffStates()) allowed = allowed || on;
+        chosen = allowed || current || global;
     }
     btnStart->setVisible(allowed);
     frameEnter->setVisible(allowed);
+    // On line with nothing switched on, the page says so rather than only
+    // leaving Start out.
+    const bool idle = m_state == kReady || m_state == kCancelled || m_state == kFailed;
+    m_nothingChosenLabel->setVisible(m_online != 0 && !chosen && idle);
 }
 
 void BulkDialog::setChecks(bool on) {
@@ -354,12 +376,7 @@ void BulkDialog::timerEvent(QTimerEvent* event) {
         }
         return;
     }
-    if (event->timerId() != m_glowTimer) {
-        QFrame::timerEvent(event);
-        return;
-    }
-    m_glowStep = EnterGlow_tollan::advance(m_glowStep);
-    frameEnter->setBackgroundPixmap(m_glow.at(m_glowStep));
+    QFrame::timerEvent(event);
 }
 
 void BulkDialog::closeEvent(QCloseEvent* event) {

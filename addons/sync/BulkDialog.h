@@ -2,11 +2,12 @@
 // The bulk page: moves global data, the current mix or voice, the user banks
 // and the favourites one way between computer and instrument through the
 // editor core's data sync manager, and follows the run with the progress bar.
-#include "addons/common/EnterGlow.h"
+#include "addons/common/DialogKeys.h"
 #include "addons/sync/SyncRemembered.h"
 #include "console/EditorMidiMessages.h"
 #include "console/SyncManager.h"
 #include "console/VornBulkError.h"
+#include "console/VornSyncEntry.h"
 #include "ui_bulkDialog.h"
 
 #include <QFrame>
@@ -14,6 +15,7 @@
 #include <QPointer>
 
 class CSimpleNotifier_tollan;
+class QLabel;
 class SyncBar;
 class VornIMemAPI_tollan;
 
@@ -47,9 +49,12 @@ public:
     const QPixmap& leftArrows() const { return m_leftArrows; }
     // The target text for a feature in the editor's current mode.
     QString targetText(CSyncManager::SyncFeature feature) const;
-    // The off-line line's picture: no port chosen, or chosen ports where the
-    // instrument does not answer.
-    static QString offlinePicture(bool portsChosen);
+    // The off-line line's picture: no port chosen, a chosen port gone, or
+    // open ports where the instrument does not answer.
+    static QString offlinePicture(Vorn_SyncEntry::EditorPorts ports);
+    // The line that says nothing is chosen to transfer (shown: on line, idle,
+    // nothing switched on).
+    QLabel* nothingChosenLabel() const { return m_nothingChosenLabel; }
 
 public slots:
     void setDirection(bool transmit);
@@ -83,14 +88,12 @@ private:
 
     CSyncManager* m_manager = nullptr;
     SyncBar* m_bar = nullptr;
+    QLabel* m_nothingChosenLabel = nullptr;
     QPointer<CSimpleNotifier_tollan> m_onlineNotifier;
     QPointer<CSimpleNotifier_tollan> m_modeNotifier;
     int m_online = 0;
     int m_hardwareMode = 0;
     QPixmap m_rightArrows;
     QPixmap m_leftArrows;
-    int m_glowTimer = 0;
     int m_flagWaitTimer = 0;
-    int m_glowStep = 0;
-    EnterGlow_tollan m_glow;
 };

@@ -5,11 +5,8 @@
 #include "console/VornIMemAPI.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QKeySequence>
 #include <QThread>
-#include <QTimerEvent>
 
 InitMixing::InitMixing(QWidget* parent) : QFrame(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -28,17 +25,8 @@ InitMixing::InitMixing(QWidget* parent) : QFrame(parent) {
     connect(lstTemplate, &QAbstractSlider::valueChanged, this, &InitMixing::changedInitializeTemplate);
     connect(closeButton, &QAbstractButton::clicked, this, &QWidget::close);
     connect(btnStart, &QAbstractButton::clicked, this, &InitMixing::accept);
-    auto addShortcut = [this](const char* key, auto slot) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
-        addAction(action);
-        connect(action, &QAction::triggered, this, slot);
-    };
-    addShortcut("Escape", &QWidget::close);
-    addShortcut("Return", &InitMixing::accept);
-    addShortcut("Enter", &InitMixing::accept);
-
-    m_glowTimer = startTimer(SyncDelays_tollan::current().glowTickMs);
+    new DialogKeys_tollan(this, frameEnter, SyncDelays_tollan::current().glowTickMs, [this] { close(); },
+                          [this] { accept(); });
 }
 
 void InitMixing::restoreState(const InitMixingState_tollan& state) {
@@ -153,13 +141,4 @@ void InitMixing::accept() {
     }
     QApplication::restoreOverrideCursor();
     close();
-}
-
-void InitMixing::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_glowTimer) {
-        QFrame::timerEvent(event);
-        return;
-    }
-    m_glowStep = EnterGlow_tollan::advance(m_glowStep);
-    frameEnter->setBackgroundPixmap(m_glow.at(m_glowStep));
 }

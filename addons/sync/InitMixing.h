@@ -3,7 +3,7 @@
 // for the ticked parts and sections, or to one of the editor core's templates
 // (which always covers everything), optionally routing the outputs to the
 // network.
-#include "addons/common/EnterGlow.h"
+#include "addons/common/DialogKeys.h"
 #include "addons/sync/SyncRemembered.h"
 #include "ui_initMixing.h"
 
@@ -39,9 +39,6 @@ public slots:
     void buttonChanged();
     void changedInitializeTemplate();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
     void setSelection(bool master, const bool* parts, bool networkPart);
     bool coreTemplateChosen() const { return lstTemplate->value() >= kFirstCoreTemplate; }
@@ -51,7 +48,4 @@ private:
     bool m_preselected = false;
     bool m_restored = false;
     InitMixingState_tollan m_remembered;
-    int m_glowTimer = 0;
-    int m_glowStep = 0;
-    EnterGlow_tollan m_glow;
 };

@@ -7,11 +7,8 @@
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QKeySequence>
 #include <QThread>
-#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -47,17 +44,8 @@ InitPart::InitPart(QWidget* parent) : QFrame(parent) {
     connect(drumkeySelectKeyboard, &CKeyboard_tollan::keyOff, this, &InitPart::keyboardOff);
     connect(closeButton, &QAbstractButton::clicked, this, &QWidget::close);
     connect(btnStart, &QAbstractButton::clicked, this, &InitPart::accept);
-    auto addShortcut = [this](const char* key, auto slot) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
-        addAction(action);
-        connect(action, &QAction::triggered, this, slot);
-    };
-    addShortcut("Escape", &QWidget::close);
-    addShortcut("Return", &InitPart::accept);
-    addShortcut("Enter", &InitPart::accept);
-
-    m_glowTimer = startTimer(SyncDelays_tollan::current().glowTickMs);
+    new DialogKeys_tollan(this, frameEnter, SyncDelays_tollan::current().glowTickMs, [this] { close(); },
+                          [this] { accept(); });
 }
 
 bool InitPart::drumKeyOn(int index) const {
@@ -203,13 +191,4 @@ void InitPart::keyboardOff(int key, int velocity) {
 
 void InitPart::pageClosing() {
     if (m_sounding) keyboardOff(m_key, 0);
-}
-
-void InitPart::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_glowTimer) {
-        QFrame::timerEvent(event);
-        return;
-    }
-    m_glowStep = EnterGlow_tollan::advance(m_glowStep);
-    frameEnter->setBackgroundPixmap(m_glow.at(m_glowStep));
 }

@@ -2,7 +2,7 @@
 // The initialise-part-voice page: resets the edited part's voice, for a normal
 // voice its common section and chosen elements, for a drum voice its common
 // section and chosen drum keys (picked on a keyboard that also plays them).
-#include "addons/common/EnterGlow.h"
+#include "addons/common/DialogKeys.h"
 #include "addons/sync/SyncRemembered.h"
 #include "ui_initPart.h"
 
@@ -41,9 +41,6 @@ public slots:
     void keyboardOn(int key, int velocity);
     void keyboardOff(int key, int velocity);
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
     bool isDrum() const { return m_voiceType != 0; }
     bool drumKeyOn(int index) const;
@@ -60,7 +57,4 @@ private:
     bool m_sounding = false;
     int m_channel = 0;
     int m_key = 0;
-    int m_glowTimer = 0;
-    int m_glowStep = 0;
-    EnterGlow_tollan m_glow;
 };

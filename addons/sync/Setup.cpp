@@ -8,10 +8,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QAction>
-#include <QKeySequence>
 #include <QSettings>
-#include <QTimerEvent>
 
 namespace {
 const QPoint kSetupPanelPosition(225, 81);
@@ -26,16 +23,8 @@ Setup::Setup(QWidget* parent) : QFrame(parent) {
     NS_Utilities_tollan::adjustFont(this);
     txtVelocity->setRange(kSetupVelocityMin, kSetupVelocityMax);
     txtVelocity->setValue(kSetupVelocityMin);
-    auto addShortcut = [this](const char* key, void (Setup::*slot)()) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
-        addAction(action);
-        connect(action, &QAction::triggered, this, slot);
-    };
-    addShortcut("Escape", &Setup::cancel);
-    addShortcut("Return", &Setup::enter);
-    addShortcut("Enter", &Setup::enter);
-    m_glowTimer = startTimer(SyncDelays_tollan::current().glowTickMs);
+    m_keys = new DialogKeys_tollan(this, frameEnter, SyncDelays_tollan::current().glowTickMs, [this] { cancel(); },
+                                   [this] { enter(); });
 }
 
 Setup::~Setup() = default;
@@ -103,13 +92,4 @@ void Setup::cancel() {
         return;
     }
     btnCancel->click();
-}
-
-void Setup::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_glowTimer) {
-        QFrame::timerEvent(event);
-        return;
-    }
-    m_glowStep = EnterGlow_tollan::advance(m_glowStep);
-    frameEnter->setBackgroundPixmap(m_glow.at(m_glowStep));
 }

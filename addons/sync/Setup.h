@@ -3,7 +3,7 @@
 // the knob guide, the on-screen keyboard's velocity and the start-up mode,
 // with the setup-and-sync panel above them. OK writes the preferences, applies
 // the panel and saves every preference into the settings store.
-#include "addons/common/EnterGlow.h"
+#include "addons/common/DialogKeys.h"
 #include "ui_setup.h"
 
 #include <QFrame>
@@ -38,15 +38,12 @@ public:
     void pageClosing() {}
 
     SetupUpper* upperPanel() const { return m_upper; }
-    int glowStep() const { return m_glowStep; }
+    int glowStep() const { return m_keys->step(); }
 
 public slots:
     virtual void accept();
     void enter();
     void cancel();
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     void loadControls();
@@ -54,7 +51,5 @@ private:
 
     // All on the user-interface thread.
     SetupUpper* m_upper = nullptr;
-    int m_glowTimer = 0;
-    int m_glowStep = 0;
-    EnterGlow_tollan m_glow;
+    DialogKeys_tollan* m_keys = nullptr;
 };

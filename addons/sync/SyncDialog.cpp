@@ -11,14 +11,11 @@
 #include "console/VornSyncEntry.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMetaObject>
 #include <QSettings>
 #include <QTimer>
-#include <QTimerEvent>
 
 namespace {
 
@@ -71,17 +68,8 @@ SyncDialog_tollan::SyncDialog_tollan(QWidget* parent) : QFrame(parent) {
     connect(btnClose, &QAbstractButton::clicked, this, &QWidget::close);
     connect(btnStart, &QAbstractButton::clicked, this, &SyncDialog_tollan::startSync);
     connect(btnStop, &QAbstractButton::clicked, this, &SyncDialog_tollan::abortSync);
-    auto addShortcut = [this](const char* key, auto slot) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
-        addAction(action);
-        connect(action, &QAction::triggered, this, slot);
-    };
-    addShortcut("Escape", &QWidget::close);
-    addShortcut("Return", &SyncDialog_tollan::startSync);
-    addShortcut("Enter", &SyncDialog_tollan::startSync);
-
-    m_glowTimer = startTimer(SyncDelays_tollan::current().glowTickMs);
+    m_keys = new DialogKeys_tollan(this, frameEnter, SyncDelays_tollan::current().glowTickMs, [this] { close(); },
+                                   [this] { startSync(); });
 }
 
 SyncDialog_tollan::~SyncDialog_tollan() {
@@ -109,6 +97,7 @@ void SyncDialog_tollan::attached() {
     guiGurad->setGeometry(m_panel->rect());
     guiGurad->raise();
     m_panel->loadPreferences();
+    offerOpenedDocument();
     m_panel->show();
     updateGUI();
     m_bar->setPercent(0);
@@ -155,11 +144,38 @@ QString SyncDialog_tollan::openReasonText(int reason) {
     return {};
 }
 
+QString SyncDialog_tollan::documentLoadedText() {
+    return openReasonText(int(Vorn_SyncEntry::OpenReason::DocumentLoaded)) +
+           QStringLiteral(": CURRENT sends it to the instrument");
+}
+
+void SyncDialog_tollan::offerOpenedDocument() {
+    VornIMemAPI_tollan* memory = vornMemAPI();
+    IPrefsQuery* prefs = memory ? memory->MAPI_prefs() : nullptr;
+    if (!prefs || memory->syncDialogReason() != int(Vorn_SyncEntry::OpenReason::DocumentLoaded)) return;
+    // What was just opened goes to the instrument unless the user turns it
+    // round; a fetch would replace it unseen. Only for this time.
+    m_rememberedCurrentToPC = prefs->value(SetupUpper::kPrefCurrentToPC).toInt() != 0 ? 1 : 0;
+    m_panel->btnCurrentQE->click();
+}
+
+bool SyncDialog_tollan::applyPanel() {
+    const bool applied = m_panel->applyPreferences();
+    // The direction offered for an opened document is not the one remembered.
+    VornIMemAPI_tollan* memory = vornMemAPI();
+    if (IPrefsQuery* prefs = memory ? memory->MAPI_prefs() : nullptr;
+        prefs && m_rememberedCurrentToPC >= 0 && !m_panel->btnCurrentPC->isChecked())
+        prefs->setValue(SetupUpper::kPrefCurrentToPC, m_rememberedCurrentToPC != 0);
+    return applied;
+}
+
 void SyncDialog_tollan::showOpenReason() {
     VornIMemAPI_tollan* memory = vornMemAPI();
-    const QString text = memory ? openReasonText(memory->syncDialogReason()) : QString();
-    m_reasonLabel->setText(text);
-    m_reasonLabel->setVisible(!text.isEmpty());
+    const int reason = memory ? memory->syncDialogReason() : 0;
+    m_reasonLabel->setText(reason == int(Vorn_SyncEntry::OpenReason::DocumentLoaded) && m_rememberedCurrentToPC >= 0
+                               ? documentLoadedText()
+                               : openReasonText(reason));
+    updateGUI();
 }
 
 QString SyncDialog_tollan::cannotStartText(bool portMissing) {
@@ -210,6 +226,8 @@ void SyncDialog_tollan::updateGUI() {
     // Close's caption is in the picture: shown with the button only.
     syncBackground->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
         captionPicture(CaptionState::page, btnClose->isHidden() ? CaptionSwitch::noclose : 0u)));
+    // Why the dialog came is past once no port is usable: the banner says what to do.
+    m_reasonLabel->setVisible(!m_reasonLabel->text().isEmpty() && !blocked);
     if (blocked)
         m_blockedLabel->setText(cannotStartText(m_panel && !m_panel->lblMessage1->isHidden()));
     else if (m_nothingChosen && idle)
@@ -243,7 +261,7 @@ void SyncDialog_tollan::startSync() {
     m_state = kReady;
     m_nothingChosen = !anyGroupChosen();
     updateGUI();
-    if (!m_panel->applyPreferences()) return;
+    if (!applyPanel()) return;
     if (m_nothingChosen) {
         // The run would fetch only the instrument's mode and setup and call
         // that done: say what is missing instead.
@@ -317,15 +335,6 @@ void SyncDialog_tollan::restartSync() {
     QTimer::singleShot(SyncDelays_tollan::current().restartMs, this, &SyncDialog_tollan::startSync);
 }
 
-void SyncDialog_tollan::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_glowTimer) {
-        QFrame::timerEvent(event);
-        return;
-    }
-    m_glowStep = EnterGlow_tollan::advance(m_glowStep);
-    frameEnter->setBackgroundPixmap(m_glow.at(m_glowStep));
-}
-
 void SyncDialog_tollan::closeEvent(QCloseEvent* event) {
     if (m_state == kSyncing) {
         event->ignore();
@@ -340,7 +349,7 @@ void SyncDialog_tollan::pageClosing() {
     if (!memory) return;
     m_companion = dynamic_cast<VornQObject_tollan*>(memory->MAPI_qself());
     memory->MAPI_preventOpenSyncDialog(true);
-    if (m_panel) m_panel->applyPreferences();
+    if (m_panel) applyPanel();
     if (IPrefsQuery* prefs = memory->MAPI_prefs()) {
         QSettings settings(QSettings::UserScope, QString::fromLatin1(NS_EditorSettings_tollan::kSettingsOrganisation),
                            QString::fromLatin1(NS_EditorSettings_tollan::kSettingsApplication));

@@ -3,7 +3,7 @@
 // starts. It embeds the setup-and-sync panel, hands the user's choices to the
 // editor core's automatic sync manager on Start and follows the run with the
 // progress bar; a complete run closes it.
-#include "addons/common/EnterGlow.h"
+#include "addons/common/DialogKeys.h"
 #include "console/SyncManager.h"
 #include "console/VornBulkError.h"
 #include "console/EditorMidiMessages.h"
@@ -39,8 +39,8 @@ public:
     SetupUpper* panel() const { return m_panel; }
     SyncBar* bar() const { return m_bar; }
     CSyncManager* syncManager() const { return m_manager; }
-    int glowStep() const { return m_glowStep; }
-    const EnterGlow_tollan& glow() const { return m_glow; }
+    int glowStep() const { return m_keys->step(); }
+    const EnterGlow_tollan& glow() const { return m_keys->glow(); }
     QLabel* reasonLabel() const { return m_reasonLabel; }
     // The line that says why Start is not offered and what to do (hidden: it is).
     QLabel* blockedLabel() const { return m_blockedLabel; }
@@ -50,6 +50,8 @@ public:
     bool nothingChosen() const { return m_nothingChosen; }
     // The line that says why the editor core opened the dialog (empty: none).
     static QString openReasonText(int reason);
+    // The line after a document was loaded, CURRENT set to send it.
+    static QString documentLoadedText();
     // The resource pictures the dialog, its panel and its bar ask for when it is
     // made: decoded ahead, after the editor's first paint, for the first Open.
     static QStringList pictures();
@@ -68,7 +70,6 @@ public slots:
     void showOpenReason();
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
     // All on the user-interface thread.
@@ -76,6 +77,10 @@ protected:
 
 private:
     void connectManager(bool on);
+    // After a document was loaded, CURRENT is offered to the instrument.
+    void offerOpenedDocument();
+    // The panel applied, and the remembered CURRENT direction kept.
+    bool applyPanel();
     // Start with every group off runs nothing worth a "done": it says so instead.
     bool anyGroupChosen() const;
     void groupToggled();
@@ -86,8 +91,9 @@ private:
     QLabel* m_reasonLabel = nullptr;
     QLabel* m_blockedLabel = nullptr;
     QPointer<VornQObject_tollan> m_companion;
-    int m_glowTimer = 0;
-    int m_glowStep = 0;
-    EnterGlow_tollan m_glow;
+    DialogKeys_tollan* m_keys = nullptr;
     bool m_nothingChosen = false;
+    // The CURRENT direction remembered (1 instrument to computer) while the
+    // panel offers another for an opened document; -1 while it shows its own.
+    int m_rememberedCurrentToPC = -1;
 };

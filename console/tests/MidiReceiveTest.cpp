@@ -131,7 +131,9 @@ TEST_F(MidiReceiveTest, OwnDeviceNumberNeedsTheFrameAndThePreference) {
 }
 
 // What a run's failure is told from: whole answers of the own device number,
-// answers cut short, and the device number other answers of this maker name.
+// answers cut short (a dump shorter than its byte count among them), and the
+// device number other answers of this maker name; and, for the heart-beat,
+// whether another number answered since the last answer of the own one.
 TEST_F(MidiReceiveTest, TheRunsAnswersCountOwnCutAndOtherDevices) {
     object().prefs().setValue(CMidiReceive::kPrefDeviceNumber, 5);
     struct Row {
@@ -140,19 +142,28 @@ TEST_F(MidiReceiveTest, TheRunsAnswersCountOwnCutAndOtherDevices) {
         int own;
         int cut;
         int otherDevice;
+        int otherSinceOwn;
     };
     const Bytes reply5 = {0xF0, 0x43, 0x15, 0x7F, 0x03, 0x70, 0x00, 0x06, 0x00, 0xF7};
     const Bytes reply2 = {0xF0, 0x43, 0x12, 0x7F, 0x03, 0x70, 0x00, 0x06, 0x00, 0xF7};
     const Bytes cutReply5 = {0xF0, 0x43, 0x15, 0x7F, 0xF7};
     const Bytes acknowledge5 = {0xF0, 0x43, 0x65, 0x02, 0xF7};
     const Bytes otherMaker = {0xF0, 0x44, 0x12, 0x7F, 0xF7};
+    const Bytes dump5 = bulkDump(0x0A, 0x00, 0x00, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 5);
+    // Half of it, then its end byte: what a link that loses bytes leaves.
+    Bytes cutDump5(dump5.begin(), dump5.begin() + std::ptrdiff_t((dump5.size() - 1) / 2));
+    cutDump5.push_back(0xF7);
     const Row rows[] = {
-        {"nothing", {}, 0, 0, -1},
-        {"own answers", {reply5, reply5, acknowledge5}, 3, 0, -1},
-        {"another device number", {reply2, reply2}, 0, 0, 2},
-        {"cut short", {cutReply5}, 0, 1, -1},
-        {"another maker", {otherMaker}, 0, 0, -1},
+        {"nothing", {}, 0, 0, -1, -1},
+        {"own answers", {reply5, reply5, acknowledge5}, 3, 0, -1, -1},
+        {"another device number", {reply2, reply2}, 0, 0, 2, 2},
+        {"another number, then the own", {reply2, reply5}, 1, 0, 2, -1},
+        {"cut short", {cutReply5}, 0, 1, -1, -1},
+        {"a whole dump", {dump5}, 1, 0, -1, -1},
+        {"a dump cut short", {cutDump5}, 0, 1, -1, -1},
+        {"another maker", {otherMaker}, 0, 0, -1, -1},
     };
+    ASSERT_GE(cutDump5.size(), 12u); // long enough to pass for a dump
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         dispatcher->preReceiveMessage(int(reply5.size()), reply5.data(), false); // before the run
@@ -166,6 +177,7 @@ TEST_F(MidiReceiveTest, TheRunsAnswersCountOwnCutAndOtherDevices) {
         EXPECT_EQ(answers.cut, row.cut);
         EXPECT_EQ(answers.otherDevice, row.otherDevice);
         EXPECT_EQ(answers.editorDevice, 5);
+        EXPECT_EQ(dispatcher->otherDeviceSinceOwn(), row.otherSinceOwn);
     }
 }
 

@@ -128,6 +128,7 @@ public:
         return S_OK;
     }
     void MAPI_allReceivedBulkProcess() override { record("allReceivedBulkProcess"); }
+    int MAPI_isEditorPortConnection() override { return m_portConnected.load() ? 1 : 0; }
 
     void record(const std::string& call) const {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -153,6 +154,8 @@ public:
     void setServices(IClientServices* services) { m_services.store(services); }
     void setWithPrefs(bool with) { m_withPrefs.store(with); }
     void setAutoSync(CAutoSyncManager* manager) { m_autoSyncOverride.store(manager); }
+    // The editor's ports to the instrument are open.
+    void setPortConnected(bool connected) { m_portConnected.store(connected); }
     companion_test::CompanionPrefs& prefs() { return m_prefs; }
 
     int read(short block, short parameter, short part) const {
@@ -173,6 +176,7 @@ private:
     std::atomic<IClientServices*> m_services{nullptr};
     std::atomic<bool> m_withPrefs{true};
     std::atomic<CAutoSyncManager*> m_autoSyncOverride{nullptr};
+    std::atomic<bool> m_portConnected{true};
     mutable companion_test::CompanionPrefs m_prefs;
 };
 
@@ -208,6 +212,7 @@ protected:
         for (int key : {0, 512, 513, 514, 515, 538, 539})
             object().prefs().setValue(key, 0);
         object().setOnline(false);
+        object().setPortConnected(true);
         object().write(215, 1, 0, 0);
         object().MAPI_preventOpenSyncDialog(false);
         object().MAPI_resetSyncReadyFlag();

@@ -532,7 +532,9 @@ TEST_F(SyncManagerTest, EveryEndGoesToTheCompanionAndOnlyASuccessLeavesTheEditor
     std::vector<Transfer::Ending> endings;
     QObject listening;
     QObject::connect(companion.get(), &VornQObject_tollan::transferEnded, &listening,
-                     [&](const Transfer::Ending& ending) { endings.push_back(ending); });
+                     [&](const Transfer::Ending& ending) {
+                         if (ending.outcome != Transfer::Outcome::UnderWay) endings.push_back(ending);
+                     });
     auto online = [&] { return object().read(CSyncManager::kBlockEditorState, CSyncManager::kStateOnline, 0); };
     auto goOnline = [&] {
         object().write(CSyncManager::kBlockEditorState, CSyncManager::kStateOnline, 0, 2);
@@ -573,6 +575,53 @@ TEST_F(SyncManagerTest, EveryEndGoesToTheCompanionAndOnlyASuccessLeavesTheEditor
     EXPECT_EQ(endings.back(), Transfer::Ending(Transfer::Kind::BulkTransfer, Transfer::Outcome::NotStarted,
                                                 Transfer::Reason::NothingChosen));
     object().write(CSyncManager::kBlockEditorState, CSyncManager::kStateOnline, 0, 0);
+}
+
+// While a run goes on, the companion hears where it is (for the status bar):
+// its step by the name the dialogs show and its share done, rising; nothing
+// after its end; a recall's run is the recall's to show.
+TEST_F(SyncManagerTest, ARunSaysItsStepAndShareWhileItGoesOn) {
+    std::vector<Transfer::Ending> said;
+    QObject listening;
+    QObject::connect(companion.get(), &VornQObject_tollan::transferEnded, &listening,
+                     [&](const Transfer::Ending& ending) { said.push_back(ending); });
+    autoSync->groups[CSyncManager::kGroupGlobal].enable = 1;
+    ASSERT_TRUE(autoSync->start());
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(Transfer::text(said.back()), QStringLiteral("Synchronization ..."));
+    emit identity->emitMachineVersion(0);
+    answer(kSyncTestMode, 5);
+    answerList(autoSync->paramSender());
+    companion->emitBulkProgress(100);
+    answerList(autoSync->paramSender());
+    companion->emitBulkProgress(50);
+    const std::size_t underWay = said.size();
+    companion->emitBulkProgress(100);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), Transfer::done(Transfer::Kind::Synchronization));
+
+    QStringList texts;
+    int lastPercent = 0;
+    for (std::size_t i = 0; i < underWay; ++i) {
+        const Transfer::Ending& each = said[i];
+        EXPECT_EQ(each.kind, Transfer::Kind::Synchronization);
+        ASSERT_EQ(each.outcome, Transfer::Outcome::UnderWay) << i;
+        EXPECT_GE(each.stepPercent, lastPercent) << i;
+        EXPECT_LE(each.stepPercent, 99);
+        lastPercent = each.stepPercent;
+        texts << Transfer::text(each);
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Synchronization: Global (83%)"))) << texts.join(u'|').toStdString();
+    // The last step's completion is the end, with no step after it.
+    EXPECT_EQ(said.size(), underWay + 1);
+
+    said.clear();
+    autoSync->markRecallRun();
+    ASSERT_TRUE(autoSync->start());
+    emit identity->emitMachineVersion(0);
+    answer(kSyncTestMode, 5);
+    autoSync->finishSync(false);
+    EXPECT_TRUE(said.empty());
 }
 
 TEST_F(SyncManagerTest, MachineVersionsOutsideAStartChangeOnlyTheState) {

@@ -4,6 +4,7 @@
 #include "CompanionTestSupport.h"
 
 #include "console/IdentityRequest.h"
+#include "console/MidiReceive.h"
 #include "framework/memapi/SimpleNotifier.h"
 
 #include <QApplication>
@@ -288,6 +289,41 @@ TEST_F(VornQObjectTest, RepliesToThePollKeepTheEditorOnlineAndSilenceTakesItOffl
     // The poll thread answers through the instrument above, whose variables end
     // with this test: the companion and its threads end first.
     companion.reset();
+}
+
+// The heart-beat's loss says why: silence, or an instrument that answers
+// every poll under another device number (answers the editor drops unread).
+TEST_F(VornQObjectTest, TheLossOfTheInstrumentNamesItsDeviceNumberWhenItAnswersUnderAnother) {
+    CMidiReceive* receive = object().midiReceive();
+    ASSERT_NE(receive, nullptr);
+    object().prefs().setValue(CMidiReceive::kPrefDeviceNumber, 0);
+    SignalRecord<Transfer::Ending> ended(companion.get(), &VornQObject_tollan::transferEnded);
+    const Bytes own = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x37, 0x01, 0x0E, 0x00, 0xF7};
+    const Bytes asDevice2 = {0xF0, 0x43, 0x11, 0x7F, 0x03, 0x37, 0x01, 0x0E, 0x00, 0xF7};
+    struct Row {
+        const char* name;
+        std::vector<Bytes> lastAnswers;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"silence", {own}, "Offline: the instrument stopped answering. Check its power and cable, then try again."},
+        {"answers as device 2", {own, asDevice2, asDevice2},
+         "Offline: the instrument is device number 2, the editor uses 1. Choose 2 in Setup."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        object().write(216, 3, 0, 2);
+        for (const Bytes& answer : row.lastAnswers)
+            receive->preReceiveMessage(int(answer.size()), answer.data(), false);
+        const int before = ended.count();
+        companion->heartBeatTimeOut(); // a period with an answer
+        companion->heartBeatTimeOut(); // one without
+        EXPECT_EQ(object().read(216, 3, 0), 0);
+        ASSERT_EQ(ended.count(), before + 1);
+        const Transfer::Ending said = std::get<0>(ended.at(before));
+        EXPECT_EQ(said.kind, Transfer::Kind::Connection);
+        EXPECT_EQ(Transfer::text(said).toStdString(), row.said);
+    }
 }
 
 TEST_F(VornQObjectTest, SilenceWhileOfflineChangesNothing) {

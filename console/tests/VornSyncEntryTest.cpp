@@ -254,6 +254,88 @@ TEST_F(VornSyncEntryTest, PreventedRequestFromAnotherThreadAsksTheShellNothing) 
     EXPECT_TRUE(services->calls().empty());
 }
 
+// After a new or opened document the dialog comes only where a
+// synchronisation can start; without the instrument's ports the user is told
+// why, and no page holds the next commands back. Requests of other reasons
+// still open it (the user may choose the ports there).
+TEST_F(VornSyncEntryTest, ADocumentIsOfferedToTheInstrumentOnlyThroughItsPorts) {
+    using Reason = Vorn_SyncEntry::OpenReason;
+    SignalRecord<Transfer::Ending> ended(object().companion(), &VornQObject_tollan::transferEnded);
+    object().setPortConnected(false);
+    struct Row {
+        Reason reason;
+        const char* chosenPort; // the editor's input port as the preferences name it
+        Transfer::Reason said;
+    };
+    const Row rows[] = {
+        {Reason::DocumentLoaded, "", Transfer::Reason::NoPortChosen},
+        {Reason::NewDocument, "", Transfer::Reason::NoPortChosen},
+        {Reason::DocumentLoaded, "{5b3c0001-0001-0002-0304-05060708090a}", Transfer::Reason::PortMissing},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.reason));
+        object().prefs().setValue(522, QString::fromLatin1(row.chosenPort));
+        const int endedBefore = ended.count();
+        EXPECT_EQ(object().openSyncDialogFor(int(row.reason), false), 1);
+        EXPECT_EQ(services->openCount(), 0);
+        ASSERT_EQ(ended.count(), endedBefore + 1);
+        const Transfer::Ending said = std::get<0>(ended.at(endedBefore));
+        EXPECT_EQ(said.kind, Transfer::Kind::Connection);
+        EXPECT_EQ(said.outcome, Transfer::Outcome::Offline);
+        EXPECT_EQ(said.reason, row.said);
+    }
+    object().prefs().setValue(522, QString());
+    const int endedBefore = ended.count();
+    EXPECT_EQ(object().openSyncDialogFor(int(Reason::OnlineChosen), false), S_OK);
+    EXPECT_EQ(services->openCount(), 1);
+    services->window.reset();
+    object().setPortConnected(true);
+    EXPECT_EQ(object().openSyncDialogFor(int(Reason::DocumentLoaded), false), S_OK);
+    EXPECT_EQ(services->openCount(), 2);
+    EXPECT_EQ(ended.count(), endedBefore);
+}
+
+// The instrument found while the dialog is held back (the editor's first
+// seconds) is offered once the hold ends, if it is still connected and not
+// in step; a caller that opens the dialog itself as the hold ends takes the
+// offer's place.
+TEST_F(VornSyncEntryTest, TheInstrumentFoundWhileTheDialogIsHeldBackIsOfferedWhenTheHoldEnds) {
+    using Reason = Vorn_SyncEntry::OpenReason;
+    struct Row {
+        const char* name;
+        int onlineAtTheEnd;
+        bool callerOpens;
+        int opens;
+    };
+    const Row rows[] = {
+        {"still connected", 1, false, 1},
+        {"in step meanwhile", 2, false, 0},
+        {"lost meanwhile", 0, false, 0},
+        {"the caller opens it", 1, true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        services->window.reset();
+        const int opensBefore = services->openCount();
+        object().write(216, 3, 0, 1);
+        object().MAPI_preventOpenSyncDialog(true);
+        // Found on the receive thread, as the heart-beat's answer comes.
+        HRESULT result = E_FAIL;
+        std::thread receive([&] { result = object().openSyncDialogFor(int(Reason::InstrumentFound), false); });
+        receive.join();
+        EXPECT_EQ(result, 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(services->openCount(), opensBefore);
+        object().write(216, 3, 0, row.onlineAtTheEnd);
+        object().MAPI_preventOpenSyncDialog(false);
+        if (row.callerOpens) object().openSyncDialogFor(int(Reason::OnlineChosen), false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(services->openCount(), opensBefore + row.opens);
+        if (row.opens > 0 && !row.callerOpens) EXPECT_EQ(object().syncDialogReason(), int(Reason::InstrumentFound));
+        EXPECT_FALSE(object().hasHeldFoundOffer());
+    }
+}
+
 TEST_F(VornSyncEntryTest, RecallFeatureSetWithNullOutputsAnswersZero) {
     EXPECT_EQ(object().MAPI_recallFeatureSet(nullptr, nullptr, nullptr, nullptr, nullptr), S_OK);
 }

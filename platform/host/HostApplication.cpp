@@ -404,7 +404,7 @@ void HostApplication::refreshDocumentState() {
         m_window->setWindowModified(true);
         m_editorDocument = editorDocument;
         m_editorDocumentChosen = false;
-        setStatus(QString::fromLatin1(kHostEditorDocumentStatus)
+        setDocumentStatus(QString::fromLatin1(kHostEditorDocumentStatus)
                       .arg(editorDocument.isEmpty() ? QStringLiteral("untitled") : QFileInfo(editorDocument).fileName()));
     }
 }
@@ -459,10 +459,29 @@ void HostApplication::reportNoMidi() {
 }
 
 void HostApplication::setStatus(const QString& text) {
+    m_editorNotice.clear();
     m_status = text;
     if (!m_window) return;
     if (auto* status = m_window->statusBar()->findChild<HostStatusLabel*>(QStringLiteral("statusText")))
         status->setFullText(text);
+}
+
+void HostApplication::setEditorStatus(const QString& text, bool lasting) {
+    setStatus(m_actionDocument.isEmpty() ? text : m_actionDocument + QStringLiteral(". ") + text);
+    if (lasting) m_editorNotice = text;
+}
+
+void HostApplication::setDocumentStatus(const QString& text) {
+    const QString notice = m_editorNotice;
+    setStatus(notice.isEmpty() ? text : text + QStringLiteral(". ") + notice);
+    m_editorNotice = notice;
+    m_actionDocument = text;
+    if (m_actionEndPosted) return;
+    m_actionEndPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_actionEndPosted = false;
+        m_actionDocument.clear();
+    });
 }
 
 QString HostApplication::statusText() const {
@@ -579,7 +598,7 @@ bool HostApplication::openDocument(const QString& path, QString* error) {
     m_documentPath = QFileInfo(path).absoluteFilePath();
     m_sessionChanged = false;
     if (m_window) m_window->setWindowFilePath(m_documentPath);
-    setStatus(QString::fromLatin1(kHostSessionOpenedStatus).arg(m_documentPath));
+    setDocumentStatus(QString::fromLatin1(kHostSessionOpenedStatus).arg(m_documentPath));
     m_editorDocument = editorDocumentName();
     refreshDocumentState();
     // Loading holds the synchronisation dialog back; an opened document is
@@ -745,7 +764,7 @@ bool HostApplication::newDocument(QString* error) {
     m_documentPath.clear();
     m_sessionChanged = false;
     if (m_window) m_window->setWindowFilePath(QString());
-    setStatus(QString::fromLatin1(kHostNewSessionStatus));
+    setDocumentStatus(QString::fromLatin1(kHostNewSessionStatus));
     m_editorDocument = editorDocumentName();
     refreshDocumentState();
     return true;

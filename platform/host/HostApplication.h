@@ -192,6 +192,15 @@ private:
     void reportNoMidi();
     void showError(const QString& title, const QString& text, QString* error);
     void setStatus(const QString& text);
+    // What the editor core says by itself (a transfer's end, leaving the
+    // on-line state, a synchronisation it cannot offer) and the status of the
+    // session or its document ("Opened ...", "New session", ...): when one
+    // action causes both, the status bar says both, the document first. A
+    // word on the editor's state (lasting) stays to go with a document status
+    // that comes later, until anything else is said.
+    void setEditorStatus(const QString& text, bool lasting);
+    void forgetEditorNotice() { m_editorNotice.clear(); }
+    void setDocumentStatus(const QString& text);
     IPersistStream* persistStream() const;
     NS_Utilities_tollan::TDocuSaveLoad* documentCompanion() const;
     // The editor core behind the shell; null once closed.
@@ -231,6 +240,11 @@ private:
     // editor's own dirty mark is cleared by the page's Save as well.
     bool m_sessionChanged = false;
     QString m_status;
+    // The document status the action under way set, forgotten when the event
+    // loop takes its next turn; the editor's lasting word, until another status.
+    QString m_actionDocument;
+    bool m_actionEndPosted = false;
+    QString m_editorNotice;
     MessageHook m_messageHook;
     AskHook m_askHook;
     // The dialogs the document's own commands ask with (null: standard).

@@ -223,14 +223,13 @@ void HostTransferStatus::ended(const Transfer::Ending& ending) {
         (ending.kind == Transfer::Kind::Synchronization && m_application->recallRunning()))
         return;
     rememberEnding(ending);
-    m_application->setStatus(Transfer::text(ending));
+    m_application->setEditorStatus(Transfer::text(ending), hostEndingTellsEditorState(ending));
 }
 
 void HostTransferStatus::recallEnded(const Transfer::Ending& ending) { rememberEnding(ending); }
 
 void HostTransferStatus::rememberEnding(const Transfer::Ending& ending) {
-    if (ending.outcome == Transfer::Outcome::UnderWay) return; // not an end
-    if (ending.outcome != Transfer::Outcome::Done) m_explainedOffline = true;
+    if (hostEndingTakesEditorOffline(ending)) m_explainedOffline = true;
 }
 
 void HostTransferStatus::onlineChanged() {
@@ -239,21 +238,34 @@ void HostTransferStatus::onlineChanged() {
     m_lastOnline = online;
     if (online == CSyncManager::kOnline) {
         m_explainedOffline = false;
+        // What was said of the off-line state is past.
+        m_application->forgetEditorNotice();
         return;
     }
     // Only leaving the on-line state is news; the recall says its own end.
     if (was != CSyncManager::kOnline || m_application->recallRunning()) return;
-    if (online == 0) {
-        // The heart-beat found the instrument silent: whatever was said before is past.
-        m_application->setStatus(Transfer::text(
-            {Transfer::Kind::Connection, Transfer::Outcome::Offline, Transfer::Reason::StoppedAnswering}));
-        return;
-    }
-    // Still connected but no longer in step (a new session, a loaded document, a
-    // mode change, a transfer that broke off): unless its own end said so.
+    // The heart-beat's loss, a recall's or synchronisation's failure or cancel
+    // said why already, even when the state change is heard after it.
     if (m_explainedOffline) return;
-    m_application->setStatus(
-        Transfer::text({Transfer::Kind::Connection, Transfer::Outcome::Offline, Transfer::Reason::NotInStep}));
+    // Still connected but no longer in step (a new session, a loaded document,
+    // a mode change, other ports chosen).
+    const Transfer::Ending notInStep{Transfer::Kind::Connection, Transfer::Outcome::Offline,
+                                     Transfer::Reason::NotInStep};
+    m_application->setEditorStatus(Transfer::text(notInStep), true);
+}
+
+bool hostEndingTakesEditorOffline(const Transfer::Ending& ending) {
+    using Transfer::Kind;
+    using Transfer::Outcome;
+    if (ending.kind == Kind::Connection) return ending.outcome == Outcome::Offline;
+    // Stopped or failed part-way, a recall or synchronisation leaves the editor
+    // out of step; a bulk transfer, a store or a refused request does not.
+    const bool bringsInStep = ending.kind == Kind::Recall || ending.kind == Kind::Synchronization;
+    return bringsInStep && (ending.outcome == Outcome::Failed || ending.outcome == Outcome::Cancelled);
+}
+
+bool hostEndingTellsEditorState(const Transfer::Ending& ending) {
+    return ending.kind == Transfer::Kind::Connection;
 }
 
 } // namespace tollan_host

@@ -52,6 +52,15 @@ Transfer::Ending hostRecallEnding(const HostRecallOutcome& outcome);
 // The status bar's text at the end.
 QString hostRecallStatus(const HostRecallOutcome& outcome);
 
+// An ending after which the editor is off line because of it (a recall's or
+// synchronisation's failure or cancel, the instrument lost): it explains the
+// change of the on-line state, heard before or after it. A store, a bulk
+// transfer or a refused request leaves the on-line state alone.
+bool hostEndingTakesEditorOffline(const Transfer::Ending& ending);
+// An ending that says what state the editor is in rather than how something
+// the user started ended: it goes with the session's status that follows.
+bool hostEndingTellsEditorState(const Transfer::Ending& ending);
+
 // The user-interface thread's end of what the recall's threads report: its
 // signals are connected queued and carry their arguments by value, copied in
 // Qt's queue; a functor posted from a worker would be written on that thread and
@@ -66,8 +75,9 @@ signals:
 
 // The status bar's word on what the editor does by itself: each end the
 // editor core hands over (a synchronisation or bulk transfer started in its
-// dialogs, a store, a refused request), and the editor leaving the on-line
-// state, replace whatever the status said before, as the recall's own end does.
+// dialogs, a store, a refused request, the instrument lost), each step of a
+// transfer under way, and the editor leaving the on-line state, replace
+// whatever the status said before, as the recall's own end does.
 // User-interface thread.
 class HostTransferStatus final : public QObject {
     Q_OBJECT
@@ -92,8 +102,8 @@ private:
     HostApplication* m_application;
     QPointer<CSimpleNotifier_tollan> m_online;
     int m_lastOnline = -1;
-    // A failure or cancel was shown since the editor was last on line: it
-    // already says why the editor left the on-line state.
+    // An ending that takes the editor off line was shown since the editor was
+    // last on line: it already says why the editor left the on-line state.
     bool m_explainedOffline = false;
 };
 

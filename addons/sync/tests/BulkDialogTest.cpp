@@ -16,11 +16,13 @@
 #include "console/VornUtils.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/testing/TestDeadline.h"
+#include "framework/utilities/tests/ContrastRatio.h"
 
 #include <gtest/gtest.h>
 
 #include <QPointer>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QSet>
 
 #include <thread>
@@ -158,6 +160,68 @@ TEST_F(BulkDialogTest, StartIsOfferedOnlineForSomethingTransferable) {
         EXPECT_EQ(!dialog->frameEnter->isHidden(), c.start);
         EXPECT_EQ(!dialog->lblMessage1->isHidden(), c.message1);
         EXPECT_EQ(!dialog->lblMessage2->isHidden(), c.message2);
+        delete page.data();
+    }
+}
+
+// On line with nothing switched on, the page says so (as Synchronize does)
+// instead of only leaving Start out; off line its alert line says why.
+TEST_F(BulkDialogTest, OnLineWithNothingChosenThePageSaysSo) {
+    BulkPage* dialog = open(1, 5, 5);
+    QLabel* line = dialog->nothingChosenLabel();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->objectName(), QStringLiteral("lblNothingChosen"));
+    EXPECT_TRUE(line->isHidden()); // the current mix is chosen at first
+    dialog->clearClicked();
+    EXPECT_TRUE(dialog->btnStart->isHidden());
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text().toStdString(),
+              "Bulk transfer cannot start: nothing was chosen. Switch on what to send or receive.");
+    // Between the bar and the buttons, over neither.
+    EXPECT_GE(line->geometry().top(), dialog->bar()->geometry().bottom());
+    EXPECT_LE(line->geometry().bottom(), dialog->btnStart->geometry().top());
+    const tollan_test::DrawnText drawn = tollan_test::lightTextOn(dialog->grab(line->geometry()).toImage());
+    EXPECT_GE(drawn.contrast, 4.5);
+    EXPECT_GE(drawn.ink.height(), 7);
+    dialog->btnPresetFavorites->setChecked(true);
+    EXPECT_TRUE(line->isHidden());
+    dialog->btnPresetFavorites->setChecked(false);
+    EXPECT_FALSE(line->isHidden());
+    // Off line the alert line says why; a run hides it.
+    setEditor(0, 5, 5);
+    EXPECT_TRUE(line->isHidden());
+    setEditor(1, 5, 5);
+    EXPECT_FALSE(line->isHidden());
+    dialog->enterState(BulkDialog::kTransferring);
+    EXPECT_TRUE(line->isHidden());
+}
+
+// Off line, the alert names the state of the ports the way Synchronize does:
+// none chosen, a chosen one gone (the instrument quit), or open ports where
+// the instrument does not answer.
+TEST_F(BulkDialogTest, OffLineTheAlertNamesTheStateOfThePorts) {
+    struct Row {
+        const char* name;
+        const char* chosenInput; // the editor's input port as the preferences name it
+        bool open;
+        const char* picture;
+    };
+    const Row rows[] = {
+        {"none chosen", "", false, ":/img/nbqe_txt_alert_bulk.png"},
+        {"a chosen port gone", "{5b3c0001-0001-0002-0304-05060708090a}", false, ":/img/nbqe_txt_alert_4_bulk.png"},
+        {"ports open, no answer", "{5b3c0001-0001-0002-0304-05060708090a}", true, ":/img/nbqe_txt_alert_3_bulk.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            std::unique_lock lock(core().prefs.mutex);
+            core().prefs.values[522] = QString::fromLatin1(row.chosenInput);
+        }
+        core().portConnected = row.open;
+        BulkPage* dialog = open(0, 5, 5);
+        ASSERT_FALSE(dialog->lblMessage1->isHidden());
+        EXPECT_TRUE(sync_test::samePixels(dialog->lblMessage1->backgroundPixmap(),
+                                          QPixmap(QString::fromLatin1(row.picture))));
         delete page.data();
     }
 }

@@ -118,6 +118,10 @@ public:
     IClientServices* MAPI_cs() const override {
         return services ? services : VornIMemAPI_tollan::MAPI_cs();
     }
+    // The editor's ports to the instrument are open, when a test says so.
+    int MAPI_isEditorPortConnection() override {
+        return portConnected ? 1 : VornIMemAPI_tollan::MAPI_isEditorPortConnection();
+    }
 
     mutable CScriptedPrefs prefs;
     // The shell's services, when a test gives them.
@@ -131,6 +135,7 @@ public:
     std::map<std::tuple<short, short, short>, int> fakeParams;
     bool fakeTemplates = false;
     bool withDataManager = true;
+    bool portConnected = false;
     QMap<unsigned, QString> templates;
 
 };
@@ -159,6 +164,7 @@ protected:
         core().fakeParams.clear();
         core().fakeTemplates = false;
         core().withDataManager = true;
+        core().portConnected = false;
         core().templates.clear();
         {
             std::unique_lock lock(core().prefs.mutex);

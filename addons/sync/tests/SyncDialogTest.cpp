@@ -395,6 +395,67 @@ TEST_F(SyncDialogTest, HidingPreventsReopeningUntilAfterTheDialogIsGone) {
     EXPECT_TRUE(tollan_test::processEventsUntil([&] { return !core().preventDialog(); }));
 }
 
+// Why the dialog came gives way to what to do once no port is usable: the
+// user set the port to Not Assigned, and the banner says none is chosen.
+TEST_F(SyncDialogTest, WithoutAUsablePortTheReasonLineGivesWayToTheBanner) {
+    core().openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::InstrumentFound), false);
+    DialogPage* dialog = open(true);
+    ASSERT_FALSE(dialog->reasonLabel()->isHidden());
+    ASSERT_EQ(dialog->reasonLabel()->text(), QStringLiteral("The instrument was found"));
+    dialog->panel()->btnUsbDetail->setChecked(false);
+    dialog->panel()->lstUSBPort->setValue(0); // "Not Assigned"
+    // As the popup's change calls it (the value may have been 0 already).
+    dialog->panel()->dataPortChanged();
+    ASSERT_FALSE(dialog->panel()->portsEnabled);
+    EXPECT_TRUE(dialog->reasonLabel()->isHidden());
+    EXPECT_FALSE(dialog->blockedLabel()->isHidden());
+    EXPECT_TRUE(dialog->blockedLabel()->text().startsWith(QStringLiteral("Synchronization cannot start: no MIDI port")))
+        << dialog->blockedLabel()->text().toStdString();
+    EXPECT_TRUE(dialog->btnStart->isHidden());
+}
+
+// After a document was opened on line, the dialog offered does not replace it
+// with the instrument's unseen: CURRENT goes to the instrument this time, and
+// the line says so. The direction remembered stays for every other time.
+TEST_F(SyncDialogTest, AfterADocumentWasLoadedCurrentIsOfferedToTheInstrumentThisTimeOnly) {
+    using Reason = Vorn_SyncEntry::OpenReason;
+    {
+        std::unique_lock lock(core().prefs.mutex);
+        core().prefs.values[SetupUpper::kPrefCurrentOn] = 1;
+        core().prefs.values[SetupUpper::kPrefCurrentToPC] = 1;
+    }
+    core().portConnected = true;
+    core().openSyncDialogFor(int(Reason::DocumentLoaded), false);
+    ASSERT_EQ(core().syncDialogReason(), int(Reason::DocumentLoaded));
+    DialogPage* dialog = open(true);
+    SetupUpper* panel = dialog->panel();
+    EXPECT_TRUE(panel->btnCurrentQE->isChecked());
+    EXPECT_FALSE(panel->btnCurrentPC->isChecked());
+    EXPECT_EQ(panel->textCurrentDirection->text(), QStringLiteral("PC > NEBLA-TOLLAN"));
+    EXPECT_EQ(dialog->reasonLabel()->text(),
+              QStringLiteral("A document was loaded: CURRENT sends it to the instrument"));
+    EXPECT_FALSE(dialog->reasonLabel()->isHidden());
+    // Start hands that direction to the run.
+    dialog->startSync();
+    ASSERT_EQ(dialog->state(), SyncDialog_tollan::kSyncing);
+    EXPECT_EQ(dialog->syncManager()->groups[CSyncManager::kGroupCurrent].direction.load(), 0);
+    dialog->abortSync();
+    dialog->pageClosing();
+    {
+        std::unique_lock lock(core().prefs.mutex);
+        EXPECT_EQ(core().prefs.values[SetupUpper::kPrefCurrentToPC].toInt(), 1) << "the remembered direction changed";
+    }
+    delete page.data();
+
+    // Any other time the remembered direction is offered (the closed dialog
+    // held the next one back a while).
+    core().MAPI_preventOpenSyncDialog(false);
+    core().openSyncDialogFor(int(Reason::InstrumentFound), false);
+    dialog = open(true);
+    EXPECT_TRUE(dialog->panel()->btnCurrentPC->isChecked());
+    EXPECT_EQ(dialog->reasonLabel()->text(), QStringLiteral("The instrument was found"));
+}
+
 TEST_F(SyncDialogTest, HidingDuringARunStopsItAndTheNotShownStartsNothing) {
     DialogPage* dialog = open(true);
     dialog->show();
@@ -419,7 +480,7 @@ TEST_F(SyncDialogTest, TheReasonLineSaysWhyTheEditorCoreAskedForTheDialog) {
     EXPECT_TRUE(SyncDialog_tollan::openReasonText(int(Reason::None)).isEmpty());
 
     core().openSyncDialogFor(int(Reason::InstrumentModeChanged), false);
-    DialogPage* dialog = open(false);
+    DialogPage* dialog = open(true);
     QLabel* line = dialog->findChild<QLabel*>(QStringLiteral("lblOpenReason"));
     ASSERT_EQ(line, dialog->reasonLabel());
     EXPECT_EQ(line->text(), QStringLiteral("The instrument changed its mode"));

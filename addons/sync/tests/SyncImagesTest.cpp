@@ -50,6 +50,7 @@ TEST(SyncImages, AlertsSayWhatToDoNext) {
         {"nbqe_txt_alert_2_setup.png", "No port is chosen"},
         {"nbqe_txt_alert_bulk.png", "No port is chosen"},
         {"nbqe_txt_alert_3_bulk.png", "The instrument does not answer"},
+        {"nbqe_txt_alert_4_bulk.png", "A chosen port is missing"},
     };
     for (const auto& [path, words] : alerts) {
         SCOPED_TRACE(path);

@@ -382,7 +382,9 @@ TEST_P(HostApplicationTest, NewStartsTheEditorsNewSessionAndForgetsTheFile) {
     EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("New")});
     EXPECT_EQ(dialogs.asked, 0) << "asked twice";
     EXPECT_TRUE(application->documentPath().isEmpty());
-    EXPECT_EQ(application->statusText(), QStringLiteral("New session"));
+    // No instrument's port: nothing can be offered to it, and the status says so.
+    EXPECT_EQ(application->statusText().toStdString(),
+              "New session. Offline: no MIDI port chosen. Choose the instrument's ports in Setup.");
     EXPECT_EQ(application->window()->windowFilePath(), QString());
     EXPECT_EQ(hostAppTestImages(*editor), fresh);
     EXPECT_EQ(hostAppTestEditFlag(*editor), 0);

@@ -9,10 +9,12 @@
 #include "console/VornQObject.h"
 #include "host/shell/CompIMPInitialise.h"
 #include "platform/host/HostApplication.h"
+#include "platform/host/HostRecall.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -123,11 +125,61 @@ TEST_F(HostEndingsTest, LeavingTheOnlineStateIsSaidUnlessAnEndSaidItAlready) {
     drainEvents();
     EXPECT_EQ(application->statusText(), Transfer::text(failed));
 
+    // The instrument falls silent: the heart-beat says so (two periods
+    // without an answer).
     setOnline(2);
-    setOnline(0);
+    companion->heartBeatTimeOut();
+    companion->heartBeatTimeOut();
+    EXPECT_EQ(core->MAPI_getIndParam(kEditorState, kOnline, 0, false, nullptr), 0);
     EXPECT_TRUE(statusBecomes(QStringLiteral("Offline: the instrument stopped answering. Check its power and cable, "
                                              "then try again.")))
         << application->statusText().toStdString();
+}
+
+// Only an end that takes the editor off line explains the off-line state: a
+// refused request, a store or a bulk transfer leaves the editor on line, so a
+// later drop is said, and the stale refusal does not stay.
+TEST_F(HostEndingsTest, AnEndThatLeavesTheEditorOnlineDoesNotExplainALaterDrop) {
+    const QString notInStep = QStringLiteral(
+        "Offline: the editor's data may differ from the instrument's. Recall or synchronize to go online again.");
+    const Ending leaveItOnline[] = {
+        {Kind::InsertionEffect, Outcome::Refused, Reason::InsertionLimit},
+        {Kind::StoreMixing, Outcome::Refused, Reason::InstrumentInVoiceMode},
+        {Kind::StoreGlobal, Outcome::Failed, Reason::NoAnswer},
+        {Kind::BulkTransfer, Outcome::Failed, Reason::WrongChecksum},
+    };
+    for (const Ending& ending : leaveItOnline) {
+        SCOPED_TRACE(Transfer::text(ending).toStdString());
+        setOnline(2);
+        companion->emitTransferEnded(ending);
+        ASSERT_TRUE(statusBecomes(Transfer::text(ending)));
+        setOnline(1);
+        EXPECT_TRUE(statusBecomes(notInStep)) << application->statusText().toStdString();
+        EXPECT_FALSE(tollan_host::hostEndingTakesEditorOffline(ending));
+    }
+    const Ending takeItOffline[] = {
+        {Kind::Recall, Outcome::Cancelled},
+        {Kind::Synchronization, Outcome::Failed, Reason::CutShort},
+        {Kind::Connection, Outcome::Offline, Reason::StoppedAnswering},
+    };
+    for (const Ending& ending : takeItOffline) EXPECT_TRUE(tollan_host::hostEndingTakesEditorOffline(ending));
+}
+
+// Off line without the instrument's ports a new session is not offered to the
+// instrument: no Synchronize page comes up to hold the next commands back, and
+// the status bar says, after the session's own word, why nothing is offered.
+TEST_F(HostEndingsTest, ANewSessionWithoutPortsOffersNoSynchronisationAndSaysWhy) {
+    core->MAPI_preventOpenSyncDialog(false);
+    QString error;
+    ASSERT_TRUE(application->newDocument(&error)) << error.toStdString();
+    drainEvents();
+    EXPECT_EQ(application->statusText().toStdString(),
+              "New session. Offline: no MIDI port chosen. Choose the instrument's ports in Setup.");
+    for (QWidget* widget : QApplication::allWidgets())
+        EXPECT_FALSE(widget->objectName() == QLatin1String("syncDialog") && widget->isVisible());
+    // Anything said later replaces both.
+    companion->emitTransferEnded({Kind::BulkTransfer, Outcome::Cancelled});
+    EXPECT_TRUE(statusBecomes(QStringLiteral("Bulk transfer cancelled")));
 }
 
 // Eight parts take an insertion effect; a ninth stays off, and the user reads why.

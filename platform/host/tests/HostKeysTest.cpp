@@ -555,8 +555,12 @@ TEST_F(HostKeysTest, ThePagesOwnOpenIsNotReportedAsTheSessions) {
         [&] { return application->statusText() == QStringLiteral("Editor document: page.Q1E"); }))
         << application->statusText().toStdString();
 
+    // No instrument's port here: what each document action would offer to
+    // the instrument cannot start, and the status says so after its own word.
+    const QString noPort = QStringLiteral(". Offline: no MIDI port chosen. Choose the instrument's ports in Setup.");
     ASSERT_TRUE(application->openDocument(session, &error)) << error.toStdString();
-    EXPECT_EQ(application->statusText(), QStringLiteral("Opened %1").arg(QFileInfo(session).absoluteFilePath()))
+    EXPECT_EQ(application->statusText(),
+              QStringLiteral("Opened %1").arg(QFileInfo(session).absoluteFilePath()) + noPort)
         << application->statusText().toStdString();
 
     // The page opens its document by Ctrl+O: the status says so, not that
@@ -565,7 +569,7 @@ TEST_F(HostKeysTest, ThePagesOwnOpenIsNotReportedAsTheSessions) {
     pageDialogs.openAnswer = document;
     press(QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_TRUE(host_test::runEventsUntil(
-        [&] { return application->statusText() == QStringLiteral("Editor document: page.Q1E"); }))
+        [&] { return application->statusText() == QStringLiteral("Editor document: page.Q1E") + noPort; }))
         << application->statusText().toStdString();
     EXPECT_EQ(hostKeysText(pageDialogs.calls), "open: Choose a document to load");
     EXPECT_EQ(application->window()->windowTitle().toStdString(), "session.tollan[*] - NEBLA-TOLLAN Editor");
@@ -592,7 +596,7 @@ TEST_F(HostKeysTest, ThePagesOwnOpenIsNotReportedAsTheSessions) {
     pageDialogs.calls.clear();
     pageNew->trigger();
     EXPECT_TRUE(host_test::runEventsUntil(
-        [&] { return application->statusText() == QStringLiteral("Editor document: untitled"); }))
+        [&] { return application->statusText() == QStringLiteral("Editor document: untitled") + noPort; }))
         << application->statusText().toStdString();
     EXPECT_TRUE(pageDialogs.calls.empty()) << hostKeysText(pageDialogs.calls);
     EXPECT_TRUE(shownErrors.empty());

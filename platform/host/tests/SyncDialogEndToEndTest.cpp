@@ -53,13 +53,16 @@ namespace {
 using tollan_host::HostApplication;
 
 #ifdef TOLLAN_SYNC_E2E_OVER_JACK
-// The instrument as a program over a JACK server of its own; the editor takes
-// its ports from JACK. It can fall silent while its ports stay.
+// The instrument as a program over a JACK server of the test program's; the
+// editor takes its ports from JACK. It can fall silent while its ports stay.
+// One server for the whole program: the MIDI services reach the system's
+// ports once per process.
 class SyncE2ePeer {
 public:
     bool open(std::string* error) {
-        m_jack = tollan_sim_testing::JackServer::start(*error);
-        if (!m_jack) return false;
+        static std::unique_ptr<tollan_sim_testing::JackServer> jack;
+        if (!jack) jack = tollan_sim_testing::JackServer::start(*error);
+        if (!jack) return false;
         m_sim = tollan_sim_testing::SimProgram::start({}, *error);
         if (!m_sim || !m_sim->waitReady()) {
             if (m_sim) *error += m_sim->errors();
@@ -72,7 +75,6 @@ public:
     void silence() { m_sim->command("fault silence on"); }
 
 private:
-    std::unique_ptr<tollan_sim_testing::JackServer> m_jack;
     std::unique_ptr<tollan_sim_testing::SimProgram> m_sim;
 };
 #else
@@ -314,8 +316,13 @@ TEST_F(SyncDialogEndToEndTest, StartSynchronisesFromTheInstrumentAndTheDialogClo
 }
 
 TEST_F(SyncDialogEndToEndTest, OpeningASavedDocumentBringsTheDialogUpAndItsCloseButtonClosesIt) {
+    // The instrument is there and its ports taken: only then is an opened
+    // document offered to it.
+    std::string peerError;
+    ASSERT_TRUE(peer.open(&peerError)) << peerError;
     VornIMemAPI_tollan* editor = start();
     ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return editor->MAPI_isEditorPortConnection() != 0; }));
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("saved.doc"));

@@ -26,8 +26,13 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAction>
+#include <QKeySequence>
+#include <QLabel>
+#include <QStringList>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMouseEvent>
 #include <QMainWindow>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -166,6 +171,60 @@ protected:
         auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());
         core = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
         ASSERT_NE(core, nullptr);
+    }
+
+    // The editor core behind the window.
+    VornIMemAPI_tollan* core() const {
+        auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());
+        return component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
+    }
+    // A fault of the running instrument switched, once it says it took it.
+    void setFault(const std::string& fault) {
+        const std::size_t before = sim->lineCount();
+        ASSERT_TRUE(sim->command("fault " + fault));
+        ASSERT_TRUE(sim->waitForLine([](const std::string& line) { return line.rfind("# ok fault", 0) == 0; },
+                                     test_deadline::kMustCome, before))
+            << fault;
+    }
+    // The shown page of that object name, waited for.
+    static QWidget* shownPage(const char* name, int timeoutMs = 30000) {
+        QWidget* found = nullptr;
+        host_test::runEventsUntil(
+            [&] {
+                for (QWidget* widget : QApplication::allWidgets())
+                    if (widget->objectName() == QLatin1String(name) && widget->isVisible()) found = widget;
+                return found != nullptr;
+            },
+            timeoutMs);
+        return found;
+    }
+    // A menu command run by its shortcut.
+    void runShortcut(const char* key) {
+        for (QAction* action : editor->window()->findChildren<QAction*>())
+            if (action->shortcut() == QKeySequence(QString::fromLatin1(key)) && action->isEnabled()) {
+                action->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no command answers " << key;
+    }
+    // Every status the bar showed while `until` was not yet true.
+    QStringList statusesUntil(const std::function<bool()>& until, int timeoutMs = 120000) {
+        QStringList seen;
+        const bool reached = host_test::runEventsUntil(
+            [&] {
+                if (seen.isEmpty() || seen.last() != editor->statusText()) seen << editor->statusText();
+                return until();
+            },
+            timeoutMs);
+        EXPECT_TRUE(reached) << seen.join(QStringLiteral(" | ")).toStdString();
+        return seen;
+    }
+    // The instrument's log from line `from` holds `text`.
+    bool logged(const char* text, std::size_t from = 0) const {
+        const std::vector<std::string> lines = sim->lines();
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return true;
+        return false;
     }
 
     static inline JackServer* s_jack = nullptr;
@@ -567,6 +626,197 @@ TEST_F(HostRecallJackTest, AnInstrumentThatComesBackIsReachedAgainByItself) {
         for (QWidget* widget : QApplication::allWidgets())
             EXPECT_FALSE(widget->objectName() == QLatin1String("syncDialog") && widget->isVisible());
     });
+}
+
+// The instrument is there when the editor starts for the first time: the
+// editor finds it while it holds its dialogs back (its first seconds), and
+// offers it once the hold ends, as on finding it later.
+TEST_F(HostRecallJackTest, AnInstrumentPresentAtTheFirstStartIsOffered) {
+    startInstrument({});
+    ASSERT_FALSE(HasFatalFailure());
+    startEditor(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return core()->MAPI_getIndParam(216, 3, 0, false, nullptr) == 1; },
+                                          30000))
+        << "the editor did not find the instrument";
+    QWidget* dialog = shownPage("syncDialog", 60000);
+    ASSERT_NE(dialog, nullptr) << "no Synchronize dialog offered the instrument found";
+    auto* reason = dialog->findChild<QLabel*>(QStringLiteral("lblOpenReason"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->text(), QStringLiteral("The instrument was found"));
+    EXPECT_FALSE(reason->isHidden());
+}
+
+// On line, the instrument set to another device number answers every poll
+// under its own: the editor goes off line and says both numbers.
+TEST_F(HostRecallJackTest, AnInstrumentAnsweringAsAnotherDeviceNumberIsReportedWithBothNumbers) {
+    VornIMemAPI_tollan* editorCore = nullptr;
+    startRecalled(editorCore);
+    ASSERT_FALSE(HasFatalFailure());
+    setFault("device on");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(host_test::runEventsUntil(
+        [&] { return editorCore->MAPI_getIndParam(216, 3, 0, false, nullptr) == 0; }, 60000));
+    EXPECT_TRUE(host_test::runEventsUntil([&] {
+        return editor->statusText() ==
+               QLatin1String("Offline: the instrument is device number 2, the editor uses 1. Choose 2 in Setup.");
+    }, 5000)) << editor->statusText().toStdString();
+    EXPECT_TRUE(logged(" out 4 F0 43 11 7F 03 70 00 06 ")) << "the instrument did not answer as device 2";
+}
+
+// Synchronize and Data Sync say in the status bar that they run, step by
+// step, instead of the end of an earlier transfer.
+TEST_F(HostRecallJackTest, SynchronizeAndDataSyncShowTheirProgressInTheStatusBar) {
+    VornIMemAPI_tollan* editorCore = nullptr;
+    startRecalled(editorCore);
+    ASSERT_FALSE(HasFatalFailure());
+    editorCore->MAPI_preventOpenSyncDialog(false);
+    ASSERT_EQ(editorCore->MAPI_openSyncDialog(false, true), S_OK);
+    QPointer<QWidget> dialog = shownPage("syncDialog");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return !dialog->findChild<QWidget*>("btnStart")->isHidden(); }));
+    QMetaObject::invokeMethod(dialog, "startSync");
+    QStringList seen = statusesUntil([&] { return dialog.isNull(); });
+    seen << editor->statusText();
+    auto has = [&](const QString& start) {
+        return std::any_of(seen.begin(), seen.end(), [&](const QString& each) { return each.startsWith(start); });
+    };
+    EXPECT_TRUE(has(QStringLiteral("Synchronization: Global ("))) << seen.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->statusText() == QLatin1String("Synchronization done"); }))
+        << editor->statusText().toStdString();
+    // What was said before (the recall's end) is not said while it runs.
+    EXPECT_FALSE(seen.mid(1, seen.size() - 2).contains(QLatin1String(tollan_host::kHostRecallDone)))
+        << seen.join(QStringLiteral(" | ")).toStdString();
+
+    runShortcut("Ctrl+D");
+    dialog = shownPage("bulkDialog");
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(dialog, "clearClicked");
+    dialog->findChild<QAbstractButton*>("btnReceive")->click();
+    dialog->findChild<QAbstractButton*>("btnCurrentMix")->setChecked(true);
+    ASSERT_FALSE(dialog->findChild<QWidget*>("btnStart")->isHidden());
+    QMetaObject::invokeMethod(dialog, "startTransmit");
+    seen = statusesUntil([&] { return dialog.isNull(); });
+    seen << editor->statusText();
+    EXPECT_TRUE(has(QStringLiteral("Bulk transfer: Current Mix ("))) << seen.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->statusText() == QLatin1String("Bulk transfer done"); }))
+        << editor->statusText().toStdString();
+}
+
+// Dumps that lose bytes on the way fail their checksum too: the end says the
+// messages arrive cut short (the cable's fault), not a damaged checksum.
+TEST_F(HostRecallJackTest, DumpsCutShortAreReportedCutShort) {
+    VornIMemAPI_tollan* editorCore = nullptr;
+    startRecalled(editorCore);
+    ASSERT_FALSE(HasFatalFailure());
+    runShortcut("Ctrl+D");
+    QPointer<QWidget> dialog = shownPage("bulkDialog");
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(dialog, "clearClicked");
+    dialog->findChild<QAbstractButton*>("btnReceive")->click();
+    auto* banks = dialog->findChild<QWidget*>("btnsNormalUserBank");
+    ASSERT_NE(banks, nullptr);
+    // A click on the first bank's button.
+    const QPointF first(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, first, banks->mapToGlobal(first), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(banks, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, first, banks->mapToGlobal(first), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(banks, &release);
+    QMetaObject::invokeMethod(dialog, "buttonChanged");
+    ASSERT_FALSE(dialog->findChild<QWidget*>("btnStart")->isHidden()) << "user bank 1 not chosen";
+    setFault("cut on");
+    ASSERT_FALSE(HasFatalFailure());
+    QMetaObject::invokeMethod(dialog, "startTransmit");
+    const QString said = QStringLiteral(
+        "Bulk transfer failed: the instrument's messages arrive cut short. Check the MIDI cable and interface.");
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->statusText() == said; }, 120000))
+        << editor->statusText().toStdString();
+    setFault("cut off");
+    if (dialog) dialog->close();
+}
+
+// The instrument quits: its ports stay chosen but are gone. Data Sync says a
+// chosen port is missing, as Synchronize does, not that none is chosen.
+TEST_F(HostRecallJackTest, DataSyncNamesAChosenPortThatIsGoneMissing) {
+    VornIMemAPI_tollan* editorCore = nullptr;
+    startRecalled(editorCore);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(sim->quit(), 0);
+    sim.reset();
+    ASSERT_TRUE(host_test::runEventsUntil(
+        [&] {
+            editor->pollPorts();
+            return editorCore->MAPI_getIndParam(216, 3, 0, false, nullptr) == 0 && !editorCore->MAPI_isEditorPortConnection();
+        },
+        60000));
+    runShortcut("Ctrl+D");
+    QPointer<QWidget> dialog = shownPage("bulkDialog");
+    ASSERT_TRUE(dialog);
+    // The page's off-line line, a picture element of its background.
+    QObject* line = dialog->findChild<QObject*>("lblMessage1");
+    ASSERT_NE(line, nullptr);
+    const QImage missing = QPixmap(QStringLiteral(":/img/nbqe_txt_alert_4_bulk.png")).toImage();
+    EXPECT_TRUE(host_test::runEventsUntil(
+        [&] { return line->property("backgroundPixmap").value<QPixmap>().toImage() == missing; }));
+    EXPECT_NE(line->property("backgroundPixmap").value<QPixmap>().toImage(),
+              QPixmap(QStringLiteral(":/img/nbqe_txt_alert_bulk.png")).toImage());
+    dialog->close();
+}
+
+// On line, a session is opened: the editor leaves the on-line state and says
+// so after the session's own word, and the Synchronize dialog offered sends
+// what was opened to the instrument instead of fetching the instrument's.
+TEST_F(HostRecallJackTest, ASessionOpenedOnLineIsOfferedToTheInstrument) {
+    VornIMemAPI_tollan* editorCore = nullptr;
+    startRecalled(editorCore);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString path = settings.path() + QStringLiteral("/online.tollan");
+    QString error;
+    ASSERT_TRUE(editor->saveDocumentAs(path, &error)) << error.toStdString();
+    ASSERT_TRUE(editor->openDocument(path, &error)) << error.toStdString();
+    EXPECT_EQ(editor->statusText(),
+              QStringLiteral("Opened %1. Offline: the editor's data may differ from the instrument's. Recall or "
+                             "synchronize to go online again.")
+                  .arg(QFileInfo(path).absoluteFilePath()));
+    QPointer<QWidget> dialog = shownPage("syncDialog");
+    ASSERT_TRUE(dialog) << "no Synchronize dialog after the Open";
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("lblOpenReason"))->text(),
+              QStringLiteral("A document was loaded: CURRENT sends it to the instrument"));
+    auto* direction = dialog->findChild<QWidget*>(QStringLiteral("textCurrentDirection"));
+    ASSERT_NE(direction, nullptr);
+    EXPECT_EQ(direction->property("text").toString(), QStringLiteral("PC > NEBLA-TOLLAN"));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return !dialog->findChild<QWidget*>("btnStart")->isHidden(); }));
+    const std::size_t from = sim->lineCount();
+    QMetaObject::invokeMethod(dialog, "startSync");
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return dialog.isNull(); }, 120000));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->statusText() == QLatin1String("Synchronization done"); }))
+        << editor->statusText().toStdString();
+    // The multi went to the instrument as dumps; it was not asked for.
+    EXPECT_FALSE(logged(" in 4 F0 43 20 7F 03 0E 5F 00 F7", from)) << "the instrument's multi was fetched";
+    bool dumpsIn = false;
+    const std::vector<std::string> lines = sim->lines();
+    for (std::size_t i = from; i < lines.size() && !dumpsIn; ++i)
+        dumpsIn = lines[i].find(" in 4 F0 43 00 7F 03 ") != std::string::npos;
+    EXPECT_TRUE(dumpsIn) << "no dump reached the instrument";
+    // The next time the remembered direction is offered again.
+    EXPECT_NE(editorCore->MAPI_prefs()->value(513).toInt(), 0);
+}
+
+// Off line without a port, a session opened offers no synchronisation that
+// cannot start: no dialog holds the next commands back, the status says why.
+TEST_F(HostRecallJackTest, OffLineWithoutAPortAnOpenedSessionOffersNoSynchronisation) {
+    startEditor(false);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString path = settings.path() + QStringLiteral("/offline.tollan");
+    QString error;
+    ASSERT_TRUE(editor->saveDocumentAs(path, &error)) << error.toStdString();
+    ASSERT_TRUE(editor->openDocument(path, &error)) << error.toStdString();
+    EXPECT_EQ(editor->statusText(), QStringLiteral("Opened %1. Offline: no MIDI port chosen. Choose the instrument's "
+                                                   "ports in Setup.")
+                                        .arg(QFileInfo(path).absoluteFilePath()));
+    EXPECT_EQ(shownPage("syncDialog", 3000), nullptr) << "a Synchronize dialog came up";
 }
 
 } // namespace
