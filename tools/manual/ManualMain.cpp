@@ -906,10 +906,36 @@ void writeManual(const Manual& manual) {
         fail(QStringLiteral("cannot write %1").arg(output));
 }
 
+// The files of the build the process holds: those it has mapped (the maker,
+// the editor's libraries and add-ons) and those it keeps open to read from
+// (the picture packs, read when a picture is asked for), less what the run
+// writes itself (its own settings and data, the document).
+QStringList buildFilesHeld(const QString& build) {
+    QStringList written{QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_OUTPUT"))};
+    for (const char* home : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        if (const QString folder = QString::fromLocal8Bit(qgetenv(home)); !folder.isEmpty())
+            written.append(QDir(folder).absolutePath() + u'/');
+    QStringList held;
+    const auto hold = [&](const QString& path) {
+        if (!path.startsWith(build) || !QFileInfo(path).isFile()) return;
+        if (std::any_of(written.cbegin(), written.cend(), [&](const QString& out) { return path.startsWith(out); })) return;
+        held.append(path);
+    };
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text)) fail(QStringLiteral("cannot read /proc/self/maps"));
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash >= 0) hold(QString::fromLocal8Bit(line.mid(slash)));
+    }
+    QDirIterator descriptors(QStringLiteral("/proc/self/fd"), QDir::Files | QDir::System);
+    while (descriptors.hasNext()) hold(QFileInfo(descriptors.next()).symLinkTarget());
+    return held;
+}
+
 // What the manual was made from, as a depfile of the output: the chapters'
 // texts, the README, what the caption tables' reader read (the build's lists,
-// the tables, the forms' layouts), and every file of the build the process has
-// mapped (the maker, the editor's libraries and add-ons, the picture packs).
+// the tables, the forms' layouts), and every file of the build the process
+// holds (the maker, the editor's libraries and add-ons, the picture packs).
 void writeDepfile(const ManualCaptions& captions) {
     const QString depfile = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_DEPFILE"));
     if (depfile.isEmpty()) return;
@@ -917,15 +943,8 @@ void writeDepfile(const ManualCaptions& captions) {
     QDirIterator texts(sourceDir() + QStringLiteral("/docs/manual"), {QStringLiteral("*.txt")}, QDir::Files);
     while (texts.hasNext()) inputs.append(texts.next());
     inputs.append(captions.inputs());
-    const QString build = QDir(QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD"))).absolutePath() + u'/';
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text)) fail(QStringLiteral("cannot read /proc/self/maps"));
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const qsizetype slash = line.indexOf('/');
-        if (slash < 0) continue;
-        const QString path = QString::fromLocal8Bit(line.mid(slash));
-        if (build.size() > 1 && path.startsWith(build) && QFileInfo(path).isFile()) inputs.append(path);
-    }
+    const QString build = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD"));
+    if (!build.isEmpty()) inputs.append(buildFilesHeld(QDir(build).absolutePath() + u'/'));
     inputs.sort();
     inputs.removeDuplicates();
     QString error;

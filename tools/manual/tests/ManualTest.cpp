@@ -243,7 +243,8 @@ TEST(ManualDocument, RangesAreRangesNotTheCurrentState) {
 
 TEST(ManualDocument, StepDependsOnWhatTheMakerRead) {
     // The depfile names the PDF and what it was made from: the chapters'
-    // texts, the caption tables, the maker itself and the add-ons it loaded.
+    // texts, the caption tables, the maker itself, the add-ons it loaded and
+    // the picture pack their pictures are read from; not what the run wrote.
     QFile file(QStringLiteral(TOLLAN_MANUAL_DEPFILE));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << TOLLAN_MANUAL_DEPFILE;
     const QString depfile = QString::fromUtf8(file.readAll());
@@ -251,8 +252,10 @@ TEST(ManualDocument, StepDependsOnWhatTheMakerRead) {
     for (const char* input : {"/docs/manual/title.txt", "/docs/manual/status.txt", "/README.md",
                               "/addons/maineditor/forms/PartCommonGeneral.captions.json",
                               "/PartCommonGeneral.layout.json", "/bin/tollan_manual",
-                              "/Plugins/libtollan_mainEditor_addon.so", "/lib/libtollan_console.so"})
+                              "/Plugins/libtollan_mainEditor_addon.so", "/lib/libtollan_console.so",
+                              "/Resources/main-editor-start.pictures"})
         EXPECT_TRUE(depfile.contains(QString::fromLatin1(input))) << input;
+    EXPECT_FALSE(depfile.contains(QStringLiteral("/manual-home/"))) << depfile.toStdString();
 }
 
 TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
