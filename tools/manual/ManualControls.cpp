@@ -415,9 +415,12 @@ private:
 } // namespace
 
 QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QSet<QString>& statesDone,
-                               const QString& prefix, const QHash<QString, QString>& words) {
+                               const ControlScope& scope) {
+    const QString& prefix = scope.prefix;
+    const QHash<QString, QString>& words = scope.words;
     QSet<QString> noStates;
     QSet<QString>& done = prefix.isEmpty() ? statesDone : noStates;
+    const auto inside = [](QWidget* widget, QWidget* ancestor) { return ancestor == widget || ancestor->isAncestorOf(widget); };
     ScreenForms screen(captions, root);
     // The controls listed, before their captions are composed.
     struct Listed {
@@ -431,6 +434,8 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
     for (QWidget* widget : root->findChildren<QWidget*>()) {
         if (widget->objectName().isEmpty()) continue;
         if (prefix.isEmpty() ? !widget->isVisibleTo(root) : !widget->objectName().startsWith(prefix)) continue;
+        if (scope.only != nullptr && !inside(widget, scope.only)) continue;
+        if (std::any_of(scope.leaveOut.begin(), scope.leaveOut.end(), [&](QWidget* out) { return inside(widget, out); })) continue;
         // A curve drawn for comparison with the page's own: its handles are hidden.
         if (const QVariant handles = widget->property("showHideHandle"); handles.isValid() && !handles.toBool()) continue;
         const auto [form, at] = screen.place(widget);

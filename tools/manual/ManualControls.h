@@ -62,14 +62,23 @@ int shownCaptionState(const CaptionPage& page, const QWidget* form, QString& why
 // one title). Empty when nothing names it.
 QString composedCaption(const QList<CaptionOfControl>& naming, const QSet<int>& namingTitles);
 
+// Which controls of a screen a table lists.
+struct ControlScope {
+    // With a prefix: the controls so named, hidden ones too (the knobs an
+    // effect editor stands in for edit the same parameters), captioned by words
+    // (object name -> what the screen writes beside it).
+    QString prefix;
+    QHash<QString, QString> words;
+    // Only what lies inside this widget (a panel of a larger form), when set.
+    QWidget* only = nullptr;
+    // What lies inside these is described in another table.
+    QList<QWidget*> leaveOut;
+};
+
 // The controls under root a user sees, by form, each parameter once (a curve
 // drawn for comparison with the page's own, its handles hidden, is no control
-// there); a form
-// in a state described in an earlier chapter (statesDone: "<form>/<state>") is
-// left out and those described here are added. With a prefix, the controls so
-// named, hidden ones too (the knobs an effect editor stands in for edit the
-// same parameters), captioned by words (object name -> what the screen writes
-// beside it). A form that shows a state its table does not know ends the
-// program, naming both.
+// there); a form in a state described in an earlier chapter (statesDone:
+// "<form>/<state>") is left out and those described here are added. A form that
+// shows a state its table does not know ends the program, naming both.
 QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QSet<QString>& statesDone,
-                               const QString& prefix = {}, const QHash<QString, QString>& words = {});
+                               const ControlScope& scope = {});

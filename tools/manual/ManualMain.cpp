@@ -75,40 +75,56 @@ QString sourceDir() {
     return QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_SOURCE"));
 }
 
-// docs/manual/<chapter>.txt: the title on the first line, then paragraphs
-// (blank lines between) and lists ("- " lines).
-std::pair<QString, QString> introduction(const QString& chapter) {
+// What docs/manual/<chapter>.txt says: the title on the first line, then the
+// introduction, then sections, each under a line "## <heading>"; paragraphs
+// with blank lines between, lists of "- " lines.
+struct ChapterText {
+    QString title;
+    QString introduction;
+    QList<std::pair<QString, QString>> sections; // heading -> rich text
+};
+
+ChapterText chapterText(const QString& chapter) {
     QFile file(sourceDir() + QStringLiteral("/docs/manual/") + chapter + QStringLiteral(".txt"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) fail(QStringLiteral("no introduction %1").arg(file.fileName()));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    QString html;
+    ChapterText text{lines.value(0).trimmed(), {}, {}};
+    QString* html = &text.introduction;
     QString paragraph;
     bool inList = false;
     auto flush = [&] {
-        if (!paragraph.isEmpty()) html += QStringLiteral("<p>") + paragraph.trimmed().toHtmlEscaped() + QStringLiteral("</p>");
+        if (!paragraph.isEmpty()) *html += QStringLiteral("<p>") + paragraph.trimmed().toHtmlEscaped() + QStringLiteral("</p>");
         paragraph.clear();
+    };
+    auto endList = [&] {
+        if (inList) *html += QStringLiteral("</ul>");
+        inList = false;
     };
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
-        if (line.startsWith(QStringLiteral("- "))) {
+        if (line.startsWith(QStringLiteral("## "))) {
             flush();
-            if (!inList) html += QStringLiteral("<ul>");
-            inList = true;
-            html += QStringLiteral("<li>") + line.mid(2).toHtmlEscaped() + QStringLiteral("</li>");
+            endList();
+            text.sections.append({line.mid(3).trimmed(), QString()});
+            html = &text.sections.last().second;
             continue;
         }
-        if (inList && (line.isEmpty() || !lines[i].startsWith(u' '))) {
-            html += QStringLiteral("</ul>");
-            inList = false;
+        if (line.startsWith(QStringLiteral("- "))) {
+            flush();
+            if (!inList) *html += QStringLiteral("<ul>");
+            inList = true;
+            *html += QStringLiteral("<li>") + line.mid(2).toHtmlEscaped() + QStringLiteral("</li>");
+            continue;
         }
+        if (inList && (line.isEmpty() || !lines[i].startsWith(u' '))) endList();
         if (line.isEmpty())
             flush();
         else
             paragraph += line + u' ';
     }
     flush();
-    if (inList) html += QStringLiteral("</ul>");
-    return {lines.value(0).trimmed(), html};
+    endList();
+    return text;
 }
 
 // ---- driving the editor ----------------------------------------------------------------------
@@ -464,6 +480,40 @@ ManualTable controlTable(const QString& heading, const QList<ControlRow>& rows) 
     return table;
 }
 
+// A picture of what root shows once it has come to rest, or of that area of it.
+QImage shot(QWidget* root, const QString& what, int stillGrabs = kStillGrabs, const QRect& area = {}) {
+    waitForStill(root, what, stillGrabs);
+    const QImage whole = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return area.isNull() ? whole : whole.copy(area);
+}
+
+// A dialog's picture without the empty sheet around its panel: what differs
+// from the sheet's own colour (its commonest), inside the sheet's frame, with a
+// margin of the sheet.
+QImage croppedToPanel(const QImage& sheet) {
+    constexpr int kFrame = 2;
+    constexpr int kMargin = 8;
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < sheet.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(sheet.constScanLine(y));
+        for (int x = 0; x < sheet.width(); ++x) ++counts[line[x]];
+    }
+    QRgb empty = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            empty = it.key();
+            most = it.value();
+        }
+    QRect used;
+    for (int y = kFrame; y < sheet.height() - kFrame; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(sheet.constScanLine(y));
+        for (int x = kFrame; x < sheet.width() - kFrame; ++x)
+            if (line[x] != empty) used |= QRect(x, y, 1, 1);
+    }
+    return used.isEmpty() ? sheet : sheet.copy(used.adjusted(-kMargin, -kMargin, kMargin, kMargin) & sheet.rect());
+}
+
 // The chapters as the editor is taken through its screens.
 class Manual {
 public:
@@ -472,45 +522,47 @@ public:
     // The heading over the chapters that follow, in the contents and the outline.
     void group(const QString& title) { m_group = title; }
 
-    // A chapter: a picture of what pictureRoot shows and the tables of the
-    // controls under tableRoot (pictureRoot when none).
-    void screen(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot = nullptr, const QString& prefix = {},
-                int stillGrabs = kStillGrabs) {
-        screenOf(chapter, pictureRoot, tableRoot, prefix, stillGrabs, m_statesDone);
+    // A chapter: its title and introduction from its text, and the picture they speak of.
+    void chapter(const QString& name, const QImage& picture = {}) {
+        closeChapter();
+        const ChapterText text = chapterText(name);
+        ManualChapter added;
+        added.group = m_group;
+        added.title = text.title;
+        added.introduction = text.introduction;
+        added.picture = picture;
+        m_chapters.append(std::move(added));
+        m_sectionTexts = text.sections;
+        m_chapterName = name;
     }
 
-    // An effect editor: its parameters by the knobs it stands in for, captioned with the panel's words.
-    void effectScreen(const QString& chapter, QWidget* editor, const QHash<QString, QString>& words) {
-        screenOf(chapter, editor, editor, QStringLiteral("effectDialParam"), kStillGrabs, m_statesDone, words);
+    // A section of the chapter, with its text from the chapter's file under the same heading.
+    void section(const QString& heading, const QImage& picture = {}) {
+        const auto found = std::find_if(m_sectionTexts.begin(), m_sectionTexts.end(),
+                                        [&](const auto& text) { return text.first == heading; });
+        if (found == m_sectionTexts.end())
+            fail(QStringLiteral("docs/manual/%1.txt has no section \"## %2\"").arg(m_chapterName, heading));
+        m_chapters.last().sections.append({heading, found->second, picture, {}});
+        m_sectionTexts.erase(found);
     }
 
-    // A screen whose forms show states an earlier chapter described too (the
-    // multi's Effect page shows the part page's effect blocks): a table of
-    // everything it shows all the same.
-    void screenAgain(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot) {
+    // The tables of the controls under root, after the chapter's or its last
+    // section's. again: forms in states an earlier chapter described get a
+    // table here all the same (the multi's Effect page shows the part page's
+    // effect blocks).
+    void controls(QWidget* root, const ControlScope& scope = {}, bool again = false) {
         QSet<QString> none;
-        screenOf(chapter, pictureRoot, tableRoot, {}, kStillGrabs, none);
-    }
-
-private:
-    void screenOf(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot, const QString& prefix, int stillGrabs,
-                  QSet<QString>& statesDone, const QHash<QString, QString>& words = {}) {
-        picture(chapter, pictureRoot, stillGrabs);
-        for (const ControlTable& table : controlsOf(tableRoot ? tableRoot : pictureRoot, m_captions, statesDone, prefix, words)) {
-            const QString heading = !prefix.isEmpty()      ? QStringLiteral("Parameters of the effect")
-                                    : table.form.isEmpty() ? QStringLiteral("Further controls")
-                                                           : QStringLiteral("Controls: ") + table.title;
-            m_chapters.last().tables.append(controlTable(heading, table.rows));
+        for (const ControlTable& table : controlsOf(root, m_captions, again ? none : m_statesDone, scope)) {
+            const QString heading = !scope.prefix.isEmpty() ? QStringLiteral("Parameters of the effect")
+                                    : table.form.isEmpty()  ? QStringLiteral("Further controls")
+                                                            : QStringLiteral("Controls: ") + table.title;
+            this->table(controlTable(heading, table.rows));
         }
     }
 
-public:
-    // A chapter of a picture, once what root shows is at rest; its tables are added after.
-    void picture(const QString& chapter, QWidget* root, int stillGrabs = kStillGrabs) {
-        waitForStill(root, chapter, stillGrabs);
-        ManualChapter added = begin(chapter);
-        added.picture = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        m_chapters.append(std::move(added));
+    void table(const ManualTable& table) {
+        ManualChapter& chapter = m_chapters.last();
+        (chapter.sections.isEmpty() ? chapter.tables : chapter.sections.last().tables).append(table);
     }
 
     // The lines of text a dialog shows, as it shows them now, under the last chapter.
@@ -524,8 +576,6 @@ public:
         m_chapters.last().closing +=
             QStringLiteral("<h3>What it says here</h3><ul>") + lines.join(QString()) + QStringLiteral("</ul>");
     }
-
-    void table(const ManualTable& table) { m_chapters.last().tables.append(table); }
 
     const ManualCaptions& captions() const { return m_captions; }
 
@@ -543,27 +593,25 @@ public:
 
     // A chapter of text and a table, or of text alone.
     void text(const QString& chapter, const ManualTable& table = {}, const QString& closing = {}) {
-        ManualChapter added = begin(chapter);
-        if (!table.columns.isEmpty()) added.tables.append(table);
-        added.closing = closing;
-        m_chapters.append(std::move(added));
+        this->chapter(chapter);
+        if (!table.columns.isEmpty()) this->table(table);
+        m_chapters.last().closing = closing;
     }
 
-    ManualDocument document() const {
-        const auto [title, intro] = introduction(QStringLiteral("title"));
-        ManualDocument document(title, intro);
+    ManualDocument document() {
+        closeChapter();
+        const ChapterText text = chapterText(QStringLiteral("title"));
+        ManualDocument document(text.title, text.introduction);
         for (const ManualChapter& chapter : m_chapters) document.add(chapter);
         return document;
     }
 
 private:
-    ManualChapter begin(const QString& chapter) const {
-        const auto [title, intro] = introduction(chapter);
-        ManualChapter added;
-        added.group = m_group;
-        added.title = title;
-        added.introduction = intro;
-        return added;
+    // The sections of the chapter's text no screen was shown for: text alone, at its end.
+    void closeChapter() {
+        for (const auto& [heading, text] : std::as_const(m_sectionTexts))
+            m_chapters.last().sections.append({heading, text, {}, {}});
+        m_sectionTexts.clear();
     }
 
     const ManualCaptions& m_captions;
@@ -571,6 +619,8 @@ private:
     QSet<QString> m_statesDone;
     QString m_group;
     QList<ManualChapter> m_chapters;
+    QString m_chapterName;
+    QList<std::pair<QString, QString>> m_sectionTexts; // the chapter's sections not shown yet
     QList<QStringList> m_keys;
 };
 
@@ -596,6 +646,13 @@ constexpr PagePanel kPagePanels[] = {
     {"MultiCommonControllerAssign"}, {"MultiCommonMicroTuning"},
 };
 static_assert(std::size(kPagePanels) == std::size(tollan_drive::kEditScreenPages));
+
+// The pages of voice mode that differ from a part's, in the tree's order.
+constexpr PageChapter kVoicePages[] = {
+    {"voice-general", "selectPartCommonGeneral", "PartCommonGeneral"},
+    {"voice-control-set", "selectPartCommonControlSet", "PartCommonControlSet"},
+    {"voice-effect", "selectPartCommonEffect", "PartCommonEffect"},
+};
 
 // A drum voice's pages: the part's common pages and a drum key's, in the tree's order.
 constexpr PageChapter kDrumPages[] = {
@@ -715,17 +772,78 @@ ManualTable libraryControls(QWidget* popup, const ManualCaptions& captions) {
     return table;
 }
 
+
 // ---- the steps ------------------------------------------------------------------------------
+
+// The editor's page from its own menu bar down to the keyboard panel: the
+// mixer or the edit screen with the tree, without the program's menu and
+// status bar and without the keyboard panel, which has a picture of its own.
+QRect pageBand(QMainWindow* window) {
+    QWidget* keyboard = shownNamed(window, QStringLiteral("Keyboard"));
+    QMenuBar* pageMenu = nullptr;
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+        if (bar != window->menuBar() && bar->isVisible()) pageMenu = bar;
+    if (pageMenu == nullptr) fail(QStringLiteral("the editor's page shows no menu bar"));
+    const int top = pageMenu->mapTo(window, QPoint(0, 0)).y();
+    const int bottom = keyboard->mapTo(window, QPoint(0, 0)).y();
+    return QRect(0, top, window->width(), bottom - top);
+}
+
+// A chapter of what the window's page shows above the keyboard panel, with the
+// tables of its controls but those inside leaveOut (and the keyboard panel's).
+void windowChapter(Manual& manual, QMainWindow* window, const QString& chapter, QList<QWidget*> leaveOut = {}) {
+    manual.chapter(chapter, shot(window, chapter, kStillGrabs, pageBand(window)));
+    leaveOut.append(shownNamed(window, QStringLiteral("Keyboard")));
+    ControlScope scope;
+    scope.leaveOut = leaveOut;
+    manual.controls(window, scope);
+}
+
+// The knob sets of the keyboard panel's knob function buttons, after the one it opens with.
+struct KnobSet {
+    const char* section;
+    const char* button;
+    const char* frame;
+};
+constexpr KnobSet kKnobSets[] = {
+    {"Knob function TONE2", "btnFuncSelTone2", "tone2Background"},
+    {"Knob function EQ", "btnFuncSelEq", "eqBackground"},
+    {"Knob function ASSIGN", "btnFuncSelAsgn", "asgnBackground"},
+};
+
+// The keyboard panel, and each knob set of its knob function buttons with the buttons beside it.
+void keyboardPanel(Manual& manual, QMainWindow* window) {
+    QWidget* keyboard = shownNamed(window, QStringLiteral("Keyboard"));
+    manual.section(QStringLiteral("The keyboard panel"), shot(keyboard, QStringLiteral("the keyboard panel")));
+    manual.controls(keyboard);
+    QWidget* buttons = shownNamed(window, QStringLiteral("functionSelectBackground"));
+    for (const KnobSet& set : kKnobSets) {
+        clickThrough(window, QString::fromLatin1(set.button));
+        QWidget* frame = shownNamed(window, QString::fromLatin1(set.frame));
+        const QRect area = QRect(buttons->mapTo(keyboard, QPoint(0, 0)), buttons->size())
+                               .united(QRect(frame->mapTo(keyboard, QPoint(0, 0)), frame->size()))
+                               .adjusted(-2, -2, 2, 2) &
+                           keyboard->rect();
+        manual.section(QString::fromLatin1(set.section), shot(keyboard, QString::fromLatin1(set.section), kStillGrabs, area));
+        ControlScope scope;
+        scope.only = frame;
+        manual.controls(keyboard, scope, true);
+    }
+    clickThrough(window, QStringLiteral("btnFuncSelTone1"));
+}
 
 // The window as it opens, and the mixers of voice mode and of the audio input.
 void mainWindowAndMixers(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("The main window"));
-    manual.screen(QStringLiteral("main-window"), window);
+    // The tree is the edit screen's: its table is there.
+    QWidget* tree = shownNamed(window, QStringLiteral("TreeAndInfo"));
+    windowChapter(manual, window, QStringLiteral("main-window"), {tree});
+    keyboardPanel(manual, window);
     clickThrough(window, QStringLiteral("btnVoice"));
-    manual.screen(QStringLiteral("mixer-voice"), window);
+    windowChapter(manual, window, QStringLiteral("mixer-voice"), {tree});
     clickThrough(window, QStringLiteral("btnMulti"));
     clickThrough(window, QStringLiteral("selectADvNET"));
-    manual.screen(QStringLiteral("mixer-audio-in"), window);
+    windowChapter(manual, window, QStringLiteral("mixer-audio-in"), {tree});
     // Back to the part strips, the first part selected.
     clickThrough(window, QStringLiteral("selectPart,select"));
 }
@@ -734,32 +852,37 @@ void mainWindowAndMixers(Manual& manual, QMainWindow* window) {
 void editScreenPages(Manual& manual, QMainWindow* window) {
     tollan_drive::toEditScreen(window);
     manual.group(QStringLiteral("The edit screen"));
-    // The page it opens with has a chapter of its own: this one's table is the tree's.
-    manual.screen(QStringLiteral("edit-screen"), window, shownNamed(window, QStringLiteral("TreeAndInfo")));
+    // The page it opens with has a chapter of its own.
+    windowChapter(manual, window, QStringLiteral("edit-screen"), {shownNamed(window, QStringLiteral("PartCommonGeneral"))});
     for (std::size_t i = 0; i < std::size(kPagePanels); ++i) {
         const tollan_drive::EditScreenPage& page = tollan_drive::kEditScreenPages[i];
         clickThrough(window, QString::fromLatin1(page.clicks));
         QWidget* panel = shownNamed(window, QString::fromLatin1(kPagePanels[i].panel));
+        manual.chapter(QString::fromLatin1(page.name), shot(panel, QString::fromLatin1(page.name)));
         // The multi's Effect page shows the effect blocks of the part's page: its own table all the same.
-        if (kPagePanels[i].again)
-            manual.screenAgain(QString::fromLatin1(page.name), panel, panel);
-        else
-            manual.screen(QString::fromLatin1(page.name), panel);
+        manual.controls(panel, {}, kPagePanels[i].again);
     }
 }
 
 // The edit screen of the audio input and its Effect page, and the edit screen
-// in voice mode with the page it opens with.
+// in voice mode with the pages that differ there.
 void otherEditScreens(Manual& manual, QMainWindow* window) {
     clickThrough(window, QStringLiteral("selectADvNET"));
-    manual.screen(QStringLiteral("audio-in-edit-screen"), window, shownNamed(window, QStringLiteral("TreeADvNET")));
+    windowChapter(manual, window, QStringLiteral("audio-in-edit-screen"));
     clickThrough(window, QStringLiteral("selectADvNETEffect"));
     // Its effect blocks are the multi's and the parts': the table says what this page shows.
     QWidget* effect = shownNamed(window, QStringLiteral("ADvNetEffect"));
-    manual.screenAgain(QStringLiteral("audio-in-effect"), effect, effect);
+    manual.chapter(QStringLiteral("audio-in-effect"), shot(effect, QStringLiteral("audio-in-effect")));
+    manual.controls(effect, {}, true);
     clickThrough(window, QStringLiteral("selectPart,select,btnVoice,selectNormalPartCommon,selectPartCommonGeneral"));
-    manual.screenAgain(QStringLiteral("voice-edit-screen"), window, shownNamed(window, QStringLiteral("PartCommonGeneral")));
-    clickThrough(window, QStringLiteral("btnMulti,select"));
+    windowChapter(manual, window, QStringLiteral("voice-edit-screen"), {shownNamed(window, QStringLiteral("PartCommonGeneral"))});
+    for (const PageChapter& page : kVoicePages) {
+        clickThrough(window, QString::fromLatin1(page.clicks));
+        QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
+        manual.chapter(QString::fromLatin1(page.chapter), shot(panel, QString::fromLatin1(page.chapter)));
+        manual.controls(panel, {}, true);
+    }
+    clickThrough(window, QStringLiteral("selectPartCommonGeneral,btnMulti,select"));
 }
 
 // The first part with a drum voice, as the voice library picks one, the tree
@@ -782,10 +905,12 @@ void drumVoicePages(Manual& manual, QMainWindow* window) {
         fail(QStringLiteral("the first part takes no drum voice"));
     manual.group(QStringLiteral("A drum voice"));
     waitForNamed(window, QStringLiteral("selectDrumPartCommon"));
-    manual.screen(QStringLiteral("drum-edit-screen"), window, shownNamed(window, QStringLiteral("TreeAndInfo")));
+    windowChapter(manual, window, QStringLiteral("drum-edit-screen"), {shownNamed(window, QStringLiteral("PartCommonGeneral"))});
     for (const PageChapter& page : kDrumPages) {
         clickThrough(window, QString::fromLatin1(page.clicks));
-        manual.screen(QString::fromLatin1(page.chapter), shownNamed(window, QString::fromLatin1(page.panel)));
+        QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
+        manual.chapter(QString::fromLatin1(page.chapter), shot(panel, QString::fromLatin1(page.chapter)));
+        manual.controls(panel);
     }
     if (core.MAPI_voiceChange(kPart, before[0], before[1], before[2], true, false) != S_OK)
         fail(QStringLiteral("the first part does not take its voice back"));
@@ -818,7 +943,11 @@ void effectEditors(Manual& manual, QMainWindow* window) {
         QHash<QString, QString> words;
         for (qsizetype k = 0; k < captions.size(); ++k)
             words.insert(QStringLiteral("effectDialParam%1").arg(k + 1), captions[k]);
-        manual.effectScreen(QString::fromLatin1(effect.chapter), editor, words);
+        manual.chapter(QString::fromLatin1(effect.chapter), shot(editor, QString::fromLatin1(effect.chapter)));
+        ControlScope scope;
+        scope.prefix = QStringLiteral("effectDialParam");
+        scope.words = words;
+        manual.controls(editor, scope);
     };
     clickThrough(window, QStringLiteral("select,selectNormalPartCommon,selectPartCommonEffect"));
     for (const EffectChapter& effect : kEffectEditors) each(effect);
@@ -833,7 +962,7 @@ void libraryPopups(Manual& manual, QMainWindow* window) {
         if (*library.way != '\0') clickThrough(window, QString::fromLatin1(library.way));
         click(window, waitForNamed(window, QString::fromLatin1(library.opener)));
         QWidget* popup = shownLibrary(window);
-        manual.picture(QString::fromLatin1(library.chapter), popup);
+        manual.chapter(QString::fromLatin1(library.chapter), shot(popup, QString::fromLatin1(library.chapter)));
         const ManualTable controls = libraryControls(popup, manual.captions());
         if (controls.rows.isEmpty()) fail(QStringLiteral("%1 shows none of its controls").arg(QString::fromLatin1(library.chapter)));
         manual.table(controls);
@@ -845,6 +974,12 @@ void libraryPopups(Manual& manual, QMainWindow* window) {
     clickThrough(window, QStringLiteral("select"));
 }
 
+// A dialog's chapter: its panel's picture and the tables of its controls.
+void dialogChapter(Manual& manual, const QString& chapter, QWidget* dialog) {
+    manual.chapter(chapter, croppedToPanel(shot(dialog, chapter, kStillGrabsGlowing)));
+    manual.controls(dialog);
+}
+
 // The dialogs of the menus, and the one the online switch opens off line.
 void dialogs(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("Dialogs"));
@@ -854,7 +989,7 @@ void dialogs(Manual& manual, QMainWindow* window) {
         captureWindow([action] { action->trigger(); },
                       [&](QWidget* shown) {
                           if (dialog.prepare != nullptr) dialog.prepare(shown);
-                          manual.screen(QString::fromLatin1(dialog.chapter), shown, nullptr, {}, kStillGrabsGlowing);
+                          dialogChapter(manual, QString::fromLatin1(dialog.chapter), shown);
                           manual.noteKeys(shown, true);
                       },
                       QString::fromLatin1(dialog.chapter));
@@ -862,7 +997,7 @@ void dialogs(Manual& manual, QMainWindow* window) {
     // Off line the online switch opens the synchronisation dialog, which says why it cannot start.
     captureWindow([&] { click(window, waitForNamed(window, QStringLiteral("btnOnline"))); },
                   [&](QWidget* shown) {
-                      manual.screen(QStringLiteral("dialog-synchronize"), shown, nullptr, {}, kStillGrabsGlowing);
+                      dialogChapter(manual, QStringLiteral("dialog-synchronize"), shown);
                       manual.says(shown);
                       manual.noteKeys(shown, true);
                   },
@@ -879,7 +1014,7 @@ void onLineDialogs(Manual& manual, QMainWindow* window) {
     waitUntil([&] { return utility->isEnabled(); }, QStringLiteral("%1 stays disabled on line").arg(utility->text()));
     captureWindow([utility] { utility->trigger(); },
                   [&](QWidget* shown) {
-                      manual.screen(QStringLiteral("dialog-hardware-utility"), shown, nullptr, {}, kStillGrabsGlowing);
+                      dialogChapter(manual, QStringLiteral("dialog-hardware-utility"), shown);
                       manual.noteKeys(shown, true);
                   },
                   QStringLiteral("dialog-hardware-utility"));
@@ -895,7 +1030,7 @@ void referenceChapters(Manual& manual, QMainWindow* window) {
     manual.text(QStringLiteral("linux"), {}, linuxLimits());
 }
 
-void writeManual(const Manual& manual) {
+void writeManual(Manual& manual) {
     QByteArray pdf;
     QString error;
     if (!manual.document().write(pdf, error)) fail(QStringLiteral("the manual cannot be laid out: %1").arg(error));

@@ -10,8 +10,12 @@
 #include <QFileInfo>
 #include <QMultiHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -137,6 +141,101 @@ TEST(ManualDocument, ContentsGiveTheOutlinesPages) {
     }
 }
 
+TEST(ManualDocument, ContentsLinkToTheirChapters) {
+    const QMultiHash<QString, int> entries = outline();
+    const QString xml = unligatured(madeByPoppler("manual-outline.xml"));
+    for (const QString& title : chapterTitles()) {
+        // The contents' line of the chapter, as a link (the indent is of no-break spaces).
+        const QRegularExpression link(QStringLiteral("<a href=\"[^\"]*#(\\d+)\">\\s*") +
+                                      QRegularExpression::escape(title.toHtmlEscaped()) + QStringLiteral("\\s*</a>"),
+                                      QRegularExpression::UseUnicodePropertiesOption);
+        const QRegularExpressionMatch found = link.match(xml);
+        ASSERT_TRUE(found.hasMatch()) << title.toStdString();
+        EXPECT_EQ(found.captured(1).toInt(), entries.value(title)) << title.toStdString();
+    }
+}
+
+// The pages (1-based) that show a picture.
+QSet<int> picturedPages() {
+    QSet<int> pages;
+    const QStringList lines = madeByPoppler("manual-pictures.txt").split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() > 2 && fields[2] == QStringLiteral("image")) pages.insert(fields[0].toInt());
+    }
+    return pages;
+}
+
+int pageCount() {
+    return int(unligatured(madeByPoppler("manual.txt")).count(u'\f'));
+}
+
+TEST(ManualDocument, ContentsKeepEachGroupsHeadingWithItsFirstChapter) {
+    const QMultiHash<QString, int> entries = outline();
+    const QStringList chapters = chapterTitles();
+    QStringList groups;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        if (!chapters.contains(it.key()) && it.key() != QStringLiteral("Contents")) groups.append(it.key());
+    ASSERT_GE(groups.size(), 4);
+    int firstChapter = pageCount();
+    for (const QString& title : chapters)
+        if (entries.contains(title)) firstChapter = std::min(firstChapter, entries.value(title));
+    for (int page = 1; page < firstChapter; ++page) {
+        QStringList lines;
+        for (const QString& line : pageText(page, true).split(u'\n'))
+            if (!line.trimmed().isEmpty() && line.trimmed() != QString::number(page)) lines.append(line.simplified());
+        ASSERT_FALSE(lines.isEmpty()) << page;
+        EXPECT_FALSE(groups.contains(lines.last())) << "page " << page << " ends with the heading " << lines.last().toStdString();
+    }
+}
+
+TEST(ManualDocument, EachChapterShowsItsPictureWithItsIntroduction) {
+    const QSet<int> pictured = picturedPages();
+    const QMultiHash<QString, int> entries = outline();
+    QList<int> starts(entries.cbegin(), entries.cend());
+    starts.append(pageCount() + 1);
+    std::sort(starts.begin(), starts.end());
+    for (const QString& title : chapterTitles()) {
+        const int first = entries.value(title);
+        const int next = *std::upper_bound(starts.cbegin(), starts.cend(), first);
+        bool anyPicture = false;
+        for (int page = first; page < next; ++page) anyPicture = anyPicture || pictured.contains(page);
+        // The picture a chapter's introduction speaks of is on the page it begins.
+        if (anyPicture) {
+            EXPECT_TRUE(pictured.contains(first)) << title.toStdString() << " begins on page " << first;
+        }
+    }
+}
+
+// A line of a table's column names, or of a table's heading.
+bool tableHeading(const QString& line) {
+    static const QRegularExpression columns(
+        QStringLiteral("^(Caption Parameter Range or values|Menu Command Keys|Where Keys What they do|"
+                       "The status bar says .*|Reason .*|Controls: .*|Parameters of the effect|Further controls|"
+                       "Keys of the window and its dialogs)$"));
+    return columns.match(line.simplified()).hasMatch();
+}
+
+TEST(ManualDocument, NoPageIsEmpty) {
+    const QSet<int> pictured = picturedPages();
+    const int pages = pageCount();
+    ASSERT_GE(pages, 40);
+    for (int page = 1; page <= pages; ++page) {
+        QStringList lines;
+        for (const QString& line : pageText(page, true).split(u'\n'))
+            if (!line.trimmed().isEmpty() && line.trimmed() != QString::number(page)) lines.append(line.simplified());
+        if (lines.isEmpty()) {
+            EXPECT_TRUE(pictured.contains(page)) << "page " << page << " is empty";
+            continue;
+        }
+        // No table's heading ends a page: its rows follow it.
+        EXPECT_FALSE(tableHeading(lines.last())) << "page " << page << " ends with " << lines.last().toStdString();
+        // A page of text shows more than the headings a table repeats over its rows.
+        const bool text = std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) { return !tableHeading(line); });
+        EXPECT_TRUE(text || pictured.contains(page)) << "page " << page << " shows only " << lines.join(u'|').toStdString();
+    }
+}
+
 TEST(ManualDocument, PicturesAreLosslessAndLegible) {
     // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
     const QStringList lines = madeByPoppler("manual-pictures.txt").split(u'\n', Qt::SkipEmptyParts);
@@ -149,10 +248,35 @@ TEST(ManualDocument, PicturesAreLosslessAndLegible) {
         ++pictures;
         EXPECT_NE(fields[8], QStringLiteral("jpeg")) << line.toStdString();
         EXPECT_NE(fields[8], QStringLiteral("jpx")) << line.toStdString();
-        // Shown at 7/9 of its size or more on a 96 dpi screen at 100 %: a 9 px caption stays 7 px high.
-        EXPECT_LE(fields[12].toDouble(), 96.0 * 9 / 7 + 0.5) << line.toStdString();
+        // Shown at its own size on a 96 dpi screen at 100 %: its smallest captions, 7 px, stay 7 px high.
+        EXPECT_NEAR(fields[12].toDouble(), 96.0, 0.5) << line.toStdString();
+        EXPECT_NEAR(fields[13].toDouble(), 96.0, 0.5) << line.toStdString();
     }
     EXPECT_GE(pictures, 30);
+}
+
+bool whole(double value) {
+    return std::abs(value - std::round(value)) < 1e-6;
+}
+
+TEST(ManualDocument, PicturesSitOnWholePixels) {
+    // <page's scale x y, its corner in points> | <picture's scale x y, its corner in pixels, size>
+    const QStringList lines = madeByPoppler("manual-placements.txt").split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 30);
+    constexpr double kPointsPerPixel = 72.0 / 96;
+    for (const QString& line : lines) {
+        const QStringList fields = line.simplified().split(u' ');
+        ASSERT_EQ(fields.size(), 11) << line.toStdString();
+        // The text area's corner on a whole pixel of an A4 page, portrait or landscape.
+        EXPECT_DOUBLE_EQ(fields[0].toDouble(), kPointsPerPixel) << line.toStdString();
+        EXPECT_TRUE(whole(fields[2].toDouble() / kPointsPerPixel)) << line.toStdString();
+        const double top = fields[3].toDouble();
+        EXPECT_TRUE(whole((842 - top) / kPointsPerPixel) || whole((595 - top) / kPointsPerPixel)) << line.toStdString();
+        // The picture unscaled, its corner on a whole pixel.
+        EXPECT_EQ(fields[5], QStringLiteral("1")) << line.toStdString();
+        EXPECT_EQ(fields[6], QStringLiteral("1")) << line.toStdString();
+        EXPECT_TRUE(whole(fields[7].toDouble()) && whole(fields[8].toDouble())) << line.toStdString();
+    }
 }
 
 // The whole document laid out as on its pages: a table row is a line.
