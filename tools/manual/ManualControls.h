@@ -21,7 +21,9 @@ struct ControlRow {
     QString parameter;
     QString range;
     bool captioned = true;
-    bool several = false; // a curve's: every parameter its points are bound to
+    bool several = false; // a curve's or twin slider's: every parameter its points are bound to
+    QStringList members;  // those parameters, each with its path
+    QString address;      // block/parameter/channel of a control of one parameter
 };
 
 // The rows of one form in the state it shows ("Further controls" of no form: form empty).
@@ -52,15 +54,6 @@ private:
 // The state of its caption table that a form shows: told by the pictures it
 // shows (its background, a frame's over it); -1 with the reason in why.
 int shownCaptionState(const CaptionPage& page, const QWidget* form, QString& why);
-
-// A control's caption from what names it in a state: its own captions
-// (labelled ones too), a bare number after the words it stands beside or else
-// after the title of the group it is in. A group's title (the captions of
-// namingTitles) names a control only where nothing of its own does, and only
-// where the control is the one such control of its group: over several, the
-// title names none of them (the envelope curves laid over each other under
-// one title). Empty when nothing names it.
-QString composedCaption(const QList<CaptionOfControl>& naming, const QSet<int>& namingTitles);
 
 // Which controls of a screen a table lists.
 struct ControlScope {

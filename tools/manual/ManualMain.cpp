@@ -773,6 +773,7 @@ ManualTable libraryControls(QWidget* popup, const ManualCaptions& captions) {
 }
 
 
+
 // ---- the steps ------------------------------------------------------------------------------
 
 // The editor's page from its own menu bar down to the keyboard panel: the

@@ -305,9 +305,33 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         {"Attack", "Multi - Part n / AEG Attack Time"},
         {"Release", "Multi - Part n / FEG Release Time"},
         {"Tempo Sync", "Part n / LFO TEMPO SYNC"},
-        // A column of elements' buttons: one row, the element goes without saying.
-        {"A 1-8", "Part n - Element n / Insertion Effect Switch"},
-        {"Insertion Switch 1-16", "Multi - Part n / Insertion Switch"},
+        // A column of elements' buttons: one row, the element goes without saying,
+        // the buttons of one switch in it.
+        {"A / B / Thru (1-8)", "Part n - Element n / Insertion Effect Switch"},
+        {"INSERTION SW / PART (1-16)", "Multi - Part n / Insertion Switch"},
+        // A control under a caption over several takes its place in it.
+        {"Master EQ 1", "Multi - MasterEq / EQ Low Gain"},
+        {"Master EQ 5", "Multi - MasterEq / EQ High Gain"},
+        {"Template", "Multi - Chorus / Preset"},
+        {"Mode", "Part n - Element n / XA Control"},
+        {"Group", "Part n - Element n / Element Group Number"},
+        {"Velocity: Low", "Part n - Element n / Velocity Limit Low"},
+        // The column's words: the quick setups' switches.
+        {"Local control", "Global - QuickSetups / Local Switch"},
+        {"MIDI sync", "Global - QuickSetups / MIDI Sync"},
+        {"Clock out", "Global - QuickSetups / Midi Clock Out"},
+        {"Arp MIDI out", "Global - QuickSetups / ARP MIDI Out Switch"},
+        // Steps of one parameter: one row.
+        {"User Wave, Steps 1-16", "Part n / User LFO Step Value 1-16"},
+        // Controls of one parameter: one row with the words of each.
+        {"Center Key / Center Note", "Part n - Element n / Pitch Key Follow Center Key"},
+        {"ARP1 / ARP2 / ARP3 / ARP4 / ARP5", "Arpeggio / Select"},
+        {"Insertion: A / B / Thru", "Part n - Drum Key n / Insertion Effect Switch"},
+        {"Sens Depth", "Multi - Part n / Velocity Sense Depth"},
+        {"Pitch Bend Range", "Multi - Part n / Pitch Bend Range Lower, Pitch Bend Range Upper"},
+        // The on-screen keyboard plays notes; the master effect's lists have no caption.
+        {"Keys", "keyboard: plays the part's notes"},
+        {"no caption: list", "Multi - MasterEffect / Type"},
         // A drum key's page: the key it is goes without saying.
         {"Key Assign", "Part n - Drum Key n / Assign Mode"},
         {"Ins Send", "Part n / Ins-EF Chorus Send Level"},
@@ -315,7 +339,7 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         {"Coarse", "Part n - Element n / Coarse Tune"},
         {"Level", "Part n - Element n / Element Level"},
         // A curve edits every point of its envelope.
-        {"PITCH EG", "Part n - Element n / PEG Hold Time, PEG Hold Level,"},
+        {"PITCH EG", "Part n - Element n / PEG Hold Time,"},
         {"FILTER EG", "Part n - Element n / FEG Hold Time, FEG Hold Level,"},
         {"AMPLITUDE EG", "Part n - Element n / AEG Init Level, AEG Attack Time,"},
         // An effect editor's own words beside the parameter its control edits.
@@ -344,14 +368,65 @@ TEST(ManualDocument, NoCaptionIsABareNumberOrAnotherControls) {
         {"AMPLITUDE EG", "Multi - Part n"},   {"FILTER EG", "Multi - Part n"}, {"PITCH EG", "FEG"},
         {"PITCH EG", "AEG"},                  {"AMPLITUDE EG", "FEG"},         {"AMPLITUDE EG", "PEG"},
         {"FILTER EG", "AEG"},                 {"FILTER EG", "PEG"},
+        // A caption over several controls is none of theirs alone.
+        {"Master EQ 1-5", "MasterEq"},        {"User Wave, Steps 1-16", "Value1 "},
+        {"Pitch Bend Range", "/ Pitch Bend Range Upper "}, {"Vel Sens", "Velocity Sense"},
+        {"Key Follow", "Key Follow Sensitivity"},
+        // A parameter's name where the screen writes other words, or none.
+        {"Keys", "Element Switch"},          {"Preset", "/ Preset"},          {"XA Control", "XA Control"},
+        {"Element Group Number", "Element"}, {"Category", "MasterEffect / Category"},
+        {"Type", "MasterEffect / Type"},     {"Local Switch", "QuickSetups"}, {"MIDI Sync", "QuickSetups"},
+        {"Midi Clock Out", "QuickSetups"},   {"ARP MIDI Out Switch", "QuickSetups"},
+        {"Pedal Control", "Pedal Control"},
+        // One switch's buttons, each in a row of its own.
+        {"B", "Insertion Effect Switch"},    {"Thru", "Insertion Effect Switch"},  {"ARP2", "Arpeggio / Select"},
+        {"Center Note", "Center Key"},
     };
     for (const auto& [caption, parameter] : wrong) {
+        SCOPED_TRACE(caption);
         const QRegularExpression row(QStringLiteral("^\\s*") + QRegularExpression::escape(QString::fromUtf8(caption)) +
-                                         QStringLiteral("\\s+[^\\n]*") + QRegularExpression::escape(QString::fromUtf8(parameter)),
+                                         QStringLiteral("(\\s{2,}|\\s(?=\\S+ (n )?- ))[^\\n]*") +
+                                         QRegularExpression::escape(QString::fromUtf8(parameter)),
                                      QRegularExpression::MultilineOption);
         const QRegularExpressionMatch match = row.match(text);
         EXPECT_FALSE(match.hasMatch()) << match.captured(0).toStdString();
     }
+}
+
+TEST(ManualDocument, EachParameterHasOneRowInATable) {
+    // Rows by table: a table goes on over pages under its heading, and ends
+    // where another table or chapter begins.
+    const QStringList chapters = chapterTitles();
+    static const QRegularExpression heading(QStringLiteral("^(Controls: .*|Parameters of the effect|Further controls)$"));
+    static const QRegularExpression fields(QStringLiteral("\\s{2,}"));
+    QString table;
+    QHash<QString, QString> rows; // parameter -> caption
+    int duplicates = 0;
+    for (const QString& line : layoutText().split(u'\n')) {
+        const QString text = line.trimmed();
+        if (text.isEmpty()) continue;
+        if (chapters.contains(text.simplified())) {
+            table.clear();
+            rows.clear();
+            continue;
+        }
+        if (heading.match(text).hasMatch()) {
+            if (text != table) rows.clear();
+            table = text;
+            continue;
+        }
+        if (table.isEmpty() || line.startsWith(u' ')) continue;
+        const QStringList cells = text.split(fields);
+        if (cells.size() < 2 || !cells[1].contains(QStringLiteral(" / "))) continue;
+        const auto before = rows.constFind(cells[1]);
+        if (before != rows.constEnd()) {
+            ADD_FAILURE() << table.toStdString() << ": " << before->toStdString() << " and " << cells[0].toStdString()
+                          << " both edit " << cells[1].toStdString();
+            ++duplicates;
+        }
+        rows.insert(cells[1], cells[0]);
+    }
+    EXPECT_EQ(duplicates, 0);
 }
 
 TEST(ManualDocument, RangesAreRangesNotTheCurrentState) {
@@ -388,7 +463,7 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
     // texts from the editor's parameter tables, an effect editor's parameters,
     // the menus' keys, the status texts and the README's Linux section.
     const char* const expected[] = {
-        "Master EQ 1-5",          // MixerPartL
+        "Master EQ 1",            // MixerPartL
         "Controls: Part mixer, large",  // a table under its form's title
         "Tempo Sync",             // PartCommonLFO
         "Key On Reset",           // PartCommonLFO
