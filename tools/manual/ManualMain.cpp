@@ -13,6 +13,7 @@
 // Ends with 3 when a screen cannot be reached or the document cannot be written.
 #include "console/TimerThread.h"
 #include "console/TransferEnding.h"
+#include "console/VornNameTables.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 #include "framework/memapi/MemProxy.h"
@@ -388,6 +389,22 @@ ManualTable statusTable() {
     row(QStringLiteral("The text of a message box"),
         QStringLiteral("An Open, Save or New of a session failed; the text says which file and why."),
         QStringLiteral("As the text says: choose another file, or free the disk or its permissions, then try again."));
+    return table;
+}
+
+// The sub categories each main category offers, as the Sub Category lists of the General page give them.
+ManualTable subCategoriesTable() {
+    using Vorn_Names::NameList;
+    ManualTable table{QStringLiteral("Sub categories by main category"),
+                      {QStringLiteral("Main category"), QStringLiteral("Sub categories")},
+                      {}};
+    for (UINT32 main = 0; main < Vorn_Names::listSize(NameList::VoiceCategory); ++main) {
+        QStringList subs;
+        for (UINT32 sub = 0; const char* name = Vorn_Names::voiceSubCategoryName(main, sub); ++sub)
+            if (*name != '\0') subs.append(QString::fromLatin1(name));
+        table.rows.append({QString::fromLatin1(Vorn_Names::listName(NameList::VoiceCategory, main)),
+                           subs.join(QStringLiteral(", "))});
+    }
     return table;
 }
 
@@ -862,6 +879,7 @@ void editScreenPages(Manual& manual, QMainWindow* window) {
         manual.chapter(QString::fromLatin1(page.name), shot(panel, QString::fromLatin1(page.name)));
         // The multi's Effect page shows the effect blocks of the part's page: its own table all the same.
         manual.controls(panel, {}, kPagePanels[i].again);
+        if (panel->objectName() == QLatin1String("PartCommonGeneral")) manual.table(subCategoriesTable());
     }
 }
 
@@ -882,6 +900,7 @@ void otherEditScreens(Manual& manual, QMainWindow* window) {
         QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
         manual.chapter(QString::fromLatin1(page.chapter), shot(panel, QString::fromLatin1(page.chapter)));
         manual.controls(panel, {}, true);
+        if (panel->objectName() == QLatin1String("PartCommonGeneral")) manual.table(subCategoriesTable());
     }
     clickThrough(window, QStringLiteral("selectPartCommonGeneral,btnMulti,select"));
 }
@@ -912,6 +931,7 @@ void drumVoicePages(Manual& manual, QMainWindow* window) {
         QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
         manual.chapter(QString::fromLatin1(page.chapter), shot(panel, QString::fromLatin1(page.chapter)));
         manual.controls(panel);
+        if (panel->objectName() == QLatin1String("PartCommonGeneral")) manual.table(subCategoriesTable());
     }
     if (core.MAPI_voiceChange(kPart, before[0], before[1], before[2], true, false) != S_OK)
         fail(QStringLiteral("the first part does not take its voice back"));

@@ -212,7 +212,7 @@ bool tableHeading(const QString& line) {
     static const QRegularExpression columns(
         QStringLiteral("^(Caption Parameter Range or values|Menu Command Keys|Where Keys What they do|"
                        "The status bar says .*|Reason .*|Controls: .*|Parameters of the effect|Further controls|"
-                       "Keys of the window and its dialogs)$"));
+                       "Keys of the window and its dialogs|Sub categories by main category|Main category Sub categories)$"));
     return columns.match(line.simplified()).hasMatch();
 }
 
@@ -431,6 +431,25 @@ TEST(ManualDocument, EachParameterHasOneRowInATable) {
 
 TEST(ManualDocument, RangesAreRangesNotTheCurrentState) {
     const QString text = layoutText();
+    // A value list that follows another choice says where its values are, in every row.
+    EXPECT_FALSE(plainText().contains(QStringLiteral("depends on the choice it belongs to")));
+    // The drum voice's sub categories are not the only ones: each main category's are listed.
+    for (const char* row : {"Sub Category 1\\s+Part n / Voice Category 1\\(Sub\\)\\s+Drums, Percussion",
+                            "Sub Category 1\\s+Part n / Voice Category 1\\(Sub\\)\\s+Acoustic, Layer"}) {
+        const QRegularExpression current(QString::fromLatin1(row));
+        EXPECT_FALSE(current.match(text).hasMatch()) << row;
+    }
+    for (const char* row : {"Acoustic Piano Acoustic, Layer, Modern, Vintage, Arpeggio, No Assign",
+                            "Drum / Percussion Drums, Percussion, Synth, Arpeggio, No Assign"})
+        EXPECT_TRUE(plainText().contains(QString::fromUtf8(row))) << row;
+    // A dialog's setting gives its values: a list's entries, a switch's states.
+    for (const auto& [caption, values] : {std::pair("Device number", "1, 2, 3"), std::pair("Template", "Normal"),
+                                          std::pair("Knob mouse control", "Circular"), std::pair("Auto start", "on, off")}) {
+        const QRegularExpression row(QStringLiteral("^\\s*") + QString::fromLatin1(caption) + QStringLiteral("\\s{2,}[^\\n]*\\s{2,}") +
+                                         QRegularExpression::escape(QString::fromLatin1(values)),
+                                     QRegularExpression::MultilineOption);
+        EXPECT_TRUE(row.match(text).hasMatch()) << caption;
+    }
     // The factory names a fresh editor holds, in a table's last column.
     for (const char* state : {"GM Voice 001", "No Template", "Init Tuning 1"}) {
         const QRegularExpression cell(QStringLiteral(" / [^\\n]*\\s{2,}") + QRegularExpression::escape(QString::fromUtf8(state)) +
