@@ -408,6 +408,64 @@ ManualTable subCategoriesTable() {
     return table;
 }
 
+// The small knobs of the effect pages' routing diagram: drawn, not turned;
+// each shows a value another control of the page sets.
+struct DiagramKnob {
+    const char* row; // the caption table's placed row
+    const char* line; // the effect it leads to, where a caption serves both lines
+    const char* shows;
+};
+constexpr DiagramKnob kDiagramKnobs[] = {
+    {"keySendChorus", "chorus", "the drum key's chorus send, as the key's Chorus Send sets it"},
+    {"keySendReverb", "reverb", "the drum key's reverb send, as the key's Reverb Send sets it"},
+    {"insSendChorus", "chorus", "what the insertion effects send to chorus, as Ins Send sets it"},
+    {"insSendReverb", "reverb", "what the insertion effects send to reverb, as Ins Send sets it"},
+    {"sendChorus", "chorus", "the chorus send, as Chorus Send sets it"},
+    {"sendReverb", "reverb", "the reverb send, as Reverb Send sets it"},
+    {"drumSendChorus", "chorus", "the part's chorus send, as Chorus Send sets it"},
+    {"drumSendReverb", "reverb", "the part's reverb send, as Reverb Send sets it"},
+    {"chorusToReverb", nullptr, "what the chorus sends to reverb, as To Reverb sets it"},
+    {"chorusReturn", "chorus", "the chorus return, as the chorus block's Return sets it"},
+    {"reverbReturn", "reverb", "the reverb return, as the reverb block's Return sets it"},
+    {"chorusPan", "chorus", "the chorus pan, as the chorus block's Pan sets it"},
+    {"reverbPan", "reverb", "the reverb pan, as the reverb block's Pan sets it"},
+};
+
+// Where each effect page's routing diagram is, by the state of its caption table.
+struct RoutingDiagram {
+    const char* chapter;
+    const char* state;
+};
+constexpr RoutingDiagram kRoutingDiagrams[] = {
+    {"part-effect", "normal"},        {"multi-effect", "multiCommon"}, {"audio-in-effect", "audioInput"},
+    {"voice-effect", "normal"},       {"drum-effect", "drum"},
+};
+
+// The diagram's knobs the page shows in that state, with the captions above them.
+ManualTable diagramTable(const ManualCaptions& captions, const QString& state) {
+    const CaptionPage* page = captions.page(QStringLiteral("EffectConnection"));
+    if (page == nullptr) fail(QStringLiteral("no caption table of the routing diagram"));
+    int shown = -1;
+    for (int i = 0; i < page->states.size(); ++i)
+        if (page->states.at(i).name == state) shown = i;
+    if (shown < 0) fail(QStringLiteral("the routing diagram's table has no state %1").arg(state));
+    ManualTable table{QStringLiteral("Controls: ") + page->title,
+                      {QStringLiteral("Caption"), QStringLiteral("Parameter"), QStringLiteral("Range or values")},
+                      {}};
+    for (const DiagramKnob& knob : kDiagramKnobs) {
+        const QString name = QString::fromLatin1(knob.row);
+        if (!page->rowByName.contains(name) || !captionRowShown(*page, shown, page->rowByName.value(name))) continue;
+        QString caption;
+        for (const CaptionSpec& spec : page->captions)
+            if (spec.controls.contains(name) && spec.place == QLatin1String("above")) caption = spec.shownText();
+        if (caption.isEmpty()) fail(QStringLiteral("the routing diagram's %1 has no caption").arg(name));
+        if (knob.line != nullptr) caption += QStringLiteral(" (%1)").arg(QString::fromLatin1(knob.line));
+        table.rows.append({caption, QStringLiteral("display: ") + QString::fromUtf8(knob.shows),
+                           QStringLiteral("as the control it follows")});
+    }
+    return table;
+}
+
 // The README's section on what the editor does not do here, as it stands.
 QString linuxLimits() {
     QFile file(sourceDir() + QStringLiteral("/README.md"));
@@ -866,6 +924,14 @@ void mainWindowAndMixers(Manual& manual, QMainWindow* window) {
     clickThrough(window, QStringLiteral("selectPart,select"));
 }
 
+// The tables a page has besides its controls': the sub categories beside the
+// General page's lists, the routing diagram's knobs of an effect page.
+void pageExtras(Manual& manual, const QString& chapter, QWidget* panel) {
+    if (panel->objectName() == QLatin1String("PartCommonGeneral")) manual.table(subCategoriesTable());
+    for (const RoutingDiagram& diagram : kRoutingDiagrams)
+        if (chapter == QLatin1String(diagram.chapter)) manual.table(diagramTable(manual.captions(), QString::fromLatin1(diagram.state)));
+}
+
 // The edit screen and each of its pages, in the tree's order.
 void editScreenPages(Manual& manual, QMainWindow* window) {
     tollan_drive::toEditScreen(window);
@@ -874,12 +940,19 @@ void editScreenPages(Manual& manual, QMainWindow* window) {
     windowChapter(manual, window, QStringLiteral("edit-screen"), {shownNamed(window, QStringLiteral("PartCommonGeneral"))});
     for (std::size_t i = 0; i < std::size(kPagePanels); ++i) {
         const tollan_drive::EditScreenPage& page = tollan_drive::kEditScreenPages[i];
+        // The multi's own row shows the tree of the multi's common and global settings.
+        if (QLatin1String(page.name) == QLatin1String("multi-name")) {
+            clickThrough(window, QStringLiteral("commonSelect,selectMultiCommon"));
+            QWidget* tree = shownNamed(window, QStringLiteral("TreeAndInfo"));
+            manual.chapter(QStringLiteral("multi-common-tree"), shot(tree, QStringLiteral("multi-common-tree")));
+            manual.controls(tree);
+        }
         clickThrough(window, QString::fromLatin1(page.clicks));
         QWidget* panel = shownNamed(window, QString::fromLatin1(kPagePanels[i].panel));
         manual.chapter(QString::fromLatin1(page.name), shot(panel, QString::fromLatin1(page.name)));
         // The multi's Effect page shows the effect blocks of the part's page: its own table all the same.
         manual.controls(panel, {}, kPagePanels[i].again);
-        if (panel->objectName() == QLatin1String("PartCommonGeneral")) manual.table(subCategoriesTable());
+        pageExtras(manual, QString::fromLatin1(page.name), panel);
     }
 }
 
@@ -893,6 +966,7 @@ void otherEditScreens(Manual& manual, QMainWindow* window) {
     QWidget* effect = shownNamed(window, QStringLiteral("ADvNetEffect"));
     manual.chapter(QStringLiteral("audio-in-effect"), shot(effect, QStringLiteral("audio-in-effect")));
     manual.controls(effect, {}, true);
+    pageExtras(manual, QStringLiteral("audio-in-effect"), effect);
     clickThrough(window, QStringLiteral("selectPart,select,btnVoice,selectNormalPartCommon,selectPartCommonGeneral"));
     windowChapter(manual, window, QStringLiteral("voice-edit-screen"), {shownNamed(window, QStringLiteral("PartCommonGeneral"))});
     for (const PageChapter& page : kVoicePages) {
@@ -900,7 +974,7 @@ void otherEditScreens(Manual& manual, QMainWindow* window) {
         QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
         manual.chapter(QString::fromLatin1(page.chapter), shot(panel, QString::fromLatin1(page.chapter)));
         manual.controls(panel, {}, true);
-        if (panel->objectName() == QLatin1String("PartCommonGeneral")) manual.table(subCategoriesTable());
+        pageExtras(manual, QString::fromLatin1(page.chapter), panel);
     }
     clickThrough(window, QStringLiteral("selectPartCommonGeneral,btnMulti,select"));
 }
@@ -931,7 +1005,7 @@ void drumVoicePages(Manual& manual, QMainWindow* window) {
         QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
         manual.chapter(QString::fromLatin1(page.chapter), shot(panel, QString::fromLatin1(page.chapter)));
         manual.controls(panel);
-        if (panel->objectName() == QLatin1String("PartCommonGeneral")) manual.table(subCategoriesTable());
+        pageExtras(manual, QString::fromLatin1(page.chapter), panel);
     }
     if (core.MAPI_voiceChange(kPart, before[0], before[1], before[2], true, false) != S_OK)
         fail(QStringLiteral("the first part does not take its voice back"));
@@ -974,6 +1048,38 @@ void effectEditors(Manual& manual, QMainWindow* window) {
     for (const EffectChapter& effect : kEffectEditors) each(effect);
     clickThrough(window, QStringLiteral("commonSelect,selectMultiCommon,selectMultiCommonEffect,selectReverb"));
     for (const EffectChapter& effect : kReverbEditors) each(effect);
+}
+
+// Mixing Compare and Voice Compare, each while it is on: the window as it
+// shows the values kept before the last edits.
+void compareScreens(Manual& manual, QMainWindow* window) {
+    const auto compare = [&](const QString& item, const std::function<void(const QImage&)>& take) {
+        QAction* action = menuAction(window, QStringLiteral("Edit"), item);
+        waitUntil([&] { return action->isEnabled(); }, QStringLiteral("%1 stays disabled").arg(item));
+        action->trigger();
+        waitUntil([&] { return action->isChecked(); }, QStringLiteral("%1 does not turn on").arg(item));
+        take(shot(window, item, kStillGrabs, pageBand(window)));
+        action->trigger();
+        waitUntil([&] { return !action->isChecked(); }, QStringLiteral("%1 does not turn off").arg(item));
+    };
+    // The part's Effect page, where the effect editors changed the part's voice and the multi.
+    clickThrough(window, QStringLiteral("select,selectNormalPartCommon,selectPartCommonEffect"));
+    compare(QStringLiteral("Mixing Compare"), [&](const QImage& picture) {
+        manual.chapter(QStringLiteral("compare"), picture);
+        // The commands and keys that switch a compare, from the menu's own actions.
+        ManualTable table{QStringLiteral("Controls: Compare"), kControlColumns, {}};
+        const std::pair<const char*, const char*> commands[] = {
+            {"Mixing Compare", "switch: the multi's values before the last edits, or the edited ones"},
+            {"Voice Compare", "switch: the current part's voice before the last edits, or the edited one"}};
+        for (const auto& [item, does] : commands) {
+            QAction* action = menuAction(window, QStringLiteral("Edit"), QString::fromLatin1(item));
+            table.rows.append({QStringLiteral("Edit > %1, %2").arg(QString::fromLatin1(item),
+                                                                   action->shortcut().toString(QKeySequence::NativeText)),
+                               QString::fromLatin1(does), QStringLiteral("on, off (Esc: off)")});
+        }
+        manual.table(table);
+    });
+    compare(QStringLiteral("Voice Compare"), [&](const QImage& picture) { manual.section(QStringLiteral("Voice Compare"), picture); });
 }
 
 // The library pop-ups the window's name fields open.
@@ -1124,6 +1230,7 @@ void makeManual(tollan_host::HostApplication& editor) {
     otherEditScreens(manual, window);
     drumVoicePages(manual, window);
     effectEditors(manual, window);
+    compareScreens(manual, window);
     libraryPopups(manual, window);
     dialogs(manual, window);
     onLineDialogs(manual, window);

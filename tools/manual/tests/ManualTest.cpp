@@ -207,6 +207,28 @@ TEST(ManualDocument, EachChapterShowsItsPictureWithItsIntroduction) {
     }
 }
 
+TEST(ManualDocument, EachPictureHasTheTableOfItsControls) {
+    const QSet<int> pictured = picturedPages();
+    const QMultiHash<QString, int> entries = outline();
+    QList<int> starts(entries.cbegin(), entries.cend());
+    starts.append(pageCount() + 1);
+    std::sort(starts.begin(), starts.end());
+    for (const QString& title : chapterTitles()) {
+        const int first = entries.value(title);
+        const int next = *std::upper_bound(starts.cbegin(), starts.cend(), first);
+        QString pages;
+        bool anyPicture = false;
+        for (int page = first; page < next; ++page) {
+            anyPicture = anyPicture || pictured.contains(page);
+            pages += pageText(page);
+        }
+        if (anyPicture) {
+            EXPECT_TRUE(pages.contains(QStringLiteral("Controls: ")) || pages.contains(QStringLiteral("Parameters of the effect")))
+                << title.toStdString() << " shows a picture and no table of its controls";
+        }
+    }
+}
+
 // A line of a table's column names, or of a table's heading.
 bool tableHeading(const QString& line) {
     static const QRegularExpression columns(
@@ -509,6 +531,31 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
         "Reverb Time",            // the hall and room reverb editors' parameters
         "Controls: Library pop-up",  // the pop-ups' own visible texts
         "AUDITION button",
+        // The small mixers of the edit screen, the trees, the routing diagram's knobs.
+        "Controls: Part mixer, small",
+        "Controls: Voice mixer, small",
+        "Controls: Audio input mixer, small",
+        "Controls: Multi common tree",
+        "Controls: Effect routing diagram",
+        "Send (chorus) display: the chorus send",
+        "To Rev display: what the chorus sends to reverb",
+        // The keyboard panel's knob sets and buttons.
+        "EQ Mid F(Hz) Multi - Part n - EQ / EQ Mid Frequency",
+        "Assign 1 Multi / Assignable Knob 1 Value",
+        "Attack Multi - Part n / AEG Attack Time",
+        "QUICK 1, QUICK 2, QUICK 3 buttons",
+        "STAND ALONE, WITH PC, DIRECT MON buttons",
+        "M switch: the MIDI monitor",
+        // Controls whose pictures show their own words.
+        "General, Arpeggiator, Receive/Control Set, LFO, Effect buttons",
+        "1-8 buttons: choose the element",
+        "Tri, Tr+, SwU, SwD",
+        "0, -64, 63, Saw",
+        "INIT button",
+        "FILE button",
+        "+ button: opens every folder",
+        "OK button: uses the settings",
+        "the user banks' places list",
     };
     for (const char* sample : expected)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sample))) << sample;
