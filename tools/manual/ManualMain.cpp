@@ -364,15 +364,62 @@ ManualTable shortcutsTable(QMainWindow* window) {
     return table;
 }
 
-ManualTable statusTable() {
-    ManualTable table{{}, {QStringLiteral("The status bar says"), QStringLiteral("What it means"), QStringLiteral("What to do")}, {}};
-    auto row = [&](const QString& said, const QString& meaning, const QString& todo) { table.rows.append({said, meaning, todo}); };
-    row(QString::fromLatin1(tollan_host::kHostRecallStarted), QStringLiteral("Editor > Recall is running."),
-        QStringLiteral("Wait, or stop it with Editor > Cancel Recall."));
-    // Every ending the editor reports, with the formatter's own reason and remedy.
-    for (const Transfer::Entry& entry : Transfer::table())
-        row(entry.text, entry.reason.isEmpty() ? QStringLiteral("-") : entry.reason,
-            entry.remedy.isEmpty() ? QStringLiteral("Nothing.") : entry.remedy);
+// The status texts, from the one table of the editor's transfer endings: what
+// runs and how it ended; each reason once, with the beginnings it follows and
+// what to do; then the program's own texts.
+QList<ManualTable> statusTables() {
+    const QStringList columns{QStringLiteral("The status bar says"), QStringLiteral("What it means"),
+                              QStringLiteral("What to do")};
+    ManualTable running{QStringLiteral("While a transfer or store runs, and how it ended"), columns, {}};
+    running.rows.append({QString::fromLatin1(tollan_host::kHostRecallStarted), QStringLiteral("Editor > Recall is running."),
+                         QStringLiteral("Wait, or stop it with Editor > Cancel Recall.")});
+    ManualTable reasons{QStringLiteral("Why it failed, was refused or went off line"),
+                        {QStringLiteral("Reason"), QStringLiteral("After"), QStringLiteral("What to do")},
+                        {}};
+    struct Why {
+        QStringList beginnings;
+        QStringList remedies; // by beginning, where they differ
+        QStringList plainRemedies;
+    };
+    QList<std::pair<QString, Why>> byReason;
+    for (const Transfer::Entry& entry : Transfer::table()) {
+        if (entry.reason.isEmpty()) {
+            QString meaning, todo;
+            switch (entry.ending.outcome) {
+            case Transfer::Outcome::UnderWay:
+                meaning = QStringLiteral("It is running; the text follows its steps.");
+                todo = QStringLiteral("Wait for its end.");
+                break;
+            case Transfer::Outcome::Cancelled:
+                meaning = QStringLiteral("It was stopped before its end.");
+                todo = QStringLiteral("Run it again to complete it.");
+                break;
+            default:
+                meaning = QStringLiteral("It ended as asked.");
+                todo = QStringLiteral("Nothing.");
+                break;
+            }
+            running.rows.append({entry.text, meaning, todo});
+            continue;
+        }
+        const qsizetype at = entry.text.indexOf(entry.reason);
+        const QString beginning = at > 0 ? entry.text.left(at).trimmed() : entry.text;
+        auto found = std::find_if(byReason.begin(), byReason.end(), [&](const auto& each) { return each.first == entry.reason; });
+        if (found == byReason.end()) {
+            byReason.append({entry.reason, {}});
+            found = byReason.end() - 1;
+        }
+        Why& why = found->second;
+        if (!why.beginnings.contains(beginning)) why.beginnings.append(beginning);
+        why.remedies.append(beginning + u' ' + entry.remedy + u'.');
+        if (!why.plainRemedies.contains(entry.remedy)) why.plainRemedies.append(entry.remedy);
+    }
+    for (const auto& [reason, why] : std::as_const(byReason)) {
+        const QString todo = why.plainRemedies.size() == 1 ? why.plainRemedies.first() + u'.' : why.remedies.join(u' ');
+        reasons.rows.append({reason, why.beginnings.join(QStringLiteral(" / ")), todo});
+    }
+    ManualTable others{QStringLiteral("The program's own texts"), columns, {}};
+    auto row = [&](const QString& said, const QString& meaning, const QString& todo) { others.rows.append({said, meaning, todo}); };
     row(QString::fromLatin1(tollan_host::kHostNoMidiText), QStringLiteral("The system lists no MIDI port."),
         QStringLiteral("Connect the instrument (or start its MIDI driver); the list is read again every 2 seconds."));
     // The session's own ends, with a place holder for what the text names.
@@ -389,7 +436,7 @@ ManualTable statusTable() {
     row(QStringLiteral("The text of a message box"),
         QStringLiteral("An Open, Save or New of a session failed; the text says which file and why."),
         QStringLiteral("As the text says: choose another file, or free the disk or its permissions, then try again."));
-    return table;
+    return {running, reasons, others};
 }
 
 // The sub categories each main category offers, as the Sub Category lists of the General page give them.
@@ -1153,7 +1200,8 @@ void referenceChapters(Manual& manual, QMainWindow* window) {
     manual.noteKeys(window, false);
     manual.text(QStringLiteral("shortcuts"), shortcutsTable(window));
     manual.table(manual.keysTable());
-    manual.text(QStringLiteral("status"), statusTable());
+    manual.text(QStringLiteral("status"));
+    for (const ManualTable& table : statusTables()) manual.table(table);
     manual.text(QStringLiteral("linux"), {}, linuxLimits());
 }
 

@@ -1,6 +1,7 @@
 // The help document the build makes: in the bundle under the name the Help
 // menu asks for, a PDF that poppler reads, with every chapter's title, the
 // forms' captions and the program's own texts in it.
+#include "console/TransferEnding.h"
 #include "framework/utilities/testing/OutsideCheck.h"
 
 #include <gtest/gtest.h>
@@ -481,6 +482,50 @@ TEST(ManualDocument, RangesAreRangesNotTheCurrentState) {
     }
 }
 
+// The pages of a chapter, as text (laid out or not), from its first page to the next chapter's.
+QString chapterText(const QString& title, bool layout) {
+    const QMultiHash<QString, int> entries = outline();
+    QList<int> starts(entries.cbegin(), entries.cend());
+    starts.append(pageCount() + 1);
+    std::sort(starts.begin(), starts.end());
+    const int first = entries.value(title);
+    const int next = *std::upper_bound(starts.cbegin(), starts.cend(), first);
+    QString text;
+    for (int page = first; page < next; ++page) text += pageText(page, layout) + u'\n';
+    return text;
+}
+
+TEST(ManualDocument, StatusTextsListEveryEndingAndEachReasonOnce) {
+    const QString plain = chapterText(QStringLiteral("Status texts"), false).simplified();
+    const QString laidOut = chapterText(QStringLiteral("Status texts"), true);
+    ASSERT_FALSE(plain.isEmpty());
+    // What the introduction covers.
+    for (const char* covered : {"store", "going off line", "insertion effect the instrument refused", "No MIDI ports found",
+                                "while it runs"})
+        EXPECT_TRUE(plain.contains(QString::fromUtf8(covered))) << covered;
+    const QList<Transfer::Entry> endings = Transfer::table();
+    ASSERT_GT(endings.size(), 30);
+    QStringList reasons;
+    for (const Transfer::Entry& entry : endings) {
+        if (entry.reason.isEmpty()) {
+            // A text without a reason stands whole.
+            EXPECT_TRUE(plain.contains(entry.text.simplified())) << entry.text.toStdString();
+            continue;
+        }
+        // The beginning the reason follows is named beside the reason.
+        const qsizetype at = entry.text.indexOf(entry.reason);
+        ASSERT_GT(at, 0) << entry.text.toStdString();
+        EXPECT_TRUE(plain.contains(entry.text.left(at).simplified())) << entry.text.toStdString();
+        if (!reasons.contains(entry.reason)) reasons.append(entry.reason);
+    }
+    // Each reason begins one row, whatever beginnings it follows.
+    for (const QString& reason : std::as_const(reasons)) {
+        const QRegularExpression row(QStringLiteral("^") + QRegularExpression::escape(reason.left(20)),
+                                     QRegularExpression::MultilineOption);
+        EXPECT_EQ(laidOut.count(row), 1) << reason.toStdString();
+    }
+}
+
 TEST(ManualDocument, StepDependsOnWhatTheMakerRead) {
     // The depfile names the PDF and what it was made from: the chapters'
     // texts, the caption tables, the maker itself, the add-ons it loaded and
@@ -516,10 +561,10 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
         "Quit Ctrl+Q",
         "Redo Ctrl+Y, Ctrl+Shift+Z",  // every key of a command
         "Recall done",
-        "Synchronization failed: wrong checksum.",  // a table cell wraps after it
+        "wrong checksum",                           // a reason, once
         "The data came damaged: try again.",
         "Bulk transfer done",
-        "Offline: the instrument stopped",
+        "Offline:",
         "Parameters of the effect",
         "0.040Hz ... 10.00Hz",    // the flanger's speed, from the effect's own table
         "No MIDI ports found",
