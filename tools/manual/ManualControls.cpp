@@ -722,6 +722,7 @@ struct Composed {
     QWidget* widget = nullptr;
     QList<int> ys;       // where its controls are, from the top
     bool taken = false;  // made one with a row before it
+    bool fromGroup = false; // a caption over several parameters named it
 };
 
 QString numbersOf(QList<int> numbers) {
@@ -734,8 +735,11 @@ QString numbersOf(QList<int> numbers) {
 
 QString captionOf(const Composed& composed) {
     QString caption = !composed.words.isEmpty() ? composed.words.join(QStringLiteral(" / ")) : composed.group;
-    if (!composed.numbers.isEmpty()) caption += QStringLiteral(" (") + numbersOf(composed.numbers) + u')';
-    return caption;
+    if (composed.numbers.isEmpty()) return caption;
+    // A group's title and the number of the row ("Source 1"); a column's numbers in turn ("(1-8)").
+    const QString numbers = numbersOf(composed.numbers);
+    if (composed.words.isEmpty() && bareNumber(numbers)) return caption + u' ' + numbers;
+    return caption + QStringLiteral(" (") + numbers + u')';
 }
 
 // The words of rows that are one: those all of them begin with, then the others in turn.
@@ -915,8 +919,11 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
                 overRows = true;
             }
             composed.fromCaptions.insert(caption.caption);
+            composed.fromGroup = true;
         }
         if (composed.words.isEmpty() && composed.group.isEmpty()) composed.words = titleWords;
+        // A group's caption names the row only where nothing of its own does, or before its own words.
+        composed.fromGroup = composed.fromGroup && (composed.words.isEmpty() || overRows);
         // A title over rows with words of their own goes before them.
         if (overRows && !composed.words.isEmpty() && !composed.words.contains(composed.group)) {
             composed.words.prepend(composed.group);
@@ -976,6 +983,13 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
             const auto named = [&](qsizetype i) { return own(i) || !rows[i].group.isEmpty(); };
             const bool anyOwn = std::any_of(same.cbegin(), same.cend(), own);
             const bool anyNamed = std::any_of(same.cbegin(), same.cend(), named);
+            // Where the row's words came from, those given way included.
+            QSet<int> fromCaptions;
+            bool fromGroup = false;
+            for (qsizetype i : std::as_const(same)) {
+                fromCaptions |= rows[i].fromCaptions;
+                fromGroup = fromGroup || rows[i].fromGroup;
+            }
             for (qsizetype i : std::as_const(same))
                 if ((anyOwn && !own(i)) || (anyNamed && !named(i))) gone.insert(i);
             same.removeIf([&](qsizetype i) { return gone.contains(i); });
@@ -990,6 +1004,9 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
                 same.removeIf([&](qsizetype i) {
                     return std::none_of(rows[i].ys.cbegin(), rows[i].ys.cend(), [&](int y) { return lines.contains(y / 4); });
                 });
+            if (same.isEmpty()) continue;
+            rows[same.first()].fromCaptions |= fromCaptions;
+            rows[same.first()].fromGroup = rows[same.first()].fromGroup || fromGroup;
             if (same.size() < 2) continue;
             std::sort(same.begin(), same.end(), [&](qsizetype a, qsizetype b) {
                 const QPoint pa = rows[a].row.at, pb = rows[b].row.at;
@@ -1004,6 +1021,7 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
                 kept.numbers += rows[i].numbers;
                 kept.ys += rows[i].ys;
                 kept.fromCaptions |= rows[i].fromCaptions;
+                kept.fromGroup = kept.fromGroup || rows[i].fromGroup;
                 if (i != same.first()) gone.insert(i);
             }
             kept.words = mergedWords(all);
@@ -1069,7 +1087,8 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
             if (same.size() < 2 || joined[same.first()].shown) continue;
             QSet<int> shared = joined[same.first()].fromCaptions;
             for (qsizetype i : same) shared &= joined[i].fromCaptions;
-            if (shared.isEmpty()) continue;
+            const bool grouped = std::any_of(same.cbegin(), same.cend(), [&](qsizetype i) { return joined[i].fromGroup; });
+            if (shared.isEmpty() && !grouped) continue;
             QStringList names;
             for (qsizetype i : same) names.append(lastName(joined[i].row.parameter));
             QStringList distinct = names;
