@@ -602,8 +602,17 @@ ManualTable controlTable(const QString& heading, const QList<ControlRow>& rows) 
     return table;
 }
 
+// The pointer where it shows nothing (the middle of the status bar), so that
+// the information panel keeps nothing of where the last click was.
+void parkPointer(QMainWindow* window) {
+    const QPoint away(window->width() / 2, window->height() - 4);
+    QTest::mouseMove(window->windowHandle(), away);
+    QCoreApplication::processEvents();
+}
+
 // A picture of what root shows once it has come to rest, or of that area of it.
 QImage shot(QWidget* root, const QString& what, int stillGrabs = kStillGrabs, const QRect& area = {}) {
+    if (auto* window = qobject_cast<QMainWindow*>(root->window())) parkPointer(window);
     waitForStill(root, what, stillGrabs);
     const QImage whole = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
     return area.isNull() ? whole : whole.copy(area);
