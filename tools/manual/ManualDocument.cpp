@@ -37,7 +37,7 @@ constexpr qreal kPointsPerPixel = 72.0 / kDpi;
 constexpr qreal kFooter = 24;
 
 const QString kStyle = QStringLiteral(
-    "h1 { font-size: 16pt; } h2 { font-size: 12pt; } h3 { font-size: 10pt; } "
+    "h1 { font-size: 16pt; } h2 { font-size: 12pt; margin-top: 16px; } h3 { font-size: 10pt; } "
     "th { background-color: #dddddd; } td, th { font-size: 8pt; } td.heading { font-size: 10pt; border-width: 0; } "
     "td.page { text-align: right; }");
 

@@ -21,11 +21,15 @@
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
 #include "platform/host/HostRecall.h"
+#include "platform/siminstrument/SimInitialMemory.h"
+#include "platform/siminstrument/SimInstrument.h"
+#include "platform/siminstrument/SimVirtualPorts.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/drive/Drive.h"
 #include "tools/drive/EditScreenPages.h"
 #include "tools/manual/ManualControls.h"
 #include "tools/manual/ManualDocument.h"
+#include "widgets/VPopup.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -51,6 +55,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 extern const char* const tollan_drive::kProgramName = "tollan_manual";
@@ -221,10 +226,11 @@ void captureWindow(const std::function<void()>& open, const std::function<void(Q
         shown = found;
         waitForStill(found, what, kStillGrabsGlowing);
         take(found);
-        if (auto* dialog = qobject_cast<QDialog*>(found))
+        // What take did may have closed it, and a dialog that deletes itself on closing goes.
+        if (auto* dialog = qobject_cast<QDialog*>(shown.data()))
             dialog->reject();
-        else if (QApplication::activePopupWidget() == found)
-            QTest::keyClick(found, Qt::Key_Escape);
+        else if (!shown.isNull() && QApplication::activePopupWidget() == shown.data())
+            QTest::keyClick(shown.data(), Qt::Key_Escape);
         if (!shown.isNull() && shown->isVisible()) shown->close();
         done = true;
     };
@@ -1187,6 +1193,147 @@ void dialogs(Manual& manual, QMainWindow* window) {
                   QStringLiteral("dialog-synchronize"));
 }
 
+// The simulated instrument on in-process MIDI ports of its own ("VELKOR
+// NEBLA-T QE Port1" to "Port4"), for the screens a transfer shows while it
+// runs; nothing of it leaves the program. Its answers come on its scheduler's
+// thread and go out through the ports; m_lock keeps the ports' receive thread
+// from feeding an instrument being taken away.
+class StandInInstrument {
+public:
+    StandInInstrument() {
+        std::string error;
+        m_ports = tollan_sim::SimVirtualPorts::open(
+            "VELKOR NEBLA-T QE",
+            [this](int port, const UINT8* bytes, std::size_t length) {
+                const std::lock_guard guard(m_lock);
+                if (m_instrument) m_instrument->feed(port, bytes, length);
+            },
+            &error);
+        if (!m_ports) fail(QStringLiteral("no ports for the stand-in instrument: %1").arg(QString::fromStdString(error)));
+        const std::lock_guard guard(m_lock);
+        m_instrument = std::make_unique<tollan_sim::SimInstrument>(
+            tollan_sim::buildInitialMemory(), m_clock,
+            [this](int port, const tollan_sim::Bytes& bytes) { m_ports->send(port, bytes); });
+    }
+    ~StandInInstrument() {
+        std::unique_ptr<tollan_sim::SimInstrument> instrument;
+        {
+            const std::lock_guard guard(m_lock);
+            instrument = std::move(m_instrument);
+        }
+        instrument.reset();
+        m_ports.reset();
+    }
+    StandInInstrument(const StandInInstrument&) = delete;
+    StandInInstrument& operator=(const StandInInstrument&) = delete;
+
+    // Each answer a while after its request: a transfer stays under way between them.
+    void answerSlowly(bool slowly) {
+        const std::lock_guard guard(m_lock);
+        m_instrument->setDelay(kSlowAnswer);
+        m_instrument->setFault(tollan_sim::SimFault::Delay, slowly);
+    }
+
+    // The name the editor lists its ports under.
+    static QString deviceName() { return QStringLiteral("VELKOR NEBLA-T QE"); }
+
+private:
+    // Long enough for a picture between two answers, short of the editor's wait for one.
+    static constexpr std::chrono::milliseconds kSlowAnswer{700};
+    tollan_sim::SimRealTimeScheduler m_clock;
+    std::unique_ptr<tollan_sim::SimVirtualPorts> m_ports;
+    std::mutex m_lock;
+    std::unique_ptr<tollan_sim::SimInstrument> m_instrument;
+};
+
+// The widget so named inside root, shown or not; fails when there is none.
+template <typename T = QWidget> T* partOf(QWidget* root, const QString& name) {
+    T* found = root->findChild<T*>(name);
+    if (found == nullptr) fail(QStringLiteral("%1 has no %2").arg(root->objectName(), name));
+    return found;
+}
+
+// A transfer's dialog under way: its STOP shown and its bar saying the step it is at.
+void waitUnderWay(QWidget* dialog, const QString& what) {
+    auto* stop = partOf(dialog, QStringLiteral("btnStop"));
+    auto* step = partOf<QLabel>(dialog, QStringLiteral("lblText"));
+    waitUntil([&] { return stop->isVisible() && !step->text().trimmed().isEmpty(); },
+              QStringLiteral("%1 did not start").arg(what));
+}
+
+// The Synchronize dialog with the stand-in instrument's ports chosen on its
+// panel: ready to start, then while it runs (stopped after the picture); then
+// a run to its end, which puts the editor on line.
+void synchronizeRunning(Manual& manual, QMainWindow* window, StandInInstrument& instrument) {
+    const auto choosePorts = [&](QWidget* dialog) {
+        auto* ports = partOf<CVPopup_tollan>(dialog, QStringLiteral("lstUSBPort"));
+        // The editor reads the system's port lists every 2 s: the instrument's come with a read.
+        // The port set is listed under the instrument's name without the maker's.
+        const auto listed = [&] {
+            const QStringList labels = ports->labelList();
+            for (qsizetype i = 1; i < labels.size(); ++i)
+                if (StandInInstrument::deviceName().endsWith(labels[i])) return int(i);
+            return -1;
+        };
+        waitUntil([&] { return listed() > 0; },
+                  QStringLiteral("the stand-in instrument's ports are not listed: %1").arg(ports->labelList().join(u'|')));
+        ports->popupSelected(listed());
+        auto* start = partOf(dialog, QStringLiteral("btnStart"));
+        waitUntil([&] { return start->isVisible(); }, QStringLiteral("Synchronize offers no START with the ports chosen"));
+        return start;
+    };
+    captureWindow([&] { click(window, waitForNamed(window, QStringLiteral("btnOnline"))); },
+                  [&](QWidget* dialog) {
+                      QWidget* start = choosePorts(dialog);
+                      manual.section(QStringLiteral("Ready to start"),
+                                     croppedToPanel(shot(dialog, QStringLiteral("Synchronize, ready"), kStillGrabsGlowing)));
+                      manual.controls(dialog, {}, true);
+                      instrument.answerSlowly(true);
+                      click(dialog->window(), start);
+                      waitUnderWay(dialog, QStringLiteral("the synchronization"));
+                      manual.section(QStringLiteral("While it runs"),
+                                     croppedToPanel(shot(dialog, QStringLiteral("Synchronize, running"), kStillGrabsGlowing)));
+                      manual.controls(dialog, {}, true);
+                      click(dialog->window(), partOf(dialog, QStringLiteral("btnStop")));
+                      waitUntil([&] { return start->isVisible(); }, QStringLiteral("the synchronization did not stop"));
+                      instrument.answerSlowly(false);
+                  },
+                  QStringLiteral("Synchronize with an instrument"));
+    // A run to its end closes the dialog and puts the editor on line.
+    captureWindow([&] { click(window, waitForNamed(window, QStringLiteral("btnOnline"))); },
+                  [&](QWidget* dialog) {
+                      QPointer<QWidget> running(dialog);
+                      click(dialog->window(), choosePorts(dialog));
+                      waitUntil([&] { return running.isNull() || !running->isVisible(); },
+                                QStringLiteral("the synchronization did not end"));
+                  },
+                  QStringLiteral("Synchronize to its end"));
+    waitUntil([&] { return editorCore(window).MAPI_getIndParam(216, 3, 0, false, nullptr) == kOnlineState; },
+              QStringLiteral("the editor is not on line after a synchronization"));
+}
+
+// Data Sync on line: Global ticked and sent, while it runs (stopped after the picture).
+void dataSyncRunning(Manual& manual, QMainWindow* window, StandInInstrument& instrument) {
+    QAction* action = menuAction(window, QStringLiteral("Bulk"), QStringLiteral("Data Sync..."));
+    captureWindow([action] { action->trigger(); },
+                  [&](QWidget* dialog) {
+                      click(dialog->window(), partOf(dialog, QStringLiteral("btnMaster")));
+                      auto* start = partOf(dialog, QStringLiteral("btnStart"));
+                      waitUntil([&] { return start->isVisible(); }, QStringLiteral("Data Sync offers no START on line"));
+                      instrument.answerSlowly(true);
+                      click(dialog->window(), start);
+                      waitUnderWay(dialog, QStringLiteral("the data sync"));
+                      manual.chapter(QStringLiteral("dialog-data-sync-running"),
+                                     croppedToPanel(shot(dialog, QStringLiteral("Data Sync, running"), kStillGrabsGlowing)));
+                      manual.controls(dialog, {}, true);
+                      click(dialog->window(), partOf(dialog, QStringLiteral("btnStop")));
+                      waitUntil([&] { return !partOf(dialog, QStringLiteral("btnStop"))->isVisible(); },
+                                QStringLiteral("the data sync did not stop"));
+                      instrument.answerSlowly(false);
+                  },
+                  QStringLiteral("Data Sync on line"));
+}
+
 // The hardware utility edits the instrument's own settings and is offered only
 // on line: the editor's state says on line while it is taken (no instrument
 // answers, so the heart-beat is held), and off line again after. Last among
@@ -1290,7 +1437,15 @@ void makeManual(tollan_host::HostApplication& editor) {
     compareScreens(manual, window);
     libraryPopups(manual, window);
     dialogs(manual, window);
-    onLineDialogs(manual, window);
+    {
+        // From here on an instrument answers: transfers under way, and on line.
+        // The host reads the system's ports every 2 s; asked now, it lists the instrument's at once.
+        StandInInstrument instrument;
+        editor.pollPorts();
+        synchronizeRunning(manual, window, instrument);
+        dataSyncRunning(manual, window, instrument);
+        onLineDialogs(manual, window);
+    }
     referenceChapters(manual, window);
     writeManual(manual);
     writeDepfile(captions);

@@ -373,6 +373,10 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         // Controls whose pictures show their own words.
         {"OFFLINE / ONLINE", "switch: shows whether the editor is on line; opens Synchronize"},
         {"Store", "button: stores the voice at the chosen place"},
+        // Synchronize ready and under way, Data Sync under way, with an instrument that answers.
+        {"START", "button: starts the synchronization"},
+        {"STOP", "button: stops the running synchronization"},
+        {"STOP", "button: stops the running transfer"},
     };
     for (const auto& [caption, parameter] : rows) EXPECT_TRUE(hasRow(QString::fromUtf8(caption), QString::fromUtf8(parameter))) << caption << " | " << parameter;
 }
