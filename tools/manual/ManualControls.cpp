@@ -53,7 +53,7 @@ constexpr ShownControl kShownControls[] = {
     {"select", "AD", "button: selects the audio input; the tree shows it", "MixerADvNETL"},
     {"select", "AD", "button: selects the audio input; the tree shows it", "MixerADvNETS"},
     {"select", "1-16", "buttons: select the part; the tree and the keyboard panel show it", "CMixerPartSelect"},
-    {"commonSelect", "C", "button: selects the multi's common settings (the tree's Multi and Global entries)"},
+    {"commonSelect", "C", "button: selects the common settings; the tree shows their entries"},
     {"selectPart", "VOICE", "button: shows the voice's strip", "MixerVoiceL"},
     {"selectPart", "VOICE", "button: shows the voice's strip", "MixerVoiceS"},
     {"buttonMuteAll", "A", "button: mutes every part, or none", "MixerPartL"},

@@ -1124,6 +1124,7 @@ void compareScreens(Manual& manual, QMainWindow* window) {
         action->trigger();
         waitUntil([&] { return !action->isChecked(); }, QStringLiteral("%1 does not turn off").arg(item));
     };
+    manual.group(QStringLiteral("Compare"));
     // The part's Effect page, where the effect editors changed the part's voice and the multi.
     clickThrough(window, QStringLiteral("select,selectNormalPartCommon,selectPartCommonEffect"));
     compare(QStringLiteral("Mixing Compare"), [&](const QImage& picture) {

@@ -171,6 +171,32 @@ int pageCount() {
     return int(unligatured(madeByPoppler("manual.txt")).count(u'\f'));
 }
 
+// A chapter's pages: its first, and the first of what follows it.
+std::pair<int, int> chapterPages(const QString& title) {
+    const QMultiHash<QString, int> entries = outline();
+    QList<int> starts(entries.cbegin(), entries.cend());
+    starts.append(pageCount() + 1);
+    std::sort(starts.begin(), starts.end());
+    const int first = entries.value(title);
+    return {first, *std::upper_bound(starts.cbegin(), starts.cend(), first)};
+}
+
+// The pages of a chapter as text, laid out or not.
+QString chapterText(const QString& title, bool layout) {
+    const auto [first, next] = chapterPages(title);
+    QString text;
+    for (int page = first; page < next; ++page) text += pageText(page, layout) + u'\n';
+    return text;
+}
+
+// A page's lines as poppler lays them out, without its number.
+QStringList pageLines(int page) {
+    QStringList lines;
+    for (const QString& line : pageText(page, true).split(u'\n'))
+        if (!line.trimmed().isEmpty() && line.trimmed() != QString::number(page)) lines.append(line.simplified());
+    return lines;
+}
+
 TEST(ManualDocument, ContentsKeepEachGroupsHeadingWithItsFirstChapter) {
     const QMultiHash<QString, int> entries = outline();
     const QStringList chapters = chapterTitles();
@@ -182,9 +208,7 @@ TEST(ManualDocument, ContentsKeepEachGroupsHeadingWithItsFirstChapter) {
     for (const QString& title : chapters)
         if (entries.contains(title)) firstChapter = std::min(firstChapter, entries.value(title));
     for (int page = 1; page < firstChapter; ++page) {
-        QStringList lines;
-        for (const QString& line : pageText(page, true).split(u'\n'))
-            if (!line.trimmed().isEmpty() && line.trimmed() != QString::number(page)) lines.append(line.simplified());
+        const QStringList lines = pageLines(page);
         ASSERT_FALSE(lines.isEmpty()) << page;
         EXPECT_FALSE(groups.contains(lines.last())) << "page " << page << " ends with the heading " << lines.last().toStdString();
     }
@@ -192,13 +216,8 @@ TEST(ManualDocument, ContentsKeepEachGroupsHeadingWithItsFirstChapter) {
 
 TEST(ManualDocument, EachChapterShowsItsPictureWithItsIntroduction) {
     const QSet<int> pictured = picturedPages();
-    const QMultiHash<QString, int> entries = outline();
-    QList<int> starts(entries.cbegin(), entries.cend());
-    starts.append(pageCount() + 1);
-    std::sort(starts.begin(), starts.end());
     for (const QString& title : chapterTitles()) {
-        const int first = entries.value(title);
-        const int next = *std::upper_bound(starts.cbegin(), starts.cend(), first);
+        const auto [first, next] = chapterPages(title);
         bool anyPicture = false;
         for (int page = first; page < next; ++page) anyPicture = anyPicture || pictured.contains(page);
         // The picture a chapter's introduction speaks of is on the page it begins.
@@ -210,13 +229,8 @@ TEST(ManualDocument, EachChapterShowsItsPictureWithItsIntroduction) {
 
 TEST(ManualDocument, EachPictureHasTheTableOfItsControls) {
     const QSet<int> pictured = picturedPages();
-    const QMultiHash<QString, int> entries = outline();
-    QList<int> starts(entries.cbegin(), entries.cend());
-    starts.append(pageCount() + 1);
-    std::sort(starts.begin(), starts.end());
     for (const QString& title : chapterTitles()) {
-        const int first = entries.value(title);
-        const int next = *std::upper_bound(starts.cbegin(), starts.cend(), first);
+        const auto [first, next] = chapterPages(title);
         QString pages;
         bool anyPicture = false;
         for (int page = first; page < next; ++page) {
@@ -244,9 +258,7 @@ TEST(ManualDocument, NoPageIsEmpty) {
     const int pages = pageCount();
     ASSERT_GE(pages, 40);
     for (int page = 1; page <= pages; ++page) {
-        QStringList lines;
-        for (const QString& line : pageText(page, true).split(u'\n'))
-            if (!line.trimmed().isEmpty() && line.trimmed() != QString::number(page)) lines.append(line.simplified());
+        const QStringList lines = pageLines(page);
         if (lines.isEmpty()) {
             EXPECT_TRUE(pictured.contains(page)) << "page " << page << " is empty";
             continue;
@@ -373,6 +385,24 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         // Controls whose pictures show their own words.
         {"OFFLINE / ONLINE", "switch: shows whether the editor is on line; opens Synchronize"},
         {"Store", "button: stores the voice at the chosen place"},
+        // The routing diagram's knobs, the keyboard panel's knob sets and buttons.
+        {"Send (chorus)", "display: the chorus send, as"},
+        {"To Rev", "display: what the chorus sends to reverb, as"},
+        {"EQ Mid F(Hz)", "Multi - Part n - EQ / EQ Mid Frequency"},
+        {"Assign 1", "Multi / Assignable Knob 1 Value"},
+        {"Attack", "Multi - Part n / AEG Attack Time"},
+        {"QUICK 1, QUICK 2, QUICK 3", "buttons: give the instrument quick setup"},
+        {"STAND ALONE, WITH PC, DIRECT MON", "buttons: the audio input's monitor setup: the"},
+        {"M", "switch: the MIDI monitor: the"},
+        // Controls whose pictures show their own words.
+        {"General, Arpeggiator, Receive/Control Set, LFO, Effect", "buttons: show that page"},
+        {"1-8", "buttons: choose the element"},
+        {"Tri, Tr+, SwU, SwD, S¼, S⅓, Sq, S⅔, S¾,", "Part n / LFO Wave (buttons: one per"},
+        {"INIT", "button: sets the tuning chosen back"},
+        {"FILE", "button: opens a library file"},
+        {"+", "button: opens every folder"},
+        {"OK", "button: uses the settings"},
+        {"the user banks' places", "list: the user banks"},
         // Synchronize ready and under way, Data Sync under way, with an instrument that answers.
         {"START", "button: starts the synchronization"},
         {"STOP", "button: stops the running synchronization"},
@@ -486,19 +516,6 @@ TEST(ManualDocument, RangesAreRangesNotTheCurrentState) {
     }
 }
 
-// The pages of a chapter, as text (laid out or not), from its first page to the next chapter's.
-QString chapterText(const QString& title, bool layout) {
-    const QMultiHash<QString, int> entries = outline();
-    QList<int> starts(entries.cbegin(), entries.cend());
-    starts.append(pageCount() + 1);
-    std::sort(starts.begin(), starts.end());
-    const int first = entries.value(title);
-    const int next = *std::upper_bound(starts.cbegin(), starts.cend(), first);
-    QString text;
-    for (int page = first; page < next; ++page) text += pageText(page, layout) + u'\n';
-    return text;
-}
-
 TEST(ManualDocument, StatusTextsListEveryEndingAndEachReasonOnce) {
     const QString plain = chapterText(QStringLiteral("Status texts"), false).simplified();
     const QString laidOut = chapterText(QStringLiteral("Status texts"), true);
@@ -586,25 +603,6 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
         "Controls: Audio input mixer, small",
         "Controls: Multi common tree",
         "Controls: Effect routing diagram",
-        "Send (chorus) display: the chorus send",
-        "To Rev display: what the chorus sends to reverb",
-        // The keyboard panel's knob sets and buttons.
-        "EQ Mid F(Hz) Multi - Part n - EQ / EQ Mid Frequency",
-        "Assign 1 Multi / Assignable Knob 1 Value",
-        "Attack Multi - Part n / AEG Attack Time",
-        "QUICK 1, QUICK 2, QUICK 3 buttons",
-        "STAND ALONE, WITH PC, DIRECT MON buttons",
-        "M switch: the MIDI monitor",
-        // Controls whose pictures show their own words.
-        "General, Arpeggiator, Receive/Control Set, LFO, Effect buttons",
-        "1-8 buttons: choose the element",
-        "Tri, Tr+, SwU, SwD",
-        "0, -64, 63, Saw",
-        "INIT button",
-        "FILE button",
-        "+ button: opens every folder",
-        "OK button: uses the settings",
-        "the user banks' places list",
     };
     for (const char* sample : expected)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sample))) << sample;
