@@ -28,7 +28,7 @@ constexpr ReasonWords kReasonWords[] = {
     {Reason::OtherInstrument, "another instrument answers", "Choose this instrument's ports in Setup"},
     {Reason::Busy, "busy with another transfer", "Wait for it to end"},
     {Reason::TransferFailed, "a transfer failed", "Try again"},
-    {Reason::CouldNotStart, "the synchronisation could not start", "Try again"},
+    {Reason::CouldNotStart, "the synchronization could not start", "Try again"},
     {Reason::NothingChosen, "nothing was chosen", "Switch on what to transfer"},
     {Reason::InstrumentInVoiceMode, "the instrument is in voice mode", "Switch it to multi mode, then store again"},
     {Reason::InsertionLimit, "the instrument takes insertion effects on eight parts at most",

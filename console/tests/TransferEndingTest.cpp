@@ -31,7 +31,7 @@ TEST(TransferEnding, TheTableSaysEveryEndingInItsWords) {
         {Kind::Recall, Outcome::Failed, Reason::NoAnswer,
          "Recall failed: the instrument does not answer. Check its power, ports and device number in Setup."},
         {Kind::Recall, Outcome::Failed, Reason::CouldNotStart,
-         "Recall failed: the synchronisation could not start. Try again."},
+         "Recall failed: the synchronization could not start. Try again."},
         {Kind::Recall, Outcome::NotStarted, Reason::NothingChosen,
          "Recall cannot start: nothing was chosen. Switch on GLOBAL, CURRENT or VOICES in Setup."},
         {Kind::Synchronization, Outcome::Done, Reason::None, "Synchronization done"},

@@ -212,7 +212,7 @@ bool decodeNextOf(std::deque<QString>& queue)
         const QString path = queue.front();
         queue.pop_front();
         prefetch.countQueue();
-        // A packed picture is mapped when asked for: nothing to decode.
+        // A packed picture is read from its pack when asked for: nothing to decode.
         if (packHolding(path)) continue;
         const QString key = contentKeyOf(path);
         // Missing, met already under this or another name, or packed under that.

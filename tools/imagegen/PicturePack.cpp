@@ -1,6 +1,6 @@
 // The picture packer: decodes pictures drawn by the image generator into the
-// pixel format a pixmap keeps them in, and writes them as one pack that the
-// editor maps at start instead of decoding them.
+// pixel format a pixmap keeps them in, and writes them as one pack whose
+// pictures the editor reads at start instead of decoding them.
 // Usage: tollan_picturepack <pack> <images folder> <resource prefix> <name>...
 // A picture "<name>" is read from "<images folder>/<name>.png" and packed
 // under the resource path "<resource prefix><name>.png".

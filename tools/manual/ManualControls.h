@@ -21,7 +21,9 @@ struct ControlRow {
     QString parameter;
     QString range;
     bool captioned = true;
-    bool several = false; // a curve's: every parameter its points are bound to
+    bool several = false; // a curve's or twin slider's: every parameter its points are bound to
+    QStringList members;  // those parameters, each with its path
+    QString address;      // block/parameter/channel of a control of one parameter
 };
 
 // The rows of one form in the state it shows ("Further controls" of no form: form empty).
@@ -53,23 +55,23 @@ private:
 // shows (its background, a frame's over it); -1 with the reason in why.
 int shownCaptionState(const CaptionPage& page, const QWidget* form, QString& why);
 
-// A control's caption from what names it in a state: its own captions
-// (labelled ones too), a bare number after the words it stands beside or else
-// after the title of the group it is in. A group's title (the captions of
-// namingTitles) names a control only where nothing of its own does, and only
-// where the control is the one such control of its group: over several, the
-// title names none of them (the envelope curves laid over each other under
-// one title). Empty when nothing names it.
-QString composedCaption(const QList<CaptionOfControl>& naming, const QSet<int>& namingTitles);
+// Which controls of a screen a table lists.
+struct ControlScope {
+    // With a prefix: the controls so named, hidden ones too (the knobs an
+    // effect editor stands in for edit the same parameters), captioned by words
+    // (object name -> what the screen writes beside it).
+    QString prefix;
+    QHash<QString, QString> words;
+    // Only what lies inside this widget (a panel of a larger form), when set.
+    QWidget* only = nullptr;
+    // What lies inside these is described in another table.
+    QList<QWidget*> leaveOut;
+};
 
 // The controls under root a user sees, by form, each parameter once (a curve
 // drawn for comparison with the page's own, its handles hidden, is no control
-// there); a form
-// in a state described in an earlier chapter (statesDone: "<form>/<state>") is
-// left out and those described here are added. With a prefix, the controls so
-// named, hidden ones too (the knobs an effect editor stands in for edit the
-// same parameters), captioned by words (object name -> what the screen writes
-// beside it). A form that shows a state its table does not know ends the
-// program, naming both.
+// there); a form in a state described in an earlier chapter (statesDone:
+// "<form>/<state>") is left out and those described here are added. A form that
+// shows a state its table does not know ends the program, naming both.
 QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QSet<QString>& statesDone,
-                               const QString& prefix = {}, const QHash<QString, QString>& words = {});
+                               const ControlScope& scope = {});

@@ -1,11 +1,15 @@
 #pragma once
-// The manual as a document: a title page with the table of contents, then one
-// chapter after another, each from a page of its own: its title, its
-// introduction, a picture of its screen and the tables of its controls. Laid
-// out with Qt's rich text, painted page by page into Qt's PDF writer (pictures
-// stored without loss, a chapter whose picture a portrait page would shrink
-// below legibility on landscape pages, a page number at each foot), with a PDF
-// outline of groups and chapters.
+// The manual as a document: a title page with the table of contents (each
+// entry a link to its chapter), then one chapter after another, each from a
+// page of its own: its title, its introduction and the picture of its screen on
+// one page, the tables of its controls, then its sections, each a heading kept
+// on one page with its text and picture, and its tables. Laid out with Qt's
+// rich text, painted page by page into Qt's PDF writer: every picture at its
+// own size (a pixel of it a pixel at 96 dpi), stored without loss and placed on
+// whole pixels; a chapter with a picture wider than a portrait page on
+// landscape pages; a page number at each foot; a table a page break would cut
+// through a row goes on on the next page under its heading again. A PDF outline
+// of groups and chapters is added.
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -17,27 +21,34 @@ struct ManualTable {
     QList<QStringList> rows;
 };
 
+// A part of a chapter after its introduction: a heading, text (rich text), a
+// picture and tables, each of them optional.
+struct ManualSection {
+    QString heading;
+    QString text;
+    QImage picture;
+    QList<ManualTable> tables;
+};
+
 struct ManualChapter {
     QString group; // the outline's and the contents' heading over it
     QString title;
     QString introduction; // rich text
     QImage picture; // none for a chapter of text
     QList<ManualTable> tables;
+    QList<ManualSection> sections;
     QString closing; // rich text after the tables
 };
 
 class ManualDocument {
 public:
-    // The smallest scale a picture is shown at: a 9 px caption stays 7 px high at 96 dpi.
-    static constexpr double kSmallestPictureScale = 7.0 / 9.0;
-
     ManualDocument(QString title, QString introduction);
 
     void add(ManualChapter chapter);
 
-    // The PDF's bytes; false with the reason in error (a picture that no page
-    // shows legibly, a table row taller than a page, the writer's failure). A row a
-    // page break would split begins the next page.
+    // The PDF's bytes; false with the reason in error (a picture larger than a
+    // page, an introduction that leaves its picture no room on the chapter's
+    // first page, a table row taller than a page, the writer's failure).
     bool write(QByteArray& pdf, QString& error) const;
 
 private:

@@ -13,6 +13,7 @@
 // Ends with 3 when a screen cannot be reached or the document cannot be written.
 #include "console/TimerThread.h"
 #include "console/TransferEnding.h"
+#include "console/VornNameTables.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 #include "framework/memapi/MemProxy.h"
@@ -20,11 +21,15 @@
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
 #include "platform/host/HostRecall.h"
+#include "platform/siminstrument/SimInitialMemory.h"
+#include "platform/siminstrument/SimInstrument.h"
+#include "platform/siminstrument/SimVirtualPorts.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/drive/Drive.h"
 #include "tools/drive/EditScreenPages.h"
 #include "tools/manual/ManualControls.h"
 #include "tools/manual/ManualDocument.h"
+#include "widgets/VPopup.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -50,6 +55,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 extern const char* const tollan_drive::kProgramName = "tollan_manual";
@@ -75,40 +81,56 @@ QString sourceDir() {
     return QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_SOURCE"));
 }
 
-// docs/manual/<chapter>.txt: the title on the first line, then paragraphs
-// (blank lines between) and lists ("- " lines).
-std::pair<QString, QString> introduction(const QString& chapter) {
+// What docs/manual/<chapter>.txt says: the title on the first line, then the
+// introduction, then sections, each under a line "## <heading>"; paragraphs
+// with blank lines between, lists of "- " lines.
+struct ChapterText {
+    QString title;
+    QString introduction;
+    QList<std::pair<QString, QString>> sections; // heading -> rich text
+};
+
+ChapterText chapterText(const QString& chapter) {
     QFile file(sourceDir() + QStringLiteral("/docs/manual/") + chapter + QStringLiteral(".txt"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) fail(QStringLiteral("no introduction %1").arg(file.fileName()));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    QString html;
+    ChapterText text{lines.value(0).trimmed(), {}, {}};
+    QString* html = &text.introduction;
     QString paragraph;
     bool inList = false;
     auto flush = [&] {
-        if (!paragraph.isEmpty()) html += QStringLiteral("<p>") + paragraph.trimmed().toHtmlEscaped() + QStringLiteral("</p>");
+        if (!paragraph.isEmpty()) *html += QStringLiteral("<p>") + paragraph.trimmed().toHtmlEscaped() + QStringLiteral("</p>");
         paragraph.clear();
+    };
+    auto endList = [&] {
+        if (inList) *html += QStringLiteral("</ul>");
+        inList = false;
     };
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
-        if (line.startsWith(QStringLiteral("- "))) {
+        if (line.startsWith(QStringLiteral("## "))) {
             flush();
-            if (!inList) html += QStringLiteral("<ul>");
-            inList = true;
-            html += QStringLiteral("<li>") + line.mid(2).toHtmlEscaped() + QStringLiteral("</li>");
+            endList();
+            text.sections.append({line.mid(3).trimmed(), QString()});
+            html = &text.sections.last().second;
             continue;
         }
-        if (inList && (line.isEmpty() || !lines[i].startsWith(u' '))) {
-            html += QStringLiteral("</ul>");
-            inList = false;
+        if (line.startsWith(QStringLiteral("- "))) {
+            flush();
+            if (!inList) *html += QStringLiteral("<ul>");
+            inList = true;
+            *html += QStringLiteral("<li>") + line.mid(2).toHtmlEscaped() + QStringLiteral("</li>");
+            continue;
         }
+        if (inList && (line.isEmpty() || !lines[i].startsWith(u' '))) endList();
         if (line.isEmpty())
             flush();
         else
             paragraph += line + u' ';
     }
     flush();
-    if (inList) html += QStringLiteral("</ul>");
-    return {lines.value(0).trimmed(), html};
+    endList();
+    return text;
 }
 
 // ---- driving the editor ----------------------------------------------------------------------
@@ -204,10 +226,11 @@ void captureWindow(const std::function<void()>& open, const std::function<void(Q
         shown = found;
         waitForStill(found, what, kStillGrabsGlowing);
         take(found);
-        if (auto* dialog = qobject_cast<QDialog*>(found))
+        // What take did may have closed it, and a dialog that deletes itself on closing goes.
+        if (auto* dialog = qobject_cast<QDialog*>(shown.data()))
             dialog->reject();
-        else if (QApplication::activePopupWidget() == found)
-            QTest::keyClick(found, Qt::Key_Escape);
+        else if (!shown.isNull() && QApplication::activePopupWidget() == shown.data())
+            QTest::keyClick(shown.data(), Qt::Key_Escape);
         if (!shown.isNull() && shown->isVisible()) shown->close();
         done = true;
     };
@@ -347,15 +370,62 @@ ManualTable shortcutsTable(QMainWindow* window) {
     return table;
 }
 
-ManualTable statusTable() {
-    ManualTable table{{}, {QStringLiteral("The status bar says"), QStringLiteral("What it means"), QStringLiteral("What to do")}, {}};
-    auto row = [&](const QString& said, const QString& meaning, const QString& todo) { table.rows.append({said, meaning, todo}); };
-    row(QString::fromLatin1(tollan_host::kHostRecallStarted), QStringLiteral("Editor > Recall is running."),
-        QStringLiteral("Wait, or stop it with Editor > Cancel Recall."));
-    // Every ending the editor reports, with the formatter's own reason and remedy.
-    for (const Transfer::Entry& entry : Transfer::table())
-        row(entry.text, entry.reason.isEmpty() ? QStringLiteral("-") : entry.reason,
-            entry.remedy.isEmpty() ? QStringLiteral("Nothing.") : entry.remedy);
+// The status texts, from the one table of the editor's transfer endings: what
+// runs and how it ended; each reason once, with the beginnings it follows and
+// what to do; then the program's own texts.
+QList<ManualTable> statusTables() {
+    const QStringList columns{QStringLiteral("The status bar says"), QStringLiteral("What it means"),
+                              QStringLiteral("What to do")};
+    ManualTable running{QStringLiteral("While a transfer or store runs, and how it ended"), columns, {}};
+    running.rows.append({QString::fromLatin1(tollan_host::kHostRecallStarted), QStringLiteral("Editor > Recall is running."),
+                         QStringLiteral("Wait, or stop it with Editor > Cancel Recall.")});
+    ManualTable reasons{QStringLiteral("Why it failed, was refused or went off line"),
+                        {QStringLiteral("Reason"), QStringLiteral("After"), QStringLiteral("What to do")},
+                        {}};
+    struct Why {
+        QStringList beginnings;
+        QStringList remedies; // by beginning, where they differ
+        QStringList plainRemedies;
+    };
+    QList<std::pair<QString, Why>> byReason;
+    for (const Transfer::Entry& entry : Transfer::table()) {
+        if (entry.reason.isEmpty()) {
+            QString meaning, todo;
+            switch (entry.ending.outcome) {
+            case Transfer::Outcome::UnderWay:
+                meaning = QStringLiteral("It is running; the text follows its steps.");
+                todo = QStringLiteral("Wait for its end.");
+                break;
+            case Transfer::Outcome::Cancelled:
+                meaning = QStringLiteral("It was stopped before its end.");
+                todo = QStringLiteral("Run it again to complete it.");
+                break;
+            default:
+                meaning = QStringLiteral("It ended as asked.");
+                todo = QStringLiteral("Nothing.");
+                break;
+            }
+            running.rows.append({entry.text, meaning, todo});
+            continue;
+        }
+        const qsizetype at = entry.text.indexOf(entry.reason);
+        const QString beginning = at > 0 ? entry.text.left(at).trimmed() : entry.text;
+        auto found = std::find_if(byReason.begin(), byReason.end(), [&](const auto& each) { return each.first == entry.reason; });
+        if (found == byReason.end()) {
+            byReason.append({entry.reason, {}});
+            found = byReason.end() - 1;
+        }
+        Why& why = found->second;
+        if (!why.beginnings.contains(beginning)) why.beginnings.append(beginning);
+        why.remedies.append(beginning + u' ' + entry.remedy + u'.');
+        if (!why.plainRemedies.contains(entry.remedy)) why.plainRemedies.append(entry.remedy);
+    }
+    for (const auto& [reason, why] : std::as_const(byReason)) {
+        const QString todo = why.plainRemedies.size() == 1 ? why.plainRemedies.first() + u'.' : why.remedies.join(u' ');
+        reasons.rows.append({reason, why.beginnings.join(QStringLiteral(" / ")), todo});
+    }
+    ManualTable others{QStringLiteral("The program's own texts"), columns, {}};
+    auto row = [&](const QString& said, const QString& meaning, const QString& todo) { others.rows.append({said, meaning, todo}); };
     row(QString::fromLatin1(tollan_host::kHostNoMidiText), QStringLiteral("The system lists no MIDI port."),
         QStringLiteral("Connect the instrument (or start its MIDI driver); the list is read again every 2 seconds."));
     // The session's own ends, with a place holder for what the text names.
@@ -372,6 +442,80 @@ ManualTable statusTable() {
     row(QStringLiteral("The text of a message box"),
         QStringLiteral("An Open, Save or New of a session failed; the text says which file and why."),
         QStringLiteral("As the text says: choose another file, or free the disk or its permissions, then try again."));
+    return {running, reasons, others};
+}
+
+// The sub categories each main category offers, as the Sub Category lists of the General page give them.
+ManualTable subCategoriesTable() {
+    using Vorn_Names::NameList;
+    ManualTable table{QStringLiteral("Sub categories by main category"),
+                      {QStringLiteral("Main category"), QStringLiteral("Sub categories")},
+                      {}};
+    for (UINT32 main = 0; main < Vorn_Names::listSize(NameList::VoiceCategory); ++main) {
+        QStringList subs;
+        for (UINT32 sub = 0; const char* name = Vorn_Names::voiceSubCategoryName(main, sub); ++sub)
+            if (*name != '\0') subs.append(QString::fromLatin1(name));
+        table.rows.append({QString::fromLatin1(Vorn_Names::listName(NameList::VoiceCategory, main)),
+                           subs.join(QStringLiteral(", "))});
+    }
+    return table;
+}
+
+// The small knobs of the effect pages' routing diagram: drawn, not turned;
+// each shows a value another control of the page sets.
+struct DiagramKnob {
+    const char* row; // the caption table's placed row
+    const char* line; // the effect it leads to, where a caption serves both lines
+    const char* shows;
+};
+constexpr DiagramKnob kDiagramKnobs[] = {
+    {"keySendChorus", "chorus", "the drum key's chorus send, as the key's Chorus Send sets it"},
+    {"keySendReverb", "reverb", "the drum key's reverb send, as the key's Reverb Send sets it"},
+    {"insSendChorus", "chorus", "what the insertion effects send to chorus, as Ins Send sets it"},
+    {"insSendReverb", "reverb", "what the insertion effects send to reverb, as Ins Send sets it"},
+    {"sendChorus", "chorus", "the chorus send, as Chorus Send sets it"},
+    {"sendReverb", "reverb", "the reverb send, as Reverb Send sets it"},
+    {"drumSendChorus", "chorus", "the part's chorus send, as Chorus Send sets it"},
+    {"drumSendReverb", "reverb", "the part's reverb send, as Reverb Send sets it"},
+    {"chorusToReverb", nullptr, "what the chorus sends to reverb, as To Reverb sets it"},
+    {"chorusReturn", "chorus", "the chorus return, as the chorus block's Return sets it"},
+    {"reverbReturn", "reverb", "the reverb return, as the reverb block's Return sets it"},
+    {"chorusPan", "chorus", "the chorus pan, as the chorus block's Pan sets it"},
+    {"reverbPan", "reverb", "the reverb pan, as the reverb block's Pan sets it"},
+};
+
+// Where each effect page's routing diagram is, by the state of its caption table.
+struct RoutingDiagram {
+    const char* chapter;
+    const char* state;
+};
+constexpr RoutingDiagram kRoutingDiagrams[] = {
+    {"part-effect", "normal"},        {"multi-effect", "multiCommon"}, {"audio-in-effect", "audioInput"},
+    {"voice-effect", "normal"},       {"drum-effect", "drum"},
+};
+
+// The diagram's knobs the page shows in that state, with the captions above them.
+ManualTable diagramTable(const ManualCaptions& captions, const QString& state) {
+    const CaptionPage* page = captions.page(QStringLiteral("EffectConnection"));
+    if (page == nullptr) fail(QStringLiteral("no caption table of the routing diagram"));
+    int shown = -1;
+    for (int i = 0; i < page->states.size(); ++i)
+        if (page->states.at(i).name == state) shown = i;
+    if (shown < 0) fail(QStringLiteral("the routing diagram's table has no state %1").arg(state));
+    ManualTable table{QStringLiteral("Controls: ") + page->title,
+                      {QStringLiteral("Caption"), QStringLiteral("Parameter"), QStringLiteral("Range or values")},
+                      {}};
+    for (const DiagramKnob& knob : kDiagramKnobs) {
+        const QString name = QString::fromLatin1(knob.row);
+        if (!page->rowByName.contains(name) || !captionRowShown(*page, shown, page->rowByName.value(name))) continue;
+        QString caption;
+        for (const CaptionSpec& spec : page->captions)
+            if (spec.controls.contains(name) && spec.place == QLatin1String("above")) caption = spec.shownText();
+        if (caption.isEmpty()) fail(QStringLiteral("the routing diagram's %1 has no caption").arg(name));
+        if (knob.line != nullptr) caption += QStringLiteral(" (%1)").arg(QString::fromLatin1(knob.line));
+        table.rows.append({caption, QStringLiteral("display: ") + QString::fromUtf8(knob.shows),
+                           QStringLiteral("as the control it follows")});
+    }
     return table;
 }
 
@@ -464,6 +608,49 @@ ManualTable controlTable(const QString& heading, const QList<ControlRow>& rows) 
     return table;
 }
 
+// The pointer where it shows nothing (the middle of the status bar), so that
+// the information panel keeps nothing of where the last click was.
+void parkPointer(QMainWindow* window) {
+    const QPoint away(window->width() / 2, window->height() - 4);
+    QTest::mouseMove(window->windowHandle(), away);
+    QCoreApplication::processEvents();
+}
+
+// A picture of what root shows once it has come to rest, or of that area of it.
+QImage shot(QWidget* root, const QString& what, int stillGrabs = kStillGrabs, const QRect& area = {}) {
+    if (auto* window = qobject_cast<QMainWindow*>(root->window())) parkPointer(window);
+    waitForStill(root, what, stillGrabs);
+    const QImage whole = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return area.isNull() ? whole : whole.copy(area);
+}
+
+// A dialog's picture without the empty sheet around its panel: what differs
+// from the sheet's own colour (its commonest), inside the sheet's frame, with a
+// margin of the sheet.
+QImage croppedToPanel(const QImage& sheet) {
+    constexpr int kFrame = 2;
+    constexpr int kMargin = 8;
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < sheet.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(sheet.constScanLine(y));
+        for (int x = 0; x < sheet.width(); ++x) ++counts[line[x]];
+    }
+    QRgb empty = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            empty = it.key();
+            most = it.value();
+        }
+    QRect used;
+    for (int y = kFrame; y < sheet.height() - kFrame; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(sheet.constScanLine(y));
+        for (int x = kFrame; x < sheet.width() - kFrame; ++x)
+            if (line[x] != empty) used |= QRect(x, y, 1, 1);
+    }
+    return used.isEmpty() ? sheet : sheet.copy(used.adjusted(-kMargin, -kMargin, kMargin, kMargin) & sheet.rect());
+}
+
 // The chapters as the editor is taken through its screens.
 class Manual {
 public:
@@ -472,45 +659,47 @@ public:
     // The heading over the chapters that follow, in the contents and the outline.
     void group(const QString& title) { m_group = title; }
 
-    // A chapter: a picture of what pictureRoot shows and the tables of the
-    // controls under tableRoot (pictureRoot when none).
-    void screen(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot = nullptr, const QString& prefix = {},
-                int stillGrabs = kStillGrabs) {
-        screenOf(chapter, pictureRoot, tableRoot, prefix, stillGrabs, m_statesDone);
+    // A chapter: its title and introduction from its text, and the picture they speak of.
+    void chapter(const QString& name, const QImage& picture = {}) {
+        closeChapter();
+        const ChapterText text = chapterText(name);
+        ManualChapter added;
+        added.group = m_group;
+        added.title = text.title;
+        added.introduction = text.introduction;
+        added.picture = picture;
+        m_chapters.append(std::move(added));
+        m_sectionTexts = text.sections;
+        m_chapterName = name;
     }
 
-    // An effect editor: its parameters by the knobs it stands in for, captioned with the panel's words.
-    void effectScreen(const QString& chapter, QWidget* editor, const QHash<QString, QString>& words) {
-        screenOf(chapter, editor, editor, QStringLiteral("effectDialParam"), kStillGrabs, m_statesDone, words);
+    // A section of the chapter, with its text from the chapter's file under the same heading.
+    void section(const QString& heading, const QImage& picture = {}) {
+        const auto found = std::find_if(m_sectionTexts.begin(), m_sectionTexts.end(),
+                                        [&](const auto& text) { return text.first == heading; });
+        if (found == m_sectionTexts.end())
+            fail(QStringLiteral("docs/manual/%1.txt has no section \"## %2\"").arg(m_chapterName, heading));
+        m_chapters.last().sections.append({heading, found->second, picture, {}});
+        m_sectionTexts.erase(found);
     }
 
-    // A screen whose forms show states an earlier chapter described too (the
-    // multi's Effect page shows the part page's effect blocks): a table of
-    // everything it shows all the same.
-    void screenAgain(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot) {
+    // The tables of the controls under root, after the chapter's or its last
+    // section's. again: forms in states an earlier chapter described get a
+    // table here all the same (the multi's Effect page shows the part page's
+    // effect blocks).
+    void controls(QWidget* root, const ControlScope& scope = {}, bool again = false) {
         QSet<QString> none;
-        screenOf(chapter, pictureRoot, tableRoot, {}, kStillGrabs, none);
-    }
-
-private:
-    void screenOf(const QString& chapter, QWidget* pictureRoot, QWidget* tableRoot, const QString& prefix, int stillGrabs,
-                  QSet<QString>& statesDone, const QHash<QString, QString>& words = {}) {
-        picture(chapter, pictureRoot, stillGrabs);
-        for (const ControlTable& table : controlsOf(tableRoot ? tableRoot : pictureRoot, m_captions, statesDone, prefix, words)) {
-            const QString heading = !prefix.isEmpty()      ? QStringLiteral("Parameters of the effect")
-                                    : table.form.isEmpty() ? QStringLiteral("Further controls")
-                                                           : QStringLiteral("Controls: ") + table.title;
-            m_chapters.last().tables.append(controlTable(heading, table.rows));
+        for (const ControlTable& table : controlsOf(root, m_captions, again ? none : m_statesDone, scope)) {
+            const QString heading = !scope.prefix.isEmpty() ? QStringLiteral("Parameters of the effect")
+                                    : table.form.isEmpty()  ? QStringLiteral("Further controls")
+                                                            : QStringLiteral("Controls: ") + table.title;
+            this->table(controlTable(heading, table.rows));
         }
     }
 
-public:
-    // A chapter of a picture, once what root shows is at rest; its tables are added after.
-    void picture(const QString& chapter, QWidget* root, int stillGrabs = kStillGrabs) {
-        waitForStill(root, chapter, stillGrabs);
-        ManualChapter added = begin(chapter);
-        added.picture = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        m_chapters.append(std::move(added));
+    void table(const ManualTable& table) {
+        ManualChapter& chapter = m_chapters.last();
+        (chapter.sections.isEmpty() ? chapter.tables : chapter.sections.last().tables).append(table);
     }
 
     // The lines of text a dialog shows, as it shows them now, under the last chapter.
@@ -524,8 +713,6 @@ public:
         m_chapters.last().closing +=
             QStringLiteral("<h3>What it says here</h3><ul>") + lines.join(QString()) + QStringLiteral("</ul>");
     }
-
-    void table(const ManualTable& table) { m_chapters.last().tables.append(table); }
 
     const ManualCaptions& captions() const { return m_captions; }
 
@@ -543,27 +730,25 @@ public:
 
     // A chapter of text and a table, or of text alone.
     void text(const QString& chapter, const ManualTable& table = {}, const QString& closing = {}) {
-        ManualChapter added = begin(chapter);
-        if (!table.columns.isEmpty()) added.tables.append(table);
-        added.closing = closing;
-        m_chapters.append(std::move(added));
+        this->chapter(chapter);
+        if (!table.columns.isEmpty()) this->table(table);
+        m_chapters.last().closing = closing;
     }
 
-    ManualDocument document() const {
-        const auto [title, intro] = introduction(QStringLiteral("title"));
-        ManualDocument document(title, intro);
+    ManualDocument document() {
+        closeChapter();
+        const ChapterText text = chapterText(QStringLiteral("title"));
+        ManualDocument document(text.title, text.introduction);
         for (const ManualChapter& chapter : m_chapters) document.add(chapter);
         return document;
     }
 
 private:
-    ManualChapter begin(const QString& chapter) const {
-        const auto [title, intro] = introduction(chapter);
-        ManualChapter added;
-        added.group = m_group;
-        added.title = title;
-        added.introduction = intro;
-        return added;
+    // The sections of the chapter's text no screen was shown for: text alone, at its end.
+    void closeChapter() {
+        for (const auto& [heading, text] : std::as_const(m_sectionTexts))
+            m_chapters.last().sections.append({heading, text, {}, {}});
+        m_sectionTexts.clear();
     }
 
     const ManualCaptions& m_captions;
@@ -571,6 +756,8 @@ private:
     QSet<QString> m_statesDone;
     QString m_group;
     QList<ManualChapter> m_chapters;
+    QString m_chapterName;
+    QList<std::pair<QString, QString>> m_sectionTexts; // the chapter's sections not shown yet
     QList<QStringList> m_keys;
 };
 
@@ -596,6 +783,13 @@ constexpr PagePanel kPagePanels[] = {
     {"MultiCommonControllerAssign"}, {"MultiCommonMicroTuning"},
 };
 static_assert(std::size(kPagePanels) == std::size(tollan_drive::kEditScreenPages));
+
+// The pages of voice mode that differ from a part's, in the tree's order.
+constexpr PageChapter kVoicePages[] = {
+    {"voice-general", "selectPartCommonGeneral", "PartCommonGeneral"},
+    {"voice-control-set", "selectPartCommonControlSet", "PartCommonControlSet"},
+    {"voice-effect", "selectPartCommonEffect", "PartCommonEffect"},
+};
 
 // A drum voice's pages: the part's common pages and a drum key's, in the tree's order.
 constexpr PageChapter kDrumPages[] = {
@@ -715,51 +909,136 @@ ManualTable libraryControls(QWidget* popup, const ManualCaptions& captions) {
     return table;
 }
 
+
+
 // ---- the steps ------------------------------------------------------------------------------
+
+// The editor's page from its own menu bar down to the keyboard panel: the
+// mixer or the edit screen with the tree, without the program's menu and
+// status bar and without the keyboard panel, which has a picture of its own.
+QRect pageBand(QMainWindow* window) {
+    QWidget* keyboard = shownNamed(window, QStringLiteral("Keyboard"));
+    QMenuBar* pageMenu = nullptr;
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+        if (bar != window->menuBar() && bar->isVisible()) pageMenu = bar;
+    if (pageMenu == nullptr) fail(QStringLiteral("the editor's page shows no menu bar"));
+    const int top = pageMenu->mapTo(window, QPoint(0, 0)).y();
+    const int bottom = keyboard->mapTo(window, QPoint(0, 0)).y();
+    return QRect(0, top, window->width(), bottom - top);
+}
+
+// A chapter of what the window's page shows above the keyboard panel, with the
+// tables of its controls but those inside leaveOut (and the keyboard panel's).
+void windowChapter(Manual& manual, QMainWindow* window, const QString& chapter, QList<QWidget*> leaveOut = {}) {
+    manual.chapter(chapter, shot(window, chapter, kStillGrabs, pageBand(window)));
+    leaveOut.append(shownNamed(window, QStringLiteral("Keyboard")));
+    ControlScope scope;
+    scope.leaveOut = leaveOut;
+    manual.controls(window, scope);
+}
+
+// The knob sets of the keyboard panel's knob function buttons, after the one it opens with.
+struct KnobSet {
+    const char* section;
+    const char* button;
+    const char* frame;
+};
+constexpr KnobSet kKnobSets[] = {
+    {"Knob function TONE2", "btnFuncSelTone2", "tone2Background"},
+    {"Knob function EQ", "btnFuncSelEq", "eqBackground"},
+    {"Knob function ASSIGN", "btnFuncSelAsgn", "asgnBackground"},
+};
+
+// The keyboard panel, and each knob set of its knob function buttons with the buttons beside it.
+void keyboardPanel(Manual& manual, QMainWindow* window) {
+    QWidget* keyboard = shownNamed(window, QStringLiteral("Keyboard"));
+    manual.section(QStringLiteral("The keyboard panel"), shot(keyboard, QStringLiteral("the keyboard panel")));
+    manual.controls(keyboard);
+    QWidget* buttons = shownNamed(window, QStringLiteral("functionSelectBackground"));
+    for (const KnobSet& set : kKnobSets) {
+        clickThrough(window, QString::fromLatin1(set.button));
+        QWidget* frame = shownNamed(window, QString::fromLatin1(set.frame));
+        const QRect area = QRect(buttons->mapTo(keyboard, QPoint(0, 0)), buttons->size())
+                               .united(QRect(frame->mapTo(keyboard, QPoint(0, 0)), frame->size()))
+                               .adjusted(-2, -2, 2, 2) &
+                           keyboard->rect();
+        manual.section(QString::fromLatin1(set.section), shot(keyboard, QString::fromLatin1(set.section), kStillGrabs, area));
+        ControlScope scope;
+        scope.only = frame;
+        manual.controls(keyboard, scope, true);
+    }
+    clickThrough(window, QStringLiteral("btnFuncSelTone1"));
+}
 
 // The window as it opens, and the mixers of voice mode and of the audio input.
 void mainWindowAndMixers(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("The main window"));
-    manual.screen(QStringLiteral("main-window"), window);
+    // The tree is the edit screen's: its table is there.
+    QWidget* tree = shownNamed(window, QStringLiteral("TreeAndInfo"));
+    windowChapter(manual, window, QStringLiteral("main-window"), {tree});
+    keyboardPanel(manual, window);
     clickThrough(window, QStringLiteral("btnVoice"));
-    manual.screen(QStringLiteral("mixer-voice"), window);
+    windowChapter(manual, window, QStringLiteral("mixer-voice"), {tree});
     clickThrough(window, QStringLiteral("btnMulti"));
     clickThrough(window, QStringLiteral("selectADvNET"));
-    manual.screen(QStringLiteral("mixer-audio-in"), window);
+    windowChapter(manual, window, QStringLiteral("mixer-audio-in"), {tree});
     // Back to the part strips, the first part selected.
     clickThrough(window, QStringLiteral("selectPart,select"));
+}
+
+// The tables a page has besides its controls': the sub categories beside the
+// General page's lists, the routing diagram's knobs of an effect page.
+void pageExtras(Manual& manual, const QString& chapter, QWidget* panel) {
+    if (panel->objectName() == QLatin1String("PartCommonGeneral")) manual.table(subCategoriesTable());
+    for (const RoutingDiagram& diagram : kRoutingDiagrams)
+        if (chapter == QLatin1String(diagram.chapter)) manual.table(diagramTable(manual.captions(), QString::fromLatin1(diagram.state)));
 }
 
 // The edit screen and each of its pages, in the tree's order.
 void editScreenPages(Manual& manual, QMainWindow* window) {
     tollan_drive::toEditScreen(window);
     manual.group(QStringLiteral("The edit screen"));
-    // The page it opens with has a chapter of its own: this one's table is the tree's.
-    manual.screen(QStringLiteral("edit-screen"), window, shownNamed(window, QStringLiteral("TreeAndInfo")));
+    // The page it opens with has a chapter of its own.
+    windowChapter(manual, window, QStringLiteral("edit-screen"), {shownNamed(window, QStringLiteral("PartCommonGeneral"))});
     for (std::size_t i = 0; i < std::size(kPagePanels); ++i) {
         const tollan_drive::EditScreenPage& page = tollan_drive::kEditScreenPages[i];
+        // The multi's own row shows the tree of the multi's common and global settings.
+        if (QLatin1String(page.name) == QLatin1String("multi-name")) {
+            clickThrough(window, QStringLiteral("commonSelect,selectMultiCommon"));
+            QWidget* tree = shownNamed(window, QStringLiteral("TreeAndInfo"));
+            manual.chapter(QStringLiteral("multi-common-tree"), shot(tree, QStringLiteral("multi-common-tree")));
+            manual.controls(tree);
+        }
         clickThrough(window, QString::fromLatin1(page.clicks));
         QWidget* panel = shownNamed(window, QString::fromLatin1(kPagePanels[i].panel));
+        manual.chapter(QString::fromLatin1(page.name), shot(panel, QString::fromLatin1(page.name)));
         // The multi's Effect page shows the effect blocks of the part's page: its own table all the same.
-        if (kPagePanels[i].again)
-            manual.screenAgain(QString::fromLatin1(page.name), panel, panel);
-        else
-            manual.screen(QString::fromLatin1(page.name), panel);
+        manual.controls(panel, {}, kPagePanels[i].again);
+        pageExtras(manual, QString::fromLatin1(page.name), panel);
     }
 }
 
 // The edit screen of the audio input and its Effect page, and the edit screen
-// in voice mode with the page it opens with.
+// in voice mode with the pages that differ there.
 void otherEditScreens(Manual& manual, QMainWindow* window) {
     clickThrough(window, QStringLiteral("selectADvNET"));
-    manual.screen(QStringLiteral("audio-in-edit-screen"), window, shownNamed(window, QStringLiteral("TreeADvNET")));
+    windowChapter(manual, window, QStringLiteral("audio-in-edit-screen"));
     clickThrough(window, QStringLiteral("selectADvNETEffect"));
     // Its effect blocks are the multi's and the parts': the table says what this page shows.
     QWidget* effect = shownNamed(window, QStringLiteral("ADvNetEffect"));
-    manual.screenAgain(QStringLiteral("audio-in-effect"), effect, effect);
+    manual.chapter(QStringLiteral("audio-in-effect"), shot(effect, QStringLiteral("audio-in-effect")));
+    manual.controls(effect, {}, true);
+    pageExtras(manual, QStringLiteral("audio-in-effect"), effect);
     clickThrough(window, QStringLiteral("selectPart,select,btnVoice,selectNormalPartCommon,selectPartCommonGeneral"));
-    manual.screenAgain(QStringLiteral("voice-edit-screen"), window, shownNamed(window, QStringLiteral("PartCommonGeneral")));
-    clickThrough(window, QStringLiteral("btnMulti,select"));
+    windowChapter(manual, window, QStringLiteral("voice-edit-screen"), {shownNamed(window, QStringLiteral("PartCommonGeneral"))});
+    for (const PageChapter& page : kVoicePages) {
+        clickThrough(window, QString::fromLatin1(page.clicks));
+        QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
+        manual.chapter(QString::fromLatin1(page.chapter), shot(panel, QString::fromLatin1(page.chapter)));
+        manual.controls(panel, {}, true);
+        pageExtras(manual, QString::fromLatin1(page.chapter), panel);
+    }
+    clickThrough(window, QStringLiteral("selectPartCommonGeneral,btnMulti,select"));
 }
 
 // The first part with a drum voice, as the voice library picks one, the tree
@@ -782,10 +1061,13 @@ void drumVoicePages(Manual& manual, QMainWindow* window) {
         fail(QStringLiteral("the first part takes no drum voice"));
     manual.group(QStringLiteral("A drum voice"));
     waitForNamed(window, QStringLiteral("selectDrumPartCommon"));
-    manual.screen(QStringLiteral("drum-edit-screen"), window, shownNamed(window, QStringLiteral("TreeAndInfo")));
+    windowChapter(manual, window, QStringLiteral("drum-edit-screen"), {shownNamed(window, QStringLiteral("PartCommonGeneral"))});
     for (const PageChapter& page : kDrumPages) {
         clickThrough(window, QString::fromLatin1(page.clicks));
-        manual.screen(QString::fromLatin1(page.chapter), shownNamed(window, QString::fromLatin1(page.panel)));
+        QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
+        manual.chapter(QString::fromLatin1(page.chapter), shot(panel, QString::fromLatin1(page.chapter)));
+        manual.controls(panel);
+        pageExtras(manual, QString::fromLatin1(page.chapter), panel);
     }
     if (core.MAPI_voiceChange(kPart, before[0], before[1], before[2], true, false) != S_OK)
         fail(QStringLiteral("the first part does not take its voice back"));
@@ -818,12 +1100,49 @@ void effectEditors(Manual& manual, QMainWindow* window) {
         QHash<QString, QString> words;
         for (qsizetype k = 0; k < captions.size(); ++k)
             words.insert(QStringLiteral("effectDialParam%1").arg(k + 1), captions[k]);
-        manual.effectScreen(QString::fromLatin1(effect.chapter), editor, words);
+        manual.chapter(QString::fromLatin1(effect.chapter), shot(editor, QString::fromLatin1(effect.chapter)));
+        ControlScope scope;
+        scope.prefix = QStringLiteral("effectDialParam");
+        scope.words = words;
+        manual.controls(editor, scope);
     };
     clickThrough(window, QStringLiteral("select,selectNormalPartCommon,selectPartCommonEffect"));
     for (const EffectChapter& effect : kEffectEditors) each(effect);
     clickThrough(window, QStringLiteral("commonSelect,selectMultiCommon,selectMultiCommonEffect,selectReverb"));
     for (const EffectChapter& effect : kReverbEditors) each(effect);
+}
+
+// Mixing Compare and Voice Compare, each while it is on: the window as it
+// shows the values kept before the last edits.
+void compareScreens(Manual& manual, QMainWindow* window) {
+    const auto compare = [&](const QString& item, const std::function<void(const QImage&)>& take) {
+        QAction* action = menuAction(window, QStringLiteral("Edit"), item);
+        waitUntil([&] { return action->isEnabled(); }, QStringLiteral("%1 stays disabled").arg(item));
+        action->trigger();
+        waitUntil([&] { return action->isChecked(); }, QStringLiteral("%1 does not turn on").arg(item));
+        take(shot(window, item, kStillGrabs, pageBand(window)));
+        action->trigger();
+        waitUntil([&] { return !action->isChecked(); }, QStringLiteral("%1 does not turn off").arg(item));
+    };
+    manual.group(QStringLiteral("Compare"));
+    // The part's Effect page, where the effect editors changed the part's voice and the multi.
+    clickThrough(window, QStringLiteral("select,selectNormalPartCommon,selectPartCommonEffect"));
+    compare(QStringLiteral("Mixing Compare"), [&](const QImage& picture) {
+        manual.chapter(QStringLiteral("compare"), picture);
+        // The commands and keys that switch a compare, from the menu's own actions.
+        ManualTable table{QStringLiteral("Controls: Compare"), kControlColumns, {}};
+        const std::pair<const char*, const char*> commands[] = {
+            {"Mixing Compare", "switch: the multi's values before the last edits, or the edited ones"},
+            {"Voice Compare", "switch: the current part's voice before the last edits, or the edited one"}};
+        for (const auto& [item, does] : commands) {
+            QAction* action = menuAction(window, QStringLiteral("Edit"), QString::fromLatin1(item));
+            table.rows.append({QStringLiteral("Edit > %1, %2").arg(QString::fromLatin1(item),
+                                                                   action->shortcut().toString(QKeySequence::NativeText)),
+                               QString::fromLatin1(does), QStringLiteral("on, off (Esc: off)")});
+        }
+        manual.table(table);
+    });
+    compare(QStringLiteral("Voice Compare"), [&](const QImage& picture) { manual.section(QStringLiteral("Voice Compare"), picture); });
 }
 
 // The library pop-ups the window's name fields open.
@@ -833,7 +1152,7 @@ void libraryPopups(Manual& manual, QMainWindow* window) {
         if (*library.way != '\0') clickThrough(window, QString::fromLatin1(library.way));
         click(window, waitForNamed(window, QString::fromLatin1(library.opener)));
         QWidget* popup = shownLibrary(window);
-        manual.picture(QString::fromLatin1(library.chapter), popup);
+        manual.chapter(QString::fromLatin1(library.chapter), shot(popup, QString::fromLatin1(library.chapter)));
         const ManualTable controls = libraryControls(popup, manual.captions());
         if (controls.rows.isEmpty()) fail(QStringLiteral("%1 shows none of its controls").arg(QString::fromLatin1(library.chapter)));
         manual.table(controls);
@@ -845,6 +1164,12 @@ void libraryPopups(Manual& manual, QMainWindow* window) {
     clickThrough(window, QStringLiteral("select"));
 }
 
+// A dialog's chapter: its panel's picture and the tables of its controls.
+void dialogChapter(Manual& manual, const QString& chapter, QWidget* dialog) {
+    manual.chapter(chapter, croppedToPanel(shot(dialog, chapter, kStillGrabsGlowing)));
+    manual.controls(dialog);
+}
+
 // The dialogs of the menus, and the one the online switch opens off line.
 void dialogs(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("Dialogs"));
@@ -854,7 +1179,7 @@ void dialogs(Manual& manual, QMainWindow* window) {
         captureWindow([action] { action->trigger(); },
                       [&](QWidget* shown) {
                           if (dialog.prepare != nullptr) dialog.prepare(shown);
-                          manual.screen(QString::fromLatin1(dialog.chapter), shown, nullptr, {}, kStillGrabsGlowing);
+                          dialogChapter(manual, QString::fromLatin1(dialog.chapter), shown);
                           manual.noteKeys(shown, true);
                       },
                       QString::fromLatin1(dialog.chapter));
@@ -862,11 +1187,152 @@ void dialogs(Manual& manual, QMainWindow* window) {
     // Off line the online switch opens the synchronisation dialog, which says why it cannot start.
     captureWindow([&] { click(window, waitForNamed(window, QStringLiteral("btnOnline"))); },
                   [&](QWidget* shown) {
-                      manual.screen(QStringLiteral("dialog-synchronize"), shown, nullptr, {}, kStillGrabsGlowing);
+                      dialogChapter(manual, QStringLiteral("dialog-synchronize"), shown);
                       manual.says(shown);
                       manual.noteKeys(shown, true);
                   },
                   QStringLiteral("dialog-synchronize"));
+}
+
+// The simulated instrument on in-process MIDI ports of its own ("VELKOR
+// NEBLA-T QE Port1" to "Port4"), for the screens a transfer shows while it
+// runs; nothing of it leaves the program. Its answers come on its scheduler's
+// thread and go out through the ports; m_lock keeps the ports' receive thread
+// from feeding an instrument being taken away.
+class StandInInstrument {
+public:
+    StandInInstrument() {
+        std::string error;
+        m_ports = tollan_sim::SimVirtualPorts::open(
+            "VELKOR NEBLA-T QE",
+            [this](int port, const UINT8* bytes, std::size_t length) {
+                const std::lock_guard guard(m_lock);
+                if (m_instrument) m_instrument->feed(port, bytes, length);
+            },
+            &error);
+        if (!m_ports) fail(QStringLiteral("no ports for the stand-in instrument: %1").arg(QString::fromStdString(error)));
+        const std::lock_guard guard(m_lock);
+        m_instrument = std::make_unique<tollan_sim::SimInstrument>(
+            tollan_sim::buildInitialMemory(), m_clock,
+            [this](int port, const tollan_sim::Bytes& bytes) { m_ports->send(port, bytes); });
+    }
+    ~StandInInstrument() {
+        std::unique_ptr<tollan_sim::SimInstrument> instrument;
+        {
+            const std::lock_guard guard(m_lock);
+            instrument = std::move(m_instrument);
+        }
+        instrument.reset();
+        m_ports.reset();
+    }
+    StandInInstrument(const StandInInstrument&) = delete;
+    StandInInstrument& operator=(const StandInInstrument&) = delete;
+
+    // Each answer a while after its request: a transfer stays under way between them.
+    void answerSlowly(bool slowly) {
+        const std::lock_guard guard(m_lock);
+        m_instrument->setDelay(kSlowAnswer);
+        m_instrument->setFault(tollan_sim::SimFault::Delay, slowly);
+    }
+
+    // The name the editor lists its ports under.
+    static QString deviceName() { return QStringLiteral("VELKOR NEBLA-T QE"); }
+
+private:
+    // Long enough for a picture between two answers, short of the editor's wait for one.
+    static constexpr std::chrono::milliseconds kSlowAnswer{700};
+    tollan_sim::SimRealTimeScheduler m_clock;
+    std::unique_ptr<tollan_sim::SimVirtualPorts> m_ports;
+    std::mutex m_lock;
+    std::unique_ptr<tollan_sim::SimInstrument> m_instrument;
+};
+
+// The widget so named inside root, shown or not; fails when there is none.
+template <typename T = QWidget> T* partOf(QWidget* root, const QString& name) {
+    T* found = root->findChild<T*>(name);
+    if (found == nullptr) fail(QStringLiteral("%1 has no %2").arg(root->objectName(), name));
+    return found;
+}
+
+// A transfer's dialog under way: its STOP shown and its bar saying the step it is at.
+void waitUnderWay(QWidget* dialog, const QString& what) {
+    auto* stop = partOf(dialog, QStringLiteral("btnStop"));
+    auto* step = partOf<QLabel>(dialog, QStringLiteral("lblText"));
+    waitUntil([&] { return stop->isVisible() && !step->text().trimmed().isEmpty(); },
+              QStringLiteral("%1 did not start").arg(what));
+}
+
+// The Synchronize dialog with the stand-in instrument's ports chosen on its
+// panel: ready to start, then while it runs (stopped after the picture); then
+// a run to its end, which puts the editor on line.
+void synchronizeRunning(Manual& manual, QMainWindow* window, StandInInstrument& instrument) {
+    const auto choosePorts = [&](QWidget* dialog) {
+        auto* ports = partOf<CVPopup_tollan>(dialog, QStringLiteral("lstUSBPort"));
+        // The editor reads the system's port lists every 2 s: the instrument's come with a read.
+        // The port set is listed under the instrument's name without the maker's.
+        const auto listed = [&] {
+            const QStringList labels = ports->labelList();
+            for (qsizetype i = 1; i < labels.size(); ++i)
+                if (StandInInstrument::deviceName().endsWith(labels[i])) return int(i);
+            return -1;
+        };
+        waitUntil([&] { return listed() > 0; },
+                  QStringLiteral("the stand-in instrument's ports are not listed: %1").arg(ports->labelList().join(u'|')));
+        ports->popupSelected(listed());
+        auto* start = partOf(dialog, QStringLiteral("btnStart"));
+        waitUntil([&] { return start->isVisible(); }, QStringLiteral("Synchronize offers no START with the ports chosen"));
+        return start;
+    };
+    captureWindow([&] { click(window, waitForNamed(window, QStringLiteral("btnOnline"))); },
+                  [&](QWidget* dialog) {
+                      QWidget* start = choosePorts(dialog);
+                      manual.section(QStringLiteral("Ready to start"),
+                                     croppedToPanel(shot(dialog, QStringLiteral("Synchronize, ready"), kStillGrabsGlowing)));
+                      manual.controls(dialog, {}, true);
+                      instrument.answerSlowly(true);
+                      click(dialog->window(), start);
+                      waitUnderWay(dialog, QStringLiteral("the synchronization"));
+                      manual.section(QStringLiteral("While it runs"),
+                                     croppedToPanel(shot(dialog, QStringLiteral("Synchronize, running"), kStillGrabsGlowing)));
+                      manual.controls(dialog, {}, true);
+                      click(dialog->window(), partOf(dialog, QStringLiteral("btnStop")));
+                      waitUntil([&] { return start->isVisible(); }, QStringLiteral("the synchronization did not stop"));
+                      instrument.answerSlowly(false);
+                  },
+                  QStringLiteral("Synchronize with an instrument"));
+    // A run to its end closes the dialog and puts the editor on line.
+    captureWindow([&] { click(window, waitForNamed(window, QStringLiteral("btnOnline"))); },
+                  [&](QWidget* dialog) {
+                      QPointer<QWidget> running(dialog);
+                      click(dialog->window(), choosePorts(dialog));
+                      waitUntil([&] { return running.isNull() || !running->isVisible(); },
+                                QStringLiteral("the synchronization did not end"));
+                  },
+                  QStringLiteral("Synchronize to its end"));
+    waitUntil([&] { return editorCore(window).MAPI_getIndParam(216, 3, 0, false, nullptr) == kOnlineState; },
+              QStringLiteral("the editor is not on line after a synchronization"));
+}
+
+// Data Sync on line: Global ticked and sent, while it runs (stopped after the picture).
+void dataSyncRunning(Manual& manual, QMainWindow* window, StandInInstrument& instrument) {
+    QAction* action = menuAction(window, QStringLiteral("Bulk"), QStringLiteral("Data Sync..."));
+    captureWindow([action] { action->trigger(); },
+                  [&](QWidget* dialog) {
+                      click(dialog->window(), partOf(dialog, QStringLiteral("btnMaster")));
+                      auto* start = partOf(dialog, QStringLiteral("btnStart"));
+                      waitUntil([&] { return start->isVisible(); }, QStringLiteral("Data Sync offers no START on line"));
+                      instrument.answerSlowly(true);
+                      click(dialog->window(), start);
+                      waitUnderWay(dialog, QStringLiteral("the data sync"));
+                      manual.chapter(QStringLiteral("dialog-data-sync-running"),
+                                     croppedToPanel(shot(dialog, QStringLiteral("Data Sync, running"), kStillGrabsGlowing)));
+                      manual.controls(dialog, {}, true);
+                      click(dialog->window(), partOf(dialog, QStringLiteral("btnStop")));
+                      waitUntil([&] { return !partOf(dialog, QStringLiteral("btnStop"))->isVisible(); },
+                                QStringLiteral("the data sync did not stop"));
+                      instrument.answerSlowly(false);
+                  },
+                  QStringLiteral("Data Sync on line"));
 }
 
 // The hardware utility edits the instrument's own settings and is offered only
@@ -879,7 +1345,7 @@ void onLineDialogs(Manual& manual, QMainWindow* window) {
     waitUntil([&] { return utility->isEnabled(); }, QStringLiteral("%1 stays disabled on line").arg(utility->text()));
     captureWindow([utility] { utility->trigger(); },
                   [&](QWidget* shown) {
-                      manual.screen(QStringLiteral("dialog-hardware-utility"), shown, nullptr, {}, kStillGrabsGlowing);
+                      dialogChapter(manual, QStringLiteral("dialog-hardware-utility"), shown);
                       manual.noteKeys(shown, true);
                   },
                   QStringLiteral("dialog-hardware-utility"));
@@ -891,11 +1357,12 @@ void referenceChapters(Manual& manual, QMainWindow* window) {
     manual.noteKeys(window, false);
     manual.text(QStringLiteral("shortcuts"), shortcutsTable(window));
     manual.table(manual.keysTable());
-    manual.text(QStringLiteral("status"), statusTable());
+    manual.text(QStringLiteral("status"));
+    for (const ManualTable& table : statusTables()) manual.table(table);
     manual.text(QStringLiteral("linux"), {}, linuxLimits());
 }
 
-void writeManual(const Manual& manual) {
+void writeManual(Manual& manual) {
     QByteArray pdf;
     QString error;
     if (!manual.document().write(pdf, error)) fail(QStringLiteral("the manual cannot be laid out: %1").arg(error));
@@ -906,10 +1373,36 @@ void writeManual(const Manual& manual) {
         fail(QStringLiteral("cannot write %1").arg(output));
 }
 
+// The files of the build the process holds: those it has mapped (the maker,
+// the editor's libraries and add-ons) and those it keeps open to read from
+// (the picture packs, read when a picture is asked for), less what the run
+// writes itself (its own settings and data, the document).
+QStringList buildFilesHeld(const QString& build) {
+    QStringList written{QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_OUTPUT"))};
+    for (const char* home : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        if (const QString folder = QString::fromLocal8Bit(qgetenv(home)); !folder.isEmpty())
+            written.append(QDir(folder).absolutePath() + u'/');
+    QStringList held;
+    const auto hold = [&](const QString& path) {
+        if (!path.startsWith(build) || !QFileInfo(path).isFile()) return;
+        if (std::any_of(written.cbegin(), written.cend(), [&](const QString& out) { return path.startsWith(out); })) return;
+        held.append(path);
+    };
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text)) fail(QStringLiteral("cannot read /proc/self/maps"));
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash >= 0) hold(QString::fromLocal8Bit(line.mid(slash)));
+    }
+    QDirIterator descriptors(QStringLiteral("/proc/self/fd"), QDir::Files | QDir::System);
+    while (descriptors.hasNext()) hold(QFileInfo(descriptors.next()).symLinkTarget());
+    return held;
+}
+
 // What the manual was made from, as a depfile of the output: the chapters'
 // texts, the README, what the caption tables' reader read (the build's lists,
-// the tables, the forms' layouts), and every file of the build the process has
-// mapped (the maker, the editor's libraries and add-ons, the picture packs).
+// the tables, the forms' layouts), and every file of the build the process
+// holds (the maker, the editor's libraries and add-ons, the picture packs).
 void writeDepfile(const ManualCaptions& captions) {
     const QString depfile = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_DEPFILE"));
     if (depfile.isEmpty()) return;
@@ -917,15 +1410,8 @@ void writeDepfile(const ManualCaptions& captions) {
     QDirIterator texts(sourceDir() + QStringLiteral("/docs/manual"), {QStringLiteral("*.txt")}, QDir::Files);
     while (texts.hasNext()) inputs.append(texts.next());
     inputs.append(captions.inputs());
-    const QString build = QDir(QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD"))).absolutePath() + u'/';
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text)) fail(QStringLiteral("cannot read /proc/self/maps"));
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const qsizetype slash = line.indexOf('/');
-        if (slash < 0) continue;
-        const QString path = QString::fromLocal8Bit(line.mid(slash));
-        if (build.size() > 1 && path.startsWith(build) && QFileInfo(path).isFile()) inputs.append(path);
-    }
+    const QString build = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD"));
+    if (!build.isEmpty()) inputs.append(buildFilesHeld(QDir(build).absolutePath() + u'/'));
     inputs.sort();
     inputs.removeDuplicates();
     QString error;
@@ -949,9 +1435,18 @@ void makeManual(tollan_host::HostApplication& editor) {
     otherEditScreens(manual, window);
     drumVoicePages(manual, window);
     effectEditors(manual, window);
+    compareScreens(manual, window);
     libraryPopups(manual, window);
     dialogs(manual, window);
-    onLineDialogs(manual, window);
+    {
+        // From here on an instrument answers: transfers under way, and on line.
+        // The host reads the system's ports every 2 s; asked now, it lists the instrument's at once.
+        StandInInstrument instrument;
+        editor.pollPorts();
+        synchronizeRunning(manual, window, instrument);
+        dataSyncRunning(manual, window, instrument);
+        onLineDialogs(manual, window);
+    }
     referenceChapters(manual, window);
     writeManual(manual);
     writeDepfile(captions);

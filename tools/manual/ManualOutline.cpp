@@ -46,8 +46,8 @@ int addItems(QPDF& pdf, QPDFObjectHandle parent, const QList<ManualOutlineEntry>
 
 } // namespace
 
-bool manualAddOutline(const QByteArray& pdf, const QList<ManualOutlineEntry>& entries, QByteArray& out,
-                      QString& error) {
+bool manualAddOutline(const QByteArray& pdf, const QList<ManualOutlineEntry>& entries, const QList<ManualLink>& links,
+                      QByteArray& out, QString& error) {
     try {
         QPDF document;
         document.setSuppressWarnings(true);
@@ -59,6 +59,24 @@ bool manualAddOutline(const QByteArray& pdf, const QList<ManualOutlineEntry>& en
         QPDFObjectHandle root = document.getRoot();
         root.replaceKey("/Outlines", outlines);
         root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+        for (const ManualLink& link : links) {
+            if (link.page < 0 || size_t(link.page) >= pages.size() || link.target < 0 || size_t(link.target) >= pages.size())
+                throw std::runtime_error("a link of the contents points past the last page");
+            QPDFObjectHandle annotation = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+            annotation.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
+            annotation.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
+                                               link.area.left(), link.area.top(), link.area.right(), link.area.bottom())));
+            // No frame drawn around it.
+            annotation.replaceKey("/Border", QPDFObjectHandle::parse("[0 0 0]"));
+            QPDFObjectHandle destination = QPDFObjectHandle::newArray();
+            destination.appendItem(pages[size_t(link.target)].getObjectHandle());
+            destination.appendItem(QPDFObjectHandle::newName("/Fit"));
+            annotation.replaceKey("/Dest", destination);
+            QPDFObjectHandle page = pages[size_t(link.page)].getObjectHandle();
+            if (!page.getKey("/Annots").isArray()) page.replaceKey("/Annots", QPDFObjectHandle::newArray());
+            page.getKey("/Annots").appendItem(annotation);
+        }
         QPDFWriter writer(document);
         writer.setOutputMemory();
         // The same bytes for the same manual.

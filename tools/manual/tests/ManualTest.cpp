@@ -1,6 +1,7 @@
 // The help document the build makes: in the bundle under the name the Help
 // menu asks for, a PDF that poppler reads, with every chapter's title, the
 // forms' captions and the program's own texts in it.
+#include "console/TransferEnding.h"
 #include "framework/utilities/testing/OutsideCheck.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,12 @@
 #include <QFileInfo>
 #include <QMultiHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -137,6 +142,135 @@ TEST(ManualDocument, ContentsGiveTheOutlinesPages) {
     }
 }
 
+TEST(ManualDocument, ContentsLinkToTheirChapters) {
+    const QMultiHash<QString, int> entries = outline();
+    const QString xml = unligatured(madeByPoppler("manual-outline.xml"));
+    for (const QString& title : chapterTitles()) {
+        // The contents' line of the chapter, as a link (the indent is of no-break spaces).
+        const QRegularExpression link(QStringLiteral("<a href=\"[^\"]*#(\\d+)\">\\s*") +
+                                      QRegularExpression::escape(title.toHtmlEscaped()) + QStringLiteral("\\s*</a>"),
+                                      QRegularExpression::UseUnicodePropertiesOption);
+        const QRegularExpressionMatch found = link.match(xml);
+        ASSERT_TRUE(found.hasMatch()) << title.toStdString();
+        EXPECT_EQ(found.captured(1).toInt(), entries.value(title)) << title.toStdString();
+    }
+}
+
+// The pages (1-based) that show a picture.
+QSet<int> picturedPages() {
+    QSet<int> pages;
+    const QStringList lines = madeByPoppler("manual-pictures.txt").split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() > 2 && fields[2] == QStringLiteral("image")) pages.insert(fields[0].toInt());
+    }
+    return pages;
+}
+
+int pageCount() {
+    return int(unligatured(madeByPoppler("manual.txt")).count(u'\f'));
+}
+
+// A chapter's pages: its first, and the first of what follows it.
+std::pair<int, int> chapterPages(const QString& title) {
+    const QMultiHash<QString, int> entries = outline();
+    QList<int> starts(entries.cbegin(), entries.cend());
+    starts.append(pageCount() + 1);
+    std::sort(starts.begin(), starts.end());
+    const int first = entries.value(title);
+    return {first, *std::upper_bound(starts.cbegin(), starts.cend(), first)};
+}
+
+// The pages of a chapter as text, laid out or not.
+QString chapterText(const QString& title, bool layout) {
+    const auto [first, next] = chapterPages(title);
+    QString text;
+    for (int page = first; page < next; ++page) text += pageText(page, layout) + u'\n';
+    return text;
+}
+
+// A page's lines as poppler lays them out, without its number.
+QStringList pageLines(int page) {
+    QStringList lines;
+    for (const QString& line : pageText(page, true).split(u'\n'))
+        if (!line.trimmed().isEmpty() && line.trimmed() != QString::number(page)) lines.append(line.simplified());
+    return lines;
+}
+
+TEST(ManualDocument, ContentsKeepEachGroupsHeadingWithItsFirstChapter) {
+    const QMultiHash<QString, int> entries = outline();
+    const QStringList chapters = chapterTitles();
+    QStringList groups;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        if (!chapters.contains(it.key()) && it.key() != QStringLiteral("Contents")) groups.append(it.key());
+    ASSERT_GE(groups.size(), 4);
+    int firstChapter = pageCount();
+    for (const QString& title : chapters)
+        if (entries.contains(title)) firstChapter = std::min(firstChapter, entries.value(title));
+    for (int page = 1; page < firstChapter; ++page) {
+        const QStringList lines = pageLines(page);
+        ASSERT_FALSE(lines.isEmpty()) << page;
+        EXPECT_FALSE(groups.contains(lines.last())) << "page " << page << " ends with the heading " << lines.last().toStdString();
+    }
+}
+
+TEST(ManualDocument, EachChapterShowsItsPictureWithItsIntroduction) {
+    const QSet<int> pictured = picturedPages();
+    for (const QString& title : chapterTitles()) {
+        const auto [first, next] = chapterPages(title);
+        bool anyPicture = false;
+        for (int page = first; page < next; ++page) anyPicture = anyPicture || pictured.contains(page);
+        // The picture a chapter's introduction speaks of is on the page it begins.
+        if (anyPicture) {
+            EXPECT_TRUE(pictured.contains(first)) << title.toStdString() << " begins on page " << first;
+        }
+    }
+}
+
+TEST(ManualDocument, EachPictureHasTheTableOfItsControls) {
+    const QSet<int> pictured = picturedPages();
+    for (const QString& title : chapterTitles()) {
+        const auto [first, next] = chapterPages(title);
+        QString pages;
+        bool anyPicture = false;
+        for (int page = first; page < next; ++page) {
+            anyPicture = anyPicture || pictured.contains(page);
+            pages += pageText(page);
+        }
+        if (anyPicture) {
+            EXPECT_TRUE(pages.contains(QStringLiteral("Controls: ")) || pages.contains(QStringLiteral("Parameters of the effect")))
+                << title.toStdString() << " shows a picture and no table of its controls";
+        }
+    }
+}
+
+// A line of a table's column names, or of a table's heading.
+bool tableHeading(const QString& line) {
+    static const QRegularExpression columns(
+        QStringLiteral("^(Caption Parameter Range or values|Menu Command Keys|Where Keys What they do|"
+                       "The status bar says .*|Reason .*|Controls: .*|Parameters of the effect|Further controls|"
+                       "Keys of the window and its dialogs|Sub categories by main category|Main category Sub categories)$"));
+    return columns.match(line.simplified()).hasMatch();
+}
+
+TEST(ManualDocument, NoPageIsEmpty) {
+    const QSet<int> pictured = picturedPages();
+    const int pages = pageCount();
+    ASSERT_GE(pages, 40);
+    for (int page = 1; page <= pages; ++page) {
+        const QStringList lines = pageLines(page);
+        if (lines.isEmpty()) {
+            EXPECT_TRUE(pictured.contains(page)) << "page " << page << " is empty";
+            continue;
+        }
+        // No table's heading ends a page: its rows follow it.
+        EXPECT_FALSE(tableHeading(lines.last())) << "page " << page << " ends with " << lines.last().toStdString();
+        // A page of text shows more than the headings a table repeats over its rows.
+        const bool text = std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) { return !tableHeading(line); });
+        EXPECT_TRUE(text || pictured.contains(page)) << "page " << page << " shows only " << lines.join(u'|').toStdString();
+    }
+}
+
 TEST(ManualDocument, PicturesAreLosslessAndLegible) {
     // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
     const QStringList lines = madeByPoppler("manual-pictures.txt").split(u'\n', Qt::SkipEmptyParts);
@@ -149,10 +283,35 @@ TEST(ManualDocument, PicturesAreLosslessAndLegible) {
         ++pictures;
         EXPECT_NE(fields[8], QStringLiteral("jpeg")) << line.toStdString();
         EXPECT_NE(fields[8], QStringLiteral("jpx")) << line.toStdString();
-        // Shown at 7/9 of its size or more on a 96 dpi screen at 100 %: a 9 px caption stays 7 px high.
-        EXPECT_LE(fields[12].toDouble(), 96.0 * 9 / 7 + 0.5) << line.toStdString();
+        // Shown at its own size on a 96 dpi screen at 100 %: its smallest captions, 7 px, stay 7 px high.
+        EXPECT_NEAR(fields[12].toDouble(), 96.0, 0.5) << line.toStdString();
+        EXPECT_NEAR(fields[13].toDouble(), 96.0, 0.5) << line.toStdString();
     }
     EXPECT_GE(pictures, 30);
+}
+
+bool whole(double value) {
+    return std::abs(value - std::round(value)) < 1e-6;
+}
+
+TEST(ManualDocument, PicturesSitOnWholePixels) {
+    // <page's scale x y, its corner in points> | <picture's scale x y, its corner in pixels, size>
+    const QStringList lines = madeByPoppler("manual-placements.txt").split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 30);
+    constexpr double kPointsPerPixel = 72.0 / 96;
+    for (const QString& line : lines) {
+        const QStringList fields = line.simplified().split(u' ');
+        ASSERT_EQ(fields.size(), 11) << line.toStdString();
+        // The text area's corner on a whole pixel of an A4 page, portrait or landscape.
+        EXPECT_DOUBLE_EQ(fields[0].toDouble(), kPointsPerPixel) << line.toStdString();
+        EXPECT_TRUE(whole(fields[2].toDouble() / kPointsPerPixel)) << line.toStdString();
+        const double top = fields[3].toDouble();
+        EXPECT_TRUE(whole((842 - top) / kPointsPerPixel) || whole((595 - top) / kPointsPerPixel)) << line.toStdString();
+        // The picture unscaled, its corner on a whole pixel.
+        EXPECT_EQ(fields[5], QStringLiteral("1")) << line.toStdString();
+        EXPECT_EQ(fields[6], QStringLiteral("1")) << line.toStdString();
+        EXPECT_TRUE(whole(fields[7].toDouble()) && whole(fields[8].toDouble())) << line.toStdString();
+    }
 }
 
 // The whole document laid out as on its pages: a table row is a line.
@@ -181,9 +340,33 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         {"Attack", "Multi - Part n / AEG Attack Time"},
         {"Release", "Multi - Part n / FEG Release Time"},
         {"Tempo Sync", "Part n / LFO TEMPO SYNC"},
-        // A column of elements' buttons: one row, the element goes without saying.
-        {"A 1-8", "Part n - Element n / Insertion Effect Switch"},
-        {"Insertion Switch 1-16", "Multi - Part n / Insertion Switch"},
+        // A column of elements' buttons: one row, the element goes without saying,
+        // the buttons of one switch in it.
+        {"A / B / Thru (1-8)", "Part n - Element n / Insertion Effect Switch"},
+        {"INSERTION SW / PART (1-16)", "Multi - Part n / Insertion Switch"},
+        // A control under a caption over several takes its place in it.
+        {"Master EQ 1", "Multi - MasterEq / EQ Low Gain"},
+        {"Master EQ 5", "Multi - MasterEq / EQ High Gain"},
+        {"Template", "Multi - Chorus / Preset"},
+        {"Mode", "Part n - Element n / XA Control"},
+        {"Group", "Part n - Element n / Element Group Number"},
+        {"Velocity: Low", "Part n - Element n / Velocity Limit Low"},
+        // The column's words: the quick setups' switches.
+        {"Local control", "Global - QuickSetups / Local Switch"},
+        {"MIDI sync", "Global - QuickSetups / MIDI Sync"},
+        {"Clock out", "Global - QuickSetups / Midi Clock Out"},
+        {"Arp MIDI out", "Global - QuickSetups / ARP MIDI Out Switch"},
+        // Steps of one parameter: one row.
+        {"User Wave, Steps 1-16", "Part n / User LFO Step Value 1-16"},
+        // Controls of one parameter: one row with the words of each.
+        {"Center Key / Center Note", "Part n - Element n / Pitch Key Follow Center Key"},
+        {"ARP1 / ARP2 / ARP3 / ARP4 / ARP5", "Arpeggio / Select"},
+        {"Insertion: A / B / Thru", "Part n - Drum Key n / Insertion Effect Switch"},
+        {"Sens Depth", "Multi - Part n / Velocity Sense Depth"},
+        {"Pitch Bend Range", "Multi - Part n / Pitch Bend Range Lower, Pitch Bend Range Upper"},
+        // The on-screen keyboard plays notes; the master effect's lists have no caption.
+        {"Keys", "keyboard: plays the part's notes"},
+        {"no caption: list", "Multi - MasterEffect / Type"},
         // A drum key's page: the key it is goes without saying.
         {"Key Assign", "Part n - Drum Key n / Assign Mode"},
         {"Ins Send", "Part n / Ins-EF Chorus Send Level"},
@@ -191,7 +374,7 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         {"Coarse", "Part n - Element n / Coarse Tune"},
         {"Level", "Part n - Element n / Element Level"},
         // A curve edits every point of its envelope.
-        {"PITCH EG", "Part n - Element n / PEG Hold Time, PEG Hold Level,"},
+        {"PITCH EG", "Part n - Element n / PEG Hold Time,"},
         {"FILTER EG", "Part n - Element n / FEG Hold Time, FEG Hold Level,"},
         {"AMPLITUDE EG", "Part n - Element n / AEG Init Level, AEG Attack Time,"},
         // An effect editor's own words beside the parameter its control edits.
@@ -202,6 +385,28 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         // Controls whose pictures show their own words.
         {"OFFLINE / ONLINE", "switch: shows whether the editor is on line; opens Synchronize"},
         {"Store", "button: stores the voice at the chosen place"},
+        // The routing diagram's knobs, the keyboard panel's knob sets and buttons.
+        {"Send (chorus)", "display: the chorus send, as"},
+        {"To Rev", "display: what the chorus sends to reverb, as"},
+        {"EQ Mid F(Hz)", "Multi - Part n - EQ / EQ Mid Frequency"},
+        {"Assign 1", "Multi / Assignable Knob 1 Value"},
+        {"Attack", "Multi - Part n / AEG Attack Time"},
+        {"QUICK 1, QUICK 2, QUICK 3", "buttons: give the instrument quick setup"},
+        {"STAND ALONE, WITH PC, DIRECT MON", "buttons: the audio input's monitor setup: the"},
+        {"M", "switch: the MIDI monitor: the"},
+        // Controls whose pictures show their own words.
+        {"General, Arpeggiator, Receive/Control Set, LFO, Effect", "buttons: show that page"},
+        {"1-8", "buttons: choose the element"},
+        {"Tri, Tr+, SwU, SwD, S¼, S⅓, Sq, S⅔, S¾,", "Part n / LFO Wave (buttons: one per"},
+        {"INIT", "button: sets the tuning chosen back"},
+        {"FILE", "button: opens a library file"},
+        {"+", "button: opens every folder"},
+        {"OK", "button: uses the settings"},
+        {"the user banks' places", "list: the user banks"},
+        // Synchronize ready and under way, Data Sync under way, with an instrument that answers.
+        {"START", "button: starts the synchronization"},
+        {"STOP", "button: stops the running synchronization"},
+        {"STOP", "button: stops the running transfer"},
     };
     for (const auto& [caption, parameter] : rows) EXPECT_TRUE(hasRow(QString::fromUtf8(caption), QString::fromUtf8(parameter))) << caption << " | " << parameter;
 }
@@ -220,18 +425,88 @@ TEST(ManualDocument, NoCaptionIsABareNumberOrAnotherControls) {
         {"AMPLITUDE EG", "Multi - Part n"},   {"FILTER EG", "Multi - Part n"}, {"PITCH EG", "FEG"},
         {"PITCH EG", "AEG"},                  {"AMPLITUDE EG", "FEG"},         {"AMPLITUDE EG", "PEG"},
         {"FILTER EG", "AEG"},                 {"FILTER EG", "PEG"},
+        // A caption over several controls is none of theirs alone.
+        {"Master EQ 1-5", "MasterEq"},        {"User Wave, Steps 1-16", "Value1 "},
+        {"Pitch Bend Range", "/ Pitch Bend Range Upper "}, {"Vel Sens", "Velocity Sense"},
+        {"Key Follow", "Key Follow Sensitivity"},
+        // A parameter's name where the screen writes other words, or none.
+        {"Keys", "Element Switch"},          {"Preset", "/ Preset"},          {"XA Control", "XA Control"},
+        {"Element Group Number", "Element"}, {"Category", "MasterEffect / Category"},
+        {"Type", "MasterEffect / Type"},     {"Local Switch", "QuickSetups"}, {"MIDI Sync", "QuickSetups"},
+        {"Midi Clock Out", "QuickSetups"},   {"ARP MIDI Out Switch", "QuickSetups"},
+        {"Pedal Control", "Pedal Control"},
+        // One switch's buttons, each in a row of its own.
+        {"B", "Insertion Effect Switch"},    {"Thru", "Insertion Effect Switch"},  {"ARP2", "Arpeggio / Select"},
+        {"Center Note", "Center Key"},
     };
     for (const auto& [caption, parameter] : wrong) {
+        SCOPED_TRACE(caption);
         const QRegularExpression row(QStringLiteral("^\\s*") + QRegularExpression::escape(QString::fromUtf8(caption)) +
-                                         QStringLiteral("\\s+[^\\n]*") + QRegularExpression::escape(QString::fromUtf8(parameter)),
+                                         QStringLiteral("(\\s{2,}|\\s(?=\\S+ (n )?- ))[^\\n]*") +
+                                         QRegularExpression::escape(QString::fromUtf8(parameter)),
                                      QRegularExpression::MultilineOption);
         const QRegularExpressionMatch match = row.match(text);
         EXPECT_FALSE(match.hasMatch()) << match.captured(0).toStdString();
     }
 }
 
+TEST(ManualDocument, EachParameterHasOneRowInATable) {
+    // Rows by table: a table goes on over pages under its heading, and ends
+    // where another table or chapter begins.
+    const QStringList chapters = chapterTitles();
+    static const QRegularExpression heading(QStringLiteral("^(Controls: .*|Parameters of the effect|Further controls)$"));
+    static const QRegularExpression fields(QStringLiteral("\\s{2,}"));
+    QString table;
+    QHash<QString, QString> rows; // parameter -> caption
+    int duplicates = 0;
+    for (const QString& line : layoutText().split(u'\n')) {
+        const QString text = line.trimmed();
+        if (text.isEmpty()) continue;
+        if (chapters.contains(text.simplified())) {
+            table.clear();
+            rows.clear();
+            continue;
+        }
+        if (heading.match(text).hasMatch()) {
+            if (text != table) rows.clear();
+            table = text;
+            continue;
+        }
+        if (table.isEmpty() || line.startsWith(u' ')) continue;
+        const QStringList cells = text.split(fields);
+        if (cells.size() < 2 || !cells[1].contains(QStringLiteral(" / "))) continue;
+        const auto before = rows.constFind(cells[1]);
+        if (before != rows.constEnd()) {
+            ADD_FAILURE() << table.toStdString() << ": " << before->toStdString() << " and " << cells[0].toStdString()
+                          << " both edit " << cells[1].toStdString();
+            ++duplicates;
+        }
+        rows.insert(cells[1], cells[0]);
+    }
+    EXPECT_EQ(duplicates, 0);
+}
+
 TEST(ManualDocument, RangesAreRangesNotTheCurrentState) {
     const QString text = layoutText();
+    // A value list that follows another choice says where its values are, in every row.
+    EXPECT_FALSE(plainText().contains(QStringLiteral("depends on the choice it belongs to")));
+    // The drum voice's sub categories are not the only ones: each main category's are listed.
+    for (const char* row : {"Sub Category 1\\s+Part n / Voice Category 1\\(Sub\\)\\s+Drums, Percussion",
+                            "Sub Category 1\\s+Part n / Voice Category 1\\(Sub\\)\\s+Acoustic, Layer"}) {
+        const QRegularExpression current(QString::fromLatin1(row));
+        EXPECT_FALSE(current.match(text).hasMatch()) << row;
+    }
+    for (const char* row : {"Acoustic Piano Acoustic, Layer, Modern, Vintage, Arpeggio, No Assign",
+                            "Drum / Percussion Drums, Percussion, Synth, Arpeggio, No Assign"})
+        EXPECT_TRUE(plainText().contains(QString::fromUtf8(row))) << row;
+    // A dialog's setting gives its values: a list's entries, a switch's states.
+    for (const auto& [caption, values] : {std::pair("Device number", "1, 2, 3"), std::pair("Template", "Normal"),
+                                          std::pair("Knob mouse control", "Circular"), std::pair("Auto start", "on, off")}) {
+        const QRegularExpression row(QStringLiteral("^\\s*") + QString::fromLatin1(caption) + QStringLiteral("\\s{2,}[^\\n]*\\s{2,}") +
+                                         QRegularExpression::escape(QString::fromLatin1(values)),
+                                     QRegularExpression::MultilineOption);
+        EXPECT_TRUE(row.match(text).hasMatch()) << caption;
+    }
     // The factory names a fresh editor holds, in a table's last column.
     for (const char* state : {"GM Voice 001", "No Template", "Init Tuning 1"}) {
         const QRegularExpression cell(QStringLiteral(" / [^\\n]*\\s{2,}") + QRegularExpression::escape(QString::fromUtf8(state)) +
@@ -241,9 +516,41 @@ TEST(ManualDocument, RangesAreRangesNotTheCurrentState) {
     }
 }
 
+TEST(ManualDocument, StatusTextsListEveryEndingAndEachReasonOnce) {
+    const QString plain = chapterText(QStringLiteral("Status texts"), false).simplified();
+    const QString laidOut = chapterText(QStringLiteral("Status texts"), true);
+    ASSERT_FALSE(plain.isEmpty());
+    // What the introduction covers.
+    for (const char* covered : {"store", "going off line", "insertion effect the instrument refused", "No MIDI ports found",
+                                "while it runs"})
+        EXPECT_TRUE(plain.contains(QString::fromUtf8(covered))) << covered;
+    const QList<Transfer::Entry> endings = Transfer::table();
+    ASSERT_GT(endings.size(), 30);
+    QStringList reasons;
+    for (const Transfer::Entry& entry : endings) {
+        if (entry.reason.isEmpty()) {
+            // A text without a reason stands whole.
+            EXPECT_TRUE(plain.contains(entry.text.simplified())) << entry.text.toStdString();
+            continue;
+        }
+        // The beginning the reason follows is named beside the reason.
+        const qsizetype at = entry.text.indexOf(entry.reason);
+        ASSERT_GT(at, 0) << entry.text.toStdString();
+        EXPECT_TRUE(plain.contains(entry.text.left(at).simplified())) << entry.text.toStdString();
+        if (!reasons.contains(entry.reason)) reasons.append(entry.reason);
+    }
+    // Each reason begins one row, whatever beginnings it follows.
+    for (const QString& reason : std::as_const(reasons)) {
+        const QRegularExpression row(QStringLiteral("^") + QRegularExpression::escape(reason.left(20)),
+                                     QRegularExpression::MultilineOption);
+        EXPECT_EQ(laidOut.count(row), 1) << reason.toStdString();
+    }
+}
+
 TEST(ManualDocument, StepDependsOnWhatTheMakerRead) {
     // The depfile names the PDF and what it was made from: the chapters'
-    // texts, the caption tables, the maker itself and the add-ons it loaded.
+    // texts, the caption tables, the maker itself, the add-ons it loaded and
+    // the picture pack their pictures are read from; not what the run wrote.
     QFile file(QStringLiteral(TOLLAN_MANUAL_DEPFILE));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << TOLLAN_MANUAL_DEPFILE;
     const QString depfile = QString::fromUtf8(file.readAll());
@@ -251,8 +558,10 @@ TEST(ManualDocument, StepDependsOnWhatTheMakerRead) {
     for (const char* input : {"/docs/manual/title.txt", "/docs/manual/status.txt", "/README.md",
                               "/addons/maineditor/forms/PartCommonGeneral.captions.json",
                               "/PartCommonGeneral.layout.json", "/bin/tollan_manual",
-                              "/Plugins/libtollan_mainEditor_addon.so", "/lib/libtollan_console.so"})
+                              "/Plugins/libtollan_mainEditor_addon.so", "/lib/libtollan_console.so",
+                              "/Resources/main-editor-start.pictures"})
         EXPECT_TRUE(depfile.contains(QString::fromLatin1(input))) << input;
+    EXPECT_FALSE(depfile.contains(QStringLiteral("/manual-home/"))) << depfile.toStdString();
 }
 
 TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
@@ -261,7 +570,7 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
     // texts from the editor's parameter tables, an effect editor's parameters,
     // the menus' keys, the status texts and the README's Linux section.
     const char* const expected[] = {
-        "Master EQ 1-5",          // MixerPartL
+        "Master EQ 1",            // MixerPartL
         "Controls: Part mixer, large",  // a table under its form's title
         "Tempo Sync",             // PartCommonLFO
         "Key On Reset",           // PartCommonLFO
@@ -273,10 +582,10 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
         "Quit Ctrl+Q",
         "Redo Ctrl+Y, Ctrl+Shift+Z",  // every key of a command
         "Recall done",
-        "Synchronization failed: wrong checksum.",  // a table cell wraps after it
+        "wrong checksum",                           // a reason, once
         "The data came damaged: try again.",
         "Bulk transfer done",
-        "Offline: the instrument stopped",
+        "Offline:",
         "Parameters of the effect",
         "0.040Hz ... 10.00Hz",    // the flanger's speed, from the effect's own table
         "No MIDI ports found",
@@ -288,6 +597,12 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
         "Reverb Time",            // the hall and room reverb editors' parameters
         "Controls: Library pop-up",  // the pop-ups' own visible texts
         "AUDITION button",
+        // The small mixers of the edit screen, the trees, the routing diagram's knobs.
+        "Controls: Part mixer, small",
+        "Controls: Voice mixer, small",
+        "Controls: Audio input mixer, small",
+        "Controls: Multi common tree",
+        "Controls: Effect routing diagram",
     };
     for (const char* sample : expected)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sample))) << sample;
