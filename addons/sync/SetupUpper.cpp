@@ -12,6 +12,7 @@
 
 #include <QRegularExpression>
 #include <QVariant>
+#include <utility>
 
 namespace {
 
@@ -78,7 +79,10 @@ SetupUpper::SetupUpper(QWidget* parent, VornIMemAPI_tollan* memory)
     connect(btnVoiceToggle, &QAbstractButton::pressed, this, &SetupUpper::toggleVoiceDirection);
     for (CVPopup_tollan* popup :
          {lstKBInpPort, lstVNETOutPort, lstAsync, lstUSBPort, lstInpPort4, lstOutPort1, lstOutPort4})
-        connect(popup, &QAbstractSlider::valueChanged, this, &SetupUpper::dataPortChanged);
+        connect(popup, &QAbstractSlider::valueChanged, this, [this, popup] {
+            if (!m_filling && !m_chosenByUser.contains(popup)) m_chosenByUser.append(popup);
+            dataPortChanged();
+        });
 
     btnUSB->click();
     btnUsbDetail->setChecked(false);
@@ -267,8 +271,19 @@ void SetupUpper::takeRefreshedPorts() {
     if (m_portNames) m_portNames->refreshPortLists();
     if (m_memory) m_memory->MAPI_setPortsFromPreferences();
     // Lists shown before the host's answer are shown again from it.
+    // A port the user chose meanwhile stays chosen while the fresh lists hold it.
     if (m_portListsShown && prefs()) {
+        QList<std::pair<CVPopup_tollan*, QString>> chosen;
+        for (CVPopup_tollan* popup : std::as_const(m_chosenByUser)) chosen.append({popup, popupLabel(popup)});
         fillPortLists();
+        for (const auto& [popup, label] : std::as_const(chosen)) {
+            const qsizetype index = popup->labelList().indexOf(label);
+            if (index < 0) continue;
+            m_filling = true;
+            popup->setValue(popup->minimum() + int(index));
+            m_filling = false;
+            m_chosenByUser.append(popup);
+        }
         dataPortChanged();
     }
 }
@@ -292,8 +307,11 @@ void SetupUpper::fillPortLists() {
 }
 
 void SetupUpper::selectLabels(CVPopup_tollan* popup, const QStringList& labels, int index) {
+    m_filling = true;
     popup->setLabels(labels.join(QLatin1Char(';')));
     popup->setValue(index);
+    m_filling = false;
+    m_chosenByUser.removeAll(popup);
 }
 
 void SetupUpper::fillPortList(CVPopup_tollan* popup, QStringList labels, int idPreference, int namePreference,

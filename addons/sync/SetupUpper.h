@@ -6,6 +6,7 @@
 #include "ui_setupUpper.h"
 
 #include <QFrame>
+#include <QList>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -103,7 +104,7 @@ private:
     // the popups follow them.
     void takeRefreshedPorts();
     void fillAsyncList();
-    static void selectLabels(CVPopup_tollan* popup, const QStringList& labels, int index);
+    void selectLabels(CVPopup_tollan* popup, const QStringList& labels, int index);
     void storePorts(IPrefsQuery* store);
     void storePort(IPrefsQuery* store, int index, const QStringList& names, const QUuid& id, int idPreference,
                    int namePreference);
@@ -120,4 +121,7 @@ private:
     IMidiPortNameManager* m_portNames = nullptr;
     bool m_portListsShown = false;
     bool m_portsPending = false;
+    // Popups the user chose in since they were filled: a refill keeps that choice.
+    QList<CVPopup_tollan*> m_chosenByUser;
+    bool m_filling = false;
 };

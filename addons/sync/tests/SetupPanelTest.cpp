@@ -201,6 +201,29 @@ TEST_F(SetupPanelTest, SetUpDoesNotWaitForTheHostsListsAndFillsThemWhenTheyAreIn
     EXPECT_FALSE(inPlace->portListsPending());
 }
 
+TEST_F(SetupPanelTest, APortChosenBeforeTheHostsListsAreInStaysChosen) {
+    PanelServices services;
+    core().services = &services;
+    struct Withdraw {
+        ~Withdraw() { core().services = nullptr; }
+    } withdraw;
+    auto panel = makePanel();
+    ASSERT_TRUE(services.pending);
+    const QString keyboardBefore = panel->lstKBInpPort->labelList().at(panel->lstKBInpPort->value());
+    // The user picks the instrument's set while the lists are still coming.
+    const QStringList sets = manager()->getPortSetNames();
+    ASSERT_GE(sets.size(), 2);
+    panel->lstUSBPort->popupSelected(1);
+
+    services.pending();
+    EXPECT_EQ(panel->lstUSBPort->labelList().at(panel->lstUSBPort->value()), sets.at(1));
+    // A list the user left alone follows the preferences.
+    EXPECT_EQ(panel->lstKBInpPort->labelList().at(panel->lstKBInpPort->value()), keyboardBefore);
+    // And a later refill keeps the choice still.
+    services.pending();
+    EXPECT_EQ(panel->lstUSBPort->labelList().at(panel->lstUSBPort->value()), sets.at(1));
+}
+
 TEST_F(SetupPanelTest, PortTypePreferenceChoosesThePage) {
     struct Row {
         int stored;
