@@ -73,13 +73,21 @@ TEST(TransferEnding, TheTableSaysEveryEndingInItsWords) {
     const QList<Transfer::Entry> table = Transfer::table();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        const auto found = std::find_if(table.begin(), table.end(), [&](const Transfer::Entry& entry) {
-            return entry.ending.kind == row.kind && entry.ending.outcome == row.outcome &&
-                   entry.ending.reason == row.reason;
-        });
+        // The formatter, given the ending as the row says it, with the manual's
+        // sample arguments: device numbers 2 and 1, "USER1:006", part 9.
+        Ending ending{row.kind, row.outcome, row.reason};
+        if (row.reason == Reason::OtherDeviceNumber) {
+            ending.otherDevice = 1;
+            ending.editorDevice = 0;
+        }
+        if (row.kind == Kind::StoreVoice) ending.target = QStringLiteral("USER1:006");
+        if (row.kind == Kind::InsertionEffect) ending.target = QStringLiteral("9");
+        EXPECT_EQ(Transfer::text(ending).toStdString(), row.text);
+        // The table lists that very ending, and words it the same.
+        const auto found = std::find_if(table.begin(), table.end(),
+                                        [&](const Transfer::Entry& entry) { return entry.ending == ending; });
         ASSERT_NE(found, table.end());
         EXPECT_EQ(found->text.toStdString(), row.text);
-        EXPECT_EQ(Transfer::text(found->ending), found->text);
         // The entry's reason and remedy are the words inside its text.
         EXPECT_TRUE(found->text.contains(found->reason));
         EXPECT_TRUE(found->text.contains(found->remedy));
