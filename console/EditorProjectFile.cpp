@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -59,6 +60,26 @@ EpfTypeRow const* epfRow(UINT32 type) {
 bool epfIsByteType(UINT32 type) { return type == 27 || type == 37; }
 
 bool epfIsModelType(UINT32 type) { return type >= 23 && type <= 36 && type != 27; }
+
+// The container's layout as the document's bytes carry it.
+constexpr UINT64 kEpfHeaderSize = ContSrv_tollan::ProjectFile::HeaderSize;
+constexpr UINT64 kEpfTextField = 16;
+constexpr UINT64 kEpfDirectoryRecord = 8; // identifier, offset
+constexpr UINT64 kEpfChunkHead = 8;       // identifier, size
+constexpr UINT64 kEpfChunkCount = 4;      // a data chunk's record count, after its head
+constexpr UINT64 kEpfRecordHead = 8;      // "Data", size
+
+UINT32 epfWord(UINT8 const* p) {
+    return (UINT32(p[0]) << 24) | (UINT32(p[1]) << 16) | (UINT32(p[2]) << 8) | UINT32(p[3]);
+}
+
+// A NUL-padded header text that is one of the known ones.
+bool epfKnownText(UINT8 const* field, std::initializer_list<char const*> known) {
+    std::size_t n = 0;
+    while (n < kEpfTextField && field[n]) ++n;
+    std::string const text(reinterpret_cast<char const*>(field), n);
+    return std::find(known.begin(), known.end(), text) != known.end();
+}
 
 void epfLogRefusal(char const* what, UINT32 type, UINT32 value) {
     UDEBUG_LOCATION();
@@ -295,9 +316,10 @@ _ContSrvResult CEditorProjectFile::checkEntry(_ContType type, EntryElement const
     return kEpfSuccess;
 }
 
-_ContSrvResult CEditorProjectFile::checkDocument(std::vector<SINT32> const& insertSizes) {
+_ContSrvResult CEditorProjectFile::checkEntries(std::vector<SINT32> const& insertSizes, UINT32* faultType) {
     if (openMode_ != ContSrv_tollan::OpenMode_Read) return result_ = ContSrv_tollan::ContSrvResult_ShortRead;
     for (auto const& [type, info] : chunkMap_) {
+        if (faultType) *faultType = type;
         UINT32 const count = entryCount(type);
         if (count && info.entries.size() > count) {
             epfLogRefusal("more entries than the type holds", type, UINT32(info.entries.size()));
@@ -311,6 +333,173 @@ _ContSrvResult CEditorProjectFile::checkDocument(std::vector<SINT32> const& inse
         }
     }
     return result_ = kEpfSuccess;
+}
+
+_ContSrvResult CEditorProjectFile::checkDocument(std::vector<SINT32> const& insertSizes) {
+    return checkEntries(insertSizes, nullptr);
+}
+
+Vorn_Document::Fault CEditorProjectFile::layoutFault(UINT8 const* bytes, UINT64 size) {
+    using Fault = Vorn_Document::Fault;
+    auto fault = [&](Fault::Kind kind, UINT64 announced = 0) {
+        Fault f;
+        f.kind = kind;
+        f.announced = announced;
+        f.present = size;
+        return f;
+    };
+    if (size == 0 || !bytes) return fault(Fault::Kind::Empty);
+    // The magic first: a file that starts otherwise is no container, however long.
+    UINT64 const magicLength = std::strlen(ContSrv_tollan::ProjectFileMagic);
+    if (std::memcmp(bytes, ContSrv_tollan::ProjectFileMagic, std::size_t(std::min(size, magicLength))) != 0)
+        return fault(Fault::Kind::NotADocument);
+    if (size < kEpfHeaderSize) return fault(Fault::Kind::CutShort, kEpfHeaderSize);
+    if (!epfKnownText(bytes, {ContSrv_tollan::ProjectFileMagic}) ||
+        !epfKnownText(bytes + kEpfTextField, {ContSrv_tollan::formatVersion_200, ContSrv_tollan::formatVersion_101,
+                                              ContSrv_tollan::formatVersion_100}))
+        return fault(Fault::Kind::NotADocument);
+
+    UINT64 const directory = epfWord(bytes + 32);
+    UINT64 const chunksStart = kEpfHeaderSize + directory;
+    if (directory % kEpfDirectoryRecord != 0) {
+        epfLogRefusal("directory size not whole records", 0, UINT32(directory));
+        return fault(Fault::Kind::Damaged);
+    }
+    if (chunksStart > size) return fault(Fault::Kind::CutShort, chunksStart);
+
+    // Every chunk the directory lists, with where it ends by its own size word.
+    struct Chunk {
+        UINT64 at;
+        UINT64 end;
+    };
+    std::vector<Chunk> chunks;
+    std::vector<std::string> ids;
+    UINT64 announced = chunksStart;
+    bool cut = false;
+    for (UINT64 at = kEpfHeaderSize; at < chunksStart; at += kEpfDirectoryRecord) {
+        char id[5] = {};
+        std::memcpy(id, bytes + at, 4);
+        UINT64 const offset = epfWord(bytes + at + 4);
+        if (ContSrv_tollan::ProjectFile::getContentType(id) == ContSrv_tollan::ContType_Void ||
+            std::find(ids.begin(), ids.end(), id) != ids.end()) {
+            epfLogRefusal("directory names no chunk of a document", 0, UINT32(at));
+            return fault(Fault::Kind::Damaged);
+        }
+        ids.emplace_back(id);
+        if (offset < chunksStart) {
+            epfLogRefusal("chunk inside the header or directory", 0, UINT32(offset));
+            return fault(Fault::Kind::Damaged);
+        }
+        if (offset + kEpfChunkHead > size) {
+            // Its size word is past the end: all that is known is that it was there.
+            cut = true;
+            announced = std::max(announced, offset + kEpfChunkHead);
+            continue;
+        }
+        if (std::memcmp(bytes + offset, id, 4) != 0) {
+            epfLogRefusal("chunk of another identifier than its directory record", 0, UINT32(offset));
+            return fault(Fault::Kind::Damaged);
+        }
+        UINT64 const end = offset + kEpfChunkHead + epfWord(bytes + offset + 4);
+        announced = std::max(announced, end);
+        chunks.push_back({offset, end});
+    }
+    if (cut || announced > size) return fault(Fault::Kind::CutShort, announced);
+    // Laid end to end from the directory on, as the writer lays them: no byte is
+    // in two chunks and none is in no chunk.
+    std::sort(chunks.begin(), chunks.end(), [](Chunk const& a, Chunk const& b) { return a.at < b.at; });
+    UINT64 next = chunksStart;
+    for (Chunk const& chunk : chunks) {
+        if (chunk.at != next) {
+            epfLogRefusal(chunk.at < next ? "chunks overlap" : "bytes between chunks", 0, UINT32(chunk.at));
+            return fault(Fault::Kind::Damaged);
+        }
+        next = chunk.end;
+    }
+    if (announced < size) return fault(Fault::Kind::TooLong, announced);
+    return Fault{};
+}
+
+Vorn_Document::Fault CEditorProjectFile::checkWholeDocument(bool sibling, std::vector<SINT32> const& insertSizes) {
+    using Fault = Vorn_Document::Fault;
+    auto fault = [&](Fault::Kind kind, UINT32 type) {
+        Fault f;
+        f.kind = kind;
+        f.type = type;
+        f.present = data_ ? data_->getSize() : 0;
+        return f;
+    };
+    if (openMode_ != ContSrv_tollan::OpenMode_Read || !data_) return fault(Fault::Kind::Damaged, 0);
+    UINT8 const* const bytes = data_->getPointer();
+    UINT64 const size = data_->getSize();
+
+    // Each data chunk holds its entries' records and nothing else.
+    for (auto const& [type, info] : chunkMap_) {
+        // The reader keeps records of the wave types without chunks of their own.
+        if (info.dataChunkOffset == 0 && info.entries.empty()) continue;
+        UINT64 const at = info.dataChunkOffset;
+        UINT64 const first = at + kEpfChunkHead + kEpfChunkCount;
+        if (first > size) return fault(Fault::Kind::PartMisfit, type);
+        UINT64 const end = at + kEpfChunkHead + epfWord(bytes + at + 4);
+        if (epfWord(bytes + at + kEpfChunkHead) != info.entries.size()) {
+            epfLogRefusal("data records other than entries", type, epfWord(bytes + at + kEpfChunkHead));
+            return fault(Fault::Kind::PartMisfit, type);
+        }
+        UINT64 used = first;
+        for (EntryElement const& e : info.entries) {
+            if (e.dataOffset < first || UINT64(e.dataOffset) + kEpfRecordHead + e.dataSize > end) {
+                epfLogRefusal("data record outside its chunk", type, e.dataOffset);
+                return fault(Fault::Kind::PartMisfit, type);
+            }
+            used += kEpfRecordHead + UINT64(e.dataSize);
+        }
+        if (used != end) {
+            epfLogRefusal("data chunk of another size than its records", type, UINT32(end - at));
+            return fault(Fault::Kind::PartMisfit, type);
+        }
+    }
+
+    // The parts a document of the kind always has, each whole.
+    auto entriesOf = [&](UINT32 type) -> std::size_t {
+        auto const found = chunkMap_.find(_ContType(type));
+        return found == chunkMap_.end() ? 0 : found->second.entries.size();
+    };
+    auto modeWhole = [&](std::initializer_list<UINT32> types) {
+        for (UINT32 type : types)
+            if (entriesOf(type) == 0) return false;
+        return true;
+    };
+    bool const multiSide = modeWhole({23, 24, 25});
+    if (!multiSide && !modeWhole({29, 30, 31})) {
+        for (UINT32 type : {23u, 24u, 25u})
+            if (entriesOf(type) == 0) return fault(Fault::Kind::PartMissing, type);
+    }
+    // The editor data and the favourites may be left out: a reader keeps what
+    // it had without them.
+    if (!sibling) {
+        for (UINT32 type : {26u, 28u, 32u, 33u, 34u, 35u, 36u})
+            if (entriesOf(type) == 0) return fault(Fault::Kind::PartMissing, type);
+    }
+    for (auto const& [type, info] : chunkMap_) {
+        UINT32 const count = entryCount(type);
+        if (count <= 1 || info.entries.empty()) continue;
+        // A type of several nodes has each of them once.
+        std::vector<bool> seen(count, false);
+        for (EntryElement const& e : info.entries) {
+            if (e.contentNumber >= count || seen[e.contentNumber]) {
+                epfLogRefusal("entry number outside its type or twice", type, e.contentNumber);
+                return fault(Fault::Kind::PartMisfit, type);
+            }
+            seen[e.contentNumber] = true;
+        }
+        if (info.entries.size() != count) {
+            epfLogRefusal("fewer entries than the type holds", type, UINT32(info.entries.size()));
+            return fault(Fault::Kind::PartMisfit, type);
+        }
+    }
+    UINT32 faultType = 0;
+    if (checkEntries(insertSizes, &faultType) != kEpfSuccess) return fault(Fault::Kind::PartMisfit, faultType);
+    return Fault{};
 }
 
 _ContSrvResult CEditorProjectFile::applyImage(_ContType type, UINT32 number, std::vector<UINT8>& image) {

@@ -4,6 +4,7 @@
 // state bytes and the favourites file. The container format is the base's; this
 // class declares the model types, fills their data records while the container is
 // written, and applies them to the models when it is read.
+#include "console/DocumentFault.h"
 #include "contents/files/ProjectFile.h"
 #include "tollan_types.h"
 
@@ -71,7 +72,18 @@ public:
     _ContSrvResult writeModelDataChunk(_ContType type, EntryElement& entry) override;
 
     // ---- reading ----
-    // Checks the whole document before anything is applied: every entry's data
+    // The container's layout in a document's bytes, read by itself before it is
+    // opened: the header's magic and version, and the directory's chunks laid
+    // end to end behind it up to the last byte, each with its own identifier.
+    // The first fault, or none.
+    static Vorn_Document::Fault layoutFault(UINT8 const* bytes, UINT64 size);
+    // The whole document of an opened container, before anything is applied:
+    // each type's data chunk holds exactly its entries' records; every part a
+    // document of the kind has is there with all its entries (ours: every
+    // model type but the other mode's three; the sibling's: the models of one
+    // mode at least); then checkDocument's checks. The first fault, or none.
+    Vorn_Document::Fault checkWholeDocument(bool sibling, std::vector<SINT32> const& insertSizes = {});
+    // Checks every entry before anything is applied: every entry's data
     // record inside the data, every model entry's size plus its type's insert size
     // exactly its model's image size, entry numbers and counts within their types.
     // insertSizes[type - 23] is the insert size that will be used for the type
@@ -116,6 +128,8 @@ private:
     bool fillImage(_ContType type, UINT32 number, std::vector<UINT8>& buffer);
     _ContSrvResult applyImage(_ContType type, UINT32 number, std::vector<UINT8>& image);
     _ContSrvResult checkEntry(_ContType type, EntryElement const& entry, SINT32 insertSize);
+    // checkDocument's walk; the type of the entry that failed into *faultType.
+    _ContSrvResult checkEntries(std::vector<SINT32> const& insertSizes, UINT32* faultType);
 
     CMA_tollan::Assistant* m_assistant;
     CBridgeToIMemAPI* m_bridge;

@@ -13,7 +13,8 @@ struct ReasonWords {
     const char* remedy;
 };
 
-// By reason, in the enum's order; %1 and %2 are the device numbers.
+// By reason, in the enum's order; %1 and %2 are what the reason names
+// (reasonText).
 constexpr ReasonWords kReasonWords[] = {
     {Reason::None, "", ""},
     {Reason::NoPortChosen, "no MIDI port chosen", "Choose the instrument's ports in Setup"},
@@ -36,6 +37,27 @@ constexpr ReasonWords kReasonWords[] = {
     {Reason::NotInStep, "the editor's data may differ from the instrument's", "Recall or synchronize to go online again"},
     {Reason::EditorOffline, "the editor is offline", "Recall to go online, then store again"},
     {Reason::NotSent, "the editor is offline", "Synchronize the voices to send it to the instrument"},
+    {Reason::FileUnreadable, "the file cannot be read (%1)",
+     "The open document is kept; check that the file is there and yours to read"},
+    {Reason::FileEmpty, "the file is empty", "The open document is kept; choose a complete copy"},
+    {Reason::FileCutShort, "the file is cut short: its parts announce %1 bytes, %2 are there",
+     "The open document is kept; choose a complete copy"},
+    {Reason::FileTooLong, "the file is longer than its parts announce: they announce %1 bytes, %2 are there",
+     "The open document is kept; choose an undamaged copy"},
+    {Reason::FileTooLarge, "the file is too large for a document of this editor (%1 bytes)",
+     "The open document is kept; choose a document of this editor"},
+    {Reason::NotADocument, "the file is not a document of this editor",
+     "The open document is kept; choose a document of this editor"},
+    {Reason::PartMissing, "its part \"%1\" is missing", "The open document is kept; choose an undamaged copy"},
+    {Reason::PartMisfit, "its part \"%1\" does not fit the document format",
+     "The open document is kept; choose an undamaged copy"},
+    {Reason::DocumentDamaged, "its contents do not fit the document format",
+     "The open document is kept; choose an undamaged copy"},
+    {Reason::DocumentNotTaken, "the editor could not take its contents", "The open document is kept; try again"},
+    {Reason::NotALibraryFile, "the file cannot be read as a library file", "Choose another library file"},
+    {Reason::VoiceNotWritten, "the voice \"%1\" could not be written",
+     "The voices before it were imported, the ones after it were not; try again"},
+    {Reason::EditorFault, "the editor could not carry it out (%1)", "Try again"},
 };
 
 constexpr bool reasonWordsInOrder() {
@@ -43,7 +65,7 @@ constexpr bool reasonWordsInOrder() {
         if (int(kReasonWords[i].reason) != int(i)) return false;
     return true;
 }
-static_assert(std::size(kReasonWords) == std::size_t(Reason::NotSent) + 1);
+static_assert(std::size(kReasonWords) == std::size_t(Reason::EditorFault) + 1);
 static_assert(reasonWordsInOrder());
 
 struct KindWords {
@@ -62,6 +84,9 @@ constexpr KindWords kKindWords[] = {
     {Kind::StoreMixing, "Store Mixing", nullptr, "Storing Mixing"},
     {Kind::Connection, "Connection", nullptr, nullptr},
     {Kind::InsertionEffect, "Insertion effect on part %1", nullptr, nullptr},
+    {Kind::OpenDocument, "Open of \"%1\"", nullptr, nullptr},
+    {Kind::ImportFile, "Import from \"%1\"", nullptr, nullptr},
+    {Kind::ImportVoice, "Import into %1", nullptr, nullptr},
 };
 
 constexpr bool kindWordsInOrder() {
@@ -69,7 +94,7 @@ constexpr bool kindWordsInOrder() {
         if (int(kKindWords[i].kind) != int(i)) return false;
     return true;
 }
-static_assert(std::size(kKindWords) == std::size_t(Kind::InsertionEffect) + 1);
+static_assert(std::size(kKindWords) == std::size_t(Kind::ImportVoice) + 1);
 static_assert(kindWordsInOrder());
 
 const KindWords& kindWords(Kind kind) {
@@ -83,6 +108,8 @@ const ReasonWords& reasonWords(Reason reason) {
 }
 
 QString kindName(const Ending& ending) {
+    // An Open whose file is not known is just that.
+    if (ending.kind == Kind::OpenDocument && ending.target.isEmpty()) return QStringLiteral("Open");
     const QString name = QString::fromLatin1(kindWords(ending.kind).name);
     return name.contains(QLatin1String("%1")) ? name.arg(ending.target) : name;
 }
@@ -139,8 +166,23 @@ Ending failed(Kind kind, Bulk::Error error, const Bulk::RunAnswers& answers) {
 
 QString reasonText(const Ending& ending) {
     const QString words = QString::fromLatin1(reasonWords(ending.reason).words);
-    if (ending.reason != Reason::OtherDeviceNumber) return words;
-    return words.arg(ending.otherDevice + 1).arg(ending.editorDevice + 1);
+    switch (ending.reason) {
+    case Reason::OtherDeviceNumber:
+        return words.arg(ending.otherDevice + 1).arg(ending.editorDevice + 1);
+    case Reason::FileCutShort:
+    case Reason::FileTooLong:
+        return words.arg(ending.bytesAnnounced).arg(ending.bytesPresent);
+    case Reason::FileTooLarge:
+        return words.arg(ending.bytesPresent);
+    case Reason::FileUnreadable:
+    case Reason::PartMissing:
+    case Reason::PartMisfit:
+    case Reason::VoiceNotWritten:
+    case Reason::EditorFault:
+        return words.arg(ending.detail);
+    default:
+        return words;
+    }
 }
 
 QString remedyText(const Ending& ending) {
@@ -251,6 +293,56 @@ QList<Entry> table() {
             }
             if (each.kind == Kind::StoreVoice) ending.target = QStringLiteral("USER1:006");
             if (each.kind == Kind::InsertionEffect) ending.target = QStringLiteral("9");
+            entries.append({ending, text(ending), reasonText(ending), remedyText(ending)});
+        }
+    }
+    return entries;
+}
+
+QList<Entry> messageTable() {
+    using R = Reason;
+    struct Possible {
+        Kind kind;
+        std::initializer_list<Reason> reasons;
+    };
+    const Possible possible[] = {
+        {Kind::OpenDocument,
+         {R::FileUnreadable, R::FileEmpty, R::FileCutShort, R::FileTooLong, R::FileTooLarge, R::NotADocument,
+          R::PartMissing, R::PartMisfit, R::DocumentDamaged, R::DocumentNotTaken, R::EditorFault}},
+        {Kind::ImportFile, {R::NotALibraryFile}},
+        {Kind::ImportVoice, {R::VoiceNotWritten}},
+        {Kind::StoreVoice, {R::EditorFault}},
+        {Kind::StoreGlobal, {R::EditorFault}},
+        {Kind::StoreMixing, {R::EditorFault}},
+    };
+    QList<Entry> entries;
+    for (const Possible& each : possible) {
+        for (Reason reason : each.reasons) {
+            Ending ending{each.kind, Outcome::Failed, reason};
+            switch (each.kind) {
+            case Kind::OpenDocument: ending.target = QStringLiteral("/home/user/Documents/Live.Q1E"); break;
+            case Kind::ImportFile: ending.target = QStringLiteral("/home/user/Documents/Library.Q0A"); break;
+            case Kind::ImportVoice:
+            case Kind::StoreVoice: ending.target = QStringLiteral("USER1:006"); break;
+            default: break;
+            }
+            switch (reason) {
+            case R::FileUnreadable: ending.detail = QStringLiteral("Permission denied"); break;
+            case R::FileCutShort:
+                ending.bytesAnnounced = 52304;
+                ending.bytesPresent = 30000;
+                break;
+            case R::FileTooLong:
+                ending.bytesAnnounced = 52304;
+                ending.bytesPresent = 60000;
+                break;
+            case R::FileTooLarge: ending.bytesPresent = qint64(3) << 30; break;
+            case R::PartMissing:
+            case R::PartMisfit: ending.detail = QStringLiteral("SystemModel"); break;
+            case R::VoiceNotWritten: ending.detail = QStringLiteral("Grand Piano"); break;
+            case R::EditorFault: ending.detail = QStringLiteral("error code:0x80000008"); break;
+            default: break;
+            }
             entries.append({ending, text(ending), reasonText(ending), remedyText(ending)});
         }
     }

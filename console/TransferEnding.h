@@ -1,8 +1,9 @@
 #pragma once
-// How a transfer with the instrument (or a request it refused) ended, as a
-// value: what ran, how it ended, why, and what the user can do. The editor
-// core hands it on; one formatter words it for the status bar, the dialogs and
-// the manual. Nothing decides by the words.
+// How a transfer with the instrument (or a request it refused, or the Open
+// or import of a file) ended, as a value: what ran, how it ended, why, and
+// what the user can do. The editor core hands it on; one formatter words it
+// for the status bar, the message boxes and the manual. Nothing decides by the
+// words.
 #include "console/VornBulkError.h"
 
 #include <QList>
@@ -21,6 +22,9 @@ enum class Kind : int {
     StoreMixing,
     Connection, // the on-line link itself
     InsertionEffect,
+    OpenDocument, // the page's File > Open of an editor document; target: the file
+    ImportFile,   // the import dialog's file; target: the file
+    ImportVoice,  // one voice of an import; target: the user slot ("USER1:006")
 };
 
 enum class Outcome : int {
@@ -55,6 +59,20 @@ enum class Reason : int {
     NotInStep,
     EditorOffline, // nothing could be asked of the instrument
     NotSent,       // done in the editor, to be sent to the instrument later
+    // A file's: the open document stays as it was.
+    FileUnreadable,   // detail: the system's words
+    FileEmpty,
+    FileCutShort,     // bytesAnnounced, bytesPresent
+    FileTooLong,      // longer than its parts announce: bytesAnnounced, bytesPresent
+    FileTooLarge,     // more than a document holds: bytesPresent
+    NotADocument,
+    PartMissing,      // detail: the part's name
+    PartMisfit,       // detail: the part's name
+    DocumentDamaged,  // its parts do not fit together
+    DocumentNotTaken, // whole and sound, yet the editor could not take it
+    NotALibraryFile,
+    VoiceNotWritten,  // detail: the voice's name
+    EditorFault,      // detail: the core's words for its result code
 };
 
 struct Ending {
@@ -73,6 +91,12 @@ struct Ending {
     // under way, the step it is at now.
     QString step;
     int stepPercent = 0;
+    // What the reason names from outside: the system's words for a file it
+    // cannot read, a part's or a voice's name, the core's words for a code.
+    QString detail;
+    // How long a file is and how long its parts say it is.
+    qint64 bytesPresent = -1;
+    qint64 bytesAnnounced = -1;
 
     bool operator==(const Ending&) const = default;
 };
@@ -92,7 +116,7 @@ QString remedyText(const Ending& ending);
 // "Storing to USER1:006 ...", "Synchronization: Global (40%)", ...
 QString text(const Ending& ending);
 
-// Every ending the editor can report, each with sample arguments where it
+// Every ending the status bar can show, each with sample arguments where it
 // takes some (device numbers 2 and 1, "USER1:006", part 9), in a fixed order:
 // for the manual's status table and for the tests.
 struct Entry {
@@ -102,6 +126,9 @@ struct Entry {
     QString remedy;
 };
 QList<Entry> table();
+// Likewise every ending a message box shows (an Open or an import that failed,
+// a store the editor could not carry out), with sample files, names and sizes.
+QList<Entry> messageTable();
 
 // Registers "Transfer::Ending" for queued connections; idempotent.
 void registerMetaType();

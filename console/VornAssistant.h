@@ -10,6 +10,7 @@
 //
 // It owns the job, bulk and storage assistants, built after the model and
 // destroyed before it.
+#include "console/DocumentFault.h"
 #include "framework/modelservice/ModelServiceAssistant.h"
 #include "tollan_types.h"
 
@@ -99,6 +100,7 @@ struct VornOpenedDocument {
     bool tooLarge = false;
     std::unique_ptr<ContSrv_tollan::Data> holder;
     std::unique_ptr<CEditorProjectFile> checked; // set by a check that took it
+    Vorn_Document::Fault fault;                  // set by a check that refused it
 };
 
 class VornAssistant_tollan : public ModelServiceAssistant_tollan {

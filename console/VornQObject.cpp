@@ -1,6 +1,7 @@
 #include "console/VornQObject.h"
 
 #include "console/AsyncManager.h"
+#include "console/VornAssistant.h"
 #include "console/IdentityRequest.h"
 #include "console/MidiReceive.h"
 #include "console/SynchronousBulkSender.h"

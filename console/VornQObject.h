@@ -12,7 +12,9 @@
 #include "IMemAPI.h"
 #include "tollan_types.h"
 
+#include <QIODevice>
 #include <QList>
+#include <QPointer>
 
 #include <atomic>
 #include <memory>
@@ -23,6 +25,7 @@ class CTimerThread_tollan;
 class QEvent;
 class QTimer;
 class VornIMemAPI_tollan;
+struct VornOpenedDocument;
 
 // The byte type of the meter signal's signature.
 using BYTE = UINT8;
@@ -107,6 +110,12 @@ public:
     HRESULT DSL_newSession() override;
     HRESULT DSL_saveViaStream(QDataStream& stream, int typeIndex) override;
     HRESULT DSL_loadViaStream(QDataStream& stream, int typeIndex) override;
+    // A file the Open cannot read is refused in the editor's own words.
+    HRESULT DSL_okToLoad(QWidget* parent, int flags, QFile& file) override;
+    // Ours and the sibling's documents are checked whole here, before the
+    // Open lets go of the current one: a refused one is named with what is
+    // wrong (non-zero), a sound one is kept for the read that follows.
+    int DSL_loadTest(QDataStream& stream, int typeIndex) override;
     void DSL_eraseCurrentDocument(int typeIndex) override;
     void DSL_documentSaved() override;
     void DSL_updateDocumentStatus(QString& fileName) override;
@@ -179,6 +188,9 @@ private:
     // Writes an inside value or a leaf with every dirty flag.
     void writeParameter(short block, short parameter, short part, int value);
     int readParameter(short block, short parameter, short part) const;
+    // A document of ours (kind 0) or the sibling's (1) from the rest of the
+    // device, checked whole; null when refused, with the refusal said if asked.
+    std::unique_ptr<VornOpenedDocument> openCheckedDocument(QIODevice& device, int typeIndex, bool sayRefusal);
 
     // Set at construction; read by any thread.
     VornIMemAPI_tollan* m_memApi;
@@ -202,6 +214,10 @@ private:
     std::atomic<int> m_pendingError{Bulk::kErrorNone};
     // User-interface thread only.
     bool m_newDocument = true;
+    // The document the Open's test took, for its read of the same device and kind.
+    std::unique_ptr<VornOpenedDocument> m_testedDocument;
+    QPointer<QIODevice> m_testedDevice;
+    int m_testedKind = -1;
     // Cleared by the receive thread on each reply, set by the heart-beat tick.
     std::atomic<bool> m_heartBeatFlag{false};
 };

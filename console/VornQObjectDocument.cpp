@@ -1,6 +1,9 @@
 // The companion's document hooks: new session, and the editor document written to
 // and read from a stream (files through the save/load base, and the host's project).
+#include "console/DocumentFault.h"
 #include "console/EarlierEditorDocuments.h"
+#include "console/EditorProjectFile.h"
+#include "console/TransferEnding.h"
 #include "console/VornAssistant.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
@@ -11,11 +14,13 @@
 #include <QByteArray>
 #include <QCursor>
 #include <QDataStream>
+#include <QFile>
 #include <QFileDevice>
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QWidget>
-#include <optional>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,7 +59,47 @@ private:
     bool m_link;
 };
 
+// What the Open says of a document it refused, as an ending of its own.
+Transfer::Ending docStreamRefusal(const QString& file, const Vorn_Document::Fault& fault) {
+    using Kind = Vorn_Document::Fault::Kind;
+    using Transfer::Reason;
+    Transfer::Ending ending{Transfer::Kind::OpenDocument, Transfer::Outcome::Failed, Reason::DocumentNotTaken};
+    ending.target = file;
+    ending.bytesAnnounced = qint64(fault.announced);
+    ending.bytesPresent = qint64(fault.present);
+    char const* part = CEditorProjectFile::entryName(ContSrv_tollan::_ContType(fault.type));
+    ending.detail = part ? QString::fromLatin1(part)
+                         : fault.type == UINT32(ContSrv_tollan::ContType_Voice) ? QStringLiteral("Voice")
+                                                                                : QString::number(fault.type);
+    switch (fault.kind) {
+    case Kind::None: break;
+    case Kind::Empty: ending.reason = Reason::FileEmpty; break;
+    case Kind::TooLarge: ending.reason = Reason::FileTooLarge; break;
+    case Kind::NotADocument: ending.reason = Reason::NotADocument; break;
+    case Kind::CutShort: ending.reason = Reason::FileCutShort; break;
+    case Kind::TooLong: ending.reason = Reason::FileTooLong; break;
+    case Kind::Damaged: ending.reason = Reason::DocumentDamaged; break;
+    case Kind::PartMissing: ending.reason = Reason::PartMissing; break;
+    case Kind::PartMisfit: ending.reason = Reason::PartMisfit; break;
+    }
+    return ending;
+}
+
+QString docStreamFileOf(QIODevice& device) {
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    return file ? file->fileName() : QString();
+}
+
 } // namespace
+
+HRESULT VornQObject_tollan::DSL_okToLoad(QWidget*, int, QFile& file) {
+    if (file.open(QIODevice::ReadOnly)) return S_OK;
+    Transfer::Ending ending{Transfer::Kind::OpenDocument, Transfer::Outcome::Failed, Transfer::Reason::FileUnreadable};
+    ending.target = file.fileName();
+    ending.detail = file.errorString();
+    showRefusal(Transfer::text(ending));
+    return E_FAIL;
+}
 
 HRESULT VornQObject_tollan::DSL_newSession() {
     VornIMemAPI_tollan* api = memApi();
@@ -95,6 +140,35 @@ HRESULT VornQObject_tollan::DSL_saveViaStream(QDataStream& stream, int typeIndex
     return S_OK;
 }
 
+std::unique_ptr<VornOpenedDocument> VornQObject_tollan::openCheckedDocument(QIODevice& device, int typeIndex,
+                                                                          bool sayRefusal) {
+    VornIMemAPI_tollan* api = memApi();
+    VornAssistant_tollan* assistant = api ? api->MAPI_getVornAssistant() : nullptr;
+    if (!assistant) return nullptr;
+    qint64 const size = device.isSequential() ? -1 : device.size() - device.pos();
+    auto opened = std::make_unique<VornOpenedDocument>(device);
+    if (assistant->checkDocument(*opened, typeIndex == kDocStreamKindSibling)) return opened;
+    Vorn_Document::Fault fault = opened->fault;
+    // One too large was never read: its size is the device's.
+    if (fault.kind == Vorn_Document::Fault::Kind::TooLarge) fault.present = UINT64(std::max<qint64>(size, 0));
+    if (sayRefusal) showRefusal(Transfer::text(docStreamRefusal(docStreamFileOf(device), fault)));
+    return nullptr;
+}
+
+int VornQObject_tollan::DSL_loadTest(QDataStream& stream, int typeIndex) {
+    m_testedDocument.reset();
+    m_testedDevice = nullptr;
+    if (typeIndex != kDocStreamKindEditor && typeIndex != kDocStreamKindSibling) return 0;
+    QIODevice* device = stream.device();
+    if (!device) return 1;
+    // Refused now, while the current document is whole, its edits and undo steps with it.
+    m_testedDocument = openCheckedDocument(*device, typeIndex, true);
+    if (!m_testedDocument) return 1;
+    m_testedDevice = device;
+    m_testedKind = typeIndex;
+    return 0;
+}
+
 HRESULT VornQObject_tollan::DSL_loadViaStream(QDataStream& stream, int typeIndex) {
     VornIMemAPI_tollan* api = memApi();
     if (!api) return E_FAIL;
@@ -102,27 +176,22 @@ HRESULT VornQObject_tollan::DSL_loadViaStream(QDataStream& stream, int typeIndex
     if (!device) return E_FAIL;
     // A document of ours or the sibling's is refused whole before anything changes:
     // a bad one leaves the editor as it was (online, switches, saved copies). The
-    // copy the check opens is the one loaded, read straight from the stream.
-    std::optional<VornAssistant_tollan::OpenedDocument> opened;
+    // copy the check opens is the one loaded, read straight from the stream; the
+    // Open's test has read and checked it already.
+    std::unique_ptr<VornOpenedDocument> opened;
     QByteArray bytes;
     if (typeIndex == kDocStreamKindEditor || typeIndex == kDocStreamKindSibling) {
-        VornAssistant_tollan* assistant = api->MAPI_getVornAssistant();
-        if (!assistant) return E_FAIL;
-        opened.emplace(*device);
-        if (!opened->holder) {
-            // Too large to hold: said with the file's name, and the open document stays.
-            if (opened->tooLarge) {
-                auto* file = qobject_cast<QFileDevice*>(device);
-                showRefusal(tr("\"%1\" is too large for a document of this editor (%2 bytes); the open "
-                               "document is kept.")
-                                .arg(file ? file->fileName() : tr("The document"))
-                                .arg(device->size()));
-                // Told already: the Open ends as one the user stopped, with no second box.
-                return E_ABORT;
-            }
-            return E_FAIL;
+        if (m_testedDocument && m_testedDevice == device && m_testedKind == typeIndex) {
+            opened = std::move(m_testedDocument);
+            device->seek(device->size());
+        } else {
+            // The Open names the file and what is wrong with it; the open document
+            // stays. A host's project says its own words.
+            opened = openCheckedDocument(*device, typeIndex, isReadingDocument());
         }
-        if (!assistant->checkDocument(*opened, typeIndex == kDocStreamKindSibling)) return E_FAIL;
+        m_testedDocument.reset();
+        m_testedDevice = nullptr;
+        if (!opened) return E_FAIL;
     } else {
         bytes = device->readAll();
         if (bytes.isEmpty()) return E_FAIL;
@@ -171,7 +240,18 @@ HRESULT VornQObject_tollan::DSL_loadViaStream(QDataStream& stream, int typeIndex
         }
     }
     api->MAPI_flushUndoBuffers();
-    if (!loaded) return E_FAIL;
+    if (!loaded) {
+        if (isReadingDocument()) {
+            // Ours and the sibling's were found whole: the editor could not take
+            // them. The earlier editors' are checked only as they are read.
+            bool const checked = typeIndex == kDocStreamKindEditor || typeIndex == kDocStreamKindSibling;
+            Transfer::Ending ending{Transfer::Kind::OpenDocument, Transfer::Outcome::Failed,
+                                    checked ? Transfer::Reason::DocumentNotTaken : Transfer::Reason::DocumentDamaged};
+            ending.target = docStreamFileOf(*device);
+            showRefusal(Transfer::text(ending));
+        }
+        return E_FAIL;
+    }
     m_newDocument = false;
     return S_OK;
 }

@@ -169,6 +169,28 @@ std::vector<SINT32> storageDocInserts(bool sibling) {
     return inserts;
 }
 
+// A document's container opened and checked as a whole, the layout of its bytes
+// first: the first fault, or none with the container in `opened`.
+Vorn_Document::Fault storageDocOpen(ContSrv_tollan::Server* server, CMA_tollan::Assistant* assistant,
+                                    CBridgeToIMemAPI* bridge, ContSrv_tollan::Data* holder, bool sibling,
+                                    std::unique_ptr<CEditorProjectFile>& opened) {
+    opened.reset();
+    Vorn_Document::Fault fault = CEditorProjectFile::layoutFault(holder->getPointer(), holder->getSize());
+    if (fault) return fault;
+    _ContSrvResult result = 0;
+    auto file = std::make_unique<CEditorProjectFile>(holder, ContSrv_tollan::OpenMode_Read, server, 1, result,
+                                                     assistant, bridge);
+    if (result != kStorageDocOk) {
+        storageDocLog("not a readable container", result);
+        fault.kind = Vorn_Document::Fault::Kind::Damaged;
+        fault.present = holder->getSize();
+        return fault;
+    }
+    fault = file->checkWholeDocument(sibling, storageDocInserts(sibling));
+    if (!fault) opened = std::move(file);
+    return fault;
+}
+
 // One document load: the file is opened and checked as a whole before anything
 // in the editor changes.
 int storageDocLoad(ContSrv_tollan::Server* server, CMA_tollan::Assistant* assistant, CBridgeToIMemAPI* bridge,
@@ -176,21 +198,17 @@ int storageDocLoad(ContSrv_tollan::Server* server, CMA_tollan::Assistant* assist
                    bool sibling, CEditorProjectFile* opened) {
     if (!holder || !server || !assistant || !work) return 0;
     std::unique_ptr<CEditorProjectFile> own;
-    if (!opened) {
-        _ContSrvResult result = 0;
-        own = std::make_unique<CEditorProjectFile>(holder, ContSrv_tollan::OpenMode_Read, server, 1, result, assistant,
-                                                   bridge);
-        if (result != kStorageDocOk) {
-            storageDocLog("not a readable container", result);
+    if (opened) {
+        // Opened by a check of its kind; checked again as this load's kind.
+        if (opened->checkWholeDocument(sibling, storageDocInserts(sibling))) {
+            storageDocLog("refused before loading", 0);
             return 0;
         }
-    }
-    CEditorProjectFile& file = opened ? *opened : *own;
-    _ContSrvResult const checked = file.checkDocument(storageDocInserts(sibling));
-    if (checked != kStorageDocOk) {
-        storageDocLog("refused before loading", checked);
+    } else if (storageDocOpen(server, assistant, bridge, holder, sibling, own)) {
+        storageDocLog("refused before loading", 0);
         return 0;
     }
+    CEditorProjectFile& file = opened ? *opened : *own;
 
     // The user voices: renamed in place when only their names differ (a session
     // saved from this one, or this one again), otherwise all loaded again.
@@ -246,15 +264,18 @@ int CVornStorageAssistant::checkDocument(ContSrv_tollan::Data* holder, bool sibl
 
 int CVornStorageAssistant::checkDocument(ContSrv_tollan::Data* holder, bool sibling,
                                          std::vector<UINT8>* editorState,
-                                         std::unique_ptr<CEditorProjectFile>& opened) {
+                                         std::unique_ptr<CEditorProjectFile>& opened, Vorn_Document::Fault* fault) {
     opened.reset();
+    if (fault) *fault = {};
     if (!holder || !m_assistant) return 0;
-    _ContSrvResult result = 0;
-    auto file = std::make_unique<CEditorProjectFile>(holder, ContSrv_tollan::OpenMode_Read, m_server, 1, result,
-                                                     m_assistant, m_bridge);
-    if (result != kStorageDocOk) return 0;
-    if (file->checkDocument(storageDocInserts(sibling)) != kStorageDocOk) return 0;
-    if (editorState && file->readEditorData(*editorState) != kStorageDocOk) return 0;
+    std::unique_ptr<CEditorProjectFile> file;
+    Vorn_Document::Fault found = storageDocOpen(m_server, m_assistant, m_bridge, holder, sibling, file);
+    if (!found && editorState && file->readEditorData(*editorState) != kStorageDocOk) {
+        found.kind = Vorn_Document::Fault::Kind::PartMisfit;
+        found.type = CEditorProjectFile::Type_EditorData;
+    }
+    if (fault) *fault = found;
+    if (found) return 0;
     opened = std::move(file);
     return 1;
 }
@@ -293,13 +314,18 @@ int VornAssistant_tollan::checkDocument(const QByteArray& document, bool sibling
 }
 
 int VornAssistant_tollan::checkDocument(OpenedDocument& document, bool sibling, std::vector<UINT8>* editorState) {
+    document.fault = {};
+    if (!document.holder) {
+        document.fault.kind = document.tooLarge ? Vorn_Document::Fault::Kind::TooLarge : Vorn_Document::Fault::Kind::Empty;
+        return 0;
+    }
     if (!m_storage) return 0;
     document.holder->rewind();
-    return m_storage->checkDocument(document.holder.get(), sibling, editorState, document.checked);
+    return m_storage->checkDocument(document.holder.get(), sibling, editorState, document.checked, &document.fault);
 }
 
 int VornAssistant_tollan::loadDocument(OpenedDocument& document, std::vector<UINT8>& editorState) {
-    if (!m_storage) return 0;
+    if (!m_storage || !document.holder) return 0;
     document.holder->rewind();
     // The opened container is the same for either kind; the load checks it as its own kind.
     return m_storage->loadDocument(document.holder.get(), work(), editorState, document.checked.get());
@@ -307,7 +333,7 @@ int VornAssistant_tollan::loadDocument(OpenedDocument& document, std::vector<UIN
 
 int VornAssistant_tollan::loadSiblingDocument(OpenedDocument& document, std::vector<UINT8>& editorState,
                                               int kind) {
-    if (!m_storage) return 0;
+    if (!m_storage || !document.holder) return 0;
     document.holder->rewind();
     return m_storage->loadSiblingDocument(document.holder.get(), work(), editorState, kind, document.checked.get());
 }

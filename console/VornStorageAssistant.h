@@ -6,6 +6,7 @@
 //
 // Every payload handed in is a content data holder whose read offset stands at
 // the payload's start (behind the holder's header).
+#include "console/DocumentFault.h"
 #include "contents/files/ProjectFile.h"
 #include "tollan_types.h"
 
@@ -88,9 +89,9 @@ public:
     // receives the document's editor-state bytes when it is taken.
     int checkDocument(ContSrv_tollan::Data* holder, bool sibling, std::vector<UINT8>* editorState = nullptr);
     // The same, handing the opened container of a document taken to `opened`, for a
-    // load of the same holder.
+    // load of the same holder, and what is wrong with one refused to `fault`.
     int checkDocument(ContSrv_tollan::Data* holder, bool sibling, std::vector<UINT8>* editorState,
-                      std::unique_ptr<CEditorProjectFile>& opened);
+                      std::unique_ptr<CEditorProjectFile>& opened, Vorn_Document::Fault* fault = nullptr);
 
     // ---- library files ---------------------------------------------------------------
     // Replaces the user voices and multis by those of a container file.

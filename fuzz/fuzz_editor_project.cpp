@@ -1,12 +1,17 @@
 // The editor's document (kind 0) as arbitrary bytes through the editor's project
-// file over one editor's models: the container read, the whole-document check,
-// then every model type, the editor data and the favourites.
+// file over one editor's models: the layout of its bytes, the container read,
+// the whole-document check (as ours or, with bit 1 of the length, as the
+// sibling's) and the check of its entries, then every model type, the editor
+// data and the favourites.
 //
 // Input: the document's bytes; an odd length reads it in voice mode.
-// Invariants: a document that passes the check loads every type with result 1
-// and its byte entries have their declared sizes; a loader that refuses leaves
-// the images of its type as they were; every saved copy the load sets has its
-// model's image size.
+// Invariants: only no bytes are empty, and bytes that do not start as the
+// container's magic are no document; a document whose layout is sound has
+// chunks that end at its last byte; a document that passes the whole check
+// passes the entry check; one that passes the entry check loads every type with
+// result 1 and its byte entries have their declared sizes; a loader that
+// refuses leaves the images of its type as they were; every saved copy the load
+// sets has its model's image size.
 #include "FuzzEditor.h"
 
 #include "console/EditorProjectFile.h"
@@ -27,6 +32,7 @@
 #include <QApplication>
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -119,13 +125,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     object.setVoiceModeFlag(size & 1);
     object.clearAllModeParamBuffer();
 
+    using Fault = Vorn_Document::Fault;
+    Fault const layout = CEditorProjectFile::layoutFault(data, size);
+    check((layout.kind == Fault::Kind::Empty) == (size == 0), "empty bytes told apart wrongly");
+    std::size_t const magic = std::min<std::size_t>(size, std::strlen(ContSrv_tollan::ProjectFileMagic));
+    if (size && std::memcmp(data, ContSrv_tollan::ProjectFileMagic, magic) != 0)
+        check(layout.kind == Fault::Kind::NotADocument, "bytes of another kind taken for a document");
+    if (layout.kind == Fault::Kind::CutShort) check(layout.announced > size, "cut short, yet all its bytes there");
+    if (layout.kind == Fault::Kind::TooLong) check(layout.announced < size, "too long, yet no bytes after its end");
+
     ContSrv_tollan::Data holder(ContSrv_tollan::OpenMode_Read, UINT32(size));
     if (size) std::memcpy(holder.getPointer(), data, size);
     ContSrv_tollan::_ContSrvResult result = 0;
     CEditorProjectFile file(&holder, ContSrv_tollan::OpenMode_Read, nullptr, 1, result, assistant, e.bridge);
     if (result != ContSrv_tollan::ContSrvResult_Success) return 0;
 
+    bool const whole = !layout && !file.checkWholeDocument(size & 2);
     bool const checked = file.checkDocument() == ContSrv_tollan::ContSrvResult_Success;
+    if (whole) check(checked, "a whole document failed the check of its entries");
     for (UINT32 t = 23; t <= 36; ++t) {
         if (t == 27) continue;
         auto const before = editorProjectFuzzImages(*assistant, t);

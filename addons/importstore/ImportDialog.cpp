@@ -137,18 +137,18 @@ void Import_tollan::openPath(const QString& path) {
     if (onMainThread) QApplication::setOverrideCursor(Qt::WaitCursor);
     searchWord->clear();
     m_path = path;
-    HRESULT read = E_FAIL;
-    if (!m_importList || !m_importList->openFile(path, &read)) m_path.clear();
+    if (!m_importList || !m_importList->openFile(path, nullptr)) m_path.clear();
     showFileName();
     if (!m_path.isEmpty() && m_importList) m_importList->update();
     if (onMainThread) QApplication::restoreOverrideCursor();
     selectChanged();
     // An empty list alone does not tell a file that could not be read.
-    if (m_path.isEmpty())
-        NS_ImportStoreMessage_tollan::showWarning(
-            this, tr("Import operation not complete due to an error.\n\n"
-                     "The file \"%1\" could not be read as a library file.\n\n%2")
-                      .arg(QDir::toNativeSeparators(path), NS_ImportStoreMessage_tollan::errorText(vornMemAPI(), read)));
+    if (m_path.isEmpty()) {
+        Transfer::Ending ending{Transfer::Kind::ImportFile, Transfer::Outcome::Failed,
+                                Transfer::Reason::NotALibraryFile};
+        ending.target = QDir::toNativeSeparators(path);
+        NS_ImportStoreMessage_tollan::showEnding(this, vornMemAPI(), ending);
+    }
 }
 
 void Import_tollan::selectChanged() {
@@ -212,9 +212,8 @@ bool Import_tollan::importEntries(const QList<int>& fileEntries, int firstUserEn
         int bank = 0;
         // The import never runs past the end of the first target bank.
         if (!m_userBankList->slotOf(target, &bank, nullptr) || bank != firstBank) break;
-        HRESULT error = S_OK;
-        if (!importVoice(fileEntries[i], target, &error)) {
-            warnVoiceFailed(fileEntries[i], target, error);
+        if (!importVoice(fileEntries[i], target)) {
+            warnVoiceFailed(fileEntries[i], target);
             failed = true;
             break;
         }
@@ -227,21 +226,14 @@ bool Import_tollan::importEntries(const QList<int>& fileEntries, int firstUserEn
     return !failed;
 }
 
-void Import_tollan::warnVoiceFailed(int fileEntry, int userEntry, HRESULT code) {
-    VornIMemAPI_tollan* memory = vornMemAPI();
-    QString name;
-    if (m_importList) m_importList->namesOf(fileEntry, nullptr, &name);
+void Import_tollan::warnVoiceFailed(int fileEntry, int userEntry) {
+    Transfer::Ending ending{Transfer::Kind::ImportVoice, Transfer::Outcome::Failed, Transfer::Reason::VoiceNotWritten};
+    if (m_importList) m_importList->namesOf(fileEntry, nullptr, &ending.detail);
     int bank = 0;
     int number = 0;
-    QString bankName;
-    if (memory && m_userBankList && m_userBankList->slotOf(userEntry, &bank, &number) &&
-        memory->MAPI_getVoiceBankName(unsigned(bank), &bankName) != S_OK)
-        bankName.clear();
-    NS_ImportStoreMessage_tollan::showWarning(
-        this, tr("Import operation not complete due to an error.\n\n"
-                 "The voice \"%1\" could not be imported into %2 No. %3. The voices before it were imported, "
-                 "the ones after it were not.\n\n%4")
-                  .arg(name, bankName, QString::number(number + 1), NS_ImportStoreMessage_tollan::errorText(memory, code)));
+    if (m_userBankList && m_userBankList->slotOf(userEntry, &bank, &number))
+        ending.target = VornIMemAPI_tollan::storeTarget(unsigned(bank), number);
+    NS_ImportStoreMessage_tollan::showEnding(this, vornMemAPI(), ending);
 }
 
 bool Import_tollan::importVoice(int fileEntry, int userEntry, HRESULT* error) {

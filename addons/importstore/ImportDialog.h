@@ -67,7 +67,7 @@ private:
     // The open file's name, and its caption, once a file is open.
     void showFileName();
     void viewChanged(int view);
-    void warnVoiceFailed(int fileEntry, int userEntry, HRESULT code);
+    void warnVoiceFailed(int fileEntry, int userEntry);
 
     // All on the user-interface thread.
     QString m_path;

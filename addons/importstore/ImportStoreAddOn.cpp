@@ -64,7 +64,11 @@ QWidget* ImportStoreAddOn::performCommand(int index, int* result) {
         if (FAILED(stored)) {
             QWidget* main = nullptr;
             if (!hostServices || hostServices->mainWidget(&main) != S_OK) main = nullptr;
-            NS_ImportStoreMessage_tollan::showStoreFailure(main ? main->parentWidget() : nullptr, memory, stored);
+            const Transfer::Ending attempted{
+                index == kStoreGlobalCommand ? Transfer::Kind::StoreGlobal : Transfer::Kind::StoreMixing,
+                Transfer::Outcome::Failed};
+            NS_ImportStoreMessage_tollan::showStoreFailure(main ? main->parentWidget() : nullptr, memory, stored,
+                                                           attempted);
         }
         return nullptr;
     }

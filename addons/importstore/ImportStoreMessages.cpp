@@ -1,22 +1,26 @@
 #include "addons/importstore/ImportStoreMessages.h"
 
 #include "console/VornIMemAPI.h"
+#include "framework/utilities/DocumentFramework.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 #include <QWidget>
 
 namespace NS_ImportStoreMessage_tollan {
 
-QString errorText(VornIMemAPI_tollan* memory, HRESULT code) {
-    QString text;
-    if (memory) memory->MAPI_translateErrorCode(code, &text);
-    return text;
+namespace {
+
+QString programName(VornIMemAPI_tollan* memory) {
+    auto* documents = memory ? dynamic_cast<NS_Utilities_tollan::TDocuSaveLoad*>(memory->MAPI_qself()) : nullptr;
+    return documents ? documents->DSL_moduleName() : QString();
 }
 
-QMessageBox* showWarning(QWidget* parent, const QString& text) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parent);
+} // namespace
+
+QMessageBox* showEnding(QWidget* parent, VornIMemAPI_tollan* memory, const Transfer::Ending& ending) {
+    auto* box = new QMessageBox(QMessageBox::Warning, programName(memory), Transfer::text(ending), QMessageBox::Ok,
+                                parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // File and voice names come from outside: never read as markup.
     box->setTextFormat(Qt::PlainText);
@@ -25,17 +29,19 @@ QMessageBox* showWarning(QWidget* parent, const QString& text) {
     return box;
 }
 
-QMessageBox* showStoreFailure(QWidget* parent, VornIMemAPI_tollan* memory, HRESULT code) {
-    // A store the instrument did not confirm or refused: which, why and what to do.
+QMessageBox* showStoreFailure(QWidget* parent, VornIMemAPI_tollan* memory, HRESULT code,
+                              const Transfer::Ending& attempted) {
     if (memory) {
         const Transfer::Ending& ending = memory->lastStoreEnding();
         const bool store = ending.kind == Transfer::Kind::StoreVoice || ending.kind == Transfer::Kind::StoreGlobal ||
                            ending.kind == Transfer::Kind::StoreMixing;
-        if (store && ending.outcome != Transfer::Outcome::Done) return showWarning(parent, Transfer::text(ending));
+        if (store && ending.outcome != Transfer::Outcome::Done) return showEnding(parent, memory, ending);
     }
-    return showWarning(parent, QCoreApplication::translate("ImportStoreAddOn",
-                                                           "Store operation not complete due to an error.\n\n%1")
-                                   .arg(errorText(memory, code)));
+    Transfer::Ending failed = attempted;
+    failed.outcome = Transfer::Outcome::Failed;
+    failed.reason = Transfer::Reason::EditorFault;
+    if (memory) memory->MAPI_translateErrorCode(code, &failed.detail);
+    return showEnding(parent, memory, failed);
 }
 
 } // namespace NS_ImportStoreMessage_tollan

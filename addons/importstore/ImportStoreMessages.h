@@ -1,7 +1,8 @@
 #pragma once
-// The add-on's failure warnings: what failed, then the editor core's own text
-// for the result code.
+// The add-on's failure warnings: an import or a store that failed, as an
+// ending worded by the editor core's one formatter.
 #include "IUnknown.h"
+#include "console/TransferEnding.h"
 
 class QMessageBox;
 class QString;
@@ -10,17 +11,17 @@ class VornIMemAPI_tollan;
 
 namespace NS_ImportStoreMessage_tollan {
 
-// The core's text for a result code (empty without a core).
-QString errorText(VornIMemAPI_tollan* memory, HRESULT code);
+// The ending's words in a warning with OK, titled with the program's name,
+// returned at once: callers may sit in a drop or hold the core's lock, where a
+// nested event loop has no place. The box is modal to the parent's window and
+// deletes itself when closed.
+QMessageBox* showEnding(QWidget* parent, VornIMemAPI_tollan* memory, const Transfer::Ending& ending);
 
-// Shows a warning with OK and returns at once: callers may sit in a drop or
-// hold the core's lock, where a nested event loop has no place. The box is
-// modal to the parent's window and deletes itself when closed.
-QMessageBox* showWarning(QWidget* parent, const QString& text);
-
-// The words of the store's own end when the instrument did not confirm or
-// refused it ("Store to USER1:006 failed: ..."); otherwise "Store operation not
-// complete due to an error." with the core's text.
-QMessageBox* showStoreFailure(QWidget* parent, VornIMemAPI_tollan* memory, HRESULT code);
+// A store that failed: the store's own end when the instrument did not confirm
+// or refused it ("Store to USER1:006 failed: ..."); otherwise the attempt
+// (kind and target) as one the editor could not carry out, with the core's
+// words for the code.
+QMessageBox* showStoreFailure(QWidget* parent, VornIMemAPI_tollan* memory, HRESULT code,
+                              const Transfer::Ending& attempted);
 
 } // namespace NS_ImportStoreMessage_tollan

@@ -107,7 +107,9 @@ bool StoreVoice::store() {
     // Not stored: the edits stay marked and undoable, and the dialog stays
     // open to say which store failed, why and what to do.
     if (FAILED(stored)) {
-        NS_ImportStoreMessage_tollan::showStoreFailure(this, m_memory, stored);
+        Transfer::Ending attempted{Transfer::Kind::StoreVoice, Transfer::Outcome::Failed};
+        attempted.target = VornIMemAPI_tollan::storeTarget(unsigned(bank), number);
+        NS_ImportStoreMessage_tollan::showStoreFailure(this, m_memory, stored, attempted);
         return false;
     }
     const unsigned flags = m_memory->MAPI_dirtyAllFlags(nullptr);

@@ -2,13 +2,13 @@
 
 #include "IClientServices.h"
 #include "IPrefsQuery.h"
+#include "console/TransferEnding.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornSyncEntry.h"
 #include "framework/utilities/ComSupport.h"
 #include "framework/utilities/DocumentFramework.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QSettings>
 #include <QString>
@@ -35,6 +35,22 @@ SaveLoadHelper::~SaveLoadHelper() {
     if (lockHeld && memAPI) memAPI->MAPI_lock(false);
 }
 
+void SaveLoadHelper::showFailure(QWidget* parent, NS_Utilities_tollan::TDocuSaveLoad& documents, HRESULT code,
+                                 bool loaded) {
+    // After a load the code is the synchronisation offer's: the document is in.
+    Transfer::Ending ending = loaded ? Transfer::Ending{Transfer::Kind::Synchronization, Transfer::Outcome::NotStarted,
+                                                        Transfer::Reason::EditorFault}
+                                     : Transfer::Ending{Transfer::Kind::OpenDocument, Transfer::Outcome::Failed,
+                                                        Transfer::Reason::EditorFault};
+    // A file the load did not name is not known here; a loaded one is the document.
+    if (loaded) ending.target = documents.DSL_documentName();
+    memAPI->MAPI_translateErrorCode(code, &ending.detail);
+    QMessageBox box(QMessageBox::Warning, documents.DSL_moduleName(), Transfer::text(ending), QMessageBox::Ok, parent);
+    // A file's name is never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void SaveLoadHelper::performAction() {
     auto* documents = dynamic_cast<NS_Utilities_tollan::TDocuSaveLoad*>(memAPI->MAPI_qself());
     memAPI->MAPI_lock(false);
@@ -59,23 +75,20 @@ void SaveLoadHelper::performAction() {
         break;
     case ActionOpen: {
         HRESULT code = documents->DSL_load(documentParent, 0);
-        if (code == S_OK) {
+        const bool loaded = code == S_OK;
+        if (loaded) {
             // Every loaded document is offered to the instrument.
             memAPI->MAPI_preventOpenSyncDialog(false);
             code = memAPI->openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::DocumentLoaded), false);
         }
         IClientServices* services = memAPI->MAPI_cs();
         if (services) services->reopenEditors(true);
-        if (UINT32(code) > 1 && !NS_Utilities_tollan::aborted(code)) {
-            QString text;
-            memAPI->MAPI_translateErrorCode(code, &text);
+        // A refused file was named in its own box; what is left is a failure
+        // nobody has told of yet.
+        if (UINT32(code) > 1 && !NS_Utilities_tollan::aborted(code) && code != NS_Utilities_tollan::kDocumentFailureTold) {
             QWidget* main = nullptr;
             if (!services || services->mainWidget(&main) != S_OK) main = nullptr;
-            QMessageBox::warning(main ? main->parentWidget() : nullptr, QString(),
-                                 QCoreApplication::translate(
-                                     "SaveLoadHelper", "Load operation not complete due to an error.\n\n%1")
-                                     .arg(text, 0, QLatin1Char(' ')),
-                                 QMessageBox::Ok);
+            showFailure(main ? main->parentWidget() : nullptr, *documents, code, loaded);
         }
         break;
     }

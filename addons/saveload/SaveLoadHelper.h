@@ -5,6 +5,7 @@
 // framework, stores the working folder and the preferences, and deletes
 // itself.
 #include "EditorSettings.h"
+#include "IUnknown.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,9 @@
 class IMemAPI;
 class QWidget;
 class VornIMemAPI_tollan;
+namespace NS_Utilities_tollan {
+class TDocuSaveLoad;
+}
 
 class SaveLoadHelper : public QObject {
     Q_OBJECT
@@ -37,6 +41,9 @@ public slots:
     void performAction();
 
 private:
+    // The box of a failure no one told of, under the program's name.
+    void showFailure(QWidget* parent, NS_Utilities_tollan::TDocuSaveLoad& documents, HRESULT code, bool loaded);
+
     VornIMemAPI_tollan* memAPI = nullptr;
     QPointer<QWidget> parent;
     int action = 0;

@@ -621,6 +621,93 @@ TEST_F(EpfSuite, FailedCheckLeavesEverythingWhenTheCallerChecksFirst) {
     EXPECT_EQ(takeImages(), before);
 }
 
+// A document is held whole to its container's layout and to the parts every
+// document has before any of it is applied; a refusal says what is wrong.
+TEST_F(EpfSuite, AWholeDocumentIsCheckedAgainstItsLayoutAndItsPartsAndTheFaultNamed) {
+    using Fault = Vorn_Document::Fault;
+    EpfBytes const doc = write({5}, {1, 2});
+    UINT64 const size = doc.size();
+    // Written in voice mode without saved copies: the voice-mode models only.
+    object().setVoiceModeFlag(true);
+    EpfBytes const voiceMode = write({0}, {});
+    object().setVoiceModeFlag(false);
+    auto cat = [](EpfBytes a, EpfBytes const& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    EpfBytes const head(doc.begin(), doc.begin() + 64);
+    EpfBytes random(3000);
+    std::uint32_t seed = 12345;
+    for (UINT8& b : random) b = UINT8((seed = seed * 1103515245u + 12345u) >> 24);
+    UINT32 const voiceSize = UINT32(image(25, 0).size());
+    EpfBytes const sibling = write({3}, {}, [&](EpfCraftFile& f) {
+        for (UINT32 p = 0; p < 16; ++p) f.craft(25, p, EpfBytes(voiceSize - 8));
+    }, {23, 24, 25});
+    auto fault = [](Fault::Kind kind, UINT64 announced, UINT64 present, UINT32 type = 0) {
+        Fault f;
+        f.kind = kind;
+        f.announced = announced;
+        f.present = present;
+        f.type = type;
+        return f;
+    };
+    struct Case {
+        const char* name;
+        EpfBytes bytes;
+        bool sibling;
+        Fault expected;
+    };
+    const Case cases[] = {
+        {"sound", doc, false, {}},
+        {"sound in voice mode", voiceMode, false, {}},
+        {"empty", {}, false, fault(Fault::Kind::Empty, 0, 0)},
+        {"the magic's start only", EpfBytes(doc.begin(), doc.begin() + 5), false,
+         fault(Fault::Kind::CutShort, 64, 5)},
+        {"another kind of file", EpfBytes(200, 'x'), false, fault(Fault::Kind::NotADocument, 0, 200)},
+        {"another version", cat(cat(EpfBytes(doc.begin(), doc.begin() + 16), {'9', '.', '9'}),
+                                 EpfBytes(doc.begin() + 19, doc.end())),
+         false, fault(Fault::Kind::NotADocument, 0, size)},
+        {"the header, then zeros", cat(head, EpfBytes(3000, 0)), false, fault(Fault::Kind::Damaged, 0, 3064)},
+        {"the header, then random bytes", cat(head, random), false, fault(Fault::Kind::Damaged, 0, 3064)},
+        {"cut inside the directory", EpfBytes(doc.begin(), doc.begin() + 70), false,
+         fault(Fault::Kind::CutShort, 64 + 16 * 12, 70)},
+        // The last data chunk's bytes are cut: its head still says where it ends.
+        {"the last 10 bytes cut", EpfBytes(doc.begin(), doc.end() - 10), false,
+         fault(Fault::Kind::CutShort, size, size - 10)},
+        {"one byte longer", cat(doc, {0}), false, fault(Fault::Kind::TooLong, size, size + 1)},
+        {"3000 zeros longer", cat(doc, EpfBytes(3000, 0)), false, fault(Fault::Kind::TooLong, size, size + 3000)},
+        {"no system model", write({5}, {1, 2}, {}, {23, 24, 25, 28, 32, 33, 34, 35, 36}), false,
+         fault(Fault::Kind::PartMissing, 0, 0, 26)},
+        {"neither mode's multi", write({5}, {1, 2}, {}, {26, 28, 32, 33, 34, 35, 36}), false,
+         fault(Fault::Kind::PartMissing, 0, 0, 23)},
+        {"a voice twice and another not at all",
+         write({5}, {1, 2}, [](EpfCraftFile& f) { f.renumber(25, 15, 3); }), false,
+         fault(Fault::Kind::PartMisfit, 0, 0, 25)},
+        {"a voice 8 bytes short", write({5}, {1, 2}, [&](EpfCraftFile& f) { f.craft(25, 4, EpfBytes(voiceSize - 8)); }),
+         false, fault(Fault::Kind::PartMisfit, 0, 0, 25)},
+        // The sibling's documents carry the models of one mode at least (its voices
+        // 8 bytes short), nothing else.
+        {"the models of one mode as the sibling's", sibling, true, {}},
+        {"the models of one mode as ours", sibling, false, fault(Fault::Kind::PartMissing, 0, 0, 26)},
+        {"ours as the sibling's", doc, true, fault(Fault::Kind::PartMisfit, 0, 0, 25)},
+    };
+    VornAssistant_tollan& vorn = *object().vornAssistant();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        VornAssistant_tollan::OpenedDocument document(qbytes(c.bytes));
+        EXPECT_EQ(vorn.checkDocument(document, c.sibling), c.expected ? 0 : 1);
+        Fault wanted = c.expected;
+        // A part's fault names the whole file as it is.
+        if (wanted.kind == Fault::Kind::PartMissing || wanted.kind == Fault::Kind::PartMisfit)
+            wanted.present = c.bytes.size();
+        EXPECT_EQ(int(document.fault.kind), int(wanted.kind));
+        EXPECT_EQ(document.fault.announced, wanted.announced);
+        EXPECT_EQ(document.fault.present, wanted.present);
+        EXPECT_EQ(document.fault.type, wanted.type);
+        EXPECT_EQ(document.checked != nullptr, !c.expected);
+    }
+}
+
 // ---- results -----------------------------------------------------------------------------------
 
 TEST_F(EpfSuite, ResultCodesOfDeclaringAndLoading) {

@@ -1,7 +1,7 @@
 // The shared editor core's reset: a core that a test changed in every way the
 // reset covers is, after the reset, what a freshly started core is (by the core's
 // own operations, or by a fresh core where they cannot); and a test that changed
-// it all leaves the next test the initial state.
+// it all leaves the next test's fixture the initial state.
 #include "console/tests/SharedEditorCore.h"
 
 #include "console/VornIMemAPI.h"
@@ -145,15 +145,16 @@ TEST_F(SharedEditorCoreReset, AfterTheModelsChangedTheResetStillGivesWhatAFreshC
     expectAsFresh();
 }
 
-// The pair runs in this order in one process: the second finds what the first changed undone.
-TEST_F(SharedEditorCoreReset, ATestThatChangesEverything)
+// A test that changed everything, then what the next test's fixture hands it:
+// the initial state, whichever test comes next and in whichever process.
+TEST_F(SharedEditorCoreReset, WhatATestChangedIsUndoneForTheNextTest)
 {
     sharedCoreChange(editor, true);
-}
-
-TEST_F(SharedEditorCoreReset, TheNextTestFindsTheInitialState)
-{
-    expectSameState(editorCoreState(editor), SharedEditorCoreEnvironment::initialState());
+    struct NextTest : editor_test::SharedEditorCoreTest {
+        void TestBody() override {}
+        EditorCore& core() { return editor; }
+    } next;
+    expectSameState(editorCoreState(next.core()), SharedEditorCoreEnvironment::initialState());
 }
 
 } // namespace

@@ -98,17 +98,29 @@ TEST_F(OneShotTimer, StoppingDisarmsAndArmingAgainFiresAgain) {
     ASSERT_TRUE(waitUntil([&] { return count() == 2; }));
 }
 
+// Gone right after its start, with its shot armed far ahead: the thread has
+// ended when the object is gone, and the shot never came.
 TEST_F(TimerThreadTest, ATimerThreadGoesAtOnceEvenRightAfterItsStart) {
     for (int i = 0; i < 20; ++i) {
         auto timer = std::make_unique<CTimerThread_tollan>(10000);
+        std::atomic<bool> ended{false};
+        std::atomic<int> shots{0};
+        QObject::connect(timer.get(), &QThread::finished, timer.get(), [&ended] { ended = true; },
+                         Qt::DirectConnection);
+        QObject::connect(timer.get(), &CTimerThread_tollan::timeOut, timer.get(), [&shots] { ++shots; },
+                         Qt::DirectConnection);
         timer->start();
         timer->startTimer();
         timer.reset();
+        EXPECT_TRUE(ended.load()) << i;
+        EXPECT_EQ(shots.load(), 0) << i;
     }
-    // Never started: nothing to wait for.
-    CTimerThread_tollan idle(10000);
-    idle.startTimer();
-    SUCCEED();
+    // Never started: armed, with no thread that could fire or be waited for.
+    auto idle = std::make_unique<CTimerThread_tollan>(10000);
+    idle->startTimer();
+    EXPECT_TRUE(idle->isTimerActive());
+    EXPECT_FALSE(idle->isRunning());
+    idle.reset();
 }
 
 // ---- CTimer ---------------------------------------------------------------------------------------
@@ -214,13 +226,19 @@ TEST_F(GeneralTimer, TheTimeScaleAppliesToItsInterval) {
     EXPECT_GE(clock.elapsed(), 58);
 }
 
+// Its thread runs from the start; gone right after a start, the thread has
+// ended when the object is gone.
 TEST_F(TimerThreadTest, AGeneralTimerGoesAtOnceEvenRightAfterItsStart) {
     for (int i = 0; i < 20; ++i) {
         auto timer = std::make_unique<CTimer>(nullptr, QThread::LowPriority);
+        std::atomic<bool> ended{false};
+        QObject::connect(timer.get(), &QThread::finished, timer.get(), [&ended] { ended = true; },
+                         Qt::DirectConnection);
+        EXPECT_TRUE(timer->isRunning()) << i;
         timer->start(5);
         timer.reset();
+        EXPECT_TRUE(ended.load()) << i;
     }
-    SUCCEED();
 }
 
 } // namespace

@@ -77,23 +77,86 @@ TEST(TransferEnding, TheTableSaysEveryEndingInItsWords) {
     const QList<Transfer::Entry> table = Transfer::table();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        const auto found = std::find_if(table.begin(), table.end(), [&](const Transfer::Entry& entry) {
-            return entry.ending.kind == row.kind && entry.ending.outcome == row.outcome &&
-                   entry.ending.reason == row.reason;
-        });
+        // The formatter, given the ending as the row says it, with the manual's
+        // sample arguments: device numbers 2 and 1, "USER1:006", part 9.
+        Ending ending{row.kind, row.outcome, row.reason};
+        if (row.reason == Reason::OtherDeviceNumber) {
+            ending.otherDevice = 1;
+            ending.editorDevice = 0;
+        }
+        if (row.kind == Kind::StoreVoice) ending.target = QStringLiteral("USER1:006");
+        if (row.kind == Kind::InsertionEffect) ending.target = QStringLiteral("9");
+        EXPECT_EQ(Transfer::text(ending).toStdString(), row.text);
+        // The table lists that very ending, and words it the same.
+        const auto found = std::find_if(table.begin(), table.end(),
+                                        [&](const Transfer::Entry& entry) { return entry.ending == ending; });
         ASSERT_NE(found, table.end());
         EXPECT_EQ(found->text.toStdString(), row.text);
-        EXPECT_EQ(Transfer::text(found->ending), found->text);
         // The entry's reason and remedy are the words inside its text.
         EXPECT_TRUE(found->text.contains(found->reason));
         EXPECT_TRUE(found->text.contains(found->remedy));
     }
 }
 
+// What a message box says of an Open, an import or a store that failed: the
+// file or the place, why, and what to do; the open document is kept.
+TEST(TransferEnding, TheMessagesOfFilesSayWhatFailedWhyAndWhatToDo) {
+    struct Row {
+        Kind kind;
+        Reason reason;
+        const char* target;
+        const char* detail;
+        qint64 announced;
+        qint64 present;
+        const char* text;
+    };
+    const Row rows[] = {
+        {Kind::OpenDocument, Reason::FileCutShort, "/tmp/a.Q1E", "", 52304, 30000,
+         "Open of \"/tmp/a.Q1E\" failed: the file is cut short: its parts announce 52304 bytes, 30000 are there. "
+         "The open document is kept; choose a complete copy."},
+        {Kind::OpenDocument, Reason::FileTooLong, "/tmp/a.Q1E", "", 52304, 52305,
+         "Open of \"/tmp/a.Q1E\" failed: the file is longer than its parts announce: they announce 52304 bytes, "
+         "52305 are there. The open document is kept; choose an undamaged copy."},
+        {Kind::OpenDocument, Reason::FileUnreadable, "/tmp/a.Q1E", "Permission denied", -1, -1,
+         "Open of \"/tmp/a.Q1E\" failed: the file cannot be read (Permission denied). The open document is kept; "
+         "check that the file is there and yours to read."},
+        {Kind::OpenDocument, Reason::FileTooLarge, "/tmp/a.Q1E", "", -1, 3221225472,
+         "Open of \"/tmp/a.Q1E\" failed: the file is too large for a document of this editor (3221225472 bytes). "
+         "The open document is kept; choose a document of this editor."},
+        {Kind::OpenDocument, Reason::PartMissing, "/tmp/a.Q1E", "SystemModel", -1, -1,
+         "Open of \"/tmp/a.Q1E\" failed: its part \"SystemModel\" is missing. The open document is kept; choose "
+         "an undamaged copy."},
+        {Kind::OpenDocument, Reason::DocumentDamaged, "/tmp/a.Q1E", "", -1, -1,
+         "Open of \"/tmp/a.Q1E\" failed: its contents do not fit the document format. The open document is kept; "
+         "choose an undamaged copy."},
+        // An Open whose file is not known.
+        {Kind::OpenDocument, Reason::EditorFault, "", "error code:0x80000008", -1, -1,
+         "Open failed: the editor could not carry it out (error code:0x80000008). Try again."},
+        {Kind::ImportFile, Reason::NotALibraryFile, "/tmp/b.Q0A", "", -1, -1,
+         "Import from \"/tmp/b.Q0A\" failed: the file cannot be read as a library file. Choose another library "
+         "file."},
+        {Kind::ImportVoice, Reason::VoiceNotWritten, "USER2:010", "Grand Piano", -1, -1,
+         "Import into USER2:010 failed: the voice \"Grand Piano\" could not be written. The voices before it were "
+         "imported, the ones after it were not; try again."},
+        {Kind::StoreGlobal, Reason::EditorFault, "", "error code:0x80000008", -1, -1,
+         "Store Global failed: the editor could not carry it out (error code:0x80000008). Try again."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        Ending ending{row.kind, Outcome::Failed, row.reason};
+        ending.target = QString::fromUtf8(row.target);
+        ending.detail = QString::fromUtf8(row.detail);
+        ending.bytesAnnounced = row.announced;
+        ending.bytesPresent = row.present;
+        EXPECT_EQ(Transfer::text(ending).toStdString(), row.text);
+    }
+}
+
 // Every outcome and every reason can be read in the manual, each text once,
 // and every failure says what to do.
 TEST(TransferEnding, TheTableCoversEveryOutcomeAndReasonOnce) {
-    const QList<Transfer::Entry> table = Transfer::table();
+    // The status bar's endings and the message boxes' together.
+    const QList<Transfer::Entry> table = Transfer::table() + Transfer::messageTable();
     QSet<int> outcomes;
     QSet<int> reasons;
     QSet<QString> texts;
@@ -112,7 +175,7 @@ TEST(TransferEnding, TheTableCoversEveryOutcomeAndReasonOnce) {
         }
     }
     EXPECT_EQ(outcomes.size(), int(Outcome::UnderWay) + 1);
-    EXPECT_EQ(reasons.size(), int(Reason::NotSent) + 1);
+    EXPECT_EQ(reasons.size(), int(Reason::EditorFault) + 1);
 }
 
 // A synchronisation's error, told apart by what came from the instrument.

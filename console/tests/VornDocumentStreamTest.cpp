@@ -26,9 +26,11 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QDataStream>
 #include <QIODevice>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QVariant>
 
@@ -118,15 +120,25 @@ protected:
     ~DsmObject() override = default;
 };
 
-// Answers the save-changes question as told.
+// Answers the save-changes question as told, chooses the file it is given, and
+// notes every box ("caption: text").
 class DsmDialogs : public NS_Utilities_tollan::TDocuDialogs {
 public:
     Answer askSaveChanges(QWidget*, const QString&, const QString&) override {
         ++asked;
         return answer;
     }
+    QString openFileName(const QString&, const QString&, const QString&, QString*) override { return openAnswer; }
+    void critical(QWidget*, const QString& caption, const QString& text) override {
+        boxes.push_back(caption + QStringLiteral(": ") + text);
+    }
+    void warning(QWidget*, const QString& caption, const QString& text) override {
+        boxes.push_back(caption + QStringLiteral(": ") + text);
+    }
     Answer answer = No;
     int asked = 0;
+    QString openAnswer;
+    std::vector<QString> boxes;
 };
 
 // A device that takes only the first few bytes of a write.
@@ -802,6 +814,125 @@ TEST_F(DocumentStream, ABadDocumentIsRefusedAndLeavesModelsCopiesModeFavouritesA
         EXPECT_EQ(favorites, (DsmBytes{7, 7, 7})) << c.name;
     }
     object().setFavoriteData({});
+}
+
+// The Open as the user runs it (File > Open, a file chosen): a file that cannot
+// be read, is empty, cut short, longer than its parts announce or not a sound
+// document is refused in one box under the program's name that names it and
+// says what is wrong, before anything changes: the open document keeps its
+// name, its unsaved changes, its undo steps and every part's switches.
+TEST_F(DocumentStream, AnOpenOfADamagedFileSaysWhatIsWrongOnceAndChangesNothing) {
+    QByteArray good;
+    ASSERT_EQ(object().getVornEditorFileData(good), 1);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        return path;
+    };
+    QByteArray random(3000, 0);
+    std::uint32_t seed = 99;
+    for (char& b : random) b = char((seed = seed * 1103515245u + 12345u) >> 24);
+    const qint64 size = good.size();
+    const QString kept = QStringLiteral(" The open document is kept; ");
+    struct Case {
+        QString path;
+        QString said; // after "Open of "<path>" failed: "
+    };
+    const std::vector<Case> cases = {
+        {file("header-zeros.Q1E", good.left(64) + QByteArray(3000, 0)),
+         QStringLiteral("its contents do not fit the document format.") + kept + QStringLiteral("choose an undamaged copy.")},
+        {file("header-random.Q1E", good.left(64) + random),
+         QStringLiteral("its contents do not fit the document format.") + kept + QStringLiteral("choose an undamaged copy.")},
+        {file("cut.Q1E", good.left(size - 10)),
+         QStringLiteral("the file is cut short: its parts announce %1 bytes, %2 are there.").arg(size).arg(size - 10) +
+             kept + QStringLiteral("choose a complete copy.")},
+        {file("longer.Q1E", good + QByteArray(1, 0)),
+         QStringLiteral("the file is longer than its parts announce: they announce %1 bytes, %2 are there.")
+                 .arg(size)
+                 .arg(size + 1) +
+             kept + QStringLiteral("choose an undamaged copy.")},
+        {file("empty.Q1E", QByteArray()), QStringLiteral("the file is empty.") + kept + QStringLiteral("choose a complete copy.")},
+        {file("text.Q1E", QByteArray("Dear user, this is a letter.")),
+         QStringLiteral("the file is not a document of this editor.") + kept +
+             QStringLiteral("choose a document of this editor.")},
+        // A folder cannot be read as a file, whoever asks.
+        {folder.path(), QStringLiteral("the file cannot be read (file to open is a directory).") + kept +
+                            QStringLiteral("check that the file is there and yours to read.")},
+    };
+
+    VornQObject_tollan& document = *object().companion();
+    const QString named = file("named.Q1E", good);
+    m_dialogs.openAnswer = named;
+    ASSERT_EQ(document.DSL_load(nullptr, 0), S_OK);
+    ASSERT_TRUE(m_dialogs.boxes.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        // An unsaved edit: parts' insertion switches on, and the document changed.
+        for (short part = 0; part < 16; part += 5) object().write(47, 55, part, 1);
+        std::vector<int> switches;
+        for (short part = 0; part < 16; ++part) switches.push_back(object().read(47, 55, part));
+        ASSERT_EQ(switches[0], 1);
+        document.editFlagChanged(1);
+        ASSERT_TRUE(document.DSL_documentDirty());
+        DsmImages const before = dsmImages(object());
+        m_dialogs.boxes.clear();
+        m_dialogs.asked = 0;
+        m_dialogs.answer = DsmDialogs::No;
+        object().flushes = 0;
+        m_dialogs.openAnswer = c.path;
+
+        EXPECT_EQ(document.DSL_load(nullptr, 0), NS_Utilities_tollan::kDocumentFailureTold);
+
+        EXPECT_EQ(m_dialogs.asked, 1);
+        EXPECT_EQ(m_dialogs.boxes, std::vector<QString>{QStringLiteral("NEBLA-TOLLAN Editor: Open of \"%1\" failed: ")
+                                                               .arg(c.path) +
+                                                           c.said});
+        EXPECT_EQ(document.DSL_documentName(), named);
+        EXPECT_TRUE(document.DSL_documentFlag());
+        EXPECT_TRUE(document.DSL_documentDirty());
+        EXPECT_EQ(object().flushes, 0) << "the undo steps went";
+        for (short part = 0; part < 16; ++part) EXPECT_EQ(object().read(47, 55, part), switches[part]) << part;
+        EXPECT_EQ(dsmImages(object()), before);
+    }
+    // The first Open's updates back on, and the edit mark cleared as the
+    // document hears of it, as the next test expects them.
+    EXPECT_TRUE(companion_test::waitUntil([&] { return object().MAPI_isUpdatesEnabled(); }));
+    object().write(215, 1, 0, 1);
+    EXPECT_TRUE(companion_test::waitUntil([&] { return document.DSL_documentDirty(); }));
+    object().write(215, 1, 0, 0);
+    EXPECT_TRUE(companion_test::waitUntil([&] { return !document.DSL_documentDirty(); }));
+}
+
+// A file the system will not let the editor read: said once, with the system's
+// words. Root reads any file, so there the case cannot be made.
+TEST_F(DocumentStream, AnOpenOfAFileWithoutReadPermissionSaysSoOnce) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("locked.Q1E"));
+    QByteArray good;
+    ASSERT_EQ(object().getVornEditorFileData(good), 1);
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(good) == good.size());
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    {
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly))
+            GTEST_SKIP() << "this user reads files without read permission (root): no refusal to see";
+    }
+    m_dialogs.openAnswer = path;
+    object().flushes = 0;
+    EXPECT_EQ(object().companion()->DSL_load(nullptr, 0), NS_Utilities_tollan::kDocumentFailureTold);
+    EXPECT_EQ(m_dialogs.boxes, std::vector<QString>{QStringLiteral("NEBLA-TOLLAN Editor: Open of \"%1\" failed: the "
+                                                                   "file cannot be read (Permission denied). The open "
+                                                                   "document is kept; check that the file is there "
+                                                                   "and yours to read.")
+                                                        .arg(path)});
+    EXPECT_EQ(object().flushes, 0);
 }
 
 // ---- the host's project --------------------------------------------------------------------------------

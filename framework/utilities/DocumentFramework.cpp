@@ -1,5 +1,6 @@
 #include "framework/utilities/DocumentFramework.h"
 
+#include "framework/utilities/ComSupport.h"
 #include "framework/utilities/Utilities.h"
 
 #include <QBuffer>
@@ -81,12 +82,23 @@ TDocuDialogs::Answer TDocuDialogs::askOverwrite(QWidget* parent, const QString& 
     return box.clickedButton() == yes ? Yes : No;
 }
 
+namespace {
+
+void showPlainBox(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    // File names come from outside: never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+} // namespace
+
 void TDocuDialogs::critical(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox::critical(parent, caption, text);
+    showPlainBox(QMessageBox::Critical, parent, caption, text);
 }
 
 void TDocuDialogs::warning(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox::warning(parent, caption, text);
+    showPlainBox(QMessageBox::Warning, parent, caption, text);
 }
 
 // ---- Document state -------------------------------------------------------------------
@@ -295,7 +307,7 @@ HRESULT TDocuSaveLoad::DSL_save(QWidget* parent, int) {
             // file is refused here.
             if (existing.isDir()) {
                 qCWarning(lcDocument) << "not saved:" << name << "is a folder";
-                dialogs().critical(parent, caption(parent, DSL_moduleName()),
+                sayCritical(parent, caption(parent, DSL_moduleName()),
                                    tr("Document \"%1\" not saved.").arg(name));
                 return E_FAIL;
             }
@@ -310,7 +322,7 @@ HRESULT TDocuSaveLoad::DSL_save(QWidget* parent, int) {
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcDocument) << "cannot write" << name << ":" << file.errorString();
-        dialogs().warning(parent, caption(parent, DSL_moduleName()),
+        sayWarning(parent, caption(parent, DSL_moduleName()),
                           tr("Could not open '%1' for writing:\r\n%2.").arg(name, deviceError(file)));
         return E_FAIL;
     }
@@ -330,7 +342,7 @@ HRESULT TDocuSaveLoad::DSL_save(QWidget* parent, int) {
 
     if (result != S_OK) {
         file.cancelWriting();
-        dialogs().warning(parent, caption(parent, DSL_moduleName()),
+        sayWarning(parent, caption(parent, DSL_moduleName()),
                           tr("'%1' save operation failed.\n").arg(name));
         m_dirty = true;
         m_named = false;
@@ -343,13 +355,24 @@ HRESULT TDocuSaveLoad::DSL_save(QWidget* parent, int) {
     return S_OK;
 }
 
+void TDocuSaveLoad::sayCritical(QWidget* parent, const QString& title, const QString& text) {
+    m_told = true;
+    dialogs().critical(parent, title, text);
+}
+
+void TDocuSaveLoad::sayWarning(QWidget* parent, const QString& title, const QString& text) {
+    m_told = true;
+    dialogs().warning(parent, title, text);
+}
+
 void TDocuSaveLoad::showRefusal(const QString& text) {
     if (m_reading) {
-        m_refusal = text;
+        // The first is why: a later one comes from putting the old document back.
+        if (m_refusal.isEmpty()) m_refusal = text;
         return;
     }
     QWidget* parent = ownWidget();
-    dialogs().critical(parent, caption(parent, DSL_moduleName()), text);
+    sayCritical(parent, caption(parent, DSL_moduleName()), text);
 }
 
 HRESULT TDocuSaveLoad::DSL_okToLoad(QWidget* parent, int, QFile& file) {
@@ -359,7 +382,7 @@ HRESULT TDocuSaveLoad::DSL_okToLoad(QWidget* parent, int, QFile& file) {
 HRESULT TDocuSaveLoad::openForReading(QWidget* parent, QFile& file) {
     if (file.open(QIODevice::ReadOnly)) return S_OK;
     qCWarning(lcDocument) << "cannot read" << file.fileName() << ":" << file.errorString();
-    dialogs().critical(parent, caption(parent, DSL_moduleName()),
+    sayCritical(parent, caption(parent, DSL_moduleName()),
                        tr("Could not open '%1' for reading:\n%2.").arg(file.fileName(), deviceError(file)));
     return E_FAIL;
 }
@@ -375,11 +398,29 @@ void TDocuSaveLoad::restoreDocumentState(const DocumentState& state) {
 }
 
 HRESULT TDocuSaveLoad::DSL_load(QWidget* parent, int flags) {
+    m_told = false;
+    const HRESULT result = loadChosenDocument(parent, flags);
+    // Said already, in one box: the caller adds none.
+    if (result < 0 && !aborted(result) && m_told) return kDocumentFailureTold;
+    return result;
+}
+
+HRESULT TDocuSaveLoad::loadChosenDocument(QWidget* parent, int flags) {
     if (!parent) parent = ownWidget();
     const bool wasDirty = DSL_documentDirty();
+    const DocumentState atStart = documentState();
 
     HRESULT result = DSL_discardCurrentDocument(parent, flags);
     if (result != S_OK) return result;
+    // A file refused before it is read leaves the document as it was: named and
+    // with its changes, unless the user saved them on the way.
+    const bool savedOnTheWay = wasDirty && m_named && !m_dirty;
+    auto keepTheDocument = [&] {
+        if (savedOnTheWay)
+            m_dirty = false;
+        else
+            restoreDocumentState(atStart);
+    };
 
     bringToFront(parent);
     QString selectedFilter;
@@ -400,14 +441,14 @@ HRESULT TDocuSaveLoad::DSL_load(QWidget* parent, int flags) {
     QFile file(fileName);
     result = DSL_okToLoad(parent, flags, file);
     if (result < 0) {
-        m_dirty = wasDirty;
+        keepTheDocument();
         return result;
     }
     if (!file.isOpen() || !file.isReadable()) {
         file.close();
         result = openForReading(parent, file);
         if (result != S_OK) {
-            m_dirty = wasDirty;
+            keepTheDocument();
             return result;
         }
     }
@@ -420,8 +461,9 @@ HRESULT TDocuSaveLoad::DSL_load(QWidget* parent, int flags) {
         if (answer != 0 || shortHeader || !file.seek(0)) {
             qCWarning(lcDocument) << "refused" << fileName << "as type" << typeIndex
                                   << (shortHeader ? "(file ends inside its header)" : "(wrong kind)");
-            dialogs().critical(parent, caption(parent, DSL_moduleName()), tr("Different Kinds of Data!"));
-            m_dirty = wasDirty;
+            // A test that said why it refused has said it all.
+            if (!m_told) sayCritical(parent, caption(parent, DSL_moduleName()), tr("Different Kinds of Data!"));
+            keepTheDocument();
             return E_FAIL;
         }
     }
@@ -441,6 +483,9 @@ HRESULT TDocuSaveLoad::readDocument(QWidget*, QFile& file, int typeIndex, bool w
     m_refusal.clear();
     const HRESULT result = readDocumentKeepingTheCurrent(file, typeIndex, wasDirty);
     m_reading = false;
+    // A reader that refused without a word still gets the file named.
+    if (result != S_OK && m_refusal.isEmpty())
+        m_refusal = tr("Could not read '%1' as a document.").arg(file.fileName());
     if (!m_refusal.isEmpty()) showRefusal(std::exchange(m_refusal, QString()));
     return result;
 }

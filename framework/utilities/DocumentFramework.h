@@ -20,6 +20,9 @@ namespace NS_Utilities_tollan {
 // documents of the Mac editor were written by Qt 4.
 inline constexpr QDataStream::Version kDocumentStreamVersion = QDataStream::Qt_4_6;
 
+// DSL_load's failure when its box said what went wrong: the caller shows none.
+inline constexpr HRESULT kDocumentFailureTold = static_cast<HRESULT>(0x80040201u);
+
 // The dialogs and message boxes the framework shows. The standard set uses
 // QFileDialog and QMessageBox; tests and hosts without a screen put their own.
 class TDocuDialogs {
@@ -58,6 +61,8 @@ public:
     virtual HRESULT DSL_save(QWidget* parent, int flags);
     // May refuse a file before anything is read; the base opens it for reading.
     virtual HRESULT DSL_okToLoad(QWidget* parent, int flags, QFile& file);
+    // Open: choose a file and read it. A failure its box told of gives
+    // kDocumentFailureTold; every refused file is named in a box.
     virtual HRESULT DSL_load(QWidget* parent, int flags);
     virtual HRESULT DSL_saveAs(QWidget* parent, int flags);
     virtual bool DSL_documentDirty() const;
@@ -121,6 +126,10 @@ private:
     QWidget* ownWidget();
     QString caption(QWidget* parent, const QString& fallback) const;
     HRESULT openForReading(QWidget* parent, QFile& file);
+    HRESULT loadChosenDocument(QWidget* parent, int flags);
+    // The boxes of a failure; a load that showed one says so.
+    void sayCritical(QWidget* parent, const QString& title, const QString& text);
+    void sayWarning(QWidget* parent, const QString& title, const QString& text);
     HRESULT readDocument(QWidget* parent, QFile& file, int typeIndex, bool wasDirty);
     HRESULT readDocumentKeepingTheCurrent(QFile& file, int typeIndex, bool wasDirty);
     DocumentState documentState() const;
@@ -130,6 +139,8 @@ private:
     // replaced is back, so its box never stands over an emptied one.
     bool m_reading = false;
     QString m_refusal;
+    // A box told of this load's failure.
+    bool m_told = false;
     bool m_dirty = false;
     bool m_named = false;
     bool m_savedBefore = false;

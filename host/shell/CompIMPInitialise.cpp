@@ -14,7 +14,6 @@
 #include "host/shell/CompIMPServices.h"
 #include "host/shell/CompIPersistStream.h"
 #include "host/shell/CompISpecifyPropertyPages.h"
-#include "host/shell/EditorCoreStartup.h"
 #include "host/shell/ShellFactory.h"
 #include "host/shell/UserInterfaceServer.h"
 
@@ -32,6 +31,11 @@
 #include <utility>
 
 namespace {
+
+// The editor core's edit marks ("kEditFlag"): all of them, and the multi's.
+constexpr short kInitEditFlagBlock = 215;
+constexpr short kInitEditFlagAll = 1;
+constexpr short kInitEditFlagMulti = 3;
 
 // The document framework keeps its dirty flag for deriving classes; the shell
 // marks the host's document saved or changed from outside.
@@ -284,21 +288,14 @@ void CompIMPInitialise_tollan::applyPreferences() {
                        QString::fromLatin1(NS_ShellInit_tollan::kSettingsApplication));
     m_prefs->loadFromSettings(settings);
 
-    auto* startup = dynamic_cast<IEditorCoreStartup_tollan*>(memory);
-    auto* core = dynamic_cast<VornIMemAPI_tollan*>(memory);
-    if (startup != nullptr) {
-        startup->MAPI_setModeFromPreferences();
-        startup->MAPI_portPrefsAutoSettting();
-        startup->MAPI_initializeOutputSelect();
-    } else if (core != nullptr) {
+    // The editor core's own start-up steps; the shell takes no answer of them.
+    if (auto* core = dynamic_cast<VornIMemAPI_tollan*>(memory)) {
         core->MAPI_setModeFromPreferences();
         core->MAPI_portPrefsAutoSettting();
         core->MAPI_initializeOutputSelect();
-    }
-    if (startup != nullptr || core != nullptr) {
-        // Two state parameters of the editor core start cleared.
-        memory->MAPI_setIndParam(215, 1, 0, 0, 0xFFFFFFFFu, IMemAPI::EPostAction_Default);
-        memory->MAPI_setIndParam(215, 3, 0, 0, 0xFFFFFFFFu, IMemAPI::EPostAction_Default);
+        // Two state parameters of the editor core start cleared: its edit marks.
+        for (short parameter : {kInitEditFlagAll, kInitEditFlagMulti})
+            core->MAPI_setIndParam(kInitEditFlagBlock, parameter, 0, 0, 0xFFFFFFFFu, IMemAPI::EPostAction_Default);
     }
     memory->MAPI_setPortsFromPreferences();
 }

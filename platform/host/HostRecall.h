@@ -27,7 +27,6 @@ namespace tollan_host {
 class HostApplication;
 
 inline constexpr char kHostRecallStarted[] = "Recall started";
-inline constexpr char kHostRecallDone[] = "Recall done";
 
 // What the host saw of one recall.
 struct HostRecallOutcome {

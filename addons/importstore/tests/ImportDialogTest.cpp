@@ -432,11 +432,11 @@ TEST_F(ImportDialogTest, AFailingVoiceEndsTheBatchSendsWhatWasWrittenAndIsNamed)
         EXPECT_EQ(boxes[0]->parentWidget(), page.get());
         QString voice;
         ASSERT_TRUE(page->importList()->namesOf(files[c.failing], nullptr, &voice));
+        EXPECT_EQ(boxes[0]->windowTitle(), QStringLiteral("NEBLA-TOLLAN Editor"));
         EXPECT_EQ(boxes[0]->text(),
-                  QStringLiteral("Import operation not complete due to an error.\n\nThe voice \"%1\" could not be "
-                                 "imported into %2 No. %3. The voices before it were imported, the ones after it "
-                                 "were not.\n\n%4")
-                      .arg(voice, bankName, QString::number(number + 1), errorText(E_FAIL)))
+                  QStringLiteral("Import into %1 failed: the voice \"%2\" could not be written. The voices before it "
+                                 "were imported, the ones after it were not; try again.")
+                      .arg(VornIMemAPI_tollan::storeTarget(unsigned(bank), number), voice))
             << c.name;
         closeWarnings();
     }
@@ -478,9 +478,10 @@ TEST_F(ImportDialogTest, AFileTheImportCannotReadIsNamedAndLeavesNothingOpen) {
         const QList<QMessageBox*> boxes = warnings();
         ASSERT_EQ(boxes.size(), 1) << c.name;
         EXPECT_EQ(boxes[0]->parentWidget(), page.get());
-        EXPECT_EQ(boxes[0]->text(), QStringLiteral("Import operation not complete due to an error.\n\nThe file \"%1\" "
-                                                   "could not be read as a library file.\n\n%2")
-                                        .arg(QDir::toNativeSeparators(path), errorText(E_FAIL)))
+        EXPECT_EQ(boxes[0]->windowTitle(), QStringLiteral("NEBLA-TOLLAN Editor"));
+        EXPECT_EQ(boxes[0]->text(), QStringLiteral("Import from \"%1\" failed: the file cannot be read as a library "
+                                                   "file. Choose another library file.")
+                                        .arg(QDir::toNativeSeparators(path)))
             << c.name;
         closeWarnings();
     }

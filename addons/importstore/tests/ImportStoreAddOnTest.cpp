@@ -122,8 +122,10 @@ TEST_F(ImportStoreAddOnCore, AFailedStoreGlobalOrMixingIsSaidBesideTheMainWidget
             ASSERT_EQ(boxes.size(), c.warned ? 1 : 0) << command << " " << c.name;
             if (c.warned) {
                 EXPECT_EQ(boxes[0]->parentWidget(), &window) << c.name;
-                EXPECT_EQ(boxes[0]->text(), QStringLiteral("Store operation not complete due to an error.\n\n") +
-                                                errorText(c.answer))
+                EXPECT_EQ(boxes[0]->text(), QStringLiteral("%1 failed: the editor could not carry it out (%2). Try again.")
+                                                .arg(command == 2 ? QStringLiteral("Store Global")
+                                                                  : QStringLiteral("Store Mixing"),
+                                                     errorText(c.answer)))
                     << c.name;
             }
             closeWarnings();

@@ -117,8 +117,9 @@ TEST_F(StoreVoiceTest, AFailedStoreKeepsTheFlagsAndUndoAndTheDialogOpenAndSaysWh
         const QList<QMessageBox*> boxes = warnings();
         ASSERT_EQ(boxes.size(), 1) << c.name;
         EXPECT_EQ(boxes[0]->parentWidget(), page.data()) << c.name;
-        EXPECT_EQ(boxes[0]->text(), QStringLiteral("Store operation not complete due to an error.\n\n") +
-                                        errorText(E_FAIL))
+        EXPECT_EQ(boxes[0]->text(), QStringLiteral("Store to USER1:006 failed: the editor could not carry it out "
+                                                   "(%1). Try again.")
+                                        .arg(errorText(E_FAIL)))
             << c.name;
         EXPECT_FALSE(errorText(E_FAIL).isEmpty());
 

@@ -174,10 +174,12 @@ TEST_F(SaveLoadCommand, SuccessfulLoadOffersTheSynchronisationAndWarnsOnlyOnItsE
                                     "openSync 0 0", "reopen 1", "writeSettings"}));
         ASSERT_EQ(boxes.shown.size(), row.warned ? 1u : 0u);
         if (row.warned) {
+            // The document is in: what failed is the offer to synchronise it.
             const auto& box = boxes.shown.front();
-            EXPECT_TRUE(box.title.isEmpty());
-            EXPECT_EQ(box.text, QStringLiteral("Load operation not complete due to an error.\n\n") +
-                                    errorText(row.syncAnswer));
+            EXPECT_EQ(box.title, QStringLiteral("test"));
+            EXPECT_EQ(box.text, QStringLiteral("Synchronization cannot start: the editor could not carry it out (%1). "
+                                               "Try again.")
+                                    .arg(errorText(row.syncAnswer)));
             EXPECT_EQ(box.icon, QMessageBox::Warning);
             EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
             EXPECT_EQ(box.parent, window.get());
@@ -194,14 +196,32 @@ TEST_F(SaveLoadCommand, LoadCodeOfOneNeitherSynchronisesNorWarns) {
     EXPECT_EQ(countOf(journal, "prevent 0"), 0);
 }
 
-TEST_F(SaveLoadCommand, RefusedLoadIsReportedWithItsCode) {
-    documents.answer = E_FAIL; // for example a document of another kind
-    saveload_test::MessageBoxWatcher boxes;
-    runCommand(2);
-    EXPECT_EQ(countOf(journal, "openSync 0 0"), 0);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown.front().text,
-              QStringLiteral("Load operation not complete due to an error.\n\n") + errorText(E_FAIL));
+// A failure the document framework did not tell of gets one box, under the
+// program's name; one it told of (a refused file, named in its own box) none.
+TEST_F(SaveLoadCommand, AFailedLoadIsSaidOnceUnderTheProgramsName) {
+    struct Row {
+        const char* name;
+        HRESULT answer;
+        bool warned;
+    };
+    const Row rows[] = {
+        {"untold", E_FAIL, true},
+        {"told by the framework", NS_Utilities_tollan::kDocumentFailureTold, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        journal.clear();
+        documents.answer = row.answer;
+        saveload_test::MessageBoxWatcher boxes;
+        runCommand(2);
+        EXPECT_EQ(countOf(journal, "openSync 0 0"), 0);
+        ASSERT_EQ(boxes.shown.size(), row.warned ? 1u : 0u);
+        if (!row.warned) continue;
+        EXPECT_EQ(boxes.shown.front().title, QStringLiteral("test"));
+        EXPECT_EQ(boxes.shown.front().text,
+                  QStringLiteral("Open failed: the editor could not carry it out (%1). Try again.").arg(errorText(E_FAIL)));
+        EXPECT_EQ(boxes.shown.front().icon, QMessageBox::Warning);
+    }
 }
 
 TEST_F(SaveLoadCommand, ParentDestroyedWithinTheDelayGivesANullParent) {

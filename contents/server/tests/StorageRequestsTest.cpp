@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -89,13 +90,12 @@ public:
     }
     // Waits until a hook of that name was called; false at the deadline.
     bool waitForCall(std::string const& name) {
-        auto const deadline = std::chrono::steady_clock::now() + test_deadline::kMustCome;
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (auto const& c : calls())
+        std::unique_lock lock(mutex_);
+        return called_.wait_for(lock, test_deadline::kMustCome, [&] {
+            for (auto const& c : calls_)
                 if (c[0] == name) return true;
-            ::usleep(2000);
-        }
-        return false;
+            return false;
+        });
     }
 
     std::unique_ptr<StorageRequests> requests;
@@ -104,10 +104,14 @@ public:
 
 private:
     void note(std::vector<std::string> call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(std::move(call));
+        }
+        called_.notify_all();
     }
     std::mutex mutex_;
+    std::condition_variable called_;
     std::vector<std::vector<std::string>> calls_;
 };
 

@@ -149,8 +149,10 @@ TEST(AheadPictures, LeavingTheEventLoopDropsWhatIsLeft)
     QWidget window;
     window.resize(60, 40);
     NS_Utilities_tollan::decodePicturesAhead(&window, paths);
-    // The quit comes with the window's first paint, before the turns.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // The loop is left with the window's first paint, before the turns. Left
+    // by exit, not quit: a quit closes every window of the program for good,
+    // and no popup of a later test would open.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     window.show();
     QCoreApplication::exec(); // leaves at once, announcing aboutToQuit
     EXPECT_EQ(pictures::picturesQueuedAhead(), 0);

@@ -632,8 +632,9 @@ TEST_F(DocumentFrameworkTest, LoadTestRefusalLeavesTheDocumentUntouched) {
     dialogs.saveChangesAnswers.push_back(TDocuDialogs::No);
     dialogs.openAnswers.push_back({wrong, kNativeFilter});
 
+    // Refused in its box: the caller says nothing more.
     const HRESULT result = document.DSL_load(nullptr, 0);
-    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(result, NS_Utilities_tollan::kDocumentFailureTold);
     EXPECT_FALSE(NS_Utilities_tollan::aborted(result));
     EXPECT_EQ(document.records, QStringList{QStringLiteral("unsaved")});
     EXPECT_TRUE(document.DSL_documentDirty());
@@ -648,7 +649,7 @@ TEST_F(DocumentFrameworkTest, LoadTestRefusalLeavesTheDocumentUntouched) {
 TEST_F(DocumentFrameworkTest, FileThatCannotBeOpenedIsRefused) {
     const QString missing = path(QStringLiteral("missing.q1e"));
     dialogs.openAnswers.push_back({missing, kNativeFilter});
-    EXPECT_EQ(document.DSL_load(nullptr, 0), E_FAIL);
+    EXPECT_EQ(document.DSL_load(nullptr, 0), NS_Utilities_tollan::kDocumentFailureTold);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].kind, QStringLiteral("critical"));
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(
@@ -673,6 +674,63 @@ TEST_F(DocumentFrameworkTest, OkToLoadCanRefuseBeforeAnythingIsRead) {
     EXPECT_TRUE(refusing.DSL_documentDirty());
     EXPECT_EQ(refusing.loadTestCalls, 0);
     EXPECT_EQ(refusing.records, QStringList{QStringLiteral("unsaved")});
+}
+
+// A test that refuses a file in its own words is the one box: no "Different
+// Kinds of Data!" after it. Nothing was read, so the document keeps its name
+// and its unsaved changes, though the user let them go to open another.
+TEST_F(DocumentFrameworkTest, ATestThatSaysWhyItRefusesIsTheOneBoxAndTheDocumentStaysNamed) {
+    class Explaining : public TestDocument {
+    public:
+        int DSL_loadTest(QDataStream&, int) override {
+            showRefusal(QStringLiteral("The file is damaged."));
+            return 1;
+        }
+    } explaining;
+    ScriptedDialogs script;
+    explaining.DSL_setDialogs(&script);
+    QString mine = path(QStringLiteral("mine.q1e"));
+    explaining.DSL_updateDocumentStatus(mine);
+    explaining.edit(QStringLiteral("unsaved"));
+    const QString source = path(QStringLiteral("source.q1e"));
+    ASSERT_TRUE(writeAll(source, documentBytes({QStringLiteral("loaded")})));
+    script.saveChangesAnswers.push_back(TDocuDialogs::No);
+    script.openAnswers.push_back({source, kNativeFilter});
+
+    EXPECT_EQ(explaining.DSL_load(nullptr, 0), NS_Utilities_tollan::kDocumentFailureTold);
+    ASSERT_EQ(script.messages.size(), 2u); // the question, then the refusal
+    EXPECT_EQ(script.messages[1].kind, QStringLiteral("critical"));
+    EXPECT_EQ(script.messages[1].caption, QStringLiteral("Test Module"));
+    EXPECT_EQ(script.messages[1].text, QStringLiteral("The file is damaged."));
+    EXPECT_EQ(explaining.DSL_documentName(), mine);
+    EXPECT_TRUE(explaining.DSL_documentFlag());
+    EXPECT_TRUE(explaining.DSL_documentDirty());
+    EXPECT_EQ(explaining.eraseCalls, 0);
+}
+
+// The reader's refusal is why the load failed; one that putting the old
+// document back says after it does not take its place.
+TEST_F(DocumentFrameworkTest, TheReadersFirstRefusalIsTheOneSaid) {
+    class Refusing : public TestDocument {
+    public:
+        HRESULT DSL_loadViaStream(QDataStream& stream, int typeIndex) override {
+            showRefusal(QStringLiteral("refusal %1").arg(++refusals));
+            return refusals == 1 ? E_FAIL : TestDocument::DSL_loadViaStream(stream, typeIndex);
+        }
+        int refusals = 0;
+    } refusing;
+    ScriptedDialogs script;
+    refusing.DSL_setDialogs(&script);
+    refusing.records = {QStringLiteral("mine")};
+    const QString source = path(QStringLiteral("source.q1e"));
+    ASSERT_TRUE(writeAll(source, documentBytes({QStringLiteral("loaded")})));
+    script.openAnswers.push_back({source, kNativeFilter});
+
+    EXPECT_EQ(refusing.DSL_load(nullptr, 0), NS_Utilities_tollan::kDocumentFailureTold);
+    EXPECT_EQ(refusing.refusals, 2); // the file's, then the old document's way back
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].text, QStringLiteral("refusal 1"));
+    EXPECT_EQ(refusing.records, QStringList{QStringLiteral("mine")});
 }
 
 // Truncated and corrupted documents: the read fails and the document is as it was.
@@ -708,13 +766,18 @@ TEST_F(DocumentFrameworkTest, DamagedDocumentsAreRefusedAndLeaveTheDocumentUncha
         script.openAnswers.push_back({damaged, kNativeFilter});
 
         const HRESULT result = target.DSL_load(nullptr, 0);
-        EXPECT_EQ(result, E_FAIL);
+        EXPECT_EQ(result, NS_Utilities_tollan::kDocumentFailureTold);
         EXPECT_FALSE(NS_Utilities_tollan::aborted(result));
         EXPECT_EQ(target.records, QStringList{QStringLiteral("mine")});
         EXPECT_EQ(target.DSL_documentName(), path(QStringLiteral("mine.q1e")));
         EXPECT_TRUE(target.DSL_documentFlag());
         EXPECT_FALSE(target.DSL_documentDirty());
-        EXPECT_TRUE(script.messages.empty());
+        // A reader that said nothing: the file is named all the same, once,
+        // under the module's name (no window to take a title from).
+        ASSERT_EQ(script.messages.size(), 1u);
+        EXPECT_EQ(script.messages[0].kind, QStringLiteral("critical"));
+        EXPECT_EQ(script.messages[0].caption, QStringLiteral("Test Module"));
+        EXPECT_EQ(script.messages[0].text, QStringLiteral("Could not read '%1' as a document.").arg(damaged));
     }
 }
 
@@ -726,7 +789,7 @@ TEST_F(DocumentFrameworkTest, DamagedDocumentAfterDiscardedChangesKeepsThemDirty
     dialogs.saveChangesAnswers.push_back(TDocuDialogs::No);
     dialogs.openAnswers.push_back({damaged, kNativeFilter});
 
-    EXPECT_EQ(document.DSL_load(nullptr, 0), E_FAIL);
+    EXPECT_EQ(document.DSL_load(nullptr, 0), NS_Utilities_tollan::kDocumentFailureTold);
     EXPECT_EQ(document.records, QStringList{QStringLiteral("unsaved")});
     EXPECT_TRUE(document.DSL_documentDirty());
     EXPECT_FALSE(document.DSL_documentFlag());
@@ -740,7 +803,7 @@ TEST_F(DocumentFrameworkTest, DamagedDocumentWithoutACopyLeavesNothingHalfRead) 
     document.failSave = true; // the current document cannot be copied
     dialogs.openAnswers.push_back({damaged, kNativeFilter});
 
-    EXPECT_EQ(document.DSL_load(nullptr, 0), E_FAIL);
+    EXPECT_EQ(document.DSL_load(nullptr, 0), NS_Utilities_tollan::kDocumentFailureTold);
     EXPECT_TRUE(document.records.isEmpty());
     EXPECT_TRUE(document.DSL_documentDirty());
     EXPECT_FALSE(document.DSL_documentFlag());
@@ -767,7 +830,7 @@ TEST_F(DocumentFrameworkTest, CaptionsFromTheParentWindowOrTheOwnWidget) {
     ScriptedDialogs script;
     owner.DSL_setDialogs(&script);
     script.openAnswers.push_back({path(QStringLiteral("missing.q1e")), kNativeFilter});
-    EXPECT_EQ(owner.DSL_load(nullptr, 0), E_FAIL);
+    EXPECT_EQ(owner.DSL_load(nullptr, 0), NS_Utilities_tollan::kDocumentFailureTold);
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].parent, &owner);
     EXPECT_EQ(script.messages[0].caption, QStringLiteral("Editor Window - Multi"));
@@ -777,7 +840,7 @@ TEST_F(DocumentFrameworkTest, CaptionsFromTheParentWindowOrTheOwnWidget) {
     QWidget child(&window);
     owner.kind.clear();
     script.openAnswers.push_back({path(QStringLiteral("missing.q1e")), kNativeFilter});
-    EXPECT_EQ(owner.DSL_load(&child, 0), E_FAIL);
+    EXPECT_EQ(owner.DSL_load(&child, 0), NS_Utilities_tollan::kDocumentFailureTold);
     ASSERT_EQ(script.messages.size(), 2u);
     EXPECT_EQ(script.messages[1].parent, &child);
     EXPECT_EQ(script.messages[1].caption, QStringLiteral("Main"));

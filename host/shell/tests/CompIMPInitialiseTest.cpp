@@ -14,6 +14,8 @@
 #include "host/shell/CompISpecifyPropertyPages.h"
 #include "host/shell/PageObject.h"
 #include "host/shell/UserInterfaceServer.h"
+#include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
 #include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
@@ -144,16 +146,10 @@ TEST_F(CompIMPInitialiseTest, FirstConnectionRunsTheStartUpInOrder) {
         "set:140,0,9=0/FFFFFFFF/1",
         "set:140,0,10=0/FFFFFFFF/1",
         "set:140,0,12=0/FFFFFFFF/1",
-        "setMode",
-        "portAuto",
-        "outputSelect",
-        "set:215,1,0=0/FFFFFFFF/1",
-        "set:215,3,0=0/FFFFFFFF/1",
+        // Not the editor core: none of its own steps, the ports on any memory.
         "ports",
     };
     EXPECT_EQ(memory->journalCopy(), expected);
-    // The preferences came from the editor's settings before the mode was set.
-    EXPECT_EQ(memory->modeSeen, 1);
     EXPECT_EQ(factory->queries, 1);
     EXPECT_EQ(component->proxyCount(), 2);
     EXPECT_EQ(memory->MAPI_ioProxy(0), component->proxy(0));
@@ -165,6 +161,65 @@ TEST_F(CompIMPInitialiseTest, FirstConnectionRunsTheStartUpInOrder) {
     EXPECT_EQ(host.advises, 1);
     ASSERT_EQ(host.live.size(), 1u);
     EXPECT_EQ(component->sinkCookie(), host.live[0].cookie);
+}
+
+// The editor core as the shell's memory: its own start-up steps come after the
+// preferences were loaded, in their order, then its edit marks are cleared,
+// then the ports are set.
+class InitRecordingCore : public VornIMemAPI_tollan {
+public:
+    InitRecordingCore() : VornIMemAPI_tollan(nullptr, kIUnknownInterfaceBytes, false) {
+        if (VornQObject_tollan* c = companion()) c->stopThreads();
+    }
+    HRESULT MAPI_setModeFromPreferences() override {
+        IPrefsQuery* prefs = MAPI_prefs();
+        modeSeen = prefs ? prefs->value(567).toInt() : -1;
+        journal.push_back("setMode");
+        return S_OK;
+    }
+    int MAPI_portPrefsAutoSettting() override {
+        journal.push_back("portAuto");
+        return 0;
+    }
+    void MAPI_initializeOutputSelect() override { journal.push_back("outputSelect"); }
+    HRESULT MAPI_setIndParam(short block, short parameter, short channel, int value, unsigned int flags,
+                             IMemAPI::EPostAction action) override {
+        if (block == 215)
+            journal.push_back("set:215," + std::to_string(parameter) + "," + std::to_string(channel) + "=" +
+                              std::to_string(value) + (flags == 0xFFFFFFFFu ? "/all" : "/some") + "/" +
+                              std::to_string(int(action)));
+        return VornIMemAPI_tollan::MAPI_setIndParam(block, parameter, channel, value, flags, action);
+    }
+    HRESULT MAPI_setPortsFromPreferences() override {
+        journal.push_back("ports");
+        return S_OK;
+    }
+    std::vector<std::string> journal;
+    int modeSeen = -2;
+
+protected:
+    ~InitRecordingCore() override = default;
+};
+
+TEST_F(CompIMPInitialiseTest, TheEditorCoreGetsItsOwnStartUpStepsInOrder) {
+    {
+        QSettings store(QSettings::UserScope, QString::fromLatin1(NS_ShellInit_tollan::kSettingsOrganisation),
+                        QStringLiteral("NeblaTollanEditor"));
+        store.setValue(EditorIPrefsQuery::settingsKey(567), 1);
+    }
+    auto* core = new InitRecordingCore;
+    factory = std::make_unique<InitTestFactory>(core);
+    make();
+    ASSERT_EQ(connect(), S_OK);
+    EXPECT_EQ(core->journal, (InitJournal{"setMode", "portAuto", "outputSelect", "set:215,1,0=0/all/1",
+                                          "set:215,3,0=0/all/1", "ports"}));
+    // The preferences came from the editor's settings before the mode was set.
+    EXPECT_EQ(core->modeSeen, 1);
+    component->MPDisconnect();
+    EXPECT_EQ(component->Release(), 0u);
+    component = nullptr;
+    initTestRunEvents();
+    core->Release();
 }
 
 TEST_F(CompIMPInitialiseTest, EarlyProxiesLoadTheirListsBeforeTheMemoryIsMadeAndTheMemoryCountDecides) {

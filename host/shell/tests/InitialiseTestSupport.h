@@ -9,7 +9,6 @@
 #include "IPrefsQuery.h"
 #include "framework/modelservice/ModelServiceFactory.h"
 #include "framework/utilities/DocumentFramework.h"
-#include "host/shell/EditorCoreStartup.h"
 
 #include <QDir>
 #include <QObject>
@@ -152,8 +151,9 @@ public:
     void markDirty(bool dirty) { setDocumentDirty(dirty); }
 };
 
-// Records the calls of the first connection in order; two proxies.
-class InitRecordingMemory : public tollan_test::FakeMemory, public IEditorCoreStartup_tollan {
+// Records the calls of the first connection in order; two proxies. Not the
+// editor core: the shell runs none of the core's own start-up steps on it.
+class InitRecordingMemory : public tollan_test::FakeMemory {
 public:
     InitRecordingMemory() {
         initialize();
@@ -174,17 +174,6 @@ public:
     TMIDIProxyInOut* MAPI_ioProxy(int index) const override {
         return index >= 0 && index < 2 && !hideProxies ? proxies[index] : nullptr;
     }
-    HRESULT MAPI_setModeFromPreferences() override {
-        const IPrefsQuery* prefs = MAPI_prefs();
-        modeSeen = prefs ? const_cast<IPrefsQuery*>(prefs)->value(567).toInt() : -1;
-        note("setMode");
-        return S_OK;
-    }
-    int MAPI_portPrefsAutoSettting() override {
-        note("portAuto");
-        return 0;
-    }
-    void MAPI_initializeOutputSelect() override { note("outputSelect"); }
     HRESULT MAPI_setIndParam(short block, short parameter, short channel, int value, unsigned int flags,
                              IMemAPI::EPostAction action) override {
         char text[96];

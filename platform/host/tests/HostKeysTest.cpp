@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -160,8 +161,8 @@ protected:
     }
     // What the page's refusal of a document too large says.
     static QString tooLargeRefusal(const QString& document) {
-        return QStringLiteral("\"%1\" is too large for a document of this editor (3221225472 bytes); the open "
-                              "document is kept.")
+        return QStringLiteral("Open of \"%1\" failed: the file is too large for a document of this editor "
+                              "(3221225472 bytes). The open document is kept; choose a document of this editor.")
             .arg(document);
     }
     // The page's menu of that title in its menu bar.
@@ -696,6 +697,76 @@ TEST_F(HostKeysTest, ADocumentTooLargeIsRefusedAndTheSessionStays) {
     EXPECT_FALSE(application->closed());
     EXPECT_EQ(editor->MAPI_getIndParam(47, 18, 0, false, nullptr), edited) << "the session's edit was lost";
     QFile::remove(document);
+}
+
+// In a fresh editor, File > Open of a damaged file (empty, cut short, a real
+// document's header followed by zeros or noise, a folder) is one box that
+// names the file and what is wrong with it; nothing was loaded, so the status
+// bar and the session's mark stay as they were.
+TEST_F(HostKeysTest, ADamagedDocumentIsOneBoxAndLeavesTheStatusAndTheSessionMark) {
+    VornIMemAPI_tollan* editor = core();
+    ASSERT_NE(editor, nullptr);
+    QByteArray good;
+    ASSERT_EQ(editor->getVornEditorFileData(good), 1);
+    QByteArray noise(3000, 0);
+    std::uint32_t seed = 7;
+    for (char& b : noise) b = char((seed = seed * 1103515245u + 12345u) >> 24);
+    auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString path = documents.filePath(QString::fromLatin1(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        return path;
+    };
+    const QString damaged = QStringLiteral("its contents do not fit the document format. The open document is kept; "
+                                           "choose an undamaged copy.");
+    const std::vector<std::pair<QString, QString>> cases = {
+        {file("header-zeros.Q1E", good.left(64) + QByteArray(3000, 0)), damaged},
+        {file("header-random.Q1E", good.left(64) + noise), damaged},
+        {file("empty.Q1E", QByteArray()), QStringLiteral("the file is empty. The open document is kept; choose a "
+                                                         "complete copy.")},
+        {file("cut.Q1E", good.left(good.size() - 10)),
+         QStringLiteral("the file is cut short: its parts announce %1 bytes, %2 are there. The open document is "
+                        "kept; choose a complete copy.")
+             .arg(good.size())
+             .arg(good.size() - 10)},
+        {documents.filePath(QStringLiteral("folder.Q1E")),
+         QStringLiteral("the file cannot be read (file to open is a directory). The open document is kept; check "
+                        "that the file is there and yours to read.")},
+    };
+    ASSERT_TRUE(QDir(documents.path()).mkdir(QStringLiteral("folder.Q1E")));
+    QMainWindow* window = application->window();
+    const QString status = application->statusText();
+    ASSERT_FALSE(window->isWindowModified());
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
+            box->reject();
+        }
+    });
+    closer.start(20);
+    for (const auto& [path, said] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        pageDialogs.calls.clear();
+        pageDialogs.openAnswer = path;
+        press(QKeySequence(QStringLiteral("Ctrl+O")));
+        const QString refusal = QStringLiteral("Open of \"%1\" failed: ").arg(path) + said;
+        EXPECT_TRUE(host_test::runEventsUntil(
+            [&] { return std::find(pageDialogs.calls.begin(), pageDialogs.calls.end(), refusal) != pageDialogs.calls.end(); },
+            10000))
+            << hostKeysText(pageDialogs.calls);
+        // What the refusal queued is handled before the look.
+        host_test::runEventsUntil([] { return false; }, 200);
+        EXPECT_EQ(hostKeysText(pageDialogs.calls), "open: Choose a document to load | " + refusal.toStdString());
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(application->statusText(), status);
+        EXPECT_FALSE(window->isWindowModified());
+        EXPECT_FALSE(application->documentModified());
+        boxes.clear();
+    }
+    closer.stop();
+    EXPECT_TRUE(shownErrors.empty());
 }
 
 // The refusal's box comes once the page holds its document again: while it

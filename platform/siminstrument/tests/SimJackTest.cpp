@@ -266,14 +266,6 @@ TEST_F(SimJack, AnInstrumentThatGoesAndComesBackIsReachedAgain) {
         const Endpoint* found = findEndpoint(all, port, destination ? "VELKOR NEBLA-T" : "VELKOR NEBLA-T QE");
         return found ? found->ref : MIDIEndpointRef{0};
     };
-    auto waitListed = [&](bool destination, bool wanted) {
-        const auto end = std::chrono::steady_clock::now() + test_deadline::kMustCome;
-        while ((listed(destination) != 0) != wanted) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    };
     // Asked again until the identity reply comes back through the input.
     auto answered = [&](MIDIEndpointRef destination) {
         const auto end = std::chrono::steady_clock::now() + test_deadline::kMustCome;
@@ -297,16 +289,15 @@ TEST_F(SimJack, AnInstrumentThatGoesAndComesBackIsReachedAgain) {
     ASSERT_TRUE(source != 0 && destination != 0);
     ASSERT_EQ(MIDIPortConnectSource(input, source, nullptr), noErr);
     ASSERT_TRUE(answered(destination)) << sim->errors();
+    // Its JACK client closed before the program ended: its ports are gone with it.
     EXPECT_EQ(sim->quit(), 0);
-
-    ASSERT_TRUE(waitListed(true, false));
-    ASSERT_TRUE(waitListed(false, false));
+    ASSERT_EQ(listed(true), 0u);
+    ASSERT_EQ(listed(false), 0u);
     EXPECT_NE(MIDISend(output, destination, list, sizeof storage), noErr) << "a send to a port that is gone";
 
+    // Ready means its ports are registered.
     sim = SimProgram::start({}, error);
     ASSERT_TRUE(sim && sim->waitReady()) << error << (sim ? sim->errors() : "");
-    ASSERT_TRUE(waitListed(true, true));
-    ASSERT_TRUE(waitListed(false, true));
     // The same handles as before: whoever chose the port keeps it.
     EXPECT_EQ(listed(true), destination);
     EXPECT_EQ(listed(false), source);

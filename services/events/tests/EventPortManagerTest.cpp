@@ -542,8 +542,10 @@ TEST(EventPortManagerSelect, StackedWaitEventThatMeetsAHoldMovesToTheSuspendStac
 TEST(EventPortManagerSelect, NegativeTimeOutWaitsUntilTheReturnArrives) {
     PipeFixture f("-1");
     EXPECT_EQ(f.m->getSyncTimeOutTime(), -1);
+    // The answer comes while the wait sits in its select, with no time limit.
     std::thread answer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        auto const deadline = std::chrono::steady_clock::now() + test_deadline::kMustCome;
+        while (!f.m->isInSelect() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
         f.pipe->send(7, 1);
     });
     MemoryHolder reply(EventPayloadSizeDefault);

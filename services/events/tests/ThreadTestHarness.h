@@ -40,12 +40,13 @@ using namespace std::chrono_literals;
 
 using tollan_test::EnvGuard;
 
-// Polls a condition until it holds or the deadline passes; never sleeps long.
+// Polls a condition until it holds or the deadline passes, giving the other
+// threads their turn between looks.
 template <class F> bool waitFor(F condition, std::chrono::milliseconds limit = test_deadline::kMustCome) {
     auto const deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::yield();
     }
     return true;
 }

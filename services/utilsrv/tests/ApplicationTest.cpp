@@ -128,7 +128,17 @@ TEST_F(ApplicationTest, SuspendedTurnsTickNoApplicationWhenAsked) {
         manager.loop(1, true);
         returned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // a few turns
+    // Turns go by while suspended: the loop is seen waiting in a turn's receive,
+    // out of it, and in the next one's.
+    EvtSrv_tollan::EventPortManager* events = manager.getEventPortManager();
+    int entered = 0;
+    bool inside = false;
+    ASSERT_TRUE(waitFor([&] {
+        bool const now = events->isInSelect();
+        if (now && !inside) ++entered;
+        inside = now;
+        return entered >= 2;
+    }));
     bool const ended = waitFor([&] {
         manager.exitLoop();
         return returned.load();

@@ -19,12 +19,13 @@
 
 namespace ApplicationTestSupport {
 
-// Waits on a condition with a deadline, polling every millisecond.
+// Waits on a condition with a deadline, giving the other threads their turn
+// between looks.
 inline bool waitFor(std::function<bool()> const& condition, int milliseconds = test_deadline::kMustComeMs) {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::yield();
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // its picture, its row click area and the receive thread's calls.
 #include "addons/maineditor/mixer/MixerPartSelect.h"
 #include "framework/appserver/AppServer.h"
+#include "framework/appserver/MarshallEvent.h"
 #include "framework/utilities/tests/ContrastRatio.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "widgets/OnOffButton.h"
@@ -439,6 +440,20 @@ TEST_F(MixerPartSelectTest, WithoutTheServerTheLastTimerCallOfABurstDecides)
     EXPECT_EQ(button->offThreadCalls(), 0);
 }
 
+// Counts the marshal events the application delivers.
+class MarshalDeliveries : public QObject {
+public:
+    int delivered = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (isMarshallEventType(event->type()))
+            ++delivered;
+        return false;
+    }
+};
+
 TEST_F(MixerPartSelectTest, DeletedButtonIgnoresQueuedCalls)
 {
     std::thread receiver([&] {
@@ -446,12 +461,16 @@ TEST_F(MixerPartSelectTest, DeletedButtonIgnoresQueuedCalls)
             button->setNoteOn(i % 3 != 2);
     });
     receiver.join();
-    // Every call is still queued; the view and its button go first.
+    // Every call is still queued; the view and its button go first. The calls
+    // then arrive and find no button (the sanitizer sees any use of the gone one).
+    MarshalDeliveries deliveries;
+    qApp->installEventFilter(&deliveries);
     view.reset();
     button = nullptr;
+    EXPECT_TRUE(selectWaitUntil([&] { return deliveries.delivered > 0; }))
+        << "no call was left queued for the gone button";
     QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    SUCCEED();
+    qApp->removeEventFilter(&deliveries);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/host/HostRecall.h"
 
 #include "console/SyncManager.h"
+#include "console/TransferEnding.h"
 #include "console/VornIMemAPI.h"
 #include "host/shell/CompIMPInitialise.h"
 #include "framework/utilities/testing/TestDeadline.h"
@@ -54,9 +55,17 @@ using tollan_host::HostApplication;
 using tollan_sim_testing::JackServer;
 using tollan_sim_testing::SimProgram;
 
+// The status bar's words for a recall's ends, from the one formatter.
+const QString& hostRecallDone() {
+    static const QString text = Transfer::text(Transfer::done(Transfer::Kind::Recall));
+    return text;
+}
+
 bool hostRecallEnded(const QString& status) {
-    return status == QLatin1String(tollan_host::kHostRecallDone) || status == QLatin1String("Recall cancelled") ||
-           status.startsWith(QStringLiteral("Recall failed"));
+    // A failure's words begin as one without a reason is said.
+    const QString failed = Transfer::text({Transfer::Kind::Recall, Transfer::Outcome::Failed});
+    return status == hostRecallDone() || status == Transfer::text(Transfer::cancelled(Transfer::Kind::Recall)) ||
+           status.startsWith(failed);
 }
 
 // The requests the editor sent the instrument (its log lines "<seconds> in
@@ -167,7 +176,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         startEditor(true);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(recall(), QLatin1String(tollan_host::kHostRecallDone));
+        ASSERT_EQ(recall(), hostRecallDone());
         auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());
         core = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
         ASSERT_NE(core, nullptr);
@@ -282,14 +291,14 @@ TEST_F(HostRecallJackTest, EveryEndingOfARecallStaysInTheStatusBarWithItsReason)
         EXPECT_TRUE(status.startsWith(QLatin1String(row.statusStart))) << status.toStdString();
         // With fresh preferences a Recall fetches what a user expects: the
         // instrument's current multi (and the global settings) too.
-        if (status == QLatin1String(tollan_host::kHostRecallDone)) {
+        if (status == hostRecallDone()) {
             bool fetched = false;
             for (const std::string& line : sim->lines())
                 fetched = fetched || line.find(" in 4 F0 43 20 7F 03 0E 5F 00 F7") != std::string::npos;
             EXPECT_TRUE(fetched) << "the recall did not fetch the current multi";
         }
         // Every failure says what to do.
-        if (status != QLatin1String(tollan_host::kHostRecallDone) && !row.cancel) {
+        if (status != hostRecallDone() && !row.cancel) {
             EXPECT_TRUE(status.endsWith(QLatin1Char('.'))) << status.toStdString();
         }
         if (row.cancel || row.kill) {
@@ -449,7 +458,7 @@ TEST_F(HostRecallJackTest, AnInstrumentSwitchedOffAndOnIsReachedAgainOnceItsPort
     ASSERT_FALSE(HasFatalFailure());
     startEditor(true);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(recall(), QLatin1String(tollan_host::kHostRecallDone));
+    ASSERT_EQ(recall(), hostRecallDone());
 
     ASSERT_EQ(sim->quit(), 0);
     sim.reset();
@@ -469,7 +478,7 @@ TEST_F(HostRecallJackTest, AnInstrumentSwitchedOffAndOnIsReachedAgainOnceItsPort
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(host_test::runEventsUntil([&] { return editor->host()->clientHasPorts(); }));
 
-    EXPECT_EQ(recall(), QLatin1String(tollan_host::kHostRecallDone)) << sim->errors();
+    EXPECT_EQ(recall(), hostRecallDone()) << sim->errors();
     auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());
     auto* core = component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
     ASSERT_NE(core, nullptr);
@@ -540,7 +549,7 @@ TEST_F(HostRecallJackTest, PortListRefreshesWhileTheInstrumentAnswersARecallLose
     if (source != 0) MIDIEndpointDispose(source);
     MIDIClientDispose(other);
 
-    EXPECT_EQ(status, QLatin1String(tollan_host::kHostRecallDone));
+    EXPECT_EQ(status, hostRecallDone());
     EXPECT_GE(refreshes, 3); // the recall ran through refreshes
     // No answer was lost: the editor never had to ask again.
     const std::vector<std::string> again = hostRecallRequestsSentAgain(*sim, from);
