@@ -5,6 +5,7 @@
 // so with onOffChanged(). A click toggles a button; dragging across the row
 // gives every button passed the state the click produced.
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QList>
 #include <QPixmap>
@@ -24,6 +25,7 @@ class CPluralButtons : public QWidget, public TMemProxy_tollan {
 class CPluralButtons_tollan : public QWidget, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
     Q_PROPERTY(QString undoNamedAddressList READ undoNamedAddressList WRITE setUndoNamedAddressList)
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)

@@ -7,6 +7,7 @@
 // notifiers, the colours and the conversions of gain and Q.
 #include "framework/memapi/MemProxy.h"
 #include "widgets/EqResponse.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QColor>
 #include <QCursor>
@@ -29,6 +30,7 @@ class CEqCurve : public QWidget, public TMemProxy_tollan {
 class CEqCurve_tollan : public QWidget, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)

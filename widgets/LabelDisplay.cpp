@@ -259,10 +259,7 @@ void CLabelDisplay_tollan::repaintScreenPrimitive(QPainter& painter) {
 }
 
 void CLabelDisplay_tollan::flushErasePixmap(bool force) {
-    bool dirty = erasePixmapDirty();
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setErasePixmapDirty(dirty);
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 void CLabelDisplay_tollan::polish() {
@@ -278,21 +275,7 @@ void CLabelDisplay_tollan::setFont(const QFont& font) {
 // ---- Events --------------------------------------------------------------------
 
 bool CLabelDisplay_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QLabel::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return QLabel::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<QLabel>(*this, event);
 }
 
 void CLabelDisplay_tollan::mousePressEvent(QMouseEvent* event) {

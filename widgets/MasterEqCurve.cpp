@@ -193,24 +193,9 @@ void CMasterEqCurve_tollan::setLinesColor() {
 }
 
 void CMasterEqCurve_tollan::flushErasePixmap(bool force) {
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, m_erasePixmapDirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 bool CMasterEqCurve_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QWidget::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return CEqCurve_tollan::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<CEqCurve_tollan, QWidget>(*this, event);
 }
