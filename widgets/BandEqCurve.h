@@ -51,7 +51,6 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
-    const EqFreqGainNotifiers* record(int band) const;
     // Bound, connected, a valid address, a band selected and bands to select.
     bool addressListReady() const;
 

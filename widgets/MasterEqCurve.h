@@ -69,7 +69,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    const EqBandNotifiers* record(int band) const;
     bool endBand(int band) const;
 
     QPixmap m_erasePixmap;

@@ -230,6 +230,37 @@ TEST_F(BandEqCurveTest, ThreeBandColours) {
     EXPECT_EQ(image.pixelColor(11 + u, rowOfLevel(curves[3][u])), kWhite);
 }
 
+TEST_F(BandEqCurveTest, PaintEventsDrawTheThreeBandsAndFollowTheModel) {
+    const QColor off[] = {QColor(120, 8, 10), QColor(5, 110, 11), QColor(107, 7, 137)};
+    memory.setStored(kBlock, kQParam, kChannel, 31);
+    setBand(0, kZeroGain + 6, 200);
+    setBand(1, kZeroGain + 6, 127);
+    setBand(2, kZeroGain - 6, 50);
+    auto* c = make3();
+    QImage image = tollan_test::renderWidget(*c);
+    const SEqBand* records = c->eqData()->bands->bands;
+    const std::vector<std::vector<SINT32>> curves{levelsOf({records[0]}), levelsOf({records[1]}),
+                                                  levelsOf({records[2]}),
+                                                  levelsOf({records[0], records[1], records[2]})};
+    const int handles[] = {200, 127, 50};
+    for (size_t band = 0; band < 3; ++band) {
+        const int u = clearColumn(curves, band, 1, 253, {handles[0], handles[1], handles[2]});
+        ASSERT_GE(u, 0) << band;
+        EXPECT_EQ(image.pixelColor(11 + u, rowOfLevel(curves[band][u])), off[band]) << band << " column " << u;
+    }
+    const int u = clearColumn(curves, 3, 1, 253, {handles[0], handles[1], handles[2]});
+    ASSERT_GE(u, 0);
+    EXPECT_EQ(image.pixelColor(11 + u, rowOfLevel(curves[3][u])), kWhite);
+
+    // The low band flat: its own curve lies on the centre line.
+    memory.change(kBlock, kGainParam[0], kChannel, kZeroGain);
+    tollan_test::drainEvents();
+    image = tollan_test::renderWidget(*c);
+    const std::vector<SINT32> flat = levelsOf({c->eqData()->bands->bands[0]});
+    EXPECT_EQ(rowOfLevel(flat[20]), kCentreRow);
+    EXPECT_NE(image.pixelColor(11 + 20, rowOfLevel(curves[0][20])), off[0]);
+}
+
 TEST_F(BandEqCurveTest, TwoBandTypeTable) {
     auto* c = make2();
     struct Case {
