@@ -774,60 +774,48 @@ void TreePart::partElementAllSelected(bool on)
     selectLevel(2);
 }
 
-void TreePart::partCommonSelectClicked(bool on)
+// A click on a tree entry selects it, and sets what Copy then copies.
+void TreePart::entryClicked(bool on, void (TreePart::*select)(bool), int copyKind)
 {
     if (!on)
         return;
-    partCommonSelected(true);
-    m_copyKind = 0;
+    (this->*select)(true);
+    m_copyKind = copyKind;
+}
+
+void TreePart::partCommonSelectClicked(bool on)
+{
+    entryClicked(on, &TreePart::partCommonSelected, 0);
 }
 
 void TreePart::partCommonEditorClicked(bool on)
 {
-    if (!on)
-        return;
-    partCommonSelected(true);
-    m_copyKind = 1;
+    entryClicked(on, &TreePart::partCommonSelected, 1);
 }
 
 void TreePart::partElementSelectClicked(bool on)
 {
-    if (!on)
-        return;
-    partElementSelected(true);
-    m_copyKind = 2;
+    entryClicked(on, &TreePart::partElementSelected, 2);
 }
 
 void TreePart::partElementEditorClicked(bool on)
 {
-    if (!on)
-        return;
-    partElementSelected(true);
-    m_copyKind = 3;
+    entryClicked(on, &TreePart::partElementSelected, 3);
 }
 
 void TreePart::partElementFilterClicked(bool on)
 {
-    if (!on)
-        return;
-    partElementFilterSelected(true);
-    m_copyKind = 3;
+    entryClicked(on, &TreePart::partElementFilterSelected, 3);
 }
 
 void TreePart::partElementAmplitudeClicked(bool on)
 {
-    if (!on)
-        return;
-    partElementAmplitudeSelected(true);
-    m_copyKind = 3;
+    entryClicked(on, &TreePart::partElementAmplitudeSelected, 3);
 }
 
 void TreePart::partElementAllClicked(bool on)
 {
-    if (!on)
-        return;
-    partElementAllSelected(true);
-    m_copyKind = 4;
+    entryClicked(on, &TreePart::partElementAllSelected, 4);
 }
 
 void TreePart::finishSelection()

@@ -187,6 +187,7 @@ private:
     void reassignCurrentPage();
     int drumKey() const;
     void rememberEffectSelection();
+    void entryClicked(bool on, void (TreePart::*select)(bool), int copyKind);
     void finishSelection();
     void reselectLevel();
     void selectCommonPage(int index);
