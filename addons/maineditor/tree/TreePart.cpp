@@ -118,7 +118,8 @@ TreePart::TreePart(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
         connect(button, &QAbstractButton::pressed, this, [this, slot] { (this->*slot)(true); });
         connect(button, &QAbstractButton::clicked, this, slot);
         if (m_owner)
-            connect(button, SIGNAL(pressed()), m_owner, SLOT(screenSlide()), Qt::QueuedConnection);
+            connect(button, &QAbstractButton::pressed, m_owner, [owner = m_owner] { owner->screenSlide(); },
+                    Qt::QueuedConnection);
     };
     for (QAbstractButton* tab : {static_cast<QAbstractButton*>(selectNormalPartCommon),
                                  static_cast<QAbstractButton*>(selectDrumPartCommon)})
