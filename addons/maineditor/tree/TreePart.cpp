@@ -902,42 +902,30 @@ void TreePart::selectElementPage(int group)
 
 void TreePart::selectFilterPage(int sub)
 {
-    if (!m_shown)
-        return;
-    int element = 0;
-    QAbstractButton* tab = checkedElementTab(&element);
-    const bool same = m_currentPage && tab == m_currentElementTab && m_level == 1 && m_elementGroup == 1 &&
-                      m_filterPage == sub;
-    m_element = element;
-    m_currentElementTab = tab;
-    if (!same) {
-        m_level = 1;
-        m_elementGroup = 1;
-        m_filterPage = sub;
-        drawConnector(tab, selectElementFilter);
-        m_currentPage = sub == 0 ? createPage(FilterTypePage) : sub == 1 ? createPage(FilterScalePage) : nullptr;
-        reassignCurrentPage();
-    }
-    finishSelection();
+    selectGroupPage(1, sub, m_filterPage, selectElementFilter, FilterTypePage, FilterScalePage);
 }
 
 void TreePart::selectAmplitudePage(int sub)
+{
+    selectGroupPage(2, sub, m_amplitudePage, selectElementAmplitude, AmplitudePage, AmplitudeScalePage);
+}
+
+void TreePart::selectGroupPage(int group, int sub, int& shownSub, QWidget* entry, Page first, Page second)
 {
     if (!m_shown)
         return;
     int element = 0;
     QAbstractButton* tab = checkedElementTab(&element);
-    const bool same = m_currentPage && tab == m_currentElementTab && m_level == 1 && m_elementGroup == 2 &&
-                      m_amplitudePage == sub;
+    const bool same = m_currentPage && tab == m_currentElementTab && m_level == 1 && m_elementGroup == group &&
+                      shownSub == sub;
     m_element = element;
     m_currentElementTab = tab;
     if (!same) {
         m_level = 1;
-        m_elementGroup = 2;
-        m_amplitudePage = sub;
-        drawConnector(tab, selectElementAmplitude);
-        m_currentPage =
-            sub == 0 ? createPage(AmplitudePage) : sub == 1 ? createPage(AmplitudeScalePage) : nullptr;
+        m_elementGroup = group;
+        shownSub = sub;
+        drawConnector(tab, entry);
+        m_currentPage = sub == 0 ? createPage(first) : sub == 1 ? createPage(second) : nullptr;
         reassignCurrentPage();
     }
     finishSelection();

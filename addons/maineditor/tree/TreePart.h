@@ -194,6 +194,9 @@ private:
     void selectElementPage(int group);
     void selectFilterPage(int sub);
     void selectAmplitudePage(int sub);
+    // A sub-page of an element group that has two (0 or 1; other values show
+    // no page); shownSub remembers the group's last.
+    void selectGroupPage(int group, int sub, int& shownSub, QWidget* entry, Page first, Page second);
     void selectLevel(int value);
     QAbstractButton* checkedElementTab(int* index) const;
     void drawConnector(QWidget* from, QWidget* to);
