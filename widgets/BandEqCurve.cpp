@@ -30,9 +30,7 @@ HRESULT CBandEqCurveBase_tollan::setNamedAddress(const QString& name) {
     const QStringList parts = name.split(QLatin1Char(';'), Qt::KeepEmptyParts);
     EqFreqGainNotifiers building;
     for (int i = 0; i < parts.size(); ++i) {
-        auto* notifier = new CSimpleNotifier_tollan(this, nullptr);
-        connect(notifier, &CSimpleNotifier_tollan::valueChanged, this, &CEqCurve_tollan::memapiChangeEvent);
-        notifier->setNamedAddress(parts.at(i));
+        CSimpleNotifier_tollan* notifier = makeBandNotifier(parts.at(i));
         if (i == 0) {
             m_qNotifier = notifier;
         } else if (i % 2 == 1) {
@@ -46,20 +44,12 @@ HRESULT CBandEqCurveBase_tollan::setNamedAddress(const QString& name) {
     return CEqCurve_tollan::setNamedAddress(parts.value(0));
 }
 
-const EqFreqGainNotifiers* CBandEqCurveBase_tollan::record(int band) const {
-    if (band < 0 || band >= bandCount() || band >= m_bands.size())
-        return nullptr;
-    return &m_bands.at(band);
-}
-
 CSimpleNotifier_tollan* CBandEqCurveBase_tollan::getGainIndex(int band) {
-    const EqFreqGainNotifiers* r = record(band);
-    return r ? r->gain : nullptr;
+    return bandNotifier(m_bands, band, &EqFreqGainNotifiers::gain);
 }
 
 CSimpleNotifier_tollan* CBandEqCurveBase_tollan::getFreqIndex(int band) {
-    const EqFreqGainNotifiers* r = record(band);
-    return r ? r->frequency : nullptr;
+    return bandNotifier(m_bands, band, &EqFreqGainNotifiers::frequency);
 }
 
 QList<CSimpleNotifier_tollan*> CBandEqCurveBase_tollan::getSimpleList() {
@@ -74,17 +64,11 @@ QList<CSimpleNotifier_tollan*> CBandEqCurveBase_tollan::getSimpleList() {
 }
 
 void CBandEqCurveBase_tollan::setGain(unsigned char value, EQBand band) {
-    if (!eqData() || !eqData()->bands || band < 0 || band >= kEqMaxBands)
-        return;
-    eqData()->bands->bands[band].gain = static_cast<SINT32>(value) * 100 - 6400;
+    storeGain(value, band);
 }
 
 void CBandEqCurveBase_tollan::setQ(unsigned char value, EQBand band) {
-    if (!eqData() || !eqData()->bands || band < 0 || band >= kEqMaxBands)
-        return;
-    // A value past the table reads its last row rather than memory beyond it.
-    const size_t row = std::min<size_t>(value, eqPartQWidthTable.size() - 1);
-    eqData()->bands->bands[band].width = eqPartQWidthTable[row];
+    storeWidth(value, band, eqPartQWidthTable);
 }
 
 bool CBandEqCurveBase_tollan::addressListReady() const {
@@ -92,26 +76,11 @@ bool CBandEqCurveBase_tollan::addressListReady() const {
 }
 
 void CBandEqCurveBase_tollan::flushErasePixmap(bool force) {
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, m_erasePixmapDirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 bool CBandEqCurveBase_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QWidget::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return CEqCurve_tollan::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<CEqCurve_tollan, QWidget>(*this, event);
 }
 
 // ---- Three bands ----------------------------------------------------------------

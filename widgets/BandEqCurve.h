@@ -4,6 +4,7 @@
 // shelves, one peak, a fixed boost line and a flat line. Both draw through
 // the EQ curve base.
 #include "widgets/EqCurve.h"
+#include "widgets/ErasePixmap.h"
 
 #include <array>
 
@@ -24,6 +25,7 @@ struct EqFreqGainNotifiers {
 // pixmap of their own.
 class CBandEqCurveBase_tollan : public CEqCurve_tollan {
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
 
 public:
     explicit CBandEqCurveBase_tollan(QWidget* parent = nullptr, const char* name = nullptr);
@@ -49,7 +51,6 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
-    const EqFreqGainNotifiers* record(int band) const;
     // Bound, connected, a valid address, a band selected and bands to select.
     bool addressListReady() const;
 

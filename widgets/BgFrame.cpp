@@ -32,9 +32,7 @@ void CBgFrame_tollan::flushErasePixmap(bool force) {
         setErasePixmapDirty(false);
         return;
     }
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setErasePixmapDirty(dirty);
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 void CBgFrame_tollan::setBackgroundPixmap(const QPixmap& pixmap) {
@@ -52,20 +50,5 @@ void CBgFrame_tollan::setBackgroundPicture(const QString& path) {
 }
 
 bool CBgFrame_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QFrame::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        // QFrame's paintEvent then draws the frame over the picture.
-        return QWidget::event(event);
-    default:
-        return QFrame::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<QFrame>(*this, event);
 }

@@ -2,6 +2,7 @@
 // A frame with a background pixmap, painted through the cached-picture
 // scheme of the drawn widgets; the base of the editor pages.
 #include "framework/utilities/LazyPicture.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QFrame>
 #include <QPixmap>
@@ -15,6 +16,7 @@ class CBgFrame : public QFrame {
 class CBgFrame_tollan : public QFrame {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QPixmap backgroundPixmap READ backgroundPixmap WRITE setBackgroundPixmap)
 
 public:

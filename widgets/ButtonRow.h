@@ -7,6 +7,7 @@
 // focus, the arrow keys choose the current button and Space or Enter toggles
 // it; the focus mark goes round the current button.
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QList>
 #include <QPixmap>
@@ -26,6 +27,7 @@ class CPluralButtons : public QWidget, public TMemProxy_tollan {
 class CPluralButtons_tollan : public QWidget, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
     Q_PROPERTY(QString undoNamedAddressList READ undoNamedAddressList WRITE setUndoNamedAddressList)
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)

@@ -1,4 +1,5 @@
 #pragma once
+#include "widgets/ErasePixmap.h"
 // The response line of a controller-set depth (0 .. 127, 64 no effect): a
 // straight line through a base point, tilted by the depth and held at the top
 // or bottom edge where it leaves the graph. Type 0 pivots about the middle
@@ -16,6 +17,7 @@ class CDepth : public QWidget {
 class CDepth_tollan : public QWidget {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QColor lineColor READ lineColor WRITE setLineColor)
 
 public:

@@ -5,6 +5,7 @@
 // says; finer while Shift is held), the wheel and the arrow and page keys.
 // It can show the value's text in a small tip below itself.
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 #include "widgets/UndoAddressList.h"
 
 #include <QAbstractSlider>
@@ -22,6 +23,7 @@ class CDial : public QAbstractSlider, public TMemProxy_tollan {
 class CDial_tollan : public QAbstractSlider, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setCenterImage)
     Q_PROPERTY(int nSubImages READ nSubImages WRITE setnSubImages)
     Q_PROPERTY(int nImageCategories READ nImageCategories WRITE setnImageCategories)

@@ -190,6 +190,26 @@ void CEqCurve_tollan::polish() {
     connectMemAPI();
 }
 
+CSimpleNotifier_tollan* CEqCurve_tollan::makeBandNotifier(const QString& address) {
+    auto* notifier = new CSimpleNotifier_tollan(this, nullptr);
+    connect(notifier, &CSimpleNotifier_tollan::valueChanged, this, &CEqCurve_tollan::memapiChangeEvent);
+    notifier->setNamedAddress(address);
+    return notifier;
+}
+
+void CEqCurve_tollan::storeGain(unsigned char value, EQBand band) {
+    if (!eqData() || !eqData()->bands || band < 0 || band >= kEqMaxBands)
+        return;
+    eqData()->bands->bands[band].gain = static_cast<SINT32>(value) * 100 - 6400;
+}
+
+void CEqCurve_tollan::storeWidth(unsigned char value, EQBand band, std::span<const UINT8> widths) {
+    if (!eqData() || !eqData()->bands || band < 0 || band >= kEqMaxBands || widths.empty())
+        return;
+    // A value past the table reads its last row rather than memory beyond it.
+    eqData()->bands->bands[band].width = widths[std::min<size_t>(value, widths.size() - 1)];
+}
+
 void CEqCurve_tollan::polishEx() {
     auto data = std::make_unique<EqDataStore>();
     init(*data, 1);
@@ -542,10 +562,7 @@ void CEqCurve_tollan::repaintScreenPrimitive(QPainter& painter) {
 }
 
 void CEqCurve_tollan::flushErasePixmap(bool force) {
-    bool dirty = erasePixmapDirty();
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setErasePixmapDirty(dirty);
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 void CEqCurve_tollan::setSpotlight(int band) {
@@ -610,21 +627,7 @@ int CEqCurve_tollan::getCursorPixmapIndex(Drag_State state) {
 // ---- Events ------------------------------------------------------------------------
 
 bool CEqCurve_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QWidget::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return QWidget::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<QWidget>(*this, event);
 }
 
 int CEqCurve_tollan::heldModifiers() const {

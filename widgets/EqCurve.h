@@ -7,6 +7,7 @@
 // notifiers, the colours and the conversions of gain and Q.
 #include "framework/memapi/MemProxy.h"
 #include "widgets/EqResponse.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QColor>
 #include <QCursor>
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class CSimpleNotifier_tollan;
@@ -29,6 +31,7 @@ class CEqCurve : public QWidget, public TMemProxy_tollan {
 class CEqCurve_tollan : public QWidget, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)
@@ -243,6 +246,24 @@ public slots:
     void forceUpdateRecalc();
 
 protected:
+    // ---- For the concrete curves ------------------------------------------------
+    // A notifier of one band parameter at that address, a child of the curve.
+    CSimpleNotifier_tollan* makeBandNotifier(const QString& address);
+    // The notifier in field of a band's record of bindings; null for a band past
+    // the band count or the records.
+    template <class Record>
+    CSimpleNotifier_tollan* bandNotifier(const QList<Record>& records, int band,
+                                         CSimpleNotifier_tollan* Record::*field) const {
+        if (band < 0 || band >= bandCount() || band >= records.size())
+            return nullptr;
+        return records.at(band).*field;
+    }
+    // A band's gain from its parameter, one decibel a step around 64.
+    void storeGain(unsigned char value, EQBand band);
+    // A band's peak width: the row of widths for the Q parameter, its last row
+    // for a value past it.
+    void storeWidth(unsigned char value, EQBand band, std::span<const UINT8> widths);
+
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override {}
     void mousePressEvent(QMouseEvent* event) override;

@@ -5,6 +5,7 @@
 // values (maximum at the top or left), give the middle pixel the centre
 // value, and use the memory's non-linear fader law where there is one.
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 #include "widgets/Slider.h"
 
 #include <QColor>
@@ -20,6 +21,7 @@ class CFader : public CSlider, public TMemProxy_tollan {
 class CFader_tollan : public CSlider_tollan, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(int nSubImages READ nSubImages WRITE setnSubImages)
     Q_PROPERTY(QPixmap thumbImage READ thumbImage WRITE setThumbImage)
     Q_PROPERTY(bool flipValues READ flipValues WRITE setFlipValues)

@@ -182,24 +182,9 @@ QList<IMemAPI::TSingleAddress*> CFilterEdit_tollan::getAddressList() {
 }
 
 void CFilterEdit_tollan::flushErasePixmap(bool force) {
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, m_erasePixmapDirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 bool CFilterEdit_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return CGraphEdit_tollan::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return CGraphEdit_tollan::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<CGraphEdit_tollan>(*this, event);
 }

@@ -3,6 +3,7 @@
 // type drawn from the element's cutoff, resonance and distance, with a
 // handle at (cutoff, resonance) and, for the two-filter types, one at the
 // distance. The dragging and binding come from the graph editor base.
+#include "widgets/ErasePixmap.h"
 #include "widgets/FilterResponse.h"
 #include "widgets/GraphEditor.h"
 
@@ -64,6 +65,7 @@ class CFilterEdit : public CGraphEdit_tollan {
 class CFilterEdit_tollan : public CGraphEdit_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QString graphCalculateAddress READ graphCalculateAddress WRITE setGraphCalculateAddress)
 
 public:

@@ -380,22 +380,7 @@ void CGraphEdit_tollan::setSpotlight(int index) {
 // ---- Events ------------------------------------------------------------------------------
 
 bool CGraphEdit_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        break;
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, erasePixmap());
-        break;
-    default:
-        break;
-    }
-    return QWidget::event(event);
+    return NS_Widgets_tollan::TErasePicture::event<QWidget>(*this, event);
 }
 
 void CGraphEdit_tollan::mousePressEvent(QMouseEvent* event) {
@@ -490,15 +475,7 @@ void CGraphEdit_tollan::leaveEvent(QEvent* event) {
 // ---- Drawing ------------------------------------------------------------------------------
 
 void CGraphEdit_tollan::flushErasePixmap(bool force) {
-    QPixmap pixmap = erasePixmap();
-    bool dirty = erasePixmapDirty();
-    if (!dirty) return;
-    NS_Widgets_tollan::flushErasePixmap(*this, pixmap, dirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    if (!dirty) {
-        m_erasePixmap = pixmap;
-        setErasePixmapDirty(false);
-    }
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 void CGraphEdit_tollan::repaintScreenPrimitive(QPainter& painter) {

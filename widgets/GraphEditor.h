@@ -6,6 +6,7 @@
 // builds the points from the notifier list, places them (UpdatePoints) and
 // draws the lines (DrawLines).
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QColor>
 #include <QCursor>
@@ -36,6 +37,7 @@ class CGraphEdit : public QWidget, public TMemProxy_tollan {
 class CGraphEdit_tollan : public QWidget, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)

@@ -1,4 +1,5 @@
 #pragma once
+#include "widgets/ErasePixmap.h"
 // The key-follow line of an element page: a straight line that pivots about
 // the centre key at mid height and tilts with the sensitivity. It mirrors the
 // knob positions of two sliders beside it and reads no parameter itself.
@@ -14,6 +15,7 @@ class CFollow : public QWidget {
 class CFollow_tollan : public QWidget {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(bool isDrawCenterline READ isDrawCenterline WRITE setIsDrawCenterline)
     Q_PROPERTY(QColor lineColor READ lineColor WRITE setLineColor)
     Q_PROPERTY(int centerPosition READ centerPosition WRITE setCenterPosition)

@@ -603,10 +603,7 @@ void CKeyboard_tollan::forceUpdateRecalc() {
 }
 
 void CKeyboard_tollan::flushErasePixmap(bool force) {
-    bool dirty = erasePixmapDirty();
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setErasePixmapDirty(dirty);
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 void CKeyboard_tollan::polish() {
@@ -621,21 +618,7 @@ void CKeyboard_tollan::polish() {
 }
 
 bool CKeyboard_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QWidget::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return QWidget::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<QWidget>(*this, event);
 }
 
 // ---- The drum-key picker ------------------------------------------------------------
@@ -658,28 +641,11 @@ void CDrumKeyboard_tollan::repaintScreenPrimitive(QPainter& painter) {
 }
 
 void CDrumKeyboard_tollan::flushErasePixmap(bool force) {
-    bool dirty = erasePixmapDirty();
-    NS_Widgets_tollan::flushErasePixmap(*this, m_drumErasePixmap, dirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setErasePixmapDirty(dirty);
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_drumErasePixmap, force);
 }
 
 bool CDrumKeyboard_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QWidget::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_drumErasePixmap);
-        return QWidget::event(event);
-    default:
-        return QWidget::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<QWidget>(*this, event);
 }
 
 void CDrumKeyboard_tollan::mousePressEvent(QMouseEvent* event) {

@@ -8,6 +8,7 @@
 // atomic key state and pending flags and emit signals without arguments, so
 // that the repaint runs on the widget's own thread.
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QColor>
 #include <QList>
@@ -33,6 +34,7 @@ class CKeyboard : public QWidget, public TMemProxy_tollan {
 class CKeyboard_tollan : public QWidget, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)
@@ -285,6 +287,7 @@ class CDrumKeyboard : public CKeyboard_tollan {
 class CDrumKeyboard_tollan : public CKeyboard_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
 
 public:
     explicit CDrumKeyboard_tollan(QWidget* parent = nullptr, const char* name = nullptr);

@@ -159,7 +159,7 @@ void CLabelDisplay_tollan::altDisplayBegin() {
 void CLabelDisplay_tollan::altDisplayEnd() {
     if (!NS_Utilities_tollan::mainThreadRunning() || m_altDisplayCount <= 0)
         return;
-    QTimer::singleShot(kAltDisplayHoldMs, this, SLOT(handle_altDisplayEnd()));
+    QTimer::singleShot(kAltDisplayHoldMs, this, &CLabelDisplay_tollan::handle_altDisplayEnd);
 }
 
 void CLabelDisplay_tollan::handle_altDisplayEnd() {
@@ -179,8 +179,9 @@ void CLabelDisplay_tollan::mouseDoubleClickEvent(QMouseEvent*) {
         return;
     if (!m_numberBox) {
         m_numberBox = new NS_Utilities_tollan::CNumEdit(this, "numberBox");
-        connect(m_numberBox, SIGNAL(numberProposed(double)), this, SLOT(acceptNum(double)));
-        connect(m_numberBox, SIGNAL(aborted()), this, SLOT(abortNum()));
+        connect(m_numberBox, &NS_Utilities_tollan::CNumEdit::numberProposed, this,
+                &CLabelDisplay_tollan::acceptNum);
+        connect(m_numberBox, &NS_Utilities_tollan::CNumEdit::aborted, this, &CLabelDisplay_tollan::abortNum);
         if (m_backgroundColor.isValid())
             m_numberBox->setBackgroundColor(m_backgroundColor);
         if (m_foregroundColor.isValid())
@@ -259,10 +260,7 @@ void CLabelDisplay_tollan::repaintScreenPrimitive(QPainter& painter) {
 }
 
 void CLabelDisplay_tollan::flushErasePixmap(bool force) {
-    bool dirty = erasePixmapDirty();
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setErasePixmapDirty(dirty);
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 void CLabelDisplay_tollan::polish() {
@@ -278,21 +276,7 @@ void CLabelDisplay_tollan::setFont(const QFont& font) {
 // ---- Events --------------------------------------------------------------------
 
 bool CLabelDisplay_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QLabel::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return QLabel::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<QLabel>(*this, event);
 }
 
 void CLabelDisplay_tollan::mousePressEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 // while; an editable label opens a number box on a double click and takes
 // part in reset, copy and paste of its parameter.
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 #include "widgets/UndoAddressList.h"
 
 #include <QColor>
@@ -27,6 +28,7 @@ class CLabelDisplay : public QLabel, public TMemProxy_tollan {
 class CLabelDisplay_tollan : public QLabel, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor)
     Q_PROPERTY(int nSubImages READ nSubImages WRITE setnSubImages)
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setcombinedImage)

@@ -32,11 +32,8 @@ HRESULT CMasterEqCurve_tollan::setNamedAddress(const QString& name) {
     EqBandNotifiers building;
     for (int i = 0; i < parts.size(); ++i) {
         CSimpleNotifier_tollan* notifier = nullptr;
-        if (!parts.at(i).isEmpty()) {
-            notifier = new CSimpleNotifier_tollan(this, nullptr);
-            connect(notifier, &CSimpleNotifier_tollan::valueChanged, this, &CEqCurve_tollan::memapiChangeEvent);
-            notifier->setNamedAddress(parts.at(i));
-        }
+        if (!parts.at(i).isEmpty())
+            notifier = makeBandNotifier(parts.at(i));
         switch (i % 4) {
         case 0:
             building.gain = notifier;
@@ -62,32 +59,22 @@ void CMasterEqCurve_tollan::polish() {
     polishEx();
 }
 
-const EqBandNotifiers* CMasterEqCurve_tollan::record(int band) const {
-    if (band < 0 || band >= bandCount() || band >= m_bands.size())
-        return nullptr;
-    return &m_bands.at(band);
-}
-
 CSimpleNotifier_tollan* CMasterEqCurve_tollan::getGainIndex(int band) {
-    const EqBandNotifiers* r = record(band);
-    return r ? r->gain : nullptr;
+    return bandNotifier(m_bands, band, &EqBandNotifiers::gain);
 }
 
 CSimpleNotifier_tollan* CMasterEqCurve_tollan::getFreqIndex(int band) {
-    const EqBandNotifiers* r = record(band);
-    return r ? r->frequency : nullptr;
+    return bandNotifier(m_bands, band, &EqBandNotifiers::frequency);
 }
 
 CSimpleNotifier_tollan* CMasterEqCurve_tollan::getQIndex(int band) {
-    const EqBandNotifiers* r = record(band);
-    return r ? r->q : nullptr;
+    return bandNotifier(m_bands, band, &EqBandNotifiers::q);
 }
 
 CSimpleNotifier_tollan* CMasterEqCurve_tollan::getShaIndex(int band) {
     if (band != kMasterEqShapeBandLow && band != kMasterEqShapeBandHigh)
         return nullptr;
-    const EqBandNotifiers* r = record(band);
-    return r ? r->shape : nullptr;
+    return bandNotifier(m_bands, band, &EqBandNotifiers::shape);
 }
 
 int CMasterEqCurve_tollan::getShaParameter(int band) {
@@ -107,17 +94,11 @@ QList<CSimpleNotifier_tollan*> CMasterEqCurve_tollan::getSimpleList() {
 }
 
 void CMasterEqCurve_tollan::setGain(unsigned char value, EQBand band) {
-    if (!eqData() || !eqData()->bands || band < 0 || band >= kEqMaxBands)
-        return;
-    eqData()->bands->bands[band].gain = static_cast<SINT32>(value) * 100 - 6400;
+    storeGain(value, band);
 }
 
 void CMasterEqCurve_tollan::setQ(unsigned char value, EQBand band) {
-    if (!eqData() || !eqData()->bands || band < 0 || band >= kEqMaxBands)
-        return;
-    // A value past the table reads its last row rather than memory beyond it.
-    const size_t row = std::min<size_t>(value, eqMasterQWidthTable.size() - 1);
-    eqData()->bands->bands[band].width = eqMasterQWidthTable[row];
+    storeWidth(value, band, eqMasterQWidthTable);
 }
 
 void CMasterEqCurve_tollan::setShape(unsigned char shape, EQBand band) {
@@ -193,24 +174,9 @@ void CMasterEqCurve_tollan::setLinesColor() {
 }
 
 void CMasterEqCurve_tollan::flushErasePixmap(bool force) {
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, m_erasePixmapDirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 bool CMasterEqCurve_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QWidget::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return CEqCurve_tollan::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<CEqCurve_tollan, QWidget>(*this, event);
 }

@@ -4,6 +4,7 @@
 // dragging and binding live in the EQ curve base; this class supplies the
 // address layout, the value conversions, the band shapes and the colours.
 #include "widgets/EqCurve.h"
+#include "widgets/ErasePixmap.h"
 
 #include <array>
 
@@ -30,6 +31,7 @@ class CMasterEqCurve : public CEqCurve_tollan {
 class CMasterEqCurve_tollan : public CEqCurve_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
 
 public:
     explicit CMasterEqCurve_tollan(QWidget* parent = nullptr, const char* name = nullptr);
@@ -67,7 +69,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    const EqBandNotifiers* record(int band) const;
     bool endBand(int band) const;
 
     QPixmap m_erasePixmap;

@@ -332,9 +332,7 @@ void COnOffButton_tollan::flushErasePixmap(bool force) {
             return;
         }
     }
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setErasePixmapDirty(dirty);
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 void COnOffButton_tollan::polish() {
@@ -367,21 +365,7 @@ void COnOffButton_tollan::polish() {
 // ---- Events -----------------------------------------------------------------------
 
 bool COnOffButton_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QPushButton::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return QPushButton::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<QPushButton>(*this, event);
 }
 
 QRect COnOffButton_tollan::getMouseJudgeRect() const {

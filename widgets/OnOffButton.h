@@ -4,6 +4,7 @@
 // value, unchecking writes 0.
 #include "framework/memapi/MemProxy.h"
 #include "widgets/CacheServer.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -23,6 +24,7 @@ class COnOffButton : public QPushButton, public TMemProxy_tollan {
 class COnOffButton_tollan : public QPushButton, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(bool invertedLogic READ invertedLogic WRITE setInvertedLogic)
     Q_PROPERTY(int boolClipValue READ boolClipValue WRITE setBoolClipValue)
     Q_PROPERTY(bool hasOffState READ hasOffState WRITE setHasOffState)

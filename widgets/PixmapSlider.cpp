@@ -116,10 +116,7 @@ void CPixmapSlider_tollan::repaintScreenPrimitive(QPainter& painter) {
 }
 
 void CPixmapSlider_tollan::flushErasePixmap(bool force) {
-    bool dirty = erasePixmapDirty();
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setErasePixmapDirty(dirty);
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 void CPixmapSlider_tollan::sliderChange(SliderChange change) {
@@ -132,21 +129,7 @@ void CPixmapSlider_tollan::sliderChange(SliderChange change) {
 }
 
 bool CPixmapSlider_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QAbstractSlider::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return QAbstractSlider::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<QAbstractSlider>(*this, event);
 }
 
 // ---- Pointer ------------------------------------------------------------------------

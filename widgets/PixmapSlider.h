@@ -4,6 +4,7 @@
 // hidden and held at its centre, so a drag never runs out of screen. Its
 // sensitivity follows the size of its range.
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QAbstractSlider>
 #include <QPixmap>
@@ -17,6 +18,7 @@ class CPixmapSlider : public QAbstractSlider, public TMemProxy_tollan {
 class CPixmapSlider_tollan : public QAbstractSlider, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setCombinedImage)
     Q_PROPERTY(int nSubImages READ nSubImages WRITE setnSubImages)
     Q_PROPERTY(int tableId READ tableId WRITE setTableId)

@@ -145,27 +145,12 @@ void CPopupDialChildPopup::drawValueArc(QPainter& painter) const {
     drawKnobArc(painter, ring, from, knobFrameAngle(frame, frames));
 }
 
-void CPopupDialChildPopup::flushChildErasePixmap(bool force) {
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, m_erasePixmapDirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+void CPopupDialChildPopup::flushErasePixmap(bool force) {
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 bool CPopupDialChildPopup::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        m_erasePixmapDirty = true;
-        polish();
-        return true;
-    case QEvent::Show:
-        flushChildErasePixmap(true);
-        return QAbstractSlider::event(event);
-    case QEvent::Paint:
-        flushChildErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return CDial_tollan::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<CDial_tollan, QAbstractSlider>(*this, event);
 }
 
 void CPopupDialChildPopup::mouseMoveEvent(QMouseEvent* event) {

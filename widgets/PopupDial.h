@@ -7,6 +7,7 @@
 // controls under it.
 #include "framework/utilities/LazyPicture.h"
 #include "widgets/Dial.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@ using CPopupDial = CPopupDial_tollan;
 
 // The enlarged dial. It reports the dial's meta-object.
 class CPopupDialChildPopup : public CDial_tollan {
+    friend class NS_Widgets_tollan::TErasePicture;
 public:
     CPopupDialChildPopup(QWidget* host, CPopupDial_tollan* owner);
     ~CPopupDialChildPopup() override;
@@ -44,7 +46,7 @@ public:
     bool hitTest(const QPoint& point) const;
     // Binds to the owner's parameter: same memory, address and address list.
     void bindTo(CPopupDial_tollan& owner);
-    void flushChildErasePixmap(bool force);
+    void flushErasePixmap(bool force);
 
 protected:
     bool event(QEvent* event) override;

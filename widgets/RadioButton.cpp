@@ -198,30 +198,13 @@ void CRadioButton_tollan::drawButton(QPainter& painter) {
 }
 
 void CRadioButton_tollan::flushErasePixmap(bool force) {
-    bool dirty = erasePixmapDirty();
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setErasePixmapDirty(dirty);
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 // ---- Events -----------------------------------------------------------------------------
 
 bool CRadioButton_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QRadioButton::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return QRadioButton::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<QRadioButton>(*this, event);
 }
 
 bool CRadioButton_tollan::hitButton(const QPoint& pos) const {

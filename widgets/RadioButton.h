@@ -4,6 +4,7 @@
 // is checked. Its picture comes from three pixmaps (off, held, on) or from
 // one image whose rows are the states.
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -19,6 +20,7 @@ class CRadioButton : public QRadioButton, public TMemProxy_tollan {
 class CRadioButton_tollan : public QRadioButton, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QPixmap offState READ offState WRITE setOffState)
     Q_PROPERTY(QPixmap trackingState READ trackingState WRITE setTrackingState)
     Q_PROPERTY(QPixmap onState READ onState WRITE setOnState)

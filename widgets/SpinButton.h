@@ -5,6 +5,7 @@
 // too. Its picture is one tile of a combined image with three rows (normal,
 // increment pressed, decrement pressed) and one column per image category.
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 
 #include <QAbstractSlider>
 #include <QPixmap>
@@ -19,6 +20,7 @@ class CSpinButton : public QAbstractSlider, public TMemProxy_tollan {
 class CSpinButton_tollan : public QAbstractSlider, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setCombinedImage)
     Q_PROPERTY(int tableId READ tableId WRITE setTableId)
     Q_PROPERTY(bool autoRepeat READ autoRepeat WRITE setAutoRepeat)

@@ -5,6 +5,7 @@
 // keys and the wheel, or filled with a pattern; thin lines between the
 // sliders show the wave's shape in one of four slope styles.
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 #include "widgets/RangeControl.h"
 #include "widgets/UndoAddressList.h"
 
@@ -29,6 +30,7 @@ class CPluralSliders : public QWidget, public CRangeControl_tollan, public TMemP
 class CPluralSliders_tollan : public QWidget, public CRangeControl_tollan, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)
     Q_PROPERTY(int minValue READ minValue WRITE setMinValue)

@@ -6,6 +6,7 @@
 // display string or a printf format, and can be rewritten by a regular
 // expression.
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 #include "widgets/UndoAddressList.h"
 
 #include <QAbstractSlider>
@@ -28,6 +29,7 @@ class CTextSlider : public QAbstractSlider, public TMemProxy_tollan {
 class CTextSlider_tollan : public QAbstractSlider, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(TEditType editType READ editType WRITE setEditType)
     Q_PROPERTY(bool editable READ editable WRITE setEditable)
     Q_PROPERTY(bool useTableId READ useTableId WRITE setUseTableId)

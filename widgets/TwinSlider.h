@@ -5,6 +5,7 @@
 // to, forwards it, and draws both handles and the coloured span between
 // them (wrapping over the track ends when low lies above high).
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 #include "widgets/Fader.h"
 
 #include <QColor>
@@ -54,6 +55,7 @@ class CTwinSlider : public QWidget, public TMemProxy_tollan {
 class CTwinSlider_tollan : public QWidget, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)

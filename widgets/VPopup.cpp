@@ -533,30 +533,13 @@ void CVPopup_tollan::repaintScreenPrimitive(QPainter& painter) {
 }
 
 void CVPopup_tollan::flushErasePixmap(bool force) {
-    bool dirty = erasePixmapDirty();
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setErasePixmapDirty(dirty);
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 // ---- Events ------------------------------------------------------------------------------------
 
 bool CVPopup_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QAbstractSlider::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return QAbstractSlider::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<QAbstractSlider>(*this, event);
 }
 
 void CVPopup_tollan::mousePressEvent(QMouseEvent* event) {
@@ -1311,26 +1294,9 @@ void CVPopupPrivatePopup_tollan::repaintScreenPrimitive(QPainter& painter) {
 }
 
 void CVPopupPrivatePopup_tollan::flushErasePixmap(bool force) {
-    bool dirty = erasePixmapDirty();
-    NS_Widgets_tollan::flushErasePixmap(*this, m_erasePixmap, dirty, force,
-                                        [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setErasePixmapDirty(dirty);
+    NS_Widgets_tollan::TErasePicture::flush(*this, m_erasePixmap, force);
 }
 
 bool CVPopupPrivatePopup_tollan::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Polish:
-        setErasePixmapDirty(true);
-        polish();
-        return true;
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QWidget::event(event);
-    case QEvent::Paint:
-        flushErasePixmap(true);
-        NS_Widgets_tollan::drawErasePixmap(*this, m_erasePixmap);
-        return QWidget::event(event);
-    default:
-        return QWidget::event(event);
-    }
+    return NS_Widgets_tollan::TErasePicture::event<QWidget>(*this, event);
 }

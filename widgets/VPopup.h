@@ -7,6 +7,7 @@
 // wheel and the keys, and is left with a selection or cancelled, which puts
 // back the values the control and its linked addresses had at the opening.
 #include "framework/memapi/MemProxy.h"
+#include "widgets/ErasePixmap.h"
 #include "widgets/SpinButton.h"
 #include "widgets/UndoAddressList.h"
 
@@ -75,6 +76,7 @@ class CVPopup : public QAbstractSlider, public TMemProxy_tollan {
 class CVPopup_tollan : public QAbstractSlider, public TMemProxy_tollan {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(Qt::Alignment alignment MEMBER m_alignment)
     Q_PROPERTY(Qt::Alignment itemAlignment MEMBER m_itemAlignment)
     Q_PROPERTY(Qt::Alignment categoryAlignment MEMBER m_categoryAlignment)
@@ -286,6 +288,7 @@ using CVPopup = CVPopup_tollan;
 // The list window of the control: a pop-up window with the item rows, the
 // category column, four arrows and the spin part.
 class CVPopupPrivatePopup_tollan : public QWidget, public TMemProxy_tollan {
+    friend class NS_Widgets_tollan::TErasePicture;
 public:
     // Targets of hover, press and the highlighted arrow: a row number of the
     // item column, or one of these; -6 - k is visible category row k.

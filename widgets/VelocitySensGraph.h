@@ -1,4 +1,5 @@
 #pragma once
+#include "widgets/ErasePixmap.h"
 // The velocity-sensitivity curve of a part: the result (bottom row zero, top
 // row full) over the note velocity (left lowest), for a depth and an offset
 // (64 neutral) taken from two sliders. It reads no parameter itself.
@@ -14,6 +15,7 @@ class CVelocitySense : public QWidget {
 class CVelocitySense_tollan : public QWidget {
 #endif
     Q_OBJECT
+    friend class NS_Widgets_tollan::TErasePicture;
     Q_PROPERTY(QColor lineColor READ lineColor WRITE setLineColor)
 
 public:

@@ -35,7 +35,7 @@ char const* PartVoiceSpecInterface::nameFromIndex(UINT32 idx, UINT8 width, UINT8
 
 // ---- part -----------------------------------------------------------------------
 
-VoiceValueList PartParam8SpecInterface::valueList(UINT32 idx) {
+SpecValueList PartParam8SpecInterface::valueList(UINT32 idx) {
     if (idx == Index_ReceiveChannel) return listOf(partDeviceChannelValueTable);
     if (idx == Index_OutputSelect) return listOf(partOutputSelectValueTable);
     return {};
@@ -58,7 +58,7 @@ UINT8 PartParam8SpecInterface::voiceType() {
 }
 
 UINT32 PartParam8SpecInterface::sum(UINT32 idx) {
-    VoiceValueList list = valueList(idx);
+    SpecValueList list = valueList(idx);
     if (!list.empty()) return list.size;
     return PartParam8TableInterface::sum(idx);
 }
@@ -72,7 +72,7 @@ char const* PartParam8SpecInterface::nameFromIndex(UINT32 idx, UINT8 width, UINT
     return PartParam8TableInterface::nameFromIndex(idx, width, flags, index);
 }
 
-VoiceValueList AudioInputPartParam8SpecInterface::outputSelectList() const {
+SpecValueList AudioInputPartParam8SpecInterface::outputSelectList() const {
     ModelSrv_tollan::ModelPart* part = block_ ? block_->getParentNode() : nullptr;
     if (part && part->getId() == Part_AD) return listOf(aDPartOutputSelectValueTable);
     return listOf(vNetPartOutputSelectValueTable);
@@ -85,7 +85,7 @@ UINT32 AudioInputPartParam8SpecInterface::sum(UINT32 idx) {
 
 UINT8 AudioInputPartParam8SpecInterface::maximum(UINT32 idx) {
     if (idx == Index_OutputSelect) {
-        VoiceValueList list = outputSelectList();
+        SpecValueList list = outputSelectList();
         return list.at(list.size - 1);
     }
     return AudioInputPartParam8TableInterface::maximum(idx);

@@ -51,7 +51,7 @@ public:
 
     // 1 when the part's voice bank is a drum bank, else 0.
     UINT8 voiceType();
-    static VoiceValueList valueList(UINT32 idx);
+    static SpecValueList valueList(UINT32 idx);
 
 private:
     Block* block_ = nullptr;
@@ -69,10 +69,10 @@ public:
     char const* nameFromIndex(UINT32 idx, UINT8 width, UINT8 flags, UINT32 index) override;
 
     // The output select table of this audio input part (A/D or network).
-    VoiceValueList outputSelectList() const;
+    SpecValueList outputSelectList() const;
     // Only the output select is list-driven.
-    VoiceValueList valueList(UINT32 idx) const {
-        return idx == Index_OutputSelect ? outputSelectList() : VoiceValueList{};
+    SpecValueList valueList(UINT32 idx) const {
+        return idx == Index_OutputSelect ? outputSelectList() : SpecValueList{};
     }
 
 private:

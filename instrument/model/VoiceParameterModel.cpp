@@ -295,7 +295,7 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::markKept(Kept& kept, E
         UINT8 const value = incoming[index];
         if (value != memory[index]) continue;
         if (correctOwnSteps(value, index, [memory](UINT32 i) { return memory[i]; }) != value) continue;
-        VoiceValueList const list = spec->valueList(index);
+        SpecValueList const list = spec->valueList(index);
         if ((!list.empty() && !list.contains(value)) ||
             (value >= limits.minimum[type][index] && value <= limits.maximum[type][index]))
             kept.set(index);

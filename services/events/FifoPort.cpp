@@ -4,11 +4,7 @@
 #include "services/events/MemoryHolder.h"
 #include "services/events/UDebug.h"
 
-#include <cstring>
-
 namespace EvtSrv_tollan {
-
-namespace {
 
 void encodeRecord(MemoryHolder& h, FifoPort::_port_info_t const& r) {
     Convertor::encode(h, static_cast<SINT32>(r.descriptor));
@@ -27,21 +23,8 @@ bool decodeRecord(MemoryHolder& h, FifoPort::_port_info_t& r) {
     return Convertor::decode(h, r.name);
 }
 
-// A deferred connect is replayed through the header's `to`, which in the request
-// named the client: it now names this (server) entity.
-void setDeferred(MemoryHolder& holder, SINT32 server) {
-    _event_header_t h = _event_header_t::load(holder.getHeaderPointer());
-    h.setType(EventType_ConnectLater);
-    h.setTo(server);
-    h.setSize(holder.getSize());
-    h.setEndian(0);
-    h.store(holder.getHeaderPointer());
-}
-
-} // namespace
-
 FifoPort::FifoPort(FifoPortManager* manager, EventPort* port, char const* name)
-    : FifoPortSocketPortBase(manager, port, name) {}
+    : FifoPortSocketPortBase(manager, port, name, "FifoPort") {}
 
 FifoPort::~FifoPort() {
     // Nothing is sent; what the entity still holds is given back.
@@ -51,10 +34,7 @@ FifoPort::~FifoPort() {
     closeRecords(debugPorts_);
 }
 
-void FifoPort::closeRecords(std::vector<_port_info_t>& records) {
-    for (auto& r : records) manager_->closeFIFO(r.name.c_str(), r.descriptor);
-    records.clear();
-}
+void FifoPort::closeRecord(_port_info_t const& record) { manager_->closeFIFO(record.name.c_str(), record.descriptor); }
 
 EventResult FifoPort::makePublic() {
     if (public_) return EvtResult_Done;
@@ -74,21 +54,11 @@ EventResult FifoPort::makePublic() {
 EventResult FifoPort::makeLocal() {
     if (linked_) manager_->destroyLink(getPortName(), ownId_, public_);
     linked_ = public_ = false;
-    auto notify = [&](std::vector<_port_info_t>& records) {
-        for (auto& r : records) {
-            MemoryHolder empty(0);
-            manager_->sendEvent(getPortName(), r, EventType_MakeLocal, PortEntityManager::EvtTyp_Void, &empty, nullptr,
-                                EvtBehave_Void);
-            manager_->closeFIFO(r.name.c_str(), r.descriptor);
-        }
-        records.clear();
-    };
-    notify(registered_);
-    notify(debugPorts_);
+    notifyMakeLocal();
     return EvtResult_Done;
 }
 
-void FifoPort::releaseConnection() {
+void FifoPort::receiveMakeLocal() {
     if (connected_.descriptor > PortEntityManager::Fd_Void) manager_->closeFIFO(getPortName(), connected_.descriptor);
     connected_ = _port_info_t{};
     if (linked_) manager_->destroyLink(getPortName(), ownId_, false);
@@ -98,7 +68,7 @@ void FifoPort::releaseConnection() {
 
 EventResult FifoPort::connect(char const* serverName, MemoryHolder* reply) {
     // A repeated attempt starts afresh.
-    releaseConnection();
+    receiveMakeLocal();
     if (!FifoFolder::isValidName(serverName) || !FifoFolder::isValidName(getPortName())) {
         UDEBUG_LOCATION();
         UDebug::dumpError("FifoPort::connect:: refuse the names [%s -> %s].\n", getPortName(),
@@ -113,7 +83,7 @@ EventResult FifoPort::connect(char const* serverName, MemoryHolder* reply) {
 
     SINT32 id = 0;
     if (!manager_->makeLink(this, getPortName(), false, id)) {
-        releaseConnection();
+        receiveMakeLocal();
         return EvtResult_FifoError;
     }
     ownId_ = id;
@@ -124,32 +94,10 @@ EventResult FifoPort::connect(char const* serverName, MemoryHolder* reply) {
     Convertor::encode(request, std::string(serverName));
     connected_.to = ownId_;
     connected_.from = fd;
-    MemoryHolder ownReply(EventPayloadSizeDefault);
-    MemoryHolder& answer = reply ? *reply : ownReply;
-    EventResult r = manager_->sendEvent(getPortName(), connected_, EventType_Connect, manager_->getSemkey(), &request,
-                                        &answer, EvtBehave_Void);
-    if (r == EvtResult_Done) {
-        if (takeConnectAnswer(answer)) return r;
-        UDEBUG_LOCATION();
-        UDebug::dumpError("FifoPort::connect:: short answer from [%s] (%u bytes).\n", serverName, answer.getSize());
-        r = EvtResult_FifoError;
-    }
-    releaseConnection();
-    return r;
+    return requestConnect(serverName, request, manager_->getSemkey(), reply, EvtResult_FifoError);
 }
 
-EventResult FifoPort::disconnect() {
-    if (connected_.descriptor <= PortEntityManager::Fd_Void) return EvtResult_NotHandled;
-    std::string const own = getPortName();
-    MemoryHolder payload(static_cast<UINT32>(own.size() + 1));
-    Convertor::encode(payload, own);
-    EventResult r = manager_->sendEvent(getPortName(), connected_, EventType_Disconnect,
-                                        PortEntityManager::EvtTyp_Void, &payload, nullptr, EvtBehave_Void);
-    if (r == EvtResult_Done) receiveMakeLocal();
-    return r;
-}
-
-void FifoPort::receiveMakeLocal() { releaseConnection(); }
+EventResult FifoPort::disconnect() { return requestDisconnect(nullptr); }
 
 void FifoPort::registerPort(char const* clientName, MemoryHolder& request, bool deferred) {
     int fd = manager_->openFIFO(getPortName(), clientName);
@@ -166,80 +114,7 @@ void FifoPort::registerPort(char const* clientName, MemoryHolder& request, bool 
     MemoryHolder reply(EventPayloadSizeDefault);
     Convertor::encode(reply, ownId_);
     Convertor::encode(reply, static_cast<SINT32>(fd));
-    if (record.name == DebugPortName) {
-        debugPorts_.push_back(record);
-        getEventPort()->receiveDebugConnection();
-    } else if (!deferred) {
-        registered_.push_back(record);
-        getEventPort()->receiveConnection(clientName, &reply);
-    } else {
-        // Replayed later as type 3; the record travels in the payload.
-        request.setCurrentOffset(EventHeaderSize);
-        encodeRecord(request, record);
-        setDeferred(request, ownId_);
-    }
-    manager_->sendEvent(getPortName(), record, EventType_Return, EvtResult_Done, &reply, nullptr, EvtBehave_Void);
-}
-
-void FifoPort::unregisterPort(char const* clientName) {
-    bool const debug = std::strcmp(clientName, DebugPortName) == 0;
-    std::vector<_port_info_t>& list = debug ? debugPorts_ : registered_;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->name != clientName) continue;
-        if (debug)
-            getEventPort()->receiveDebugDisconnection();
-        else
-            getEventPort()->receiveDisconnection(clientName);
-        // The handler may have changed the list: look the record up again.
-        for (auto jt = list.begin(); jt != list.end(); ++jt) {
-            if (jt->name == clientName) {
-                int fd = jt->descriptor;
-                std::string name = jt->name;
-                list.erase(jt);
-                manager_->closeFIFO(name.c_str(), fd);
-                break;
-            }
-        }
-        return;
-    }
-}
-
-FifoPort::_port_info_t const& FifoPort::getPortInfo(SINT32 number) const {
-    for (auto const& r : registered_)
-        if (r.descriptor == number) return r;
-    return connected_;
-}
-
-EventResult FifoPort::receive(MemoryHolder& holder) {
-    holder.rewind();
-    _event_header_t h = _event_header_t::load(holder.getHeaderPointer());
-    UINT8 const e = h.getEndian();
-    EventPort* port = getEventPort();
-    switch (h.getType(e)) {
-    case EventType_ConnectLater: {
-        _port_info_t record;
-        if (decodeRecord(holder, record)) registerDeferred(record, "FifoPort");
-        return EvtResult_Done;
-    }
-    case EventType_DisconnectLater: {
-        std::string client;
-        if (!Convertor::decode(holder, client)) return EvtResult_Done;
-        unregisterPort(client.c_str());
-        UDebug::dumpDummy("FifoPort::receive:: delayed to disconnect [ %s -> %s ].\n", client.c_str(), getPortName());
-        return EvtResult_Done;
-    }
-    case EventType_MakeLocal: {
-        if (connected_.descriptor <= PortEntityManager::Fd_Void) return EvtResult_Done;
-        std::string const server = connected_.name;
-        port->receiveMakeLocal(server.c_str());
-        receiveMakeLocal();
-        port->destroyClientPortEntity(this); // deletes this entity
-        return EvtResult_Done;
-    }
-    case EventType_Sync:
-    case EventType_Async: return receiveFromPeer(getPortInfo(h.getFrom(e)), h, holder);
-    default: return EvtResult_Done;
-    }
+    enterClient(record, request, reply, deferred);
 }
 
 } // namespace EvtSrv_tollan

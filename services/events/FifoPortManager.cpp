@@ -8,12 +8,10 @@
 #include "services/events/UDebug.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
@@ -208,41 +206,20 @@ int FifoPortManager::postSelect(fd_set& readSet) {
 }
 
 EventResult FifoPortManager::readFully(int fd, UINT8* buffer, UINT32 size, bool mayBeEmpty) {
-    UINT32 got = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(partialReadTimeOutMs_);
-    while (got < size) {
-        ssize_t n = read(fd, buffer + got, size - got);
-        if (n > 0) {
-            got += static_cast<UINT32>(n);
-            continue;
-        }
-        if (n == 0) {
-            UDEBUG_LOCATION();
-            UDebug::dumpError("!!! FifoPortManager::readData) pid = %d read fifo terminated = EOF.\n",
-                              static_cast<int>(getpid()));
-            return EvtResult_FifoError;
-        }
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN) {
-            UDEBUG_LOCATION();
-            UDebug::dumpError("FifoPortManager::%d) read fifo err = %s\n", static_cast<int>(getpid()),
-                              std::strerror(errno));
-            return EvtResult_FifoError;
-        }
-        if (got == 0 && mayBeEmpty) return EvtResult_NotHandled;
-        // Part of an event is in: its writer holds the lock until the rest follows.
-        UDebug::dumpDummy("FifoPortManager::%d) can't read fifo data size = %u\n", static_cast<int>(getpid()), got);
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            UDEBUG_LOCATION();
-            UDebug::dumpError("FifoPortManager::%d) the rest of an event did not come (%u of %u bytes).\n",
-                              static_cast<int>(getpid()), got, size);
-            return EvtResult_FifoError;
-        }
-        pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, static_cast<int>(left.count()));
+    static constexpr ReadTexts texts{
+        "!!! FifoPortManager::readData) pid = %d read fifo terminated = EOF.\n",
+        "FifoPortManager::%d) read fifo err = %s\n",
+        "FifoPortManager::%d) can't read fifo data size = %u\n",
+        "FifoPortManager::%d) the rest of an event did not come (%u of %u bytes).\n",
+    };
+    // Part of an event in: its writer holds the lock until the rest follows.
+    switch (readWhole(fd, buffer, size, mayBeEmpty, partialReadTimeOutMs_,
+                      [fd](UINT8* into, UINT32 n) { return read(fd, into, n); }, texts)) {
+    case ReadOutcome::Done: return EvtResult_Done;
+    case ReadOutcome::Nothing: return EvtResult_NotHandled;
+    case ReadOutcome::Failed: break;
     }
-    return EvtResult_Done;
+    return EvtResult_FifoError;
 }
 
 EventResult FifoPortManager::readData(int fd, void* buffer, UINT32 size) {
@@ -272,29 +249,19 @@ EventResult FifoPortManager::readEvent(int fd, MemoryHolder& holder) {
     std::memcpy(holder.getHeaderPointer(), head, EventHeaderSize);
     holder.setUsed(0);
     holder.rewind();
-    _event_header_t h = _event_header_t::load(holder.getHeaderPointer());
-    UINT32 const size = h.getSize(h.getEndian());
-    if (size == 0) return EvtResult_Done;
-    if (size > MaxEventSize) {
-        // The stream cannot be trusted past this header: drop what is there.
-        UDEBUG_LOCATION();
-        UDebug::dumpError("FifoPortManager::readEvent:: refuse an event of %u bytes (at most %u).\n", size,
-                          MaxEventSize);
-        discardPending(fd);
-        return EvtResult_FifoError;
-    }
-    // The storage grows with what arrives, never ahead of it to what the header claims.
-    r = readPayload(holder, size,
-                    [this, fd](UINT8* buffer, UINT32 n) { return readFully(fd, buffer, n, false); });
+    r = readAnnouncedPayload(
+        holder, [this, fd](UINT8* buffer, UINT32 n) { return readFully(fd, buffer, n, false); },
+        [this, fd](UINT32 size) {
+            // The stream cannot be trusted past this header: drop what is there.
+            UDEBUG_LOCATION();
+            UDebug::dumpError("FifoPortManager::readEvent:: refuse an event of %u bytes (at most %u).\n", size,
+                              MaxEventSize);
+            discardPending(fd);
+            return EvtResult_FifoError;
+        });
     holder.rewind();
     return r;
 }
-
-FifoPort* FifoPortManager::findEntity(SINT32 id) const { return findEntityById(entities_, id); }
-
-FifoPort* FifoPortManager::findPublic(char const* name) const { return findPublicEntity(entities_, name); }
-
-bool FifoPortManager::isExisting(char const* name) const { return hasEntityNamed(entities_, name); }
 
 EventResult FifoPortManager::execEvent(MemoryHolder& holder) {
     if (holder.getSizeIncludeHeader() < EventHeaderSize) return EvtResult_NotHandled;
@@ -320,16 +287,8 @@ EventResult FifoPortManager::execEvent(MemoryHolder& holder) {
         entity->registerPort(client.c_str(), holder, false);
         return EvtResult_Done;
     }
-    FifoPort* entity = findEntity(h.getTo(e));
-    if (!entity) return EvtResult_NotHandled;
-    if (type == EventType_Disconnect) {
-        holder.rewind();
-        std::string client;
-        if (!Convertor::decode(holder, client)) return EvtResult_NotHandled;
-        entity->unregisterPort(client.c_str());
-        return EvtResult_Done;
-    }
-    return entity->receive(holder);
+    return execForEntity(h.getTo(e), type, holder,
+                         [](FifoPort& entity, char const* client) { entity.unregisterPort(client); });
 }
 
 EventResult FifoPortManager::execEventInSync(_event_type_t type, MemoryHolder& holder) {
@@ -397,35 +356,21 @@ EventResult FifoPortManager::execEventInSync(_event_type_t type, MemoryHolder& h
 }
 
 EventResult FifoPortManager::writeData(int fd, iovec const* parts, int count) {
-    std::vector<iovec> rest(parts, parts + count);
-    size_t index = 0;
     SigpipeBlock guard;
-    while (index < rest.size()) {
-        if (rest[index].iov_len == 0) {
-            ++index;
-            continue;
-        }
-        ssize_t n = writev(fd, rest.data() + index, static_cast<int>(rest.size() - index));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                EventResult r = owner_->waitWriteAvailable(fd);
-                if (r != EvtResult_Done) return r;
-                continue;
-            }
-            if (errno == EPIPE) {
+    return writeWhole(
+        parts, count, [fd](iovec const* rest, int n) { return writev(fd, rest, n); },
+        [this, fd] { return owner_->waitWriteAvailable(fd); },
+        [&guard, fd](int error) {
+            if (error == EPIPE) {
                 guard.brokenPipe();
                 UDEBUG_LOCATION();
                 UDebug::dumpError("Fifo write buffer broke : fd = %d\n", fd);
             } else {
                 UDEBUG_LOCATION();
-                UDebug::dumpError("Fifo write failed : fd = %d err = %s\n", fd, std::strerror(errno));
+                UDebug::dumpError("Fifo write failed : fd = %d err = %s\n", fd, std::strerror(error));
             }
             return EvtResult_FifoError;
-        }
-        skipWritten(rest, index, static_cast<size_t>(n));
-    }
-    return EvtResult_Done;
+        });
 }
 
 int FifoPortManager::openFIFO(char const* ownName, char const* peerName) {
@@ -534,8 +479,7 @@ bool FifoPortManager::makeLink(FifoPort* entity, char const* name, bool withKeyL
             return false;
         }
     }
-    id = nextRegId_++;
-    entities_[id] = entity;
+    id = enterEntity(entity);
     return true;
 }
 
@@ -548,7 +492,7 @@ bool FifoPortManager::linkPointsTo(std::string const& link, std::string const& t
 }
 
 void FifoPortManager::destroyLink(char const* name, SINT32 id, bool withKeyLink) {
-    entities_.erase(id);
+    leaveEntity(id);
     // A link another process has taken over since is not ours to remove.
     if (!isExisting(name)) {
         std::string link = folder_.portLink(name);
@@ -570,14 +514,7 @@ EventResult FifoPortManager::sendEvent(char const*, _port_info_t const& peer, _e
                                        MemoryHolder const* payload, MemoryHolder* reply, UINT32 behavior) {
     if (peer.descriptor <= Fd_Void) return EvtResult_NotHandled;
     UINT32 const size = payload ? payload->getSize() : 0;
-    _event_header_t h;
-    h.setEndian(0);
-    h.setType(type);
-    h.setTo(peer.to);
-    h.setFrom(peer.from);
-    h.setSize(size);
-    h.setEvent(event);
-    h.setBehavior(behavior);
+    _event_header_t h = eventHeader(0, type, peer.to, peer.from, size, event, behavior);
 
     SINT32 const key = bufferKey(peer);
     if (type == EventType_Async && (behavior & EvtBehave_CanDelay) == EvtBehave_CanDelay) {

@@ -20,7 +20,7 @@ namespace EvtSrv_tollan {
 class EventPortManager;
 class FifoPort;
 
-class FifoPortManager : public PortEntityManager {
+class FifoPortManager : public PortEntityManager, public EntityRegistry<FifoPort> {
 public:
     static constexpr SINT32 SemKey_Void = -1;
     static constexpr SINT32 SemId_Void = -1;
@@ -38,6 +38,8 @@ public:
         SINT32 from = Fd_Void;
         std::string name;
     };
+    // What the events of a registered client name as their sender.
+    static constexpr int _port_info_t::*SenderNumber = &_port_info_t::descriptor;
 
     // Events held back for one target FIFO.
     struct EventBuffer {
@@ -76,9 +78,6 @@ public:
     // when a link could not be made (the id is then not taken).
     bool makeLink(FifoPort* entity, char const* name, bool withKeyLink, SINT32& id);
     void destroyLink(char const* name, SINT32 id, bool withKeyLink);
-    bool isExisting(char const* name) const;
-    FifoPort* findPublic(char const* name) const;
-    FifoPort* findEntity(SINT32 id) const;
     EventResult sendEvent(char const* ownName, _port_info_t const& peer, _event_type_t type, UINT32 event,
                           MemoryHolder const* payload, MemoryHolder* reply, UINT32 behavior);
     EventResult flush(SINT32 key, EventBuffer& buffer);
@@ -88,7 +87,6 @@ public:
     std::string const& getKeyPath() const { return keyPath_; }
     FifoFolder const& getFolder() const { return folder_; }
     int getReadDescriptor() const { return readFd_; }
-    UINT32 getEntitiesSum() const { return static_cast<UINT32>(entities_.size()); }
     size_t getDelayedBytes() const;
 
     static std::atomic<SINT32> unique_id_counter;
@@ -104,9 +102,7 @@ private:
     EventPortManager* owner_;
     int partialReadTimeOutMs_ = PartialReadTimeOutMs;
     FifoFolder folder_;
-    std::map<SINT32, FifoPort*> entities_;
     std::map<SINT32, EventBuffer> delayed_;
-    SINT32 nextRegId_ = 0;
     std::string fifoPath_;
     std::string keyPath_;
     int readFd_ = Fd_Void;
@@ -128,23 +124,24 @@ public:
     // Server side: a connect request of that client (header = the request); with
     // `deferred` the request holder is rewritten into a type-3 event for later.
     void registerPort(char const* clientName, MemoryHolder& request, bool deferred);
-    void unregisterPort(char const* clientName);
-    EventResult receive(MemoryHolder& holder);
+    void unregisterPort(char const* clientName) { dropClient(clientName); }
     // Client side: forget the server and give up the own link.
     void receiveMakeLocal();
-    _port_info_t const& getPortInfo(SINT32 number) const;
 
     SINT32 getRegistrationId() const { return ownId_; }
     bool isPublic() const { return public_; }
 
 private:
-    void releaseConnection();
-    void closeRecords(std::vector<_port_info_t>& records);
+    void leaveServer() override { receiveMakeLocal(); }
+    void closeRecord(_port_info_t const& record) override;
 
-    SINT32 ownId_ = PortEntityManager::RegId_Void;
     bool linked_ = false;
     bool public_ = false;
 };
+
+// A client's record in the payload of a deferred connect.
+void encodeRecord(MemoryHolder& holder, FifoPortManager::_port_info_t const& record);
+bool decodeRecord(MemoryHolder& holder, FifoPortManager::_port_info_t& record);
 
 // Creates the FIFO transport for an event port manager.
 std::unique_ptr<PortEntityManager> createFifoPortManager(EventPortManager& owner);

@@ -46,21 +46,30 @@ EventResult PortEntityManager::readData(int, void*, UINT32) { return EvtResult_N
 EventResult PortEntityManager::readEvent(int fd, MemoryHolder& holder) {
     EventResult result = readData(fd, holder.getHeaderPointer(), EventHeaderSize);
     if (result != EvtResult_Done) return result;
+    return readAnnouncedPayload(
+        holder, [this, fd](UINT8* buffer, UINT32 n) { return readData(fd, buffer, n); },
+        [this, fd](UINT32 size) {
+            // The stream cannot be trusted past this header: report it as a failed read.
+            UDEBUG_LOCATION();
+            UDebug::dumpError("PortEntityManager::readEvent:: refuse an event of %u bytes (at most %u) on fd %d.\n",
+                              size, MaxEventSize, fd);
+            switch (getPortEntityKind()) {
+            case PortEntityKind_Fifo: return EvtResult_FifoError;
+            case PortEntityKind_Socket: return EvtResult_SocketError;
+            default: return EvtResult_NotHandled;
+            }
+        });
+}
+
+EventResult PortEntityManager::readAnnouncedPayload(MemoryHolder& holder,
+                                                    std::function<EventResult(UINT8*, UINT32)> const& readExactly,
+                                                    std::function<EventResult(UINT32)> const& refused) {
     _event_header_t header = _event_header_t::load(holder.getHeaderPointer());
-    UINT32 size = header.getSize(header.getEndian());
+    UINT32 const size = header.getSize(header.getEndian());
     if (size == 0) return EvtResult_Done;
-    if (size > MaxEventSize) {
-        // The stream cannot be trusted past this header: report it as a failed read.
-        UDEBUG_LOCATION();
-        UDebug::dumpError("PortEntityManager::readEvent:: refuse an event of %u bytes (at most %u) on fd %d.\n",
-                          size, MaxEventSize, fd);
-        switch (getPortEntityKind()) {
-        case PortEntityKind_Fifo: return EvtResult_FifoError;
-        case PortEntityKind_Socket: return EvtResult_SocketError;
-        default: return EvtResult_NotHandled;
-        }
-    }
-    return readPayload(holder, size, [this, fd](UINT8* buffer, UINT32 n) { return readData(fd, buffer, n); });
+    if (size > MaxEventSize) return refused(size);
+    // The storage grows with what arrives, never ahead of it to what the header claims.
+    return readPayload(holder, size, readExactly);
 }
 
 EventResult PortEntityManager::readPayload(MemoryHolder& holder, UINT32 size,

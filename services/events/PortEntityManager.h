@@ -82,6 +82,12 @@ protected:
     // padding of the last slot is zeroed.
     static EventResult readPayload(MemoryHolder& holder, UINT32 size,
                                    std::function<EventResult(UINT8*, UINT32)> const& readExactly);
+    // With an event's header in the holder: the payload it announces, through
+    // readPayload. A size over MaxEventSize is not read: refused(size) reports it
+    // and gives the answer.
+    static EventResult readAnnouncedPayload(MemoryHolder& holder,
+                                            std::function<EventResult(UINT8*, UINT32)> const& readExactly,
+                                            std::function<EventResult(UINT32)> const& refused);
 
     PortFinder* portFinder_ = nullptr;
 };

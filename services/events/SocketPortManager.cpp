@@ -10,7 +10,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -496,35 +495,27 @@ std::vector<SocketPortManager::ConnectionView> SocketPortManager::getConnections
 }
 
 EventResult SocketPortManager::writeData(int fd, iovec const* parts, int count) {
-    std::vector<iovec> rest(parts, parts + count);
-    size_t index = 0;
-    while (index < rest.size()) {
-        if (rest[index].iov_len == 0) {
-            ++index;
-            continue;
-        }
-        msghdr m{};
-        m.msg_iov = rest.data() + index;
-        m.msg_iovlen = rest.size() - index;
-        // MSG_NOSIGNAL: a broken connection is a failed send, never a SIGPIPE.
-        ssize_t n = sendmsg(fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                UDebug::dumpDummy("SocketPortManager::writeData) write buffer full!\n");
-                if (owner_->waitWriteAvailable(fd) != EvtResult_Done) return EvtResult_SocketError;
-                continue;
-            }
+    return writeWhole(
+        parts, count,
+        [fd](iovec const* rest, int n) {
+            msghdr m{};
+            m.msg_iov = const_cast<iovec*>(rest);
+            m.msg_iovlen = static_cast<size_t>(n);
+            // MSG_NOSIGNAL: a broken connection is a failed send, never a SIGPIPE.
+            return sendmsg(fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+        },
+        [this, fd] {
+            UDebug::dumpDummy("SocketPortManager::writeData) write buffer full!\n");
+            return owner_->waitWriteAvailable(fd) == EvtResult_Done ? EvtResult_Done : EvtResult_SocketError;
+        },
+        [](int error) {
             UDEBUG_LOCATION();
-            if (errno == EPIPE || errno == ECONNRESET)
+            if (error == EPIPE || error == ECONNRESET)
                 UDebug::dumpError("!!! SocketPortManager::writeData) write buffer broken!\n");
             else
-                UDebug::dumpError("!!! SocketPortManager::writeData) write error = %s!\n", std::strerror(errno));
+                UDebug::dumpError("!!! SocketPortManager::writeData) write error = %s!\n", std::strerror(error));
             return EvtResult_SocketError;
-        }
-        skipWritten(rest, index, static_cast<size_t>(n));
-    }
-    return EvtResult_Done;
+        });
 }
 
 EventResult SocketPortManager::flushConnection(_sockaddr_info_t& connection) {
@@ -580,14 +571,7 @@ EventResult SocketPortManager::sendEvent(char const* ownName, _port_info_t const
         return EvtResult_NotHandled;
     }
     UINT32 const size = payload ? payload->getSize() : 0;
-    _event_header_t h;
-    h.setEndian(2);
-    h.setType(type);
-    h.setTo(peer.to);
-    h.setFrom(peer.from);
-    h.setSize(size);
-    h.setEvent(event);
-    h.setBehavior(behavior);
+    _event_header_t h = eventHeader(2, type, peer.to, peer.from, size, event, behavior);
     if (type == EventType_Async && (behavior & EvtBehave_CanDelay) == EvtBehave_CanDelay) {
         auto& data = connection->delayed.data;
         auto const* hb = reinterpret_cast<UINT8 const*>(&h);
@@ -616,42 +600,20 @@ EventResult SocketPortManager::sendEvent(char const* ownName, _port_info_t const
 }
 
 EventResult SocketPortManager::readFully(int fd, UINT8* buffer, UINT32 size, bool mayBeEmpty) {
-    UINT32 got = 0;
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(partialReadTimeOutMs_);
-    while (got < size) {
-        ssize_t n = recv(fd, buffer + got, size - got, MSG_DONTWAIT);
-        if (n > 0) {
-            got += static_cast<UINT32>(n);
-            continue;
-        }
-        if (n == 0) {
-            UDEBUG_LOCATION();
-            UDebug::dumpError("!!! SocketPortManager::readData) pid = %d read socket terminated = EOF.\n", processId());
-            dropConnection(fd);
-            return EvtResult_SocketError;
-        }
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            UDEBUG_LOCATION();
-            UDebug::dumpError("!!! SocketPortManager::readData) pid = %d read socket error = %s\n", processId(),
-                              std::strerror(errno));
-            dropConnection(fd);
-            return EvtResult_SocketError;
-        }
-        if (got == 0 && mayBeEmpty) return EvtResult_NotHandled;
-        UDebug::dumpDummy("SocketPortManager::%d) can't read socket data size = %u\n", processId(), got);
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            UDEBUG_LOCATION();
-            UDebug::dumpError("!!! SocketPortManager::readData) pid = %d the rest of an event did not come (%u of %u).\n",
-                              processId(), got, size);
-            dropConnection(fd);
-            return EvtResult_SocketError;
-        }
-        pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, static_cast<int>(left.count()));
+    static constexpr ReadTexts texts{
+        "!!! SocketPortManager::readData) pid = %d read socket terminated = EOF.\n",
+        "!!! SocketPortManager::readData) pid = %d read socket error = %s\n",
+        "SocketPortManager::%d) can't read socket data size = %u\n",
+        "!!! SocketPortManager::readData) pid = %d the rest of an event did not come (%u of %u).\n",
+    };
+    switch (readWhole(fd, buffer, size, mayBeEmpty, partialReadTimeOutMs_,
+                      [fd](UINT8* into, UINT32 n) { return recv(fd, into, n, MSG_DONTWAIT); }, texts)) {
+    case ReadOutcome::Done: return EvtResult_Done;
+    case ReadOutcome::Nothing: return EvtResult_NotHandled;
+    case ReadOutcome::Failed: break;
     }
-    return EvtResult_Done;
+    dropConnection(fd);
+    return EvtResult_SocketError;
 }
 
 EventResult SocketPortManager::readData(int fd, void* buffer, UINT32 size) {
@@ -664,37 +626,23 @@ EventResult SocketPortManager::readEvent(int fd, MemoryHolder& holder) {
     if (r != EvtResult_Done) return r;
     holder.setUsed(0);
     holder.rewind();
-    _event_header_t h = _event_header_t::load(holder.getHeaderPointer());
-    UINT32 const size = h.getSize(h.getEndian());
-    if (size == 0) return EvtResult_Done;
-    if (size > MaxEventSize) {
-        // Nothing after this header can be trusted: the connection goes.
-        UDEBUG_LOCATION();
-        UDebug::dumpError("SocketPortManager::readEvent:: refuse an event of %u bytes (at most %u) on fd %d.\n", size,
-                          MaxEventSize, fd);
-        dropConnection(fd);
-        return EvtResult_SocketError;
-    }
-    // The storage grows with what arrives, never ahead of it to what the header claims.
-    r = readPayload(holder, size,
-                    [this, fd](UINT8* buffer, UINT32 n) { return readFully(fd, buffer, n, false); });
+    r = readAnnouncedPayload(
+        holder, [this, fd](UINT8* buffer, UINT32 n) { return readFully(fd, buffer, n, false); },
+        [this, fd](UINT32 size) {
+            // Nothing after this header can be trusted: the connection goes.
+            UDEBUG_LOCATION();
+            UDebug::dumpError("SocketPortManager::readEvent:: refuse an event of %u bytes (at most %u) on fd %d.\n",
+                              size, MaxEventSize, fd);
+            dropConnection(fd);
+            return EvtResult_SocketError;
+        });
     holder.rewind();
     return r;
 }
 
-SocketPort* SocketPortManager::findEntity(SINT32 id) const { return findEntityById(entities_, id); }
+SINT32 SocketPortManager::getSocketPortId(SocketPort* entity) { return enterEntity(entity); }
 
-SocketPort* SocketPortManager::findPublic(char const* name) const { return findPublicEntity(entities_, name); }
-
-bool SocketPortManager::isExisting(char const* name) const { return hasEntityNamed(entities_, name); }
-
-SINT32 SocketPortManager::getSocketPortId(SocketPort* entity) {
-    SINT32 id = nextPortId_++;
-    entities_[id] = entity;
-    return id;
-}
-
-void SocketPortManager::releaseSocketPortId(SINT32 id) { entities_.erase(id); }
+void SocketPortManager::releaseSocketPortId(SINT32 id) { leaveEntity(id); }
 
 void SocketPortManager::makeLink(char const* name) {
     if (!isExisting(name) && portFinder_) portFinder_->registerPortInfoOverNetwork(name, ownAddress_, ownPort_);
@@ -768,16 +716,8 @@ EventResult SocketPortManager::execEvent(MemoryHolder& holder) {
         entity->registerPort(fd, serial, request.client.c_str(), holder, false);
         return EvtResult_Done;
     }
-    SocketPort* entity = findEntity(h.getTo(e));
-    if (!entity) return EvtResult_NotHandled;
-    if (type == EventType_Disconnect) {
-        holder.rewind();
-        std::string client;
-        if (!Convertor::decode(holder, client)) return EvtResult_NotHandled;
-        entity->unregisterPort(client.c_str(), nullptr);
-        return EvtResult_Done;
-    }
-    return entity->receive(holder);
+    return execForEntity(h.getTo(e), type, holder,
+                         [](SocketPort& entity, char const* client) { entity.unregisterPort(client, nullptr); });
 }
 
 EventResult SocketPortManager::answerRefusal(int fd, UINT32 serial, SINT32 to, SINT32 from) {

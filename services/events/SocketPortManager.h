@@ -28,7 +28,7 @@ namespace EvtSrv_tollan {
 class EventPortManager;
 class SocketPort;
 
-class SocketPortManager : public PortEntityManager {
+class SocketPortManager : public PortEntityManager, public EntityRegistry<SocketPort> {
 public:
     static constexpr UINT16 DefaultPort = 10000;
     static constexpr UINT32 AddressSize = 32;
@@ -60,6 +60,8 @@ public:
         std::string name;
         UINT32 connection = 0; // serial of the connection the descriptor belonged to
     };
+    // What the events of a registered client name as their sender.
+    static constexpr SINT32 _port_info_t::*SenderNumber = &_port_info_t::from;
 
     // A snapshot of one connection, for diagnostics and tests.
     struct ConnectionView {
@@ -100,11 +102,8 @@ public:
                           MemoryHolder const* payload, MemoryHolder* reply, UINT32 behavior);
     SINT32 getSocketPortId(SocketPort* entity);
     void releaseSocketPortId(SINT32 id);
-    bool isExisting(char const* name) const;
     void makeLink(char const* name);
     void destroyLink(char const* name);
-    SocketPort* findEntity(SINT32 id) const;
-    SocketPort* findPublic(char const* name) const;
 
     UINT16 getOwnPort() const { return ownPort_; }
     char const* getOwnAddress() const { return ownAddress_; }
@@ -129,11 +128,9 @@ private:
 
     EventPortManager* owner_;
     int partialReadTimeOutMs_ = PartialReadTimeOutMs;
-    std::map<SINT32, SocketPort*> entities_;
     std::mutex connectionsMutex_; // the list is shared with the accept thread
     std::list<_sockaddr_info_t> connections_;
     UINT32 nextSerial_ = 1;
-    SINT32 nextPortId_ = 0;
     std::thread acceptThread_;
     int listenFd_ = -1;
     int stopRead_ = -1;
@@ -162,9 +159,7 @@ public:
     void registerPort(int fd, UINT32 serial, char const* clientName, MemoryHolder& request, bool deferred);
     // Server side: a disconnect request; with a holder it becomes a type-4 event.
     void unregisterPort(char const* clientName, MemoryHolder* deferred);
-    EventResult receive(MemoryHolder& holder);
     void clearConnection();
-    _port_info_t const& getPortInfo(SINT32 registration) const;
 
     SINT32 getOwnPortId() const { return ownId_; }
     bool isPublic() const { return public_; }
@@ -173,12 +168,16 @@ public:
     }
 
 private:
-    void giveUp(std::vector<_port_info_t>& records);
+    void leaveServer() override { clearConnection(); }
+    void closeRecord(_port_info_t const& record) override;
 
-    SINT32 ownId_ = PortEntityManager::RegId_Void;
     bool inMap_ = false;
     bool public_ = false;
 };
+
+// A client's record in the payload of a deferred connect.
+void encodeRecord(MemoryHolder& holder, SocketPortManager::_port_info_t const& record);
+bool decodeRecord(MemoryHolder& holder, SocketPortManager::_port_info_t& record);
 
 // Creates the socket transport for an event port manager.
 std::unique_ptr<PortEntityManager> createSocketPortManager(EventPortManager& owner);

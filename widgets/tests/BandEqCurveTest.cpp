@@ -29,6 +29,8 @@ const QString k2BandAddress =
     QStringLiteral("FCkVoiceElementParam8/kEqResonance;FCkVoiceElementParam8/kEq1Frequency;"
                    "FCkVoiceElementParam8/kEq1Gain;FCkVoiceElementParam8/kEq2Frequency;FCkVoiceElementParam8/kEq2Gain");
 
+const QColor kThreeBandOff[] = {QColor(120, 8, 10), QColor(5, 110, 11), QColor(107, 7, 137)};
+
 template <typename Curve>
 class Modifiable : public Curve {
 public:
@@ -86,6 +88,31 @@ protected:
         return made;
     }
     Test3Band* make3(bool bound = true) { return make<Test3Band>(3, k3BandAddress, bound); }
+    // Low and middle bands boosting, the high band cutting, at a narrow Q.
+    Test3Band* makeThreeColoured() {
+        memory.setStored(kBlock, kQParam, kChannel, 31);
+        setBand(0, kZeroGain + 6, 200);
+        setBand(1, kZeroGain + 6, 127);
+        setBand(2, kZeroGain - 6, 50);
+        return make3();
+    }
+    // Each band alone in its off colour, and the total drawn over them in white,
+    // each at a column no other line reaches.
+    static void expectThreeBandLines(const QImage& image, const SEqBand* records) {
+        const std::vector<std::vector<SINT32>> curves{levelsOf({records[0]}), levelsOf({records[1]}),
+                                                      levelsOf({records[2]}),
+                                                      levelsOf({records[0], records[1], records[2]})};
+        const int handles[] = {200, 127, 50};
+        for (size_t band = 0; band < 3; ++band) {
+            const int u = clearColumn(curves, band, 1, 253, {handles[0], handles[1], handles[2]});
+            ASSERT_GE(u, 0) << band;
+            EXPECT_EQ(image.pixelColor(11 + u, rowOfLevel(curves[band][u])), kThreeBandOff[band])
+                << band << " column " << u;
+        }
+        const int u = clearColumn(curves, 3, 1, 253, {handles[0], handles[1], handles[2]});
+        ASSERT_GE(u, 0);
+        EXPECT_EQ(image.pixelColor(11 + u, rowOfLevel(curves[3][u])), kWhite);
+    }
     Test2Band* make2() { return make<Test2Band>(2, k2BandAddress); }
     int stored(short parameter) const { return memory.stored(kBlock, parameter, kChannel); }
     template <typename Curve>
@@ -207,27 +234,24 @@ TEST_F(BandEqCurveTest, ThreeBandResetOfTheMiddleBandIncludesTheQ) {
 }
 
 TEST_F(BandEqCurveTest, ThreeBandColours) {
-    const QColor off[] = {QColor(120, 8, 10), QColor(5, 110, 11), QColor(107, 7, 137)};
-    memory.setStored(kBlock, kQParam, kChannel, 31);
-    setBand(0, kZeroGain + 6, 200);
-    setBand(1, kZeroGain + 6, 127);
-    setBand(2, kZeroGain - 6, 50);
-    auto* c = make3();
+    auto* c = makeThreeColoured();
     const QImage image = picture(c);
-    const SEqBand* records = c->eqData()->bands->bands;
-    // Each band alone, and the total drawn over them.
-    const std::vector<std::vector<SINT32>> curves{levelsOf({records[0]}), levelsOf({records[1]}),
-                                                  levelsOf({records[2]}),
-                                                  levelsOf({records[0], records[1], records[2]})};
-    const int handles[] = {200, 127, 50};
-    for (size_t band = 0; band < 3; ++band) {
-        const int u = clearColumn(curves, band, 1, 253, {handles[0], handles[1], handles[2]});
-        ASSERT_GE(u, 0) << band;
-        EXPECT_EQ(image.pixelColor(11 + u, rowOfLevel(curves[band][u])), off[band]) << band << " column " << u;
-    }
-    const int u = clearColumn(curves, 3, 1, 253, {handles[0], handles[1], handles[2]});
-    ASSERT_GE(u, 0);
-    EXPECT_EQ(image.pixelColor(11 + u, rowOfLevel(curves[3][u])), kWhite);
+    expectThreeBandLines(image, c->eqData()->bands->bands);
+}
+
+TEST_F(BandEqCurveTest, PaintEventsDrawTheThreeBandsAndFollowTheModel) {
+    auto* c = makeThreeColoured();
+    QImage image = tollan_test::renderWidget(*c);
+    expectThreeBandLines(image, c->eqData()->bands->bands);
+
+    // The low band flat: its own curve lies on the centre line.
+    const std::vector<SINT32> boosted = levelsOf({c->eqData()->bands->bands[0]});
+    memory.change(kBlock, kGainParam[0], kChannel, kZeroGain);
+    tollan_test::drainEvents();
+    image = tollan_test::renderWidget(*c);
+    const std::vector<SINT32> flat = levelsOf({c->eqData()->bands->bands[0]});
+    EXPECT_EQ(rowOfLevel(flat[20]), kCentreRow);
+    EXPECT_NE(image.pixelColor(11 + 20, rowOfLevel(boosted[20])), kThreeBandOff[0]);
 }
 
 TEST_F(BandEqCurveTest, TwoBandTypeTable) {

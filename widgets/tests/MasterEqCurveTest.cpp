@@ -1,6 +1,7 @@
 // The master EQ graph: its address layout, value conversions, end-band
 // shapes, Q dragging, address lists, resets and pictures.
 #include "EqCurvesTestSupport.h"
+#include "TestImages.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 #include "widgets/MasterEqCurve.h"
@@ -288,6 +289,30 @@ TEST_F(MasterEqCurveTest, EachBandIsDrawnInItsOffColourUnderTheWhiteTotal) {
         delete curve;
         curve = nullptr;
     }
+}
+
+TEST_F(MasterEqCurveTest, PaintEventsDrawTheBandsAndTheTotalAndFollowTheModel) {
+    const QColor off2(107, 110, 10);
+    for (int b = 0; b < 5; ++b)
+        setBand(b, kZeroGain, 20, 10, 1);
+    // The second band boosts where the third cuts: the total stays at 0 dB.
+    setBand(1, kZeroGain + 6, 127, 10, 1);
+    setBand(2, kZeroGain - 6, 127, 10, 1);
+    make();
+    QImage image = tollan_test::renderWidget(*curve);
+    // The band records as the paint read them from the model.
+    const std::vector<SINT32> alone = levelsOf({curve->eqData()->bands->bands[1]});
+    for (int u : {117, 137}) {
+        EXPECT_EQ(image.pixelColor(11 + u, rowOfLevel(alone[u])), off2) << u;
+        EXPECT_EQ(image.pixelColor(11 + u, kCentreRow), kWhite) << u;
+    }
+
+    // Without the cut the total rises with the boost.
+    memory.change(kBlock, kGain + 2, kChannel, kZeroGain);
+    tollan_test::drainEvents();
+    image = tollan_test::renderWidget(*curve);
+    EXPECT_NE(image.pixelColor(11 + 127, kCentreRow), kWhite);
+    EXPECT_EQ(image.pixelColor(11 + 127, rowOfLevel(alone[127])), kWhite);
 }
 
 TEST_F(MasterEqCurveTest, HiddenCurveKeepsItsPictureUntilPainted) {

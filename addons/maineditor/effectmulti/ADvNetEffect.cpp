@@ -48,7 +48,7 @@ ADvNetEffect::ADvNetEffect(MainEditorIEditorExtensions_tollan* owner) : EffectSu
     dialReverbSend->setNamedAddress(reverbSend);
     textReverbSend->setNamedAddress(reverbSend);
 
-    connect(outputForm->outputSelect, SIGNAL(valueChanged(int)), this, SLOT(widgetShowHide()));
+    connect(outputForm->outputSelect, &QAbstractSlider::valueChanged, this, &ADvNetEffect::widgetShowHide);
 
     currentEffect = Chorus;
     connection->setDisplayMode(kADvNetEffectDiagramMode);

@@ -50,7 +50,8 @@ EffectParamSuperClass::EffectParamSuperClass(QWidget* parent)
         Q_ASSERT(m_titles[i] && m_dials[i] && m_texts[i]);
         m_texts[i]->setForegroundColor(kEffectParamValueInk);
     }
-    connect(effectType, SIGNAL(valueChanged(int)), this, SLOT(typeChangeRequest()));
+    connect(effectType, &QAbstractSlider::valueChanged, this, &EffectParamSuperClass::typeChangeRequest);
+    // The list's openConfirm() is a protected slot: reached through its name.
     connect(effectCategory, SIGNAL(clicked()), effectType, SLOT(openConfirm()));
 }
 

@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+#include <utility>
+
 namespace {
 
 constexpr int kEffectSuperClassDiagramLeft = 7;
@@ -26,15 +28,20 @@ EffectSuperClass::EffectSuperClass(MainEditorIEditorExtensions_tollan* owner)
     connection = new EffectConnection(this);
     connection->move(kEffectSuperClassDiagramLeft, kEffectSuperClassDiagramTop);
 
-    connect(selectChorus, SIGNAL(pressed()), this, SLOT(effectSelectChorus()));
-    connect(selectReverb, SIGNAL(pressed()), this, SLOT(effectSelectReverb()));
-    connect(dialChorusSend, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setSendChorus(int)));
-    connect(dialChorusPan, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setChorusPan(int)));
-    connect(dialChorusReturn, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setChorusReturn(int)));
-    connect(dialChorusSendToReverb, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setChorusToReverb(int)));
-    connect(dialReverbSend, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setSendReverb(int)));
-    connect(dialReverbPan, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setReverbPan(int)));
-    connect(dialReverbReturn, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setReverbReturn(int)));
+    connect(selectChorus, &QAbstractButton::pressed, this, &EffectSuperClass::effectSelectChorus);
+    connect(selectReverb, &QAbstractButton::pressed, this, &EffectSuperClass::effectSelectReverb);
+    const std::pair<CPopupDial_tollan*, void (EffectConnection::*)(int)> sends[] = {
+        {dialChorusSend, &EffectConnection::setSendChorus},
+        {dialChorusPan, &EffectConnection::setChorusPan},
+        {dialChorusReturn, &EffectConnection::setChorusReturn},
+        {dialChorusSendToReverb, &EffectConnection::setChorusToReverb},
+        {dialReverbSend, &EffectConnection::setSendReverb},
+        {dialReverbPan, &EffectConnection::setReverbPan},
+        {dialReverbReturn, &EffectConnection::setReverbReturn},
+    };
+    for (const auto& [dial, set] : sends)
+        connect(dial, &CDial_tollan::memoryAPIValueChange, connection, set);
+    // The lists' openConfirm() is a protected slot: reached through its name.
     connect(chorusCategory, SIGNAL(clicked()), chorusType, SLOT(openConfirm()));
     connect(reverbCategory, SIGNAL(clicked()), reverbType, SLOT(openConfirm()));
 }

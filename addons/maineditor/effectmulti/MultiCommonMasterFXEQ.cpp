@@ -46,11 +46,9 @@ MultiCommonMasterFXEQ::MultiCommonMasterFXEQ(MainEditorIEditorExtensions_tollan*
     bandMarker->setGeometry(0, 0, kMasterFXEQMarkerSize, kMasterFXEQMarkerSize);
     bandMarker->hide();
 
-    connect(lowShape1, SIGNAL(toggled(bool)), this, SLOT(widgetShowHide()));
-    connect(highShape1, SIGNAL(toggled(bool)), this, SLOT(widgetShowHide()));
-    connect(lowShape2, SIGNAL(toggled(bool)), this, SLOT(widgetShowHide()));
-    connect(highShape2, SIGNAL(toggled(bool)), this, SLOT(widgetShowHide()));
-    connect(masterEq, SIGNAL(mouseOnHandle(int)), this, SLOT(showStateHandle(int)));
+    for (CRadioButton_tollan* shape : {lowShape1, highShape1, lowShape2, highShape2})
+        connect(shape, &QAbstractButton::toggled, this, &MultiCommonMasterFXEQ::widgetShowHide);
+    connect(masterEq, &CEqCurve_tollan::mouseOnHandle, this, &MultiCommonMasterFXEQ::showStateHandle);
 
     const std::array<std::array<QWidget*, 6>, kBandCount> bands = {{
         {lowFreq, textLowFreq, lowGain, textLowGain, lowQ, textLowQ},

@@ -33,9 +33,10 @@ std::array<CTextSlider_tollan*, MultiCommonMicroTuning::kKeyCount> MultiCommonMi
 void MultiCommonMicroTuning::setMemAPI(IMemAPI* memory) {
     CEditor::setMemAPI(memory);
     // Once only: a second memory must not initialise or record twice per click.
-    connect(btnMicrotuningInit, SIGNAL(clicked(bool)), this, SLOT(initializeMicroTuning()), Qt::UniqueConnection);
-    connect(listMicroTuningNumber, SIGNAL(valueChanged(int)), this, SLOT(setMicroTuningNumber(int)),
+    connect(btnMicrotuningInit, &QAbstractButton::clicked, this, &MultiCommonMicroTuning::initializeMicroTuning,
             Qt::UniqueConnection);
+    connect(listMicroTuningNumber, &QAbstractSlider::valueChanged, this,
+            &MultiCommonMicroTuning::setMicroTuningNumber, Qt::UniqueConnection);
     setMicroTuningNumber(listMicroTuningNumber->value());
 }
 

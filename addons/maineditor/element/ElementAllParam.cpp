@@ -13,7 +13,7 @@ ElementAllParam::ElementAllParam(QWidget* parent, MainEditorIEditorExtensions_to
     : QFrame(parent, Qt::WindowFlags()), owner(owner), elementNumber(element) {
     setupUi(this);
     openWaveLibraryElement->hide();
-    connect(labelWaveLibrary, SIGNAL(clicked()), this, SLOT(showWaveLibrary()));
+    connect(labelWaveLibrary, &CLabelDisplay_tollan::clicked, this, &ElementAllParam::showWaveLibrary);
 }
 
 ElementAllParam::~ElementAllParam() {

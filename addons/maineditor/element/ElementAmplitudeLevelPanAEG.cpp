@@ -15,10 +15,12 @@ ElementAmplitudeLevelPanAEG::ElementAmplitudeLevelPanAEG(MainEditorIEditorExtens
     setKeepOnReplace(true);
     setupUi(this);
 
-    connect(levelKeyFollowSens, SIGNAL(changePos(int)), levelkeyFollowGraph, SLOT(sensitivityParam(int)));
-    connect(timeCenterKey, SIGNAL(changePos(int)), timeKeyFollowGraph, SLOT(centerNotePos(int)));
-    connect(timeKeyFollowSens, SIGNAL(changePos(int)), timeKeyFollowGraph, SLOT(sensitivityParam(int)));
-    connect(halfDamper, SIGNAL(toggled(bool)), this, SLOT(widgetShowHide()));
+    connect(levelKeyFollowSens, &CSlider_tollan::changePos, levelkeyFollowGraph,
+            &CFollow_tollan::sensitivityParam);
+    connect(timeCenterKey, &CSlider_tollan::changePos, timeKeyFollowGraph, &CFollow_tollan::centerNotePos);
+    connect(timeKeyFollowSens, &CSlider_tollan::changePos, timeKeyFollowGraph,
+            &CFollow_tollan::sensitivityParam);
+    connect(halfDamper, &QAbstractButton::toggled, this, &ElementAmplitudeLevelPanAEG::widgetShowHide);
 
     addSpotlightPopupTarget(aegInitLevel, 0);
     addSpotlightTarget(textAegInitLevel, 0);

@@ -1,39 +1,20 @@
 #pragma once
 // The level scaling page of one element: a curve of four break points with
 // their offsets, as a graph over a row of break point dials and a row of offset
-// dials, each with its text. The widgets follow their parameters on their own;
-// the page lights the graph point of the column pointed at.
+// dials, each with its text (see ElementScalePage).
 // User-interface thread only.
-#include "addons/maineditor/shell/Editor.h"
-#include "addons/maineditor/shell/SpotlightGroup.h"
+#include "addons/maineditor/element/ElementScalePage.h"
 #include "ui_ElementAmplitudeScale.h"
 
-class CPopupDial_tollan;
-using CPopupDial = CPopupDial_tollan;
-
-class ElementAmplitudeScale : public CElementEditor_tollan, public Ui::ElementAmplitudeScale {
+class ElementAmplitudeScale : public NS_MainEditor_tollan::ElementScalePage,
+                              public Ui::ElementAmplitudeScale {
     Q_OBJECT
 
 public:
     explicit ElementAmplitudeScale(MainEditorIEditorExtensions_tollan* owner);
     ~ElementAmplitudeScale() override;
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-    void addSpotlightTarget(QWidget* control, int point);
-    void addSpotlightPopupTarget(CPopupDial* dial, int point);
-    void updateSpotlight();
-
-private:
-    NS_MainEditor_tollan::SpotlightGroup m_group;
-
-public:
-    int& spotlightPoint = m_group.spotlightPoint;
-    QHash<QWidget*, int>& targetPoints = m_group.targetPoints;
-    QList<QWidget*>& hoveredTargets = m_group.hoveredTargets;
-    QList<QWidget*>& openPopupTargets = m_group.openPopupTargets;
-
 private slots:
-    void targetPopupOpened(CPopupDial* pDial);
-    void targetPopupClosed(CPopupDial* pDial);
+    void targetPopupOpened(CPopupDial* pDial) { popupOpened(pDial); }
+    void targetPopupClosed(CPopupDial* pDial) { popupClosed(pDial); }
 };

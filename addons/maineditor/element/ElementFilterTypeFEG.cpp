@@ -45,11 +45,13 @@ ElementFilterTypeFEG::ElementFilterTypeFEG(MainEditorIEditorExtensions_tollan* o
     setKeepOnReplace(true);
     setupUi(this);
 
-    connect(filterType, SIGNAL(valueChanged(int)), this, SLOT(updateVoiceType()));
-    connect(cutoffKeyFollowSens, SIGNAL(changePos(int)), cutoffkeyFollowGraph, SLOT(sensitivityParam(int)));
-    connect(hpfkeyFollow, SIGNAL(changePos(int)), hpfkeyFollowGraph, SLOT(sensitivityParam(int)));
-    connect(timeCenterKey, SIGNAL(changePos(int)), timeFollowGraph, SLOT(centerNotePos(int)));
-    connect(timeKeyFollowSens, SIGNAL(changePos(int)), timeFollowGraph, SLOT(sensitivityParam(int)));
+    connect(filterType, &QAbstractSlider::valueChanged, this, &ElementFilterTypeFEG::updateVoiceType);
+    connect(cutoffKeyFollowSens, &CSlider_tollan::changePos, cutoffkeyFollowGraph,
+            &CFollow_tollan::sensitivityParam);
+    connect(hpfkeyFollow, &CSlider_tollan::changePos, hpfkeyFollowGraph, &CFollow_tollan::sensitivityParam);
+    connect(timeCenterKey, &CSlider_tollan::changePos, timeFollowGraph, &CFollow_tollan::centerNotePos);
+    connect(timeKeyFollowSens, &CSlider_tollan::changePos, timeFollowGraph,
+            &CFollow_tollan::sensitivityParam);
 
     registerTypeDialTarget(filterCutoff, 0);
     registerTypeTarget(textCutoffFrequency, 0);

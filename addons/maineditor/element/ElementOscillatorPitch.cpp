@@ -51,13 +51,15 @@ ElementOscillatorPitch::ElementOscillatorPitch(MainEditorIEditorExtensions_tolla
     // The part tree shows it while the wave library is open; the page never does.
     openWaveLibrary->hide();
 
-    connect(pitchCenterKey, SIGNAL(changePos(int)), pitchFollowGraph, SLOT(centerNotePos(int)));
-    connect(pitchKeyFollowSens, SIGNAL(changePos(int)), pitchFollowGraph, SLOT(sensitivityParam(int)));
-    connect(timeCenterKey, SIGNAL(changePos(int)), timeFollowGraph, SLOT(centerNotePos(int)));
-    connect(timeKeyFollowSens, SIGNAL(changePos(int)), timeFollowGraph, SLOT(sensitivityParam(int)));
-    connect(tempoSyncButton, SIGNAL(toggled(bool)), this, SLOT(widgetShowHide()));
-    connect(outputSelect, SIGNAL(valueChanged(int)), this, SLOT(widgetShowHide()));
-    connect(labelWaveLibrary, SIGNAL(clicked()), this, SLOT(showWaveLibrary()));
+    connect(pitchCenterKey, &CSlider_tollan::changePos, pitchFollowGraph, &CFollow_tollan::centerNotePos);
+    connect(pitchKeyFollowSens, &CSlider_tollan::changePos, pitchFollowGraph,
+            &CFollow_tollan::sensitivityParam);
+    connect(timeCenterKey, &CSlider_tollan::changePos, timeFollowGraph, &CFollow_tollan::centerNotePos);
+    connect(timeKeyFollowSens, &CSlider_tollan::changePos, timeFollowGraph,
+            &CFollow_tollan::sensitivityParam);
+    connect(tempoSyncButton, &QAbstractButton::toggled, this, &ElementOscillatorPitch::widgetShowHide);
+    connect(outputSelect, &QAbstractSlider::valueChanged, this, &ElementOscillatorPitch::widgetShowHide);
+    connect(labelWaveLibrary, &CLabelDisplay_tollan::clicked, this, &ElementOscillatorPitch::showWaveLibrary);
 
     const std::array<CPopupDial*, 5> times = {pegHoldTime, pegAttackTime, pegDecay1Time, pegDecay2Time,
                                               pegReleaseTime};

@@ -43,9 +43,9 @@ PartCommonArpeggiator::PartCommonArpeggiator(MainEditorIEditorExtensions_tollan*
     highlightLabel = new QLabel(this);
     copyEventFilter = new CEditCopyableEventFilter(owner);
 
-    connect(labelArpLibrary, SIGNAL(clicked()), this, SLOT(showArpLibrary()));
+    connect(labelArpLibrary, &CLabelDisplay_tollan::clicked, this, &PartCommonArpeggiator::showArpLibrary);
     for (CRadioButton_tollan* tab : {btnArp1, btnArp2, btnArp3, btnArp4, btnArp5})
-        connect(tab, SIGNAL(clicked()), this, SLOT(arpSfPressed()));
+        connect(tab, &QAbstractButton::clicked, this, &PartCommonArpeggiator::arpSfPressed);
 }
 
 PartCommonArpeggiator::~PartCommonArpeggiator() {

@@ -21,22 +21,25 @@ PartCommonControlSet::PartCommonControlSet(MainEditorIEditorExtensions_tollan* o
     setKeepOnReplace(true);
     setupUi(this);
 
-    connect(ctrlChangeBtn, SIGNAL(toggled(bool)), this, SLOT(widgetShowHide()));
+    connect(ctrlChangeBtn, &QAbstractButton::toggled, this, &PartCommonControlSet::widgetShowHide);
     const std::array<CFader_tollan*, kSetCount> faders = {controllerSetDepthSlider1, controllerSetDepthSlider2,
                                                           controllerSetDepthSlider3, controllerSetDepthSlider4,
                                                           controllerSetDepthSlider5, controllerSetDepthSlider6};
     const std::array<CDepth_tollan*, kSetCount> graphs = {depthGraph1, depthGraph2, depthGraph3,
                                                           depthGraph4, depthGraph5, depthGraph6};
     for (int set = 0; set < kSetCount; ++set)
-        connect(faders[std::size_t(set)], SIGNAL(valueChanged(int)), graphs[std::size_t(set)], SLOT(setDepthParam(int)));
-    const char* sourceSlots[kSetCount] = {SLOT(changedControlSource1(int)), SLOT(changedControlSource2(int)),
-                                          SLOT(changedControlSource3(int)), SLOT(changedControlSource4(int)),
-                                          SLOT(changedControlSource5(int)), SLOT(changedControlSource6(int))};
+        connect(faders[std::size_t(set)], &CSlider_tollan::valueChanged, graphs[std::size_t(set)],
+                &CDepth_tollan::setDepthParam);
+    using SourceSlot = void (PartCommonControlSet::*)(int);
+    const std::array<SourceSlot, kSetCount> sourceSlots = {
+        &PartCommonControlSet::changedControlSource1, &PartCommonControlSet::changedControlSource2,
+        &PartCommonControlSet::changedControlSource3, &PartCommonControlSet::changedControlSource4,
+        &PartCommonControlSet::changedControlSource5, &PartCommonControlSet::changedControlSource6};
     const auto sourceList = sources();
-    for (int set = 0; set < kSetCount; ++set)
-        connect(sourceList[std::size_t(set)], SIGNAL(valueChanged(int)), this, sourceSlots[set]);
+    for (std::size_t set = 0; set < sourceSlots.size(); ++set)
+        connect(sourceList[set], &QAbstractSlider::valueChanged, this, sourceSlots[set]);
     for (CVPopup_tollan* destination : destinations())
-        connect(destination, SIGNAL(valueChanged(int)), this, SLOT(widgetShowHide()));
+        connect(destination, &QAbstractSlider::valueChanged, this, &PartCommonControlSet::widgetShowHide);
 }
 
 std::array<CVPopup_tollan*, PartCommonControlSet::kSetCount> PartCommonControlSet::sources() const {

@@ -12,6 +12,8 @@
 
 #include <QLabel>
 
+#include <utility>
+
 namespace {
 
 constexpr int kPartCommonEffectNormalMode = 1;
@@ -55,16 +57,21 @@ PartCommonEffect::PartCommonEffect(MainEditorIEditorExtensions_tollan* owner) : 
     adoptWidget(insertionArea->selectInsertionEffectA);
     adoptWidget(insertionArea->selectInsertionEffectB);
 
-    connect(insertionArea->selectInsertionEffectA, SIGNAL(pressed()), this, SLOT(effectSelectA()));
-    connect(insertionArea->selectInsertionEffectB, SIGNAL(pressed()), this, SLOT(effectSelectB()));
-    connect(insertionArea->insertionEffectConnectType, SIGNAL(valueChanged(int)), connection,
-            SLOT(setEffectConnection(int)));
-    connect(drumKeyOut->dialChorusSend, SIGNAL(memoryAPIValueChange(int)), connection,
-            SLOT(setDrumKeySendChorus(int)));
-    connect(drumKeyOut->dialReverbSend, SIGNAL(memoryAPIValueChange(int)), connection,
-            SLOT(setDrumKeySendReverb(int)));
-    connect(dialInsChorusSend, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setInsEfSendChorus(int)));
-    connect(dialInsReverbSend, SIGNAL(memoryAPIValueChange(int)), connection, SLOT(setInsEfSendReverb(int)));
+    connect(insertionArea->selectInsertionEffectA, &QAbstractButton::pressed, this,
+            &EffectSuperClass::effectSelectA);
+    connect(insertionArea->selectInsertionEffectB, &QAbstractButton::pressed, this,
+            &EffectSuperClass::effectSelectB);
+    connect(insertionArea->insertionEffectConnectType, &QAbstractSlider::valueChanged, connection,
+            &EffectConnection::setEffectConnection);
+    const std::pair<CPopupDial_tollan*, void (EffectConnection::*)(int)> sends[] = {
+        {drumKeyOut->dialChorusSend, &EffectConnection::setDrumKeySendChorus},
+        {drumKeyOut->dialReverbSend, &EffectConnection::setDrumKeySendReverb},
+        {dialInsChorusSend, &EffectConnection::setInsEfSendChorus},
+        {dialInsReverbSend, &EffectConnection::setInsEfSendReverb},
+    };
+    for (const auto& [dial, set] : sends)
+        connect(dial, &CDial_tollan::memoryAPIValueChange, connection, set);
+    // The lists' openConfirm() is a protected slot: reached through its name.
     connect(insertionArea->insertionEffectACategory, SIGNAL(clicked()), insertionArea->insertionEffectAType,
             SLOT(openConfirm()));
     connect(insertionArea->insertionEffectBCategory, SIGNAL(clicked()), insertionArea->insertionEffectBType,

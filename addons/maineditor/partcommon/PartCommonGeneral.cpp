@@ -49,11 +49,14 @@ PartCommonGeneral::PartCommonGeneral(MainEditorIEditorExtensions_tollan* owner)
     bandIndicator->setGeometry(0, 0, kPartCommonGeneralMarkerSize, kPartCommonGeneralMarkerSize);
     bandIndicator->hide();
 
-    connect(senseOffsetSlider, SIGNAL(changePos(int)), velocitySenseGraph, SLOT(offsetDrawLinePos(int)));
-    connect(senseDepthSlider, SIGNAL(valueChanged(int)), velocitySenseGraph, SLOT(depthValue(int)));
-    connect(senseOffsetSlider, SIGNAL(valueChanged(int)), velocitySenseGraph, SLOT(offsetValue(int)));
-    connect(c3BandEqCurve, SIGNAL(mouseOnHandle(int)), this, SLOT(showStateHandle(int)));
-    connect(outputSelect, SIGNAL(valueChanged(int)), this, SLOT(widgetShowHide()));
+    connect(senseOffsetSlider, &CSlider_tollan::changePos, velocitySenseGraph,
+            &CVelocitySense_tollan::offsetDrawLinePos);
+    connect(senseDepthSlider, &CSlider_tollan::valueChanged, velocitySenseGraph,
+            &CVelocitySense_tollan::depthValue);
+    connect(senseOffsetSlider, &CSlider_tollan::valueChanged, velocitySenseGraph,
+            &CVelocitySense_tollan::offsetValue);
+    connect(c3BandEqCurve, &CEqCurve_tollan::mouseOnHandle, this, &PartCommonGeneral::showStateHandle);
+    connect(outputSelect, &QAbstractSlider::valueChanged, this, &PartCommonGeneral::widgetShowHide);
 
     registerBandDialTarget(dialLowFreq, 0);
     registerBandTarget(textLowFreq, 0);

@@ -150,7 +150,7 @@ void MainEditorIEditorExtensions_tollan::updateInfo(bool force) {
             notifier->setAlwaysUpdate(true);
         for (const QList<CSimpleNotifier_tollan*>* list : {&m_infoNotifiers, &m_controllerSetNotifiers})
             for (CSimpleNotifier_tollan* notifier : *list)
-                connect(notifier, SIGNAL(valueChanged(int)), this, SLOT(updateInfo()));
+                connect(notifier, &CSimpleNotifier_tollan::valueChanged, this, [this] { updateInfo(); });
     }
     if (m_infoNotifiers.isEmpty() || !m_memAPI) {
         panel->setText(m_infoHideMessage);

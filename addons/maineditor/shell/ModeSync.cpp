@@ -30,7 +30,7 @@ ModeSync::ModeSync(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
     // The switch shows its offline frame until the online parameter is known.
     updateSwitchImage();
 
-    connect(btnOnline, SIGNAL(clicked()), this, SLOT(onlineClicked()));
+    connect(btnOnline, &QAbstractButton::clicked, this, &ModeSync::onlineClicked);
 }
 
 ModeSync::~ModeSync() = default;

@@ -18,9 +18,12 @@ LibrarySuperClass_tollan::LibrarySuperClass_tollan(QWidget* parent, MainEditorIE
     // at 7 pixels: the plate is twice that high about the same middle.
     label->setGeometry(label->geometry().adjusted(0, -3, 0, 4));
     // Queued, so the pop-up closes after the click has been handled.
-    connect(closeButton, SIGNAL(clicked()), this, SLOT(cancelClose()), Qt::QueuedConnection);
-    connect(closeCancel, SIGNAL(clicked()), this, SLOT(cancelClose()), Qt::QueuedConnection);
-    connect(closeOK, SIGNAL(clicked()), this, SLOT(decideClose()), Qt::QueuedConnection);
+    connect(closeButton, &QAbstractButton::clicked, this, &LibrarySuperClass_tollan::cancelClose,
+            Qt::QueuedConnection);
+    connect(closeCancel, &QAbstractButton::clicked, this, &LibrarySuperClass_tollan::cancelClose,
+            Qt::QueuedConnection);
+    connect(closeOK, &QAbstractButton::clicked, this, &LibrarySuperClass_tollan::decideClose,
+            Qt::QueuedConnection);
     addShortcut(QStringLiteral("Return"));
     addShortcut(QStringLiteral("Enter"));
     cover = new QWidget(this);
@@ -35,7 +38,7 @@ void LibrarySuperClass_tollan::addShortcut(const QString& keys)
     auto* action = new QAction(this);
     action->setShortcut(QKeySequence(keys));
     addAction(action);
-    connect(action, SIGNAL(triggered()), this, SLOT(decision()));
+    connect(action, &QAction::triggered, this, &LibrarySuperClass_tollan::decision);
 }
 
 void LibrarySuperClass_tollan::setMemAPI(IMemAPI* memory)
@@ -127,16 +130,16 @@ void LibrarySuperClass_tollan::connectList()
 {
     if (!list)
         return;
-    connect(list, SIGNAL(scrollChanged()), this, SLOT(scrollUpdate()));
-    connect(list, SIGNAL(committed(int)), this, SLOT(programChange(int)));
-    connect(list, SIGNAL(requestClose()), this, SLOT(decideClose()));
-    connect(scrollBar, SIGNAL(valueChanged(int)), list, SLOT(setScrollOffset(int)));
-    connect(buttonFolderUp, SIGNAL(clicked()), list, SLOT(folderUp()));
-    connect(buttonFolderDown, SIGNAL(clicked()), list, SLOT(folderDown()));
+    connect(list, &CLibraryList_tollan::scrollChanged, this, &LibrarySuperClass_tollan::scrollUpdate);
+    connect(list, &CLibraryList_tollan::committed, this, &LibrarySuperClass_tollan::programChange);
+    connect(list, &CLibraryList_tollan::requestClose, this, &LibrarySuperClass_tollan::decideClose);
+    connect(scrollBar, &QAbstractSlider::valueChanged, list, &CLibraryList_tollan::setScrollOffset);
+    connect(buttonFolderUp, &QAbstractButton::clicked, list, &CLibraryList_tollan::folderUp);
+    connect(buttonFolderDown, &QAbstractButton::clicked, list, &CLibraryList_tollan::folderDown);
     if (searchWord)
-        connect(searchWord, SIGNAL(textChanged(QString)), list, SLOT(search(QString)));
+        connect(searchWord, &QLineEdit::textChanged, list, &CLibraryList_tollan::search);
     if (buttonFavorite)
-        connect(buttonFavorite, SIGNAL(toggled(bool)), list, SLOT(narrowChecked(bool)));
+        connect(buttonFavorite, &QAbstractButton::toggled, list, &CLibraryList_tollan::narrowChecked);
     list->show();
     for (QWidget* widget : {static_cast<QWidget*>(buttonCategory), static_cast<QWidget*>(buttonBank),
                             static_cast<QWidget*>(scrollBar), static_cast<QWidget*>(buttonFolderUp),
@@ -149,16 +152,16 @@ void LibrarySuperClass_tollan::disconnectList()
 {
     if (!list)
         return;
-    disconnect(list, SIGNAL(scrollChanged()), this, SLOT(scrollUpdate()));
-    disconnect(list, SIGNAL(committed(int)), this, SLOT(programChange(int)));
-    disconnect(list, SIGNAL(requestClose()), this, SLOT(decideClose()));
-    disconnect(scrollBar, SIGNAL(valueChanged(int)), list, SLOT(setScrollOffset(int)));
-    disconnect(buttonFolderUp, SIGNAL(clicked()), list, SLOT(folderUp()));
-    disconnect(buttonFolderDown, SIGNAL(clicked()), list, SLOT(folderDown()));
+    disconnect(list, &CLibraryList_tollan::scrollChanged, this, &LibrarySuperClass_tollan::scrollUpdate);
+    disconnect(list, &CLibraryList_tollan::committed, this, &LibrarySuperClass_tollan::programChange);
+    disconnect(list, &CLibraryList_tollan::requestClose, this, &LibrarySuperClass_tollan::decideClose);
+    disconnect(scrollBar, &QAbstractSlider::valueChanged, list, &CLibraryList_tollan::setScrollOffset);
+    disconnect(buttonFolderUp, &QAbstractButton::clicked, list, &CLibraryList_tollan::folderUp);
+    disconnect(buttonFolderDown, &QAbstractButton::clicked, list, &CLibraryList_tollan::folderDown);
     if (searchWord)
-        disconnect(searchWord, SIGNAL(textChanged(QString)), list, SLOT(search(QString)));
+        disconnect(searchWord, &QLineEdit::textChanged, list, &CLibraryList_tollan::search);
     if (buttonFavorite)
-        disconnect(buttonFavorite, SIGNAL(toggled(bool)), list, SLOT(narrowChecked(bool)));
+        disconnect(buttonFavorite, &QAbstractButton::toggled, list, &CLibraryList_tollan::narrowChecked);
     list->hide();
 }
 
@@ -203,9 +206,9 @@ LibraryProgram::LibraryProgram(QWidget* parent, MainEditorIEditorExtensions_toll
 {
     // Offline until the editor state says otherwise.
     buttonRefresh->hide();
-    connect(buttonCategory, SIGNAL(toggled(bool)), this, SLOT(updateListView()));
-    connect(buttonBank, SIGNAL(toggled(bool)), this, SLOT(updateListView()));
-    connect(buttonRefresh, SIGNAL(clicked()), this, SLOT(refreshList()));
+    connect(buttonCategory, &QAbstractButton::toggled, this, &LibraryProgram::updateListView);
+    connect(buttonBank, &QAbstractButton::toggled, this, &LibraryProgram::updateListView);
+    connect(buttonRefresh, &QAbstractButton::clicked, this, &LibraryProgram::refreshList);
 }
 
 CLibraryList_tollan* LibraryProgram::makeList(const QString& title, int nameWidth, bool multiSelect,

@@ -25,7 +25,8 @@ TreeADvNET::TreeADvNET(QWidget* parent, MainEditorIEditorExtensions_tollan* owne
     setupUi(this);
     if (m_owner)
         for (COnOffButton_tollan* button : {selectADvNET, selectADvNETEffect})
-            connect(button, SIGNAL(pressed()), m_owner, SLOT(screenSlide()), Qt::QueuedConnection);
+            connect(button, &QAbstractButton::pressed, m_owner, [owner = m_owner] { owner->screenSlide(); },
+                    Qt::QueuedConnection);
     m_editFilter = new CEditEventFilter(m_owner);
     m_treeFilter = new CTreeOtherEventFilter(m_owner);
     m_radioFilter = new CTreeRadioEventFilter(m_owner);

@@ -70,7 +70,8 @@ TreeMultiCommon::TreeMultiCommon(QWidget* parent, MainEditorIEditorExtensions_to
     buttons << selectVoiceMode;
     if (m_owner)
         for (QAbstractButton* button : buttons)
-            connect(button, SIGNAL(pressed()), m_owner, SLOT(screenSlide()), Qt::QueuedConnection);
+            connect(button, &QAbstractButton::pressed, m_owner, [owner = m_owner] { owner->screenSlide(); },
+                    Qt::QueuedConnection);
 
     m_editFilter = new CEditEventFilter(m_owner);
     m_treeFilter = new CTreeOtherEventFilter(m_owner);

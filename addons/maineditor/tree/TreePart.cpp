@@ -118,7 +118,8 @@ TreePart::TreePart(QWidget* parent, MainEditorIEditorExtensions_tollan* owner)
         connect(button, &QAbstractButton::pressed, this, [this, slot] { (this->*slot)(true); });
         connect(button, &QAbstractButton::clicked, this, slot);
         if (m_owner)
-            connect(button, SIGNAL(pressed()), m_owner, SLOT(screenSlide()), Qt::QueuedConnection);
+            connect(button, &QAbstractButton::pressed, m_owner, [owner = m_owner] { owner->screenSlide(); },
+                    Qt::QueuedConnection);
     };
     for (QAbstractButton* tab : {static_cast<QAbstractButton*>(selectNormalPartCommon),
                                  static_cast<QAbstractButton*>(selectDrumPartCommon)})
@@ -774,60 +775,48 @@ void TreePart::partElementAllSelected(bool on)
     selectLevel(2);
 }
 
-void TreePart::partCommonSelectClicked(bool on)
+// A click on a tree entry selects it, and sets what Copy then copies.
+void TreePart::entryClicked(bool on, void (TreePart::*select)(bool), int copyKind)
 {
     if (!on)
         return;
-    partCommonSelected(true);
-    m_copyKind = 0;
+    (this->*select)(true);
+    m_copyKind = copyKind;
+}
+
+void TreePart::partCommonSelectClicked(bool on)
+{
+    entryClicked(on, &TreePart::partCommonSelected, 0);
 }
 
 void TreePart::partCommonEditorClicked(bool on)
 {
-    if (!on)
-        return;
-    partCommonSelected(true);
-    m_copyKind = 1;
+    entryClicked(on, &TreePart::partCommonSelected, 1);
 }
 
 void TreePart::partElementSelectClicked(bool on)
 {
-    if (!on)
-        return;
-    partElementSelected(true);
-    m_copyKind = 2;
+    entryClicked(on, &TreePart::partElementSelected, 2);
 }
 
 void TreePart::partElementEditorClicked(bool on)
 {
-    if (!on)
-        return;
-    partElementSelected(true);
-    m_copyKind = 3;
+    entryClicked(on, &TreePart::partElementSelected, 3);
 }
 
 void TreePart::partElementFilterClicked(bool on)
 {
-    if (!on)
-        return;
-    partElementFilterSelected(true);
-    m_copyKind = 3;
+    entryClicked(on, &TreePart::partElementFilterSelected, 3);
 }
 
 void TreePart::partElementAmplitudeClicked(bool on)
 {
-    if (!on)
-        return;
-    partElementAmplitudeSelected(true);
-    m_copyKind = 3;
+    entryClicked(on, &TreePart::partElementAmplitudeSelected, 3);
 }
 
 void TreePart::partElementAllClicked(bool on)
 {
-    if (!on)
-        return;
-    partElementAllSelected(true);
-    m_copyKind = 4;
+    entryClicked(on, &TreePart::partElementAllSelected, 4);
 }
 
 void TreePart::finishSelection()
@@ -913,42 +902,30 @@ void TreePart::selectElementPage(int group)
 
 void TreePart::selectFilterPage(int sub)
 {
-    if (!m_shown)
-        return;
-    int element = 0;
-    QAbstractButton* tab = checkedElementTab(&element);
-    const bool same = m_currentPage && tab == m_currentElementTab && m_level == 1 && m_elementGroup == 1 &&
-                      m_filterPage == sub;
-    m_element = element;
-    m_currentElementTab = tab;
-    if (!same) {
-        m_level = 1;
-        m_elementGroup = 1;
-        m_filterPage = sub;
-        drawConnector(tab, selectElementFilter);
-        m_currentPage = sub == 0 ? createPage(FilterTypePage) : sub == 1 ? createPage(FilterScalePage) : nullptr;
-        reassignCurrentPage();
-    }
-    finishSelection();
+    selectGroupPage(1, sub, m_filterPage, selectElementFilter, FilterTypePage, FilterScalePage);
 }
 
 void TreePart::selectAmplitudePage(int sub)
+{
+    selectGroupPage(2, sub, m_amplitudePage, selectElementAmplitude, AmplitudePage, AmplitudeScalePage);
+}
+
+void TreePart::selectGroupPage(int group, int sub, int& shownSub, QWidget* entry, Page first, Page second)
 {
     if (!m_shown)
         return;
     int element = 0;
     QAbstractButton* tab = checkedElementTab(&element);
-    const bool same = m_currentPage && tab == m_currentElementTab && m_level == 1 && m_elementGroup == 2 &&
-                      m_amplitudePage == sub;
+    const bool same = m_currentPage && tab == m_currentElementTab && m_level == 1 && m_elementGroup == group &&
+                      shownSub == sub;
     m_element = element;
     m_currentElementTab = tab;
     if (!same) {
         m_level = 1;
-        m_elementGroup = 2;
-        m_amplitudePage = sub;
-        drawConnector(tab, selectElementAmplitude);
-        m_currentPage =
-            sub == 0 ? createPage(AmplitudePage) : sub == 1 ? createPage(AmplitudeScalePage) : nullptr;
+        m_elementGroup = group;
+        shownSub = sub;
+        drawConnector(tab, entry);
+        m_currentPage = sub == 0 ? createPage(first) : sub == 1 ? createPage(second) : nullptr;
         reassignCurrentPage();
     }
     finishSelection();

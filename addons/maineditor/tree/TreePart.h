@@ -187,12 +187,16 @@ private:
     void reassignCurrentPage();
     int drumKey() const;
     void rememberEffectSelection();
+    void entryClicked(bool on, void (TreePart::*select)(bool), int copyKind);
     void finishSelection();
     void reselectLevel();
     void selectCommonPage(int index);
     void selectElementPage(int group);
     void selectFilterPage(int sub);
     void selectAmplitudePage(int sub);
+    // A sub-page of an element group that has two (0 or 1; other values show
+    // no page); shownSub remembers the group's last.
+    void selectGroupPage(int group, int sub, int& shownSub, QWidget* entry, Page first, Page second);
     void selectLevel(int value);
     QAbstractButton* checkedElementTab(int* index) const;
     void drawConnector(QWidget* from, QWidget* to);
