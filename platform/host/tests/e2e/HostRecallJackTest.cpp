@@ -694,7 +694,7 @@ TEST_F(HostRecallJackTest, SynchronizeAndDataSyncShowTheirProgressInTheStatusBar
     EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->statusText() == QLatin1String("Synchronization done"); }))
         << editor->statusText().toStdString();
     // What was said before (the recall's end) is not said while it runs.
-    EXPECT_FALSE(seen.mid(1, seen.size() - 2).contains(QLatin1String(tollan_host::kHostRecallDone)))
+    EXPECT_FALSE(seen.mid(1, seen.size() - 2).contains(hostRecallDone()))
         << seen.join(QStringLiteral(" | ")).toStdString();
 
     runShortcut("Ctrl+D");
