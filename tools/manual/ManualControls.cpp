@@ -191,6 +191,14 @@ bool rowObjectShown(const QWidget* form, const QObject* object) {
     return widget != nullptr && widget->isVisibleTo(form);
 }
 
+// A widget that another one lies over where a pointer would take it (its
+// middle): the screen shows that other one, and a click reaches it instead.
+bool coveredWithin(const QWidget* root, const QWidget* widget) {
+    const QPoint middle = widget->mapTo(root, widget->rect().center());
+    const QWidget* top = root->childAt(middle);
+    return top != nullptr && top != widget && !widget->isAncestorOf(top) && !top->isAncestorOf(widget);
+}
+
 // The state's background on the form itself or on a row that carries it.
 bool showsBackgroundOf(const QWidget* form, const CaptionState& state) {
     if (state.picture.isEmpty()) return true;
@@ -820,7 +828,9 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
     QList<Listed> listed;
     for (QWidget* widget : root->findChildren<QWidget*>()) {
         if (widget->objectName().isEmpty()) continue;
-        if (prefix.isEmpty() ? !widget->isVisibleTo(root) : !widget->objectName().startsWith(prefix)) continue;
+        if (prefix.isEmpty() ? !widget->isVisibleTo(root) || coveredWithin(root, widget)
+                             : !widget->objectName().startsWith(prefix))
+            continue;
         if (!inScope(widget)) continue;
         // A curve drawn for comparison with the page's own: its handles are hidden.
         if (const QVariant handles = widget->property("showHideHandle"); handles.isValid() && !handles.toBool()) continue;

@@ -56,14 +56,6 @@ QrtComp300Editor::QrtComp300Editor(QWidget* parent, const char* name, Qt::Window
     SINT32 height = 0;
     panel->getSize(width, height);
     initPanel(width, height);
-    // The Meter parameter's row says what the meters' captions write as well.
-    QStringList captions = property(kParameterCaptionsProperty).toStringList();
-    QStringList words;
-    for (const char* word : kQrtComp300MeterWords) words.append(QString::fromLatin1(word));
-    for (qsizetype k = 0; k < captions.size(); ++k)
-        if (storage->effectIndexForHost(int(k)) == kQrtComp300MeterParameter)
-            captions[k] += QStringLiteral(" (meters: %1)").arg(words.join(QStringLiteral(" / ")));
-    setProperty(kParameterCaptionsProperty, captions);
 }
 
 QrtComp300Editor::~QrtComp300Editor() {

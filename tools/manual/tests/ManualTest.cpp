@@ -516,6 +516,19 @@ TEST(ManualDocument, RangesAreRangesNotTheCurrentState) {
     }
 }
 
+TEST(ManualDocument, ControlsLyingUnderOthersHaveNoRow) {
+    // The insertion block lies over the sixteen parts' insertion switches on a
+    // part's page; the multi's page shows them. A running synchronization's
+    // panel lies under its guard: only STOP is listed while it runs.
+    const QString row = QStringLiteral("INSERTION SW / PART (1-16)");
+    EXPECT_FALSE(chapterText(QStringLiteral("Part common: Effect"), false).simplified().contains(row));
+    EXPECT_TRUE(chapterText(QStringLiteral("Multi common: Effect"), false).simplified().contains(row));
+    const QString synchronize = chapterText(QStringLiteral("Synchronize"), false).simplified();
+    const qsizetype running = synchronize.indexOf(QStringLiteral("While it runs"));
+    ASSERT_GT(running, 0);
+    EXPECT_FALSE(synchronize.mid(running).contains(QStringLiteral("Controls: Port and sync panel")));
+}
+
 TEST(ManualDocument, StatusTextsListEveryEndingAndEachReasonOnce) {
     const QString plain = chapterText(QStringLiteral("Status texts"), false).simplified();
     const QString laidOut = chapterText(QStringLiteral("Status texts"), true);

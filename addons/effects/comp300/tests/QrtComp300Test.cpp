@@ -314,10 +314,10 @@ TEST(QrtComp300, EachMetersCaptionSaysWhatItShows) {
         before = picture;
     }
 
-    // The Meter parameter's row of the page's captions names the meters' words too.
+    // The Meter parameter's row says the switch's own caption; its values are the meters' words.
     const QStringList words = page.property(QrtEditor::kParameterCaptionsProperty).toStringList();
     ASSERT_GT(words.size(), 5);
-    EXPECT_EQ(words.at(5), QStringLiteral("Meter (meters: Out / GR)"));
+    EXPECT_EQ(words.at(5), QStringLiteral("Meter"));
 }
 
 // The meter switch, its caption and the meters' captions name what the meters
