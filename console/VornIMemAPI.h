@@ -22,13 +22,13 @@
 #include <QStringList>
 #include <QTime>
 #include <QUuid>
-#include <QWaitCondition>
 #include <QHash>
 #include <QList>
 #include <QPair>
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
@@ -40,6 +40,7 @@ class QDataStream;
 class QEvent;
 class QPixmap;
 class QTranslator;
+class TInterfaceWait;
 class TMemProxy_tollan;
 class VornAssistant_tollan;
 struct VornOpenedDocument;
@@ -359,13 +360,20 @@ private:
     bool m_voiceMode = false;
     // User-interface thread only.
     Transfer::Ending m_lastStoreEnding;
+    // The voice-change wait under way on the user-interface thread (its thread only).
+    TInterfaceWait* m_voiceChangeWait = nullptr;
     bool m_blockWriteInitial = false;
     bool m_blockWriteCompare = false;
     TMIDIProxyInOut* m_editorProxy = nullptr;
     CAsyncManager* m_asyncManager = nullptr;
-    // Per part: a voice change asked for and not yet executed, and the wait for it.
-    std::array<bool, 16> m_voiceChangeWaits{};
-    std::array<QWaitCondition, 16> m_voiceChangeDone;
+    // Per part: a voice change asked for and not yet executed. Read anywhere;
+    // written under m_voiceChangeMutex, the mutex of the condition a blocking
+    // wait for it waits on (taken after the API mutex, never before it).
+    std::array<std::atomic<bool>, 16> m_voiceChangeWaits{};
+    mutable std::mutex m_voiceChangeMutex;
+    std::condition_variable m_voiceChangeDone;
+    // Sets a part's mark and wakes the waits when it goes down.
+    void setVoiceChangePending(int part, bool pending);
     // Remembered raises of the edit flags (block 215: flags 1-3 of channel 0, the
     // voice flag per part) and the remembered online state; under the API mutex.
     std::array<TInsideMemo, 4> m_editFlagMemos{};

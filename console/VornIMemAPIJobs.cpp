@@ -6,6 +6,7 @@
 #include "console/SynchronousBulkSender.h"
 
 #include "console/EditorMidiMessages.h"
+#include "console/InterfaceWait.h"
 #include "console/MidiReceive.h"
 #include "console/VornAssistant.h"
 #include "console/VornNameTables.h"
@@ -14,12 +15,7 @@
 #include "framework/memapi/ApiMutexScope.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QLoggingCategory>
-
-#include <chrono>
 
 namespace {
 
@@ -36,8 +32,8 @@ constexpr int kJobsBulkEditBuffer = 12;
 // The instrument's store of a voice: the part (0 in voice mode), the bank's
 // LSB and the program; its answer, the same message back, says it was stored.
 constexpr VornEditorMidi_tollan::Address kJobsStoreVoice{0x70, 0x00, 0x00};
-// How long one wait for the store's answer sleeps before the event loop runs on.
-constexpr auto kJobsStoreWaitSlice = std::chrono::milliseconds(20);
+// One slice of the wait for the store's answer: the wait clock is read between slices.
+constexpr int kJobsStoreWaitSliceMs = 20;
 // The common blocks whose values go out before the edit buffer.
 constexpr VornEditorMidi_tollan::Address kJobsResendFirst{0x64, 0x01, 0x00};
 constexpr VornEditorMidi_tollan::Address kJobsResendSecond{0x64, 0x00, 0x00};
@@ -114,41 +110,30 @@ bool VornIMemAPI_tollan::askInstrument(const VornEditorMidi_tollan::Address& add
     IPrefsQuery* prefs = MAPI_prefs();
     CMidiReceive* dispatcher = midiReceive();
     if (!prefs || !dispatcher) return false;
+    // What runs meanwhile and what the caller guards against: InterfaceWait.h.
+    // The receive side takes the answer under the object's lock, which the
+    // shell holds while a menu command runs: the wait lets go of it.
+    TInterfaceWait waiting(this);
     // The receive thread tells of the answer after the model took it; the call is
     // queued to this thread, so the answer is read here alone.
     bool heard = false;
-    QEventLoop waiting;
+    QObject context;
     QObject::connect(
-        dispatcher, &CMidiReceive::parameterChangeReceive, &waiting,
+        dispatcher, &CMidiReceive::parameterChangeReceive, &context,
         [&heard, &waiting, address](VornEditorMidi::Address said, int) {
             if (said != address) return;
             heard = true;
-            waiting.quit();
+            waiting.wake();
         },
         Qt::QueuedConnection);
     VornEditorMidi_tollan::CParameterChangeRequest request;
     request.setAddress(address);
     request.setDeviceNumber(Vorn_Prefs::value(prefs, Vorn_Prefs::kDeviceNumber));
     for (UINT8 byte : data) request.insertData(byte);
-    bool confirmed = false;
-    // The receive side takes the answer under the object's lock, which the shell
-    // holds while a menu command runs: it is let go while the instrument is asked.
-    TOwnLocksReleased const released(*this);
-    if (MAPI_writeMIDI(request.message(), request.length()) >= 0) {
-        // The user sees that the editor waits for the instrument.
-        NS_Utilities_tollan::TWaitCursor cursor;
-        qint64 const start = voiceChangeWaitClock();
-        // In slices, so that the wait clock (which tests scale) decides when it ends.
-        QTimer slice;
-        slice.setSingleShot(true);
-        QObject::connect(&slice, &QTimer::timeout, &waiting, &QEventLoop::quit);
-        while (!heard && QCoreApplication::instance() && voiceChangeWaitClock() - start < kStoreConfirmWaitMs) {
-            slice.start(kJobsStoreWaitSlice);
-            waiting.exec(QEventLoop::ExcludeUserInputEvents);
-        }
-        confirmed = heard;
-    }
-    return confirmed;
+    if (MAPI_writeMIDI(request.message(), request.length()) < 0) return false;
+    // In slices, so that the wait clock (which tests scale) decides when it ends.
+    return waiting.until([&heard] { return heard; }, [this] { return voiceChangeWaitClock(); },
+                         kStoreConfirmWaitMs, kJobsStoreWaitSliceMs);
 }
 
 HRESULT VornIMemAPI_tollan::endStore(const Transfer::Ending& ending) {
