@@ -158,7 +158,11 @@ bool CMidiReceive::receiveMessage(int length, const unsigned char* message, bool
     // test guarantees its first data byte).
     if (midiReceiveIsParameterChange(length, message)) {
         Address const address = VornEditorMidi_tollan::CParameterChange().getAddress(length, message);
-        emit parameterChangeReceive(address, message[kMidiReceiveValueIndex]);
+        // The data run from the value to the end byte.
+        QByteArray const data(reinterpret_cast<const char*>(message + kMidiReceiveValueIndex),
+                              qsizetype(length - 1 - kMidiReceiveValueIndex));
+        emit parameterChangeReceive(address, message[kMidiReceiveValueIndex], message[kMidiReceiveStatusIndex] & 0x0F,
+                                    data);
     }
     return handled;
 }
@@ -394,9 +398,10 @@ bool CMidiReceive::preReceiveMessage(int length, const unsigned char* message, b
         return false;
     }
     // A parameter change or dump shorter than the shortest whole one lost bytes.
-    if ((message[kMidiReceiveStatusIndex] & 0xE0) == 0 && length < kMidiReceiveShortestAnswer)
+    if ((message[kMidiReceiveStatusIndex] & 0xE0) == 0 && length < kMidiReceiveShortestAnswer) {
         m_runCutMessages.fetch_add(1);
-    else
+        m_cutMessagesHeard.fetch_add(1);
+    } else
         m_runOwnMessages.fetch_add(1);
     if (m_companion) m_companion->startHeartBeatTimer();
 

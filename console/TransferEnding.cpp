@@ -36,6 +36,11 @@ constexpr ReasonWords kReasonWords[] = {
     {Reason::NotInStep, "the editor's data may differ from the instrument's", "Recall or synchronize to go online again"},
     {Reason::EditorOffline, "the editor is offline", "Recall to go online, then store again"},
     {Reason::NotSent, "the editor is offline", "Synchronize the voices to send it to the instrument"},
+    {Reason::AnsweredLate, "the instrument answered after the editor stopped waiting",
+     "The edits stay marked: store again to clear the marks"},
+    {Reason::NoSuchSlot, "that bank or number takes no voice", "Choose a slot of a user bank"},
+    {Reason::NoSuchPart, "there is no such part", "Choose a part from 1 to 16"},
+    {Reason::NotStoredInEditor, "the editor could not write the voice", "Try again"},
 };
 
 constexpr bool reasonWordsInOrder() {
@@ -43,7 +48,7 @@ constexpr bool reasonWordsInOrder() {
         if (int(kReasonWords[i].reason) != int(i)) return false;
     return true;
 }
-static_assert(std::size(kReasonWords) == std::size_t(Reason::NotSent) + 1);
+static_assert(std::size(kReasonWords) == std::size_t(Reason::NotStoredInEditor) + 1);
 static_assert(reasonWordsInOrder());
 
 struct KindWords {
@@ -161,9 +166,13 @@ QString text(const Ending& ending) {
         return said;
     };
     switch (ending.outcome) {
-    case Outcome::Done:
-        if (ending.kind == Kind::StoreVoice) return QStringLiteral("Stored to %1").arg(ending.target);
-        return name + QStringLiteral(" done");
+    case Outcome::Done: {
+        const QString done = ending.kind == Kind::StoreVoice ? QStringLiteral("Stored to %1").arg(ending.target)
+                                                             : name + QStringLiteral(" done");
+        // Done, though not as the user was told before (a late answer).
+        if (ending.reason == Reason::None) return done;
+        return withWhy(done + QStringLiteral(" after all: "));
+    }
     case Outcome::DoneInEditorOnly:
         if (ending.kind == Kind::StoreVoice)
             return withWhy(QStringLiteral("Stored to %1 in the editor only: ").arg(ending.target));
@@ -185,7 +194,8 @@ QString text(const Ending& ending) {
         return withWhy(QStringLiteral("Offline: "));
     case Outcome::UnderWay: {
         const char* running = kindWords(ending.kind).underWay;
-        const QString head = running == nullptr ? name : QString::fromLatin1(running).arg(ending.target);
+        QString head = running == nullptr ? name : QString::fromLatin1(running);
+        if (head.contains(QLatin1String("%1"))) head = head.arg(ending.target);
         if (ending.step.trimmed().isEmpty()) return head + QStringLiteral(" ...");
         return QStringLiteral("%1: %2 (%3%)").arg(head, ending.step.trimmed()).arg(ending.stepPercent);
     }
@@ -205,6 +215,9 @@ QList<Entry> table() {
                                                  R::OtherDeviceNumber, R::CutShort,     R::WrongChecksum,
                                                  R::BrokenOff,    R::FirmwareMismatch, R::OtherInstrument,
                                                  R::Busy};
+    // Why the instrument did not confirm a store, or why it was not asked.
+    const std::initializer_list<Reason> store{R::NoAnswer, R::OtherDeviceNumber, R::CutShort, R::PortMissing,
+                                              R::Busy};
     const Possible possible[] = {
         {Kind::Recall, Outcome::Done, none},
         {Kind::Recall, Outcome::Cancelled, none},
@@ -224,14 +237,16 @@ QList<Entry> table() {
         {Kind::StoreVoice, Outcome::UnderWay, none},
         {Kind::StoreGlobal, Outcome::UnderWay, none},
         {Kind::StoreMixing, Outcome::UnderWay, none},
-        {Kind::StoreVoice, Outcome::Done, none},
+        {Kind::StoreVoice, Outcome::Done, {R::None, R::AnsweredLate}},
         {Kind::StoreVoice, Outcome::DoneInEditorOnly, {R::NotSent}},
-        {Kind::StoreVoice, Outcome::Failed, {R::NoAnswer}},
-        {Kind::StoreGlobal, Outcome::Done, none},
-        {Kind::StoreGlobal, Outcome::Failed, {R::NoAnswer}},
+        {Kind::StoreVoice, Outcome::Failed, store},
+        {Kind::StoreVoice, Outcome::Failed, {R::NotStoredInEditor}},
+        {Kind::StoreVoice, Outcome::Refused, {R::NoSuchSlot, R::NoSuchPart}},
+        {Kind::StoreGlobal, Outcome::Done, {R::None, R::AnsweredLate}},
+        {Kind::StoreGlobal, Outcome::Failed, store},
         {Kind::StoreGlobal, Outcome::NotStarted, {R::EditorOffline}},
-        {Kind::StoreMixing, Outcome::Done, none},
-        {Kind::StoreMixing, Outcome::Failed, {R::NoAnswer}},
+        {Kind::StoreMixing, Outcome::Done, {R::None, R::AnsweredLate}},
+        {Kind::StoreMixing, Outcome::Failed, store},
         {Kind::StoreMixing, Outcome::NotStarted, {R::EditorOffline}},
         {Kind::StoreMixing, Outcome::Refused, {R::InstrumentInVoiceMode}},
         {Kind::Connection, Outcome::Offline, {R::StoppedAnswering, R::NotInStep}},

@@ -55,6 +55,10 @@ enum class Reason : int {
     NotInStep,
     EditorOffline, // nothing could be asked of the instrument
     NotSent,       // done in the editor, to be sent to the instrument later
+    AnsweredLate,  // done after the editor stopped waiting for the answer
+    NoSuchSlot,    // a voice store to a bank or number that takes none
+    NoSuchPart,
+    NotStoredInEditor,
 };
 
 struct Ending {

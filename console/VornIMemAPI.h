@@ -9,6 +9,7 @@
 // Operations of the parts that are not built yet answer their failure value
 // (0x80000008, false, null or 0); the objects those parts own stay null.
 #include "console/LeafMaps.h"
+#include "console/StoreAnswers.h"
 #include "console/TransferEnding.h"
 #include "console/VornBankTypes.h"
 #include "framework/modelservice/ModelServiceFactory.h"
@@ -22,6 +23,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QUuid>
+#include <QMetaObject>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -339,10 +341,15 @@ protected:
     virtual CFullsnap* fullsnapDriver() const { return m_fullsnap; }
 
 private:
-    // Sends a change request and waits for the instrument's answer at the same
-    // address; true when it came in time.
-    bool askInstrument(const VornEditorMidi_tollan::Address& address, const std::vector<UINT8>& data);
-    // Keeps and hands on how a store ended; answers S_OK for done, else kStoreNotConfirmed.
+    // Sends the store's change request, says in the status bar that the editor
+    // waits, and waits for the instrument's own answer (its device number,
+    // address and data): the store (kind and target) done, or failed with why.
+    Transfer::Ending askInstrument(const Transfer::Ending& store, const VornEditorMidi_tollan::Address& address,
+                                   const std::vector<UINT8>& data);
+    // A parameter change the receive side took: a store's answer, perhaps late.
+    void storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device, const QByteArray& data);
+    // Keeps and hands on how a store ended; answers S_OK for done (in the editor
+    // only, off line), else kStoreNotConfirmed.
     HRESULT endStore(const Transfer::Ending& ending);
     // A voice store in voice mode (part -1) or of a part in multi mode.
     HRESULT storeVoiceOf(int part, VoiceBank::Bank bank, int number);
@@ -358,8 +365,13 @@ private:
     Vorn_LeafMaps::VornLeafMaps m_leafMaps;
     QTranslator* m_translator = nullptr;
     bool m_voiceMode = false;
-    // User-interface thread only.
+    // User-interface thread only: how the last store ended, the stores asked of
+    // the instrument with the connection that hears their answers, and the wait
+    // for the answer under way.
     Transfer::Ending m_lastStoreEnding;
+    CStoreAnswers m_storeAnswers;
+    QMetaObject::Connection m_storeAnswerConnection;
+    TInterfaceWait* m_storeWait = nullptr;
     // The voice-change wait under way on the user-interface thread (its thread only).
     TInterfaceWait* m_voiceChangeWait = nullptr;
     bool m_blockWriteInitial = false;

@@ -150,7 +150,8 @@ HRESULT VornIMemAPI_tollan::storeOnInstrument(Transfer::Kind kind, const VornEdi
         MAPI_getIndParam(kStorageEditorState, kStorageModeOnHardwareSide, 0, false, nullptr) != kStorageMultiMode)
         return endStore({kind, Transfer::Outcome::Refused, Transfer::Reason::InstrumentInVoiceMode});
     // One data byte (0): the answer then carries it back as a whole parameter change.
-    if (!askInstrument(address, {0})) return endStore({kind, Transfer::Outcome::Failed, Transfer::Reason::NoAnswer});
+    Transfer::Ending const asked = askInstrument({kind, Transfer::Outcome::Done}, address, {0});
+    if (asked.outcome != Transfer::Outcome::Done) return endStore(asked);
     // Stored: the data no longer differs from what the instrument keeps.
     MAPI_setIndParam(kStorageEditFlagBlock, editFlag, 0, 0, kStorageAllDirty, IMemAPI::EPostAction_Default);
     return endStore(Transfer::done(kind));
