@@ -7,6 +7,7 @@
 #include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "host/shell/PersistStreamFraming.h"
 #include "host/shell/tests/MemoryStream.h"
+#include "console/tests/FreedInWait.h"
 #include "framework/utilities/testing/OutsideCheck.h"
 
 #include <QDir>
@@ -388,6 +389,46 @@ TEST_F(ImportDialogTest, ImportsFromALibraryFileTheCoreWroteStopAtTheBankEndAndW
     ASSERT_FALSE(whole.empty());
     EXPECT_EQ(whole[0].rfind("setBankVoice " + std::to_string(normal1) + " 0 ", 0), 0u) << whole[0];
     EXPECT_EQ(whole.size(), size_t(qMin(files.size(), users.size())));
+}
+
+// Each voice is queued for the instrument (online it may wait for the transfer
+// flag) and the batch is sent, both with events running: a page freed in either
+// wait (its window closed) is not touched afterwards, the batch ends, and what
+// was written is sent.
+TEST_F(ImportDialogTest, APageFreedWhileItsVoicesAreQueuedOrSentIsNotTouchedAfterwards) {
+    struct Row {
+        const char* wait;
+        std::size_t written; // voices written of the two asked for
+        bool complete;       // what the import answers
+    };
+    const Row rows[] = {{"setBankVoice", 1, false}, {"sendStart", 2, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.wait);
+        core().clearCalls();
+        if (!page) {
+            page = std::make_unique<ImportPage>(nullptr, nullptr);
+            page->setAttribute(Qt::WA_DeleteOnClose, false);
+            page->attachMemAPI(&core());
+        }
+        page->openPath(writeLibrary());
+        ASSERT_FALSE(page->filePath().isEmpty());
+        page->buttonBank->click();
+        const unsigned normal1 = bankOf(63, 8);
+        const QList<int> files = fileBankEntries(normal1);
+        const QList<int> users = userEntries(normal1);
+        ASSERT_GE(files.size(), 2);
+        ASSERT_GE(users.size(), 2);
+        const QPointer<Import_tollan> watched(page.get());
+        bool gone = false;
+        core().waiting = row.wait;
+        core().duringWait = [&] { gone = wait_test::freedInAWait(&core(), page.release()); };
+        EXPECT_EQ(watched->importEntries(files.mid(0, 2), users.first()), row.complete);
+        core().duringWait = nullptr;
+        EXPECT_TRUE(gone) << "the wait ran no deferred delete";
+        EXPECT_TRUE(watched.isNull());
+        EXPECT_EQ(callsStartingWith("setBankVoice").size(), row.written);
+        EXPECT_EQ(callsStartingWith("sendStart").size(), 1u);
+    }
 }
 
 TEST_F(ImportDialogTest, AFailingVoiceEndsTheBatchSendsWhatWasWrittenAndIsNamed) {
