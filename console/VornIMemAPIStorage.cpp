@@ -21,7 +21,8 @@
 namespace {
 constexpr char kStorageFavoriteTail[] = "/contents/current/favorite.fvt";
 
-// kEditFlag: 1 the user voices (favourites), 2 the system, 3 the current multi.
+// kEditFlag: 1 everything the editor holds (the user voices and favourites among it),
+// 2 the system, 3 the current multi (the mixer's multi mark).
 constexpr short kStorageEditFlagBlock = 215;
 constexpr short kStorageEditFlagVoices = 1;
 constexpr short kStorageEditFlagSystem = 2;
