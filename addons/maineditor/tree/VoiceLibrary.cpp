@@ -567,8 +567,8 @@ void LibraryVoice_tollan::voiceChange(int bank, int number)
         return;
     m_busy = true;
     // The voice change waits for the instrument with events running: whatever
-    // frees the library meanwhile leaves nothing to touch here.
-    // The sender is the library's own member: a copy runs, which outlives it.
+    // frees the library meanwhile leaves nothing to touch here. The sender is a
+    // member, so a copy of it runs, which outlives the library.
     QPointer<LibraryVoice_tollan> alive(this);
     if (const auto send = sendVoiceChange)
         send(m_part, msb, lsb, unsigned(number));
