@@ -159,7 +159,11 @@ bool CMidiReceive::receiveMessage(int length, const unsigned char* message, bool
     // test guarantees its first data byte).
     if (midiReceiveIsParameterChange(length, message)) {
         Address const address = VornEditorMidi_tollan::CParameterChange().getAddress(length, message);
-        emit parameterChangeReceive(address, message[kMidiReceiveValueIndex]);
+        // The data run from the value to the end byte.
+        QByteArray const data(reinterpret_cast<const char*>(message + kMidiReceiveValueIndex),
+                              qsizetype(length - 1 - kMidiReceiveValueIndex));
+        emit parameterChangeReceive(address, message[kMidiReceiveValueIndex], message[kMidiReceiveStatusIndex] & 0x0F,
+                                    data);
     }
     return handled;
 }
@@ -403,9 +407,10 @@ bool CMidiReceive::preReceiveMessage(int length, const unsigned char* message, b
     const bool cut = ((message[kMidiReceiveStatusIndex] & 0xE0) == 0 && length < kMidiReceiveShortestAnswer) ||
                      (midi::isBulkDump(length, message) &&
                       UINT32(length) - BDA_tollan::BulkMsg_Frame < BDA_tollan::bulkMessageCount(message));
-    if (cut)
+    if (cut) {
         m_runCutMessages.fetch_add(1);
-    else
+        m_cutMessagesHeard.fetch_add(1);
+    } else
         m_runOwnMessages.fetch_add(1);
     if (m_companion) m_companion->startHeartBeatTimer();
 

@@ -4,7 +4,8 @@
 // for); the main-stage thread asks receiveMessage for everything else: notes to
 // the pages, the editor's own protocol messages to editor state, bulk dumps and
 // parameter changes to the model, meter data to the meters. Every received
-// parameter change is announced through parameterChangeReceive.
+// parameter change is announced through parameterChangeReceive, whatever its
+// device number, once the model has taken it.
 //
 // Every read of a received message is bounded by its length: a message too short
 // for what its kind carries is dropped, never read past its end.
@@ -12,6 +13,7 @@
 #include "console/VornBulkError.h"
 #include "tollan_types.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -93,8 +95,15 @@ public:
     // another number answers every poll so (any thread).
     int otherDeviceSinceOwn() const { return m_otherDeviceSinceOwn.load(); }
 
+    // Parameter changes and dumps of the editor's device number that arrived cut
+    // short, counted by the pre-stage since the dispatcher was made: any thread.
+    int cutMessagesHeard() const { return m_cutMessagesHeard.load(); }
+
 signals:
-    void parameterChangeReceive(VornEditorMidi::Address address, int value);
+    // The address, the first data byte, the device number (0 to 15) the message
+    // names and all its data bytes.
+    void parameterChangeReceive(VornEditorMidi::Address address, int value, int device = -1,
+                                QByteArray data = QByteArray());
 
 public slots:
     void setExpectedReplyNum(int n);
@@ -151,6 +160,8 @@ private:
     std::atomic<SINT32> m_runOtherDevice{-1};
     // Written by the pre-stage, read by the heart-beat's tick.
     std::atomic<SINT32> m_otherDeviceSinceOwn{-1};
+    // Counted by the pre-stage, never cleared.
+    std::atomic<SINT32> m_cutMessagesHeard{0};
     // The synchronisation managers change the list on the user-interface thread
     // while the main stage reads it.
     mutable std::mutex m_ignoredMutex;

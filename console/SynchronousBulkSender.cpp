@@ -1,18 +1,15 @@
 #include "console/SynchronousBulkSender.h"
 #include "framework/utilities/ThreadJoin.h"
 
+#include "console/InterfaceWait.h"
 #include "console/TimerThread.h"
 #include "console/VornBulkError.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-
-#include <chrono>
 
 Q_LOGGING_CATEGORY(lcSynchronousBulkSender, "tollan.console.bulksender")
 
@@ -29,20 +26,12 @@ CSynchronousBulkSender::~CSynchronousBulkSender() {
 }
 
 bool CSynchronousBulkSender::takeSyncFlag() {
+    // The flag's holder may need the user-interface thread's events to finish:
+    // there the wait runs them (InterfaceWait.h); another thread sleeps.
+    TInterfaceWait waiting(m_memApi);
     while (!m_stopping.load()) {
         if (m_memApi->MAPI_trySetSyncReadyFlag()) return true;
-        int const pause = Vorn_Timing::scaledInterval(kFlagRetryMs);
-        if (NS_Utilities_tollan::mainThreadRunning()) {
-            // The flag's holder may need this thread's events to finish.
-            QElapsedTimer slice;
-            slice.start();
-            do {
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                QThread::msleep(1);
-            } while (slice.elapsed() < pause);
-        } else {
-            QThread::msleep(pause);
-        }
+        waiting.slice(Vorn_Timing::scaledInterval(kFlagRetryMs));
     }
     return false;
 }
@@ -87,29 +76,25 @@ void CSynchronousBulkSender::start() {
         m_finished.store(false);
         if (!isRunning()) QThread::start(QThread::InheritPriority);
     }
-    // The user sees that the editor waits for the transfer.
-    NS_Utilities_tollan::TWaitCursor cursor;
     QElapsedTimer clock;
     clock.start();
     qint64 const limit = qint64(kStartRounds) * Vorn_Timing::scaledInterval(kStartRoundMs);
-    int const round = Vorn_Timing::scaledInterval(kStartRoundMs);
-    while (!m_finished.load()) {
-        if (clock.elapsed() >= limit) {
-            // A silent instrument must not hold the caller: the transfer ends
-            // as timed out, which releases the flag and sets the editor offline.
-            if (!m_running.load()) clearQueue();
-            if (auto* companion = qobject_cast<VornQObject_tollan*>(m_memApi->MAPI_qself()))
-                companion->emitBulkError(Bulk::kErrorTimeOut);
-            else
-                bulkEnded(false);
-            break;
-        }
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (!m_finished.load()) m_finishedChanged.wait_for(lock, std::chrono::milliseconds(round));
-        }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    bool finished = false;
+    {
+        // What runs meanwhile and what the caller guards against: InterfaceWait.h.
+        TInterfaceWait waiting(m_memApi);
+        waiting.wakeOn(this, &CSynchronousBulkSender::transferFinished);
+        finished = waiting.until([this] { return m_finished.load(); }, [&clock] { return clock.elapsed(); }, limit,
+                                 Vorn_Timing::scaledInterval(kStartRoundMs));
     }
+    if (finished) return;
+    // A silent instrument must not hold the caller: the transfer ends as timed
+    // out, which releases the flag and sets the editor offline.
+    if (!m_running.load()) clearQueue();
+    if (auto* companion = qobject_cast<VornQObject_tollan*>(m_memApi->MAPI_qself()))
+        companion->emitBulkError(Bulk::kErrorTimeOut);
+    else
+        bulkEnded(false);
 }
 
 void CSynchronousBulkSender::run() {
@@ -121,9 +106,8 @@ void CSynchronousBulkSender::run() {
         emitWaitBulk(false);
         m_memApi->MAPI_resetSyncReadyFlag();
         // Nothing will end a transfer: a caller waiting in start goes on now.
-        std::unique_lock<std::mutex> lock(m_mutex);
         m_finished.store(true);
-        m_finishedChanged.notify_all();
+        emit transferFinished();
         return;
     }
     m_running.store(true);
@@ -172,7 +156,6 @@ void CSynchronousBulkSender::bulkEnded(bool result) {
     m_memApi->MAPI_allReceivedBulkProcess();
     m_memApi->MAPI_abortBulk();
     m_memApi->MAPI_resetSyncReadyFlag();
-    std::unique_lock<std::mutex> lock(m_mutex);
     m_finished.store(true);
-    m_finishedChanged.notify_all();
+    emit transferFinished();
 }

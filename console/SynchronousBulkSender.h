@@ -11,7 +11,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 
 class VornIMemAPI_tollan;
@@ -35,12 +34,17 @@ public:
     // while the request is appended.
     void addRequest(VoiceBank::Bank bank, SINT32 number);
     // User-interface thread: sends the queued voices and returns once the
-    // transfer ended or the wait ran out. Offline: the queue is dropped.
+    // transfer ended or the wait ran out (a wait of InterfaceWait.h: its caller
+    // guards against being freed meanwhile). Offline: the queue is dropped.
     void start();
     bool isQueueEmpty() const;
     QList<Request> queued() const;
     bool isRunningTransfer() const { return m_running.load(); }
     bool isFinished() const { return m_finished.load(); }
+
+signals:
+    // Any thread: the transfer ended; a wait in start goes on.
+    void transferFinished();
 
 public slots:
     // The end of a bulk transfer; only one this object started counts.
@@ -51,9 +55,9 @@ protected:
 
 private:
     // Tries the sync-ready flag every kFlagRetryMs until it is taken; false
-    // when the object is going away. On the user-interface thread the event
-    // loop keeps working (user input excluded) between tries, so that a
-    // synchronisation holding the flag can end.
+    // when the object is going away. On the user-interface thread the wait
+    // between tries runs events (InterfaceWait.h), so that a synchronisation
+    // holding the flag can end.
     bool takeSyncFlag();
     void clearQueue();
     void emitWaitBulk(bool on);
@@ -66,7 +70,6 @@ private:
     mutable std::mutex m_mutex;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stopping{false};
-    // Wakes a caller waiting in start when the transfer ends.
-    std::condition_variable m_finishedChanged;
+    // Guarded by m_mutex.
     QList<Request> m_queue;
 };

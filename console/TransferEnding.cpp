@@ -58,6 +58,11 @@ constexpr ReasonWords kReasonWords[] = {
     {Reason::VoiceNotWritten, "the voice \"%1\" could not be written",
      "The voices before it were imported, the ones after it were not; try again"},
     {Reason::EditorFault, "the editor could not carry it out (%1)", "Try again"},
+    {Reason::AnsweredLate, "the instrument answered after the editor stopped waiting",
+     "The edits stay marked: store again to clear the marks"},
+    {Reason::NoSuchSlot, "that bank or number takes no voice", "Choose a slot of a user bank"},
+    {Reason::NoSuchPart, "there is no such part", "Choose a part from 1 to 16"},
+    {Reason::NotStoredInEditor, "the editor could not write the voice", "Try again"},
 };
 
 constexpr bool reasonWordsInOrder() {
@@ -65,7 +70,7 @@ constexpr bool reasonWordsInOrder() {
         if (int(kReasonWords[i].reason) != int(i)) return false;
     return true;
 }
-static_assert(std::size(kReasonWords) == std::size_t(Reason::EditorFault) + 1);
+static_assert(std::size(kReasonWords) == std::size_t(Reason::NotStoredInEditor) + 1);
 static_assert(reasonWordsInOrder());
 
 struct KindWords {
@@ -205,9 +210,13 @@ QString text(const Ending& ending) {
         return said;
     };
     switch (ending.outcome) {
-    case Outcome::Done:
-        if (ending.kind == Kind::StoreVoice) return QStringLiteral("Stored to %1").arg(ending.target);
-        return name + QStringLiteral(" done");
+    case Outcome::Done: {
+        const QString done = ending.kind == Kind::StoreVoice ? QStringLiteral("Stored to %1").arg(ending.target)
+                                                             : name + QStringLiteral(" done");
+        // Done, though not as the user was told before (a late answer).
+        if (ending.reason == Reason::None) return done;
+        return withWhy(done + QStringLiteral(" after all: "));
+    }
     case Outcome::DoneInEditorOnly:
         if (ending.kind == Kind::StoreVoice)
             return withWhy(QStringLiteral("Stored to %1 in the editor only: ").arg(ending.target));
@@ -250,6 +259,9 @@ QList<Entry> table() {
                                                  R::OtherDeviceNumber, R::CutShort,     R::WrongChecksum,
                                                  R::BrokenOff,    R::FirmwareMismatch, R::OtherInstrument,
                                                  R::Busy};
+    // Why the instrument did not confirm a store, or why it was not asked.
+    const std::initializer_list<Reason> store{R::NoAnswer, R::OtherDeviceNumber, R::CutShort, R::PortMissing,
+                                              R::Busy};
     const Possible possible[] = {
         {Kind::Recall, Outcome::Done, none},
         {Kind::Recall, Outcome::Cancelled, none},
@@ -269,14 +281,16 @@ QList<Entry> table() {
         {Kind::StoreVoice, Outcome::UnderWay, none},
         {Kind::StoreGlobal, Outcome::UnderWay, none},
         {Kind::StoreMixing, Outcome::UnderWay, none},
-        {Kind::StoreVoice, Outcome::Done, none},
+        {Kind::StoreVoice, Outcome::Done, {R::None, R::AnsweredLate}},
         {Kind::StoreVoice, Outcome::DoneInEditorOnly, {R::NotSent}},
-        {Kind::StoreVoice, Outcome::Failed, {R::NoAnswer}},
-        {Kind::StoreGlobal, Outcome::Done, none},
-        {Kind::StoreGlobal, Outcome::Failed, {R::NoAnswer}},
+        {Kind::StoreVoice, Outcome::Failed, store},
+        {Kind::StoreVoice, Outcome::Failed, {R::NotStoredInEditor}},
+        {Kind::StoreVoice, Outcome::Refused, {R::NoSuchSlot, R::NoSuchPart}},
+        {Kind::StoreGlobal, Outcome::Done, {R::None, R::AnsweredLate}},
+        {Kind::StoreGlobal, Outcome::Failed, store},
         {Kind::StoreGlobal, Outcome::NotStarted, {R::EditorOffline}},
-        {Kind::StoreMixing, Outcome::Done, none},
-        {Kind::StoreMixing, Outcome::Failed, {R::NoAnswer}},
+        {Kind::StoreMixing, Outcome::Done, {R::None, R::AnsweredLate}},
+        {Kind::StoreMixing, Outcome::Failed, store},
         {Kind::StoreMixing, Outcome::NotStarted, {R::EditorOffline}},
         {Kind::StoreMixing, Outcome::Refused, {R::InstrumentInVoiceMode}},
         {Kind::Connection, Outcome::Offline,

@@ -73,6 +73,10 @@ enum class Reason : int {
     NotALibraryFile,
     VoiceNotWritten,  // detail: the voice's name
     EditorFault,      // detail: the core's words for its result code
+    AnsweredLate,  // done after the editor stopped waiting for the answer
+    NoSuchSlot,    // a voice store to a bank or number that takes none
+    NoSuchPart,
+    NotStoredInEditor,
 };
 
 struct Ending {

@@ -183,7 +183,10 @@ HRESULT VornIMemAPI_tollan::initialize() {
     m_syncReady = true;
     m_blockWriteInitial = true;
     m_blockWriteCompare = true;
-    m_voiceChangeWaits.fill(false);
+    {
+        std::lock_guard<std::mutex> marks(m_voiceChangeMutex);
+        for (std::atomic<bool>& mark : m_voiceChangeWaits) mark.store(false);
+    }
     m_savedEditFlags.fill(false);
 
     auto* companion = new VornQObject_tollan(this);

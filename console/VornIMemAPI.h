@@ -9,6 +9,7 @@
 // Operations of the parts that are not built yet answer their failure value
 // (0x80000008, false, null or 0); the objects those parts own stay null.
 #include "console/LeafMaps.h"
+#include "console/StoreAnswers.h"
 #include "console/TransferEnding.h"
 #include "console/VornBankTypes.h"
 #include "console/VornSyncEntry.h"
@@ -23,13 +24,14 @@
 #include <QStringList>
 #include <QTime>
 #include <QUuid>
-#include <QWaitCondition>
+#include <QMetaObject>
 #include <QHash>
 #include <QList>
 #include <QPair>
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
@@ -41,6 +43,7 @@ class QDataStream;
 class QEvent;
 class QPixmap;
 class QTranslator;
+class TInterfaceWait;
 class TMemProxy_tollan;
 class VornAssistant_tollan;
 struct VornOpenedDocument;
@@ -345,10 +348,15 @@ protected:
     virtual CFullsnap* fullsnapDriver() const { return m_fullsnap; }
 
 private:
-    // Sends a change request and waits for the instrument's answer at the same
-    // address; true when it came in time.
-    bool askInstrument(const VornEditorMidi_tollan::Address& address, const std::vector<UINT8>& data);
-    // Keeps and hands on how a store ended; answers S_OK for done, else kStoreNotConfirmed.
+    // Sends the store's change request, says in the status bar that the editor
+    // waits, and waits for the instrument's own answer (its device number,
+    // address and data): the store (kind and target) done, or failed with why.
+    Transfer::Ending askInstrument(const Transfer::Ending& store, const VornEditorMidi_tollan::Address& address,
+                                   const std::vector<UINT8>& data);
+    // A parameter change the receive side took: a store's answer, perhaps late.
+    void storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device, const QByteArray& data);
+    // Keeps and hands on how a store ended; answers S_OK for done (in the editor
+    // only, off line), else kStoreNotConfirmed.
     HRESULT endStore(const Transfer::Ending& ending);
     // A voice store in voice mode (part -1) or of a part in multi mode.
     HRESULT storeVoiceOf(int part, VoiceBank::Bank bank, int number);
@@ -364,15 +372,27 @@ private:
     Vorn_LeafMaps::VornLeafMaps m_leafMaps;
     QTranslator* m_translator = nullptr;
     bool m_voiceMode = false;
-    // User-interface thread only.
+    // User-interface thread only: how the last store ended, the stores asked of
+    // the instrument with the connection that hears their answers, and the wait
+    // for the answer under way.
     Transfer::Ending m_lastStoreEnding;
+    CStoreAnswers m_storeAnswers;
+    QMetaObject::Connection m_storeAnswerConnection;
+    TInterfaceWait* m_storeWait = nullptr;
+    // The voice-change wait under way on the user-interface thread (its thread only).
+    TInterfaceWait* m_voiceChangeWait = nullptr;
     bool m_blockWriteInitial = false;
     bool m_blockWriteCompare = false;
     TMIDIProxyInOut* m_editorProxy = nullptr;
     CAsyncManager* m_asyncManager = nullptr;
-    // Per part: a voice change asked for and not yet executed, and the wait for it.
-    std::array<bool, 16> m_voiceChangeWaits{};
-    std::array<QWaitCondition, 16> m_voiceChangeDone;
+    // Per part: a voice change asked for and not yet executed. Read anywhere;
+    // written under m_voiceChangeMutex, the mutex of the condition a blocking
+    // wait for it waits on (taken after the API mutex, never before it).
+    std::array<std::atomic<bool>, 16> m_voiceChangeWaits{};
+    mutable std::mutex m_voiceChangeMutex;
+    std::condition_variable m_voiceChangeDone;
+    // Sets a part's mark and wakes the waits when it goes down.
+    void setVoiceChangePending(int part, bool pending);
     // Remembered raises of the edit flags (block 215: flags 1-3 of channel 0, the
     // voice flag per part) and the remembered online state; under the API mutex.
     std::array<TInsideMemo, 4> m_editFlagMemos{};

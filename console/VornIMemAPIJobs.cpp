@@ -6,18 +6,19 @@
 #include "console/SynchronousBulkSender.h"
 
 #include "console/EditorMidiMessages.h"
+#include "console/InterfaceWait.h"
 #include "console/MidiReceive.h"
 #include "console/VornAssistant.h"
+#include "console/VornJobAssistant.h"
 #include "console/VornNameTables.h"
 #include "console/VornPreferences.h"
 #include "console/VornQObject.h"
 #include "framework/memapi/ApiMutexScope.h"
+#include "contents/files/ContTypes.h"
 #include "framework/utilities/Utilities.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QLoggingCategory>
+#include <QScopedValueRollback>
 
 #include <chrono>
 
@@ -36,11 +37,17 @@ constexpr int kJobsBulkEditBuffer = 12;
 // The instrument's store of a voice: the part (0 in voice mode), the bank's
 // LSB and the program; its answer, the same message back, says it was stored.
 constexpr VornEditorMidi_tollan::Address kJobsStoreVoice{0x70, 0x00, 0x00};
-// How long one wait for the store's answer sleeps before the event loop runs on.
-constexpr auto kJobsStoreWaitSlice = std::chrono::milliseconds(20);
+// One slice of the wait for the store's answer: the wait clock is read between slices.
+constexpr int kJobsStoreWaitSliceMs = 20;
 // The common blocks whose values go out before the edit buffer.
 constexpr VornEditorMidi_tollan::Address kJobsResendFirst{0x64, 0x01, 0x00};
 constexpr VornEditorMidi_tollan::Address kJobsResendSecond{0x64, 0x00, 0x00};
+
+// When a store was asked and given up, on a clock no test scales.
+qint64 jobsSteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool jobsPart(int part) {
     return part >= 0 && part < kJobsPartSum;
@@ -109,85 +116,144 @@ QString VornIMemAPI_tollan::storeTarget(unsigned bank, int number) {
     return QStringLiteral("%1:%2").arg(name).arg(number + 1, 3, 10, QLatin1Char('0'));
 }
 
-bool VornIMemAPI_tollan::askInstrument(const VornEditorMidi_tollan::Address& address,
-                                       const std::vector<UINT8>& data) {
+void VornIMemAPI_tollan::storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device,
+                                          const QByteArray& data) {
+    std::vector<UINT8> const bytes(data.begin(), data.end());
+    CStoreAnswers::Heard const heard = m_storeAnswers.hear(device, address, bytes, jobsSteadyMs());
+    switch (heard.what) {
+    case CStoreAnswers::Heard::What::Nothing:
+        return;
+    case CStoreAnswers::Heard::What::Answer:
+    case CStoreAnswers::Heard::What::OtherDevice:
+        if (m_storeWait) m_storeWait->wake();
+        return;
+    case CStoreAnswers::Heard::What::LateAnswer:
+        // The user was told it failed: now what the instrument did after all.
+        endStore(heard.ending);
+        return;
+    }
+}
+
+Transfer::Ending VornIMemAPI_tollan::askInstrument(const Transfer::Ending& store,
+                                                   const VornEditorMidi_tollan::Address& address,
+                                                   const std::vector<UINT8>& data) {
+    Transfer::Ending ending = store;
+    ending.outcome = Transfer::Outcome::Failed;
+    ending.reason = Transfer::Reason::NoAnswer;
     IPrefsQuery* prefs = MAPI_prefs();
     CMidiReceive* dispatcher = midiReceive();
-    if (!prefs || !dispatcher) return false;
-    // The receive thread tells of the answer after the model took it; the call is
-    // queued to this thread, so the answer is read here alone.
-    bool heard = false;
-    QEventLoop waiting;
-    QObject::connect(
-        dispatcher, &CMidiReceive::parameterChangeReceive, &waiting,
-        [&heard, &waiting, address](VornEditorMidi::Address said, int) {
-            if (said != address) return;
-            heard = true;
-            waiting.quit();
-        },
-        Qt::QueuedConnection);
+    VornQObject_tollan* told = companion();
+    if (!prefs || !dispatcher || !told) return ending;
+    // The receive side tells of every parameter change once the model took it;
+    // the call is queued to this thread, where the stores are kept.
+    if (!m_storeAnswerConnection)
+        m_storeAnswerConnection = QObject::connect(
+            dispatcher, &CMidiReceive::parameterChangeReceive, told,
+            [this](VornEditorMidi::Address said, int, int device, const QByteArray& bytes) {
+                storeAnswerHeard(said, device, bytes);
+            },
+            Qt::QueuedConnection);
+    int const device = Vorn_Prefs::value(prefs, Vorn_Prefs::kDeviceNumber);
     VornEditorMidi_tollan::CParameterChangeRequest request;
     request.setAddress(address);
-    request.setDeviceNumber(Vorn_Prefs::value(prefs, Vorn_Prefs::kDeviceNumber));
+    request.setDeviceNumber(device);
     for (UINT8 byte : data) request.insertData(byte);
-    bool confirmed = false;
-    // The receive side takes the answer under the object's lock, which the shell
-    // holds while a menu command runs: it is let go while the instrument is asked.
-    TOwnLocksReleased const released(*this);
-    if (MAPI_writeMIDI(request.message(), request.length()) >= 0) {
-        // The user sees that the editor waits for the instrument.
-        NS_Utilities_tollan::TWaitCursor cursor;
-        qint64 const start = voiceChangeWaitClock();
-        // In slices, so that the wait clock (which tests scale) decides when it ends.
-        QTimer slice;
-        slice.setSingleShot(true);
-        QObject::connect(&slice, &QTimer::timeout, &waiting, &QEventLoop::quit);
-        while (!heard && QCoreApplication::instance() && voiceChangeWaitClock() - start < kStoreConfirmWaitMs) {
-            slice.start(kJobsStoreWaitSlice);
-            waiting.exec(QEventLoop::ExcludeUserInputEvents);
-        }
-        confirmed = heard;
+
+    // The status bar says what the editor waits for.
+    Transfer::Ending underWay = store;
+    underWay.outcome = Transfer::Outcome::UnderWay;
+    underWay.reason = Transfer::Reason::None;
+    told->emitTransferEnded(underWay);
+
+    int const cutBefore = dispatcher->cutMessagesHeard();
+    UINT32 const ticket = m_storeAnswers.ask({device, address, data}, store, jobsSteadyMs());
+    if (MAPI_writeMIDI(request.message(), request.length()) < 0) {
+        m_storeAnswers.forget(ticket);
+        ending.reason = isStopSend() ? Transfer::Reason::Busy : Transfer::Reason::PortMissing;
+        return ending;
     }
-    return confirmed;
+    bool confirmed = false;
+    {
+        // What runs meanwhile and what the caller guards against: InterfaceWait.h.
+        // It lets go of the object's lock, which the receive side takes to hear
+        // the answer and the shell holds while a menu command runs.
+        TInterfaceWait waiting(this);
+        QScopedValueRollback<TInterfaceWait*> current(m_storeWait, &waiting);
+        // In slices, so that the wait clock (which tests scale) decides when it ends.
+        confirmed = waiting.until(
+            [&] { return m_storeAnswers.isAnswered(ticket) || m_storeAnswers.otherDevice(ticket) >= 0; },
+            [this] { return voiceChangeWaitClock(); }, kStoreConfirmWaitMs, kJobsStoreWaitSliceMs) &&
+            m_storeAnswers.isAnswered(ticket);
+    }
+    Bulk::RunAnswers answers;
+    answers.otherDevice = m_storeAnswers.otherDevice(ticket);
+    answers.editorDevice = device & 0x0F;
+    answers.cut = dispatcher->cutMessagesHeard() - cutBefore;
+    // Unanswered, it is kept: a late answer says what became of it, and confirms no other.
+    m_storeAnswers.stopWaiting(ticket, jobsSteadyMs());
+    if (confirmed) {
+        ending.outcome = Transfer::Outcome::Done;
+        ending.reason = Transfer::Reason::None;
+        return ending;
+    }
+    Transfer::Ending const failed = Transfer::failed(store.kind, Bulk::kErrorTimeOut, answers);
+    ending.reason = failed.reason;
+    ending.otherDevice = failed.otherDevice;
+    ending.editorDevice = failed.editorDevice;
+    return ending;
 }
 
 HRESULT VornIMemAPI_tollan::endStore(const Transfer::Ending& ending) {
     m_lastStoreEnding = ending;
     if (VornQObject_tollan* c = companion()) c->emitTransferEnded(ending);
-    return ending.outcome == Transfer::Outcome::Done ? S_OK : kStoreNotConfirmed;
+    bool const stored = ending.outcome == Transfer::Outcome::Done || ending.outcome == Transfer::Outcome::DoneInEditorOnly;
+    return stored ? S_OK : kStoreNotConfirmed;
 }
 
 HRESULT VornIMemAPI_tollan::storeVoiceOf(int part, VoiceBank::Bank bank, int number) {
     m_lastStoreEnding = {};
-    Transfer::Ending ending{Transfer::Kind::StoreVoice, Transfer::Outcome::Failed, Transfer::Reason::NoAnswer};
+    Transfer::Ending ending{Transfer::Kind::StoreVoice, Transfer::Outcome::Refused};
     ending.target = storeTarget(unsigned(bank), number);
+    // Refused before anything is asked: no part, or no slot the voice can go to.
+    if (part >= 0 && !jobsPart(part)) {
+        ending.reason = Transfer::Reason::NoSuchPart;
+        return endStore(ending);
+    }
     unsigned msb = 0, lsb = 0;
-    if (FAILED(MAPI_getVoiceMSBLSBFromBank(unsigned(bank), &msb, &lsb)) || number < 0 || number > 0x7F ||
-        (part >= 0 && !jobsPart(part)))
-        return E_FAIL;
+    bool const writable = part < 0 ? CVornJobAssistant::canStoreVoice(int(bank))
+                                   : CVornJobAssistant::canStoreMixVoice(int(bank));
+    if (number < 0 || number > 0x7F || !writable ||
+        CVornJobAssistant::voiceNumber(int(bank), number) == ContSrv_tollan::ContentNumber_Void ||
+        FAILED(MAPI_getVoiceMSBLSBFromBank(unsigned(bank), &msb, &lsb))) {
+        ending.reason = Transfer::Reason::NoSuchSlot;
+        return endStore(ending);
+    }
     int const voicePart = part < 0 ? 0 : part;
     if (isOnline()) {
         // The instrument stores first; its answer stores the voice here too.
-        if (!askInstrument(kJobsStoreVoice, {UINT8(voicePart), UINT8(lsb & 0x7F), UINT8(number)}))
-            return endStore(ending);
-        ending.outcome = Transfer::Outcome::Done;
-        ending.reason = Transfer::Reason::None;
+        ending = askInstrument(ending, kJobsStoreVoice, {UINT8(voicePart), UINT8(lsb & 0x7F), UINT8(number)});
+        if (ending.outcome != Transfer::Outcome::Done) return endStore(ending);
     } else {
         ApiMutexScope lock(m_apiMutex.get());
         VornAssistant_tollan* assistant = vornAssistant();
         // A voice that was not stored is not selected either.
         bool const stored = assistant && (part < 0 ? assistant->storeVoice(int(bank), number)
                                                    : assistant->storeMixVoice(part, int(bank), number));
-        if (!stored) return E_FAIL;
+        if (!stored) {
+            ending.outcome = Transfer::Outcome::Failed;
+            ending.reason = Transfer::Reason::NotStoredInEditor;
+            return endStore(ending);
+        }
         // Off line the editor keeps it, and says the instrument has not got it.
         ending.outcome = Transfer::Outcome::DoneInEditorOnly;
         ending.reason = Transfer::Reason::NotSent;
     }
-    // Outside the mutex: the voice change may wait for the receive side, which
-    // takes it. Its answer is the store's.
-    HRESULT const selected = MAPI_voiceChange(voicePart, msb, lsb, unsigned(number), true, false);
-    endStore(ending);
-    return selected;
+    HRESULT const result = endStore(ending);
+    // Then the part selects the stored voice, outside the mutex: the voice change
+    // may wait for the receive side, which takes it. The answer stays the store's.
+    if (FAILED(MAPI_voiceChange(voicePart, msb, lsb, unsigned(number), true, false)))
+        qCWarning(lcJobs) << "the stored voice" << ending.target << "was not selected on part" << voicePart + 1;
+    return result;
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_storeVoice(VoiceBank::Bank bank, int number) {

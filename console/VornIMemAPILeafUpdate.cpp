@@ -16,8 +16,10 @@
 #include "services/model/ModelWholeStore.h"
 
 #include <QMetaObject>
-#include <QMutex>
 #include <QScopedValueRollback>
+
+#include <chrono>
+#include <mutex>
 
 namespace {
 
@@ -106,8 +108,16 @@ HRESULT VornIMemAPI_tollan::MAPI_setIndParam(short block, short parameter, short
 // ---- the per-part voice change ------------------------------------------------------------
 
 bool VornIMemAPI_tollan::isVoiceChangePending(int part) const {
-    ApiMutexScope lock(m_apiMutex.get());
-    return leafValidPart(part) && m_voiceChangeWaits[part];
+    return leafValidPart(part) && m_voiceChangeWaits[part].load();
+}
+
+void VornIMemAPI_tollan::setVoiceChangePending(int part, bool pending) {
+    if (!leafValidPart(part)) return;
+    {
+        std::lock_guard<std::mutex> lock(m_voiceChangeMutex);
+        m_voiceChangeWaits[part].store(pending);
+    }
+    if (!pending) m_voiceChangeDone.notify_all();
 }
 
 QTime VornIMemAPI_tollan::voiceChangeTime(int part) const {
@@ -117,11 +127,11 @@ QTime VornIMemAPI_tollan::voiceChangeTime(int part) const {
 
 bool VornIMemAPI_tollan::waitVoiceChange(int part, unsigned long milliseconds) {
     if (!leafValidPart(part)) return false;
-    QMutex mutex;
-    QMutexLocker locker(&mutex);
-    if (!isVoiceChangePending(part)) return true;
-    m_voiceChangeDone[part].wait(&mutex, milliseconds);
-    return !isVoiceChangePending(part);
+    // The mark is read and waited for under the condition's own mutex, which
+    // its waker takes to lower it: no wake falls between the two.
+    std::unique_lock<std::mutex> lock(m_voiceChangeMutex);
+    return m_voiceChangeDone.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                      [&] { return !m_voiceChangeWaits[part].load(); });
 }
 
 // ---- registry of the type-change listeners ------------------------------------------------
@@ -226,12 +236,11 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
         MAPI_initialVoiceParam(p);
         write(kLeafEditFlag, kLeafEditVoice, p, 0);
         write(kLeafEditorState, kLeafVoiceChange, p, 0);
-        m_voiceChangeWaits[p] = false;
-        m_voiceChangeDone[p].wakeOne();
+        setVoiceChangePending(p, false);
         if (VornQObject_tollan* c = companion()) emit c->voiceChanged(p);
     } else if (block == kLeafSystemVoicePart && n == kLeafChangeTrigger && leafValidPart(p)) {
         write(kLeafEditorState, kLeafVoiceChange, p, 1);
-        m_voiceChangeWaits[p] = true;
+        setVoiceChangePending(p, true);
     } else if (block == kLeafPartMute && n == 1) {
         if (m_syncReady) write(kLeafPartSolo, kLeafSoloSwitch, 0, 0);
     } else if (block == kLeafArpeggioCommon && n == kLeafArpeggioIndex) {
@@ -299,7 +308,7 @@ void VornIMemAPI_tollan::updateLeaf(void* node, int index) {
         ((block >= 38 && block <= 41) || block == 46 || block == 51 || block == 52 ||
          (block == 53 && n != 2 && n != 3) || block == 54 || block == 56))
         part = 0;
-    if (leafValidPart(part) && !m_voiceChangeWaits[part]) {
+    if (leafValidPart(part) && !isVoiceChangePending(part)) {
         TInsideMemo& memo = m_partEditFlagMemos[static_cast<std::size_t>(part)];
         if (memo.generation != insideGeneration())
             setInsideValueRemembered(kLeafEditFlag, kLeafEditVoice, static_cast<short>(part), 1, memo);

@@ -7,15 +7,14 @@
 #include "console/VornPreferences.h"
 
 #include "console/EditorMidiMessages.h"
+#include "console/InterfaceWait.h"
 #include "console/VornAssistant.h"
 #include "console/VornQObject.h"
 #include "framework/memapi/ApiMutexScope.h"
 #include "framework/utilities/Utilities.h"
 #include "IPrefsQuery.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QThread>
+#include <QScopedValueRollback>
 
 #include <optional>
 #include <QVariant>
@@ -319,10 +318,7 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
     // The part is an index and an address byte.
     if (!modeValidPart(part)) return E_FAIL;
     short const p = short(part);
-    {
-        ApiMutexScope lock(m_apiMutex.get());
-        m_voiceChangeWaits[part] = true;
-    }
+    setVoiceChangePending(part, true);
     bool const online = isOnline();
     auto writeModel = [&] {
         modeWrite(*this, kModeMultiPartVoice, kModeBankMsb, p, int(msb));
@@ -338,8 +334,7 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
         IPrefsQuery* prefs = MAPI_prefs();
         if (!prefs) {
             // Nothing was asked of the instrument: no confirmation will come.
-            ApiMutexScope lock(m_apiMutex.get());
-            m_voiceChangeWaits[part] = false;
+            setVoiceChangePending(part, false);
             return E_FAIL;
         }
         int const device = Vorn_Prefs::value(prefs, kModePrefDeviceNumber);
@@ -353,11 +348,14 @@ HRESULT VornIMemAPI_tollan::MAPI_voiceChange(int part, unsigned msb, unsigned ls
         writeModel();
     }
     if (wait && isVoiceChangePending(part)) {
-        // The user sees that the editor waits for the instrument.
-        NS_Utilities_tollan::TWaitCursor cursor;
-        qint64 const start = voiceChangeWaitClock();
-        while (isVoiceChangePending(part) && voiceChangeWaitClock() - start < kVoiceChangeWaitMs)
-            voiceChangeWaitSlice(part);
+        // What runs meanwhile and what the caller guards against: InterfaceWait.h.
+        TInterfaceWait waiting(this);
+        waiting.wakeOn(companion(), &VornQObject_tollan::voiceChanged);
+        // The slices (a seam of the tests) reach the wait through the object.
+        std::optional<QScopedValueRollback<TInterfaceWait*>> current;
+        if (TInterfaceWait::runsEvents()) current.emplace(m_voiceChangeWait, &waiting);
+        waiting.until([&] { return !isVoiceChangePending(part); }, [this] { return voiceChangeWaitClock(); },
+                      kVoiceChangeWaitMs, kModeWaitSliceMs, [&] { voiceChangeWaitSlice(part); });
         // No confirmation: the part is to show what the instrument holds, not
         // the voice asked for nor an older one, so the instrument is asked.
         if (askedDevice && online && isVoiceChangePending(part)) {
@@ -379,10 +377,13 @@ qint64 VornIMemAPI_tollan::voiceChangeWaitClock() const {
 }
 
 void VornIMemAPI_tollan::voiceChangeWaitSlice(int part) {
-    // Wakes early when the confirmation comes; the event loop keeps running, but
-    // no user input gets in meanwhile.
-    waitVoiceChange(part, kModeWaitSliceMs);
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Both wake early when the confirmation comes: on the user-interface thread
+    // the wait's event loop runs, user input held back; another thread (the
+    // receive side's own voice changes) blocks on the part's mark.
+    if (TInterfaceWait::runsEvents() && m_voiceChangeWait)
+        m_voiceChangeWait->slice(kModeWaitSliceMs);
+    else
+        waitVoiceChange(part, kModeWaitSliceMs);
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_arpeggioChange(int part, int sf, unsigned type) {

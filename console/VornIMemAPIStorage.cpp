@@ -21,7 +21,8 @@
 namespace {
 constexpr char kStorageFavoriteTail[] = "/contents/current/favorite.fvt";
 
-// kEditFlag: 1 the user voices (favourites), 2 the system, 3 the current multi.
+// kEditFlag: 1 everything the editor holds (the user voices and favourites among it),
+// 2 the system, 3 the current multi (the mixer's multi mark).
 constexpr short kStorageEditFlagBlock = 215;
 constexpr short kStorageEditFlagVoices = 1;
 constexpr short kStorageEditFlagSystem = 2;
@@ -150,7 +151,8 @@ HRESULT VornIMemAPI_tollan::storeOnInstrument(Transfer::Kind kind, const VornEdi
         MAPI_getIndParam(kStorageEditorState, kStorageModeOnHardwareSide, 0, false, nullptr) != kStorageMultiMode)
         return endStore({kind, Transfer::Outcome::Refused, Transfer::Reason::InstrumentInVoiceMode});
     // One data byte (0): the answer then carries it back as a whole parameter change.
-    if (!askInstrument(address, {0})) return endStore({kind, Transfer::Outcome::Failed, Transfer::Reason::NoAnswer});
+    Transfer::Ending const asked = askInstrument({kind, Transfer::Outcome::Done}, address, {0});
+    if (asked.outcome != Transfer::Outcome::Done) return endStore(asked);
     // Stored: the data no longer differs from what the instrument keeps.
     MAPI_setIndParam(kStorageEditFlagBlock, editFlag, 0, 0, kStorageAllDirty, IMemAPI::EPostAction_Default);
     return endStore(Transfer::done(kind));

@@ -207,21 +207,30 @@ bool Import_tollan::importEntries(const QList<int>& fileEntries, int firstUserEn
     if (!m_userBankList->slotOf(firstUserEntry, &firstBank, nullptr)) return false;
     int written = 0;
     bool failed = false;
+    // Queuing a voice for the instrument and the send wait with events running:
+    // a page freed meanwhile ends the batch and is not touched again.
+    QPointer<Import_tollan> alive(this);
     for (int i = 0; i < fileEntries.size(); ++i) {
         const int target = firstUserEntry + i;
         int bank = 0;
         // The import never runs past the end of the first target bank.
         if (!m_userBankList->slotOf(target, &bank, nullptr) || bank != firstBank) break;
-        if (!importVoice(fileEntries[i], target)) {
+        const bool imported = importVoice(fileEntries[i], target);
+        if (imported) ++written;
+        if (!alive) {
+            failed = !imported || i + 1 < fileEntries.size();
+            break;
+        }
+        if (!imported) {
             warnVoiceFailed(fileEntries[i], target);
             failed = true;
             break;
         }
-        ++written;
     }
     // The voices written are queued for the instrument whether or not the
     // batch ended early; with none queued there is nothing to wait for.
     if (written > 0) memory->MAPI_synchronousBulkSendStart();
+    if (!alive) return !failed;
     if (CLibraryList_tollan* list = m_userBankList->libraryList()) list->update();
     return !failed;
 }
@@ -251,11 +260,13 @@ bool Import_tollan::importVoice(int fileEntry, int userEntry, HRESULT* error) {
     QString name;
     m_importList->namesOf(fileEntry, &text, &name);
     const QByteArray catalogue = text.toLocal8Bit();
+    // Online the write may wait for the transfer flag with events running.
+    QPointer<Import_tollan> alive(this);
     const HRESULT written = memory->MAPI_setBankVoiceParam(catalogue.constData(), data, VoiceBank::Bank(bank), number);
     if (error) *error = written;
     if (written < 0) return false;
-    m_userBankList->setEntry(userEntry, name, {QString::number(number + 1)});
     memory->MAPI_setIndParam(NS_ImportStoreAddress_tollan::kEditFlagBlock, NS_ImportStoreAddress_tollan::kEditFlagAll, 0, 1, memory->MAPI_dirtyAllFlags(nullptr),
                              IMemAPI::EPostAction_Default);
+    if (alive) m_userBankList->setEntry(userEntry, name, {QString::number(number + 1)});
     return true;
 }

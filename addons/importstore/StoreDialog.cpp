@@ -7,6 +7,7 @@
 #include "framework/memapi/SimpleNotifier.h"
 #include "framework/utilities/Utilities.h"
 
+#include <QPointer>
 #include <QScopedValueRollback>
 
 
@@ -47,11 +48,13 @@ void StoreSuperClass::accept() {
         return;
     }
     if (!btnStore->isVisible() || m_storing) return;
-    bool stored = false;
-    {
-        QScopedValueRollback<bool> storing(m_storing, true);
-        stored = store();
-    }
+    // The store waits for the instrument with events running: whatever frees
+    // the dialog meanwhile (its window closed) leaves nothing to touch here.
+    QPointer<StoreSuperClass> alive(this);
+    m_storing = true;
+    bool const stored = store();
+    if (!alive) return;
+    m_storing = false;
     if (stored || m_closeAfterStore) close();
 }
 
@@ -101,20 +104,29 @@ bool StoreVoice::store() {
     int bank = 0;
     int number = 0;
     if (!m_memory || !m_list || !m_list->currentSlot(&bank, &number)) return false;
-    const HRESULT stored = m_memory->MAPI_isVoiceMode()
-                               ? m_memory->MAPI_storeVoice(VoiceBank::Bank(bank), number)
-                               : m_memory->MAPI_storeMixVoice(m_part, VoiceBank::Bank(bank), number);
+    // The store waits for the instrument with events running: what follows it
+    // is taken first, so that a store made while the dialog was freed is marked
+    // all the same, and the dialog is not touched once it is gone.
+    VornIMemAPI_tollan* const memory = m_memory;
+    const int part = m_part;
+    QPointer<StoreVoice> alive(this);
+    const HRESULT stored = memory->MAPI_isVoiceMode()
+                               ? memory->MAPI_storeVoice(VoiceBank::Bank(bank), number)
+                               : memory->MAPI_storeMixVoice(part, VoiceBank::Bank(bank), number);
     // Not stored: the edits stay marked and undoable, and the dialog stays
-    // open to say which store failed, why and what to do.
+    // open to say which store failed, why and what to do (freed meanwhile, the
+    // store's end is in the status bar).
     if (FAILED(stored)) {
-        Transfer::Ending attempted{Transfer::Kind::StoreVoice, Transfer::Outcome::Failed};
-        attempted.target = VornIMemAPI_tollan::storeTarget(unsigned(bank), number);
-        NS_ImportStoreMessage_tollan::showStoreFailure(this, m_memory, stored, attempted);
+        if (alive) {
+            Transfer::Ending attempted{Transfer::Kind::StoreVoice, Transfer::Outcome::Failed};
+            attempted.target = VornIMemAPI_tollan::storeTarget(unsigned(bank), number);
+            NS_ImportStoreMessage_tollan::showStoreFailure(this, memory, stored, attempted);
+        }
         return false;
     }
-    const unsigned flags = m_memory->MAPI_dirtyAllFlags(nullptr);
-    m_memory->MAPI_setIndParam(NS_ImportStoreAddress_tollan::kEditFlagBlock, NS_ImportStoreAddress_tollan::kEditFlagVoice, short(m_part), 0, flags, IMemAPI::EPostAction_Default);
-    m_memory->MAPI_setIndParam(NS_ImportStoreAddress_tollan::kEditFlagBlock, NS_ImportStoreAddress_tollan::kEditFlagAll, 0, 1, flags, IMemAPI::EPostAction_Default);
-    m_memory->MAPI_flushUndoBuffers();
+    const unsigned flags = memory->MAPI_dirtyAllFlags(nullptr);
+    memory->MAPI_setIndParam(NS_ImportStoreAddress_tollan::kEditFlagBlock, NS_ImportStoreAddress_tollan::kEditFlagVoice, short(part), 0, flags, IMemAPI::EPostAction_Default);
+    memory->MAPI_setIndParam(NS_ImportStoreAddress_tollan::kEditFlagBlock, NS_ImportStoreAddress_tollan::kEditFlagAll, 0, 1, flags, IMemAPI::EPostAction_Default);
+    memory->MAPI_flushUndoBuffers();
     return true;
 }

@@ -21,6 +21,8 @@ public:
 
     explicit StoreSuperClass(QWidget* parent);
 
+    // Waits for the instrument with events running (console/InterfaceWait.h):
+    // the dialog may be freed when it returns, which its caller checks.
     virtual bool store() = 0;
     virtual VornIMemAPI_tollan* vornMemAPI() const { return nullptr; }
     virtual void attached();

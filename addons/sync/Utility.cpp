@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QPointer>
 
 #include <cmath>
 
@@ -41,6 +42,12 @@ void Utility_tollan::onlineChanged(int state) {
 }
 
 void Utility_tollan::accept() {
-    if (VornIMemAPI_tollan* memory = vornMemAPI()) memory->MAPI_storeSystem();
+    if (VornIMemAPI_tollan* memory = vornMemAPI()) {
+        // The store waits for the instrument with events running: the editor
+        // leaving the on-line state meanwhile closes and frees the page.
+        QPointer<Utility_tollan> alive(this);
+        memory->MAPI_storeSystem();
+        if (!alive) return;
+    }
     close();
 }

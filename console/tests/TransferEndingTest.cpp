@@ -57,6 +57,24 @@ TEST(TransferEnding, TheTableSaysEveryEndingInItsWords) {
          "Store to USER1:006 failed: the instrument does not answer. Check its power, ports and device number in "
          "Setup."},
         {Kind::StoreGlobal, Outcome::Done, Reason::None, "Store Global done"},
+        {Kind::StoreGlobal, Outcome::Done, Reason::AnsweredLate,
+         "Store Global done after all: the instrument answered after the editor stopped waiting. The edits stay "
+         "marked: store again to clear the marks."},
+        {Kind::StoreVoice, Outcome::Done, Reason::AnsweredLate,
+         "Stored to USER1:006 after all: the instrument answered after the editor stopped waiting. The edits stay "
+         "marked: store again to clear the marks."},
+        {Kind::StoreMixing, Outcome::Failed, Reason::OtherDeviceNumber,
+         "Store Mixing failed: the instrument is device number 2, the editor uses 1. Choose 2 in Setup."},
+        {Kind::StoreGlobal, Outcome::Failed, Reason::CutShort,
+         "Store Global failed: the instrument's messages arrive cut short. Check the MIDI cable and interface."},
+        {Kind::StoreVoice, Outcome::Failed, Reason::PortMissing,
+         "Store to USER1:006 failed: a chosen port is missing. Choose the instrument's ports in Setup."},
+        {Kind::StoreVoice, Outcome::Refused, Reason::NoSuchSlot,
+         "Store to USER1:006 refused: that bank or number takes no voice. Choose a slot of a user bank."},
+        {Kind::StoreVoice, Outcome::Refused, Reason::NoSuchPart,
+         "Store to USER1:006 refused: there is no such part. Choose a part from 1 to 16."},
+        {Kind::StoreVoice, Outcome::Failed, Reason::NotStoredInEditor,
+         "Store to USER1:006 failed: the editor could not write the voice. Try again."},
         {Kind::StoreMixing, Outcome::Refused, Reason::InstrumentInVoiceMode,
          "Store Mixing refused: the instrument is in voice mode. Switch it to multi mode, then store again."},
         {Kind::Connection, Outcome::Offline, Reason::StoppedAnswering,
@@ -166,8 +184,9 @@ TEST(TransferEnding, TheTableCoversEveryOutcomeAndReasonOnce) {
         reasons.insert(int(entry.ending.reason));
         EXPECT_FALSE(texts.contains(entry.text));
         texts.insert(entry.text);
-        const bool plain = entry.ending.outcome == Outcome::Done || entry.ending.outcome == Outcome::Cancelled ||
-                           entry.ending.outcome == Outcome::UnderWay;
+        // Done has a reason only when it came late.
+        const bool plain = (entry.ending.outcome == Outcome::Done && entry.ending.reason != Reason::AnsweredLate) ||
+                           entry.ending.outcome == Outcome::Cancelled || entry.ending.outcome == Outcome::UnderWay;
         EXPECT_EQ(entry.ending.reason == Reason::None, plain);
         if (!plain) {
             EXPECT_FALSE(entry.remedy.isEmpty());
@@ -175,7 +194,7 @@ TEST(TransferEnding, TheTableCoversEveryOutcomeAndReasonOnce) {
         }
     }
     EXPECT_EQ(outcomes.size(), int(Outcome::UnderWay) + 1);
-    EXPECT_EQ(reasons.size(), int(Reason::EditorFault) + 1);
+    EXPECT_EQ(reasons.size(), int(Reason::NotStoredInEditor) + 1);
 }
 
 // A synchronisation's error, told apart by what came from the instrument.

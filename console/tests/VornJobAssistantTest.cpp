@@ -316,17 +316,42 @@ TEST_F(VornJobs, AStoredVoiceIsSelectedAndAFailedStoreSelectsNothing) {
     EXPECT_EQ(callsOf(object().calls(), {"voiceChange"}),
               (Calls{"voiceChange(0,63,9,5,wait,noforce)", "voiceChange(4,63,60,4,wait,noforce)"}));
 
-    // The voice change's answer is the store's.
+    // The answer is the store's: a voice change that fails afterwards leaves the
+    // voice stored, and says nothing of the store.
     object().resetRecords();
     object().voiceChangeResult = E_FAIL;
-    EXPECT_EQ(object().MAPI_storeVoice(VoiceBank::Bank(14), 2), E_FAIL);
+    EXPECT_EQ(object().MAPI_storeVoice(VoiceBank::Bank(14), 2), S_OK);
     EXPECT_EQ(callsOf(object().calls(), {"voiceChange"}), (Calls{"voiceChange(0,63,40,2,wait,noforce)"}));
+    EXPECT_EQ(object().lastStoreEnding().outcome, Transfer::Outcome::DoneInEditorOnly);
 
+    // Refused before anything is stored, each with its reason.
     object().resetRecords();
     object().voiceChangeResult = S_OK;
-    EXPECT_EQ(object().MAPI_storeVoice(VoiceBank::Bank(3), 5), E_FAIL);
-    EXPECT_EQ(object().MAPI_storeVoice(VoiceBank::Bank(15), 5), E_FAIL);
-    EXPECT_EQ(object().MAPI_storeMixVoice(2, VoiceBank::Bank(13), 0), E_FAIL);
+    struct Refused {
+        const char* name;
+        int part; // -1: voice mode's store
+        int bank;
+        int number;
+        Transfer::Reason reason;
+    };
+    const Refused refused[] = {
+        {"a preset bank", -1, 3, 5, Transfer::Reason::NoSuchSlot},
+        {"the mixing voices in voice mode", -1, 15, 5, Transfer::Reason::NoSuchSlot},
+        {"a bank beyond the banks", 2, 13, 0, Transfer::Reason::NoSuchSlot},
+        {"a number beyond the bank", 2, 8, 128, Transfer::Reason::NoSuchSlot},
+        {"a number below the bank", -1, 8, -1, Transfer::Reason::NoSuchSlot},
+        {"part 17", 16, 8, 0, Transfer::Reason::NoSuchPart},
+    };
+    for (const Refused& row : refused) {
+        SCOPED_TRACE(row.name);
+        HRESULT const answer = row.part < 0 ? object().MAPI_storeVoice(VoiceBank::Bank(row.bank), row.number)
+                                            : object().MAPI_storeMixVoice(row.part, VoiceBank::Bank(row.bank),
+                                                                          row.number);
+        EXPECT_EQ(answer, E_FAIL);
+        EXPECT_EQ(object().lastStoreEnding().kind, Transfer::Kind::StoreVoice);
+        EXPECT_EQ(object().lastStoreEnding().outcome, Transfer::Outcome::Refused);
+        EXPECT_EQ(object().lastStoreEnding().reason, row.reason);
+    }
     EXPECT_TRUE(callsOf(object().calls(), {"voiceChange"}).empty());
     EXPECT_EQ(store.spy().requests.size(), 2u);
     EXPECT_EQ(mix.spy().requests.size(), 1u);

@@ -5,6 +5,7 @@
 // records, the blink timer and the text of result codes. Everything else
 // keeps a fixed default answer here or is left to the layers above.
 #include "IMemAPI.h"
+#include "framework/memapi/ApiMutexScope.h"
 
 #include <QHash>
 #include <QList>
@@ -60,6 +61,8 @@ public:
     // answer the receive side takes) must not keep it. Answers how many.
     int releaseOwnLocks() const;
     void retakeOwnLocks(int count) const;
+    // The API mutex (null outside initialize and terminate).
+    std::recursive_mutex* apiMutex() const { return m_apiMutex.get(); }
     HRESULT MAPI_tryLock() const override;
     HRESULT MAPI_suspendNotifications(bool suspend) const override;
     HRESULT MAPI_blocked() const override;
@@ -164,15 +167,19 @@ private:
     void deleteCompanion();
 };
 
-// Lets go of this thread's MAPI_lock holds for a scope and takes them again at its end.
+// Lets go of every hold this thread has on the API mutex for a scope (its
+// MAPI_lock holds and its ApiMutexScope holds) and takes them again at its end.
 class TOwnLocksReleased {
 public:
-    explicit TOwnLocksReleased(const StdIMemAPI& api) : m_api(api), m_count(api.releaseOwnLocks()) {}
+    explicit TOwnLocksReleased(const StdIMemAPI& api)
+        : m_scopes(api.apiMutex()), m_api(api), m_count(api.releaseOwnLocks()) {}
     ~TOwnLocksReleased() { m_api.retakeOwnLocks(m_count); }
     TOwnLocksReleased(const TOwnLocksReleased&) = delete;
     TOwnLocksReleased& operator=(const TOwnLocksReleased&) = delete;
 
 private:
+    // Given back last, after the MAPI_lock holds.
+    ApiMutexScope::Released m_scopes;
     const StdIMemAPI& m_api;
     int m_count;
 };

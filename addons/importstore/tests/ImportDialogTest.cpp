@@ -7,6 +7,7 @@
 #include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "host/shell/PersistStreamFraming.h"
 #include "host/shell/tests/MemoryStream.h"
+#include "console/tests/FreedInWait.h"
 #include "framework/utilities/testing/OutsideCheck.h"
 
 #include <QDir>
@@ -29,6 +30,9 @@ class ImportDialogTest : public SharedCoreTest {
 protected:
     void SetUp() override {
         SharedCoreTest::SetUp();
+        makePage();
+    }
+    void makePage() {
         page = std::make_unique<ImportPage>(nullptr, nullptr);
         page->setAttribute(Qt::WA_DeleteOnClose, false);
         page->attachMemAPI(&core());
@@ -62,6 +66,22 @@ protected:
         for (int f = 0; f < view->folderCount(); ++f)
             if (view->folderName(f) == name) return view->folderMembers(f);
         return {};
+    }
+    // The file bank normal 1 and the user bank list's entries of that bank, with
+    // the file at `path` open in the bank view.
+    struct Normal1 {
+        unsigned bank = 0;
+        QList<int> files;
+        QList<int> users;
+    };
+    Normal1 openInBankView(const QString& path) {
+        page->openPath(path);
+        page->buttonBank->click();
+        Normal1 normal1;
+        normal1.bank = bankOf(63, 8);
+        normal1.files = fileBankEntries(normal1.bank);
+        normal1.users = userEntries(normal1.bank);
+        return normal1;
     }
     // The user bank list's entries of a bank.
     QList<int> userEntries(unsigned bank) {
@@ -339,14 +359,9 @@ TEST_F(ImportDialogTest, DropsAreRefusedUnlessTheirRecordAndTargetFit) {
 }
 
 TEST_F(ImportDialogTest, ImportsFromALibraryFileTheCoreWroteStopAtTheBankEndAndWholeBanksStartAtItsFirstSlot) {
-    const QString path = writeLibrary();
-    page->openPath(path);
+    const auto [normal1, files, users] = openInBankView(writeLibrary());
     ASSERT_FALSE(page->filePath().isEmpty()) << "the core reads its own document back";
     EXPECT_EQ(page->lblFileName->text(), QStringLiteral("library.q1e"));
-    page->buttonBank->click();
-    const unsigned normal1 = bankOf(63, 8);
-    const QList<int> files = fileBankEntries(normal1);
-    const QList<int> users = userEntries(normal1);
     ASSERT_GE(files.size(), 5);
     ASSERT_GE(users.size(), 5);
     CLibraryList_tollan* target = page->userBankList()->libraryList();
@@ -390,15 +405,43 @@ TEST_F(ImportDialogTest, ImportsFromALibraryFileTheCoreWroteStopAtTheBankEndAndW
     EXPECT_EQ(whole.size(), size_t(qMin(files.size(), users.size())));
 }
 
+// Each voice is queued for the instrument (online it may wait for the transfer
+// flag) and the batch is sent, both with events running: a page freed in either
+// wait (its window closed) is not touched afterwards, the batch ends, and what
+// was written is sent.
+TEST_F(ImportDialogTest, APageFreedWhileItsVoicesAreQueuedOrSentIsNotTouchedAfterwards) {
+    struct Row {
+        const char* wait;
+        std::size_t written; // voices written of the two asked for
+        bool complete;       // what the import answers
+    };
+    const Row rows[] = {{"setBankVoice", 1, false}, {"sendStart", 2, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.wait);
+        core().clearCalls();
+        if (!page) makePage();
+        const auto [normal1, files, users] = openInBankView(writeLibrary());
+        ASSERT_FALSE(page->filePath().isEmpty());
+        ASSERT_GE(files.size(), 2);
+        ASSERT_GE(users.size(), 2);
+        const QPointer<Import_tollan> watched(page.get());
+        bool gone = false;
+        core().waiting = row.wait;
+        core().duringWait = [&] { gone = wait_test::freedInAWait(&core(), page.release()); };
+        EXPECT_EQ(watched->importEntries(files.mid(0, 2), users.first()), row.complete);
+        core().duringWait = nullptr;
+        EXPECT_TRUE(gone) << "the wait ran no deferred delete";
+        EXPECT_TRUE(watched.isNull());
+        EXPECT_EQ(callsStartingWith("setBankVoice").size(), row.written);
+        EXPECT_EQ(callsStartingWith("sendStart").size(), 1u);
+    }
+}
+
 TEST_F(ImportDialogTest, AFailingVoiceEndsTheBatchSendsWhatWasWrittenAndIsNamed) {
     const QString path = writeLibrary();
-    page->openPath(path);
-    page->buttonBank->click();
-    const unsigned normal1 = bankOf(63, 8);
+    const auto [normal1, files, users] = openInBankView(path);
     QString bankName;
     core().MAPI_getVoiceBankName(normal1, &bankName);
-    const QList<int> files = fileBankEntries(normal1);
-    const QList<int> users = userEntries(normal1);
     ASSERT_GE(files.size(), 3);
     ASSERT_GE(users.size(), 3);
     const struct {

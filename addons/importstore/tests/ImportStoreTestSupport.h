@@ -17,9 +17,11 @@
 #include <QMap>
 #include <QMessageBox>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -43,10 +45,12 @@ public:
     }
     HRESULT MAPI_storeVoice(VoiceBank::Bank bank, int number) override {
         record("storeVoice " + std::to_string(int(bank)) + " " + std::to_string(number));
+        waitIn("store");
         return storeVoiceResult;
     }
     HRESULT MAPI_storeMixVoice(int part, VoiceBank::Bank bank, int number) override {
         record("storeMixVoice " + std::to_string(part) + " " + std::to_string(int(bank)) + " " + std::to_string(number));
+        waitIn("store");
         return storeVoiceResult;
     }
     bool MAPI_isVoiceMode() const override { return voiceMode < 0 ? VornIMemAPI_tollan::MAPI_isVoiceMode() : voiceMode != 0; }
@@ -56,12 +60,15 @@ public:
     }
     void MAPI_synchronousBulkSendStart() override {
         record("sendStart");
+        waitIn("sendStart");
         VornIMemAPI_tollan::MAPI_synchronousBulkSendStart();
     }
     HRESULT MAPI_setBankVoiceParam(const char* name, QByteArray& data, VoiceBank::Bank bank, int number) override {
         if (failWrites || failWriteNumbers.contains(number)) return E_FAIL;
         record("setBankVoice " + std::to_string(int(bank)) + " " + std::to_string(number) + " " + name);
-        return VornIMemAPI_tollan::MAPI_setBankVoiceParam(name, data, bank, number);
+        const HRESULT written = VornIMemAPI_tollan::MAPI_setBankVoiceParam(name, data, bank, number);
+        waitIn("setBankVoice");
+        return written;
     }
     HRESULT MAPI_getVoiceDataFromFile(const QString& path, unsigned number, QByteArray& data) override {
         if (unreadable.contains(number)) return E_FAIL;
@@ -95,6 +102,17 @@ public:
     HRESULT storeResult = S_OK;
     HRESULT storeVoiceResult = S_OK;
     int voiceMode = -1; // -1 the core's own mode, else 0 multi, 1 voice
+    // Runs once where the operation named `waiting` ("store", "setBankVoice",
+    // "sendStart") would wait for the instrument or the transfer flag.
+    std::string waiting;
+    std::function<void()> duringWait;
+
+private:
+    void waitIn(const char* operation) {
+        if (!duringWait || waiting != operation) return;
+        const std::function<void()> run = std::exchange(duringWait, nullptr);
+        run();
+    }
 
 };
 
@@ -122,6 +140,8 @@ protected:
         c.storeResult = S_OK;
         c.storeVoiceResult = S_OK;
         c.voiceMode = -1;
+        c.duringWait = nullptr;
+        c.waiting.clear();
         c.MAPI_lockMenuBarReset();
         closeWarnings();
         QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "addons/importstore/ImportStoreEventFilters.h"
 #include "addons/importstore/ImportStoreIEditorExtensions.h"
 #include "addons/importstore/StoreDialog.h"
+#include "console/tests/FreedInWait.h"
 
 #include <QMenu>
 #include <QMessageBox>
@@ -137,6 +138,27 @@ TEST_F(StoreVoiceTest, AFailedStoreKeepsTheFlagsAndUndoAndTheDialogOpenAndSaysWh
         EXPECT_TRUE(warnings().isEmpty()) << c.name;
         if (page) delete page;
     }
+}
+
+// The store waits for the instrument with events running: the dialog freed
+// meanwhile (its window closed) is not touched once the wait returns, and the
+// store made is marked as one made with the dialog open.
+TEST_F(StoreVoiceTest, ADialogFreedWhileItsStoreWaitsIsNotTouchedAndTheStoreIsMarked) {
+    QPointer<StorePage> page = open(63, 8, 5);
+    page->show();
+    bool gone = false;
+    core().waiting = "store";
+    core().duringWait = [&] { gone = wait_test::freedInAWait(&core(), page); };
+    StorePage* const dialog = page.data();
+    dialog->accept();
+    core().duringWait = nullptr;
+    EXPECT_TRUE(gone) << "the wait ran no deferred delete";
+    EXPECT_TRUE(page.isNull());
+    const std::vector<std::string> calls = core().calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].rfind("store", 0), 0u) << calls[0];
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 1, calls.end()),
+              (std::vector<std::string>{"set 215/4/2=0", "set 215/1/0=1", "flushUndo"}));
 }
 
 TEST_F(StoreVoiceTest, EscapeCloses) {

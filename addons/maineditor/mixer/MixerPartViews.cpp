@@ -590,8 +590,10 @@ void MixerPartBase_tollan::bindMemAPI(IMemAPI* memory)
         m_bars[part]->setMemAPI(memory);
         m_bars[part]->setPart(part);
     }
+    // The common row's mark is the multi's own edit flag, which a confirmed
+    // Store Mixing clears; the flag of everything stays up for what is not stored.
     editFlagNotifier =
-        CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kEditFlag/kAll"), 0, SLOT(updateEditFlag()));
+        CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kEditFlag/kMulti"), 0, SLOT(updateEditFlag()));
     updateEditFlag();
     multiNameNotifier = CSimpleNotifier_tollan::Create(*memory, this, QStringLiteral("00kMultiCommonName/kName"), 0,
                                                        SLOT(updateMultiName()));

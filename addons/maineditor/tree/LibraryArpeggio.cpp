@@ -7,6 +7,7 @@
 #include "framework/utilities/Utilities.h"
 
 #include <QPixmap>
+#include <QPointer>
 
 namespace {
 
@@ -211,20 +212,25 @@ void LibraryArpeggio::decideClose()
 
 void LibraryArpeggio::cancelClose()
 {
-    if (m_memAPI && m_changed)
-        restoreOpeningState();
+    if (m_memAPI && m_changed && !restoreOpeningState())
+        return;
     LibraryProgram::cancelClose();
 }
 
-void LibraryArpeggio::restoreOpeningState()
+bool LibraryArpeggio::restoreOpeningState()
 {
     auto* memory = dynamic_cast<VornIMemAPI_tollan*>(m_memAPI);
     if (!memory)
-        return;
+        return true;
     MidiSendSuspender suspended(mainEditor, false);
     ArpeggioUpdatesHeld held(*memory);
+    // The voice change waits for the instrument with events running: whatever
+    // frees the library meanwhile leaves nothing to touch here.
+    QPointer<LibraryArpeggio> alive(this);
     memory->MAPI_voiceChange(m_part, unsigned(m_savedBankMsb), unsigned(m_savedBankLsb), unsigned(m_savedProgram),
                              true, false);
+    if (!alive)
+        return false;
     if (memory->MAPI_isVoiceMode()) {
         memory->MAPI_setInitialVoiceParam(0, m_savedInitialVoice);
         memory->MAPI_setInitialArpeggioParam(m_savedInitialArpeggio);
@@ -240,6 +246,7 @@ void LibraryArpeggio::restoreOpeningState()
     }
     memory->MAPI_setIndParam(kArpEditFlagBlock, kArpEditFlagVoice, short(m_part), m_savedEditFlag,
                              memory->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
+    return true;
 }
 
 void LibraryArpeggio::refreshList() {}

@@ -566,10 +566,16 @@ void LibraryVoice_tollan::voiceChange(int bank, int number)
     if (memory->MAPI_getVoiceMSBLSBFromBank(unsigned(bank), &msb, &lsb) != S_OK)
         return;
     m_busy = true;
-    if (sendVoiceChange)
-        sendVoiceChange(m_part, msb, lsb, unsigned(number));
+    // The voice change waits for the instrument with events running: whatever
+    // frees the library meanwhile leaves nothing to touch here. The sender is a
+    // member, so a copy of it runs, which outlives the library.
+    QPointer<LibraryVoice_tollan> alive(this);
+    if (const auto send = sendVoiceChange)
+        send(m_part, msb, lsb, unsigned(number));
     else
         memory->MAPI_voiceChange(m_part, msb, lsb, unsigned(number), true, false);
+    if (!alive)
+        return;
     m_busy = false;
     m_changed = true;
 }
@@ -630,8 +636,11 @@ void LibraryVoice_tollan::cancelClose()
     VornIMemAPI_tollan* memory = core();
     if (memory && m_changed && m_part >= 0 && m_part <= 15) {
         const int part = m_part;
+        QPointer<LibraryVoice_tollan> alive(this);
         memory->MAPI_voiceChange(part, unsigned(m_savedBankMsb), unsigned(m_savedBankLsb), unsigned(m_savedProgram),
                                  true, false);
+        if (!alive)
+            return;
         {
             MidiSendSuspender suspender(mainEditor, false);
             memory->MAPI_setUpdatesEnabled(false);
@@ -836,14 +845,21 @@ void LibraryVoice_tollan::nameEditorAccept()
         QString text;
         if (memory->MAPI_getVoiceMSBLSBFromBank(row.first, &msb, &lsb) == S_OK &&
             memory->MAPI_getVoiceName(row.first, row.second, &text) == S_OK) {
-            memory->MAPI_voiceChange(m_part, msb, lsb, row.second, true, false);
-            memory->MAPI_setStringParam(kVoiceCommonBlock, kVoiceName, short(m_part),
-                                        m_nameEditor->trancated(m_nameEditor->text()));
+            // The voice change and the store wait for the instrument with events
+            // running: what they need is taken first, so that the rename is made
+            // although the library is freed meanwhile, which is not touched then.
+            QPointer<LibraryVoice_tollan> alive(this);
+            const int part = m_part;
+            const QString name = m_nameEditor->trancated(m_nameEditor->text());
+            memory->MAPI_voiceChange(part, msb, lsb, row.second, true, false);
+            memory->MAPI_setStringParam(kVoiceCommonBlock, kVoiceName, short(part), name);
             const auto bank = static_cast<VoiceBank::Bank>(row.first);
             if (memory->MAPI_isVoiceMode())
                 memory->MAPI_storeVoice(bank, int(row.second));
             else
-                memory->MAPI_storeMixVoice(m_part, bank, int(row.second));
+                memory->MAPI_storeMixVoice(part, bank, int(row.second));
+            if (!alive)
+                return;
             refreshRows();
         }
     }
@@ -1064,11 +1080,25 @@ void LibraryVoice_tollan::doItemDrop(int index, const QMimeData* pMimeData)
     pasteVoiceData(pMimeData, index, false);
 }
 
-void LibraryVoice_tollan::writeRecord(const QByteArray& name, QByteArray data, unsigned bank, unsigned number)
+namespace {
+
+// One voice written into a bank slot; online it is queued for the instrument,
+// which may wait for the transfer flag with events running.
+struct VoiceWrite {
+    QByteArray name;
+    QByteArray data;
+    unsigned bank = 0;
+    unsigned number = 0;
+};
+
+void writeVoice(VornIMemAPI_tollan* memory, const VoiceWrite& voice)
 {
-    if (VornIMemAPI_tollan* memory = core())
-        memory->MAPI_setBankVoiceParam(name.constData(), data, static_cast<VoiceBank::Bank>(bank), int(number));
+    QByteArray data = voice.data;
+    memory->MAPI_setBankVoiceParam(voice.name.constData(), data, static_cast<VoiceBank::Bank>(voice.bank),
+                                   int(voice.number));
 }
+
+} // namespace
 
 void LibraryVoice_tollan::pasteVoiceData(const QMimeData* data, int target, bool fromPaste)
 {
@@ -1096,23 +1126,35 @@ void LibraryVoice_tollan::pasteVoiceData(const QMimeData* data, int target, bool
             refreshRows();
             return;
         }
-    auto writeTo = [&](const QList<int>& entries) {
+    // The writes and the send wait for the instrument with events running:
+    // what they need is taken first, so that a library freed meanwhile leaves
+    // no bank half written, and it is not touched once it is gone.
+    QPointer<LibraryVoice_tollan> alive(this);
+    auto writesTo = [&](const QList<int>& entries) {
+        std::vector<VoiceWrite> writes;
         const std::size_t pairs = std::min(std::size_t(entries.size()), clip.records.size());
         for (std::size_t i = 0; i < pairs; ++i) {
             const auto& record = clip.records[i];
             const int entry = entries.at(int(i));
             if (record.hole || entry < 0 || entry >= m_bankRows.size())
                 continue;
-            writeRecord(record.name, record.data, m_bankRows.at(entry).first, m_bankRows.at(entry).second);
+            writes.push_back({record.name, record.data, m_bankRows.at(entry).first, m_bankRows.at(entry).second});
         }
+        return writes;
     };
     if (clip.wholeBank) {
-        writeTo(bankList->folderMembersOf(target));
-        bankList->selectFolderOf(target);
+        for (const VoiceWrite& voice : writesTo(bankList->folderMembersOf(target)))
+            writeVoice(memory, voice);
+        if (alive)
+            bankList->selectFolderOf(target);
         memory->MAPI_synchronousBulkSendStart();
-        refreshRows();
+        if (alive)
+            refreshRows();
         return;
     }
+    // A drag inside its own bank moves the voices around the dropped ones first.
+    QList<unsigned> order;
+    int k = 0;
     const bool ours = mainEditor && clip.source == mainEditor->voiceClipboardSource();
     if (ours && clip.mixedBanks == 0 && clip.records.front().bank == targetBank && !fromPaste) {
         QList<unsigned> dragged;
@@ -1123,36 +1165,50 @@ void LibraryVoice_tollan::pasteVoiceData(const QMimeData* data, int target, bool
         for (int entry : folder)
             if (entry >= 0 && entry < m_bankRows.size())
                 numbers << m_bankRows.at(entry).second;
-        int k = 0;
-        const QList<unsigned> order = reorderedBank(numbers, dragged, m_bankRows.at(target).second, &k);
+        order = reorderedBank(numbers, dragged, m_bankRows.at(target).second, &k);
         for (int i = 0; i < m_bankRows.size(); ++i)
             if (m_bankRows.at(i).first == targetBank && m_bankRows.at(i).second == unsigned(k)) {
                 target = i;
                 break;
             }
-        auto move = [&](int i) {
-            if (order.at(i) == unsigned(i))
-                return;
-            QByteArray voice;
-            QString text;
-            if (memory->MAPI_getBankVoiceParam(voice, static_cast<VoiceBank::Bank>(targetBank), int(order.at(i))) ==
-                    S_OK &&
-                memory->MAPI_getVoiceName(targetBank, order.at(i), &text) == S_OK)
-                writeRecord(text.toLatin1(), voice, targetBank, unsigned(i));
-        };
+    }
+    auto move = [&](int i) {
+        if (order.at(i) == unsigned(i))
+            return;
+        VoiceWrite voice{{}, {}, targetBank, unsigned(i)};
+        QString text;
+        if (memory->MAPI_getBankVoiceParam(voice.data, static_cast<VoiceBank::Bank>(targetBank), int(order.at(i))) ==
+                S_OK &&
+            memory->MAPI_getVoiceName(targetBank, order.at(i), &text) == S_OK) {
+            voice.name = text.toLatin1();
+            writeVoice(memory, voice);
+        }
+    };
+    const QList<int> from = bankList->folderMembersFrom(target);
+    const std::vector<VoiceWrite> writes = writesTo(from);
+    if (!order.isEmpty()) {
         for (int i = 0; i < k; ++i)
             move(i);
         for (int i = int(order.size()) - 1; i >= k + int(clip.records.size()); --i)
             move(i);
     }
-    const QList<int> from = bankList->folderMembersFrom(target);
-    writeTo(from);
+    for (const VoiceWrite& voice : writes)
+        writeVoice(memory, voice);
     memory->MAPI_synchronousBulkSendStart();
-    if (!from.isEmpty() && !clip.records.empty()) {
-        const QList<int> written = from.mid(0, int(clip.records.size()));
+    if (alive)
+        showPasted(from, clip.records.size());
+}
+
+void LibraryVoice_tollan::showPasted(const QList<int>& from, std::size_t count)
+{
+    QPointer<LibraryVoice_tollan> alive(this);
+    if (!from.isEmpty() && count > 0) {
+        const QList<int> written = from.mid(0, int(count));
         bankList->selectEntries(written);
         const Row first = m_bankRows.at(written.first());
         voiceChange(int(first.first), int(first.second));
+        if (!alive)
+            return;
     }
     refreshRows();
 }

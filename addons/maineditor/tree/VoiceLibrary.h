@@ -162,7 +162,9 @@ private:
     // The clipboard block of data when it may go onto entry of the bank view.
     bool acceptsOn(int entry, const QMimeData* data, QByteArray* bytes) const;
     bool storedVoiceLengthFits(unsigned bank, qsizetype length) const;
-    void writeRecord(const QByteArray& name, QByteArray data, unsigned bank, unsigned number);
+    // After a paste: the voices written from entry `from` on are selected and the
+    // first becomes the part's voice.
+    void showPasted(const QList<int>& from, std::size_t count);
 
     // Everything below belongs to the user-interface thread.
     int m_part = -1;

@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -112,6 +113,7 @@ public:
     }
     HRESULT MAPI_storeSystem() override {
         record("storeSystem");
+        if (duringStore) duringStore();
         return S_OK;
     }
 
@@ -137,6 +139,8 @@ public:
     bool withDataManager = true;
     bool portConnected = false;
     QMap<unsigned, QString> templates;
+    // Runs where a store would wait for the instrument.
+    std::function<void()> duringStore;
 
 };
 

@@ -5,6 +5,7 @@
 
 #include "addons/sync/SyncInitIEditorExtensions.h"
 #include "addons/sync/Utility.h"
+#include "console/tests/FreedInWait.h"
 #include "framework/memapi/MemProxy.h"
 #include "framework/memapi/SimpleNotifier.h"
 
@@ -86,6 +87,23 @@ TEST_F(UtilityTest, StoreCallsTheCoreOnceAndCloses) {
     dialog->btnStore->click();
     EXPECT_EQ(storeCalls(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+}
+
+// The store waits for the instrument with events running: the editor leaving
+// the on-line state meanwhile (the instrument switched off) closes the page, the
+// wait frees it, and Store touches nothing of it afterwards.
+TEST_F(UtilityTest, APageFreedWhileTheStoreWaitsIsNotTouchedAfterwards) {
+    UtilityPage* dialog = open();
+    bool gone = false;
+    core().duringStore = [&] {
+        QMetaObject::invokeMethod(dialog, "onlineChanged", Qt::QueuedConnection, Q_ARG(int, 0));
+        gone = wait_test::waitUntil(&core(), [&] { return page.isNull(); });
+    };
+    dialog->btnStore->click();
+    core().duringStore = nullptr;
+    EXPECT_TRUE(gone) << "the wait ran no deferred delete";
+    EXPECT_EQ(storeCalls(), 1);
     EXPECT_TRUE(page.isNull());
 }
 

@@ -101,9 +101,13 @@ class PatientEditorObject : public VornIMemAPI_tollan {
 public:
     PatientEditorObject() : VornIMemAPI_tollan(nullptr, kIUnknownInterfaceBytes, false) {}
 
+    // Put forward by a test (on the user-interface thread) to end a wait at once.
+    qint64 waitClockAhead = 0;
+
 protected:
     qint64 voiceChangeWaitClock() const override {
-        return VornIMemAPI_tollan::voiceChangeWaitClock() * kVoiceChangeWaitMs / test_deadline::kMustComeMs;
+        return VornIMemAPI_tollan::voiceChangeWaitClock() * kVoiceChangeWaitMs / test_deadline::kMustComeMs +
+               waitClockAhead;
     }
 };
 
@@ -237,7 +241,7 @@ protected:
     static inline CAppServertollan* s_server = nullptr;
     std::unique_ptr<SimProgram> m_sim;
     CompanionPrefs m_prefs;
-    VornIMemAPI_tollan* m_object = nullptr;
+    PatientEditorObject* m_object = nullptr;
     std::unique_ptr<e2e_test::MidiServicesProxy> m_proxy;
 };
 

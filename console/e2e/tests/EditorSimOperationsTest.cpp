@@ -5,13 +5,21 @@
 #include "EditorSimFixture.h"
 #include "framework/utilities/testing/TestDeadline.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using companion_test::SignalRecord;
+using companion_test::waitUntil;
 using e2e_test::Bytes;
 using e2e_test::hexOf;
 using e2e_test::parseLogLine;
@@ -247,6 +255,230 @@ TEST_F(EditorSimOperationsTest, AVoiceIsStoredInTheLibraryOnlyWhenTheInstrumentC
     ASSERT_EQ(m_object->MAPI_getVoiceName(unsigned(kUser1), unsigned(kSlot), &after), S_OK);
     EXPECT_EQ(after.section(QLatin1Char(':'), -1), voice);
     EXPECT_EQ(Transfer::text(m_object->lastStoreEnding()), QStringLiteral("Stored to USER1:006"));
+}
+
+// ---- what a store says when the instrument answers otherwise ----------------------------
+
+// What the companion told the status bar, in order.
+using Endings = SignalRecord<Transfer::Ending>;
+
+std::vector<Transfer::Ending> endingsOf(const Endings& endings) {
+    std::vector<Transfer::Ending> all;
+    for (int i = 0; i < endings.count(); ++i)
+        all.push_back(std::get<0>(endings.at(i)));
+    return all;
+}
+
+// The instrument's answer to a voice store (or its own voice-change report):
+// part, bank LSB, program, as a line for its "send" command.
+std::string voiceReport(int part, int lsb, int program) {
+    char line[64];
+    std::snprintf(line, sizeof line, "send F0 43 10 7F 03 70 00 00 %02X %02X %02X F7", part, lsb, program);
+    return line;
+}
+
+constexpr auto kUser1 = VoiceBank::Bank(8);
+constexpr int kUser1Lsb = 8;
+constexpr int kStorePart = 2;
+
+class EditorSimStoreTest : public EditorSimOperationsTest {
+protected:
+    void SetUp() override {
+        EditorSimOperationsTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The heart-beat would take the editor off line while the instrument
+        // answers otherwise than it should.
+        m_object->companion()->stopHeartBeatTimer();
+        setOnline(2);
+        write(kEditorState, e2e_test::kMode, 0, 5);
+        write(kEditorState, e2e_test::kModeOnHardwareSide, 0, 5);
+    }
+    // Runs `work` on each pass of the event loop while a store waits, until it says it is done.
+    void duringTheWait(std::function<bool()> work) {
+        m_during = std::make_unique<QTimer>();
+        QObject::connect(m_during.get(), &QTimer::timeout, [this, work] {
+            if (work()) m_during->stop();
+        });
+        m_during->start(2);
+    }
+    // Ends the wait under way at its next slice.
+    void endTheWait() { m_object->waitClockAhead += qint64(VornIMemAPI_tollan::kStoreConfirmWaitMs) * 100; }
+    HRESULT store(Transfer::Kind kind, int slot = 5) {
+        switch (kind) {
+        case Transfer::Kind::StoreGlobal:
+            return m_object->MAPI_storeSystem();
+        case Transfer::Kind::StoreMixing:
+            return m_object->MAPI_storeCurrentMulti();
+        default:
+            return m_object->MAPI_storeMixVoice(kStorePart, kUser1, slot);
+        }
+    }
+    QString slotName(int slot) {
+        QString name;
+        EXPECT_EQ(m_object->MAPI_getVoiceName(unsigned(kUser1), unsigned(slot), &name), S_OK);
+        return name;
+    }
+
+    std::unique_ptr<QTimer> m_during;
+};
+
+// An instrument set to another device number answers each store as that
+// number: the store failed, the user reads which number to choose, and the
+// edits stay marked (no answer of another number confirms a store).
+TEST_F(EditorSimStoreTest, AStoreAnsweredAsAnotherDeviceNumberFailsAndNamesTheNumber) {
+    struct Row {
+        Transfer::Kind kind;
+        short flag; // the edit flag a confirmed store clears, or 0
+        const char* text;
+    };
+    const Row rows[] = {
+        {Transfer::Kind::StoreMixing, kEditFlagMulti,
+         "Store Mixing failed: the instrument is device number 2, the editor uses 1. Choose 2 in Setup."},
+        {Transfer::Kind::StoreGlobal, kEditFlagSystem,
+         "Store Global failed: the instrument is device number 2, the editor uses 1. Choose 2 in Setup."},
+        {Transfer::Kind::StoreVoice, 0,
+         "Store to USER1:006 failed: the instrument is device number 2, the editor uses 1. Choose 2 in Setup."},
+    };
+    ASSERT_TRUE(command("fault device on"));
+    QString const slotBefore = slotName(5);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        if (row.flag) write(kEditFlagBlock, row.flag, 0, 1);
+        Endings endings(m_object->companion(), &VornQObject_tollan::transferEnded);
+        EXPECT_EQ(store(row.kind), E_FAIL);
+        EXPECT_EQ(Transfer::text(m_object->lastStoreEnding()).toStdString(), row.text);
+        EXPECT_EQ(m_object->lastStoreEnding().otherDevice, 1);
+        if (row.flag) EXPECT_EQ(m_object->MAPI_getIndParam(kEditFlagBlock, row.flag, 0, false, nullptr), 1);
+        // The status bar said what the editor waited for, then how it ended.
+        std::vector<Transfer::Ending> const said = endingsOf(endings);
+        ASSERT_EQ(said.size(), 2u);
+        EXPECT_EQ(said[0].outcome, Transfer::Outcome::UnderWay);
+        EXPECT_EQ(said[1], m_object->lastStoreEnding());
+    }
+    EXPECT_EQ(slotName(5).toStdString(), slotBefore.toStdString())
+        << "the library shows a store the editor did not hear confirmed";
+}
+
+// Answers that arrive cut short are no answer, and the store says why.
+TEST_F(EditorSimStoreTest, AStoreWhoseAnswerArrivesCutShortSaysSo) {
+    ASSERT_TRUE(command("fault cut on"));
+    write(kEditFlagBlock, kEditFlagSystem, 0, 1);
+    std::size_t const from = m_sim->lineCount();
+    int const cutBefore = m_object->midiReceive()->cutMessagesHeard();
+    // Once the cut answer is in, waiting longer brings nothing.
+    duringTheWait([&] {
+        if (m_object->midiReceive()->cutMessagesHeard() == cutBefore) return false;
+        endTheWait();
+        return true;
+    });
+    EXPECT_EQ(m_object->MAPI_storeSystem(), E_FAIL);
+    EXPECT_TRUE(noted("stored the system", from));
+    EXPECT_EQ(Transfer::text(m_object->lastStoreEnding()).toStdString(),
+              "Store Global failed: the instrument's messages arrive cut short. Check the MIDI cable and interface.");
+    EXPECT_EQ(m_object->MAPI_getIndParam(kEditFlagBlock, kEditFlagSystem, 0, false, nullptr), 1);
+}
+
+// The instrument stores, but answers after the editor stopped waiting: the
+// user was told it failed, and hears what the instrument did once the answer
+// comes. The edits stay marked: they may have changed since.
+TEST_F(EditorSimStoreTest, ALateAnswerSaysTheStoreWasMadeAfterAll) {
+    ASSERT_TRUE(command("fault delay 3500"));
+    write(kEditFlagBlock, kEditFlagSystem, 0, 1);
+    Endings endings(m_object->companion(), &VornQObject_tollan::transferEnded);
+    // The editor gives up long before the instrument answers.
+    duringTheWait([&] {
+        endTheWait();
+        return true;
+    });
+    EXPECT_EQ(m_object->MAPI_storeSystem(), E_FAIL);
+    EXPECT_EQ(Transfer::text(m_object->lastStoreEnding()).toStdString(),
+              "Store Global failed: the instrument does not answer. Check its power, ports and device number in "
+              "Setup.");
+    ASSERT_TRUE(waitUntil([&] { return m_object->lastStoreEnding().reason == Transfer::Reason::AnsweredLate; }));
+    EXPECT_EQ(Transfer::text(m_object->lastStoreEnding()).toStdString(),
+              "Store Global done after all: the instrument answered after the editor stopped waiting. The edits stay "
+              "marked: store again to clear the marks.");
+    EXPECT_EQ(m_object->MAPI_getIndParam(kEditFlagBlock, kEditFlagSystem, 0, false, nullptr), 1);
+    std::vector<Transfer::Kind> kinds;
+    std::vector<Transfer::Outcome> outcomes;
+    for (const Transfer::Ending& said : endingsOf(endings)) {
+        kinds.push_back(said.kind);
+        outcomes.push_back(said.outcome);
+    }
+    EXPECT_EQ(kinds, std::vector<Transfer::Kind>(3, Transfer::Kind::StoreGlobal));
+    EXPECT_EQ(outcomes, (std::vector<Transfer::Outcome>{Transfer::Outcome::UnderWay, Transfer::Outcome::Failed,
+                                                         Transfer::Outcome::Done}));
+}
+
+// A store given up (USER1:006) and retried to another slot (USER1:007): the
+// first store's late answer, arriving while the retry waits, says the first
+// was made after all and does not confirm the retry; only the retry's own
+// answer does.
+TEST_F(EditorSimStoreTest, AFirstStoresLateAnswerDoesNotConfirmTheRetry) {
+    ASSERT_TRUE(command("fault silence on"));
+    duringTheWait([&] {
+        endTheWait();
+        return true;
+    });
+    EXPECT_EQ(store(Transfer::Kind::StoreVoice, 5), E_FAIL);
+    ASSERT_EQ(m_object->lastStoreEnding().target, QStringLiteral("USER1:006"));
+
+    Endings endings(m_object->companion(), &VornQObject_tollan::transferEnded);
+    bool lateSent = false;
+    bool ownSent = false;
+    // In the retry's wait: the first store's answer comes; once the editor said
+    // what became of it, the instrument answers the retry.
+    duringTheWait([&] {
+        if (!lateSent) {
+            lateSent = m_sim->command(voiceReport(kStorePart, kUser1Lsb, 5));
+            return false;
+        }
+        if (m_object->lastStoreEnding().reason != Transfer::Reason::AnsweredLate) return false;
+        m_sim->command("fault silence off");
+        ownSent = m_sim->command(voiceReport(kStorePart, kUser1Lsb, 6));
+        return true;
+    });
+    EXPECT_EQ(store(Transfer::Kind::StoreVoice, 6), S_OK);
+    EXPECT_TRUE(ownSent) << "the retry was confirmed before its own answer came";
+    std::vector<std::string> said;
+    for (const Transfer::Ending& ending : endingsOf(endings))
+        said.push_back(Transfer::text(ending).toStdString());
+    EXPECT_EQ(said, (std::vector<std::string>{"Storing to USER1:007 ...",
+                                              "Stored to USER1:006 after all: the instrument answered after the editor "
+                                              "stopped waiting. The edits stay marked: store again to clear the marks.",
+                                              "Stored to USER1:007"}));
+    EXPECT_EQ(m_object->MAPI_getIndParam(kMultiPartVoiceBlock, kMultiPartProgram, kStorePart, false, nullptr), 6);
+}
+
+// The instrument's own voice-change report (the same address as a voice
+// store's answer) coming while a store waits does not confirm the store.
+TEST_F(EditorSimStoreTest, AFrontPanelVoiceChangeDoesNotConfirmAStore) {
+    ASSERT_TRUE(command("fault silence on"));
+    QString const slotBefore = slotName(5);
+    bool heard = false;
+    QObject context;
+    QObject::connect(
+        m_object->midiReceive(), &CMidiReceive::parameterChangeReceive, &context,
+        [&](VornEditorMidi::Address address, int) { heard = heard || address == VornEditorMidi::Address(0x70, 0, 0); },
+        Qt::QueuedConnection);
+    bool sent = false;
+    // Part 1 picks a preset voice on the front panel; once the editor took the
+    // report, waiting longer brings nothing.
+    duringTheWait([&] {
+        if (!sent) {
+            sent = m_sim->command(voiceReport(0, 0, 3));
+            return false;
+        }
+        if (!heard) return false;
+        endTheWait();
+        return true;
+    });
+    EXPECT_EQ(store(Transfer::Kind::StoreVoice, 5), E_FAIL);
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(Transfer::text(m_object->lastStoreEnding()).toStdString(),
+              "Store to USER1:006 failed: the instrument does not answer. Check its power, ports and device number in "
+              "Setup.");
+    EXPECT_EQ(slotName(5).toStdString(), slotBefore.toStdString());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // suspension, closing down, the observer registry, host and editor
 // associations, the blink timer and the text of result codes.
 #include "framework/memapi/StdIMemAPI.h"
+#include "framework/memapi/ApiMutexScope.h"
 
 #include "ProxyReceiver.h"
 #include "TestMemAPI.h"
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -176,6 +178,41 @@ TEST_F(StdIMemAPITest, LockIsRecursiveAndHeldAgainstOtherThreads) {
     EXPECT_EQ(tryLockElsewhere(api), E_FAIL);
     api.MAPI_lock(false);
     EXPECT_EQ(tryLockElsewhere(api), E_FAIL) << "one level is still held";
+    api.MAPI_lock(false);
+    EXPECT_EQ(tryLockElsewhere(api), S_OK);
+}
+
+// A wait for work another thread does under the lock lets go of every hold
+// this thread has on it: its MAPI_lock holds and its scopes' (a scope of
+// another mutex between them stays held), and takes them all back at its end.
+TEST_F(StdIMemAPITest, OwnLocksReleasedLetsGoOfLockAndScopeHoldsAlike) {
+    std::recursive_mutex other;
+    ASSERT_EQ(api.MAPI_lock(true), S_OK);
+    {
+        ApiMutexScope scope(memory.apiMutex());
+        ApiMutexScope between(&other);
+        ApiMutexScope again(memory.apiMutex());
+        {
+            TOwnLocksReleased released(memory);
+            EXPECT_EQ(tryLockElsewhere(api), S_OK);
+            EXPECT_FALSE(ApiMutexScope::heldHere(memory.apiMutex()));
+            bool otherFree = true;
+            std::thread([&] {
+                otherFree = other.try_lock();
+                if (otherFree) other.unlock();
+            }).join();
+            EXPECT_FALSE(otherFree);
+            {
+                // A scope opened meanwhile takes the mutex for itself.
+                ApiMutexScope inside(memory.apiMutex());
+                EXPECT_EQ(tryLockElsewhere(api), E_FAIL);
+            }
+            EXPECT_EQ(tryLockElsewhere(api), S_OK);
+        }
+        EXPECT_EQ(tryLockElsewhere(api), E_FAIL);
+        EXPECT_TRUE(ApiMutexScope::heldHere(memory.apiMutex()));
+    }
+    EXPECT_EQ(tryLockElsewhere(api), E_FAIL) << "the MAPI_lock hold is back";
     api.MAPI_lock(false);
     EXPECT_EQ(tryLockElsewhere(api), S_OK);
 }

@@ -39,7 +39,7 @@ TEST_F(MixerNotifierRebindTest, ViewsAndStripsKeepOneNotifierPerAddressAndFollow
         QStringLiteral("FEkVoiceCommon/kName")};
     QStringList largeStripAddresses = stripAddresses;
     largeStripAddresses << QStringLiteral("FEkVoiceCommon/kType");
-    const QStringList partViewAddresses = {QStringLiteral("00kEditFlag/kAll"), QStringLiteral("00kMultiCommonName/kName"),
+    const QStringList partViewAddresses = {QStringLiteral("00kEditFlag/kMulti"), QStringLiteral("00kMultiCommonName/kName"),
                                            QStringLiteral("00kPartSoloParam8/kCurrentSelectPart"),
                                            QStringLiteral("00kPartSoloParam8/kSoloSwitch")};
     const QStringList voiceViewAddresses = {QStringLiteral("00kEditFlag/kAll"),

@@ -495,6 +495,45 @@ TEST_F(MixerPartSTest, SoloLightsOnlyTheSoloedPartAndMultiNameSurvivesAFailedLoo
     EXPECT_EQ(view.multiInfoText(), QStringLiteral("Multi Name\n  Kept"));
 }
 
+// The common row's edit mark is the multi's: an edit of the multi lights it, a
+// confirmed Store Mixing (which clears the multi's flag) puts it out although
+// the editor's data stay edited, and a voice stored into a bank lights nothing.
+TEST_F(MixerPartSTest, TheMultisMarkFollowsTheMultisEditsAndGoesOutWithStoreMixing)
+{
+    ASSERT_FALSE(core().MAPI_isVoiceMode());
+    const int all = get(QStringLiteral("00kEditFlag/kAll"));
+    const int multi = get(QStringLiteral("00kEditFlag/kMulti"));
+    const int reverb = get(QStringLiteral("00kMultiReverbParam8/kReturn"));
+    MixerPartS small(nullptr, &window());
+    MixerPartL large(nullptr, &window());
+    small.setMemAPI(&core());
+    large.setMemAPI(&core());
+    auto marks = [&] {
+        EXPECT_EQ(small.commonSelectButton()->editFlag(), large.commonSelectButton()->editFlag());
+        return small.commonSelectButton()->editFlag();
+    };
+    set(QStringLiteral("00kEditFlag/kAll"), 0);
+    set(QStringLiteral("00kEditFlag/kMulti"), 0);
+    EXPECT_FALSE(marks());
+
+    set(QStringLiteral("00kMultiReverbParam8/kReturn"), reverb == 0 ? 1 : reverb - 1);
+    ASSERT_EQ(get(QStringLiteral("00kEditFlag/kMulti")), 1) << "an edit of the multi marks it";
+    EXPECT_TRUE(marks()) << "the multi edited";
+
+    // What a confirmed Store Mixing leaves: the multi stored, the data still edited.
+    set(QStringLiteral("00kEditFlag/kMulti"), 0);
+    ASSERT_EQ(get(QStringLiteral("00kEditFlag/kAll")), 1);
+    EXPECT_FALSE(marks()) << "after Store Mixing";
+
+    // What a stored voice leaves: the banks edited, the multi not.
+    set(QStringLiteral("00kEditFlag/kAll"), 1);
+    EXPECT_FALSE(marks()) << "after a voice stored";
+
+    set(QStringLiteral("00kMultiReverbParam8/kReturn"), reverb);
+    set(QStringLiteral("00kEditFlag/kAll"), all);
+    set(QStringLiteral("00kEditFlag/kMulti"), multi);
+}
+
 TEST_F(MixerPartSTest, MixingCompareMasksAllButTheButtonsAndTheTab)
 {
     QWidget top;

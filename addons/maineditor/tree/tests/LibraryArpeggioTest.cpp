@@ -4,9 +4,11 @@
 #include "addons/maineditor/tree/tests/LibraryTestCore.h"
 
 #include "addons/maineditor/tree/LibraryArpeggio.h"
+#include "console/tests/FreedInWait.h"
 #include "framework/memapi/SimpleNotifier.h"
 #include "instrument/convert/tests/MidoCheck.h"
 
+#include <QPointer>
 #include <QStringList>
 
 // Named, as the test files are compiled together.
@@ -299,6 +301,27 @@ TEST_F(LibraryArpeggioTest, CancelWithoutAChoiceSendsAndWritesNothing)
     EXPECT_EQ(core().undoStackSize(), 1);
     EXPECT_TRUE(popup->isClosed());
     EXPECT_FALSE(popup->closedAccepted());
+}
+
+// Cancel's voice change waits for the instrument with events running: a library
+// freed meanwhile (its window closed) is not touched once the wait returns, and
+// the holds it took on the core are let go.
+TEST_F(LibraryArpeggioTest, ALibraryFreedWhileCancelChangesTheVoiceIsNotTouchedAfterwards)
+{
+    core().arpeggioTable = kTypes;
+    holdType(5, 3, 1);
+    popup->setPartSF(5, 3);
+    popup->programChange(int(popup->categoryEntryKeys().indexOf(2u)));
+    ASSERT_TRUE(popup->isChanged());
+    QPointer<LibraryArpeggio> library(popup.get());
+    bool gone = false;
+    core().duringVoiceChange = [&] { gone = wait_test::freedInAWait(&core(), popup.release()); };
+    library->cancelClose();
+    core().duringVoiceChange = nullptr;
+    EXPECT_TRUE(gone) << "the wait ran no deferred delete";
+    EXPECT_TRUE(library.isNull());
+    EXPECT_TRUE(core().MAPI_isUpdatesEnabled());
+    EXPECT_FALSE(core().isStopSend());
 }
 
 TEST_F(LibraryArpeggioTest, AChangeOfTheSelectedSwitchClosesTheShownPopupAsOk)

@@ -24,6 +24,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,8 @@ public:
     std::optional<HRESULT> multiChangeAnswer;
     // Values read in place of the model's, by (block, parameter, part).
     QMap<std::tuple<short, short, short>, int> heldValues;
+    // Runs where a voice change would wait for the instrument.
+    std::function<void()> duringVoiceChange;
 
     void resetScript()
     {
@@ -54,6 +57,7 @@ public:
         waveBanksWithoutName.clear();
         multiChangeAnswer.reset();
         heldValues.clear();
+        duringVoiceChange = nullptr;
         clearCalls();
     }
 
@@ -118,7 +122,11 @@ public:
     {
         return pass("voiceChange " + std::to_string(part) + " " + std::to_string(msb) + " " + std::to_string(lsb) +
                         " " + std::to_string(program) + " " + std::to_string(wait) + " " + std::to_string(force),
-                    [&] { return VornIMemAPI_tollan::MAPI_voiceChange(part, msb, lsb, program, wait, force); });
+                    [&] {
+                        if (duringVoiceChange)
+                            duringVoiceChange();
+                        return VornIMemAPI_tollan::MAPI_voiceChange(part, msb, lsb, program, wait, force);
+                    });
     }
     HRESULT MAPI_setInitialVoiceParam(int part, QByteArray& data) override
     {

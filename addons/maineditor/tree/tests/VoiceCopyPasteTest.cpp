@@ -6,6 +6,7 @@
 
 #include "addons/maineditor/mixer/MixerViews.h"
 #include "addons/maineditor/shell/EventFilters.h"
+#include "console/tests/FreedInWait.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPointer>
 
 #include <vector>
 
@@ -37,6 +39,18 @@ protected:
         ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateMode, 0, 1), S_OK);
         ASSERT_EQ(editor().write(kEditorStateBlock, kEditorStateOnline, 0, 0), S_OK);
         settle();
+        editor().core->duringWait = nullptr;
+        makePopup();
+    }
+    void TearDown() override
+    {
+        editor().core->duringWait = nullptr;
+        popup.reset();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void makePopup()
+    {
         popup = std::make_unique<LibraryVoice_tollan>(window(), window());
         popup->setMemAPI(editor().core);
         popup->resize(515, 540);
@@ -44,12 +58,6 @@ protected:
         popup->setPart(0, true);
         popup->setViewMode(2);
     }
-    void TearDown() override
-    {
-        popup.reset();
-        QGuiApplication::clipboard()->clear();
-    }
-
     static Editor& editor() { return *shared().editor; }
     static Window* window() { return shared().window.get(); }
     static UINT32 token() { return window()->voiceClipboardSource(); }
@@ -369,6 +377,38 @@ TEST_F(VoiceCopyPaste, ThreeVoicesPastedOnTheLastButOneFillTheTwoRowsLeft)
     EXPECT_EQ(partVoice(0), bankVoice(targetVoice.first, targetVoice.second));
     // The clipboard keeps its voices.
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(kMime));
+}
+
+// A pasted voice is written (online it may wait for the transfer flag) and the
+// voices are sent (waiting for the instrument), both with events running: a
+// library freed in either wait is not touched afterwards, and every voice pasted
+// is written all the same.
+TEST_F(VoiceCopyPaste, ALibraryFreedWhileAPasteWaitsIsNotTouchedAndEveryVoiceIsWritten)
+{
+    for (const char* wait : {"bankVoice", "bulkSend"}) {
+        SCOPED_TRACE(wait);
+        if (!popup)
+            makePopup();
+        writeUserBank(10);
+        popup->updateListView();
+        CLibraryList_tollan* bank = popup->bankListView();
+        bank->selectEntries({row(0, 1), row(0, 2)});
+        popup->doCopy();
+        ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(kMime));
+        bank->setCurrentEntry(row(10, 4));
+        ASSERT_TRUE(popup->canPaste());
+
+        const QPointer<LibraryVoice_tollan> library(popup.get());
+        bool gone = false;
+        editor().core->waiting = wait;
+        editor().core->duringWait = [&] { gone = wait_test::freedInAWait(editor().core, popup.release()); };
+        library->doPaste();
+        EXPECT_TRUE(gone) << "the wait ran no deferred delete";
+        EXPECT_TRUE(library.isNull());
+        EXPECT_EQ(nameOf(10, 4), nameOf(0, 1));
+        EXPECT_EQ(nameOf(10, 5), nameOf(0, 2));
+        EXPECT_EQ(dataOf(10, 5), presetData(2));
+    }
 }
 
 TEST_F(VoiceCopyPaste, AWholeBankPastesOnlyOnAFolderOfItsKindWithoutASearch)

@@ -4,12 +4,14 @@
 #include "VoiceLibraryTestSupport.h"
 
 #include "EditorSettings.h"
+#include "console/tests/FreedInWait.h"
 #include "framework/utilities/testing/OutsideCheck.h"
 #include "framework/utilities/testing/TestsFolder.h"
 #include "widgets/NameEditor.h"
 
 #include <QAction>
 #include <QKeySequence>
+#include <QPointer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,6 +41,7 @@ protected:
     {
         editor().core->failingBankName = -1;
         editor().core->prefsOverride = nullptr;
+        editor().core->duringWait = nullptr;
         editor().core->prepareBulkAnswer.reset();
         editor().core->sendNextBulkAnswer.reset();
         setMode(1);
@@ -80,6 +83,20 @@ protected:
         ASSERT_EQ(editor().core->MAPI_voiceChange(part, unsigned(voice.msb), unsigned(voice.lsb), number, true,
                                                   false),
                   S_OK);
+    }
+    // Voice "Before" in slot `number` of user bank 2 (bank 9), and the library
+    // shown for part 5 in its bank view.
+    void showForRename(unsigned number)
+    {
+        QByteArray data;
+        ASSERT_EQ(editor().core->MAPI_getBankVoiceParam(data, static_cast<VoiceBank::Bank>(0), 0), S_OK);
+        ASSERT_EQ(editor().core->MAPI_setBankVoiceParam("35:Before", data, static_cast<VoiceBank::Bank>(9),
+                                                        int(number)),
+                  S_OK);
+        popup->resize(515, 540);
+        popup->show();
+        popup->setPart(4, false);
+        popup->setViewMode(2);
     }
     int categoryEntriesOf(unsigned bank, unsigned number) const
     {
@@ -584,13 +601,7 @@ TEST_F(VoiceLibrary, ClearAllFavoritesOnlineDropsTheWaitWhenTheBulkCannotGo)
 
 TEST_F(VoiceLibrary, RenameOnlyInWritableBanksAndTheVoiceBecomesThePartsVoice)
 {
-    QByteArray data;
-    ASSERT_EQ(editor().core->MAPI_getBankVoiceParam(data, static_cast<VoiceBank::Bank>(0), 0), S_OK);
-    ASSERT_EQ(editor().core->MAPI_setBankVoiceParam("35:Before", data, static_cast<VoiceBank::Bank>(9), 2), S_OK);
-    popup->resize(515, 540);
-    popup->show();
-    popup->setPart(4, false);
-    popup->setViewMode(2);
+    showForRename(2);
     CLibraryList_tollan* bank = popup->bankListView();
     const int user = entryOf(popup->bankRowList(), 9, 2);
     const int preset = entryOf(popup->bankRowList(), 0, 2);
@@ -641,6 +652,82 @@ TEST_F(VoiceLibrary, RenameOnlyInWritableBanksAndTheVoiceBecomesThePartsVoice)
     EXPECT_EQ(bank->entryName(user), QStringLiteral("Renamed")) << "refreshed in place";
     EXPECT_EQ(popup->bankRowList().at(user), qMakePair(9u, 2u));
     popup->close();
+}
+
+// The rename's voice change and store wait for the instrument with events
+// running: a library freed in either wait (its window closed) is not touched
+// once the wait returns, and the rename is made all the same.
+TEST_F(VoiceLibrary, ALibraryFreedWhileItsRenameWaitsIsNotTouchedAndTheNameIsStored)
+{
+    for (const char* wait : {"voiceChange", "store"}) {
+        SCOPED_TRACE(wait);
+        if (!popup)
+            popup = std::make_unique<LibraryVoice_tollan>(window(), window());
+        popup->setMemAPI(editor().core);
+        showForRename(3);
+        const int user = entryOf(popup->bankRowList(), 9, 3);
+        ASSERT_GE(user, 0);
+        popup->bankListView()->setCurrentEntry(user);
+        settle();
+        popup->doRename(user);
+        ASSERT_NE(popup->nameEditorWidget(), nullptr);
+        const QString name = QStringLiteral("Freed ") + QLatin1String(wait).left(5);
+        popup->nameEditorWidget()->QLineEdit::setText(name);
+
+        const QPointer<LibraryVoice_tollan> library(popup.get());
+        bool gone = false;
+        editor().core->waiting = wait;
+        editor().core->duringWait = [&] { gone = wait_test::freedInAWait(editor().core, popup.release()); };
+        library->nameEditorAccept();
+        editor().core->duringWait = nullptr;
+        EXPECT_TRUE(gone) << "the wait ran no deferred delete";
+        EXPECT_TRUE(library.isNull());
+        QString text;
+        ASSERT_EQ(editor().core->MAPI_getVoiceName(9, 3, &text), S_OK);
+        EXPECT_TRUE(text.endsWith(QLatin1Char(':') + name)) << text.toStdString();
+    }
+}
+
+// A choice's voice change and Cancel's restoring one wait for the instrument
+// with events running: a library freed meanwhile is not touched afterwards.
+TEST_F(VoiceLibrary, ALibraryFreedWhileItsVoiceChangeWaitsIsNotTouchedAfterwards)
+{
+    struct Row {
+        const char* name;
+        std::function<void(LibraryVoice_tollan&)> act;
+    };
+    const Row rows[] = {
+        {"a choice", [](LibraryVoice_tollan& library) {
+             library.programChange(entryOf(library.bankRowList(), 0, 6));
+         }},
+        {"cancel after a choice", [](LibraryVoice_tollan& library) {
+             library.sendVoiceChange = [](int, unsigned, unsigned, unsigned) { return S_OK; };
+             library.programChange(entryOf(library.bankRowList(), 0, 6));
+             library.sendVoiceChange = nullptr;
+             library.cancelClose();
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!popup)
+            popup = std::make_unique<LibraryVoice_tollan>(window(), window());
+        popup->setMemAPI(editor().core);
+        popup->setPart(3, true);
+        popup->setViewMode(2);
+        const QPointer<LibraryVoice_tollan> library(popup.get());
+        bool gone = false;
+        bool once = false;
+        editor().core->waiting = "voiceChange";
+        editor().core->duringWait = [&] {
+            once = true;
+            gone = wait_test::freedInAWait(editor().core, popup.release());
+        };
+        row.act(*library);
+        EXPECT_TRUE(once) << "no voice change waited";
+        EXPECT_TRUE(gone) << "the wait ran no deferred delete";
+        EXPECT_TRUE(library.isNull());
+        editor().core->duringWait = nullptr;
+    }
 }
 
 // ---- The real main editor ---------------------------------------------------------------

@@ -19,8 +19,11 @@
 #include <QMouseEvent>
 #include <QSettings>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace voice_test {
 
@@ -53,7 +56,34 @@ public:
         return VornIMemAPI_tollan::MAPI_abortBulk();
     }
 
+    // The operations that wait for the instrument with events running.
+    HRESULT MAPI_storeMixVoice(int part, VoiceBank::Bank bank, int number) override
+    {
+        waitIn("store");
+        return VornIMemAPI_tollan::MAPI_storeMixVoice(part, bank, number);
+    }
+    HRESULT MAPI_voiceChange(int part, unsigned msb, unsigned lsb, unsigned program, bool wait, bool force) override
+    {
+        waitIn("voiceChange");
+        return VornIMemAPI_tollan::MAPI_voiceChange(part, msb, lsb, program, wait, force);
+    }
+    HRESULT MAPI_setBankVoiceParam(const char* name, QByteArray& data, VoiceBank::Bank bank, int number) override
+    {
+        const HRESULT written = VornIMemAPI_tollan::MAPI_setBankVoiceParam(name, data, bank, number);
+        waitIn("bankVoice");
+        return written;
+    }
+    void MAPI_synchronousBulkSendStart() override
+    {
+        waitIn("bulkSend");
+        VornIMemAPI_tollan::MAPI_synchronousBulkSendStart();
+    }
+
     int failingBankName = -1;
+    // Runs once where the operation named `waiting` ("store", "voiceChange",
+    // "bankVoice", "bulkSend") would wait for the instrument.
+    std::string waiting;
+    std::function<void()> duringWait;
     IPrefsQuery* prefsOverride = nullptr;
     // Answers of the bulk steps in place of the core's; unset: the core's own.
     std::optional<HRESULT> prepareBulkAnswer;
@@ -66,6 +96,14 @@ protected:
     void voiceChangeWaitSlice(int) override {}
 
 private:
+    void waitIn(const char* operation)
+    {
+        if (!duringWait || waiting != operation)
+            return;
+        const std::function<void()> run = std::exchange(duringWait, nullptr);
+        run();
+    }
+
     mutable qint64 m_clock = 0;
 };
 
