@@ -52,8 +52,9 @@ QSizeF textArea(QPageLayout::Orientation orientation) {
     return QSizeF(paint.width(), paint.height() - kFooter);
 }
 
+// A line break in a cell's text stays one.
 QString escaped(const QString& text) {
-    return text.toHtmlEscaped();
+    return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
 }
 
 // Draws the pictures of a document at their own size with their top left

@@ -422,7 +422,8 @@ QList<ManualTable> statusTables() {
     }
     for (const auto& [reason, why] : std::as_const(byReason)) {
         const QString todo = why.plainRemedies.size() == 1 ? why.plainRemedies.first() + u'.' : why.remedies.join(u' ');
-        reasons.rows.append({reason, why.beginnings.join(QStringLiteral(" / ")), todo});
+        // One beginning a line: a long one wraps within its own line.
+        reasons.rows.append({reason, why.beginnings.join(u'\n'), todo});
     }
     ManualTable others{QStringLiteral("The program's own texts"), columns, {}};
     auto row = [&](const QString& said, const QString& meaning, const QString& todo) { others.rows.append({said, meaning, todo}); };

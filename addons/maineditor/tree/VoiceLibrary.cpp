@@ -309,9 +309,9 @@ LibraryVoice_tollan::LibraryVoice_tollan(QWidget* parent, MainEditorIEditorExten
             connect(each, SIGNAL(selectChanged()), owner, SLOT(updateMenuEnable()));
             connect(each, SIGNAL(moved()), owner, SLOT(updateMenuEnable()));
         }
-        connect(each, SIGNAL(nameSelected(int)), this, SLOT(doRename(int)));
+        connect(each, &CLibraryList_tollan::nameSelected, this, qOverload<int>(&LibraryVoice_tollan::doRename));
     }
-    connect(categoryList, SIGNAL(toggled(int, bool)), this, SLOT(favoriteChange(int, bool)));
+    connect(categoryList, &CLibraryList_tollan::toggled, this, &LibraryVoice_tollan::favoriteChange);
 }
 
 LibraryVoice_tollan::~LibraryVoice_tollan() = default;
@@ -329,14 +329,14 @@ const QList<LibraryVoice_tollan::Row>* LibraryVoice_tollan::shownRows() const
 void LibraryVoice_tollan::setMemAPI(IMemAPI* memory)
 {
     LibraryProgram::setMemAPI(memory);
-    disconnect(buttonAudition, SIGNAL(toggled(bool)), this, SLOT(autoAudition(bool)));
+    disconnect(buttonAudition, &QAbstractButton::toggled, this, &LibraryVoice_tollan::autoAudition);
     VornIMemAPI_tollan* memoryCore = core();
     if (!memoryCore)
         return;
     IPrefsQuery* prefs = memoryCore->MAPI_prefs();
     // Set before the connection, so the start sends nothing.
     buttonAudition->setChecked(prefs && prefs->value(kAuditionPreference).toInt() != 0);
-    connect(buttonAudition, SIGNAL(toggled(bool)), this, SLOT(autoAudition(bool)));
+    connect(buttonAudition, &QAbstractButton::toggled, this, &LibraryVoice_tollan::autoAudition);
 }
 
 // ---- Lists ----------------------------------------------------------------------------------
@@ -800,8 +800,8 @@ void LibraryVoice_tollan::doRename(int index)
     shown->setCurrentEntry(m_renameEntry);
     if (!m_nameEditor) {
         m_nameEditor = new CNameEditor_tollan(this);
-        connect(m_nameEditor, SIGNAL(abortEdit()), this, SLOT(nameEditorAbort()));
-        connect(m_nameEditor, SIGNAL(acceptEdit()), this, SLOT(nameEditorAccept()));
+        connect(m_nameEditor, &CNameEditor_tollan::abortEdit, this, &LibraryVoice_tollan::nameEditorAbort);
+        connect(m_nameEditor, &CNameEditor_tollan::acceptEdit, this, &LibraryVoice_tollan::nameEditorAccept);
         QFont font(QStringLiteral("NEBLA QE font 7 Reg"));
         font.setPixelSize(7);
         font.setStyleStrategy(QFont::PreferQuality);
