@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QtGlobal>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -127,6 +128,11 @@ TInputOutput::TInputOutput(IShellOwner_tollan* owner, IMPMidiOutput* hostOutput,
 }
 
 TInputOutput::~TInputOutput() {
+    {
+        std::lock_guard<std::mutex> lock(m_stopLock);
+        m_stopping = true;
+    }
+    m_stopWake.notify_all();
     awaitLoad();
     disconnectPort(kOutput);
     disconnectPort(kInput);
@@ -301,7 +307,7 @@ void TInputOutput::loadPortLists() {
 
     if (IMPMidiPortList* portList = m_portList.load()) {
         for (int direction : {kInput, kOutput}) {
-            NS_Utilities_tollan::milisecondDelay(m_portListDelayMs);
+            if (!pauseBeforeQuery()) return;
             // Asked outside the lock: the host may call the event filter meanwhile.
             MPPortList fresh{0, nullptr};
             const HRESULT result = portList->MPGetPortList(direction == kOutput, &fresh);
@@ -347,6 +353,12 @@ void TInputOutput::loadPortLists() {
             m_plugs[direction].insert(uuidFromHost(entry.identity), portDisplayText(entry.handle, text));
         }
     }
+}
+
+bool TInputOutput::pauseBeforeQuery() {
+    std::unique_lock<std::mutex> lock(m_stopLock);
+    m_stopWake.wait_for(lock, std::chrono::milliseconds(m_portListDelayMs), [this] { return m_stopping; });
+    return !m_stopping;
 }
 
 HRESULT TInputOutput::callConnections(IMPMidiConnections* connections, SINT32 operation, const QUuid& id,

@@ -16,6 +16,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -121,6 +122,8 @@ private:
     };
 
     void loadPortLists();
+    // The pause before a port-list query; false (at once) when the proxy goes.
+    bool pauseBeforeQuery();
     // Returns once the load under way is over (at once when none is).
     void awaitLoad() const;
     void connectPort(const QUuid& id, int direction, int index);
@@ -147,6 +150,11 @@ private:
     mutable std::thread m_load;
     // Set by the load thread when its lists are in; read by the waiter.
     std::atomic<bool> m_loadDone{false};
+    // Set by the destructor: a load under way asks the host no more, and its
+    // pause ends at once instead of after its time. Guarded by m_stopLock.
+    std::mutex m_stopLock;
+    std::condition_variable m_stopWake;
+    bool m_stopping = false;
 
     // The lists, current ports and plugs are read by the host's threads
     // (write, the event filter) while the user-interface thread renews them.

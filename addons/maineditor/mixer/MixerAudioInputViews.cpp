@@ -94,6 +94,7 @@ void MixerADvNETBase_tollan::buildAudioInputView(QFrame* commonRow, CExpress* co
         multiRadioFilter = new CMixerRadioEventFilter(window, this);
         multiSelect->installEventFilter(multiRadioFilter);
     }
+    setTabLayout({{bar}, nullptr, nullptr, tab});
 }
 
 void MixerADvNETBase_tollan::bindCommon(IMemAPI* memory)

@@ -11,7 +11,6 @@
 #include "widgets/ButtonRow.h"
 #include "widgets/VPopup.h"
 
-#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -20,8 +19,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
-
-#include <algorithm>
 
 using namespace mixer_views;
 
@@ -473,91 +470,11 @@ void MixerPartBase_tollan::buildMultiView(const MultiForm& form,
     for (MixerPartBarBase_tollan* strip : m_bars)
         strip->voiceLibraryOpenMark()->hide();
 
-    // The focus chain in the order of the stops, so that Tab enters the view
-    // at its first stop and leaves it after the last.
-    QWidget* previous = nullptr;
-    for (const TabStop& stop : tabStops()) {
-        if (stop.widget == previous)
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, stop.widget);
-        previous = stop.widget;
-    }
-}
-
-namespace {
-
-// The controls of a row that take Tab, from left to right.
-std::vector<QWidget*> mixerTabControls(QWidget* row)
-{
-    std::vector<QWidget*> controls;
-    for (QWidget* child : row->findChildren<QWidget*>()) {
-        if ((child->focusPolicy() & Qt::TabFocus) != 0)
-            controls.push_back(child);
-    }
-    std::stable_sort(controls.begin(), controls.end(), [row](const QWidget* a, const QWidget* b) {
-        return a->mapTo(row, QPoint(0, 0)).x() < b->mapTo(row, QPoint(0, 0)).x();
-    });
-    return controls;
-}
-
-// A stop takes the focus now. The select buttons' Tab flag moves with the
-// focus among them (a radio group's way), so any focus policy will do.
-bool mixerTabStopOpen(const QWidget* widget)
-{
-    return widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus;
-}
-
-} // namespace
-
-std::vector<MixerPartBase_tollan::TabStop> MixerPartBase_tollan::tabStops() const
-{
-    std::vector<TabStop> stops;
-    // The 17 select buttons are one group: Tab stops at the one that is on,
-    // and the arrow keys choose another.
-    const int checked = checkedSelect();
-    if (QWidget* selection = checked >= 0 ? selectButton(checked) : commonSelectButton())
-        stops.push_back({selection, -1});
-    if (m_form.commonRow)
-        for (QWidget* control : mixerTabControls(m_form.commonRow))
-            stops.push_back({control, -1});
-    if (m_muteAll)
-        stops.push_back({m_muteAll, -1});
-    for (int part = 0; part < m_bars.size(); ++part) {
-        if (m_form.mutes)
-            stops.push_back({m_form.mutes, part});
-        for (QWidget* control : mixerTabControls(m_bars[part]))
-            stops.push_back({control, -1});
-    }
-    if (m_tab)
-        stops.push_back({m_tab, -1});
-    return stops;
-}
-
-bool MixerPartBase_tollan::focusNextPrevChild(bool next)
-{
-    QWidget* focus = QApplication::focusWidget();
-    const std::vector<TabStop> stops = tabStops();
-    const auto isCurrent = [&](const TabStop& stop) {
-        return stop.widget == focus && (stop.row < 0 || stop.row == m_form.mutes->currentIndex());
-    };
-    const auto here = std::find_if(stops.begin(), stops.end(), isCurrent);
-    if (here == stops.end())
-        return QFrame::focusNextPrevChild(next);
-    const auto at = std::size_t(here - stops.begin());
-    for (std::size_t step = 1; step < stops.size(); ++step) {
-        if (next ? at + step >= stops.size() : step > at)
-            break;
-        const TabStop& stop = stops[next ? at + step : at - step];
-        if (!mixerTabStopOpen(stop.widget))
-            continue;
-        if (stop.row >= 0)
-            m_form.mutes->setCurrentIndex(stop.row);
-        stop.widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
-    }
-    // Past the view's first or last stop: on to the window's next control.
-    return QFrame::focusNextPrevChild(next);
+    // Tab: mute all before the rows, each row's mute switch before its strip.
+    TabLayout tabs{{}, form.mutes, form.muteAll, form.tab};
+    for (MixerPartBarBase_tollan* strip : m_bars)
+        tabs.rows.push_back(strip);
+    setTabLayout(std::move(tabs));
 }
 
 MixerPartBarBase_tollan* MixerPartBase_tollan::bar(int part) const

@@ -6,14 +6,18 @@
 #include "console/VornIMemAPI.h"
 #include "framework/memapi/NotifierRelease.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "widgets/ButtonRow.h"
 #include "widgets/Express.h"
 #include "widgets/VPopup.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
 
 #include <QLabel>
+
+#include <algorithm>
 
 using namespace mixer_views;
 
@@ -463,6 +467,94 @@ CMixerPartSelect* MixerViewBase_tollan::commonSelectButton() const
 CMixerPartSelect* MixerViewBase_tollan::selectButton(int index) const
 {
     return index >= 0 && index < m_selectButtons.size() ? m_selectButtons[index] : nullptr;
+}
+
+namespace {
+
+// The controls of a row that take Tab, from left to right.
+std::vector<QWidget*> mixerTabControls(QWidget* row)
+{
+    std::vector<QWidget*> controls;
+    for (QWidget* child : row->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) != 0)
+            controls.push_back(child);
+    }
+    std::stable_sort(controls.begin(), controls.end(), [row](const QWidget* a, const QWidget* b) {
+        return a->mapTo(row, QPoint(0, 0)).x() < b->mapTo(row, QPoint(0, 0)).x();
+    });
+    return controls;
+}
+
+// A stop takes the focus now. The select buttons' Tab flag moves with the
+// focus among them (a radio group's way), so any focus policy will do.
+bool mixerTabStopOpen(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus;
+}
+
+} // namespace
+
+void MixerViewBase_tollan::setTabLayout(TabLayout layout)
+{
+    m_tabLayout = std::move(layout);
+    QWidget* previous = nullptr;
+    for (const TabStop& stop : tabStops()) {
+        if (stop.widget == previous)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, stop.widget);
+        previous = stop.widget;
+    }
+}
+
+std::vector<MixerViewBase_tollan::TabStop> MixerViewBase_tollan::tabStops() const
+{
+    std::vector<TabStop> stops;
+    // The select buttons are one group: Tab stops at the one that is on, and
+    // the arrow keys choose another.
+    const int checked = checkedSelect();
+    if (QWidget* selection = checked >= 0 ? selectButton(checked) : commonSelectButton())
+        stops.push_back({selection, -1});
+    if (m_commonRow)
+        for (QWidget* control : mixerTabControls(m_commonRow))
+            stops.push_back({control, -1});
+    if (m_tabLayout.beforeRows)
+        stops.push_back({m_tabLayout.beforeRows, -1});
+    for (std::size_t row = 0; row < m_tabLayout.rows.size(); ++row) {
+        if (m_tabLayout.rowSwitches)
+            stops.push_back({m_tabLayout.rowSwitches, int(row)});
+        for (QWidget* control : mixerTabControls(m_tabLayout.rows[row]))
+            stops.push_back({control, -1});
+    }
+    if (m_tabLayout.last)
+        stops.push_back({m_tabLayout.last, -1});
+    return stops;
+}
+
+bool MixerViewBase_tollan::focusNextPrevChild(bool next)
+{
+    QWidget* focus = QApplication::focusWidget();
+    const std::vector<TabStop> stops = tabStops();
+    const auto isCurrent = [&](const TabStop& stop) {
+        return stop.widget == focus && (stop.row < 0 || stop.row == m_tabLayout.rowSwitches->currentIndex());
+    };
+    const auto here = std::find_if(stops.begin(), stops.end(), isCurrent);
+    if (here == stops.end())
+        return QFrame::focusNextPrevChild(next);
+    const auto at = std::size_t(here - stops.begin());
+    for (std::size_t step = 1; step < stops.size(); ++step) {
+        if (next ? at + step >= stops.size() : step > at)
+            break;
+        const TabStop& stop = stops[next ? at + step : at - step];
+        if (!mixerTabStopOpen(stop.widget))
+            continue;
+        if (stop.row >= 0)
+            m_tabLayout.rowSwitches->setCurrentIndex(stop.row);
+        stop.widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    // Past the view's first or last stop: on to the window's next control.
+    return QFrame::focusNextPrevChild(next);
 }
 
 int MixerViewBase_tollan::checkedSelect() const

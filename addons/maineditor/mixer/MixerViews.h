@@ -125,6 +125,36 @@ protected:
     // setMemAPI follows the multi's name with it.
     void setCommonName(CExpress* label, bool voiceMode);
     void setCommonNameVoiceMode(bool voiceMode);
+
+public:
+    // Where Tab stops, in order: the select button that is on (the arrow keys
+    // choose another row), the common row's controls, the control before the
+    // rows, then row by row the row's switch of the switch column (row set)
+    // and the row's controls from left to right; the view's tab last. Stops
+    // that are hidden, disabled or take no Tab are passed over.
+    struct TabStop {
+        QWidget* widget;
+        int row; // the switch column at that row; -1 for any other control
+    };
+    std::vector<TabStop> tabStops() const;
+
+protected:
+    // What Tab walks below the common row.
+    struct TabLayout {
+        std::vector<QWidget*> rows;
+        // One switch per row, which the keys act on one row at a time; or none.
+        CPluralButtons_tollan* rowSwitches = nullptr;
+        QWidget* beforeRows = nullptr;
+        QWidget* last = nullptr;
+    };
+    // After the rows and their select buttons are built: the stops, and the
+    // focus chain in their order, so that Tab enters the view at its first
+    // stop and leaves it after the last.
+    void setTabLayout(TabLayout layout);
+    // Tab and Shift+Tab inside the view follow tabStops(), stopping at the
+    // switch column once in each row.
+    bool focusNextPrevChild(bool next) override;
+
     // The common row and its "G" button; views call this once, first.
     void setCommonRow(QFrame* row, int editFlagType);
     // The common row's two highlights (full width, side), when the view has them.
@@ -165,6 +195,7 @@ private:
     bool m_commonNameVoiceMode = false;
     // A child of the view, made by setMemAPI while the view has a name label.
     CSimpleNotifier_tollan* m_commonNameNotifier = nullptr;
+    TabLayout m_tabLayout;
     QList<CMixerPartSelect*> m_selectButtons;
     QLabel* m_compareCover;
     bool m_stretched = false;
@@ -425,17 +456,6 @@ public:
     CMixerRadioEventFilter* partRadioEventFilter() const { return partRadioFilter; }
     CMixerRadioEventFilter* multiRadioEventFilter() const { return multiRadioFilter; }
 
-    // Where Tab stops, in order: the select button that is on (the arrow keys
-    // choose another part), the common row's controls, the mute-all switch,
-    // then row by row the row's mute switch (row set: one switch of the mute
-    // column) and the strip's controls from left to right; the audio-input tab
-    // last. Stops that are hidden, disabled or take no Tab are passed over.
-    struct TabStop {
-        QWidget* widget;
-        int row; // the mute column's switch; -1 for any other control
-    };
-    std::vector<TabStop> tabStops() const;
-
     void updateSelectHighlight() override;
 
     CSimpleNotifier_tollan* editFlagNotifier = nullptr;
@@ -478,9 +498,6 @@ protected:
                         const std::function<MixerPartBarBase_tollan*(int left, int top)>& makeStrip);
     void bindMemAPI(IMemAPI* memory) override;
     void applyLayout() override;
-    // Tab and Shift+Tab inside the view follow tabStops(), stopping at the
-    // mute column once in each row.
-    bool focusNextPrevChild(bool next) override;
 
 private:
     QList<MixerPartBarBase_tollan*> m_bars;

@@ -63,6 +63,7 @@ void MixerVoiceBase_tollan::buildVoiceView(const VoiceForm& form)
         multiSelect->installEventFilter(multiRadioFilter);
     }
     form.openVoiceLibrary->hide();
+    setTabLayout({{form.voiceRow}, nullptr, nullptr, form.tab});
 }
 
 void MixerVoiceBase_tollan::bindMemAPI(IMemAPI* memory)

@@ -346,10 +346,14 @@ TEST_F(ProxyTest, PortsChosenRightAfterAPausedStartAreFound) {
     EXPECT_EQ(proxy->currentPort(kInput), portId(1));
 }
 
-TEST_F(ProxyTest, ReleasedDuringAPausedLoadEndsItFirst) {
-    ProxyPtr proxy = makePausedProxy(owner, &host.output, 1);
+// A proxy that goes (the editor quits) while its load pauses before a query
+// wakes the load at once: it asks the host nothing more and has ended before
+// the host's services are released. Without the wake the release would sit
+// out both pauses, a deadline each, and the load would still ask.
+TEST_F(ProxyTest, ReleasedDuringAPausedLoadEndsItAtOnceFirst) {
+    ProxyPtr proxy(new TInputOutput(&owner, &host.output, 1, test_deadline::kMustComeMs));
     proxy.reset();
-    EXPECT_EQ(host.portListCalls, 2);
+    EXPECT_EQ(host.portListCalls, 0);
     EXPECT_EQ(host.portList.references, 0);
     EXPECT_EQ(host.connections.references, 0);
 }

@@ -17,15 +17,6 @@ namespace {
 
 using namespace mixer_test;
 
-// A key pressed and released on a widget, as the keyboard delivers it.
-void mixerKeyClick(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
 class MixerPartSTest : public MixerViewTest {};
 using SmallRecordingStrip = RecordingStrip<MixerPartSBar>;
 
@@ -337,30 +328,27 @@ TEST_F(MixerPartSTest, TabStopsAtEveryControlOnceEachMarkedAndTakingItsKeys)
     if ((view->selectADvNET->focusPolicy() & Qt::TabFocus) != 0)
         expected.push_back({view->selectADvNET, -1});
 
-    const auto describe = [](QWidget* widget) {
-        return widget ? widget->objectName().toStdString() + " of " +
-                            (widget->parentWidget() ? widget->parentWidget()->objectName().toStdString() : "")
-                      : std::string("nothing");
-    };
     view->commonSelectButton()->setFocus(Qt::TabFocusReason);
     for (std::size_t k = 0; k < expected.size(); ++k) {
         if (k > 0)
             mixerKeyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
-        ASSERT_EQ(focus, expected[k].widget) << "Tab " << k << " landed on " << describe(focus);
-        if (expected[k].row >= 0)
+        ASSERT_EQ(focus, expected[k].widget) << "Tab " << k << " landed on " << describeFocus(focus);
+        if (expected[k].row >= 0) {
             EXPECT_EQ(view->buttonsMute->currentIndex(), expected[k].row) << "Tab " << k;
+        }
         // Every stop shows the frame.
-        EXPECT_EQ(mark->target(), focus) << "Tab " << k << ": no frame on " << describe(focus);
+        EXPECT_EQ(mark->target(), focus) << "Tab " << k << ": no frame on " << describeFocus(focus);
     }
     // Back from row 3's pan: solo, row 3's mute switch, row 2's value.
     view->sbar(3)->dialPan->setFocus(Qt::TabFocusReason);
     for (const Stop& stop : {Stop{view->sbar(3)->buttonSolo, -1}, Stop{view->buttonsMute, 3},
                              Stop{view->sbar(2)->textLevel, -1}}) {
         mixerKeyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        ASSERT_EQ(QApplication::focusWidget(), stop.widget) << describe(QApplication::focusWidget());
-        if (stop.row >= 0)
+        ASSERT_EQ(QApplication::focusWidget(), stop.widget) << describeFocus(QApplication::focusWidget());
+        if (stop.row >= 0) {
             EXPECT_EQ(view->buttonsMute->currentIndex(), stop.row);
+        }
     }
 
     // The select buttons: with part 4 on, Tab comes to part 4's button first,
@@ -370,7 +358,7 @@ TEST_F(MixerPartSTest, TabStopsAtEveryControlOnceEachMarkedAndTakingItsKeys)
     mixerKeyClick(view->buttonMuteAll, Qt::Key_Backtab, Qt::ShiftModifier);
     mixerKeyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     mixerKeyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(QApplication::focusWidget(), view->selectButton(4)) << describe(QApplication::focusWidget());
+    ASSERT_EQ(QApplication::focusWidget(), view->selectButton(4)) << describeFocus(QApplication::focusWidget());
     EXPECT_EQ(mark->target(), view->selectButton(4));
     mixerKeyClick(view->selectButton(4), Qt::Key_Down);
     EXPECT_EQ(view->checkedSelect(), 5);

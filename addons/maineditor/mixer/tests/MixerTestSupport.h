@@ -101,6 +101,23 @@ public:
     }
 };
 
+// A key pressed and released on a widget, as the keyboard delivers it.
+inline void mixerKeyClick(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// A control and its parent by name, for the messages of the Tab walks.
+inline std::string describeFocus(const QWidget* widget)
+{
+    return widget ? widget->objectName().toStdString() + " of " +
+                        (widget->parentWidget() ? widget->parentWidget()->objectName().toStdString() : "")
+                  : std::string("nothing");
+}
+
 inline bool keyReaches(KeyRecorder& recorder, QObject* target)
 {
     recorder.reached.clear();

@@ -3,7 +3,11 @@
 // voice texts, selection, compare masks, context menus and the model.
 #include "addons/maineditor/mixer/tests/MixerTestSupport.h"
 
+#include "widgets/Fader.h"
+#include "widgets/FocusMark.h"
 #include "widgets/VPopup.h"
+
+#include <QAbstractSlider>
 
 #include <QMouseEvent>
 
@@ -68,6 +72,89 @@ TEST_F(MixerVoiceAudioInputTest, StartStatesAndUnchangedStretches)
     voiceS.backgroundOP->show();
     voiceS.stretch(false);
     EXPECT_FALSE(voiceS.backgroundOP->isHidden());
+}
+
+// ---- keys --------------------------------------------------------------------------------
+
+// A view in a shown, active window with the focus mark, as the main window holds it.
+template <class View> struct FocusedView {
+    QWidget top;
+    View* view;
+    CFocusMark_tollan* mark;
+    FocusedView() : view(new View(&top, nullptr)), mark(new CFocusMark_tollan(&top))
+    {
+        top.resize(805, 522);
+        top.show();
+        QApplication::setActiveWindow(&top);
+        QCoreApplication::processEvents();
+    }
+};
+
+// From the first stop Tab lands on each stop in turn and the focus mark goes
+// round it, Shift+Tab walks back to the first, and each fader, dial and value
+// among them changes with the arrow keys.
+void expectTabWalk(const std::vector<QWidget*>& stops, const CFocusMark_tollan& mark)
+{
+    ASSERT_FALSE(stops.empty());
+    stops.front()->setFocus(Qt::TabFocusReason);
+    for (std::size_t k = 0; k < stops.size(); ++k) {
+        if (k > 0)
+            mixerKeyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, stops[k]) << "Tab " << k << " landed on " << describeFocus(focus);
+        EXPECT_EQ(mark.target(), focus) << "Tab " << k << ": no frame on " << describeFocus(focus);
+    }
+    for (std::size_t k = stops.size() - 1; k > 0; --k) {
+        mixerKeyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), stops[k - 1]) << describeFocus(QApplication::focusWidget());
+    }
+    for (QWidget* stop : stops) {
+        stop->setFocus(Qt::TabFocusReason);
+        if (auto* slider = qobject_cast<QAbstractSlider*>(stop)) {
+            const int before = slider->value();
+            mixerKeyClick(slider, before >= slider->maximum() ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_NE(slider->value(), before) << describeFocus(stop);
+        } else if (auto* fader = qobject_cast<CFader_tollan*>(stop)) {
+            const int before = fader->value();
+            mixerKeyClick(fader, before >= fader->maxValue() ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_NE(fader->value(), before) << describeFocus(stop);
+        }
+    }
+}
+
+// The small voice mixer walks as the small part mixer does: the select button
+// that is on, the common row's level fader and value, the voice row's pan,
+// level fader and value; the rows themselves are no stops.
+TEST_F(MixerVoiceAudioInputTest, SmallVoiceMixerTabStopsAtEveryControlEachMarkedAndTakingItsKeys)
+{
+    FocusedView<MixerVoiceS> shown;
+    MixerVoiceS& view = *shown.view;
+    std::vector<QWidget*> stops{view.commonSelectButton(), view.sliderMultiLevel, view.textMultiLevel,
+                                view.dialVoicePan,         view.sliderVoiceLevel, view.textVoiceLevel};
+    if ((view.selectADvNET->focusPolicy() & Qt::TabFocus) != 0)
+        stops.push_back(view.selectADvNET);
+    expectTabWalk(stops, *shown.mark);
+    // With the voice row selected, Tab comes to its button instead.
+    view.setVoicePart();
+    stops.front() = view.voiceSelectButton();
+    expectTabWalk(stops, *shown.mark);
+}
+
+// The small audio-input mixer likewise: the select button that is on, the
+// common row's level fader and value, the strip's pan, level fader and value.
+TEST_F(MixerVoiceAudioInputTest, SmallAudioInputMixerTabStopsAtEveryControlEachMarkedAndTakingItsKeys)
+{
+    FocusedView<MixerADvNETS> shown;
+    MixerADvNETS& view = *shown.view;
+    MixerADvNETSBar* strip = view.sbar();
+    std::vector<QWidget*> stops{view.commonSelectButton(), view.sliderLevel,   view.textLevel,
+                                strip->dialPan,            strip->sliderLevel, strip->textLevel};
+    if ((view.selectPart->focusPolicy() & Qt::TabFocus) != 0)
+        stops.push_back(view.selectPart);
+    expectTabWalk(stops, *shown.mark);
+    view.setPart(0);
+    stops.front() = view.selectButton(0);
+    expectTabWalk(stops, *shown.mark);
 }
 
 // In each layout and mode the voice and audio-input mixers show the picture of
