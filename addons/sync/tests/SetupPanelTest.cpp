@@ -143,7 +143,18 @@ protected:
         manager()->refreshPortLists();
     }
 
+    void TearDown() override {
+        core().services = nullptr;
+        SharedCoreTest::TearDown();
+    }
+
     static IMidiPortNameManager* manager() { return core().MAPI_getMidiPortNameManager(); }
+
+    // Services of the test's own that the core uses until the test ends.
+    PanelServices& useServices() {
+        core().services = &m_services;
+        return m_services;
+    }
 
     std::unique_ptr<SetupUpper> makePanel() {
         auto panel = std::make_unique<SetupUpper>(nullptr, &core());
@@ -151,6 +162,7 @@ protected:
         return panel;
     }
 
+    PanelServices m_services;
     static inline PanelInstrument* s_instrument = nullptr;
     static inline QTemporaryDir* s_folder = nullptr;
     static inline IMIDIPortAccessor_tollan* s_accessor = nullptr;
@@ -179,11 +191,7 @@ TEST_F(SetupPanelTest, ListsComeFromThePortNameManager) {
 }
 
 TEST_F(SetupPanelTest, SetUpDoesNotWaitForTheHostsListsAndFillsThemWhenTheyAreIn) {
-    PanelServices services;
-    core().services = &services;
-    struct Withdraw {
-        ~Withdraw() { core().services = nullptr; }
-    } withdraw;
+    PanelServices& services = useServices();
     auto panel = makePanel();
     EXPECT_EQ(services.refreshesInPlace, 0);
     EXPECT_TRUE(panel->portListsPending());
@@ -202,11 +210,7 @@ TEST_F(SetupPanelTest, SetUpDoesNotWaitForTheHostsListsAndFillsThemWhenTheyAreIn
 }
 
 TEST_F(SetupPanelTest, APortChosenBeforeTheHostsListsAreInStaysChosen) {
-    PanelServices services;
-    core().services = &services;
-    struct Withdraw {
-        ~Withdraw() { core().services = nullptr; }
-    } withdraw;
+    PanelServices& services = useServices();
     auto panel = makePanel();
     ASSERT_TRUE(services.pending);
     const QString keyboardBefore = panel->lstKBInpPort->labelList().at(panel->lstKBInpPort->value());
