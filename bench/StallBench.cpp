@@ -1,7 +1,7 @@
 // The event loop's longest stall in each of a user's first actions on the real
 // window (offscreen, MIDI off): the edit screen, the first page of each kind,
-// the first list pop-up, the first Open (the load and the synchronisation
-// dialog's first making), a mode switch, a later Open of the same session back
+// the first list pop-up, the first Open (with MIDI off a load only: no
+// port offers a synchronisation), a mode switch, a later Open of the same session back
 // in multi mode, the Open of another session ("open-other": every part's voice,
 // the effects and the user voices' names changed) and of the same session again
 // ("open-same"), as the driver program (bench/stall) takes them after the first

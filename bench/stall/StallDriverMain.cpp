@@ -51,6 +51,7 @@ using tollan_drive::fail;
 using tollan_drive::kStepMs;
 using tollan_drive::reachableNamed;
 using tollan_drive::waitForNamed;
+using tollan_drive::waitForReachable;
 
 // Time for what an action posts to be done before the next one.
 constexpr int kSettleMs = 500;
@@ -154,7 +155,7 @@ void firstListPopup(QWidget* window, StallMeter& meter) {
 }
 
 // The document is opened as the host's Open does: loaded, then offered to the
-// instrument in the synchronisation dialog. The first time that dialog is made.
+// instrument in the synchronisation dialog where its ports are there.
 void openDocument(tollan_host::HostApplication& editor, StallMeter& meter, const QString& path, const char* action) {
     QTest::qWait(kSettleMs);
     meter.takeLongest();
@@ -163,9 +164,12 @@ void openDocument(tollan_host::HostApplication& editor, StallMeter& meter, const
     report(meter, action);
 }
 
-// Closed as a user closes it, outside the measured stretches.
+// Closed as a user closes it, outside the measured stretches. With MIDI off no
+// port of the instrument is there, so an opened document offers no
+// synchronisation (the status bar says why) and there is nothing to close.
 void closeSyncDialog(QWidget* window) {
-    auto* close = waitForNamed<QAbstractButton>(window, QStringLiteral("btnClose"));
+    auto* close = waitForReachable<QAbstractButton>(window, QStringLiteral("btnClose"), kSettleMs);
+    if (close == nullptr) return;
     click(window, close);
     if (!QTest::qWaitFor([&] { return reachableNamed<QAbstractButton>(window, QStringLiteral("btnClose")) == nullptr; },
                          kStepMs))
@@ -197,7 +201,7 @@ void makeAnotherSession(tollan_host::HostApplication& editor) {
     if (renamed == 0) fail(QStringLiteral("no user voice to rename"));
 }
 
-// The first Open (the load and the synchronisation dialog's first making), a
+// The first Open, a
 // mode switch, a later Open, which takes the editor back to the document's mode,
 // then the Open of another session than the one held and of the same one.
 void documentActions(tollan_host::HostApplication& editor, StallMeter& meter) {
