@@ -160,8 +160,7 @@ bool CMidiReceive::receiveMessage(int length, const unsigned char* message, bool
     if (midiReceiveIsParameterChange(length, message)) {
         Address const address = VornEditorMidi_tollan::CParameterChange().getAddress(length, message);
         // The data run from the value to the end byte.
-        QByteArray const data(reinterpret_cast<const char*>(message + kMidiReceiveValueIndex),
-                              qsizetype(length - 1 - kMidiReceiveValueIndex));
+        std::vector<UINT8> const data(message + kMidiReceiveValueIndex, message + length - 1);
         emit parameterChangeReceive(address, message[kMidiReceiveValueIndex], message[kMidiReceiveStatusIndex] & 0x0F,
                                     data);
     }

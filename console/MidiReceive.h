@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 class VornIMemAPI_tollan;
 class VornQObject_tollan;
@@ -101,9 +102,10 @@ public:
 
 signals:
     // The address, the first data byte, the device number (0 to 15) the message
-    // names and all its data bytes.
+    // names and all its data bytes (a copy of its own for each queued call:
+    // nothing is shared between the threads).
     void parameterChangeReceive(VornEditorMidi::Address address, int value, int device = -1,
-                                QByteArray data = QByteArray());
+                                std::vector<UINT8> data = {});
 
 public slots:
     void setExpectedReplyNum(int n);

@@ -354,7 +354,7 @@ private:
     Transfer::Ending askInstrument(const Transfer::Ending& store, const VornEditorMidi_tollan::Address& address,
                                    const std::vector<UINT8>& data);
     // A parameter change the receive side took: a store's answer, perhaps late.
-    void storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device, const QByteArray& data);
+    void storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device, const std::vector<UINT8>& data);
     // Keeps and hands on how a store ended; answers S_OK for done (in the editor
     // only, off line), else kStoreNotConfirmed.
     HRESULT endStore(const Transfer::Ending& ending);

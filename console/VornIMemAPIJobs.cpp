@@ -117,9 +117,8 @@ QString VornIMemAPI_tollan::storeTarget(unsigned bank, int number) {
 }
 
 void VornIMemAPI_tollan::storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device,
-                                          const QByteArray& data) {
-    std::vector<UINT8> const bytes(data.begin(), data.end());
-    CStoreAnswers::Heard const heard = m_storeAnswers.hear(device, address, bytes, jobsSteadyMs());
+                                          const std::vector<UINT8>& data) {
+    CStoreAnswers::Heard const heard = m_storeAnswers.hear(device, address, data, jobsSteadyMs());
     switch (heard.what) {
     case CStoreAnswers::Heard::What::Nothing:
         return;
@@ -149,7 +148,7 @@ Transfer::Ending VornIMemAPI_tollan::askInstrument(const Transfer::Ending& store
     if (!m_storeAnswerConnection)
         m_storeAnswerConnection = QObject::connect(
             dispatcher, &CMidiReceive::parameterChangeReceive, told,
-            [this](VornEditorMidi::Address said, int, int device, const QByteArray& bytes) {
+            [this](VornEditorMidi::Address said, int, int device, const std::vector<UINT8>& bytes) {
                 storeAnswerHeard(said, device, bytes);
             },
             Qt::QueuedConnection);

@@ -98,17 +98,35 @@ TEST_F(OneShotTimer, StoppingDisarmsAndArmingAgainFiresAgain) {
     ASSERT_TRUE(waitUntil([&] { return count() == 2; }));
 }
 
+// Notes the end of its run and counts its shots, where the thread itself
+// does: a functor on QThread::finished would run after the run's end, where
+// the object's end may already be freeing it.
+class EndNotingTimer : public CTimerThread_tollan {
+public:
+    EndNotingTimer(std::atomic<bool>& ended, std::atomic<int>& shots) : CTimerThread_tollan(10000), m_ended(ended) {
+        QObject::connect(this, &CTimerThread_tollan::timeOut, this, [&shots] { ++shots; }, Qt::DirectConnection);
+    }
+
+    // The thread is stopped and joined here, before its run is no longer this class's.
+    ~EndNotingTimer() override { stopThread(); }
+
+protected:
+    void run() override {
+        CTimerThread_tollan::run();
+        m_ended = true;
+    }
+
+private:
+    std::atomic<bool>& m_ended;
+};
+
 // Gone right after its start, with its shot armed far ahead: the thread has
 // ended when the object is gone, and the shot never came.
 TEST_F(TimerThreadTest, ATimerThreadGoesAtOnceEvenRightAfterItsStart) {
     for (int i = 0; i < 20; ++i) {
-        auto timer = std::make_unique<CTimerThread_tollan>(10000);
         std::atomic<bool> ended{false};
         std::atomic<int> shots{0};
-        QObject::connect(timer.get(), &QThread::finished, timer.get(), [&ended] { ended = true; },
-                         Qt::DirectConnection);
-        QObject::connect(timer.get(), &CTimerThread_tollan::timeOut, timer.get(), [&shots] { ++shots; },
-                         Qt::DirectConnection);
+        auto timer = std::make_unique<EndNotingTimer>(ended, shots);
         timer->start();
         timer->startTimer();
         timer.reset();

@@ -76,18 +76,19 @@ void ModeSync::connectSyncEnd(bool on)
     if (on) {
         // Unique: a second click while syncing must not double the connections.
         if (identity)
-            connect(identity, &CIdentityRequest::emitTimeOutErr, this, &ModeSync::syncCompleted, Qt::UniqueConnection);
+            connect(identity, SIGNAL(emitTimeOutErr( Bulk::Error )), this, SLOT(syncCompleted()),
+                    Qt::UniqueConnection);
         if (autoSync)
-            connect(autoSync, &CAutoSyncManager::syncAbort, this, &ModeSync::syncCompleted, Qt::UniqueConnection);
+            connect(autoSync, SIGNAL(syncAbort( int )), this, SLOT(syncCompleted()), Qt::UniqueConnection);
         // Closed without a run: nothing else would end the syncing frame.
         if (QObject* companion = m_memAPI->MAPI_qself())
             connect(companion, SIGNAL(syncDialogClosed()), this, SLOT(syncCompleted()), Qt::UniqueConnection);
         return;
     }
     if (identity)
-        disconnect(identity, &CIdentityRequest::emitTimeOutErr, this, &ModeSync::syncCompleted);
+        disconnect(identity, SIGNAL(emitTimeOutErr( Bulk::Error )), this, SLOT(syncCompleted()));
     if (autoSync)
-        disconnect(autoSync, &CAutoSyncManager::syncAbort, this, &ModeSync::syncCompleted);
+        disconnect(autoSync, SIGNAL(syncAbort( int )), this, SLOT(syncCompleted()));
     if (QObject* companion = m_memAPI->MAPI_qself())
         disconnect(companion, SIGNAL(syncDialogClosed()), this, SLOT(syncCompleted()));
 }

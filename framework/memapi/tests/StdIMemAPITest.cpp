@@ -184,13 +184,14 @@ TEST_F(StdIMemAPITest, LockIsRecursiveAndHeldAgainstOtherThreads) {
 
 // A wait for work another thread does under the lock lets go of every hold
 // this thread has on it: its MAPI_lock holds and its scopes' (a scope of
-// another mutex between them stays held), and takes them all back at its end.
+// another mutex, taken first, stays held), and takes them all back at its end.
 TEST_F(StdIMemAPITest, OwnLocksReleasedLetsGoOfLockAndScopeHoldsAlike) {
     std::recursive_mutex other;
+    // Taken before the API mutex, as every lock that is held over a wait must be.
+    ApiMutexScope outer(&other);
     ASSERT_EQ(api.MAPI_lock(true), S_OK);
     {
         ApiMutexScope scope(memory.apiMutex());
-        ApiMutexScope between(&other);
         ApiMutexScope again(memory.apiMutex());
         {
             TOwnLocksReleased released(memory);
