@@ -18,6 +18,8 @@
 #include <QLoggingCategory>
 #include <QVariant>
 
+#include <utility>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -159,12 +161,29 @@ bool CMidiReceive::receiveMessage(int length, const unsigned char* message, bool
     // test guarantees its first data byte).
     if (midiReceiveIsParameterChange(length, message)) {
         Address const address = VornEditorMidi_tollan::CParameterChange().getAddress(length, message);
-        // The data run from the value to the end byte.
-        std::vector<UINT8> const data(message + kMidiReceiveValueIndex, message + length - 1);
-        emit parameterChangeReceive(address, message[kMidiReceiveValueIndex], message[kMidiReceiveStatusIndex] & 0x0F,
-                                    data);
+        int const device = message[kMidiReceiveStatusIndex] & 0x0F;
+        if (m_keepHeardChanges.load()) {
+            {
+                // The data run from the value to the end byte.
+                std::lock_guard<std::mutex> lock(m_heardMutex);
+                m_heardChanges.push_back(
+                    {address, device, std::vector<UINT8>(message + kMidiReceiveValueIndex, message + length - 1)});
+            }
+            if (m_companion)
+                QMetaObject::invokeMethod(m_companion, "takeStoreAnswers", Qt::QueuedConnection);
+        }
+        emit parameterChangeReceive(address, message[kMidiReceiveValueIndex], device);
     }
     return handled;
+}
+
+void CMidiReceive::keepHeardChanges(bool on) {
+    m_keepHeardChanges.store(on);
+}
+
+std::vector<CMidiReceive::HeardChange> CMidiReceive::takeHeardChanges() {
+    std::lock_guard<std::mutex> lock(m_heardMutex);
+    return std::exchange(m_heardChanges, {});
 }
 
 bool CMidiReceive::dispatchSystemExclusive(int length, const unsigned char* message) {

@@ -100,12 +100,22 @@ public:
     // short, counted by the pre-stage since the dispatcher was made: any thread.
     int cutMessagesHeard() const { return m_cutMessagesHeard.load(); }
 
+    // A parameter change as heard, for the stores that wait for their answers.
+    struct HeardChange {
+        VornEditorMidi::Address address;
+        int device = -1;
+        std::vector<UINT8> data;
+    };
+    // While on, every parameter change heard is kept for the user-interface
+    // thread, which the companion's takeStoreAnswers tells to take them.
+    void keepHeardChanges(bool on);
+    // The changes kept since the last call (any thread; under m_heardMutex).
+    std::vector<HeardChange> takeHeardChanges();
+
 signals:
-    // The address, the first data byte, the device number (0 to 15) the message
-    // names and all its data bytes (a copy of its own for each queued call:
-    // nothing is shared between the threads).
-    void parameterChangeReceive(VornEditorMidi::Address address, int value, int device = -1,
-                                std::vector<UINT8> data = {});
+    // The address, the first data byte and the device number (0 to 15) the
+    // message names.
+    void parameterChangeReceive(VornEditorMidi::Address address, int value, int device = -1);
 
 public slots:
     void setExpectedReplyNum(int n);
@@ -144,6 +154,11 @@ private:
 
     VornIMemAPI_tollan* m_memApi;
     VornQObject_tollan* m_companion;
+    // Filled by the receive thread, emptied by the user-interface thread: one
+    // lock for both, a standard one, so the thread checker sees the hand-over.
+    std::mutex m_heardMutex;
+    std::vector<HeardChange> m_heardChanges;
+    std::atomic<bool> m_keepHeardChanges{false};
     // The user-interface thread's: a receive thread passes its meter replies in copies.
     unsigned char m_meterBuffer[kMeterBytes] = {};
     // Both stages touch the reply counts.

@@ -337,6 +337,10 @@ public:
     // The network port the editor's connection uses now (0, 0 for none).
     void currentNetworkPort(UINT64& device, UINT32& port) const;
 
+    // The parameter changes the receive side kept since the last call, heard in
+    // turn as the stores' answers (user-interface thread; the companion calls it).
+    void takeStoreAnswers();
+
 protected:
     // Only Destroy_VornIMemAPI deletes the object.
     ~VornIMemAPI_tollan() override;
@@ -377,7 +381,6 @@ private:
     // for the answer under way.
     Transfer::Ending m_lastStoreEnding;
     CStoreAnswers m_storeAnswers;
-    QMetaObject::Connection m_storeAnswerConnection;
     TInterfaceWait* m_storeWait = nullptr;
     // The voice-change wait under way on the user-interface thread (its thread only).
     TInterfaceWait* m_voiceChangeWait = nullptr;

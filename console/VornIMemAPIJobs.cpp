@@ -116,6 +116,13 @@ QString VornIMemAPI_tollan::storeTarget(unsigned bank, int number) {
     return QStringLiteral("%1:%2").arg(name).arg(number + 1, 3, 10, QLatin1Char('0'));
 }
 
+void VornIMemAPI_tollan::takeStoreAnswers() {
+    CMidiReceive* dispatcher = midiReceive();
+    if (!dispatcher) return;
+    for (const CMidiReceive::HeardChange& heard : dispatcher->takeHeardChanges())
+        storeAnswerHeard(heard.address, heard.device, heard.data);
+}
+
 void VornIMemAPI_tollan::storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device,
                                           const std::vector<UINT8>& data) {
     CStoreAnswers::Heard const heard = m_storeAnswers.hear(device, address, data, jobsSteadyMs());
@@ -143,15 +150,9 @@ Transfer::Ending VornIMemAPI_tollan::askInstrument(const Transfer::Ending& store
     CMidiReceive* dispatcher = midiReceive();
     VornQObject_tollan* told = companion();
     if (!prefs || !dispatcher || !told) return ending;
-    // The receive side tells of every parameter change once the model took it;
-    // the call is queued to this thread, where the stores are kept.
-    if (!m_storeAnswerConnection)
-        m_storeAnswerConnection = QObject::connect(
-            dispatcher, &CMidiReceive::parameterChangeReceive, told,
-            [this](VornEditorMidi::Address said, int, int device, const std::vector<UINT8>& bytes) {
-                storeAnswerHeard(said, device, bytes);
-            },
-            Qt::QueuedConnection);
+    // The receive side keeps every parameter change once the model took it and
+    // has the companion take them over on this thread, where the stores are kept.
+    dispatcher->keepHeardChanges(true);
     int const device = Vorn_Prefs::value(prefs, Vorn_Prefs::kDeviceNumber);
     VornEditorMidi_tollan::CParameterChangeRequest request;
     request.setAddress(address);

@@ -414,3 +414,7 @@ void Bulk::registerBulkMetaTypes() {
     qRegisterMetaType<Bulk::Error>("Bulk::Error");
     qRegisterMetaType<Bulk::BulkType>("Bulk::BulkType");
 }
+
+void VornQObject_tollan::takeStoreAnswers() {
+    if (m_memApi) m_memApi->takeStoreAnswers();
+}

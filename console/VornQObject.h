@@ -160,6 +160,8 @@ public slots:
     void heartBeatTimeOut();
     void editFlagChanged(int flag);
     void callOffPreventOpenSyncDialog();
+    // The receive side kept parameter changes the stores wait for: take them.
+    void takeStoreAnswers();
 
 protected:
     // The object's operations that other parts of the editor core supply. Until

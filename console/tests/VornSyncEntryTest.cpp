@@ -331,7 +331,9 @@ TEST_F(VornSyncEntryTest, TheInstrumentFoundWhileTheDialogIsHeldBackIsOfferedWhe
         if (row.callerOpens) object().openSyncDialogFor(int(Reason::OnlineChosen), false);
         QCoreApplication::processEvents();
         EXPECT_EQ(services->openCount(), opensBefore + row.opens);
-        if (row.opens > 0 && !row.callerOpens) EXPECT_EQ(object().syncDialogReason(), int(Reason::InstrumentFound));
+        if (row.opens > 0 && !row.callerOpens) {
+            EXPECT_EQ(object().syncDialogReason(), int(Reason::InstrumentFound));
+        }
         EXPECT_FALSE(object().hasHeldFoundOffer());
     }
 }

@@ -216,9 +216,10 @@ TEST(FocusMark, TheFrameLeavesTheTextOfSmallControlsReadable)
         for (int side = 0; side < 4; ++side) {
             const QPoint at = c.outside[side] ? outsideAt[side] : edgeAt[side];
             EXPECT_EQ(image.pixelColor(at), CFocusMark_tollan::kColour) << c.name << ", side " << side;
-            if (c.outside[side])
+            if (c.outside[side]) {
                 EXPECT_EQ(image.pixelColor(edgeAt[side]), unmarked.pixelColor(edgeAt[side]))
                     << c.name << ", side " << side << ": the edge was drawn over";
+            }
         }
     }
 }

@@ -348,7 +348,9 @@ TEST_F(EditorSimStoreTest, AStoreAnsweredAsAnotherDeviceNumberFailsAndNamesTheNu
         EXPECT_EQ(store(row.kind), E_FAIL);
         EXPECT_EQ(Transfer::text(m_object->lastStoreEnding()).toStdString(), row.text);
         EXPECT_EQ(m_object->lastStoreEnding().otherDevice, 1);
-        if (row.flag) EXPECT_EQ(m_object->MAPI_getIndParam(kEditFlagBlock, row.flag, 0, false, nullptr), 1);
+        if (row.flag) {
+            EXPECT_EQ(m_object->MAPI_getIndParam(kEditFlagBlock, row.flag, 0, false, nullptr), 1);
+        }
         // The status bar said what the editor waited for, then how it ended.
         std::vector<Transfer::Ending> const said = endingsOf(endings);
         ASSERT_EQ(said.size(), 2u);
