@@ -13,7 +13,6 @@
 #include "console/VornBulkError.h"
 #include "tollan_types.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QMetaType>
 #include <QObject>

@@ -121,6 +121,8 @@ void VornIMemAPI_tollan::takeStoreAnswers() {
     if (!dispatcher) return;
     for (const CMidiReceive::HeardChange& heard : dispatcher->takeHeardChanges())
         storeAnswerHeard(heard.address, heard.device, heard.data);
+    // No store waits or may still be answered late: the receive side keeps nothing more.
+    if (m_storeAnswers.size() == 0) dispatcher->keepHeardChanges(false);
 }
 
 void VornIMemAPI_tollan::storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device,
