@@ -976,8 +976,9 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
     };
     ScreenForms screen(captions, root);
     ShownPictures& pictures = captions.pictures();
-    // Every word the screen draws, where: a control's own words lie inside it.
-    const QList<ShownText> drawn = shownTexts(root, pictures);
+    // Every word the screen draws about the controls listed, where: a
+    // control's own words lie inside it, a caption or a panel's word within reach.
+    QList<ShownText> drawn;
     const auto drawnIn = [&](const QRect& place) {
         QList<ShownText> inside;
         for (const ShownText& text : drawn) {
@@ -1061,7 +1062,6 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
         control.row.place = QRect(control.row.at, widget->size());
         bind(widget, control);
         control.shown = prefix.isEmpty() ? shownControl(widget) : nullptr;
-        if (widget->isVisibleTo(root)) control.own = drawnIn(control.row.place);
         listed.append(control);
     }
     // Drawn elements that show something of their own (the control sets' lamps).
@@ -1077,9 +1077,18 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
             Listed control{form, QString(), element, holder, {}, false, shown};
             control.row.at = holder->mapTo(root, element->geometry().topLeft());
             control.row.place = QRect(control.row.at, element->geometry().size());
-            control.own = drawnIn(control.row.place);
             listed.append(control);
         }
+    // What the screen draws where the listed controls are, and round them (an
+    // effect editor's panel names its parameters anywhere on it: all of it).
+    {
+        QRegion around;
+        for (const Listed& control : std::as_const(listed))
+            around += control.row.place.adjusted(-2 * kWordsReach, -2 * kWordsReach, 2 * kWordsReach, 2 * kWordsReach);
+        drawn = shownTexts(root, pictures, prefix.isEmpty() ? around : QRegion());
+        for (Listed& control : listed)
+            if (control.widget->isVisibleTo(root) || control.widget == root) control.own = drawnIn(control.row.place);
+    }
 
     // The controls a form's table shows in other states of the state shown,
     // each turned by a switch the table says how a user turns: listed with

@@ -4,7 +4,7 @@
 #include "widgets/ErasePixmap.h"
 #include "widgets/Express.h"
 
-#include <QCryptographicHash>
+#include <QHashFunctions>
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -19,19 +19,20 @@
 #include <QTextItem>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 
 namespace {
 
-QByteArray pixelHash(const QImage& image)
+// Pictures told apart by their pixels: a fast hash, then the pixels themselves.
+quint64 pixelHash(const QImage& pixels)
 {
-    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QCryptographicHash hash(QCryptographicHash::Sha1);
+    quint64 hash = quint64(pixels.width()) << 32 | quint32(pixels.height());
     for (int y = 0; y < pixels.height(); ++y)
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(pixels.constScanLine(y)), pixels.width() * 4));
-    return hash.result();
+        hash = hash * 1099511628211ULL ^ qHashBits(pixels.constScanLine(y), size_t(pixels.width()) * 4, size_t(y));
+    return hash;
 }
 
 quint64 sizeKey(int width, int height)
@@ -102,7 +103,7 @@ public:
     void drawImage(const QRectF& target, const QImage& image, const QRectF& source, Qt::ImageConversionFlags) override
     {
         cover(target, [&] { return image; }, image.hasAlphaChannel(), source);
-        labels(target, [&] { return image; }, image.cacheKey() * 2 + 1, source);
+        labels(target, image.size(), [&] { return image; }, image.cacheKey() * 2 + 1, source);
     }
 
     void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
@@ -130,12 +131,12 @@ private:
     }
 
     // The labels of the cells of a known picture drawn at its own size.
-    void labels(const QRectF& target, const std::function<QImage()>& image, qint64 key, const QRectF& source)
+    void labels(const QRectF& target, const QSize& size, const std::function<QImage()>& image, qint64 key, const QRectF& source)
     {
         if (m_transform.type() > QTransform::TxTranslate || target.size() != source.size())
             return;
         ShownPictures::Known known;
-        const ImageManifestEntry* entry = m_pictures.entryOf(image, key, &known);
+        const ImageManifestEntry* entry = m_pictures.entryOf(size, image, key, &known);
         if (entry == nullptr || entry->frames < 1 || entry->categories < 1)
             return;
         const QString& path = known.path;
@@ -264,7 +265,7 @@ void RecordingEngine::drawPixmap(const QRectF& target, const QPixmap& pixmap, co
             return;
         }
     }
-    labels(target, [&] { return pixmap.toImage(); }, pixmap.cacheKey() * 2, source);
+    labels(target, pixmap.size(), [&] { return pixmap.toImage(); }, pixmap.cacheKey() * 2, source);
 }
 
 
@@ -348,7 +349,12 @@ bool ShownPictures::read(const QString& sourceDir, const QHash<QString, QString>
     }
     for (auto it = m_entryOf.cbegin(); it != m_entryOf.cend(); ++it) {
         const ImageManifestEntry& entry = m_entries.at(it.value());
+        // Only a picture that carries words is looked for (a knob's hundred frames carry none).
+        const bool words = std::any_of(entry.labels.cbegin(), entry.labels.cend(), [](const QString& label) { return !label.isEmpty(); }) ||
+                           std::any_of(entry.tabs.cbegin(), entry.tabs.cend(), [](const ImageManifestTab& tab) { return !tab.label.isEmpty(); });
+        if (!words) continue;
         m_unhashed[sizeKey(entry.width, entry.height)].append({it.key(), QRect()});
+        m_sizes.insert(sizeKey(entry.width, entry.height));
         // Widgets draw a cell of a picture of several as a picture of its own.
         if (entry.frames * entry.categories > 1 && entry.frames > 0 && entry.categories > 0) {
             const int width = entry.width / entry.categories;
@@ -356,28 +362,37 @@ bool ShownPictures::read(const QString& sourceDir, const QHash<QString, QString>
             for (int column = 0; column < entry.categories; ++column)
                 for (int frame = 0; frame < entry.frames; ++frame)
                     m_unhashed[sizeKey(width, height)].append({it.key(), QRect(column * width, frame * height, width, height)});
+            m_sizes.insert(sizeKey(width, height));
         }
     }
     return true;
 }
 
-const ImageManifestEntry* ShownPictures::entryOf(const std::function<QImage()>& image, qint64 key, Known* known)
+const ImageManifestEntry* ShownPictures::entryOf(const QSize& size, const std::function<QImage()>& image, qint64 key,
+                                                  Known* known)
 {
+    // No picture of the add-ons has this size: nothing to look at.
+    if (!m_sizes.contains(sizeKey(size.width(), size.height()))) return nullptr;
     auto found = m_byKey.constFind(key);
     if (found == m_byKey.constEnd()) {
         Known shows;
-        const QImage pixels = image();
+        const QImage pixels = image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         // The pictures and cells of this size not hashed yet are hashed once,
         // when a picture of their size is first painted.
-        const quint64 size = sizeKey(pixels.width(), pixels.height());
-        for (const auto& [path, cell] : m_unhashed.take(size)) {
+        for (const auto& [path, cell] : m_unhashed.take(sizeKey(size.width(), size.height()))) {
             const QImage resource(QStringLiteral(":/img/") + path);
             if (resource.isNull()) continue;
-            const QByteArray hash = pixelHash(cell.isNull() ? resource : resource.copy(cell));
+            const QImage pictured =
+                (cell.isNull() ? resource : resource.copy(cell)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
             // Cells alike (a switch's off frames) carry the labels of the first.
-            if (!m_byHash.contains(hash)) m_byHash.insert(hash, {path, m_entryOf.value(path), cell});
+            const quint64 hash = pixelHash(pictured);
+            if (!m_byHash.contains(hash)) m_byHash.insert(hash, {path, m_entryOf.value(path), cell, pictured});
         }
-        if (!pixels.isNull() && !m_byHash.isEmpty()) shows = m_byHash.value(pixelHash(pixels));
+        if (!pixels.isNull()) {
+            const auto match = m_byHash.constFind(pixelHash(pixels));
+            if (match != m_byHash.constEnd() && match->pixels == pixels) shows = *match;
+        }
+        shows.pixels = QImage();
         found = m_byKey.insert(key, shows);
     }
     if (found->entry < 0) return nullptr;
@@ -385,13 +400,15 @@ const ImageManifestEntry* ShownPictures::entryOf(const std::function<QImage()>& 
     return &m_entries.at(found->entry);
 }
 
-QList<ShownText> shownTexts(QWidget* widget, ShownPictures& pictures)
+QList<ShownText> shownTexts(QWidget* widget, ShownPictures& pictures, const QRegion& region)
 {
     QList<ShownText> texts;
     QList<QPointer<CExpress>> elements;
     for (CExpress* element : widget->findChildren<CExpress*>()) elements.append(element);
     TextRecorder recorder(widget->size(), pictures, texts, elements);
-    widget->render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // Only what lies in the region is painted, in the widget's own coordinates.
+    const QRegion painted = region.isEmpty() ? QRegion(widget->rect()) : region & widget->rect();
+    widget->render(&recorder, painted.boundingRect().topLeft(), painted, QWidget::DrawWindowBackground | QWidget::DrawChildren);
     // A panel that paints a picture of its own says what it wrote into it (an effect editor).
     QList<QWidget*> panels = widget->findChildren<QWidget*>();
     panels.prepend(widget);

@@ -10,16 +10,19 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QPointF>
 #include <QRect>
+#include <QRegion>
+#include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class QImage;
 class QPixmap;
 class QWidget;
 
@@ -66,10 +69,11 @@ public:
     struct Known {
         QString path;
         int entry = -1;
-        QRect cell; // the cell it is, in the picture; null: the whole picture
+        QRect cell;    // the cell it is, in the picture; null: the whole picture
+        QImage pixels; // while pictures are told apart: the pixels that tell it
     };
-    // The manifest's entry of what it shows, or null.
-    const ImageManifestEntry* entryOf(const std::function<QImage()>& image, qint64 key, Known* known);
+    // The manifest's entry of what a pixmap of size shows, or null.
+    const ImageManifestEntry* entryOf(const QSize& size, const std::function<QImage()>& image, qint64 key, Known* known);
 
     // Paths (":/img/...") of the pictures read, and the files that said so.
     const QStringList& inputs() const { return m_inputs; }
@@ -79,14 +83,15 @@ private:
     // Resource path -> entry, and by size the pictures and cells not yet hashed.
     QHash<QString, int> m_entryOf;
     QHash<quint64, QList<std::pair<QString, QRect>>> m_unhashed; // (width << 32 | height) -> path and cell
-    QHash<QByteArray, Known> m_byHash;
+    QSet<quint64> m_sizes;                                       // every picture's and cell's size
+    QHash<quint64, Known> m_byHash;
     QHash<qint64, Known> m_byKey;
     QStringList m_inputs;
 };
 
 // Every text that painting widget (with what lies inside it) draws, in its
-// coordinates, in the order drawn.
-QList<ShownText> shownTexts(QWidget* widget, ShownPictures& pictures);
+// coordinates, in the order drawn; within region only, where one is given.
+QList<ShownText> shownTexts(QWidget* widget, ShownPictures& pictures, const QRegion& region = {});
 
 // Where the letters of a text drawn in a rectangle with an alignment lie.
 QRect shownInk(const QFont& font, const QRect& rect, int flags, const QString& text);
