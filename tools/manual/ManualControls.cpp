@@ -110,7 +110,7 @@ constexpr ShownControl kShownControls[] = {
     {"selectADvNETEffect", "button: shows the audio input's Effect page"},
     // Pages.
     {"labelWaveLibrary", "opens the wave library", nullptr, "", false, "the wave's bank, category, number and name"},
-    {"labelArpLibrary", "opens the arpeggio library", nullptr, "", false, "the arpeggio type's name"},
+    {"labelArpLibrary", "opens the arpeggio library", nullptr, "", false, "the arpeggio type's bank, categories, number and name"},
     {"*Radio", "buttons: one per wave, as the Wave list", "PartCommonLFO"},
     {"template*",
      "buttons: set the user wave's steps to 0, to -64, to 63, to a rising or falling saw, the even or odd steps, or at random",
@@ -1361,7 +1361,7 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
                 // none: what that is, beside the value as the picture shows it.
                 composed.note = composed.note.isEmpty() ? QString::fromUtf8(control.shown->shows)
                                                         : QString::fromUtf8(control.shown->shows) + QStringLiteral("; ") + composed.note;
-                if (!control.own.isEmpty() && control.own.size() <= 4) {
+                if (!control.own.isEmpty() && control.own.size() <= 6) {
                     QStringList value;
                     for (const ShownText& text : control.own) value.append(text.text.trimmed());
                     composed.own = {value.join(u' ')};

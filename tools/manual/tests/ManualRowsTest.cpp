@@ -458,3 +458,65 @@ TEST(ManualRows, TablesSayWhatTheScreensShow) {
         EXPECT_FALSE(range.contains(QStringLiteral("tone1")) || range.contains(QStringLiteral("shelv"))) << range.toStdString();
     }
 }
+
+TEST(ManualRows, EveryPrintedRowIsOneTheCheckReads) {
+    // The tables of controls as the document lays them out: each row's first
+    // line begins with its caption, or with a caption the record has for that
+    // table; no row reaches the document beside the record (and so beside the check).
+    QFile file(QString::fromStdString(outside_check::madeBefore("manual-layout.txt").string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString layout = QString::fromUtf8(file.readAll());
+    layout.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"))
+        .replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB03), QStringLiteral("ffi"));
+    QHash<QString, QStringList> captions;                          // heading -> the record's captions
+    QHash<QString, QList<std::pair<QString, QString>>> recordRows; // heading -> caption, parameter
+    for (const QJsonValue& value : evidence().value(QStringLiteral("rows")).toArray()) {
+        const QJsonObject row = value.toObject();
+        const QString table = row.value(QStringLiteral("table")).toString();
+        captions[table].append(row.value(QStringLiteral("caption")).toString().simplified());
+        recordRows[table].append({row.value(QStringLiteral("caption")).toString().simplified(),
+                                  row.value(QStringLiteral("parameter")).toString().simplified()});
+    }
+    static const QRegularExpression heading(QStringLiteral("^(Controls: .*|Parameters of the effect)$"));
+    static const QRegularExpression cells(QStringLiteral("\\s{2,}"));
+    QString table;
+    int printed = 0;
+    for (const QString& line : layout.split(u'\n')) {
+        const QString text = line.trimmed();
+        if (text.isEmpty() || line.startsWith(u' ')) continue;
+        if (heading.match(text).hasMatch()) {
+            table = text;
+            continue;
+        }
+        // A table ends where a line of one cell (a heading, a paragraph) begins.
+        const QStringList parts = text.split(cells);
+        if (table.isEmpty() || text.startsWith(QStringLiteral("Caption "))) continue;
+        if (parts.size() < 2) {
+            if (!captions.value(table).isEmpty() &&
+                std::none_of(captions.value(table).cbegin(), captions.value(table).cend(),
+                             [&](const QString& caption) { return caption.contains(text.simplified()); }))
+                table.clear();
+            continue;
+        }
+        const QString start = text.simplified();
+        const QStringList& known = captions.value(table);
+        // A row begins with its caption, or the part of it its cell's first line
+        // holds, then its parameter; a wrapped caption's later lines begin lines of their own.
+        const QList<std::pair<QString, QString>>& both = recordRows.value(table);
+        const bool recorded = std::any_of(both.cbegin(), both.cend(), [&](const std::pair<QString, QString>& row) {
+                                  // Where the parameter begins (a caption may say the same words first).
+                                  for (qsizetype at = start.indexOf(row.second.left(12), 1); at > 0;
+                                       at = start.indexOf(row.second.left(12), at + 1)) {
+                                      const QString fragment = start.left(at).trimmed();
+                                      if (!fragment.isEmpty() && row.first.startsWith(fragment)) return true;
+                                  }
+                                  return false;
+                              }) ||
+                              std::any_of(known.cbegin(), known.cend(), [&](const QString& caption) {
+                                  return !caption.startsWith(parts.first().simplified()) && caption.contains(parts.first().simplified());
+                              });
+        EXPECT_TRUE(recorded) << table.toStdString() << ": " << start.toStdString();
+        ++printed;
+    }
+    EXPECT_GT(printed, 1000);
+}
