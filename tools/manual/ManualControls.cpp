@@ -664,6 +664,9 @@ struct Listed {
     int state = -1;
     QString note;
     QList<ShownText> own; // the words it draws itself
+
+    Listed(ScreenForms::Form* in, QString name, QObject* drawn, QWidget* into, const ShownControl* words)
+        : form(in), rowName(std::move(name)), object(drawn), widget(into), shown(words) {}
 };
 
 // What names a listed control's row: its form's captions in the state it is listed for.
@@ -741,43 +744,6 @@ bool captionRun(const QString& text, QString& stem, int& first, int& last) {
     first = match.captured(2).toInt();
     last = match.captured(3).toInt();
     return last > first;
-}
-
-// The words that tell apart names alike: what is left of each when the
-// words all of them begin and end with are taken off ("Velocity Limit Low",
-// "Velocity Limit High": "Low", "High"; "LFO Set1 Depth": "1" when only a
-// number differs).
-QStringList tellingApart(const QStringList& names) {
-    QList<QStringList> words;
-    for (const QString& name : names) words.append(name.split(u' ', Qt::SkipEmptyParts));
-    const auto common = [&](bool fromEnd) {
-        int count = 0;
-        for (;; ++count) {
-            QString word;
-            for (const QStringList& each : std::as_const(words)) {
-                if (count >= each.size() - 1) return count;
-                const QString here = fromEnd ? each.at(each.size() - 1 - count) : each.at(count);
-                if (word.isNull()) word = here;
-                if (here != word) return count;
-            }
-        }
-    };
-    const int front = common(false);
-    const int back = common(true);
-    QStringList apart;
-    for (const QStringList& each : std::as_const(words)) apart.append(each.mid(front, each.size() - front - back).join(u' '));
-    // Only a number at the end of the same word differs: the number says it.
-    static const QRegularExpression numbered(QStringLiteral("^(\\D*)(\\d+)$"));
-    QString stem;
-    bool numbersOnly = true;
-    for (const QString& each : std::as_const(apart)) {
-        const QRegularExpressionMatch match = numbered.match(each);
-        numbersOnly = numbersOnly && match.hasMatch() && (stem.isNull() || stem == match.captured(1));
-        if (match.hasMatch()) stem = match.captured(1);
-    }
-    if (numbersOnly)
-        for (QString& each : apart) each = numbered.match(each).captured(2);
-    return apart;
 }
 
 QString lastName(const QString& parameter) {
@@ -1057,7 +1023,7 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
         if (const QVariant handles = widget->property("showHideHandle"); handles.isValid() && !handles.toBool()) continue;
         const auto [form, at] = screen.place(widget);
         if (form->page != nullptr && done.contains(form->table.form + u'/' + form->table.state)) continue;
-        Listed control{form, at >= 0 ? form->page->rows.at(at).name : QString(), widget, widget, {}, false, nullptr};
+        Listed control(form, at >= 0 ? form->page->rows.at(at).name : QString(), widget, widget, nullptr);
         control.row.at = widget->mapTo(root, QPoint(0, 0));
         control.row.place = QRect(control.row.at, widget->size());
         bind(widget, control);
@@ -1074,7 +1040,7 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
             const auto [form, at] = screen.place(holder);
             (void)at;
             if (form->page != nullptr && done.contains(form->table.form + u'/' + form->table.state)) continue;
-            Listed control{form, QString(), element, holder, {}, false, shown};
+            Listed control(form, QString(), element, holder, shown);
             control.row.at = holder->mapTo(root, element->geometry().topLeft());
             control.row.place = QRect(control.row.at, element->geometry().size());
             listed.append(control);
@@ -1180,7 +1146,7 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
                     }
                     auto* widget = form->widget->findChild<QWidget*>(rowName);
                     if (widget == nullptr || !inScope(widget)) continue;
-                    Listed control{form, rowName, widget, widget, {}, false, shownControl(widget)};
+                    Listed control(form, rowName, widget, widget, shownControl(widget));
                     control.state = target;
                     control.note = note;
                     control.row.at = widget->mapTo(root, QPoint(0, 0));

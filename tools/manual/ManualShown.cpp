@@ -414,7 +414,7 @@ QList<ShownText> shownTexts(QWidget* widget, ShownPictures& pictures, const QReg
     panels.prepend(widget);
     for (QWidget* panel : std::as_const(panels)) {
         const QVariant said = panel->property("panelTexts");
-        if (!said.isValid() || !panel->isVisibleTo(widget) && panel != widget) continue;
+        if (!said.isValid() || (panel != widget && !panel->isVisibleTo(widget))) continue;
         const QPoint at = panel->mapTo(widget, QPoint(0, 0));
         for (const QVariant& each : said.toList()) {
             const QVariantMap map = each.toMap();
