@@ -156,6 +156,7 @@ bool CMidiReceive::receiveMessage(int length, const unsigned char* message, bool
             if (identity->receiveIdentityReply(length, message)) return true;
     }
 
+    m_dispatchedOffline = false;
     bool const handled = dispatchSystemExclusive(length, message);
     // Whatever became of it, listeners hear of every parameter change (the kind
     // test guarantees its first data byte).
@@ -166,8 +167,9 @@ bool CMidiReceive::receiveMessage(int length, const unsigned char* message, bool
             {
                 // The data run from the value to the end byte.
                 std::lock_guard<std::mutex> lock(m_heardMutex);
-                m_heardChanges.push_back(
-                    {address, device, std::vector<UINT8>(message + kMidiReceiveValueIndex, message + length - 1)});
+                m_heardChanges.push_back({address, device,
+                                          std::vector<UINT8>(message + kMidiReceiveValueIndex, message + length - 1),
+                                          m_dispatchedOffline});
             }
             if (m_companion)
                 QMetaObject::invokeMethod(m_companion, "takeStoreAnswers", Qt::QueuedConnection);
@@ -235,7 +237,10 @@ bool CMidiReceive::dispatchSystemExclusive(int length, const unsigned char* mess
         return true;
     }
     // 11. The rest only matters while in step with the instrument.
-    if (!isOnline()) return true;
+    if (!isOnline()) {
+        m_dispatchedOffline = true;
+        return true;
+    }
     // 12.
     if (length > kMidiReceiveHighIndex && message[kMidiReceiveHighIndex] == kMidiReceiveEditFlagHigh) {
         if (modelReceiveSysEx(length, message)) {

@@ -99,11 +99,13 @@ public:
     // short, counted by the pre-stage since the dispatcher was made: any thread.
     int cutMessagesHeard() const { return m_cutMessagesHeard.load(); }
 
-    // A parameter change as heard, for the stores that wait for their answers.
+    // A parameter change as heard, for the stores that wait for their answers;
+    // `offline`: the editor was off line when it came, so the model did not get it.
     struct HeardChange {
         VornEditorMidi::Address address;
         int device = -1;
         std::vector<UINT8> data;
+        bool offline = false;
     };
     // While on, every parameter change heard is kept for the user-interface
     // thread, which the companion's takeStoreAnswers tells to take them.
@@ -158,6 +160,9 @@ private:
     std::mutex m_heardMutex;
     std::vector<HeardChange> m_heardChanges;
     std::atomic<bool> m_keepHeardChanges{false};
+    // Whether the message the main stage dispatches now stopped short of the
+    // model because the editor was off line: the main stage's thread only.
+    bool m_dispatchedOffline = false;
     // The user-interface thread's: a receive thread passes its meter replies in copies.
     unsigned char m_meterBuffer[kMeterBytes] = {};
     // Both stages touch the reply counts.

@@ -63,6 +63,9 @@ constexpr ReasonWords kReasonWords[] = {
     {Reason::NoSuchSlot, "that bank or number takes no voice", "Choose a slot of a user bank"},
     {Reason::NoSuchPart, "there is no such part", "Choose a part from 1 to 16"},
     {Reason::NotStoredInEditor, "the editor could not write the voice", "Try again"},
+    {Reason::CannotListen, "the editor cannot hear the instrument's answers", "Restart the editor, then try again"},
+    {Reason::SendFailed, "the chosen port did not take the message",
+     "Check the instrument's ports in Setup, then try again"},
 };
 
 constexpr bool reasonWordsInOrder() {
@@ -70,7 +73,7 @@ constexpr bool reasonWordsInOrder() {
         if (int(kReasonWords[i].reason) != int(i)) return false;
     return true;
 }
-static_assert(std::size(kReasonWords) == std::size_t(Reason::NotStoredInEditor) + 1);
+static_assert(std::size(kReasonWords) == std::size_t(Reason::SendFailed) + 1);
 static_assert(reasonWordsInOrder());
 
 struct KindWords {
@@ -169,6 +172,17 @@ Ending failed(Kind kind, Bulk::Error error, const Bulk::RunAnswers& answers) {
     return ending;
 }
 
+bool takesBack(const Ending& said, const Ending& later) {
+    const bool store = said.kind == Kind::StoreVoice || said.kind == Kind::StoreGlobal || said.kind == Kind::StoreMixing;
+    return store && said.outcome == Outcome::Failed && later.kind == said.kind && later.target == said.target &&
+           later.outcome == Outcome::Done;
+}
+
+bool changesVoiceBank(const Ending& ending) {
+    return ending.kind == Kind::StoreVoice &&
+           (ending.outcome == Outcome::Done || ending.outcome == Outcome::DoneInEditorOnly);
+}
+
 QString reasonText(const Ending& ending) {
     const QString words = QString::fromLatin1(reasonWords(ending.reason).words);
     switch (ending.reason) {
@@ -259,9 +273,11 @@ QList<Entry> table() {
                                                  R::OtherDeviceNumber, R::CutShort,     R::WrongChecksum,
                                                  R::BrokenOff,    R::FirmwareMismatch, R::OtherInstrument,
                                                  R::Busy};
-    // Why the instrument did not confirm a store, or why it was not asked.
-    const std::initializer_list<Reason> store{R::NoAnswer, R::OtherDeviceNumber, R::CutShort, R::PortMissing,
-                                              R::Busy};
+    // Why the instrument did not confirm a store.
+    const std::initializer_list<Reason> store{R::NoAnswer, R::OtherDeviceNumber, R::CutShort};
+    // Why a store on line was never asked of the instrument.
+    const std::initializer_list<Reason> unasked{R::NoPortChosen, R::PortMissing, R::Busy, R::SendFailed,
+                                                R::CannotListen};
     const Possible possible[] = {
         {Kind::Recall, Outcome::Done, none},
         {Kind::Recall, Outcome::Cancelled, none},
@@ -284,14 +300,17 @@ QList<Entry> table() {
         {Kind::StoreVoice, Outcome::Done, {R::None, R::AnsweredLate}},
         {Kind::StoreVoice, Outcome::DoneInEditorOnly, {R::NotSent}},
         {Kind::StoreVoice, Outcome::Failed, store},
+        {Kind::StoreVoice, Outcome::NotStarted, unasked},
         {Kind::StoreVoice, Outcome::Failed, {R::NotStoredInEditor}},
         {Kind::StoreVoice, Outcome::Refused, {R::NoSuchSlot, R::NoSuchPart}},
         {Kind::StoreGlobal, Outcome::Done, {R::None, R::AnsweredLate}},
         {Kind::StoreGlobal, Outcome::Failed, store},
         {Kind::StoreGlobal, Outcome::NotStarted, {R::EditorOffline}},
+        {Kind::StoreGlobal, Outcome::NotStarted, unasked},
         {Kind::StoreMixing, Outcome::Done, {R::None, R::AnsweredLate}},
         {Kind::StoreMixing, Outcome::Failed, store},
         {Kind::StoreMixing, Outcome::NotStarted, {R::EditorOffline}},
+        {Kind::StoreMixing, Outcome::NotStarted, unasked},
         {Kind::StoreMixing, Outcome::Refused, {R::InstrumentInVoiceMode}},
         {Kind::Connection, Outcome::Offline,
          {R::StoppedAnswering, R::OtherDeviceNumber, R::NoPortChosen, R::PortMissing, R::NotInStep}},

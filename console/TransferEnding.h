@@ -77,6 +77,8 @@ enum class Reason : int {
     NoSuchSlot,    // a voice store to a bank or number that takes none
     NoSuchPart,
     NotStoredInEditor,
+    CannotListen, // the editor's receive side is not there: nothing was asked
+    SendFailed,   // the chosen port did not take the request
 };
 
 struct Ending {
@@ -110,6 +112,15 @@ struct Ending {
 Ending failed(Kind kind, Bulk::Error error, const Bulk::RunAnswers& answers);
 inline Ending done(Kind kind) { return {kind, Outcome::Done}; }
 inline Ending cancelled(Kind kind) { return {kind, Outcome::Cancelled}; }
+
+// Whether `later` takes back what `said` told: a store the instrument did not
+// confirm in time (failed), which its late answer, or a retry of the same
+// store, then said was made.
+bool takesBack(const Ending& said, const Ending& later);
+// Whether a store ended with a voice written into the editor's user bank
+// (confirmed by the instrument, or made in the editor only while off line):
+// what shows the bank shows it from then on.
+bool changesVoiceBank(const Ending& ending);
 
 // The words of the reason and of the remedy ("wrong checksum", "The data came
 // damaged: try again"); empty for an ending without a reason.

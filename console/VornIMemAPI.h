@@ -301,10 +301,12 @@ public:
 
     // ---- stores the instrument confirms -----------------------------------------------------
     // On line a store goes to the instrument as a change request; its answer (the
-    // same store, sent back) confirms it, and the receive side then stores the
-    // data in the editor as the instrument did, so the editor never shows as
-    // stored what the instrument did not take. The wait runs the event loop,
-    // user input held back, up to this long.
+    // same store, sent back) confirms it, and the data is then stored in the
+    // editor as the instrument did, so the editor never shows as stored what the
+    // instrument did not take. Whether a store is asked on line is decided once,
+    // at its start, from the on-line state the status bar shows. The wait runs
+    // the event loop, user input held back, up to this long (times the timers'
+    // scale, TimerThread.h).
     static constexpr int kStoreConfirmWaitMs = 3000;
     // The answer of a store the instrument did not confirm or would refuse.
     static constexpr HRESULT kStoreNotConfirmed = HRESULT(0x80000008);
@@ -357,8 +359,19 @@ private:
     // address and data): the store (kind and target) done, or failed with why.
     Transfer::Ending askInstrument(const Transfer::Ending& store, const VornEditorMidi_tollan::Address& address,
                                    const std::vector<UINT8>& data);
-    // A parameter change the receive side took: a store's answer, perhaps late.
-    void storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device, const std::vector<UINT8>& data);
+    // A parameter change the receive side took (`offline`: the editor was off
+    // line then, and the model did not get it): a store's answer, perhaps late.
+    void storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device, const std::vector<UINT8>& data,
+                          bool offline);
+    // A store is asked on line and stays so to its end: on line the receive side
+    // gives its answer to the model, which stores the data here as the
+    // instrument did; an answer that came once the editor was off line is given
+    // to the model here, so that what the status bar calls stored is in the
+    // editor too.
+    void storeAnswerIntoModel(const VornEditorMidi_tollan::Address& address, int device,
+                              const std::vector<UINT8>& data);
+    // Why a store's request did not go out: sending stopped, or the ports.
+    Transfer::Reason unsentReason();
     // Keeps and hands on how a store ended; answers S_OK for done (in the editor
     // only, off line), else kStoreNotConfirmed.
     HRESULT endStore(const Transfer::Ending& ending);

@@ -139,12 +139,12 @@ constexpr int kStorageMultiMode = 5;
 HRESULT VornIMemAPI_tollan::storeOnInstrument(Transfer::Kind kind, const VornEditorMidi_tollan::Address& address,
                                               short editFlag) {
     m_lastStoreEnding = {};
-    // Off line there is nothing to store into: nothing is sent, and the user hears why.
+    // Off line there is nothing to store into: nothing is sent, and the user
+    // hears why. Decided once, here, from the state the status bar shows.
     if (!isOnline()) {
         endStore({kind, Transfer::Outcome::NotStarted, Transfer::Reason::EditorOffline});
         return S_OK;
     }
-    if (!MAPI_prefs()) return E_FAIL;
     // The instrument keeps a multi only in its multi mode: asked in the voice
     // mode it would refuse it without a word, and the edits would look stored.
     if (kind == Transfer::Kind::StoreMixing &&

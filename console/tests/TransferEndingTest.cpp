@@ -67,8 +67,18 @@ TEST(TransferEnding, TheTableSaysEveryEndingInItsWords) {
          "Store Mixing failed: the instrument is device number 2, the editor uses 1. Choose 2 in Setup."},
         {Kind::StoreGlobal, Outcome::Failed, Reason::CutShort,
          "Store Global failed: the instrument's messages arrive cut short. Check the MIDI cable and interface."},
-        {Kind::StoreVoice, Outcome::Failed, Reason::PortMissing,
-         "Store to USER1:006 failed: a chosen port is missing. Choose the instrument's ports in Setup."},
+        {Kind::StoreVoice, Outcome::NotStarted, Reason::PortMissing,
+         "Store to USER1:006 cannot start: a chosen port is missing. Choose the instrument's ports in Setup."},
+        {Kind::StoreMixing, Outcome::NotStarted, Reason::NoPortChosen,
+         "Store Mixing cannot start: no MIDI port chosen. Choose the instrument's ports in Setup."},
+        {Kind::StoreGlobal, Outcome::NotStarted, Reason::Busy,
+         "Store Global cannot start: busy with another transfer. Wait for it to end."},
+        {Kind::StoreVoice, Outcome::NotStarted, Reason::SendFailed,
+         "Store to USER1:006 cannot start: the chosen port did not take the message. Check the instrument's ports "
+         "in Setup, then try again."},
+        {Kind::StoreMixing, Outcome::NotStarted, Reason::CannotListen,
+         "Store Mixing cannot start: the editor cannot hear the instrument's answers. Restart the editor, then try "
+         "again."},
         {Kind::StoreVoice, Outcome::Refused, Reason::NoSuchSlot,
          "Store to USER1:006 refused: that bank or number takes no voice. Choose a slot of a user bank."},
         {Kind::StoreVoice, Outcome::Refused, Reason::NoSuchPart,
@@ -194,7 +204,70 @@ TEST(TransferEnding, TheTableCoversEveryOutcomeAndReasonOnce) {
         }
     }
     EXPECT_EQ(outcomes.size(), int(Outcome::UnderWay) + 1);
-    EXPECT_EQ(reasons.size(), int(Reason::NotStoredInEditor) + 1);
+    EXPECT_EQ(reasons.size(), int(Reason::SendFailed) + 1);
+}
+
+// What a store's failure box said is taken back only by that store done
+// after all (its late answer, or a retry of it answered): same kind, same
+// target. A voice in a user bank is what the bank's views follow.
+TEST(TransferEnding, OnlyTheSameStoreDoneTakesBackItsFailure) {
+    auto store = [](Kind kind, Outcome outcome, Reason reason, const char* target) {
+        Ending ending{kind, outcome, reason};
+        ending.target = QString::fromLatin1(target);
+        return ending;
+    };
+    const Ending failedSix = store(Kind::StoreVoice, Outcome::Failed, Reason::NoAnswer, "USER1:006");
+    const Ending failedMixing = store(Kind::StoreMixing, Outcome::Failed, Reason::NoAnswer, "");
+    struct Row {
+        const char* name;
+        Ending said;
+        Ending later;
+        bool takesBack;
+    };
+    const Row rows[] = {
+        {"its late answer", failedSix, store(Kind::StoreVoice, Outcome::Done, Reason::AnsweredLate, "USER1:006"),
+         true},
+        {"a retry answered", failedSix, store(Kind::StoreVoice, Outcome::Done, Reason::None, "USER1:006"), true},
+        {"another slot done", failedSix, store(Kind::StoreVoice, Outcome::Done, Reason::AnsweredLate, "USER1:007"),
+         false},
+        {"a retry failed again", failedSix, failedSix, false},
+        {"the retry under way", failedSix, store(Kind::StoreVoice, Outcome::UnderWay, Reason::None, "USER1:006"),
+         false},
+        {"stored off line since", failedSix,
+         store(Kind::StoreVoice, Outcome::DoneInEditorOnly, Reason::NotSent, "USER1:006"), false},
+        {"mixing's late answer", failedMixing,
+         store(Kind::StoreMixing, Outcome::Done, Reason::AnsweredLate, ""), true},
+        {"global done after a mixing failure", failedMixing,
+         store(Kind::StoreGlobal, Outcome::Done, Reason::AnsweredLate, ""), false},
+        {"nothing was asked", store(Kind::StoreMixing, Outcome::NotStarted, Reason::PortMissing, ""),
+         store(Kind::StoreMixing, Outcome::Done, Reason::None, ""), false},
+        {"a refused store", store(Kind::StoreMixing, Outcome::Refused, Reason::InstrumentInVoiceMode, ""),
+         store(Kind::StoreMixing, Outcome::Done, Reason::None, ""), false},
+        {"not a store", store(Kind::BulkTransfer, Outcome::Failed, Reason::NoAnswer, ""),
+         store(Kind::BulkTransfer, Outcome::Done, Reason::None, ""), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Transfer::takesBack(row.said, row.later), row.takesBack);
+    }
+
+    struct BankRow {
+        Ending ending;
+        bool changes;
+    };
+    const BankRow bankRows[] = {
+        {store(Kind::StoreVoice, Outcome::Done, Reason::None, "USER1:006"), true},
+        {store(Kind::StoreVoice, Outcome::Done, Reason::AnsweredLate, "USER1:006"), true},
+        {store(Kind::StoreVoice, Outcome::DoneInEditorOnly, Reason::NotSent, "USER1:006"), true},
+        {failedSix, false},
+        {store(Kind::StoreVoice, Outcome::UnderWay, Reason::None, "USER1:006"), false},
+        {store(Kind::StoreMixing, Outcome::Done, Reason::AnsweredLate, ""), false},
+        {store(Kind::BulkTransfer, Outcome::Done, Reason::None, ""), false},
+    };
+    for (const BankRow& row : bankRows) {
+        SCOPED_TRACE(Transfer::text(row.ending).toStdString());
+        EXPECT_EQ(Transfer::changesVoiceBank(row.ending), row.changes);
+    }
 }
 
 // A synchronisation's error, told apart by what came from the instrument.

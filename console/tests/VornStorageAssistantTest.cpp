@@ -520,10 +520,13 @@ TEST_F(VornStorage, StoreCommandsOfflineOrRefusedSendNothingAndKeepTheirEditFlag
     EXPECT_EQ(object().writtenCount(), 0u);
     EXPECT_EQ(object().read(215, 3, 0), 1);
 
-    // Without preferences nothing goes out.
+    // Without preferences nothing goes out, and the store says why.
     object().setWithPrefs(false);
     object().resetRecords();
-    EXPECT_EQ(object().MAPI_storeSystem(), E_FAIL);
+    EXPECT_TRUE(FAILED(object().MAPI_storeSystem()));
+    EXPECT_EQ(object().lastStoreEnding(),
+              Transfer::Ending(Transfer::Kind::StoreGlobal, Transfer::Outcome::NotStarted,
+                               Transfer::Reason::NoPortChosen));
     EXPECT_EQ(object().writtenCount(), 0u);
     EXPECT_EQ(object().read(215, 2, 0), 1);
     object().write(216, 3, 0, 0);
