@@ -576,7 +576,7 @@ TEST(ManualDocument, StepDependsOnWhatTheMakerRead) {
     EXPECT_TRUE(depfile.startsWith(kManual + u':')) << depfile.left(200).toStdString();
     for (const char* input : {"/docs/manual/title.txt", "/docs/manual/status.txt", "/README.md",
                               "/addons/maineditor/forms/PartCommonGeneral.captions.json",
-                              "/PartCommonGeneral.layout.json", "/bin/tollan_manual",
+                              "/PartCommonGeneral.layout.json", "/addons/maineditor/images/manifest.json", "/bin/tollan_manual",
                               "/Plugins/libtollan_mainEditor_addon.so", "/lib/libtollan_console.so",
                               "/Resources/main-editor-start.pictures"})
         EXPECT_TRUE(depfile.contains(QString::fromLatin1(input))) << input;
