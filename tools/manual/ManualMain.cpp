@@ -1137,14 +1137,15 @@ struct ContextPlace {
 };
 constexpr ContextPlace kMultiContextPlaces[] = {
     {"A part's strip in the mixer", "MixerPartLBar"},
-    {"The keyboard panel", "Keyboard"},
+    {"The keyboard panel (multi mode)", "Keyboard"},
 };
 constexpr ContextPlace kEditContextPlaces[] = {
-    {"An entry of the tree (here General)", "selectPartCommonGeneral"},
-    {"A knob of a page (here Note Shift on the General page)", "noteShift"},
+    {"An entry of a part's tree (here General)", "selectPartCommonGeneral"},
+    {"A knob of a part's page (here Note Shift on the General page)", "noteShift"},
 };
 constexpr ContextPlace kVoiceContextPlaces[] = {
     {"The voice's strip in the mixer (voice mode)", "frameVoicePart"},
+    {"The keyboard panel (voice mode)", "Keyboard"},
 };
 
 // The entries of the context menu a right click on widget opens, as it shows them.

@@ -887,7 +887,8 @@ TEST(ManualDocument, VoiceModeHasItsScreensMenusAndContextMenus) {
         EXPECT_TRUE(QRegularExpression(QString::fromLatin1(row), QRegularExpression::MultilineOption).match(text).hasMatch()) << row;
     // What a right click opens where: the keyboard panel's menu is not the strips'.
     const QString shortcuts = chapterText(QStringLiteral("Keyboard shortcuts"), false).simplified();
-    for (const char* row : {"The keyboard panel Undo, Redo, Initialize Current Mixing..., Store Global, Store Mixing, Mixer, Edit",
+    for (const char* row : {"The keyboard panel (multi mode) Undo, Redo, Initialize Current Mixing..., Store Global, Store Mixing, Mixer, Edit",
+                            "The keyboard panel (voice mode) Undo, Redo, Store Global, Store Mixing, Mixer, Edit",
                             "The voice's strip in the mixer (voice mode) Undo, Redo, Copy, Paste, Initialize Current Voice...",
                             "A part's strip in the mixer Undo, Redo, Copy, Paste, Initialize Current Mixing..., Initialize Current Part Voice..."})
         EXPECT_TRUE(shortcuts.contains(QString::fromUtf8(row))) << row;
