@@ -98,7 +98,7 @@ HRESULT HostRecall::reportProgress(UINT32, UINT32 percent, UINT32 total, const u
         m_outcome.lastPercent = percent;
     }
     const UINT32 shown = total > 0 && total != 100 ? UINT32(quint64(percent) * 100 / total) : percent;
-    post(QStringLiteral("Recall: %1 (%2%)").arg(said.trimmed()).arg(shown));
+    post(QString::fromLatin1(kHostRecallProgress).arg(said.trimmed()).arg(shown));
     return S_OK;
 }
 

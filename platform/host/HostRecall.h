@@ -27,6 +27,8 @@ namespace tollan_host {
 class HostApplication;
 
 inline constexpr char kHostRecallStarted[] = "Recall started";
+// While it runs: the step the editor reports (%1) and how far it is, in percent (%2).
+inline constexpr char kHostRecallProgress[] = "Recall: %1 (%2%)";
 
 // What the host saw of one recall.
 struct HostRecallOutcome {
