@@ -23,6 +23,9 @@ namespace {
 const QPoint kBulkBarPosition(220, 366);
 // Why Start is missing: below the progress bar, above the buttons.
 const QRect kBulkNothingChosenGeometry(225, 405, 564, 40);
+// Off line Start is not shown: the line may take its place too (three lines
+// for the longest reason).
+const QRect kBulkNoMidiSystemGeometry(225, 405, 564, 60);
 // The device number's editor preference.
 constexpr int kDeviceNumberPref = 0;
 constexpr int kVoiceMode = 0;
@@ -63,7 +66,7 @@ BulkDialog::BulkDialog(QWidget* parent) : QFrame(parent) {
     // Off line: the place where Start would be says why no port can be there.
     m_noMidiSystemLabel = new QLabel(this);
     m_noMidiSystemLabel->setObjectName(QStringLiteral("lblNoMidiSystem"));
-    m_noMidiSystemLabel->setGeometry(kBulkNothingChosenGeometry);
+    m_noMidiSystemLabel->setGeometry(kBulkNoMidiSystemGeometry);
     m_noMidiSystemLabel->setAlignment(Qt::AlignCenter);
     m_noMidiSystemLabel->setWordWrap(true);
     m_noMidiSystemLabel->setFont(lineFont);

@@ -26,8 +26,9 @@ const QPoint kSyncBarPosition(220, 426);
 const QPoint kSyncPanelPosition(225, 81);
 // The reason line: between the panel and the progress bar, as wide as the panel.
 const QRect kSyncReasonGeometry(225, 392, 564, 24);
-// Why Start is missing: below the progress bar, above the buttons.
-const QRect kSyncBlockedGeometry(225, 470, 564, 40);
+// Why Start is missing: below the progress bar, above the buttons; three
+// lines for the longest reason.
+const QRect kSyncBlockedGeometry(225, 468, 564, 60);
 
 } // namespace
 

@@ -244,6 +244,12 @@ TEST_F(BulkDialogTest, OffLineWithoutTheMidiSystemThePageSaysSo) {
     const tollan_test::DrawnText drawn = tollan_test::lightTextOn(dialog->grab(line->geometry()).toImage());
     EXPECT_GE(drawn.contrast, 4.5);
     EXPECT_GE(drawn.ink.height(), 7);
+    // Every line of it has room, below the bar and over no control shown.
+    EXPECT_LE(line->heightForWidth(line->width()), line->height());
+    EXPECT_GE(line->geometry().top(), dialog->bar()->geometry().bottom());
+    for (QWidget* shown : {static_cast<QWidget*>(dialog->btnClose), static_cast<QWidget*>(dialog->btnStop)})
+        EXPECT_FALSE(!shown->isHidden() && line->geometry().intersects(shown->geometry())) << qPrintable(shown->objectName());
+    EXPECT_TRUE(dialog->btnStart->isHidden());
     // It speaks of the off-line state only.
     setEditor(1, 5, 5);
     EXPECT_TRUE(line->isHidden());

@@ -577,6 +577,9 @@ TEST_F(SyncDialogTest, WithoutTheMidiSystemTheDialogAndItsPanelSaySo) {
     EXPECT_EQ(line->text().toStdString(),
               "Synchronization cannot start: the MIDI system is missing (no ALSA sequencer at /dev/snd/seq). Load "
               "the ALSA sequencer (snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again.");
+    // Every line of it has room, above Start's place.
+    EXPECT_LE(line->heightForWidth(line->width()), line->height());
+    EXPECT_LT(line->geometry().bottom(), dialog->frameEnter->geometry().top());
     SetupUpper* panel = dialog->panel();
     EXPECT_TRUE(panel->lblMessage1->isHidden());
     EXPECT_TRUE(panel->lblMessage2->isHidden()) << "the panel still says no port is chosen";
@@ -589,6 +592,7 @@ TEST_F(SyncDialogTest, WithoutTheMidiSystemTheDialogAndItsPanelSaySo) {
     EXPECT_TRUE(said->geometry().contains(panel->lblMessage2->geometry().center()));
     EXPECT_TRUE(QRect(QPoint(0, 0), panel->size()).contains(said->geometry()));
     // On the dialog's own background, as a user sees it.
+    EXPECT_LE(said->heightForWidth(said->width()), said->height());
     const QImage picture = dialog->grab(QRect(said->mapTo(dialog, QPoint(0, 0)), said->size())).toImage();
     const tollan_test::DrawnText drawn = tollan_test::lightTextOn(picture);
     EXPECT_GE(drawn.contrast, 4.5);
