@@ -94,6 +94,16 @@ public:
     // last one of the editor's own number came, or -1: an instrument set to
     // another number answers every poll so (any thread).
     int otherDeviceSinceOwn() const { return m_otherDeviceSinceOwn.load(); }
+    // An identity reply that came since the last message of the editor's own
+    // number (an instrument set to another number answers the identity
+    // request, not the polls): the device it names (0 to 15, or -1), and
+    // whether it names this instrument's model. Any thread.
+    struct IdentityHeard {
+        bool heard = false;
+        int device = -1;
+        bool ours = false;
+    };
+    IdentityHeard identitySinceOwn() const;
 
     // Parameter changes and dumps of the editor's device number that arrived cut
     // short, counted by the pre-stage since the dispatcher was made: any thread.
@@ -179,8 +189,12 @@ private:
     std::atomic<SINT32> m_runOwnMessages{0};
     std::atomic<SINT32> m_runCutMessages{0};
     std::atomic<SINT32> m_runOtherDevice{-1};
-    // Written by the pre-stage, read by the heart-beat's tick.
+    // Written by the pre-stage, read by the heart-beat's tick and the off-line reason.
     std::atomic<SINT32> m_otherDeviceSinceOwn{-1};
+    // Likewise: -1, or the identity reply's device byte, with kIdentityOurs
+    // when it named this instrument's model.
+    std::atomic<SINT32> m_identitySinceOwn{-1};
+    static constexpr SINT32 kIdentityOurs = 0x100;
     // Counted by the pre-stage, never cleared.
     std::atomic<SINT32> m_cutMessagesHeard{0};
     // The synchronisation managers change the list on the user-interface thread

@@ -66,6 +66,12 @@ constexpr ReasonWords kReasonWords[] = {
     {Reason::CannotListen, "the editor cannot hear the instrument's answers", "Restart the editor, then try again"},
     {Reason::SendFailed, "the chosen port did not take the message",
      "Check the instrument's ports in Setup, then try again"},
+    {Reason::NoMidiSystem, "the MIDI system is missing (%1)",
+     "Load the ALSA sequencer (snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again"},
+    {Reason::InstrumentThere, "the instrument is there, not yet in step with the editor",
+     "Click OFFLINE or choose Editor > Recall to go online"},
+    {Reason::OtherDeviceUnnamed, "the instrument is set to another device number, the editor uses %1",
+     "Choose the instrument's device number in Setup"},
 };
 
 constexpr bool reasonWordsInOrder() {
@@ -73,7 +79,7 @@ constexpr bool reasonWordsInOrder() {
         if (int(kReasonWords[i].reason) != int(i)) return false;
     return true;
 }
-static_assert(std::size(kReasonWords) == std::size_t(Reason::SendFailed) + 1);
+static_assert(std::size(kReasonWords) == std::size_t(Reason::OtherDeviceUnnamed) + 1);
 static_assert(reasonWordsInOrder());
 
 struct KindWords {
@@ -90,7 +96,7 @@ constexpr KindWords kKindWords[] = {
     {Kind::StoreVoice, "Store to %1", nullptr, "Storing to %1"},
     {Kind::StoreGlobal, "Store Global", nullptr, "Storing Global"},
     {Kind::StoreMixing, "Store Mixing", nullptr, "Storing Mixing"},
-    {Kind::Connection, "Connection", nullptr, nullptr},
+    {Kind::Connection, "Connection", nullptr, "Looking for the instrument"},
     {Kind::InsertionEffect, "Insertion effect on part %1", nullptr, nullptr},
     {Kind::OpenDocument, "Open of \"%1\"", nullptr, nullptr},
     {Kind::ImportFile, "Import from \"%1\"", nullptr, nullptr},
@@ -188,6 +194,12 @@ QString reasonText(const Ending& ending) {
     switch (ending.reason) {
     case Reason::OtherDeviceNumber:
         return words.arg(ending.otherDevice + 1).arg(ending.editorDevice + 1);
+    case Reason::OtherDeviceUnnamed:
+        return words.arg(ending.editorDevice + 1);
+    case Reason::NoMidiSystem:
+        // Without the system's words, no empty brackets.
+        return ending.detail.isEmpty() ? words.left(words.indexOf(QLatin1String(" (%1)")))
+                                       : words.arg(ending.detail);
     case Reason::FileCutShort:
     case Reason::FileTooLong:
         return words.arg(ending.bytesAnnounced).arg(ending.bytesPresent);
@@ -282,17 +294,18 @@ QList<Entry> table() {
         {Kind::Recall, Outcome::Done, none},
         {Kind::Recall, Outcome::Cancelled, none},
         {Kind::Recall, Outcome::Failed, transfer},
-        {Kind::Recall, Outcome::Failed, {R::TransferFailed, R::CouldNotStart}},
+        {Kind::Recall, Outcome::Failed, {R::TransferFailed, R::CouldNotStart, R::NoMidiSystem}},
         {Kind::Recall, Outcome::NotStarted, {R::NothingChosen}},
         {Kind::Synchronization, Outcome::UnderWay, none},
         {Kind::Synchronization, Outcome::Done, none},
         {Kind::Synchronization, Outcome::Cancelled, none},
         {Kind::Synchronization, Outcome::Failed, transfer},
-        {Kind::Synchronization, Outcome::NotStarted, {R::NoPortChosen, R::PortMissing, R::NothingChosen}},
+        {Kind::Synchronization, Outcome::NotStarted,
+         {R::NoPortChosen, R::PortMissing, R::NothingChosen, R::NoMidiSystem}},
         {Kind::BulkTransfer, Outcome::Done, none},
         {Kind::BulkTransfer, Outcome::Cancelled, none},
         {Kind::BulkTransfer, Outcome::Failed, transfer},
-        {Kind::BulkTransfer, Outcome::NotStarted, {R::NothingChosen}},
+        {Kind::BulkTransfer, Outcome::NotStarted, {R::NothingChosen, R::NoMidiSystem}},
         {Kind::BulkTransfer, Outcome::UnderWay, none},
         {Kind::StoreVoice, Outcome::UnderWay, none},
         {Kind::StoreGlobal, Outcome::UnderWay, none},
@@ -312,8 +325,10 @@ QList<Entry> table() {
         {Kind::StoreMixing, Outcome::NotStarted, {R::EditorOffline}},
         {Kind::StoreMixing, Outcome::NotStarted, unasked},
         {Kind::StoreMixing, Outcome::Refused, {R::InstrumentInVoiceMode}},
+        {Kind::Connection, Outcome::UnderWay, none},
         {Kind::Connection, Outcome::Offline,
-         {R::StoppedAnswering, R::OtherDeviceNumber, R::NoPortChosen, R::PortMissing, R::NotInStep}},
+         {R::StoppedAnswering, R::OtherDeviceNumber, R::NoPortChosen, R::PortMissing, R::NotInStep, R::NoMidiSystem,
+          R::InstrumentThere, R::OtherDeviceUnnamed, R::NoAnswer, R::OtherInstrument}},
         {Kind::InsertionEffect, Outcome::Refused, {R::InsertionLimit}},
     };
     QList<Entry> entries;
@@ -324,6 +339,7 @@ QList<Entry> table() {
                 ending.otherDevice = 1;
                 ending.editorDevice = 0;
             }
+            if (reason == R::NoMidiSystem) ending.detail = QStringLiteral("no ALSA sequencer at /dev/snd/seq");
             if (each.kind == Kind::StoreVoice) ending.target = QStringLiteral("USER1:006");
             if (each.kind == Kind::InsertionEffect) ending.target = QStringLiteral("9");
             entries.append({ending, text(ending), reasonText(ending), remedyText(ending)});

@@ -79,6 +79,9 @@ enum class Reason : int {
     NotStoredInEditor,
     CannotListen, // the editor's receive side is not there: nothing was asked
     SendFailed,   // the chosen port did not take the request
+    NoMidiSystem,       // the system's MIDI cannot be reached; detail: its words
+    InstrumentThere,    // it answers, the editor is not in step with it
+    OtherDeviceUnnamed, // it answers the identity request, not the polls: editorDevice
 };
 
 struct Ending {
@@ -88,7 +91,8 @@ struct Ending {
     Kind kind = Kind::Recall;
     Outcome outcome = Outcome::Done;
     Reason reason = Reason::None;
-    // OtherDeviceNumber: the numbers (0 to 15) of the instrument and the editor.
+    // OtherDeviceNumber: the numbers (0 to 15) of the instrument and the
+    // editor; OtherDeviceUnnamed: the editor's.
     int otherDevice = -1;
     int editorDevice = 0;
     // Where a store went ("USER1:006"), or the part (1 to 16) an effect was refused.
@@ -98,7 +102,8 @@ struct Ending {
     QString step;
     int stepPercent = 0;
     // What the reason names from outside: the system's words for a file it
-    // cannot read, a part's or a voice's name, the core's words for a code.
+    // cannot read or for the MIDI system it cannot reach, a part's or a
+    // voice's name, the core's words for a code.
     QString detail;
     // How long a file is and how long its parts say it is.
     qint64 bytesPresent = -1;

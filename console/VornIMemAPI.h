@@ -8,6 +8,7 @@
 //
 // Operations of the parts that are not built yet answer their failure value
 // (0x80000008, false, null or 0); the objects those parts own stay null.
+#include "console/ConnectionState.h"
 #include "console/LeafMaps.h"
 #include "console/StoreAnswers.h"
 #include "console/TransferEnding.h"
@@ -202,6 +203,14 @@ public:
     bool isOnline() const;
     // How the editor reaches the instrument now.
     Vorn_SyncEntry::EditorPorts editorPorts();
+    // The host could not reach the system's MIDI, and says why (empty: it
+    // could). User-interface thread, as the readers.
+    void setMidiSystemMissing(const QString& words);
+    bool midiSystemMissing(QString* words = nullptr) const;
+    // What is so now of the link to the instrument, and the reason the editor
+    // gives for it (Transfer::connectionEnding). User-interface thread.
+    Transfer::ConnectionState connectionState();
+    Transfer::Ending connectionEnding();
     bool isVoiceModeFlag() const { return m_voiceMode; }
     bool preventDialog() const { return m_preventDialog; }
     // MAPI_openSyncDialog(automatic, false) with the reason the dialog shows;
@@ -523,6 +532,11 @@ private:
     // stage (isExecuteVoiceChange); under the API mutex.
     std::array<QTime, 16> m_partClocks{};
     std::array<QUuid, 4> m_portIds{};
+    // The device number the ports were last set with (-1: not yet), under the
+    // API mutex: a change counts as a change of ports for the instrument's answers.
+    int m_linkDevice = -1;
+    // User-interface thread only: why the host could not reach the system's MIDI.
+    QString m_midiSystemWords;
     UINT64 m_networkDevice = 0;
     UINT32 m_networkPort = 0;
     // ---- MIDI port preferences: each takes the API mutex before the process-wide

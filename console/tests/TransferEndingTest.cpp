@@ -95,6 +95,28 @@ TEST(TransferEnding, TheTableSaysEveryEndingInItsWords) {
          "Offline: no MIDI port chosen. Choose the instrument's ports in Setup."},
         {Kind::Connection, Outcome::Offline, Reason::NotInStep,
          "Offline: the editor's data may differ from the instrument's. Recall or synchronize to go online again."},
+        {Kind::Connection, Outcome::Offline, Reason::NoAnswer,
+         "Offline: the instrument does not answer. Check its power, ports and device number in Setup."},
+        {Kind::Connection, Outcome::Offline, Reason::InstrumentThere,
+         "Offline: the instrument is there, not yet in step with the editor. Click OFFLINE or choose Editor > "
+         "Recall to go online."},
+        {Kind::Connection, Outcome::Offline, Reason::OtherDeviceUnnamed,
+         "Offline: the instrument is set to another device number, the editor uses 1. Choose the "
+         "instrument's device number in Setup."},
+        {Kind::Connection, Outcome::Offline, Reason::OtherInstrument,
+         "Offline: another instrument answers. Choose this instrument's ports in Setup."},
+        {Kind::Connection, Outcome::Offline, Reason::NoMidiSystem,
+         "Offline: the MIDI system is missing (no ALSA sequencer at /dev/snd/seq). Load the ALSA sequencer "
+         "(snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again."},
+        {Kind::Connection, Outcome::UnderWay, Reason::None, "Looking for the instrument ..."},
+        {Kind::Synchronization, Outcome::NotStarted, Reason::NoMidiSystem,
+         "Synchronization cannot start: the MIDI system is missing (no ALSA sequencer at /dev/snd/seq). Load the "
+         "ALSA sequencer (snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again."},
+        {Kind::BulkTransfer, Outcome::NotStarted, Reason::NothingChosen,
+         "Bulk transfer cannot start: nothing was chosen. Switch on what to send or receive."},
+        {Kind::Recall, Outcome::Failed, Reason::NoMidiSystem,
+         "Recall failed: the MIDI system is missing (no ALSA sequencer at /dev/snd/seq). Load the ALSA sequencer "
+         "(snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again."},
         {Kind::StoreVoice, Outcome::UnderWay, Reason::None, "Storing to USER1:006 ..."},
         {Kind::StoreGlobal, Outcome::UnderWay, Reason::None, "Storing Global ..."},
         {Kind::Synchronization, Outcome::UnderWay, Reason::None, "Synchronization ..."},
@@ -112,6 +134,7 @@ TEST(TransferEnding, TheTableSaysEveryEndingInItsWords) {
             ending.otherDevice = 1;
             ending.editorDevice = 0;
         }
+        if (row.reason == Reason::NoMidiSystem) ending.detail = QStringLiteral("no ALSA sequencer at /dev/snd/seq");
         if (row.kind == Kind::StoreVoice) ending.target = QStringLiteral("USER1:006");
         if (row.kind == Kind::InsertionEffect) ending.target = QStringLiteral("9");
         EXPECT_EQ(Transfer::text(ending).toStdString(), row.text);
@@ -204,7 +227,7 @@ TEST(TransferEnding, TheTableCoversEveryOutcomeAndReasonOnce) {
         }
     }
     EXPECT_EQ(outcomes.size(), int(Outcome::UnderWay) + 1);
-    EXPECT_EQ(reasons.size(), int(Reason::SendFailed) + 1);
+    EXPECT_EQ(reasons.size(), int(Reason::OtherDeviceUnnamed) + 1);
 }
 
 // What a store's failure box said is taken back only by that store done
@@ -268,6 +291,14 @@ TEST(TransferEnding, OnlyTheSameStoreDoneTakesBackItsFailure) {
         SCOPED_TRACE(Transfer::text(row.ending).toStdString());
         EXPECT_EQ(Transfer::changesVoiceBank(row.ending), row.changes);
     }
+}
+
+// The MIDI system's words are the system's: without them no empty brackets.
+TEST(TransferEnding, TheMissingMidiSystemIsSaidWithOrWithoutItsWords) {
+    Ending ending{Kind::Connection, Outcome::Offline, Reason::NoMidiSystem};
+    EXPECT_EQ(Transfer::reasonText(ending).toStdString(), "the MIDI system is missing");
+    ending.detail = QStringLiteral("JACK server not running");
+    EXPECT_EQ(Transfer::reasonText(ending).toStdString(), "the MIDI system is missing (JACK server not running)");
 }
 
 // A synchronisation's error, told apart by what came from the instrument.

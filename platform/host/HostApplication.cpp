@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace tollan_host {
 
@@ -279,8 +280,17 @@ bool HostApplication::load(const HostApplicationOptions& options, QString* error
     }
     m_poller = std::make_unique<HostPortPoller>(m_host);
     m_poller->start();
-    if (VornIMemAPI_tollan* core = editorCore()) m_transferStatus = std::make_unique<HostTransferStatus>(*this, *core);
-    if (m_host->ports(false).empty() && m_host->ports(true).empty()) reportNoMidi();
+    // Listing the ports above tried the system's MIDI: the editor says why it
+    // cannot be reached rather than that no port is found.
+    std::string missing;
+    const bool systemMissing = MIDISystemMissing_tollan(&missing);
+    VornIMemAPI_tollan* core = editorCore();
+    if (core != nullptr) {
+        core->setMidiSystemMissing(systemMissing ? QString::fromStdString(missing) : QString());
+        m_transferStatus = std::make_unique<HostTransferStatus>(*this, *core);
+    }
+    if (!systemMissing && m_host->ports(false).empty() && m_host->ports(true).empty()) reportNoMidi();
+    if (m_transferStatus) m_transferStatus->watchConnection(m_noMidiReported);
     return true;
 }
 

@@ -462,6 +462,11 @@ QList<ManualTable> statusTables() {
         QString meaning, todo;
         switch (entry.ending.outcome) {
         case Transfer::Outcome::UnderWay:
+            if (entry.ending.kind == Transfer::Kind::Connection) {
+                meaning = QStringLiteral("The editor looks for the instrument on the chosen ports.");
+                todo = QStringLiteral("Wait a few seconds: the status bar then says what it found.");
+                break;
+            }
             meaning = QStringLiteral("It is running; the text follows its steps.");
             todo = QStringLiteral("Wait for its end.");
             break;
