@@ -108,6 +108,7 @@ struct TDocuSaveLoad::DocumentState {
     bool dirty;
     bool named;
     QString name;
+    bool nameDrawn;
 };
 
 TDocuSaveLoad::TDocuSaveLoad() = default;
@@ -167,7 +168,10 @@ QString TDocuSaveLoad::DSL_defaultExt() {
 }
 
 QString TDocuSaveLoad::DSL_documentName() const {
-    if (m_documentName.isEmpty()) m_documentName = tr("Untitled %1").arg(m_untitledCounter++);
+    if (m_documentName.isEmpty()) {
+        m_documentName = tr("Untitled %1").arg(m_untitledCounter++);
+        m_nameDrawn = true;
+    }
     return m_documentName;
 }
 
@@ -388,13 +392,14 @@ HRESULT TDocuSaveLoad::openForReading(QWidget* parent, QFile& file) {
 }
 
 TDocuSaveLoad::DocumentState TDocuSaveLoad::documentState() const {
-    return DocumentState{m_dirty, m_named, m_documentName};
+    return DocumentState{m_dirty, m_named, m_documentName, m_nameDrawn};
 }
 
 void TDocuSaveLoad::restoreDocumentState(const DocumentState& state) {
     m_dirty = state.dirty;
     m_named = state.named;
     m_documentName = state.name;
+    m_nameDrawn = state.nameDrawn;
 }
 
 HRESULT TDocuSaveLoad::DSL_load(QWidget* parent, int flags) {

@@ -87,6 +87,10 @@ public:
     QString DSL_defaultExt();
     // The name, or "Untitled %1" drawn from the counter when it is empty.
     QString DSL_documentName() const;
+    // The file the document was read from or written to, whatever the named
+    // flag says meanwhile (a Save As or an Open under way clears it); empty for
+    // a document that has none, without drawing a name.
+    QString DSL_documentFile() const { return m_nameDrawn ? QString() : m_documentName; }
     // True while a file is being read: the document is emptied or half read
     // until the read ends, and watchers wait for its end.
     bool isReadingDocument() const { return m_reading; }
@@ -117,7 +121,10 @@ protected:
     // refusals are (the dialogs set, over the document's window).
     void showRefusal(const QString& text);
     void setDocumentNamed(bool named) { m_named = named; }
-    void setDocumentName(const QString& name) { m_documentName = name; }
+    void setDocumentName(const QString& name) {
+        m_documentName = name;
+        m_nameDrawn = false;
+    }
 
 private:
     struct DocumentState;
@@ -145,6 +152,8 @@ private:
     bool m_named = false;
     bool m_savedBefore = false;
     mutable QString m_documentName;
+    // The name was drawn from the counter, not given as a file.
+    mutable bool m_nameDrawn = false;
     QStringList m_extensions;
     QStringList m_descriptions;
     mutable int m_untitledCounter = 1;

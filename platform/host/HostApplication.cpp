@@ -377,8 +377,9 @@ void HostApplication::scheduleDocumentRefresh() {
 
 QString HostApplication::editorDocumentName() const {
     NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion();
-    // An unnamed document's name would be drawn from its counter by asking.
-    return document != nullptr && document->DSL_documentFlag() ? document->DSL_documentName() : QString();
+    // The file the editor holds, also while an Open or a Save As has its named
+    // flag down (a question answered, a file refused): not "untitled" then.
+    return document != nullptr ? document->DSL_documentFile() : QString();
 }
 
 void HostApplication::refreshDocumentState() {

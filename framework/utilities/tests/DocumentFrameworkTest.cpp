@@ -267,6 +267,48 @@ TEST_F(DocumentFrameworkTest, PromptAndUntitledNames) {
     EXPECT_FALSE(document.DSL_documentFlag());
 }
 
+// The file the document is: none for a new one, even once a name was drawn for
+// it; the saved file while a question or a cancelled dialog has the named flag
+// down; none again once the document is emptied, and a drawn name put back by
+// a refused load is no file either.
+TEST_F(DocumentFrameworkTest, TheDocumentsFileIsNeverADrawnNameAndOutlivesTheNamedFlag) {
+    EXPECT_EQ(document.DSL_documentName(), QStringLiteral("Untitled 1"));
+    EXPECT_TRUE(document.DSL_documentFile().isEmpty());
+
+    saveNamed(QStringLiteral("kept.q1e"), {QStringLiteral("one")});
+    const QString kept = path(QStringLiteral("kept.q1e"));
+    EXPECT_EQ(document.DSL_documentFile(), kept);
+    document.edit(QStringLiteral("two"));
+    dialogs.saveChangesAnswers.push_back(TDocuDialogs::No);
+    dialogs.openAnswers.push_back({QString(), QString()});
+    EXPECT_EQ(document.DSL_load(nullptr, 0), E_ABORT);
+    ASSERT_FALSE(document.DSL_documentFlag());
+    EXPECT_EQ(document.DSL_documentFile(), kept);
+    dialogs.saveAnswers.push_back({QString(), QString()});
+    EXPECT_EQ(document.DSL_saveAs(nullptr, 0), E_ABORT);
+    EXPECT_EQ(document.DSL_documentFile(), kept);
+
+    document.DSL_eraseCurrentDocument(0);
+    EXPECT_TRUE(document.DSL_documentFile().isEmpty());
+    EXPECT_EQ(document.DSL_documentName(), QStringLiteral("Untitled 2"));
+    // Refused before the read, and refused by the read after the document was
+    // emptied and put back.
+    const QByteArray good = documentBytes({QStringLiteral("one"), QStringLiteral("two")});
+    const QString wrong = path(QStringLiteral("wrong.q1e"));
+    const QString cut = path(QStringLiteral("cut.q1e"));
+    ASSERT_TRUE(writeAll(wrong, "XXXX\0\0\0\0"));
+    ASSERT_TRUE(writeAll(cut, good.left(good.size() - 1)));
+    for (const QString& refused : {wrong, cut}) {
+        SCOPED_TRACE(refused.toStdString());
+        document.edit(QStringLiteral("three"));
+        dialogs.saveChangesAnswers.push_back(TDocuDialogs::No);
+        dialogs.openAnswers.push_back({refused, kNativeFilter});
+        EXPECT_EQ(document.DSL_load(nullptr, 0), NS_Utilities_tollan::kDocumentFailureTold);
+        EXPECT_EQ(document.DSL_documentName(), QStringLiteral("Untitled 2"));
+        EXPECT_TRUE(document.DSL_documentFile().isEmpty());
+    }
+}
+
 TEST_F(DocumentFrameworkTest, NoPairsGiveEmptyExtensionAndFilter) {
     struct Empty : TDocuSaveLoad {
         QString DSL_moduleName() const override { return {}; }

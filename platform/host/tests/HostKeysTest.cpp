@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -797,6 +798,69 @@ TEST_F(HostKeysTest, ARefusedDocumentLeavesThePagesDocumentNamed) {
     host_test::runEventsUntil([] { return false; }, 200);
     EXPECT_EQ(application->statusText(), named);
     QFile::remove(document);
+}
+
+// A named document with changes, File > Open, No at "Save changes to ...?",
+// then a damaged file: refused, and the editor still holds the named document
+// with its changes. The status names it while the refusal stands and after,
+// never "untitled"; the next Save writes it without asking.
+TEST_F(HostKeysTest, ARefusedOpenAfterNoAtTheQuestionLeavesTheDocumentNamedInTheStatus) {
+    VornIMemAPI_tollan* editor = core();
+    ASSERT_NE(editor, nullptr);
+    const QString document = documents.path() + QStringLiteral("/Real Doc 1.Q1E");
+    pageDialogs.saveAnswer = document;
+    press(QKeySequence(QStringLiteral("Ctrl+S")));
+    const QString named = QString::fromLatin1(tollan_host::kHostEditorDocumentStatus).arg(QStringLiteral("Real Doc 1.Q1E"));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return application->statusText() == named; }, 5000))
+        << application->statusText().toStdString();
+    QByteArray good;
+    ASSERT_EQ(editor->getVornEditorFileData(good), 1);
+    const QString damaged = documents.path() + QStringLiteral("/header-zeros.Q1E");
+    {
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(good.left(64) + QByteArray(3000, 0)), 3064);
+    }
+    ASSERT_TRUE(edit());
+    auto* page = dynamic_cast<NS_Utilities_tollan::TDocuSaveLoad*>(editor->MAPI_qself());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return page->DSL_documentDirty(); }, 5000));
+
+    QStringList statusWhileShown;
+    pageDialogs.whileShown = [&] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        statusWhileShown << application->statusText();
+    };
+    pageDialogs.calls.clear();
+    pageDialogs.askAnswer = NS_Utilities_tollan::TDocuDialogs::No;
+    pageDialogs.openAnswer = damaged;
+    press(QKeySequence(QStringLiteral("Ctrl+O")));
+    const QString refusal = QStringLiteral("Open of \"%1\" failed: its contents do not fit the document format. The "
+                                           "open document is kept; choose an undamaged copy.")
+                                .arg(damaged);
+    EXPECT_TRUE(host_test::runEventsUntil(
+        [&] { return std::find(pageDialogs.calls.begin(), pageDialogs.calls.end(), refusal) != pageDialogs.calls.end(); },
+        10000))
+        << hostKeysText(pageDialogs.calls);
+    pageDialogs.whileShown = nullptr;
+    EXPECT_EQ(hostKeysText(pageDialogs.calls), "ask | open: Choose a document to load | " + refusal.toStdString());
+    EXPECT_EQ(statusWhileShown.join(u'|').toStdString(), named.toStdString());
+    host_test::runEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(application->statusText().toStdString(), named.toStdString());
+    EXPECT_TRUE(page->DSL_documentFlag());
+    EXPECT_TRUE(page->DSL_documentDirty());
+    EXPECT_EQ(page->DSL_documentName(), document);
+
+    // The document is still the named one: Ctrl+S writes it without a dialog.
+    pageDialogs.calls.clear();
+    const QDateTime written = QFileInfo(document).lastModified();
+    press(QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return !page->DSL_documentDirty(); }, 5000));
+    EXPECT_TRUE(pageDialogs.calls.empty()) << hostKeysText(pageDialogs.calls);
+    EXPECT_GE(QFileInfo(document).lastModified(), written);
+    host_test::runEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(application->statusText().toStdString(), named.toStdString());
 }
 
 } // namespace
