@@ -77,6 +77,7 @@ enum class Reason : int {
     NoSuchSlot,    // a voice store to a bank or number that takes none
     NoSuchPart,
     NotStoredInEditor,
+    FileReadShort, // a read gave fewer bytes than the file holds: bytesAnnounced, bytesPresent
 };
 
 struct Ending {

@@ -16,17 +16,25 @@ QString programName(VornIMemAPI_tollan* memory) {
     return documents ? documents->DSL_moduleName() : QString();
 }
 
-} // namespace
-
-QMessageBox* showEnding(QWidget* parent, VornIMemAPI_tollan* memory, const Transfer::Ending& ending) {
-    auto* box = new QMessageBox(QMessageBox::Warning, programName(memory), Transfer::text(ending), QMessageBox::Ok,
-                                parent);
+QMessageBox* showBox(QMessageBox::Icon icon, QWidget* parent, VornIMemAPI_tollan* memory,
+                     const Transfer::Ending& ending) {
+    auto* box = new QMessageBox(icon, programName(memory), Transfer::text(ending), QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // File and voice names come from outside: never read as markup.
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::Ok);
     box->open();
     return box;
+}
+
+} // namespace
+
+QMessageBox* showEnding(QWidget* parent, VornIMemAPI_tollan* memory, const Transfer::Ending& ending) {
+    return showBox(QMessageBox::Warning, parent, memory, ending);
+}
+
+QMessageBox* showFileRefusal(QWidget* parent, VornIMemAPI_tollan* memory, const Transfer::Ending& ending) {
+    return showBox(QMessageBox::Critical, parent, memory, ending);
 }
 
 QMessageBox* showStoreFailure(QWidget* parent, VornIMemAPI_tollan* memory, HRESULT code,
