@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QThread>
@@ -24,7 +23,7 @@ namespace {
 
 
 QString platformFileChooser(QWidget* parent, const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+    return NS_Utilities_tollan::chooseFileToOpen(parent, QString(), folder, filter);
 }
 
 } // namespace

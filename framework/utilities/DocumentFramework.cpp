@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -52,9 +53,27 @@ void prepare(QDataStream& stream) {
 
 // ---- Standard dialogs ------------------------------------------------------------------
 
+QString chooseFileToOpen(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                         QString* selectedFilter) {
+    // On the heap: a parent that goes while the dialog runs takes it along.
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, caption, folder, filter);
+    dialog->setObjectName(QStringLiteral("chooseFileToOpen"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Not ExistingFile: that mode calls a file it cannot stat "not found", and
+    // the reader's refusal, with the system's words, is never reached.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (selectedFilter && !selectedFilter->isEmpty()) dialog->selectNameFilter(*selectedFilter);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog) return {};
+    const QString chosen = accepted ? dialog->selectedFiles().value(0) : QString();
+    if (accepted && selectedFilter) *selectedFilter = dialog->selectedNameFilter();
+    delete dialog.data();
+    return chosen;
+}
+
 QString TDocuDialogs::openFileName(const QString& caption, const QString& folder, const QString& filter,
                                    QString* selectedFilter) {
-    return QFileDialog::getOpenFileName(nullptr, caption, folder, filter, selectedFilter);
+    return chooseFileToOpen(nullptr, caption, folder, filter, selectedFilter);
 }
 
 QString TDocuDialogs::saveFileName(const QString& caption, const QString& proposal, const QString& filter,

@@ -23,6 +23,15 @@ inline constexpr QDataStream::Version kDocumentStreamVersion = QDataStream::Qt_4
 // DSL_load's failure when its box said what went wrong: the caller shows none.
 inline constexpr HRESULT kDocumentFailureTold = static_cast<HRESULT>(0x80040201u);
 
+// The open-file dialog of the Open and the import: a chosen file, or an empty
+// string when cancelled (or when the parent went meanwhile); *selectedFilter,
+// when given, picks the filter shown first and gets the one chosen. A name the
+// dialog cannot see, as a file in a folder the user may not search, is handed
+// on all the same, so that the reader says why it cannot be read in the
+// system's words rather than the dialog calling it missing.
+QString chooseFileToOpen(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                         QString* selectedFilter = nullptr);
+
 // The dialogs and message boxes the framework shows. The standard set uses
 // QFileDialog and QMessageBox; tests and hosts without a screen put their own.
 class TDocuDialogs {
