@@ -11,6 +11,9 @@ struct ReasonWords {
     Reason reason;
     const char* words;
     const char* remedy;
+    // A file's reason: the Open that meets it keeps the open document, and
+    // says so before the remedy; an import just gives the remedy.
+    bool file = false;
 };
 
 // By reason, in the enum's order; %1 and %2 are what the reason names
@@ -37,23 +40,19 @@ constexpr ReasonWords kReasonWords[] = {
     {Reason::NotInStep, "the editor's data may differ from the instrument's", "Recall or synchronize to go online again"},
     {Reason::EditorOffline, "the editor is offline", "Recall to go online, then store again"},
     {Reason::NotSent, "the editor is offline", "Synchronize the voices to send it to the instrument"},
-    {Reason::FileUnreadable, "the file cannot be read (%1)",
-     "The open document is kept; check that the file is there and yours to read"},
-    {Reason::FileEmpty, "the file is empty", "The open document is kept; choose a complete copy"},
-    {Reason::FileCutShort, "the file is cut short: its parts announce %1 bytes, %2 are there",
-     "The open document is kept; choose a complete copy"},
+    {Reason::FileUnreadable, "the file cannot be read (%1)", "check that the file is there and yours to read", true},
+    {Reason::FileEmpty, "the file is empty", "choose a complete copy", true},
+    {Reason::FileCutShort, "the file is cut short: its parts announce %1 bytes, %2 are there", "choose a complete copy",
+     true},
     {Reason::FileTooLong, "the file is longer than its parts announce: they announce %1 bytes, %2 are there",
-     "The open document is kept; choose an undamaged copy"},
+     "choose an undamaged copy", true},
     {Reason::FileTooLarge, "the file is too large for a document of this editor (%1 bytes)",
-     "The open document is kept; choose a document of this editor"},
-    {Reason::NotADocument, "the file is not a document of this editor",
-     "The open document is kept; choose a document of this editor"},
-    {Reason::PartMissing, "its part \"%1\" is missing", "The open document is kept; choose an undamaged copy"},
-    {Reason::PartMisfit, "its part \"%1\" does not fit the document format",
-     "The open document is kept; choose an undamaged copy"},
-    {Reason::DocumentDamaged, "its contents do not fit the document format",
-     "The open document is kept; choose an undamaged copy"},
-    {Reason::DocumentNotTaken, "the editor could not take its contents", "The open document is kept; try again"},
+     "choose a document of this editor", true},
+    {Reason::NotADocument, "the file is not a document of this editor", "choose a document of this editor", true},
+    {Reason::PartMissing, "its part \"%1\" is missing", "choose an undamaged copy", true},
+    {Reason::PartMisfit, "its part \"%1\" does not fit the document format", "choose an undamaged copy", true},
+    {Reason::DocumentDamaged, "its contents do not fit the document format", "choose an undamaged copy", true},
+    {Reason::DocumentNotTaken, "the editor could not take its contents", "try again", true},
     {Reason::NotALibraryFile, "the file cannot be read as a library file", "Choose another library file"},
     {Reason::VoiceNotWritten, "the voice \"%1\" could not be written",
      "The voices before it were imported, the ones after it were not; try again"},
@@ -72,6 +71,7 @@ constexpr ReasonWords kReasonWords[] = {
      "Click OFFLINE or choose Editor > Recall to go online"},
     {Reason::OtherDeviceUnnamed, "the instrument is set to another device number, the editor uses %1",
      "Choose the instrument's device number in Setup"},
+    {Reason::FileReadShort, "reading the file stopped after %2 of its %1 bytes", "try again", true},
 };
 
 constexpr bool reasonWordsInOrder() {
@@ -79,7 +79,7 @@ constexpr bool reasonWordsInOrder() {
         if (int(kReasonWords[i].reason) != int(i)) return false;
     return true;
 }
-static_assert(std::size(kReasonWords) == std::size_t(Reason::OtherDeviceUnnamed) + 1);
+static_assert(std::size(kReasonWords) == std::size_t(Reason::FileReadShort) + 1);
 static_assert(reasonWordsInOrder());
 
 struct KindWords {
@@ -202,6 +202,7 @@ QString reasonText(const Ending& ending) {
                                        : words.arg(ending.detail);
     case Reason::FileCutShort:
     case Reason::FileTooLong:
+    case Reason::FileReadShort:
         return words.arg(ending.bytesAnnounced).arg(ending.bytesPresent);
     case Reason::FileTooLarge:
         return words.arg(ending.bytesPresent);
@@ -219,7 +220,13 @@ QString reasonText(const Ending& ending) {
 QString remedyText(const Ending& ending) {
     if (ending.reason == Reason::NothingChosen && kindWords(ending.kind).nothingChosen != nullptr)
         return QString::fromLatin1(kindWords(ending.kind).nothingChosen);
-    const QString remedy = QString::fromLatin1(reasonWords(ending.reason).remedy);
+    const ReasonWords& words = reasonWords(ending.reason);
+    QString remedy = QString::fromLatin1(words.remedy);
+    if (words.file && !remedy.isEmpty()) {
+        if (ending.kind == Kind::OpenDocument) return QStringLiteral("The open document is kept; ") + remedy;
+        remedy[0] = remedy[0].toUpper();
+        return remedy;
+    }
     if (ending.reason != Reason::OtherDeviceNumber) return remedy;
     return remedy.arg(ending.otherDevice + 1);
 }
@@ -357,8 +364,12 @@ QList<Entry> messageTable() {
     const Possible possible[] = {
         {Kind::OpenDocument,
          {R::FileUnreadable, R::FileEmpty, R::FileCutShort, R::FileTooLong, R::FileTooLarge, R::NotADocument,
-          R::PartMissing, R::PartMisfit, R::DocumentDamaged, R::DocumentNotTaken, R::EditorFault}},
-        {Kind::ImportFile, {R::NotALibraryFile}},
+          R::PartMissing, R::PartMisfit, R::DocumentDamaged, R::DocumentNotTaken, R::FileReadShort, R::EditorFault}},
+        // An editor document is checked as the Open checks it; a library file of
+        // another kind is read by its own reader.
+        {Kind::ImportFile,
+         {R::FileUnreadable, R::FileEmpty, R::FileReadShort, R::FileCutShort, R::FileTooLong, R::FileTooLarge,
+          R::NotADocument, R::PartMissing, R::PartMisfit, R::DocumentDamaged, R::NotALibraryFile}},
         {Kind::ImportVoice, {R::VoiceNotWritten}},
         {Kind::StoreVoice, {R::EditorFault}},
         {Kind::StoreGlobal, {R::EditorFault}},
@@ -370,7 +381,10 @@ QList<Entry> messageTable() {
             Ending ending{each.kind, Outcome::Failed, reason};
             switch (each.kind) {
             case Kind::OpenDocument: ending.target = QStringLiteral("/home/user/Documents/Live.Q1E"); break;
-            case Kind::ImportFile: ending.target = QStringLiteral("/home/user/Documents/Library.Q0A"); break;
+            case Kind::ImportFile:
+                ending.target = reason == R::NotALibraryFile ? QStringLiteral("/home/user/Documents/Library.Q0A")
+                                                             : QStringLiteral("/home/user/Documents/Live.Q1E");
+                break;
             case Kind::ImportVoice:
             case Kind::StoreVoice: ending.target = QStringLiteral("USER1:006"); break;
             default: break;
@@ -378,6 +392,7 @@ QList<Entry> messageTable() {
             switch (reason) {
             case R::FileUnreadable: ending.detail = QStringLiteral("Permission denied"); break;
             case R::FileCutShort:
+            case R::FileReadShort:
                 ending.bytesAnnounced = 52304;
                 ending.bytesPresent = 30000;
                 break;

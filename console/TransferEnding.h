@@ -82,6 +82,7 @@ enum class Reason : int {
     NoMidiSystem,       // the system's MIDI cannot be reached; detail: its words
     InstrumentThere,    // it answers, the editor is not in step with it
     OtherDeviceUnnamed, // it answers the identity request, not the polls: editorDevice
+    FileReadShort, // a read gave fewer bytes than the file holds: bytesAnnounced, bytesPresent
 };
 
 struct Ending {

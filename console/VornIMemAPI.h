@@ -234,6 +234,11 @@ public:
     QString favoriteFilePath() const;
     // The kind of a library file by its whole name (1 to 7), 0 for none.
     static int getFileType(const QString& fileName);
+    // Why the last MAPI_getVoiceListFromFile or MAPI_getVoiceDataFromFile
+    // failed, as the import of that file ending (an editor document is checked
+    // whole as the Open checks it; a library file of another kind by its own
+    // reader); Done after one that succeeded.
+    const Transfer::Ending& lastLibraryFileEnding() const { return m_lastLibraryFileEnding; }
 
     // ---- the receive side ---------------------------------------------------------------
     CMidiReceive* midiReceive() const { return m_midiReceive; }
@@ -402,6 +407,8 @@ private:
     // the instrument with the connection that hears their answers, and the wait
     // for the answer under way.
     Transfer::Ending m_lastStoreEnding;
+    // User-interface thread only: how the last read of a library file ended.
+    Transfer::Ending m_lastLibraryFileEnding{Transfer::Kind::ImportFile, Transfer::Outcome::Done};
     CStoreAnswers m_storeAnswers;
     TInterfaceWait* m_storeWait = nullptr;
     // The voice-change wait under way on the user-interface thread (its thread only).

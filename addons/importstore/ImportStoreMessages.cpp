@@ -17,6 +17,17 @@ QString programName(VornIMemAPI_tollan* memory) {
     return documents ? documents->DSL_moduleName() : QString();
 }
 
+QMessageBox* showBox(QMessageBox::Icon icon, QWidget* parent, VornIMemAPI_tollan* memory,
+                     const Transfer::Ending& ending) {
+    auto* box = new QMessageBox(icon, programName(memory), Transfer::text(ending), QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // File and voice names come from outside: never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->open();
+    return box;
+}
+
 } // namespace
 
 void followLateAnswer(QMessageBox* box, VornIMemAPI_tollan* memory, const Transfer::Ending& said) {
@@ -31,14 +42,11 @@ void followLateAnswer(QMessageBox* box, VornIMemAPI_tollan* memory, const Transf
 }
 
 QMessageBox* showEnding(QWidget* parent, VornIMemAPI_tollan* memory, const Transfer::Ending& ending) {
-    auto* box = new QMessageBox(QMessageBox::Warning, programName(memory), Transfer::text(ending), QMessageBox::Ok,
-                                parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    // File and voice names come from outside: never read as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setDefaultButton(QMessageBox::Ok);
-    box->open();
-    return box;
+    return showBox(QMessageBox::Warning, parent, memory, ending);
+}
+
+QMessageBox* showFileRefusal(QWidget* parent, VornIMemAPI_tollan* memory, const Transfer::Ending& ending) {
+    return showBox(QMessageBox::Critical, parent, memory, ending);
 }
 
 QMessageBox* showStoreFailure(QWidget* parent, VornIMemAPI_tollan* memory, HRESULT code,

@@ -17,6 +17,10 @@ namespace NS_ImportStoreMessage_tollan {
 // deletes itself when closed.
 QMessageBox* showEnding(QWidget* parent, VornIMemAPI_tollan* memory, const Transfer::Ending& ending);
 
+// A file the import refused (unreadable, empty, a damaged editor document, no
+// library file): as showEnding, in the critical box the Open refuses a file with.
+QMessageBox* showFileRefusal(QWidget* parent, VornIMemAPI_tollan* memory, const Transfer::Ending& ending);
+
 // A store that failed: the store's own end when the instrument did not confirm
 // or refused it ("Store to USER1:006 failed: ..."); otherwise the attempt
 // (kind and target) as one the editor could not carry out, with the core's

@@ -183,6 +183,19 @@ TEST(TransferEnding, TheMessagesOfFilesSayWhatFailedWhyAndWhatToDo) {
         // An Open whose file is not known.
         {Kind::OpenDocument, Reason::EditorFault, "", "error code:0x80000008", -1, -1,
          "Open failed: the editor could not carry it out (error code:0x80000008). Try again."},
+        // A read that gave less than the file holds is no empty file.
+        {Kind::OpenDocument, Reason::FileReadShort, "/tmp/a.Q1E", "", 180000, 65536,
+         "Open of \"/tmp/a.Q1E\" failed: reading the file stopped after 65536 of its 180000 bytes. The open "
+         "document is kept; try again."},
+        // An import keeps the editor's document as it is and says only what to do.
+        {Kind::ImportFile, Reason::FileCutShort, "/tmp/b.Q1E", "", 52304, 30000,
+         "Import from \"/tmp/b.Q1E\" failed: the file is cut short: its parts announce 52304 bytes, 30000 are "
+         "there. Choose a complete copy."},
+        {Kind::ImportFile, Reason::FileEmpty, "/tmp/b.Q0A", "", -1, -1,
+         "Import from \"/tmp/b.Q0A\" failed: the file is empty. Choose a complete copy."},
+        {Kind::ImportFile, Reason::FileUnreadable, "/tmp/b.Q1E", "Permission denied", -1, -1,
+         "Import from \"/tmp/b.Q1E\" failed: the file cannot be read (Permission denied). Check that the file is "
+         "there and yours to read."},
         {Kind::ImportFile, Reason::NotALibraryFile, "/tmp/b.Q0A", "", -1, -1,
          "Import from \"/tmp/b.Q0A\" failed: the file cannot be read as a library file. Choose another library "
          "file."},
@@ -227,7 +240,7 @@ TEST(TransferEnding, TheTableCoversEveryOutcomeAndReasonOnce) {
         }
     }
     EXPECT_EQ(outcomes.size(), int(Outcome::UnderWay) + 1);
-    EXPECT_EQ(reasons.size(), int(Reason::OtherDeviceUnnamed) + 1);
+    EXPECT_EQ(reasons.size(), int(Reason::FileReadShort) + 1);
 }
 
 // What a store's failure box said is taken back only by that store done
