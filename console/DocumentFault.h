@@ -17,6 +17,8 @@ struct Fault {
         Damaged,      // a container whose parts do not fit together
         PartMissing,  // a part every document has is not there (type)
         PartMisfit,   // a part of the wrong size or number of entries (type)
+        Unreadable,   // the device refused a read (its words go with the document)
+        ReadShort,    // a read gave fewer bytes than the device holds (announced, present)
     };
 
     Kind kind = Kind::None;

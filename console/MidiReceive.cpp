@@ -113,6 +113,13 @@ bool midiReceiveIsParameterChange(int length, const unsigned char* message) {
     return VornEditorMidi_tollan::CParameterChange().compareMessageKind(length, message);
 }
 
+// F0 7E <device> 06 02 ... F7, the identity reply's whole length.
+bool midiReceiveIsIdentityReply(int length, const unsigned char* message) {
+    return message && length == CIdentityRequest::kReplyLength && message[0] == 0xF0 &&
+           message[CIdentityRequest::kReplyUniversalIndex] == CIdentityRequest::kReplyUniversal &&
+           message[3] == 0x06 && message[4] == 0x02 && message[length - 1] == 0xF7;
+}
+
 bool midiReceiveIsMeterHigh(UINT8 high) {
     return std::find(std::begin(kMidiReceiveMeterHighs), std::end(kMidiReceiveMeterHighs), high) !=
            std::end(kMidiReceiveMeterHighs);
@@ -156,6 +163,7 @@ bool CMidiReceive::receiveMessage(int length, const unsigned char* message, bool
             if (identity->receiveIdentityReply(length, message)) return true;
     }
 
+    m_dispatchedOffline = false;
     bool const handled = dispatchSystemExclusive(length, message);
     // Whatever became of it, listeners hear of every parameter change (the kind
     // test guarantees its first data byte).
@@ -166,8 +174,9 @@ bool CMidiReceive::receiveMessage(int length, const unsigned char* message, bool
             {
                 // The data run from the value to the end byte.
                 std::lock_guard<std::mutex> lock(m_heardMutex);
-                m_heardChanges.push_back(
-                    {address, device, std::vector<UINT8>(message + kMidiReceiveValueIndex, message + length - 1)});
+                m_heardChanges.push_back({address, device,
+                                          std::vector<UINT8>(message + kMidiReceiveValueIndex, message + length - 1),
+                                          m_dispatchedOffline});
             }
             if (m_companion)
                 QMetaObject::invokeMethod(m_companion, "takeStoreAnswers", Qt::QueuedConnection);
@@ -235,7 +244,10 @@ bool CMidiReceive::dispatchSystemExclusive(int length, const unsigned char* mess
         return true;
     }
     // 11. The rest only matters while in step with the instrument.
-    if (!isOnline()) return true;
+    if (!isOnline()) {
+        m_dispatchedOffline = true;
+        return true;
+    }
     // 12.
     if (length > kMidiReceiveHighIndex && message[kMidiReceiveHighIndex] == kMidiReceiveEditFlagHigh) {
         if (modelReceiveSysEx(length, message)) {
@@ -414,11 +426,19 @@ bool CMidiReceive::preReceiveMessage(int length, const unsigned char* message, b
         if (message && length >= 4 && message[0] == 0xF0 && message[1] == 0x43 && message[length - 1] == 0xF7 &&
             (message[kMidiReceiveStatusIndex] & 0x0F) != deviceNumber()) {
             m_runOtherDevice.store(message[kMidiReceiveStatusIndex] & 0x0F);
-            m_otherDeviceSinceOwn.store(message[kMidiReceiveStatusIndex] & 0x0F);
+            // The first one since the editor's own: the off-line reason changes.
+            if (m_otherDeviceSinceOwn.exchange(message[kMidiReceiveStatusIndex] & 0x0F) < 0 && m_companion)
+                m_companion->connectionInputsChanged(false);
+        } else if (midiReceiveIsIdentityReply(length, message)) {
+            bool const ours = std::memcmp(message + CIdentityRequest::kReplyModelIndex, CIdentityRequest::kReplyModel,
+                                          sizeof CIdentityRequest::kReplyModel) == 0;
+            m_identitySinceOwn.store(SINT32(message[kMidiReceiveStatusIndex]) | (ours ? kIdentityOurs : 0));
+            if (m_companion) m_companion->connectionInputsChanged(false);
         }
         return false;
     }
     m_otherDeviceSinceOwn.store(-1);
+    m_identitySinceOwn.store(-1);
     // A parameter change or dump shorter than the shortest whole one lost
     // bytes, and so did a dump shorter than its own byte count says.
     namespace midi = VornEditorMidi_tollan;
@@ -430,7 +450,7 @@ bool CMidiReceive::preReceiveMessage(int length, const unsigned char* message, b
         m_cutMessagesHeard.fetch_add(1);
     } else
         m_runOwnMessages.fetch_add(1);
-    if (m_companion) m_companion->startHeartBeatTimer();
+    if (m_companion) m_companion->ownAnswerHeard();
 
     if (midiReceiveIsParameterChange(length, message)) {
         Address const address = VornEditorMidi_tollan::CParameterChange().getAddress(length, message);
@@ -551,6 +571,13 @@ void CMidiReceive::setParameterSendTime(const QTime& time) {
 QTime CMidiReceive::parameterSendTime() const {
     int const ms = m_parameterSendMs.load();
     return ms < 0 ? QTime() : QTime::fromMSecsSinceStartOfDay(ms % kMidiReceiveMsPerDay);
+}
+
+CMidiReceive::IdentityHeard CMidiReceive::identitySinceOwn() const {
+    SINT32 const heard = m_identitySinceOwn.load();
+    if (heard < 0) return {};
+    int const device = heard & 0x7F;
+    return {true, device <= 0x0F ? device : -1, (heard & kIdentityOurs) != 0};
 }
 
 void CMidiReceive::markRun() {

@@ -94,16 +94,28 @@ public:
     // last one of the editor's own number came, or -1: an instrument set to
     // another number answers every poll so (any thread).
     int otherDeviceSinceOwn() const { return m_otherDeviceSinceOwn.load(); }
+    // An identity reply that came since the last message of the editor's own
+    // number (an instrument set to another number answers the identity
+    // request, not the polls): the device it names (0 to 15, or -1), and
+    // whether it names this instrument's model. Any thread.
+    struct IdentityHeard {
+        bool heard = false;
+        int device = -1;
+        bool ours = false;
+    };
+    IdentityHeard identitySinceOwn() const;
 
     // Parameter changes and dumps of the editor's device number that arrived cut
     // short, counted by the pre-stage since the dispatcher was made: any thread.
     int cutMessagesHeard() const { return m_cutMessagesHeard.load(); }
 
-    // A parameter change as heard, for the stores that wait for their answers.
+    // A parameter change as heard, for the stores that wait for their answers;
+    // `offline`: the editor was off line when it came, so the model did not get it.
     struct HeardChange {
         VornEditorMidi::Address address;
         int device = -1;
         std::vector<UINT8> data;
+        bool offline = false;
     };
     // While on, every parameter change heard is kept for the user-interface
     // thread, which the companion's takeStoreAnswers tells to take them.
@@ -158,6 +170,9 @@ private:
     std::mutex m_heardMutex;
     std::vector<HeardChange> m_heardChanges;
     std::atomic<bool> m_keepHeardChanges{false};
+    // Whether the message the main stage dispatches now stopped short of the
+    // model because the editor was off line: the main stage's thread only.
+    bool m_dispatchedOffline = false;
     // The user-interface thread's: a receive thread passes its meter replies in copies.
     unsigned char m_meterBuffer[kMeterBytes] = {};
     // Both stages touch the reply counts.
@@ -174,8 +189,12 @@ private:
     std::atomic<SINT32> m_runOwnMessages{0};
     std::atomic<SINT32> m_runCutMessages{0};
     std::atomic<SINT32> m_runOtherDevice{-1};
-    // Written by the pre-stage, read by the heart-beat's tick.
+    // Written by the pre-stage, read by the heart-beat's tick and the off-line reason.
     std::atomic<SINT32> m_otherDeviceSinceOwn{-1};
+    // Likewise: -1, or the identity reply's device byte, with kIdentityOurs
+    // when it named this instrument's model.
+    std::atomic<SINT32> m_identitySinceOwn{-1};
+    static constexpr SINT32 kIdentityOurs = 0x100;
     // Counted by the pre-stage, never cleared.
     std::atomic<SINT32> m_cutMessagesHeard{0};
     // The synchronisation managers change the list on the user-interface thread

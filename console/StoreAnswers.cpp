@@ -4,6 +4,12 @@
 
 UINT32 CStoreAnswers::ask(const Request& request, const Transfer::Ending& store, qint64 now) {
     dropExpired(now);
+    // The same store asked again takes over the one given up: the instrument
+    // answers both alike, and the first answer that comes confirms this one.
+    std::erase_if(m_entries, [&](const Entry& e) {
+        return !e.waiting && e.request.device == request.device && e.request.address == request.address &&
+               e.request.data == request.data;
+    });
     Entry entry;
     entry.ticket = m_nextTicket++;
     // 0 is no ticket.
@@ -39,8 +45,7 @@ CStoreAnswers::Heard CStoreAnswers::hear(int device, const VornEditorMidi_tollan
             return alike(e) && e.request.device == device && e.waiting == waiting;
         });
     };
-    // The store waited for first: the same store asked again (the first never
-    // answered) is confirmed by its answer; then the oldest given up.
+    // The store waited for first, then the oldest given up.
     auto own = ownAnd(true);
     if (own == m_entries.end()) own = ownAnd(false);
     if (own != m_entries.end()) {

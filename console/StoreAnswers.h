@@ -3,12 +3,14 @@
 // instrument answers a store it made with the same message back; a store it
 // refuses gets no answer, and its own voice-change report (70 00 00, as the
 // voice store) may come at any time. So an answer confirms only its own
-// request: the same device number, address and data. Among requests alike it
-// goes to the store waited for (the same store asked again after the first got
-// no answer), else to the oldest the editor stopped waiting for: such a store
-// is kept a while for its late answer, which then confirms no other store. An
-// answer alike but of another device number is noted for the store waited for:
-// the instrument is set to that number. User-interface thread only.
+// request: the same device number, address and data. A store the editor stopped
+// waiting for is kept a while for its late answer, which then confirms no other
+// store; asked again, it is taken over by the new request, which the first of
+// the two alike answers confirms (the other then finds nothing to answer and
+// says nothing). Among requests alike an answer goes to the store waited for,
+// else to the oldest given up. An answer alike but of another device number is
+// noted for the store waited for: the instrument is set to that number.
+// User-interface thread only.
 #include "console/EditorMidiMessages.h"
 #include "console/TransferEnding.h"
 
@@ -36,7 +38,8 @@ public:
     };
 
     // A request sent at `now` (ms on a steady clock), and the store it is
-    // (kind and target of `store`): its ticket.
+    // (kind and target of `store`): its ticket. A given-up request alike (the
+    // same device number, address and data) is forgotten.
     UINT32 ask(const Request& request, const Transfer::Ending& store, qint64 now);
     // The editor no longer waits: an answered or never sent request is gone,
     // an unanswered one is kept for a late answer.

@@ -13,9 +13,9 @@
 
 namespace Vorn_Timing {
 
-// Factor on every interval of the library's interval timers and of the
-// heart-beat poll; 1 unless someone (a test) changes it. Values at or below 0
-// are taken as 1.
+// Factor on every interval of the library's interval timers, of the
+// heart-beat poll and of a store's wait for its answer; 1 unless someone (a
+// test) changes it. Values at or below 0 are taken as 1.
 void setTimeScale(double factor);
 double timeScale();
 // The interval as it is waited for: at least 1 ms.

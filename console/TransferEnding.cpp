@@ -11,6 +11,9 @@ struct ReasonWords {
     Reason reason;
     const char* words;
     const char* remedy;
+    // A file's reason: the Open that meets it keeps the open document, and
+    // says so before the remedy; an import just gives the remedy.
+    bool file = false;
 };
 
 // By reason, in the enum's order; %1 and %2 are what the reason names
@@ -37,23 +40,19 @@ constexpr ReasonWords kReasonWords[] = {
     {Reason::NotInStep, "the editor's data may differ from the instrument's", "Recall or synchronize to go online again"},
     {Reason::EditorOffline, "the editor is offline", "Recall to go online, then store again"},
     {Reason::NotSent, "the editor is offline", "Synchronize the voices to send it to the instrument"},
-    {Reason::FileUnreadable, "the file cannot be read (%1)",
-     "The open document is kept; check that the file is there and yours to read"},
-    {Reason::FileEmpty, "the file is empty", "The open document is kept; choose a complete copy"},
-    {Reason::FileCutShort, "the file is cut short: its parts announce %1 bytes, %2 are there",
-     "The open document is kept; choose a complete copy"},
+    {Reason::FileUnreadable, "the file cannot be read (%1)", "check that the file is there and yours to read", true},
+    {Reason::FileEmpty, "the file is empty", "choose a complete copy", true},
+    {Reason::FileCutShort, "the file is cut short: its parts announce %1 bytes, %2 are there", "choose a complete copy",
+     true},
     {Reason::FileTooLong, "the file is longer than its parts announce: they announce %1 bytes, %2 are there",
-     "The open document is kept; choose an undamaged copy"},
+     "choose an undamaged copy", true},
     {Reason::FileTooLarge, "the file is too large for a document of this editor (%1 bytes)",
-     "The open document is kept; choose a document of this editor"},
-    {Reason::NotADocument, "the file is not a document of this editor",
-     "The open document is kept; choose a document of this editor"},
-    {Reason::PartMissing, "its part \"%1\" is missing", "The open document is kept; choose an undamaged copy"},
-    {Reason::PartMisfit, "its part \"%1\" does not fit the document format",
-     "The open document is kept; choose an undamaged copy"},
-    {Reason::DocumentDamaged, "its contents do not fit the document format",
-     "The open document is kept; choose an undamaged copy"},
-    {Reason::DocumentNotTaken, "the editor could not take its contents", "The open document is kept; try again"},
+     "choose a document of this editor", true},
+    {Reason::NotADocument, "the file is not a document of this editor", "choose a document of this editor", true},
+    {Reason::PartMissing, "its part \"%1\" is missing", "choose an undamaged copy", true},
+    {Reason::PartMisfit, "its part \"%1\" does not fit the document format", "choose an undamaged copy", true},
+    {Reason::DocumentDamaged, "its contents do not fit the document format", "choose an undamaged copy", true},
+    {Reason::DocumentNotTaken, "the editor could not take its contents", "try again", true},
     {Reason::NotALibraryFile, "the file cannot be read as a library file", "Choose another library file"},
     {Reason::VoiceNotWritten, "the voice \"%1\" could not be written",
      "The voices before it were imported, the ones after it were not; try again"},
@@ -63,6 +62,16 @@ constexpr ReasonWords kReasonWords[] = {
     {Reason::NoSuchSlot, "that bank or number takes no voice", "Choose a slot of a user bank"},
     {Reason::NoSuchPart, "there is no such part", "Choose a part from 1 to 16"},
     {Reason::NotStoredInEditor, "the editor could not write the voice", "Try again"},
+    {Reason::CannotListen, "the editor cannot hear the instrument's answers", "Restart the editor, then try again"},
+    {Reason::SendFailed, "the chosen port did not take the message",
+     "Check the instrument's ports in Setup, then try again"},
+    {Reason::NoMidiSystem, "the MIDI system is missing (%1)",
+     "Load the ALSA sequencer (snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again"},
+    {Reason::InstrumentThere, "the instrument is there, not yet in step with the editor",
+     "Click OFFLINE or choose Editor > Recall to go online"},
+    {Reason::OtherDeviceUnnamed, "the instrument is set to another device number, the editor uses %1",
+     "Choose the instrument's device number in Setup"},
+    {Reason::FileReadShort, "reading the file stopped after %2 of its %1 bytes", "try again", true},
 };
 
 constexpr bool reasonWordsInOrder() {
@@ -70,7 +79,7 @@ constexpr bool reasonWordsInOrder() {
         if (int(kReasonWords[i].reason) != int(i)) return false;
     return true;
 }
-static_assert(std::size(kReasonWords) == std::size_t(Reason::NotStoredInEditor) + 1);
+static_assert(std::size(kReasonWords) == std::size_t(Reason::FileReadShort) + 1);
 static_assert(reasonWordsInOrder());
 
 struct KindWords {
@@ -87,7 +96,7 @@ constexpr KindWords kKindWords[] = {
     {Kind::StoreVoice, "Store to %1", nullptr, "Storing to %1"},
     {Kind::StoreGlobal, "Store Global", nullptr, "Storing Global"},
     {Kind::StoreMixing, "Store Mixing", nullptr, "Storing Mixing"},
-    {Kind::Connection, "Connection", nullptr, nullptr},
+    {Kind::Connection, "Connection", nullptr, "Looking for the instrument"},
     {Kind::InsertionEffect, "Insertion effect on part %1", nullptr, nullptr},
     {Kind::OpenDocument, "Open of \"%1\"", nullptr, nullptr},
     {Kind::ImportFile, "Import from \"%1\"", nullptr, nullptr},
@@ -169,13 +178,31 @@ Ending failed(Kind kind, Bulk::Error error, const Bulk::RunAnswers& answers) {
     return ending;
 }
 
+bool takesBack(const Ending& said, const Ending& later) {
+    const bool store = said.kind == Kind::StoreVoice || said.kind == Kind::StoreGlobal || said.kind == Kind::StoreMixing;
+    return store && said.outcome == Outcome::Failed && later.kind == said.kind && later.target == said.target &&
+           later.outcome == Outcome::Done;
+}
+
+bool changesVoiceBank(const Ending& ending) {
+    return ending.kind == Kind::StoreVoice &&
+           (ending.outcome == Outcome::Done || ending.outcome == Outcome::DoneInEditorOnly);
+}
+
 QString reasonText(const Ending& ending) {
     const QString words = QString::fromLatin1(reasonWords(ending.reason).words);
     switch (ending.reason) {
     case Reason::OtherDeviceNumber:
         return words.arg(ending.otherDevice + 1).arg(ending.editorDevice + 1);
+    case Reason::OtherDeviceUnnamed:
+        return words.arg(ending.editorDevice + 1);
+    case Reason::NoMidiSystem:
+        // Without the system's words, no empty brackets.
+        return ending.detail.isEmpty() ? words.left(words.indexOf(QLatin1String(" (%1)")))
+                                       : words.arg(ending.detail);
     case Reason::FileCutShort:
     case Reason::FileTooLong:
+    case Reason::FileReadShort:
         return words.arg(ending.bytesAnnounced).arg(ending.bytesPresent);
     case Reason::FileTooLarge:
         return words.arg(ending.bytesPresent);
@@ -193,7 +220,13 @@ QString reasonText(const Ending& ending) {
 QString remedyText(const Ending& ending) {
     if (ending.reason == Reason::NothingChosen && kindWords(ending.kind).nothingChosen != nullptr)
         return QString::fromLatin1(kindWords(ending.kind).nothingChosen);
-    const QString remedy = QString::fromLatin1(reasonWords(ending.reason).remedy);
+    const ReasonWords& words = reasonWords(ending.reason);
+    QString remedy = QString::fromLatin1(words.remedy);
+    if (words.file && !remedy.isEmpty()) {
+        if (ending.kind == Kind::OpenDocument) return QStringLiteral("The open document is kept; ") + remedy;
+        remedy[0] = remedy[0].toUpper();
+        return remedy;
+    }
     if (ending.reason != Reason::OtherDeviceNumber) return remedy;
     return remedy.arg(ending.otherDevice + 1);
 }
@@ -259,24 +292,27 @@ QList<Entry> table() {
                                                  R::OtherDeviceNumber, R::CutShort,     R::WrongChecksum,
                                                  R::BrokenOff,    R::FirmwareMismatch, R::OtherInstrument,
                                                  R::Busy};
-    // Why the instrument did not confirm a store, or why it was not asked.
-    const std::initializer_list<Reason> store{R::NoAnswer, R::OtherDeviceNumber, R::CutShort, R::PortMissing,
-                                              R::Busy};
+    // Why the instrument did not confirm a store.
+    const std::initializer_list<Reason> store{R::NoAnswer, R::OtherDeviceNumber, R::CutShort};
+    // Why a store on line was never asked of the instrument.
+    const std::initializer_list<Reason> unasked{R::NoPortChosen, R::PortMissing, R::Busy, R::SendFailed,
+                                                R::CannotListen};
     const Possible possible[] = {
         {Kind::Recall, Outcome::Done, none},
         {Kind::Recall, Outcome::Cancelled, none},
         {Kind::Recall, Outcome::Failed, transfer},
-        {Kind::Recall, Outcome::Failed, {R::TransferFailed, R::CouldNotStart}},
+        {Kind::Recall, Outcome::Failed, {R::TransferFailed, R::CouldNotStart, R::NoMidiSystem}},
         {Kind::Recall, Outcome::NotStarted, {R::NothingChosen}},
         {Kind::Synchronization, Outcome::UnderWay, none},
         {Kind::Synchronization, Outcome::Done, none},
         {Kind::Synchronization, Outcome::Cancelled, none},
         {Kind::Synchronization, Outcome::Failed, transfer},
-        {Kind::Synchronization, Outcome::NotStarted, {R::NoPortChosen, R::PortMissing, R::NothingChosen}},
+        {Kind::Synchronization, Outcome::NotStarted,
+         {R::NoPortChosen, R::PortMissing, R::NothingChosen, R::NoMidiSystem}},
         {Kind::BulkTransfer, Outcome::Done, none},
         {Kind::BulkTransfer, Outcome::Cancelled, none},
         {Kind::BulkTransfer, Outcome::Failed, transfer},
-        {Kind::BulkTransfer, Outcome::NotStarted, {R::NothingChosen}},
+        {Kind::BulkTransfer, Outcome::NotStarted, {R::NothingChosen, R::NoMidiSystem}},
         {Kind::BulkTransfer, Outcome::UnderWay, none},
         {Kind::StoreVoice, Outcome::UnderWay, none},
         {Kind::StoreGlobal, Outcome::UnderWay, none},
@@ -284,17 +320,22 @@ QList<Entry> table() {
         {Kind::StoreVoice, Outcome::Done, {R::None, R::AnsweredLate}},
         {Kind::StoreVoice, Outcome::DoneInEditorOnly, {R::NotSent}},
         {Kind::StoreVoice, Outcome::Failed, store},
+        {Kind::StoreVoice, Outcome::NotStarted, unasked},
         {Kind::StoreVoice, Outcome::Failed, {R::NotStoredInEditor}},
         {Kind::StoreVoice, Outcome::Refused, {R::NoSuchSlot, R::NoSuchPart}},
         {Kind::StoreGlobal, Outcome::Done, {R::None, R::AnsweredLate}},
         {Kind::StoreGlobal, Outcome::Failed, store},
         {Kind::StoreGlobal, Outcome::NotStarted, {R::EditorOffline}},
+        {Kind::StoreGlobal, Outcome::NotStarted, unasked},
         {Kind::StoreMixing, Outcome::Done, {R::None, R::AnsweredLate}},
         {Kind::StoreMixing, Outcome::Failed, store},
         {Kind::StoreMixing, Outcome::NotStarted, {R::EditorOffline}},
+        {Kind::StoreMixing, Outcome::NotStarted, unasked},
         {Kind::StoreMixing, Outcome::Refused, {R::InstrumentInVoiceMode}},
+        {Kind::Connection, Outcome::UnderWay, none},
         {Kind::Connection, Outcome::Offline,
-         {R::StoppedAnswering, R::OtherDeviceNumber, R::NoPortChosen, R::PortMissing, R::NotInStep}},
+         {R::StoppedAnswering, R::OtherDeviceNumber, R::NoPortChosen, R::PortMissing, R::NotInStep, R::NoMidiSystem,
+          R::InstrumentThere, R::OtherDeviceUnnamed, R::NoAnswer, R::OtherInstrument}},
         {Kind::InsertionEffect, Outcome::Refused, {R::InsertionLimit}},
     };
     QList<Entry> entries;
@@ -305,6 +346,7 @@ QList<Entry> table() {
                 ending.otherDevice = 1;
                 ending.editorDevice = 0;
             }
+            if (reason == R::NoMidiSystem) ending.detail = QStringLiteral("no ALSA sequencer at /dev/snd/seq");
             if (each.kind == Kind::StoreVoice) ending.target = QStringLiteral("USER1:006");
             if (each.kind == Kind::InsertionEffect) ending.target = QStringLiteral("9");
             entries.append({ending, text(ending), reasonText(ending), remedyText(ending)});
@@ -322,8 +364,12 @@ QList<Entry> messageTable() {
     const Possible possible[] = {
         {Kind::OpenDocument,
          {R::FileUnreadable, R::FileEmpty, R::FileCutShort, R::FileTooLong, R::FileTooLarge, R::NotADocument,
-          R::PartMissing, R::PartMisfit, R::DocumentDamaged, R::DocumentNotTaken, R::EditorFault}},
-        {Kind::ImportFile, {R::NotALibraryFile}},
+          R::PartMissing, R::PartMisfit, R::DocumentDamaged, R::DocumentNotTaken, R::FileReadShort, R::EditorFault}},
+        // An editor document is checked as the Open checks it; a library file of
+        // another kind is read by its own reader.
+        {Kind::ImportFile,
+         {R::FileUnreadable, R::FileEmpty, R::FileReadShort, R::FileCutShort, R::FileTooLong, R::FileTooLarge,
+          R::NotADocument, R::PartMissing, R::PartMisfit, R::DocumentDamaged, R::NotALibraryFile}},
         {Kind::ImportVoice, {R::VoiceNotWritten}},
         {Kind::StoreVoice, {R::EditorFault}},
         {Kind::StoreGlobal, {R::EditorFault}},
@@ -335,7 +381,10 @@ QList<Entry> messageTable() {
             Ending ending{each.kind, Outcome::Failed, reason};
             switch (each.kind) {
             case Kind::OpenDocument: ending.target = QStringLiteral("/home/user/Documents/Live.Q1E"); break;
-            case Kind::ImportFile: ending.target = QStringLiteral("/home/user/Documents/Library.Q0A"); break;
+            case Kind::ImportFile:
+                ending.target = reason == R::NotALibraryFile ? QStringLiteral("/home/user/Documents/Library.Q0A")
+                                                             : QStringLiteral("/home/user/Documents/Live.Q1E");
+                break;
             case Kind::ImportVoice:
             case Kind::StoreVoice: ending.target = QStringLiteral("USER1:006"); break;
             default: break;
@@ -343,6 +392,7 @@ QList<Entry> messageTable() {
             switch (reason) {
             case R::FileUnreadable: ending.detail = QStringLiteral("Permission denied"); break;
             case R::FileCutShort:
+            case R::FileReadShort:
                 ending.bytesAnnounced = 52304;
                 ending.bytesPresent = 30000;
                 break;

@@ -77,6 +77,12 @@ enum class Reason : int {
     NoSuchSlot,    // a voice store to a bank or number that takes none
     NoSuchPart,
     NotStoredInEditor,
+    CannotListen, // the editor's receive side is not there: nothing was asked
+    SendFailed,   // the chosen port did not take the request
+    NoMidiSystem,       // the system's MIDI cannot be reached; detail: its words
+    InstrumentThere,    // it answers, the editor is not in step with it
+    OtherDeviceUnnamed, // it answers the identity request, not the polls: editorDevice
+    FileReadShort, // a read gave fewer bytes than the file holds: bytesAnnounced, bytesPresent
 };
 
 struct Ending {
@@ -86,7 +92,8 @@ struct Ending {
     Kind kind = Kind::Recall;
     Outcome outcome = Outcome::Done;
     Reason reason = Reason::None;
-    // OtherDeviceNumber: the numbers (0 to 15) of the instrument and the editor.
+    // OtherDeviceNumber: the numbers (0 to 15) of the instrument and the
+    // editor; OtherDeviceUnnamed: the editor's.
     int otherDevice = -1;
     int editorDevice = 0;
     // Where a store went ("USER1:006"), or the part (1 to 16) an effect was refused.
@@ -96,7 +103,8 @@ struct Ending {
     QString step;
     int stepPercent = 0;
     // What the reason names from outside: the system's words for a file it
-    // cannot read, a part's or a voice's name, the core's words for a code.
+    // cannot read or for the MIDI system it cannot reach, a part's or a
+    // voice's name, the core's words for a code.
     QString detail;
     // How long a file is and how long its parts say it is.
     qint64 bytesPresent = -1;
@@ -110,6 +118,15 @@ struct Ending {
 Ending failed(Kind kind, Bulk::Error error, const Bulk::RunAnswers& answers);
 inline Ending done(Kind kind) { return {kind, Outcome::Done}; }
 inline Ending cancelled(Kind kind) { return {kind, Outcome::Cancelled}; }
+
+// Whether `later` takes back what `said` told: a store the instrument did not
+// confirm in time (failed), which its late answer, or a retry of the same
+// store, then said was made.
+bool takesBack(const Ending& said, const Ending& later);
+// Whether a store ended with a voice written into the editor's user bank
+// (confirmed by the instrument, or made in the editor only while off line):
+// what shows the bank shows it from then on.
+bool changesVoiceBank(const Ending& ending);
 
 // The words of the reason and of the remedy ("wrong checksum", "The data came
 // damaged: try again"); empty for an ending without a reason.

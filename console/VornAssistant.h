@@ -90,7 +90,8 @@ struct VornOpenedDocument {
     explicit VornOpenedDocument(const QByteArray& document);
     // The rest of a device's bytes, read once into the holder: a buffer's bytes
     // are copied from where they lie, without a read of their own. No holder when
-    // nothing is left or the device gives less than it holds.
+    // nothing is left, a read fails or the device gives less than it holds;
+    // readFault says which of the last two it was.
     explicit VornOpenedDocument(QIODevice& device);
     ~VornOpenedDocument();
     VornOpenedDocument(const VornOpenedDocument&) = delete;
@@ -98,6 +99,10 @@ struct VornOpenedDocument {
 
     // No holder either when the document is more than a holder takes.
     bool tooLarge = false;
+    // Why reading the device gave no holder: a failed read (readError holds
+    // the device's words) or a short one (the bytes it holds and those it gave).
+    Vorn_Document::Fault readFault;
+    QString readError;
     std::unique_ptr<ContSrv_tollan::Data> holder;
     std::unique_ptr<CEditorProjectFile> checked; // set by a check that took it
     Vorn_Document::Fault fault;                  // set by a check that refused it
@@ -238,6 +243,10 @@ public:
     int getMultiListFromFile(const QByteArray& file, QStringList& list);
     int getVoiceListFromFile(int kind, const QByteArray& file, QMap<unsigned, QString>& list);
     int getVoiceDataFromFile(int kind, const QByteArray& file, UINT32 number, QByteArray& voice);
+    // The same over a file's bytes as an Open reads them (its holder, read from
+    // its start).
+    int getVoiceListFromFile(int kind, OpenedDocument& file, QMap<unsigned, QString>& list);
+    int getVoiceDataFromFile(int kind, OpenedDocument& file, UINT32 number, QByteArray& voice);
     int importVoicesFromImage(const QByteArray& image);
     int importVoicesFromDoubleImage(const QByteArray& file);
 

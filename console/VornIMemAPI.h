@@ -8,6 +8,7 @@
 //
 // Operations of the parts that are not built yet answer their failure value
 // (0x80000008, false, null or 0); the objects those parts own stay null.
+#include "console/ConnectionState.h"
 #include "console/LeafMaps.h"
 #include "console/StoreAnswers.h"
 #include "console/TransferEnding.h"
@@ -202,6 +203,14 @@ public:
     bool isOnline() const;
     // How the editor reaches the instrument now.
     Vorn_SyncEntry::EditorPorts editorPorts();
+    // The host could not reach the system's MIDI, and says why (empty: it
+    // could). User-interface thread, as the readers.
+    void setMidiSystemMissing(const QString& words);
+    bool midiSystemMissing(QString* words = nullptr) const;
+    // What is so now of the link to the instrument, and the reason the editor
+    // gives for it (Transfer::connectionEnding). User-interface thread.
+    Transfer::ConnectionState connectionState();
+    Transfer::Ending connectionEnding();
     bool isVoiceModeFlag() const { return m_voiceMode; }
     bool preventDialog() const { return m_preventDialog; }
     // MAPI_openSyncDialog(automatic, false) with the reason the dialog shows;
@@ -225,6 +234,11 @@ public:
     QString favoriteFilePath() const;
     // The kind of a library file by its whole name (1 to 7), 0 for none.
     static int getFileType(const QString& fileName);
+    // Why the last MAPI_getVoiceListFromFile or MAPI_getVoiceDataFromFile
+    // failed, as the import of that file ending (an editor document is checked
+    // whole as the Open checks it; a library file of another kind by its own
+    // reader); Done after one that succeeded.
+    const Transfer::Ending& lastLibraryFileEnding() const { return m_lastLibraryFileEnding; }
 
     // ---- the receive side ---------------------------------------------------------------
     CMidiReceive* midiReceive() const { return m_midiReceive; }
@@ -301,10 +315,12 @@ public:
 
     // ---- stores the instrument confirms -----------------------------------------------------
     // On line a store goes to the instrument as a change request; its answer (the
-    // same store, sent back) confirms it, and the receive side then stores the
-    // data in the editor as the instrument did, so the editor never shows as
-    // stored what the instrument did not take. The wait runs the event loop,
-    // user input held back, up to this long.
+    // same store, sent back) confirms it, and the data is then stored in the
+    // editor as the instrument did, so the editor never shows as stored what the
+    // instrument did not take. Whether a store is asked on line is decided once,
+    // at its start, from the on-line state the status bar shows. The wait runs
+    // the event loop, user input held back, up to this long (times the timers'
+    // scale, TimerThread.h).
     static constexpr int kStoreConfirmWaitMs = 3000;
     // The answer of a store the instrument did not confirm or would refuse.
     static constexpr HRESULT kStoreNotConfirmed = HRESULT(0x80000008);
@@ -357,8 +373,19 @@ private:
     // address and data): the store (kind and target) done, or failed with why.
     Transfer::Ending askInstrument(const Transfer::Ending& store, const VornEditorMidi_tollan::Address& address,
                                    const std::vector<UINT8>& data);
-    // A parameter change the receive side took: a store's answer, perhaps late.
-    void storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device, const std::vector<UINT8>& data);
+    // A parameter change the receive side took (`offline`: the editor was off
+    // line then, and the model did not get it): a store's answer, perhaps late.
+    void storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device, const std::vector<UINT8>& data,
+                          bool offline);
+    // A store is asked on line and stays so to its end: on line the receive side
+    // gives its answer to the model, which stores the data here as the
+    // instrument did; an answer that came once the editor was off line is given
+    // to the model here, so that what the status bar calls stored is in the
+    // editor too.
+    void storeAnswerIntoModel(const VornEditorMidi_tollan::Address& address, int device,
+                              const std::vector<UINT8>& data);
+    // Why a store's request did not go out: sending stopped, or the ports.
+    Transfer::Reason unsentReason();
     // Keeps and hands on how a store ended; answers S_OK for done (in the editor
     // only, off line), else kStoreNotConfirmed.
     HRESULT endStore(const Transfer::Ending& ending);
@@ -380,6 +407,8 @@ private:
     // the instrument with the connection that hears their answers, and the wait
     // for the answer under way.
     Transfer::Ending m_lastStoreEnding;
+    // User-interface thread only: how the last read of a library file ended.
+    Transfer::Ending m_lastLibraryFileEnding{Transfer::Kind::ImportFile, Transfer::Outcome::Done};
     CStoreAnswers m_storeAnswers;
     TInterfaceWait* m_storeWait = nullptr;
     // The voice-change wait under way on the user-interface thread (its thread only).
@@ -510,6 +539,11 @@ private:
     // stage (isExecuteVoiceChange); under the API mutex.
     std::array<QTime, 16> m_partClocks{};
     std::array<QUuid, 4> m_portIds{};
+    // The device number the ports were last set with (-1: not yet), under the
+    // API mutex: a change counts as a change of ports for the instrument's answers.
+    int m_linkDevice = -1;
+    // User-interface thread only: why the host could not reach the system's MIDI.
+    QString m_midiSystemWords;
     UINT64 m_networkDevice = 0;
     UINT32 m_networkPort = 0;
     // ---- MIDI port preferences: each takes the API mutex before the process-wide

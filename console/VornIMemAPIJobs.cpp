@@ -8,6 +8,7 @@
 #include "console/EditorMidiMessages.h"
 #include "console/InterfaceWait.h"
 #include "console/MidiReceive.h"
+#include "console/TimerThread.h"
 #include "console/VornAssistant.h"
 #include "console/VornJobAssistant.h"
 #include "console/VornNameTables.h"
@@ -120,38 +121,64 @@ void VornIMemAPI_tollan::takeStoreAnswers() {
     CMidiReceive* dispatcher = midiReceive();
     if (!dispatcher) return;
     for (const CMidiReceive::HeardChange& heard : dispatcher->takeHeardChanges())
-        storeAnswerHeard(heard.address, heard.device, heard.data);
+        storeAnswerHeard(heard.address, heard.device, heard.data, heard.offline);
     // No store waits or may still be answered late: the receive side keeps nothing more.
     if (m_storeAnswers.size() == 0) dispatcher->keepHeardChanges(false);
 }
 
 void VornIMemAPI_tollan::storeAnswerHeard(const VornEditorMidi_tollan::Address& address, int device,
-                                          const std::vector<UINT8>& data) {
+                                          const std::vector<UINT8>& data, bool offline) {
     CStoreAnswers::Heard const heard = m_storeAnswers.hear(device, address, data, jobsSteadyMs());
     switch (heard.what) {
     case CStoreAnswers::Heard::What::Nothing:
         return;
     case CStoreAnswers::Heard::What::Answer:
+        if (offline) storeAnswerIntoModel(address, device, data);
+        if (m_storeWait) m_storeWait->wake();
+        return;
     case CStoreAnswers::Heard::What::OtherDevice:
         if (m_storeWait) m_storeWait->wake();
         return;
     case CStoreAnswers::Heard::What::LateAnswer:
+        if (offline) storeAnswerIntoModel(address, device, data);
         // The user was told it failed: now what the instrument did after all.
         endStore(heard.ending);
         return;
     }
 }
 
+void VornIMemAPI_tollan::storeAnswerIntoModel(const VornEditorMidi_tollan::Address& address, int device,
+                                              const std::vector<UINT8>& data) {
+    VornAssistant_tollan* assistant = vornAssistant();
+    if (!assistant) return;
+    VornEditorMidi_tollan::CParameterChange answer;
+    answer.setAddress(address);
+    answer.setDeviceNumber(device);
+    for (UINT8 byte : data) answer.insertData(byte);
+    // Nothing of it goes back to the instrument, which sent it.
+    TStopSendScope stopped(this, TStopSendScope::Reach::ThisThread);
+    if (!assistant->receiveSysEx(UINT32(answer.length()), answer.message()))
+        qCDebug(lcJobs) << "the model did not take the answer of a store heard off line";
+}
+
 Transfer::Ending VornIMemAPI_tollan::askInstrument(const Transfer::Ending& store,
                                                    const VornEditorMidi_tollan::Address& address,
                                                    const std::vector<UINT8>& data) {
+    // Until the request went out nothing was asked: each reason says why not.
     Transfer::Ending ending = store;
-    ending.outcome = Transfer::Outcome::Failed;
-    ending.reason = Transfer::Reason::NoAnswer;
+    ending.outcome = Transfer::Outcome::NotStarted;
     IPrefsQuery* prefs = MAPI_prefs();
     CMidiReceive* dispatcher = midiReceive();
     VornQObject_tollan* told = companion();
-    if (!prefs || !dispatcher || !told) return ending;
+    if (!dispatcher || !told) {
+        ending.reason = Transfer::Reason::CannotListen;
+        return ending;
+    }
+    // No preferences, no ports chosen.
+    if (!prefs) {
+        ending.reason = Transfer::Reason::NoPortChosen;
+        return ending;
+    }
     // The receive side keeps every parameter change once the model took it and
     // has the companion take them over on this thread, where the stores are kept.
     dispatcher->keepHeardChanges(true);
@@ -161,19 +188,19 @@ Transfer::Ending VornIMemAPI_tollan::askInstrument(const Transfer::Ending& store
     request.setDeviceNumber(device);
     for (UINT8 byte : data) request.insertData(byte);
 
+    int const cutBefore = dispatcher->cutMessagesHeard();
+    UINT32 const ticket = m_storeAnswers.ask({device, address, data}, store, jobsSteadyMs());
+    if (MAPI_writeMIDI(request.message(), request.length()) < 0) {
+        m_storeAnswers.forget(ticket);
+        ending.reason = unsentReason();
+        return ending;
+    }
+    ending.outcome = Transfer::Outcome::Failed;
     // The status bar says what the editor waits for.
     Transfer::Ending underWay = store;
     underWay.outcome = Transfer::Outcome::UnderWay;
     underWay.reason = Transfer::Reason::None;
     told->emitTransferEnded(underWay);
-
-    int const cutBefore = dispatcher->cutMessagesHeard();
-    UINT32 const ticket = m_storeAnswers.ask({device, address, data}, store, jobsSteadyMs());
-    if (MAPI_writeMIDI(request.message(), request.length()) < 0) {
-        m_storeAnswers.forget(ticket);
-        ending.reason = isStopSend() ? Transfer::Reason::Busy : Transfer::Reason::PortMissing;
-        return ending;
-    }
     bool confirmed = false;
     {
         // What runs meanwhile and what the caller guards against: InterfaceWait.h.
@@ -184,7 +211,8 @@ Transfer::Ending VornIMemAPI_tollan::askInstrument(const Transfer::Ending& store
         // In slices, so that the wait clock (which tests scale) decides when it ends.
         confirmed = waiting.until(
             [&] { return m_storeAnswers.isAnswered(ticket) || m_storeAnswers.otherDevice(ticket) >= 0; },
-            [this] { return voiceChangeWaitClock(); }, kStoreConfirmWaitMs, kJobsStoreWaitSliceMs) &&
+            [this] { return voiceChangeWaitClock(); }, Vorn_Timing::scaledInterval(kStoreConfirmWaitMs),
+            kJobsStoreWaitSliceMs) &&
             m_storeAnswers.isAnswered(ticket);
     }
     Bulk::RunAnswers answers;
@@ -205,6 +233,20 @@ Transfer::Ending VornIMemAPI_tollan::askInstrument(const Transfer::Ending& store
     return ending;
 }
 
+Transfer::Reason VornIMemAPI_tollan::unsentReason() {
+    // Sending stopped while parameters are written in bulk or a transfer runs.
+    if (isStopSend()) return Transfer::Reason::Busy;
+    switch (editorPorts()) {
+    case Vorn_SyncEntry::EditorPorts::NotChosen:
+        return Transfer::Reason::NoPortChosen;
+    case Vorn_SyncEntry::EditorPorts::Missing:
+        return Transfer::Reason::PortMissing;
+    case Vorn_SyncEntry::EditorPorts::Connected:
+        break;
+    }
+    return Transfer::Reason::SendFailed;
+}
+
 HRESULT VornIMemAPI_tollan::endStore(const Transfer::Ending& ending) {
     m_lastStoreEnding = ending;
     if (VornQObject_tollan* c = companion()) c->emitTransferEnded(ending);
@@ -214,6 +256,11 @@ HRESULT VornIMemAPI_tollan::endStore(const Transfer::Ending& ending) {
 
 HRESULT VornIMemAPI_tollan::storeVoiceOf(int part, VoiceBank::Bank bank, int number) {
     m_lastStoreEnding = {};
+    // On line or off line is decided once, here, from the state the status bar
+    // shows: a store asked on line stays one to its end, whatever the
+    // heart-beat finds while it waits (its answer then still stores the voice
+    // here), and one asked off line is made in the editor only.
+    bool const online = isOnline();
     Transfer::Ending ending{Transfer::Kind::StoreVoice, Transfer::Outcome::Refused};
     ending.target = storeTarget(unsigned(bank), number);
     // Refused before anything is asked: no part, or no slot the voice can go to.
@@ -231,7 +278,7 @@ HRESULT VornIMemAPI_tollan::storeVoiceOf(int part, VoiceBank::Bank bank, int num
         return endStore(ending);
     }
     int const voicePart = part < 0 ? 0 : part;
-    if (isOnline()) {
+    if (online) {
         // The instrument stores first; its answer stores the voice here too.
         ending = askInstrument(ending, kJobsStoreVoice, {UINT8(voicePart), UINT8(lsb & 0x7F), UINT8(number)});
         if (ending.outcome != Transfer::Outcome::Done) return endStore(ending);

@@ -10,6 +10,7 @@
 #include "IPrefsQuery.h"
 #include "console/AsyncManager.h"
 #include "console/MidiPortNameManager.h"
+#include "console/MidiReceive.h"
 #include "console/VornQObject.h"
 #include "console/VornSyncEntry.h"
 #include "framework/memapi/ApiMutexScope.h"
@@ -50,6 +51,8 @@ constexpr unsigned int kPortAllDirty = 0xFFFFFFFFu;
 constexpr short kPortSystemBlock = 1;
 constexpr short kPortDeviceNumberParam = 24;
 constexpr short kPortEditFlagBlock = 215;
+constexpr short kPortEditorStateBlock = 216;
+constexpr short kPortOnlineParam = 3;
 constexpr short kPortEditAllParam = 1;
 
 const char kPortUnknownName[] = "<unknown port name>";
@@ -141,6 +144,42 @@ Vorn_SyncEntry::EditorPorts VornIMemAPI_tollan::editorPorts() {
     return EditorPorts::NotChosen;
 }
 
+void VornIMemAPI_tollan::setMidiSystemMissing(const QString& words) {
+    if (words == m_midiSystemWords) return;
+    m_midiSystemWords = words;
+    if (VornQObject_tollan* c = companion()) c->connectionInputsChanged(false);
+}
+
+bool VornIMemAPI_tollan::midiSystemMissing(QString* words) const {
+    if (words) *words = m_midiSystemWords;
+    return !m_midiSystemWords.isEmpty();
+}
+
+Transfer::ConnectionState VornIMemAPI_tollan::connectionState() {
+    Transfer::ConnectionState state;
+    state.midiSystemMissing = midiSystemMissing(&state.midiSystemWords);
+    state.ports = editorPorts();
+    state.online = MAPI_getIndParam(kPortEditorStateBlock, kPortOnlineParam, 0, false, nullptr);
+    if (IPrefsQuery* prefs = MAPI_prefs()) state.editorDevice = prefs->value(kPortPrefDeviceNumber).toInt() & 0x0F;
+    if (VornQObject_tollan* c = companion()) {
+        state.answered = c->answeredSincePortsChanged();
+        state.looking = c->stillLooking();
+        state.leftOnline = c->leftOnlineSinceFound();
+    }
+    if (m_midiReceive) {
+        state.otherDevice = m_midiReceive->otherDeviceSinceOwn();
+        const CMidiReceive::IdentityHeard identity = m_midiReceive->identitySinceOwn();
+        state.identityAnswered = identity.heard;
+        state.identityDevice = identity.device;
+        state.identityOurs = identity.ours;
+    }
+    return state;
+}
+
+Transfer::Ending VornIMemAPI_tollan::connectionEnding() {
+    return Transfer::connectionEnding(connectionState());
+}
+
 void VornIMemAPI_tollan::currentNetworkPort(UINT64& device, UINT32& port) const {
     ApiMutexScope lock(m_apiMutex.get());
     device = m_networkDevice;
@@ -155,8 +194,14 @@ HRESULT VornIMemAPI_tollan::MAPI_setPortsFromPreferences(bool excludeTaken) {
     ApiMutexScope lock(m_apiMutex.get());
     IPrefsQuery* prefs = MAPI_prefs();
     if (!prefs) return E_FAIL;
+    // Another device number: what the instrument answered to the old one counts no more.
+    int const device = prefs->value(kPortPrefDeviceNumber).toInt();
+    bool const otherDevice = device != m_linkDevice;
+    m_linkDevice = device;
     setMIDIPortsFromPref(excludeTaken);
     setEditorPortsFromPref(excludeTaken);
+    if (otherDevice)
+        if (VornQObject_tollan* c = companion()) c->connectionInputsChanged(true);
     // The model's device number follows the preference.
     MAPI_setIndParam(kPortSystemBlock, kPortDeviceNumberParam, 0,
                      int(prefs->value(kPortPrefDeviceNumber).toUInt()), kPortAllDirty,
@@ -312,16 +357,23 @@ HRESULT VornIMemAPI_tollan::setEditorPortsFromPref(bool excludeTaken) {
 
 void VornIMemAPI_tollan::portChange(const QUuid ids[2], int proxy) {
     if (proxy < 0 || proxy > 1) return;
-    ApiMutexScope lock(m_apiMutex.get());
-    TPortRegistryLock const registryLock(lock);
-    TPortRegistry& registry = portRegistry();
-    for (int i = 0; i < 2; ++i) {
-        QUuid& mine = m_portIds[std::size_t(proxy * 2 + i)];
-        registry.inUse.removeOne(mine);
-        if (!ids[i].isNull()) registry.inUse.append(ids[i]);
-        mine = ids[i];
-        registry.givenAway.removeOne(ids[i]);
+    bool changed = false;
+    {
+        ApiMutexScope lock(m_apiMutex.get());
+        TPortRegistryLock const registryLock(lock);
+        TPortRegistry& registry = portRegistry();
+        for (int i = 0; i < 2; ++i) {
+            QUuid& mine = m_portIds[std::size_t(proxy * 2 + i)];
+            changed = changed || mine != ids[i];
+            registry.inUse.removeOne(mine);
+            if (!ids[i].isNull()) registry.inUse.append(ids[i]);
+            mine = ids[i];
+            registry.givenAway.removeOne(ids[i]);
+        }
     }
+    // The same ports opened again (one that came back) may now be there or not;
+    // other ports count the instrument's answers from now.
+    if (VornQObject_tollan* c = companion()) c->connectionInputsChanged(changed);
 }
 
 void VornIMemAPI_tollan::asyncChange(UINT64 device, UINT32 port) {

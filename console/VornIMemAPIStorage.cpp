@@ -2,6 +2,7 @@
 #include "console/VornIMemAPI.h"
 #include "framework/utilities/Utilities.h"
 
+#include "console/DocumentRefusal.h"
 #include "console/EditorMidiMessages.h"
 #include "console/EmbeddedContent.h"
 #include "console/VornAssistant.h"
@@ -18,6 +19,9 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 constexpr char kStorageFavoriteTail[] = "/contents/current/favorite.fvt";
 
@@ -33,17 +37,6 @@ constexpr VornEditorMidi_tollan::Address kStorageStoreSystem{0x70, 0x00, 0x07};
 constexpr VornEditorMidi_tollan::Address kStorageStoreMulti{0x70, 0x00, 0x08};
 constexpr unsigned kStorageBankSum = 16;
 constexpr unsigned kStorageProgramLast = 127;
-// A library file larger than this is no library file (and would not fit a holder).
-constexpr qint64 kStorageMaxFileSize = 0x7FFFFF00;
-
-// The whole file, or false when it cannot be read.
-bool storageReadFile(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
-    if (file.size() > kStorageMaxFileSize) return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError && bytes.size() == file.size();
-}
 } // namespace
 
 QString VornIMemAPI_tollan::favoriteFilePath() const {
@@ -84,24 +77,87 @@ int VornIMemAPI_tollan::getFileType(const QString& fileName) {
 
 // ---- library files ---------------------------------------------------------------------------------
 
+namespace {
+
+bool storageIsEditorDocument(int kind) {
+    return kind == CVornStorageAssistant::kKindDocument || kind == CVornStorageAssistant::kKindSiblingDocument;
+}
+
+// A library file read whole, as an Open reads a document: an editor document
+// (ours or the sibling's) is checked whole as the Open checks it before
+// anything of it is listed. Null, with the ending that says why, when the file
+// cannot be read, is empty, or is a damaged document.
+std::unique_ptr<VornOpenedDocument> storageOpenLibraryFile(VornAssistant_tollan& assistant, const QString& path,
+                                                           int kind, Transfer::Ending& ending) {
+    using Fault = Vorn_Document::Fault;
+    ending = Transfer::Ending{Transfer::Kind::ImportFile, Transfer::Outcome::Failed, Transfer::Reason::FileUnreadable};
+    ending.target = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ending.detail = file.errorString();
+        return nullptr;
+    }
+    const qint64 size = file.size();
+    auto opened = std::make_unique<VornOpenedDocument>(file);
+    Fault fault;
+    if (storageIsEditorDocument(kind)) {
+        if (assistant.checkDocument(*opened, kind == CVornStorageAssistant::kKindSiblingDocument)) return opened;
+        fault = opened->fault;
+    } else {
+        if (opened->holder) return opened;
+        fault = opened->readFault;
+        if (!fault) fault.kind = opened->tooLarge ? Fault::Kind::TooLarge : Fault::Kind::Empty;
+    }
+    if (fault.kind == Fault::Kind::TooLarge) {
+        // Never read: its size is the file's. No library file of another kind is that large.
+        fault.present = UINT64(std::max<qint64>(size, 0));
+        if (!storageIsEditorDocument(kind)) {
+            ending.reason = Transfer::Reason::NotALibraryFile;
+            return nullptr;
+        }
+    }
+    ending = Vorn_Document::refusal(Transfer::Kind::ImportFile, path, fault, opened->readError);
+    return nullptr;
+}
+
+Transfer::Ending storageNotALibraryFile(const QString& path) {
+    Transfer::Ending ending{Transfer::Kind::ImportFile, Transfer::Outcome::Failed, Transfer::Reason::NotALibraryFile};
+    ending.target = path;
+    return ending;
+}
+
+} // namespace
+
 HRESULT VornIMemAPI_tollan::MAPI_getVoiceListFromFile(const QString& path, QMap<unsigned, QString>& list) {
     ApiMutexScope lock(m_apiMutex.get());
     list.clear();
+    m_lastLibraryFileEnding = storageNotALibraryFile(path);
     VornAssistant_tollan* assistant = vornAssistant();
-    QByteArray bytes;
-    if (!assistant || !storageReadFile(path, bytes)) return E_FAIL;
+    if (!assistant) return E_FAIL;
     int const kind = getFileType(QFileInfo(path).fileName());
-    return assistant->getVoiceListFromFile(kind, bytes, list) ? S_OK : E_FAIL;
+    std::unique_ptr<VornOpenedDocument> file = storageOpenLibraryFile(*assistant, path, kind, m_lastLibraryFileEnding);
+    if (!file) return E_FAIL;
+    m_lastLibraryFileEnding = storageNotALibraryFile(path);
+    if (!assistant->getVoiceListFromFile(kind, *file, list)) return E_FAIL;
+    m_lastLibraryFileEnding = Transfer::done(Transfer::Kind::ImportFile);
+    m_lastLibraryFileEnding.target = path;
+    return S_OK;
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_getVoiceDataFromFile(const QString& path, unsigned number, QByteArray& data) {
     ApiMutexScope lock(m_apiMutex.get());
+    m_lastLibraryFileEnding = storageNotALibraryFile(path);
     VornAssistant_tollan* assistant = vornAssistant();
-    QByteArray bytes;
-    if (!assistant || !storageReadFile(path, bytes)) return E_FAIL;
+    if (!assistant) return E_FAIL;
     int const kind = getFileType(QFileInfo(path).fileName());
+    // Read and checked again: the file may have changed since it was listed.
+    std::unique_ptr<VornOpenedDocument> file = storageOpenLibraryFile(*assistant, path, kind, m_lastLibraryFileEnding);
+    if (!file) return E_FAIL;
+    m_lastLibraryFileEnding = storageNotALibraryFile(path);
     QByteArray voice;
-    if (!assistant->getVoiceDataFromFile(kind, bytes, UINT32(number), voice)) return E_FAIL;
+    if (!assistant->getVoiceDataFromFile(kind, *file, UINT32(number), voice)) return E_FAIL;
+    m_lastLibraryFileEnding = Transfer::done(Transfer::Kind::ImportFile);
+    m_lastLibraryFileEnding.target = path;
     data = voice;
     return S_OK;
 }
@@ -139,12 +195,12 @@ constexpr int kStorageMultiMode = 5;
 HRESULT VornIMemAPI_tollan::storeOnInstrument(Transfer::Kind kind, const VornEditorMidi_tollan::Address& address,
                                               short editFlag) {
     m_lastStoreEnding = {};
-    // Off line there is nothing to store into: nothing is sent, and the user hears why.
+    // Off line there is nothing to store into: nothing is sent, and the user
+    // hears why. Decided once, here, from the state the status bar shows.
     if (!isOnline()) {
         endStore({kind, Transfer::Outcome::NotStarted, Transfer::Reason::EditorOffline});
         return S_OK;
     }
-    if (!MAPI_prefs()) return E_FAIL;
     // The instrument keeps a multi only in its multi mode: asked in the voice
     // mode it would refuse it without a word, and the edits would look stored.
     if (kind == Transfer::Kind::StoreMixing &&

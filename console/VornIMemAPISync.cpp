@@ -76,13 +76,8 @@ HRESULT VornIMemAPI_tollan::MAPI_openSyncDialog(bool automatic, bool ignoreState
         // Offered after a document only where a synchronisation can start:
         // without the instrument's ports the status bar says why instead, and
         // no dialog holds the next commands back.
-        using Vorn_SyncEntry::EditorPorts;
-        EditorPorts const ports = editorPorts();
-        if (ports != EditorPorts::Connected) {
-            if (VornQObject_tollan* c = companion())
-                c->emitTransferEnded({Transfer::Kind::Connection, Transfer::Outcome::Offline,
-                                      ports == EditorPorts::Missing ? Transfer::Reason::PortMissing
-                                                                    : Transfer::Reason::NoPortChosen});
+        if (editorPorts() != Vorn_SyncEntry::EditorPorts::Connected) {
+            if (VornQObject_tollan* c = companion()) c->emitTransferEnded(connectionEnding());
             return 1;
         }
     }

@@ -90,6 +90,8 @@ void VornQObject_tollan::initialize() {
     CSimpleNotifier_tollan::Create(*api, this, QStringLiteral("00kEditorState/kMode"), -1,
                                    SLOT(changingMode(int)));
     CSimpleNotifier_tollan::Create(*api, this, QStringLiteral("00kEditFlag/kAll"), -1, SLOT(editFlagChanged(int)));
+    CSimpleNotifier_tollan::Create(*api, this, QStringLiteral("00kEditorState/kOnline"), 0,
+                                   SLOT(onlineStateSeen(int)));
     api->MAPI_assignServer(this, -1, -1, -1);
 
     m_undoTimer = std::make_unique<QTimer>();
@@ -164,6 +166,11 @@ void VornQObject_tollan::startHeartBeatTimer() {
     if (m_heartBeatTimer) m_heartBeatTimer->startTimer();
 }
 
+void VornQObject_tollan::ownAnswerHeard() {
+    m_ownAnswers.fetch_add(1);
+    startHeartBeatTimer();
+}
+
 void VornQObject_tollan::stopHeartBeatTimer() {
     if (m_heartBeatTimer) m_heartBeatTimer->stopTimer();
 }
@@ -187,36 +194,75 @@ void VornQObject_tollan::newUndoAction() {
 }
 
 void VornQObject_tollan::heartBeatTimeOut() {
+    // Answers of the editor's device number since the last tick: a tick comes
+    // only after a whole period without one (each answer postpones it).
+    UINT32 const answers = m_ownAnswers.load();
+    bool const silent = answers == m_ownAnswersAtTick;
+    m_ownAnswersAtTick = answers;
+    if (silent)
+        m_silentPeriods.fetch_add(1);
+    else
+        m_silentPeriods.store(0);
+    // Ticking on while nothing answers: the off-line reason follows what the
+    // instrument does meanwhile.
+    if (m_heartBeatTimer) m_heartBeatTimer->startTimer();
     // A reply since the last tick: one more period.
-    if (!m_heartBeatFlag.exchange(true)) {
-        if (m_heartBeatTimer) m_heartBeatTimer->startTimer();
-        return;
-    }
-    // A whole period without one: the instrument is gone.
+    bool const replied = !m_heartBeatFlag.exchange(true);
     VornIMemAPI_tollan* api = memApi();
     if (!api) return;
-    if (readParameter(kCompanionBlockEditorState, kCompanionParamOnline, 0) == kCompanionOffline) return;
-    // Said before the state changes, so that whoever tells the user hears the
-    // reason first and takes the change as explained.
-    emitTransferEnded(connectionLoss(*api));
-    writeParameter(kCompanionBlockEditorState, kCompanionParamOnline, 0, kCompanionOffline);
-    emit selfJob(false);
+    if (silent) askIdentity(*api);
+    // A whole period without one: the instrument is gone.
+    if (!replied && readParameter(kCompanionBlockEditorState, kCompanionParamOnline, 0) != kCompanionOffline) {
+        // Said before the state changes, so that whoever tells the user hears
+        // the reason first and takes the change as explained.
+        emitTransferEnded(connectionLoss(*api));
+        writeParameter(kCompanionBlockEditorState, kCompanionParamOnline, 0, kCompanionOffline);
+        emit selfJob(false);
+    }
+    emit connectionChanged();
 }
 
-Transfer::Ending VornQObject_tollan::connectionLoss(const VornIMemAPI_tollan& api) {
-    Transfer::Ending loss{Transfer::Kind::Connection, Transfer::Outcome::Offline,
-                          Transfer::Reason::StoppedAnswering};
-    // An instrument set to another device number still answers every poll,
-    // under its own number: those answers are dropped unread.
-    CMidiReceive* receive = api.midiReceive();
-    int const other = receive ? receive->otherDeviceSinceOwn() : -1;
-    int const own = Vorn_Prefs::value(api.MAPI_prefs(), Vorn_Prefs::kDeviceNumber) & 0x0F;
-    if (other >= 0 && other != own) {
-        loss.reason = Transfer::Reason::OtherDeviceNumber;
-        loss.otherDevice = other;
-        loss.editorDevice = own;
+void VornQObject_tollan::askIdentity(VornIMemAPI_tollan& api) {
+    // Not while a transfer runs (its own identity request waits for a reply),
+    // and only where a reply can come from.
+    if (!api.isSyncReady() || api.editorPorts() != Vorn_SyncEntry::EditorPorts::Connected) return;
+    api.MAPI_writeMIDI(CIdentityRequest::kIdentityRequestMessage, int(sizeof CIdentityRequest::kIdentityRequestMessage));
+}
+
+bool VornQObject_tollan::answeredSincePortsChanged() const {
+    return m_ownAnswers.load() != m_ownAnswersAtChange.load();
+}
+
+bool VornQObject_tollan::stillLooking() const {
+    return !answeredSincePortsChanged() && m_silentPeriods.load() < kLookingPeriods;
+}
+
+void VornQObject_tollan::connectionInputsChanged(bool anew) {
+    if (anew) {
+        m_ownAnswersAtChange.store(m_ownAnswers.load());
+        m_silentPeriods.store(0);
     }
-    return loss;
+    QMetaObject::invokeMethod(this, [this] { emit connectionChanged(); }, Qt::QueuedConnection);
+}
+
+void VornQObject_tollan::onlineStateSeen(int online) {
+    // Answering after being on line is the editor's leaving the on-line
+    // state; after being off line, the instrument found.
+    if (online == kCompanionOnline)
+        m_leftOnline = true;
+    else if (online == kCompanionOffline)
+        m_leftOnline = false;
+    emit connectionChanged();
+}
+
+Transfer::Ending VornQObject_tollan::connectionLoss(VornIMemAPI_tollan& api) {
+    // What the present says once the editor is off line, of the answers alone:
+    // the ports say their own reason when it is read again.
+    Transfer::ConnectionState state = api.connectionState();
+    state.online = kCompanionOffline;
+    state.ports = Vorn_SyncEntry::EditorPorts::Connected;
+    state.looking = false;
+    return Transfer::connectionEnding(state);
 }
 
 void VornQObject_tollan::bulkTimeOut() {

@@ -62,8 +62,11 @@ public:
     // it before the API mutex goes and while no one holds it: the poll takes it.
     void stopThreads();
 
-    // Any thread. A message with the editor's device number arrived.
+    // Any thread: restarts the heart-beat's period.
     void startHeartBeatTimer();
+    // Any thread (the receive side): a message with the editor's device number
+    // arrived; counted for the off-line reason, and the heart-beat restarts.
+    void ownAnswerHeard();
     void stopHeartBeatTimer();
     void startBulkTimer();
     void stopBulkTimer();
@@ -102,9 +105,27 @@ public:
     bool isNewDocument() const { return m_newDocument; }
     void setNewDocument(bool isNew) { m_newDocument = isNew; }
     bool heartBeatFlag() const { return m_heartBeatFlag.load(); }
+
+    // ---- the instrument's answers as the off-line reason reads them
+    // Heart-beat periods without an answer after which the instrument is no
+    // longer being looked for (the second one follows the identity request
+    // sent at the first).
+    static constexpr int kLookingPeriods = 2;
+    // Any thread. The instrument answered since the start, or since the ports
+    // or the device number last changed.
+    bool answeredSincePortsChanged() const;
+    // Nothing answered since then, and fewer silent periods than kLookingPeriods.
+    bool stillLooking() const;
+    // User-interface thread: the editor was on line since the instrument was
+    // last found (answering now means the editor left the on-line state).
+    bool leftOnlineSinceFound() const { return m_leftOnline; }
+    // Any thread: something the off-line reason reads changed, and
+    // connectionChanged follows on this object's thread. With anew the ports
+    // or the device number changed: the instrument's answers count from now.
+    void connectionInputsChanged(bool anew);
     // How the heart-beat says the instrument was lost: it stopped answering,
-    // or answers only as another device number.
-    static Transfer::Ending connectionLoss(const VornIMemAPI_tollan& api);
+    // never answered, or answers only as another device number.
+    static Transfer::Ending connectionLoss(VornIMemAPI_tollan& api);
 
     // The editor document: kind = index of its extension; only kind 0 is written.
     HRESULT DSL_newSession() override;
@@ -152,6 +173,9 @@ signals:
     void transferEnded(const Transfer::Ending& ending);
     // Carries an end reported on another thread over, by value, through Qt's queue.
     void transferEndedElsewhere(const Transfer::Ending& ending);
+    // User-interface thread: what the off-line reason reads may have changed
+    // (ports, answers, the on-line state, the MIDI system); read it again.
+    void connectionChanged();
 
 public slots:
     void newUndoAction();
@@ -162,6 +186,8 @@ public slots:
     void callOffPreventOpenSyncDialog();
     // The receive side kept parameter changes the stores wait for: take them.
     void takeStoreAnswers();
+    // The editor state's on-line value changed (its notifier calls by name).
+    void onlineStateSeen(int online);
 
 protected:
     // The object's operations that other parts of the editor core supply. Until
@@ -187,6 +213,9 @@ private:
     static void emitBulkEndBridge(QObject* target, int complete);
     // Takes the poll away for good and ends its thread.
     void endPoll();
+    // A period without an answer: the identity request goes out, which an
+    // instrument set to another device number answers.
+    void askIdentity(VornIMemAPI_tollan& api);
     // Writes an inside value or a leaf with every dirty flag.
     void writeParameter(short block, short parameter, short part, int value);
     int readParameter(short block, short parameter, short part) const;
@@ -222,6 +251,15 @@ private:
     int m_testedKind = -1;
     // Cleared by the receive thread on each reply, set by the heart-beat tick.
     std::atomic<bool> m_heartBeatFlag{false};
+    // The instrument's answers: counted by the receive thread; the count when
+    // the ports last changed and the silent periods since, written by the
+    // user-interface thread's tick and by whichever thread changes the ports.
+    std::atomic<UINT32> m_ownAnswers{0};
+    std::atomic<UINT32> m_ownAnswersAtChange{0};
+    std::atomic<int> m_silentPeriods{0};
+    // User-interface thread only: the count at the last tick; on line since found.
+    UINT32 m_ownAnswersAtTick = 0;
+    bool m_leftOnline = false;
 };
 
 // The name under which the companion is cast and looked up.

@@ -1,6 +1,7 @@
 // The companion's document hooks: new session, and the editor document written to
 // and read from a stream (files through the save/load base, and the host's project).
 #include "console/DocumentFault.h"
+#include "console/DocumentRefusal.h"
 #include "console/EarlierEditorDocuments.h"
 #include "console/EditorProjectFile.h"
 #include "console/TransferEnding.h"
@@ -58,32 +59,6 @@ private:
     bool m_signalling;
     bool m_link;
 };
-
-// What the Open says of a document it refused, as an ending of its own.
-Transfer::Ending docStreamRefusal(const QString& file, const Vorn_Document::Fault& fault) {
-    using Kind = Vorn_Document::Fault::Kind;
-    using Transfer::Reason;
-    Transfer::Ending ending{Transfer::Kind::OpenDocument, Transfer::Outcome::Failed, Reason::DocumentNotTaken};
-    ending.target = file;
-    ending.bytesAnnounced = qint64(fault.announced);
-    ending.bytesPresent = qint64(fault.present);
-    char const* part = CEditorProjectFile::entryName(ContSrv_tollan::_ContType(fault.type));
-    ending.detail = part ? QString::fromLatin1(part)
-                         : fault.type == UINT32(ContSrv_tollan::ContType_Voice) ? QStringLiteral("Voice")
-                                                                                : QString::number(fault.type);
-    switch (fault.kind) {
-    case Kind::None: break;
-    case Kind::Empty: ending.reason = Reason::FileEmpty; break;
-    case Kind::TooLarge: ending.reason = Reason::FileTooLarge; break;
-    case Kind::NotADocument: ending.reason = Reason::NotADocument; break;
-    case Kind::CutShort: ending.reason = Reason::FileCutShort; break;
-    case Kind::TooLong: ending.reason = Reason::FileTooLong; break;
-    case Kind::Damaged: ending.reason = Reason::DocumentDamaged; break;
-    case Kind::PartMissing: ending.reason = Reason::PartMissing; break;
-    case Kind::PartMisfit: ending.reason = Reason::PartMisfit; break;
-    }
-    return ending;
-}
 
 QString docStreamFileOf(QIODevice& device) {
     auto* file = qobject_cast<QFileDevice*>(&device);
@@ -151,7 +126,9 @@ std::unique_ptr<VornOpenedDocument> VornQObject_tollan::openCheckedDocument(QIOD
     Vorn_Document::Fault fault = opened->fault;
     // One too large was never read: its size is the device's.
     if (fault.kind == Vorn_Document::Fault::Kind::TooLarge) fault.present = UINT64(std::max<qint64>(size, 0));
-    if (sayRefusal) showRefusal(Transfer::text(docStreamRefusal(docStreamFileOf(device), fault)));
+    if (sayRefusal)
+        showRefusal(Transfer::text(
+            Vorn_Document::refusal(Transfer::Kind::OpenDocument, docStreamFileOf(device), fault, opened->readError)));
     return nullptr;
 }
 

@@ -73,9 +73,25 @@ std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QByteArray const& bytes
         ContSrv_tollan::OpenMode_Read, reinterpret_cast<UINT8 const*>(bytes.constData()), UINT32(bytes.size()));
 }
 
+// What went wrong reading a device: a read it refused, or one that gave fewer
+// bytes than it holds.
+struct StorageDocReadFault {
+    bool tooLarge = false;
+    Vorn_Document::Fault fault;
+    QString error;
+};
+
+void storageDocReadFailed(QIODevice const& device, StorageDocReadFault* failed) {
+    if (!failed) return;
+    failed->fault.kind = Vorn_Document::Fault::Kind::Unreadable;
+    failed->error = device.errorString();
+}
+
 // The rest of a device's bytes into a fresh holder, read once; null when none
-// are left, fewer arrive than the device holds, or more than a holder takes.
-std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QIODevice& device, bool* tooLarge) {
+// are left, a read fails, fewer arrive than the device holds, or more than a
+// holder takes.
+std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QIODevice& device, StorageDocReadFault* failed) {
+    bool* tooLarge = failed ? &failed->tooLarge : nullptr;
     if (auto* buffer = qobject_cast<QBuffer*>(&device)) {
         QByteArray const& all = buffer->data();
         qint64 const at = buffer->pos();
@@ -92,11 +108,19 @@ std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QIODevice& device, bool
         QByteArray rest;
         qint64 const largest = qint64(EvtSrv_tollan::MemoryHolderLargestPayload);
         // As readAll does: until a read gives nothing (atEnd and bytesAvailable
-        // say nothing of a sequential device that buffers nothing yet).
+        // say nothing of a sequential device that buffers nothing yet); a read
+        // that fails is no end.
         for (;;) {
-            QByteArray const piece = device.read(std::min<qint64>(qint64(1) << 20, largest + 1 - rest.size()));
-            if (piece.isEmpty()) break;
-            rest += piece;
+            qint64 const room = std::min<qint64>(qint64(1) << 20, largest + 1 - rest.size());
+            qint64 const had = rest.size();
+            rest.resize(had + room);
+            qint64 const got = device.read(rest.data() + had, room);
+            rest.resize(had + std::max<qint64>(got, 0));
+            if (got < 0) {
+                storageDocReadFailed(device, failed);
+                return nullptr;
+            }
+            if (got == 0) break;
             if (rest.size() > largest) break;
         }
         return rest.isEmpty() ? nullptr : storageDocHolderOf(rest, storageDocSourceOf(device), tooLarge);
@@ -104,7 +128,25 @@ std::unique_ptr<ContSrv_tollan::Data> storageDocHolderOf(QIODevice& device, bool
     qint64 const left = device.size() - device.pos();
     if (left <= 0 || !storageDocFits(left, storageDocSourceOf(device), tooLarge)) return nullptr;
     auto holder = std::make_unique<ContSrv_tollan::Data>(ContSrv_tollan::OpenMode_Read, UINT32(left));
-    if (device.read(reinterpret_cast<char*>(holder->getPointer()), left) != left) return nullptr;
+    // Until all the device holds is there, a read fails, or one gives nothing.
+    qint64 got = 0;
+    while (got < left) {
+        qint64 const n = device.read(reinterpret_cast<char*>(holder->getPointer()) + got, left - got);
+        if (n < 0) {
+            storageDocReadFailed(device, failed);
+            return nullptr;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    if (got != left) {
+        if (failed) {
+            failed->fault.kind = Vorn_Document::Fault::Kind::ReadShort;
+            failed->fault.announced = UINT64(left);
+            failed->fault.present = UINT64(got);
+        }
+        return nullptr;
+    }
     holder->rewind();
     return holder;
 }
@@ -292,7 +334,13 @@ int VornAssistant_tollan::saveDocument(QByteArray& document, std::vector<UINT8> 
 
 VornOpenedDocument::VornOpenedDocument(const QByteArray& document) : holder(storageDocHolderOf(document)) {}
 
-VornOpenedDocument::VornOpenedDocument(QIODevice& device) : holder(storageDocHolderOf(device, &tooLarge)) {}
+VornOpenedDocument::VornOpenedDocument(QIODevice& device) {
+    StorageDocReadFault failed;
+    holder = storageDocHolderOf(device, &failed);
+    tooLarge = failed.tooLarge;
+    readFault = failed.fault;
+    readError = failed.error;
+}
 
 VornOpenedDocument::~VornOpenedDocument() = default;
 
@@ -316,7 +364,12 @@ int VornAssistant_tollan::checkDocument(const QByteArray& document, bool sibling
 int VornAssistant_tollan::checkDocument(OpenedDocument& document, bool sibling, std::vector<UINT8>* editorState) {
     document.fault = {};
     if (!document.holder) {
-        document.fault.kind = document.tooLarge ? Vorn_Document::Fault::Kind::TooLarge : Vorn_Document::Fault::Kind::Empty;
+        // Nothing to check: why there are no bytes, of which an empty file is
+        // only one case.
+        if (document.readFault)
+            document.fault = document.readFault;
+        else
+            document.fault.kind = document.tooLarge ? Vorn_Document::Fault::Kind::TooLarge : Vorn_Document::Fault::Kind::Empty;
         return 0;
     }
     if (!m_storage) return 0;

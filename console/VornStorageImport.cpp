@@ -414,6 +414,21 @@ int VornAssistant_tollan::getVoiceDataFromFile(int kind, const QByteArray& file,
     return 1;
 }
 
+int VornAssistant_tollan::getVoiceListFromFile(int kind, OpenedDocument& file, QMap<unsigned, QString>& list) {
+    if (!m_storage || !file.holder) return 0;
+    file.holder->rewind();
+    return m_storage->getVoiceListFromFile(kind, file.holder.get(), list);
+}
+
+int VornAssistant_tollan::getVoiceDataFromFile(int kind, OpenedDocument& file, UINT32 number, QByteArray& voice) {
+    if (!m_storage || !file.holder) return 0;
+    file.holder->rewind();
+    cs::Data out(cs::OpenMode_Write, kImportConvertRoom);
+    if (!m_storage->getVoiceDataFromFile(kind, file.holder.get(), number, &out)) return 0;
+    voice = QByteArray(reinterpret_cast<const char*>(out.getPointer()), qsizetype(out.getSize()));
+    return 1;
+}
+
 int VornAssistant_tollan::importVoicesFromImage(const QByteArray& image) {
     std::unique_ptr<cs::Data> holder = storageHolderOf(image);
     return m_storage && holder ? m_storage->importVoicesFromImage(holder.get()) : 0;

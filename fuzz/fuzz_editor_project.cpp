@@ -43,7 +43,8 @@ namespace {
 
 using tollan_fuzz::check;
 
-constexpr std::size_t kEditorProjectFuzzMaxInput = 1 << 20;
+// Above a whole document the editor writes (about 1.2 MB).
+constexpr std::size_t kEditorProjectFuzzMaxInput = 1 << 21;
 
 struct EditorProjectFuzzEditor {
     QApplication* app = nullptr;

@@ -25,7 +25,18 @@ cmake --build "$build" -j "$(nproc)" --target fuzz
 seeds="$build/seeds"
 rm -rf "$seeds" "$build/smoke"
 "$build/bin/fuzz_seeds" "$seeds"
+"$build/bin/fuzz_editor_seeds" "$seeds"
 mkdir -p "$build/smoke" "$build/artifacts"
+
+# The longest input a target's mutations make. libFuzzer's own guess is the
+# largest seed, at most 1 MiB; the readers of the editor's documents, whose
+# seeds are whole documents the editor writes (about 1.2 MB), take up to 2 MiB.
+max_len_of() {
+  case "$1" in
+    fuzz_editor_project | fuzz_document_device) echo 2097152 ;;
+    *) echo 0 ;;
+  esac
+}
 
 targets="${FUZZ_TARGETS:-$(cat "$build/fuzz-targets.txt")}"
 status=0
@@ -46,7 +57,7 @@ for target in $targets; do
     # The outer limit only catches a fuzzer that does not stop by itself.
     limit=$((seconds + 120))
   fi
-  if timeout -k 10 "$limit" "$build/bin/$target" -timeout=10 -rss_limit_mb=2048 \
+  if timeout -k 10 "$limit" "$build/bin/$target" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len_of "$target")" \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "${args[@]}" >"$work.log" 2>&1; then
     if [ "$replay" -eq 1 ]; then
       echo "fuzz-replay: $target $(grep -Eo 'INITED.*|DONE.*' "$work.log" | tail -n 1)"

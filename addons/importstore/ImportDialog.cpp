@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QThread>
@@ -24,7 +23,7 @@ namespace {
 
 
 QString platformFileChooser(QWidget* parent, const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+    return NS_Utilities_tollan::chooseFileToOpen(parent, QString(), folder, filter);
 }
 
 } // namespace
@@ -144,17 +143,18 @@ void Import_tollan::openPath(const QString& path) {
     if (onMainThread) QApplication::setOverrideCursor(Qt::WaitCursor);
     searchWord->clear();
     m_path = path;
-    if (!m_importList || !m_importList->openFile(path, nullptr)) m_path.clear();
+    Transfer::Ending refused{Transfer::Kind::ImportFile, Transfer::Outcome::Failed, Transfer::Reason::NotALibraryFile};
+    if (!m_importList || !m_importList->openFile(path, nullptr, &refused)) m_path.clear();
     showFileName();
     if (!m_path.isEmpty() && m_importList) m_importList->update();
     if (onMainThread) QApplication::restoreOverrideCursor();
     selectChanged();
-    // An empty list alone does not tell a file that could not be read.
+    // An empty list alone does not tell a file that could not be read: the
+    // refusal names the file and why, as the Open's does (a damaged editor
+    // document with the Open's reason).
     if (m_path.isEmpty()) {
-        Transfer::Ending ending{Transfer::Kind::ImportFile, Transfer::Outcome::Failed,
-                                Transfer::Reason::NotALibraryFile};
-        ending.target = QDir::toNativeSeparators(path);
-        NS_ImportStoreMessage_tollan::showEnding(this, vornMemAPI(), ending);
+        refused.target = QDir::toNativeSeparators(path);
+        NS_ImportStoreMessage_tollan::showFileRefusal(this, vornMemAPI(), refused);
     }
 }
 

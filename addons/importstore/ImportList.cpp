@@ -144,14 +144,24 @@ void ImportList::allClose() {
     if (CLibraryList_tollan* list = currentView()) list->allClose();
 }
 
-bool ImportList::openFile(const QString& path, HRESULT* result) {
+bool ImportList::openFile(const QString& path, HRESULT* result, Transfer::Ending* refused) {
     m_path.clear();
     QMap<unsigned, QString> catalogue;
     const HRESULT read = m_memory ? m_memory->MAPI_getVoiceListFromFile(path, catalogue) : E_FAIL;
     if (result) *result = read;
     const bool listed = read >= 0;
     fill(listed ? catalogue : QMap<unsigned, QString>());
-    if (!listed) return false;
+    if (!listed) {
+        if (refused) {
+            Transfer::Ending why = m_memory ? m_memory->lastLibraryFileEnding() : Transfer::Ending{};
+            // A failure the core did not word is a file its readers could not take.
+            if (why.kind != Transfer::Kind::ImportFile || why.outcome != Transfer::Outcome::Failed)
+                why = {Transfer::Kind::ImportFile, Transfer::Outcome::Failed, Transfer::Reason::NotALibraryFile};
+            why.target = path;
+            *refused = why;
+        }
+        return false;
+    }
     m_path = path;
     if (CLibraryList_tollan* list = currentView()) list->setFocus(Qt::OtherFocusReason);
     return true;

@@ -7,6 +7,7 @@
 
 #include "addons/librarylist/LibraryList.h"
 #include "IUnknown.h"
+#include "console/TransferEnding.h"
 
 #include <QList>
 #include <QPointer>
@@ -45,8 +46,10 @@ public:
     ImportList(QWidget* parent, IMemAPI* memory, int view, std::uint32_t token);
     ~ImportList() override;
 
-    // The core's result goes to result when given (E_FAIL without a core).
-    bool openFile(const QString& path, HRESULT* result = nullptr);
+    // The core's result goes to result when given (E_FAIL without a core); a
+    // file refused leaves both views empty, and refused says why (the core's
+    // words for the import of that file).
+    bool openFile(const QString& path, HRESULT* result = nullptr, Transfer::Ending* refused = nullptr);
     // Fills both views from a catalogue (key -> text) as the core lists it.
     void fill(const QMap<unsigned, QString>& catalogue);
     void setView(int view);

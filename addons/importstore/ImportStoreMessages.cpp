@@ -1,6 +1,7 @@
 #include "addons/importstore/ImportStoreMessages.h"
 
 #include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
 #include "framework/utilities/DocumentFramework.h"
 
 #include <QMessageBox>
@@ -16,11 +17,9 @@ QString programName(VornIMemAPI_tollan* memory) {
     return documents ? documents->DSL_moduleName() : QString();
 }
 
-} // namespace
-
-QMessageBox* showEnding(QWidget* parent, VornIMemAPI_tollan* memory, const Transfer::Ending& ending) {
-    auto* box = new QMessageBox(QMessageBox::Warning, programName(memory), Transfer::text(ending), QMessageBox::Ok,
-                                parent);
+QMessageBox* showBox(QMessageBox::Icon icon, QWidget* parent, VornIMemAPI_tollan* memory,
+                     const Transfer::Ending& ending) {
+    auto* box = new QMessageBox(icon, programName(memory), Transfer::text(ending), QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // File and voice names come from outside: never read as markup.
     box->setTextFormat(Qt::PlainText);
@@ -29,13 +28,38 @@ QMessageBox* showEnding(QWidget* parent, VornIMemAPI_tollan* memory, const Trans
     return box;
 }
 
+} // namespace
+
+void followLateAnswer(QMessageBox* box, VornIMemAPI_tollan* memory, const Transfer::Ending& said) {
+    VornQObject_tollan* companion = memory ? memory->companion() : nullptr;
+    if (!box || !companion) return;
+    // The box is the connection's context: gone with it.
+    QObject::connect(companion, &VornQObject_tollan::transferEnded, box, [box, said](const Transfer::Ending& later) {
+        if (!Transfer::takesBack(said, later)) return;
+        box->setIcon(QMessageBox::Information);
+        box->setText(Transfer::text(later));
+    });
+}
+
+QMessageBox* showEnding(QWidget* parent, VornIMemAPI_tollan* memory, const Transfer::Ending& ending) {
+    return showBox(QMessageBox::Warning, parent, memory, ending);
+}
+
+QMessageBox* showFileRefusal(QWidget* parent, VornIMemAPI_tollan* memory, const Transfer::Ending& ending) {
+    return showBox(QMessageBox::Critical, parent, memory, ending);
+}
+
 QMessageBox* showStoreFailure(QWidget* parent, VornIMemAPI_tollan* memory, HRESULT code,
                               const Transfer::Ending& attempted) {
     if (memory) {
         const Transfer::Ending& ending = memory->lastStoreEnding();
         const bool store = ending.kind == Transfer::Kind::StoreVoice || ending.kind == Transfer::Kind::StoreGlobal ||
                            ending.kind == Transfer::Kind::StoreMixing;
-        if (store && ending.outcome != Transfer::Outcome::Done) return showEnding(parent, memory, ending);
+        if (store && ending.outcome != Transfer::Outcome::Done) {
+            QMessageBox* box = showEnding(parent, memory, ending);
+            followLateAnswer(box, memory, ending);
+            return box;
+        }
     }
     Transfer::Ending failed = attempted;
     failed.outcome = Transfer::Outcome::Failed;

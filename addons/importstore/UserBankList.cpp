@@ -8,6 +8,7 @@
 #include "addons/librarylist/LibraryList.h"
 #include "addons/importstore/ImportStoreAddresses.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
 #include "framework/utilities/Utilities.h"
 
 #include <QMimeData>
@@ -74,6 +75,14 @@ UserBankList::~UserBankList() {
     // Not at once: whoever tears the parent down may still hold the filter in
     // a list of children to delete; a deletion first cancels this one.
     if (m_filter) m_filter->deleteLater();
+}
+
+void UserBankList::followStores() {
+    VornQObject_tollan* companion = m_memory ? m_memory->companion() : nullptr;
+    if (!companion) return;
+    connect(companion, &VornQObject_tollan::transferEnded, this, [this](const Transfer::Ending& ending) {
+        if (Transfer::changesVoiceBank(ending)) refreshNames();
+    });
 }
 
 void UserBankList::showEvent(QShowEvent* event) {
@@ -154,6 +163,20 @@ ImportUserBankList::ImportUserBankList(QWidget* parent, IMemAPI* memory) : UserB
         m_list->allOpen();
     }
     scrollUpdate();
+    followStores();
+}
+
+void ImportUserBankList::refreshNames() {
+    QMap<unsigned, QMap<unsigned, QString>> voices;
+    if (!m_memory || !m_list || m_memory->MAPI_getVoiceList(voices) != S_OK) return;
+    for (int entry = 0; entry < m_slots.size(); ++entry) {
+        const auto [bank, number] = m_slots.at(entry);
+        const QMap<unsigned, QString> names = voices.value(unsigned(bank));
+        const auto text = names.constFind(unsigned(number));
+        if (text == names.cend()) continue;
+        m_list->setEntry(entry, NS_Catalogue_tollan::displayName(*text), {QString::number(number + 1)}, false);
+    }
+    m_list->update();
 }
 
 void ImportUserBankList::scrollUpdate() {
@@ -261,4 +284,20 @@ StoreVoiceUserBankList::StoreVoiceUserBankList(QWidget* parent, IMemAPI* memory)
         m_list->selectEntries({current});
     }
     scrollUpdate();
+    followStores();
+}
+
+void StoreVoiceUserBankList::refreshNames() {
+    QMap<unsigned, QMap<unsigned, QString>> voices;
+    if (!m_memory || !m_list || m_memory->MAPI_getVoiceList(voices) != S_OK) return;
+    for (int entry = 0; entry < m_slots.size(); ++entry) {
+        const auto [bank, number] = m_slots.at(entry);
+        const QMap<unsigned, QString> names = voices.value(unsigned(bank));
+        const auto text = names.constFind(unsigned(number));
+        if (text == names.cend()) continue;
+        QStringList columns{QString::number(number + 1)};
+        columns += categoryColumns(*m_memory, *text);
+        m_list->setEntry(entry, NS_Catalogue_tollan::displayName(*text), columns, false);
+    }
+    m_list->update();
 }

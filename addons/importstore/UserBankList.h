@@ -39,6 +39,11 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The list follows the stores the core reports: once a voice is in a user
+    // bank (confirmed by the instrument, late or not, or stored off line),
+    // refreshNames shows the bank as the core holds it.
+    void followStores();
+    virtual void refreshNames() {}
 
     VornIMemAPI_tollan* m_memory;
     QPointer<CLibraryList_tollan> m_list;
@@ -79,6 +84,9 @@ public:
 
 public slots:
     void scrollUpdate();
+
+protected:
+    void refreshNames() override;
 };
 
 class StoreUserBankList : public UserBankList, public Ui::storeUserBankList {
@@ -98,4 +106,7 @@ public:
     StoreVoiceUserBankList(QWidget* parent, IMemAPI* memory);
 
     bool currentSlot(int* bank, int* number) const { return slotOf(currentEntry(), bank, number); }
+
+protected:
+    void refreshNames() override;
 };

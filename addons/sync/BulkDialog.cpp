@@ -23,6 +23,9 @@ namespace {
 const QPoint kBulkBarPosition(220, 366);
 // Why Start is missing: below the progress bar, above the buttons.
 const QRect kBulkNothingChosenGeometry(225, 405, 564, 40);
+// Off line Start is not shown: the line may take its place too (three lines
+// for the longest reason).
+const QRect kBulkNoMidiSystemGeometry(225, 405, 564, 60);
 // The device number's editor preference.
 constexpr int kDeviceNumberPref = 0;
 constexpr int kVoiceMode = 0;
@@ -60,6 +63,15 @@ BulkDialog::BulkDialog(QWidget* parent) : QFrame(parent) {
     m_nothingChosenLabel->setText(Transfer::text(
         {Transfer::Kind::BulkTransfer, Transfer::Outcome::NotStarted, Transfer::Reason::NothingChosen}));
     m_nothingChosenLabel->hide();
+    // Off line: the place where Start would be says why no port can be there.
+    m_noMidiSystemLabel = new QLabel(this);
+    m_noMidiSystemLabel->setObjectName(QStringLiteral("lblNoMidiSystem"));
+    m_noMidiSystemLabel->setGeometry(kBulkNoMidiSystemGeometry);
+    m_noMidiSystemLabel->setAlignment(Qt::AlignCenter);
+    m_noMidiSystemLabel->setWordWrap(true);
+    m_noMidiSystemLabel->setFont(lineFont);
+    m_noMidiSystemLabel->setStyleSheet(m_nothingChosenLabel->styleSheet());
+    m_noMidiSystemLabel->hide();
 
     connect(btnClose, &QAbstractButton::clicked, this, &QWidget::close);
     connect(btnTransmit, &QAbstractButton::toggled, this, &BulkDialog::setDirection);
@@ -151,6 +163,7 @@ QString BulkDialog::offlinePicture(Vorn_SyncEntry::EditorPorts ports) {
 void BulkDialog::updateControls() {
     setUpdatesEnabled(false);
     const int mode = editorMode();
+    bool systemMissing = false;
     if (m_online != 0) {
         lblMessage1->hide();
         lblMessage2->setVisible(mode != m_hardwareMode);
@@ -159,12 +172,20 @@ void BulkDialog::updateControls() {
     } else {
         // The line names the state the editor is in, as its own words would.
         VornIMemAPI_tollan* memory = vornMemAPI();
-        lblMessage1->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(
-            offlinePicture(memory ? memory->editorPorts() : Vorn_SyncEntry::EditorPorts::NotChosen)));
-        lblMessage1->show();
+        const Vorn_SyncEntry::EditorPorts ports =
+            memory ? memory->editorPorts() : Vorn_SyncEntry::EditorPorts::NotChosen;
+        Transfer::Ending noSystem{Transfer::Kind::BulkTransfer, Transfer::Outcome::NotStarted,
+                                  Transfer::Reason::NoMidiSystem};
+        // No port can be there without the system's MIDI: that, not the choice, is why.
+        systemMissing = ports != Vorn_SyncEntry::EditorPorts::Connected && memory &&
+                        memory->midiSystemMissing(&noSystem.detail);
+        if (systemMissing) m_noMidiSystemLabel->setText(Transfer::text(noSystem));
+        lblMessage1->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(offlinePicture(ports)));
+        lblMessage1->setVisible(!systemMissing);
         lblMessage2->hide();
         btnCurrentMix->show();
     }
+    m_noMidiSystemLabel->setVisible(systemMissing);
     switch (m_state) {
     case kReady:
     case kCancelled:
@@ -217,9 +238,29 @@ void BulkDialog::buttonChanged() {
     btnStart->setVisible(allowed);
     frameEnter->setVisible(allowed);
     // On line with nothing switched on, the page says so rather than only
-    // leaving Start out.
+    // leaving Start out, and the status bar says the same.
     const bool idle = m_state == kReady || m_state == kCancelled || m_state == kFailed;
     m_nothingChosenLabel->setVisible(m_online != 0 && !chosen && idle);
+    // Looked at once the event loop runs on: a line that comes and goes within
+    // one turn (the page's controls settling) was never there to read.
+    if (m_nothingChosenCheck) return;
+    m_nothingChosenCheck = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_nothingChosenCheck = false;
+            const bool shown = !m_nothingChosenLabel->isHidden();
+            if (shown && !m_nothingChosenSaid) sayNothingChosen();
+            m_nothingChosenSaid = shown;
+        },
+        Qt::QueuedConnection);
+}
+
+void BulkDialog::sayNothingChosen() {
+    if (VornIMemAPI_tollan* memory = vornMemAPI())
+        if (auto* companion = qobject_cast<VornQObject_tollan*>(memory->MAPI_qself()))
+            companion->emitTransferEnded(
+                {Transfer::Kind::BulkTransfer, Transfer::Outcome::NotStarted, Transfer::Reason::NothingChosen});
 }
 
 void BulkDialog::setChecks(bool on) {
@@ -242,7 +283,12 @@ void BulkDialog::setDirection(bool transmit) {
 }
 
 void BulkDialog::startTransmit() {
-    if (btnStart->isHidden()) return;
+    if (btnStart->isHidden()) {
+        // Asked for with nothing to transfer: said again, in case the status
+        // bar moved on meanwhile.
+        if (!m_nothingChosenLabel->isHidden()) sayNothingChosen();
+        return;
+    }
     VornIMemAPI_tollan* memory = vornMemAPI();
     if (memory) memory->MAPI_flushUndoBuffers();
     m_state = kReady;

@@ -55,6 +55,9 @@ public:
     // The line that says nothing is chosen to transfer (shown: on line, idle,
     // nothing switched on).
     QLabel* nothingChosenLabel() const { return m_nothingChosenLabel; }
+    // The line that says the system's MIDI cannot be reached (shown: off line
+    // without it, in place of the off-line picture).
+    QLabel* noMidiSystemLabel() const { return m_noMidiSystemLabel; }
 
 public slots:
     void setDirection(bool transmit);
@@ -85,10 +88,16 @@ private:
     bool syncFlagHeldElsewhere() const;
     void tryStart();
     void stopFlagWait();
+    // The status bar says what the nothing-chosen line says.
+    void sayNothingChosen();
 
     CSyncManager* m_manager = nullptr;
     SyncBar* m_bar = nullptr;
     QLabel* m_nothingChosenLabel = nullptr;
+    QLabel* m_noMidiSystemLabel = nullptr;
+    // The nothing-chosen line: a look at it is due; it was said since it came up.
+    bool m_nothingChosenCheck = false;
+    bool m_nothingChosenSaid = false;
     QPointer<CSimpleNotifier_tollan> m_onlineNotifier;
     QPointer<CSimpleNotifier_tollan> m_modeNotifier;
     int m_online = 0;

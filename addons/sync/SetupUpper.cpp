@@ -5,11 +5,13 @@
 #include "IMidiPortNameManager.h"
 #include "IPrefsQuery.h"
 #include "console/MidiPortNameManager.h"
+#include "console/TransferEnding.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornUtils.h"
 #include "framework/utilities/Utilities.h"
 #include "framework/utilities/ValueInk.h"
 
+#include <QLabel>
 #include <QRegularExpression>
 #include <QVariant>
 #include <utility>
@@ -23,6 +25,8 @@ constexpr short kSetupOnlineParam = 3;
 // A port shown as the lists show every value.
 const QColor kPortColour = QColor::fromRgba(NS_Utilities_tollan::kValueInk);
 const QColor kMissingPortColour(255, 0, 0);
+// The alert line below the panel, its pictures' place.
+const QRect kSystemMissingGeometry(0, 270, 564, 30);
 
 // A remembered port the lists no longer hold is shown marked.
 QString markedLabel(const QString& name) {
@@ -46,6 +50,18 @@ SetupUpper::SetupUpper(QWidget* parent, VornIMemAPI_tollan* memory)
     stackPortTypeBackground->addWidget(usbBackground);
     stackPortTypeBackground->addWidget(usbDetailBackground);
     NS_Utilities_tollan::adjustFont(this);
+    // Where the alert pictures go: the MIDI system that cannot be reached, in
+    // the ending's words (two lines of the line below the panel).
+    m_systemLabel = new QLabel(this);
+    m_systemLabel->setObjectName(QStringLiteral("lblNoMidiSystem"));
+    m_systemLabel->setGeometry(kSystemMissingGeometry);
+    m_systemLabel->setAlignment(Qt::AlignCenter);
+    m_systemLabel->setWordWrap(true);
+    QFont systemFont = m_systemLabel->font();
+    systemFont.setPixelSize(11);
+    m_systemLabel->setFont(systemFont);
+    m_systemLabel->setStyleSheet(QStringLiteral("color: #FFC870; background: transparent;"));
+    m_systemLabel->hide();
 
     if (memory) {
         if (IClientServices* services = memory->MAPI_cs()) {
@@ -158,12 +174,22 @@ void SetupUpper::dataPortChanged() {
         else
             ok = lstInpPort4->value() > 0 && lstOutPort4->value() > 0;
     }
-    if (missing) {
+    // Without the system's MIDI no port can be listed: that is why, not the
+    // choice.
+    QString systemWords;
+    const bool systemMissing = !ok && m_memory && m_memory->midiSystemMissing(&systemWords);
+    if (systemMissing) {
+        Transfer::Ending ending{Transfer::Kind::Connection, Transfer::Outcome::Offline, Transfer::Reason::NoMidiSystem};
+        ending.detail = systemWords;
+        m_systemLabel->setText(Transfer::text(ending));
+    }
+    m_systemLabel->setVisible(systemMissing);
+    if (missing && !systemMissing) {
         lblMessage1->show();
         lblMessage2->hide();
     } else {
         lblMessage1->hide();
-        lblMessage2->setVisible(!ok);
+        lblMessage2->setVisible(!ok && !systemMissing);
     }
     if (ok != portsEnabled) {
         portsEnabled = ok;

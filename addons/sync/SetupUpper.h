@@ -15,6 +15,7 @@
 #include <memory>
 
 class CVPopup_tollan;
+class QLabel;
 class IMidiPortNameManager;
 class IPrefsQuery;
 class VornIMemAPI_tollan;
@@ -124,4 +125,6 @@ private:
     // Popups the user chose in since they were filled: a refill keeps that choice.
     QList<CVPopup_tollan*> m_chosenByUser;
     bool m_filling = false;
+    // Says why no port can be chosen when the system's MIDI cannot be reached.
+    QLabel* m_systemLabel = nullptr;
 };

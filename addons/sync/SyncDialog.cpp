@@ -26,8 +26,9 @@ const QPoint kSyncBarPosition(220, 426);
 const QPoint kSyncPanelPosition(225, 81);
 // The reason line: between the panel and the progress bar, as wide as the panel.
 const QRect kSyncReasonGeometry(225, 392, 564, 24);
-// Why Start is missing: below the progress bar, above the buttons.
-const QRect kSyncBlockedGeometry(225, 470, 564, 40);
+// Why Start is missing: below the progress bar, above the buttons; three
+// lines for the longest reason.
+const QRect kSyncBlockedGeometry(225, 468, 564, 60);
 
 } // namespace
 
@@ -178,9 +179,12 @@ void SyncDialog_tollan::showOpenReason() {
     updateGUI();
 }
 
-QString SyncDialog_tollan::cannotStartText(bool portMissing) {
-    return Transfer::text({Transfer::Kind::Synchronization, Transfer::Outcome::NotStarted,
-                           portMissing ? Transfer::Reason::PortMissing : Transfer::Reason::NoPortChosen});
+QString SyncDialog_tollan::cannotStartText(bool portMissing, const VornIMemAPI_tollan* memory) {
+    Transfer::Ending ending{Transfer::Kind::Synchronization, Transfer::Outcome::NotStarted,
+                            portMissing ? Transfer::Reason::PortMissing : Transfer::Reason::NoPortChosen};
+    // No port can be there without the system's MIDI.
+    if (memory && memory->midiSystemMissing(&ending.detail)) ending.reason = Transfer::Reason::NoMidiSystem;
+    return Transfer::text(ending);
 }
 
 bool SyncDialog_tollan::anyGroupChosen() const {
@@ -229,7 +233,7 @@ void SyncDialog_tollan::updateGUI() {
     // Why the dialog came is past once no port is usable: the banner says what to do.
     m_reasonLabel->setVisible(!m_reasonLabel->text().isEmpty() && !blocked);
     if (blocked)
-        m_blockedLabel->setText(cannotStartText(m_panel && !m_panel->lblMessage1->isHidden()));
+        m_blockedLabel->setText(cannotStartText(m_panel && !m_panel->lblMessage1->isHidden(), vornMemAPI()));
     else if (m_nothingChosen && idle)
         m_blockedLabel->setText(Transfer::text(
             {Transfer::Kind::Synchronization, Transfer::Outcome::NotStarted, Transfer::Reason::NothingChosen}));

@@ -44,8 +44,9 @@ public:
     QLabel* reasonLabel() const { return m_reasonLabel; }
     // The line that says why Start is not offered and what to do (hidden: it is).
     QLabel* blockedLabel() const { return m_blockedLabel; }
-    // Why a synchronisation cannot start without usable ports, and the next step.
-    static QString cannotStartText(bool portMissing);
+    // Why a synchronisation cannot start without usable ports, and the next
+    // step: the system's MIDI that the editor cannot reach, when memory says so.
+    static QString cannotStartText(bool portMissing, const VornIMemAPI_tollan* memory = nullptr);
     // Whether Start was refused because no group was switched on (until one is).
     bool nothingChosen() const { return m_nothingChosen; }
     // The line that says why the editor core opened the dialog (empty: none).

@@ -181,6 +181,49 @@ TEST_F(MidiReceiveTest, TheRunsAnswersCountOwnCutAndOtherDevices) {
     }
 }
 
+// An instrument set to another device number ignores the polls but answers
+// the identity request: its reply is kept, with the device and the model it
+// names, until an answer of the editor's own number comes.
+TEST_F(MidiReceiveTest, AnIdentityReplyIsKeptUntilTheOwnNumberAnswers) {
+    object().prefs().setValue(CMidiReceive::kPrefDeviceNumber, 0);
+    auto identity = [](UINT8 device, UINT8 model) {
+        return Bytes{0xF0, 0x7E, device, 0x06, 0x02, 0x43, 0x00, 0x41, model, 0x06, 0x12, 0x00, 0x00, 0x7F, 0xF7};
+    };
+    const Bytes own = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x70, 0x00, 0x06, 0x00, 0xF7};
+    Bytes cutIdentity = identity(0x01, 0x39);
+    cutIdentity.erase(cutIdentity.begin() + 10);
+    Bytes request = {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
+    struct Row {
+        const char* name;
+        std::vector<Bytes> messages;
+        bool heard;
+        int device;
+        bool ours;
+    };
+    const Row rows[] = {
+        {"nothing", {}, false, -1, false},
+        {"device 2's reply", {identity(0x01, 0x39)}, true, 1, true},
+        {"a reply naming no device", {identity(0x7F, 0x39)}, true, -1, true},
+        {"another model's reply", {identity(0x03, 0x37)}, true, 3, false},
+        {"a reply, then the own number", {identity(0x01, 0x39), own}, false, -1, false},
+        {"the own number, then a reply", {own, identity(0x02, 0x39)}, true, 2, true},
+        {"a reply cut short", {cutIdentity}, false, -1, false},
+        {"a request, not a reply", {request}, false, -1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dispatcher->preReceiveMessage(int(own.size()), own.data(), false); // a fresh start
+        for (const Bytes& bytes : row.messages) {
+            ExactMessage message(bytes);
+            dispatcher->preReceiveMessage(message.length(), message.data(), false);
+        }
+        const CMidiReceive::IdentityHeard heard = dispatcher->identitySinceOwn();
+        EXPECT_EQ(heard.heard, row.heard);
+        EXPECT_EQ(heard.device, row.device);
+        EXPECT_EQ(heard.ours, row.ours);
+    }
+}
+
 TEST_F(MidiReceiveTest, TempoSourceIsSetEvenOfflineButOnlyFromTheOwnDevice) {
     ASSERT_EQ(state(CMidiReceive::kStateOnline), 0);
     EXPECT_TRUE(receive({0xF0, 0x43, 0x11, 0x7F, 0x03, 0x70, 0x07, 0x00, 0x01, 0xF7}));

@@ -1,7 +1,8 @@
 // The stores asked of the instrument and the answers that confirm them, as a
 // scripted peer would send them: an answer confirms only its own request (device
 // number, address and data), a late answer goes to the store the editor gave up
-// and confirms no other one, and a late one is looked for only so long.
+// and confirms no other one, the same store asked again is answered once, and a
+// late one is looked for only so long.
 #include "console/StoreAnswers.h"
 
 #include <gtest/gtest.h>
@@ -89,21 +90,48 @@ TEST(StoreAnswers, ALateAnswerIsItsOwnStoresAndConfirmsNoOtherOne) {
     EXPECT_EQ(answers.size(), 0);
 }
 
-// The same store asked again after the first got no answer: the answer alike
-// confirms the store waited for, and a second one is the first's, late.
-TEST(StoreAnswers, TheSameStoreAskedAgainIsConfirmedByTheAnswerAlike) {
-    CStoreAnswers answers;
-    UINT32 const first = answers.ask(kToSix, voiceStore("USER1:006"), 1000);
-    answers.stopWaiting(first, 4000);
-    UINT32 const again = answers.ask(kToSix, voiceStore("USER1:006"), 5000);
-    CStoreAnswers::Heard const heard = answers.hear(0, kStoreVoice, {2, 8, 5}, 5100);
-    EXPECT_EQ(heard.what, What::Answer);
-    EXPECT_EQ(heard.ticket, again);
-    answers.stopWaiting(again, 5200);
-    CStoreAnswers::Heard const late = answers.hear(0, kStoreVoice, {2, 8, 5}, 5300);
-    EXPECT_EQ(late.what, What::LateAnswer);
-    EXPECT_EQ(late.ticket, first);
-    EXPECT_EQ(answers.size(), 0);
+// The same store asked again after the first got no answer takes the first
+// over: the instrument answers both alike, the first answer confirms the one
+// asked last (in its wait, or late once it too was given up), and the second
+// answer finds nothing and says nothing.
+TEST(StoreAnswers, TheSameStoreAskedAgainTakesOverTheFirstAndIsAnsweredOnce) {
+    struct Row {
+        const char* name;
+        bool againGivenUp; // the retry also got no answer in its wait
+        What first;        // what the first answer alike is
+    };
+    const Row rows[] = {
+        {"answered while the retry waits", false, What::Answer},
+        {"answered once the retry was given up too", true, What::LateAnswer},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CStoreAnswers answers;
+        UINT32 const first = answers.ask(kToSix, voiceStore("USER1:006"), 1000);
+        answers.stopWaiting(first, 4000);
+        // Another store given up stays apart.
+        UINT32 const other = answers.ask({0, kStoreVoice, {2, 8, 6}}, voiceStore("USER1:007"), 4100);
+        answers.stopWaiting(other, 7100);
+        UINT32 const again = answers.ask(kToSix, voiceStore("USER1:006"), 8000);
+        EXPECT_EQ(answers.size(), 2) << "the given-up request alike is forgotten";
+        if (row.againGivenUp) answers.stopWaiting(again, 11000);
+
+        CStoreAnswers::Heard const heard = answers.hear(0, kStoreVoice, {2, 8, 5}, 11100);
+        EXPECT_EQ(heard.what, row.first);
+        EXPECT_EQ(heard.ticket, again);
+        if (row.first == What::LateAnswer) {
+            EXPECT_EQ(heard.ending.target, QStringLiteral("USER1:006"));
+            EXPECT_EQ(heard.ending.reason, Transfer::Reason::AnsweredLate);
+        } else {
+            EXPECT_TRUE(answers.isAnswered(again));
+            answers.stopWaiting(again, 11200);
+        }
+        CStoreAnswers::Heard const second = answers.hear(0, kStoreVoice, {2, 8, 5}, 11300);
+        EXPECT_EQ(second.what, What::Nothing);
+        EXPECT_EQ(second.ticket, 0u);
+        EXPECT_EQ(answers.size(), 1) << "only the other store is kept";
+        EXPECT_EQ(answers.hear(0, kStoreVoice, {2, 8, 6}, 11400).ticket, other);
+    }
 }
 
 // A late answer is looked for so long after the editor gave up; later, an

@@ -67,8 +67,18 @@ TEST(TransferEnding, TheTableSaysEveryEndingInItsWords) {
          "Store Mixing failed: the instrument is device number 2, the editor uses 1. Choose 2 in Setup."},
         {Kind::StoreGlobal, Outcome::Failed, Reason::CutShort,
          "Store Global failed: the instrument's messages arrive cut short. Check the MIDI cable and interface."},
-        {Kind::StoreVoice, Outcome::Failed, Reason::PortMissing,
-         "Store to USER1:006 failed: a chosen port is missing. Choose the instrument's ports in Setup."},
+        {Kind::StoreVoice, Outcome::NotStarted, Reason::PortMissing,
+         "Store to USER1:006 cannot start: a chosen port is missing. Choose the instrument's ports in Setup."},
+        {Kind::StoreMixing, Outcome::NotStarted, Reason::NoPortChosen,
+         "Store Mixing cannot start: no MIDI port chosen. Choose the instrument's ports in Setup."},
+        {Kind::StoreGlobal, Outcome::NotStarted, Reason::Busy,
+         "Store Global cannot start: busy with another transfer. Wait for it to end."},
+        {Kind::StoreVoice, Outcome::NotStarted, Reason::SendFailed,
+         "Store to USER1:006 cannot start: the chosen port did not take the message. Check the instrument's ports "
+         "in Setup, then try again."},
+        {Kind::StoreMixing, Outcome::NotStarted, Reason::CannotListen,
+         "Store Mixing cannot start: the editor cannot hear the instrument's answers. Restart the editor, then try "
+         "again."},
         {Kind::StoreVoice, Outcome::Refused, Reason::NoSuchSlot,
          "Store to USER1:006 refused: that bank or number takes no voice. Choose a slot of a user bank."},
         {Kind::StoreVoice, Outcome::Refused, Reason::NoSuchPart,
@@ -85,6 +95,28 @@ TEST(TransferEnding, TheTableSaysEveryEndingInItsWords) {
          "Offline: no MIDI port chosen. Choose the instrument's ports in Setup."},
         {Kind::Connection, Outcome::Offline, Reason::NotInStep,
          "Offline: the editor's data may differ from the instrument's. Recall or synchronize to go online again."},
+        {Kind::Connection, Outcome::Offline, Reason::NoAnswer,
+         "Offline: the instrument does not answer. Check its power, ports and device number in Setup."},
+        {Kind::Connection, Outcome::Offline, Reason::InstrumentThere,
+         "Offline: the instrument is there, not yet in step with the editor. Click OFFLINE or choose Editor > "
+         "Recall to go online."},
+        {Kind::Connection, Outcome::Offline, Reason::OtherDeviceUnnamed,
+         "Offline: the instrument is set to another device number, the editor uses 1. Choose the "
+         "instrument's device number in Setup."},
+        {Kind::Connection, Outcome::Offline, Reason::OtherInstrument,
+         "Offline: another instrument answers. Choose this instrument's ports in Setup."},
+        {Kind::Connection, Outcome::Offline, Reason::NoMidiSystem,
+         "Offline: the MIDI system is missing (no ALSA sequencer at /dev/snd/seq). Load the ALSA sequencer "
+         "(snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again."},
+        {Kind::Connection, Outcome::UnderWay, Reason::None, "Looking for the instrument ..."},
+        {Kind::Synchronization, Outcome::NotStarted, Reason::NoMidiSystem,
+         "Synchronization cannot start: the MIDI system is missing (no ALSA sequencer at /dev/snd/seq). Load the "
+         "ALSA sequencer (snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again."},
+        {Kind::BulkTransfer, Outcome::NotStarted, Reason::NothingChosen,
+         "Bulk transfer cannot start: nothing was chosen. Switch on what to send or receive."},
+        {Kind::Recall, Outcome::Failed, Reason::NoMidiSystem,
+         "Recall failed: the MIDI system is missing (no ALSA sequencer at /dev/snd/seq). Load the ALSA sequencer "
+         "(snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again."},
         {Kind::StoreVoice, Outcome::UnderWay, Reason::None, "Storing to USER1:006 ..."},
         {Kind::StoreGlobal, Outcome::UnderWay, Reason::None, "Storing Global ..."},
         {Kind::Synchronization, Outcome::UnderWay, Reason::None, "Synchronization ..."},
@@ -102,6 +134,7 @@ TEST(TransferEnding, TheTableSaysEveryEndingInItsWords) {
             ending.otherDevice = 1;
             ending.editorDevice = 0;
         }
+        if (row.reason == Reason::NoMidiSystem) ending.detail = QStringLiteral("no ALSA sequencer at /dev/snd/seq");
         if (row.kind == Kind::StoreVoice) ending.target = QStringLiteral("USER1:006");
         if (row.kind == Kind::InsertionEffect) ending.target = QStringLiteral("9");
         EXPECT_EQ(Transfer::text(ending).toStdString(), row.text);
@@ -150,6 +183,19 @@ TEST(TransferEnding, TheMessagesOfFilesSayWhatFailedWhyAndWhatToDo) {
         // An Open whose file is not known.
         {Kind::OpenDocument, Reason::EditorFault, "", "error code:0x80000008", -1, -1,
          "Open failed: the editor could not carry it out (error code:0x80000008). Try again."},
+        // A read that gave less than the file holds is no empty file.
+        {Kind::OpenDocument, Reason::FileReadShort, "/tmp/a.Q1E", "", 180000, 65536,
+         "Open of \"/tmp/a.Q1E\" failed: reading the file stopped after 65536 of its 180000 bytes. The open "
+         "document is kept; try again."},
+        // An import keeps the editor's document as it is and says only what to do.
+        {Kind::ImportFile, Reason::FileCutShort, "/tmp/b.Q1E", "", 52304, 30000,
+         "Import from \"/tmp/b.Q1E\" failed: the file is cut short: its parts announce 52304 bytes, 30000 are "
+         "there. Choose a complete copy."},
+        {Kind::ImportFile, Reason::FileEmpty, "/tmp/b.Q0A", "", -1, -1,
+         "Import from \"/tmp/b.Q0A\" failed: the file is empty. Choose a complete copy."},
+        {Kind::ImportFile, Reason::FileUnreadable, "/tmp/b.Q1E", "Permission denied", -1, -1,
+         "Import from \"/tmp/b.Q1E\" failed: the file cannot be read (Permission denied). Check that the file is "
+         "there and yours to read."},
         {Kind::ImportFile, Reason::NotALibraryFile, "/tmp/b.Q0A", "", -1, -1,
          "Import from \"/tmp/b.Q0A\" failed: the file cannot be read as a library file. Choose another library "
          "file."},
@@ -194,7 +240,78 @@ TEST(TransferEnding, TheTableCoversEveryOutcomeAndReasonOnce) {
         }
     }
     EXPECT_EQ(outcomes.size(), int(Outcome::UnderWay) + 1);
-    EXPECT_EQ(reasons.size(), int(Reason::NotStoredInEditor) + 1);
+    EXPECT_EQ(reasons.size(), int(Reason::FileReadShort) + 1);
+}
+
+// What a store's failure box said is taken back only by that store done
+// after all (its late answer, or a retry of it answered): same kind, same
+// target. A voice in a user bank is what the bank's views follow.
+TEST(TransferEnding, OnlyTheSameStoreDoneTakesBackItsFailure) {
+    auto store = [](Kind kind, Outcome outcome, Reason reason, const char* target) {
+        Ending ending{kind, outcome, reason};
+        ending.target = QString::fromLatin1(target);
+        return ending;
+    };
+    const Ending failedSix = store(Kind::StoreVoice, Outcome::Failed, Reason::NoAnswer, "USER1:006");
+    const Ending failedMixing = store(Kind::StoreMixing, Outcome::Failed, Reason::NoAnswer, "");
+    struct Row {
+        const char* name;
+        Ending said;
+        Ending later;
+        bool takesBack;
+    };
+    const Row rows[] = {
+        {"its late answer", failedSix, store(Kind::StoreVoice, Outcome::Done, Reason::AnsweredLate, "USER1:006"),
+         true},
+        {"a retry answered", failedSix, store(Kind::StoreVoice, Outcome::Done, Reason::None, "USER1:006"), true},
+        {"another slot done", failedSix, store(Kind::StoreVoice, Outcome::Done, Reason::AnsweredLate, "USER1:007"),
+         false},
+        {"a retry failed again", failedSix, failedSix, false},
+        {"the retry under way", failedSix, store(Kind::StoreVoice, Outcome::UnderWay, Reason::None, "USER1:006"),
+         false},
+        {"stored off line since", failedSix,
+         store(Kind::StoreVoice, Outcome::DoneInEditorOnly, Reason::NotSent, "USER1:006"), false},
+        {"mixing's late answer", failedMixing,
+         store(Kind::StoreMixing, Outcome::Done, Reason::AnsweredLate, ""), true},
+        {"global done after a mixing failure", failedMixing,
+         store(Kind::StoreGlobal, Outcome::Done, Reason::AnsweredLate, ""), false},
+        {"nothing was asked", store(Kind::StoreMixing, Outcome::NotStarted, Reason::PortMissing, ""),
+         store(Kind::StoreMixing, Outcome::Done, Reason::None, ""), false},
+        {"a refused store", store(Kind::StoreMixing, Outcome::Refused, Reason::InstrumentInVoiceMode, ""),
+         store(Kind::StoreMixing, Outcome::Done, Reason::None, ""), false},
+        {"not a store", store(Kind::BulkTransfer, Outcome::Failed, Reason::NoAnswer, ""),
+         store(Kind::BulkTransfer, Outcome::Done, Reason::None, ""), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Transfer::takesBack(row.said, row.later), row.takesBack);
+    }
+
+    struct BankRow {
+        Ending ending;
+        bool changes;
+    };
+    const BankRow bankRows[] = {
+        {store(Kind::StoreVoice, Outcome::Done, Reason::None, "USER1:006"), true},
+        {store(Kind::StoreVoice, Outcome::Done, Reason::AnsweredLate, "USER1:006"), true},
+        {store(Kind::StoreVoice, Outcome::DoneInEditorOnly, Reason::NotSent, "USER1:006"), true},
+        {failedSix, false},
+        {store(Kind::StoreVoice, Outcome::UnderWay, Reason::None, "USER1:006"), false},
+        {store(Kind::StoreMixing, Outcome::Done, Reason::AnsweredLate, ""), false},
+        {store(Kind::BulkTransfer, Outcome::Done, Reason::None, ""), false},
+    };
+    for (const BankRow& row : bankRows) {
+        SCOPED_TRACE(Transfer::text(row.ending).toStdString());
+        EXPECT_EQ(Transfer::changesVoiceBank(row.ending), row.changes);
+    }
+}
+
+// The MIDI system's words are the system's: without them no empty brackets.
+TEST(TransferEnding, TheMissingMidiSystemIsSaidWithOrWithoutItsWords) {
+    Ending ending{Kind::Connection, Outcome::Offline, Reason::NoMidiSystem};
+    EXPECT_EQ(Transfer::reasonText(ending).toStdString(), "the MIDI system is missing");
+    ending.detail = QStringLiteral("JACK server not running");
+    EXPECT_EQ(Transfer::reasonText(ending).toStdString(), "the MIDI system is missing (JACK server not running)");
 }
 
 // A synchronisation's error, told apart by what came from the instrument.

@@ -935,6 +935,82 @@ TEST_F(DocumentStream, AnOpenOfAFileWithoutReadPermissionSaysSoOnce) {
     EXPECT_EQ(object().flushes, 0);
 }
 
+// A file whose reads stop early: after `limit` bytes it gives nothing more
+// (a short read), or fails with the system's words (a read error).
+class DsmFailingFile : public QFile {
+public:
+    DsmFailingFile(const QString& path, qint64 limit, bool fails) : QFile(path), m_limit(limit), m_fails(fails) {}
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        const qint64 left = m_limit - m_given;
+        if (left <= 0) {
+            if (!m_fails) return 0;
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const qint64 n = QFile::readData(data, std::min(most, left));
+        if (n > 0) m_given += n;
+        return n;
+    }
+
+private:
+    qint64 m_limit;
+    bool m_fails;
+    qint64 m_given = 0;
+};
+
+// A read that fails or gives less than the file holds is said as what it is,
+// in the Open's one box, never as an empty file; nothing changes.
+TEST_F(DocumentStream, AReadThatFailsOrStopsShortIsSaidAsSuchNotAsAnEmptyFile) {
+    QByteArray good;
+    ASSERT_EQ(object().getVornEditorFileData(good), 1);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Real Doc 1.Q1E"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(good) == good.size());
+    }
+    const QString head = QStringLiteral("NEBLA-TOLLAN Editor: Open of \"%1\" failed: ").arg(path);
+    const QString kept = QStringLiteral(" The open document is kept; ");
+    struct Case {
+        const char* name;
+        qint64 limit;
+        bool fails;
+        QString said;
+    };
+    const Case cases[] = {
+        {"a read error at the start", 0, true,
+         QStringLiteral("the file cannot be read (Input/output error).") + kept +
+             QStringLiteral("check that the file is there and yours to read.")},
+        {"a read error half-way", 65536, true,
+         QStringLiteral("the file cannot be read (Input/output error).") + kept +
+             QStringLiteral("check that the file is there and yours to read.")},
+        {"nothing given", 0, false,
+         QStringLiteral("reading the file stopped after 0 of its %1 bytes.").arg(good.size()) + kept +
+             QStringLiteral("try again.")},
+        {"a short read", 65536, false,
+         QStringLiteral("reading the file stopped after 65536 of its %1 bytes.").arg(good.size()) + kept +
+             QStringLiteral("try again.")},
+    };
+    VornQObject_tollan& document = *object().companion();
+    const DsmImages before = dsmImages(object());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DsmFailingFile file(path, c.limit, c.fails);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        QDataStream stream(&file);
+        stream.setVersion(NS_Utilities_tollan::kDocumentStreamVersion);
+        m_dialogs.boxes.clear();
+        object().flushes = 0;
+        EXPECT_NE(document.DSL_loadTest(stream, 0), 0);
+        EXPECT_EQ(m_dialogs.boxes, std::vector<QString>{head + c.said});
+        EXPECT_EQ(object().flushes, 0);
+        EXPECT_EQ(dsmImages(object()), before);
+    }
+}
+
 // ---- the host's project --------------------------------------------------------------------------------
 
 TEST_F(DocumentStream, SavingToTheProjectWritesThePreferenceMapThenTheDocumentUnframed) {

@@ -11,6 +11,7 @@
 #include <QEvent>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -108,21 +109,22 @@ TEST_F(VornQObjectTest, InitializeBindsCreatesTheUndoTimerAndThePollAndStartsThe
     EXPECT_TRUE(companion->heartBeatTimer()->isTimerActive());
     Calls const calls = takeCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "startNetworkOutput"), calls.end());
-    // The two notifiers are children of the companion, bound to their addresses.
+    // The three notifiers are children of the companion, bound to their addresses.
     auto notifiers = companion->findChildren<CSimpleNotifier_tollan*>();
-    ASSERT_EQ(notifiers.size(), 2);
+    ASSERT_EQ(notifiers.size(), 3);
     QStringList names;
     for (auto* notifier : notifiers) {
         names << notifier->namedAddress();
         EXPECT_TRUE(notifier->memAPIReady()) << notifier->namedAddress().toStdString();
     }
     names.sort();
-    EXPECT_EQ(names, QStringList({QStringLiteral("00kEditFlag/kAll"), QStringLiteral("00kEditorState/kMode")}));
+    EXPECT_EQ(names, QStringList({QStringLiteral("00kEditFlag/kAll"), QStringLiteral("00kEditorState/kMode"),
+                                  QStringLiteral("00kEditorState/kOnline")}));
     // A second call (the bridge after a direct one) changes nothing.
     QTimer* undo = companion->undoTimer();
     ActiveSenseRequest* poll = companion->activeSense();
     companion->initialize();
-    EXPECT_EQ(companion->findChildren<CSimpleNotifier_tollan*>().size(), 2);
+    EXPECT_EQ(companion->findChildren<CSimpleNotifier_tollan*>().size(), 3);
     EXPECT_EQ(companion->undoTimer(), undo);
     EXPECT_EQ(companion->activeSense(), poll);
 }
@@ -305,7 +307,14 @@ TEST_F(VornQObjectTest, TheLossOfTheInstrumentNamesItsDeviceNumberWhenItAnswersU
         std::vector<Bytes> lastAnswers;
         const char* said;
     };
+    // The object's receive side counts the answers on its own companion; the
+    // rows begin where nothing answered yet.
+    auto* counting = qobject_cast<VornQObject_tollan*>(object().MAPI_qself());
+    ASSERT_NE(counting, nullptr);
+    counting->connectionInputsChanged(true);
     const Row rows[] = {
+        {"never answered", {},
+         "Offline: the instrument does not answer. Check its power, ports and device number in Setup."},
         {"silence", {own}, "Offline: the instrument stopped answering. Check its power and cable, then try again."},
         {"answers as device 2", {own, asDevice2, asDevice2},
          "Offline: the instrument is device number 2, the editor uses 1. Choose 2 in Setup."},
@@ -326,21 +335,67 @@ TEST_F(VornQObjectTest, TheLossOfTheInstrumentNamesItsDeviceNumberWhenItAnswersU
     }
 }
 
+// Off line the heart-beat ticks on, looking for the instrument, but changes
+// nothing: no job ends, the state stays, and without ports nothing is sent.
 TEST_F(VornQObjectTest, SilenceWhileOfflineChangesNothing) {
     Vorn_Timing::setTimeScale(0.01); // 30 ms
     SignalRecord<bool> selfJob(companion.get(), &VornQObject_tollan::selfJob);
-    int const period = Vorn_Timing::scaledInterval(VornQObject_tollan::kHeartBeatIntervalMs);
+    SignalRecord<> ticks(companion.get(), &VornQObject_tollan::connectionChanged);
     companion->startHeartBeatTimer();
-    // The first tick sets the flag and re-arms; the second finds it set and does
-    // not. Waited for, not timed: a busy machine can hold the ticks back.
-    ASSERT_TRUE(waitUntil([&] {
-        return companion->heartBeatFlag() && !companion->heartBeatTimer()->isTimerActive();
-    }));
-    runEventLoopFor(3 * period);
+    // Waited for, not timed: a busy machine can hold the ticks back.
+    ASSERT_TRUE(waitUntil([&] { return companion->heartBeatFlag() && ticks.count() >= 3; }));
     EXPECT_EQ(selfJob.count(), 0);
     EXPECT_EQ(object().read(216, 3, 0), 0);
-    EXPECT_TRUE(companion->heartBeatFlag());
-    EXPECT_FALSE(companion->heartBeatTimer()->isTimerActive());
+    EXPECT_TRUE(companion->heartBeatTimer()->isTimerActive());
+    EXPECT_TRUE(object().written().empty());
+}
+
+// What the off-line reason reads of the answers: never answered since the
+// ports were chosen, answered there, and still being looked for (until two
+// periods went by without an answer, the identity request sent at the first).
+// Other ports or another device number start the count anew; the same ports
+// opened again do not.
+TEST_F(VornQObjectTest, TheAnswersTellNeverAnsweredFromStoppedAndStartAnewWithOtherPorts) {
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool answered;
+        bool looking;
+    };
+    auto tick = [&] { companion->heartBeatTimeOut(); };
+    const Step steps[] = {
+        {"other ports chosen", [&] { companion->connectionInputsChanged(true); }, false, true},
+        {"a period without an answer", tick, false, true},
+        {"a second one", tick, false, false},
+        {"a third one", tick, false, false},
+        {"an answer", [&] { companion->ownAnswerHeard(); }, true, false},
+        {"a period with it", tick, true, false},
+        {"a period without", tick, true, false},
+        {"the same ports opened again", [&] { companion->connectionInputsChanged(false); }, true, false},
+        {"another device number", [&] { companion->connectionInputsChanged(true); }, false, true},
+        {"an answer to it", [&] { companion->ownAnswerHeard(); }, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(companion->answeredSincePortsChanged(), step.answered);
+        EXPECT_EQ(companion->stillLooking(), step.looking);
+    }
+}
+
+// Answering after being on line is the editor's leaving the on-line state;
+// after being off line, the instrument found.
+TEST_F(VornQObjectTest, AnsweringIsTakenAsFoundOnlyAfterBeingOffline) {
+    companion->initialize();
+    struct Step {
+        int online;
+        bool leftOnline;
+    };
+    for (const Step& step : {Step{1, false}, Step{2, true}, Step{1, true}, Step{0, false}, Step{1, false}}) {
+        SCOPED_TRACE(step.online);
+        ASSERT_EQ(object().write(216, 3, 0, step.online), S_OK);
+        EXPECT_TRUE(waitUntil([&] { return companion->leftOnlineSinceFound() == step.leftOnline; }));
+    }
 }
 
 TEST_F(VornQObjectTest, AModeChangeIsSentOnlyWhenOnline) {

@@ -21,8 +21,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QIODevice>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -62,6 +64,82 @@ TEST(VornStorageDocuments, ADocumentLargerThanAHolderTakesIsRefused) {
     VornAssistant_tollan::OpenedDocument opened(small);
     ASSERT_NE(opened.holder, nullptr);
     EXPECT_EQ(opened.holder->getSize(), 5u);
+}
+
+// A device of `held` bytes that gives `given` of them, then fails (the
+// system's words) or gives nothing more; sequential or random-access.
+class StorageStoppingDevice : public QIODevice {
+public:
+    StorageStoppingDevice(qint64 held, qint64 given, bool fails, bool sequential)
+        : m_held(held), m_given(given), m_fails(fails), m_sequential(sequential) {}
+    bool isSequential() const override { return m_sequential; }
+    qint64 size() const override { return m_held; }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        const qint64 n = std::min(most, m_given - m_read);
+        if (n <= 0) {
+            if (!m_fails) return 0;
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        std::memset(data, 'N', std::size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 m_held;
+    qint64 m_given;
+    bool m_fails;
+    bool m_sequential;
+    qint64 m_read = 0;
+};
+
+// A device that refuses a read or gives less than it holds yields no holder,
+// and says which it was: not an empty document. A stream's end is only where
+// its reads end.
+TEST(VornStorageDocuments, AFailedOrShortReadIsToldApartFromAnEmptyDevice) {
+    using Kind = Vorn_Document::Fault::Kind;
+    struct Row {
+        const char* name;
+        qint64 held, given;
+        bool fails, sequential;
+        Kind fault;
+        qint64 announced, present; // for a short read
+        qint64 holderSize;         // -1: none
+    };
+    const Row rows[] = {
+        {"file, error at once", 4000, 0, true, false, Kind::Unreadable, 0, 0, -1},
+        {"file, error half-way", 4000, 1500, true, false, Kind::Unreadable, 0, 0, -1},
+        {"file, short", 4000, 1500, false, false, Kind::ReadShort, 4000, 1500, -1},
+        {"file, nothing given", 4000, 0, false, false, Kind::ReadShort, 4000, 0, -1},
+        {"file, whole", 4000, 4000, false, false, Kind::None, 0, 0, 4000},
+        {"file, empty", 0, 0, false, false, Kind::None, 0, 0, -1},
+        {"stream, error half-way", 0, 1500, true, true, Kind::Unreadable, 0, 0, -1},
+        {"stream, ends", 0, 1500, false, true, Kind::None, 0, 0, 1500},
+        {"stream, nothing", 0, 0, false, true, Kind::None, 0, 0, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StorageStoppingDevice device(row.held, row.given, row.fails, row.sequential);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        VornAssistant_tollan::OpenedDocument opened(device);
+        EXPECT_EQ(opened.readFault.kind, row.fault);
+        EXPECT_FALSE(opened.tooLarge);
+        if (row.fault == Kind::ReadShort) {
+            EXPECT_EQ(opened.readFault.announced, UINT64(row.announced));
+            EXPECT_EQ(opened.readFault.present, UINT64(row.present));
+        }
+        EXPECT_EQ(opened.readError.toStdString(), row.fault == Kind::Unreadable ? "Input/output error" : "");
+        if (row.holderSize < 0) {
+            EXPECT_EQ(opened.holder, nullptr);
+        } else {
+            ASSERT_NE(opened.holder, nullptr);
+            EXPECT_EQ(qint64(opened.holder->getSize()), row.holderSize);
+        }
+    }
 }
 
 // ---- kinds by name (no editor needed) -------------------------------------------------------------
@@ -520,10 +598,13 @@ TEST_F(VornStorage, StoreCommandsOfflineOrRefusedSendNothingAndKeepTheirEditFlag
     EXPECT_EQ(object().writtenCount(), 0u);
     EXPECT_EQ(object().read(215, 3, 0), 1);
 
-    // Without preferences nothing goes out.
+    // Without preferences nothing goes out, and the store says why.
     object().setWithPrefs(false);
     object().resetRecords();
-    EXPECT_EQ(object().MAPI_storeSystem(), E_FAIL);
+    EXPECT_TRUE(FAILED(object().MAPI_storeSystem()));
+    EXPECT_EQ(object().lastStoreEnding(),
+              Transfer::Ending(Transfer::Kind::StoreGlobal, Transfer::Outcome::NotStarted,
+                               Transfer::Reason::NoPortChosen));
     EXPECT_EQ(object().writtenCount(), 0u);
     EXPECT_EQ(object().read(215, 2, 0), 1);
     object().write(216, 3, 0, 0);

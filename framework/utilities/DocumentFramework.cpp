@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -52,9 +53,27 @@ void prepare(QDataStream& stream) {
 
 // ---- Standard dialogs ------------------------------------------------------------------
 
+QString chooseFileToOpen(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                         QString* selectedFilter) {
+    // On the heap: a parent that goes while the dialog runs takes it along.
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, caption, folder, filter);
+    dialog->setObjectName(QStringLiteral("chooseFileToOpen"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Not ExistingFile: that mode calls a file it cannot stat "not found", and
+    // the reader's refusal, with the system's words, is never reached.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (selectedFilter && !selectedFilter->isEmpty()) dialog->selectNameFilter(*selectedFilter);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog) return {};
+    const QString chosen = accepted ? dialog->selectedFiles().value(0) : QString();
+    if (accepted && selectedFilter) *selectedFilter = dialog->selectedNameFilter();
+    delete dialog.data();
+    return chosen;
+}
+
 QString TDocuDialogs::openFileName(const QString& caption, const QString& folder, const QString& filter,
                                    QString* selectedFilter) {
-    return QFileDialog::getOpenFileName(nullptr, caption, folder, filter, selectedFilter);
+    return chooseFileToOpen(nullptr, caption, folder, filter, selectedFilter);
 }
 
 QString TDocuDialogs::saveFileName(const QString& caption, const QString& proposal, const QString& filter,
@@ -108,6 +127,7 @@ struct TDocuSaveLoad::DocumentState {
     bool dirty;
     bool named;
     QString name;
+    bool nameDrawn;
 };
 
 TDocuSaveLoad::TDocuSaveLoad() = default;
@@ -167,7 +187,10 @@ QString TDocuSaveLoad::DSL_defaultExt() {
 }
 
 QString TDocuSaveLoad::DSL_documentName() const {
-    if (m_documentName.isEmpty()) m_documentName = tr("Untitled %1").arg(m_untitledCounter++);
+    if (m_documentName.isEmpty()) {
+        m_documentName = tr("Untitled %1").arg(m_untitledCounter++);
+        m_nameDrawn = true;
+    }
     return m_documentName;
 }
 
@@ -388,13 +411,14 @@ HRESULT TDocuSaveLoad::openForReading(QWidget* parent, QFile& file) {
 }
 
 TDocuSaveLoad::DocumentState TDocuSaveLoad::documentState() const {
-    return DocumentState{m_dirty, m_named, m_documentName};
+    return DocumentState{m_dirty, m_named, m_documentName, m_nameDrawn};
 }
 
 void TDocuSaveLoad::restoreDocumentState(const DocumentState& state) {
     m_dirty = state.dirty;
     m_named = state.named;
     m_documentName = state.name;
+    m_nameDrawn = state.nameDrawn;
 }
 
 HRESULT TDocuSaveLoad::DSL_load(QWidget* parent, int flags) {

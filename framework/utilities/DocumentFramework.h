@@ -23,6 +23,15 @@ inline constexpr QDataStream::Version kDocumentStreamVersion = QDataStream::Qt_4
 // DSL_load's failure when its box said what went wrong: the caller shows none.
 inline constexpr HRESULT kDocumentFailureTold = static_cast<HRESULT>(0x80040201u);
 
+// The open-file dialog of the Open and the import: a chosen file, or an empty
+// string when cancelled (or when the parent went meanwhile); *selectedFilter,
+// when given, picks the filter shown first and gets the one chosen. A name the
+// dialog cannot see, as a file in a folder the user may not search, is handed
+// on all the same, so that the reader says why it cannot be read in the
+// system's words rather than the dialog calling it missing.
+QString chooseFileToOpen(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                         QString* selectedFilter = nullptr);
+
 // The dialogs and message boxes the framework shows. The standard set uses
 // QFileDialog and QMessageBox; tests and hosts without a screen put their own.
 class TDocuDialogs {
@@ -87,6 +96,10 @@ public:
     QString DSL_defaultExt();
     // The name, or "Untitled %1" drawn from the counter when it is empty.
     QString DSL_documentName() const;
+    // The file the document was read from or written to, whatever the named
+    // flag says meanwhile (a Save As or an Open under way clears it); empty for
+    // a document that has none, without drawing a name.
+    QString DSL_documentFile() const { return m_nameDrawn ? QString() : m_documentName; }
     // True while a file is being read: the document is emptied or half read
     // until the read ends, and watchers wait for its end.
     bool isReadingDocument() const { return m_reading; }
@@ -117,7 +130,10 @@ protected:
     // refusals are (the dialogs set, over the document's window).
     void showRefusal(const QString& text);
     void setDocumentNamed(bool named) { m_named = named; }
-    void setDocumentName(const QString& name) { m_documentName = name; }
+    void setDocumentName(const QString& name) {
+        m_documentName = name;
+        m_nameDrawn = false;
+    }
 
 private:
     struct DocumentState;
@@ -145,6 +161,8 @@ private:
     bool m_named = false;
     bool m_savedBefore = false;
     mutable QString m_documentName;
+    // The name was drawn from the counter, not given as a file.
+    mutable bool m_nameDrawn = false;
     QStringList m_extensions;
     QStringList m_descriptions;
     mutable int m_untitledCounter = 1;

@@ -150,6 +150,8 @@ public:
     std::vector<MIDIEndpointRef> systemDestinations; // as last listed
     std::vector<std::shared_ptr<Connection>> connections;
     bool refuseClients = false;
+    // A test's unreachable system: its reason, or empty.
+    std::string simulatedMissing;
 
     MIDIObjectRef add(Object object) {
         const MIDIObjectRef ref = m_next++;
@@ -175,9 +177,22 @@ public:
     SystemMIDI* system() {
         if (!m_systemTried) {
             m_systemTried = true;
-            m_system = SystemMIDI::open();
+            m_systemMissing.clear();
+            if (simulatedMissing.empty())
+                m_system = SystemMIDI::open(&m_systemMissing);
+            else
+                m_systemMissing = simulatedMissing;
         }
         return m_system.get();
+    }
+    // Why the system back end could not be reached; empty while it works, is
+    // switched off or was not tried.
+    const std::string& systemMissing() const { return m_systemMissing; }
+    // Opened anew on the next use (what is listed of it stays until then).
+    void forgetSystem() {
+        m_systemTried = false;
+        m_system.reset();
+        m_systemMissing.clear();
     }
 
     // Re-reads the system's ports of a direction. Endpoints keep their handle
@@ -304,6 +319,7 @@ private:
 
     MIDIObjectRef m_next = 0x1000;
     bool m_systemTried = false;
+    std::string m_systemMissing;
     bool m_listedSources = false;
     bool m_listedDestinations = false;
     std::unique_ptr<SystemMIDI> m_system;
@@ -337,6 +353,20 @@ void MIDIRefuseNewClients_tollan(bool refuse) {
     EndpointRegistry& table = endpointRegistry();
     std::lock_guard guard(table.lock);
     table.refuseClients = refuse;
+}
+
+bool MIDISystemMissing_tollan(std::string* why) {
+    EndpointRegistry& table = endpointRegistry();
+    std::lock_guard guard(table.lock);
+    if (why != nullptr) *why = table.systemMissing();
+    return !table.systemMissing().empty();
+}
+
+void MIDISimulateMissingSystem_tollan(const char* why) {
+    EndpointRegistry& table = endpointRegistry();
+    std::lock_guard guard(table.lock);
+    table.simulatedMissing = why != nullptr ? why : "";
+    table.forgetSystem();
 }
 
 namespace {

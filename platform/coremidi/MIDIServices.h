@@ -132,6 +132,17 @@ OSStatus MIDIReceived(MIDIEndpointRef source, const MIDIPacketList* list, UINT32
 // For tests: while set, MIDIClientCreate fails as when no MIDI server runs.
 void MIDIRefuseNewClients_tollan(bool refuse);
 
+// Whether the system's MIDI was asked for and could not be reached (no ALSA
+// sequencer, no JACK server), and then why, in a few words ("no ALSA
+// sequencer at /dev/snd/seq"; its log line says the same).
+// False while it works, before it was first used, and when TOLLAN_MIDI_SYSTEM
+// switches it off.
+bool MIDISystemMissing_tollan(std::string* why = nullptr);
+
+// For tests: the system's MIDI counts as one that cannot be reached, for that
+// reason (null: as the environment says again). It is opened anew on its next use.
+void MIDISimulateMissingSystem_tollan(const char* why);
+
 // Puts a virtual endpoint on an entity of a device with that name (null
 // removes it again), as a simulated instrument's ports are.
 OSStatus MIDIEndpointSetDeviceName_tollan(MIDIEndpointRef endpoint, const char* deviceName);

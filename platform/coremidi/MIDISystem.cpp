@@ -200,32 +200,34 @@ private:
 
 } // namespace
 
-std::unique_ptr<SystemMIDI> SystemMIDI::open() {
+std::unique_ptr<SystemMIDI> SystemMIDI::open(std::string* missing) {
     const char* choice = std::getenv("TOLLAN_MIDI_SYSTEM");
     const std::string setting = choice != nullptr ? choice : "";
     if (setting == "off" || setting == "0" || setting == "none") return nullptr;
 
+    // Said once on the standard error, and kept for whoever tells the user.
+    auto unreachable = [missing](const std::string& why) -> std::unique_ptr<SystemMIDI> {
+        midiLog("%s: system MIDI ports unavailable", why.c_str());
+        if (missing != nullptr) *missing = why;
+        return nullptr;
+    };
     RtMidi::Api api = RtMidi::LINUX_ALSA;
     if (setting == "jack") {
         api = RtMidi::UNIX_JACK;
     } else if (::access("/dev/snd/seq", R_OK | W_OK) != 0) {
         // Checked first: ALSA itself would print its own complaint.
-        midiLog("no ALSA sequencer (/dev/snd/seq): system MIDI ports unavailable");
-        return nullptr;
+        return unreachable("no ALSA sequencer at /dev/snd/seq");
     }
     try {
         auto probeIn = std::make_unique<RtMidiIn>(api, systemClientName());
         probeIn->setErrorCallback(&reportError);
         auto probeOut = std::make_unique<RtMidiOut>(api, systemClientName());
         probeOut->setErrorCallback(&reportError);
-        if (probeIn->getCurrentApi() != api || probeOut->getCurrentApi() != api) {
-            midiLog("RtMidi offers no %s back end: system MIDI ports unavailable", setting.empty() ? "ALSA" : "JACK");
-            return nullptr;
-        }
+        if (probeIn->getCurrentApi() != api || probeOut->getCurrentApi() != api)
+            return unreachable(std::string("RtMidi offers no ") + (setting.empty() ? "ALSA" : "JACK") + " back end");
         return std::make_unique<RtSystem>(api, std::move(probeIn), std::move(probeOut));
     } catch (const RtMidiError& error) {
-        midiLog("system MIDI ports unavailable: %s", error.what());
-        return nullptr;
+        return unreachable(error.what());
     }
 }
 

@@ -42,8 +42,9 @@ bool systemPortIsOwn(const std::string& fullName, const std::string& clientName)
 class SystemMIDI {
 public:
     // Null when switched off by TOLLAN_MIDI_SYSTEM or when no sequencer can be
-    // reached (then one line is logged).
-    static std::unique_ptr<SystemMIDI> open();
+    // reached (then one line is logged, and why, in a few words, goes to
+    // *missing).
+    static std::unique_ptr<SystemMIDI> open(std::string* missing = nullptr);
     virtual ~SystemMIDI() = default;
 
     // Full port names as RtMidi reports them, in its order, without this

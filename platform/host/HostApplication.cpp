@@ -1,9 +1,12 @@
 #include "platform/host/HostApplication.h"
 
+#include "IClientServices.h"
 #include "IMemAPI.h"
 #include "console/VornIMemAPI.h"
+#include "console/TransferEnding.h"
 #include "console/VornSyncEntry.h"
 #include "framework/memapi/SimpleNotifier.h"
+#include "framework/utilities/ComSupport.h"
 #include "framework/utilities/DocumentFramework.h"
 #include "host/shell/IMPInitialise.h"
 #include "host/shell/MPClientInterfaces.h"
@@ -29,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -41,6 +45,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace tollan_host {
 
@@ -145,6 +151,10 @@ public:
         : HostAppForwardingDialogs(nullptr), m_chosen(std::move(chosen)), m_refused(std::move(refused)) {}
     QString openFileName(const QString& caption, const QString& folder, const QString& filter,
                          QString* selectedFilter) override {
+        if (!m_givenFile.isEmpty()) {
+            if (selectedFilter) *selectedFilter = m_givenFilter;
+            return noted(std::exchange(m_givenFile, QString()));
+        }
         return noted(HostAppForwardingDialogs::openFileName(caption, folder, filter, selectedFilter));
     }
     QString saveFileName(const QString& caption, const QString& proposal, const QString& filter,
@@ -157,6 +167,13 @@ public:
         HostAppForwardingDialogs::critical(parent, caption, text);
     }
 
+    // While set, the Open's file dialog is answered with this file and filter
+    // instead of being shown (a file given to the program).
+    void answerOpenWith(const QString& path, const QString& filter) {
+        m_givenFile = path;
+        m_givenFilter = filter;
+    }
+
 private:
     QString noted(const QString& path) {
         if (!path.isEmpty()) m_chosen();
@@ -164,7 +181,25 @@ private:
     }
     std::function<void()> m_chosen;
     std::function<void()> m_refused;
+    QString m_givenFile;
+    QString m_givenFilter;
 };
+
+// The entry of the page's file filter ("Editor Files (*.Q1E);;...") whose
+// pattern the file's name ends in, case aside; empty when none does.
+QString hostAppFilterOf(const QString& filters, const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    for (const QString& entry : filters.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        const qsizetype open = entry.lastIndexOf(QStringLiteral("(*"));
+        const qsizetype close = entry.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close <= open + 2) continue;
+        for (const QString& suffix : entry.mid(open + 2, close - open - 2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (suffix.startsWith(QLatin1Char('.')) && name.size() > suffix.size() &&
+                name.endsWith(suffix, Qt::CaseInsensitive))
+                return entry;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -279,8 +314,17 @@ bool HostApplication::load(const HostApplicationOptions& options, QString* error
     }
     m_poller = std::make_unique<HostPortPoller>(m_host);
     m_poller->start();
-    if (VornIMemAPI_tollan* core = editorCore()) m_transferStatus = std::make_unique<HostTransferStatus>(*this, *core);
-    if (m_host->ports(false).empty() && m_host->ports(true).empty()) reportNoMidi();
+    // Listing the ports above tried the system's MIDI: the editor says why it
+    // cannot be reached rather than that no port is found.
+    std::string missing;
+    const bool systemMissing = MIDISystemMissing_tollan(&missing);
+    VornIMemAPI_tollan* core = editorCore();
+    if (core != nullptr) {
+        core->setMidiSystemMissing(systemMissing ? QString::fromStdString(missing) : QString());
+        m_transferStatus = std::make_unique<HostTransferStatus>(*this, *core);
+    }
+    if (!systemMissing && m_host->ports(false).empty() && m_host->ports(true).empty()) reportNoMidi();
+    if (m_transferStatus) m_transferStatus->watchConnection(m_noMidiReported);
     return true;
 }
 
@@ -377,8 +421,9 @@ void HostApplication::scheduleDocumentRefresh() {
 
 QString HostApplication::editorDocumentName() const {
     NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion();
-    // An unnamed document's name would be drawn from its counter by asking.
-    return document != nullptr && document->DSL_documentFlag() ? document->DSL_documentName() : QString();
+    // The file the editor holds, also while an Open or a Save As has its named
+    // flag down (a question answered, a file refused): not "untitled" then.
+    return document != nullptr ? document->DSL_documentFile() : QString();
 }
 
 void HostApplication::refreshDocumentState() {
@@ -610,6 +655,54 @@ bool HostApplication::openDocument(const QString& path, QString* error) {
         }
     }
     return true;
+}
+
+bool HostApplication::openGivenFile(const QString& path, QString* error) {
+    NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion();
+    if (document != nullptr && !hostAppFilterOf(document->DSL_prompt(), path).isEmpty())
+        return openEditorDocument(path, error);
+    return openDocument(path, error);
+}
+
+bool HostApplication::openEditorDocument(const QString& path, QString* error) {
+    NS_Utilities_tollan::TDocuSaveLoad* document = documentCompanion();
+    VornIMemAPI_tollan* core = editorCore();
+    if (document == nullptr || core == nullptr || !m_editorDialogs) return false;
+    const QString filter = hostAppFilterOf(document->DSL_prompt(), path);
+    if (filter.isEmpty()) return false;
+    auto* dialogs = static_cast<HostEditorDocumentDialogs*>(m_editorDialogs.get());
+    // The page's Open, its dialog answered with the file: the same question,
+    // the same refusal in the same box, the same status.
+    IClientServices* services = core->MAPI_cs();
+    QWidget* main = nullptr;
+    if (services == nullptr || services->mainWidget(&main) != S_OK) main = nullptr;
+    QPointer<HostApplication> self(this);
+    dialogs->answerOpenWith(QFileInfo(path).absoluteFilePath(), filter);
+    HRESULT result = document->DSL_load(main != nullptr ? main->parentWidget() : nullptr, 0);
+    if (!self || m_closed) return false; // the editor went while a box was open
+    dialogs->answerOpenWith(QString(), QString());
+    const bool loaded = result == S_OK;
+    if (loaded) {
+        // Offered to the instrument, as every opened document is.
+        core->MAPI_preventOpenSyncDialog(false);
+        result = core->openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::DocumentLoaded), false);
+        if (services != nullptr) services->reopenEditors(true);
+    }
+    // Said already in its own box, or nothing to say.
+    if (UINT32(result) <= 1 || NS_Utilities_tollan::aborted(result) ||
+        result == NS_Utilities_tollan::kDocumentFailureTold) {
+        if (!loaded && error != nullptr) *error = QStringLiteral("%1 was not opened").arg(path);
+        return loaded;
+    }
+    // A failure no box told of yet; after a load the offer's: the document is in.
+    Transfer::Ending ending =
+        loaded ? Transfer::Ending{Transfer::Kind::Synchronization, Transfer::Outcome::NotStarted,
+                                  Transfer::Reason::EditorFault}
+               : Transfer::Ending{Transfer::Kind::OpenDocument, Transfer::Outcome::Failed, Transfer::Reason::EditorFault};
+    ending.target = loaded ? document->DSL_documentName() : path;
+    core->MAPI_translateErrorCode(result, &ending.detail);
+    showError(m_title, Transfer::text(ending), error);
+    return loaded;
 }
 
 bool HostApplication::saveDocumentAs(const QString& path, QString* error) {

@@ -108,6 +108,13 @@ public:
     // Loads a document file; on failure the editor stays as it was, and the
     // error is shown and answered in *error.
     bool openDocument(const QString& path, QString* error = nullptr);
+    // A file given to the program (its command line): an editor document, of a
+    // type the page's File > Open lists, is opened as that Open opens it (its
+    // refusal the same box); any other file as a session.
+    bool openGivenFile(const QString& path, QString* error = nullptr);
+    // The page's File > Open of this editor document, without its file dialog;
+    // false when the file is of no type the page opens, or was not opened.
+    bool openEditorDocument(const QString& path, QString* error = nullptr);
     // Writes the editor's state to a file atomically; becomes the document's
     // file. The document counts as saved only once the file is in place.
     bool saveDocumentAs(const QString& path, QString* error = nullptr);

@@ -118,7 +118,7 @@ int hostProgramRun(int argc, char** argv, const HostProgramHooks& hooks) {
     QObject::connect(editor.get(), &HostApplication::quitRequested, &end, &HostProgramEnd::request,
                      Qt::QueuedConnection);
 
-    // Arguments: an optional document file, --recall (Editor Recall once the
+    // Arguments: an optional file (a session or an editor document), --recall (Editor Recall once the
     // editor is shown, as the menu does) and the start-up lines' option.
     bool recall = false;
     bool startupLines = qEnvironmentVariableIntValue(kHostStartupLinesVariable) == 1;
@@ -141,7 +141,8 @@ int hostProgramRun(int argc, char** argv, const HostProgramHooks& hooks) {
         return 1;
     }
     hostSettleHeap();
-    if (!document.isEmpty()) editor->openDocument(document);
+    // A session, or an editor document opened as the page's File > Open does.
+    if (!document.isEmpty()) editor->openGivenFile(document);
     if (recall) editor->startRecall();
     // Tells a waiting script or test that the window is up.
     if (startupLines) {

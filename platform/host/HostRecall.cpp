@@ -42,7 +42,10 @@ Transfer::Ending hostRecallEnding(const HostRecallOutcome& outcome) {
         ending.reason = Reason::Busy;
     } else if (!outcome.portsChosen) {
         // Ports that were there at the start and are gone: the instrument went away.
-        ending.reason = outcome.portsAtStart ? Reason::StoppedAnswering : Reason::NoPortChosen;
+        ending.reason = outcome.portsAtStart                  ? Reason::StoppedAnswering
+                        : outcome.midiSystemMissing.isEmpty() ? Reason::NoPortChosen
+                                                              : Reason::NoMidiSystem;
+        if (ending.reason == Reason::NoMidiSystem) ending.detail = outcome.midiSystemMissing;
     } else if (outcome.editorEnded && editor.outcome == Outcome::Cancelled) {
         return Transfer::cancelled(kRecall);
     } else if (outcome.syncError != Bulk::kErrorNone && outcome.syncError != Bulk::kErrorBusy) {
@@ -98,7 +101,7 @@ HRESULT HostRecall::reportProgress(UINT32, UINT32 percent, UINT32 total, const u
         m_outcome.lastPercent = percent;
     }
     const UINT32 shown = total > 0 && total != 100 ? UINT32(quint64(percent) * 100 / total) : percent;
-    post(QStringLiteral("Recall: %1 (%2%)").arg(said.trimmed()).arg(shown));
+    post(QString::fromLatin1(kHostRecallProgress).arg(said.trimmed()).arg(shown));
     return S_OK;
 }
 
@@ -179,6 +182,7 @@ HostRecallOutcome HostRecall::outcomeNow() {
     outcome.portsChosen = host != nullptr && host->clientHasPorts();
     outcome.messagesReceived = host != nullptr ? host->eventsReceived() - m_messagesAtStart : 0;
     outcome.portsAtStart = m_portsAtStart;
+    if (VornIMemAPI_tollan* core = m_application->editorCore()) core->midiSystemMissing(&outcome.midiSystemMissing);
     outcome.syncError = m_syncError;
     outcome.answers = m_answers;
     if (CFullsnap* recall = editorRecall()) {
@@ -208,11 +212,12 @@ void HostRecall::finished(UINT32 serial) {
 
 HostTransferStatus::HostTransferStatus(HostApplication& application, VornIMemAPI_tollan& core)
     : m_application(&application) {
-    if (auto* companion = qobject_cast<VornQObject_tollan*>(core.MAPI_qself()))
+    if (auto* companion = qobject_cast<VornQObject_tollan*>(core.MAPI_qself())) {
         connect(companion, &VornQObject_tollan::transferEnded, this, &HostTransferStatus::ended);
+        connect(companion, &VornQObject_tollan::connectionChanged, this, &HostTransferStatus::refreshConnection);
+    }
     m_online = CSimpleNotifier_tollan::Create(core, this, QStringLiteral("00kEditorState/kOnline"), 0,
                                               "1onlineChanged()");
-    m_lastOnline = m_online ? m_online->getValue() : -1;
 }
 
 HostTransferStatus::~HostTransferStatus() = default;
@@ -223,6 +228,11 @@ void HostTransferStatus::ended(const Transfer::Ending& ending) {
         (ending.kind == Transfer::Kind::Synchronization && m_application->recallRunning()))
         return;
     rememberEnding(ending);
+    // The core's word on the link is what the status says of it from now.
+    if (ending.kind == Transfer::Kind::Connection) {
+        m_connection = ending;
+        m_connectionRead = true;
+    }
     m_application->setEditorStatus(Transfer::text(ending), hostEndingTellsEditorState(ending));
 }
 
@@ -232,26 +242,40 @@ void HostTransferStatus::rememberEnding(const Transfer::Ending& ending) {
     if (hostEndingTakesEditorOffline(ending)) m_explainedOffline = true;
 }
 
-void HostTransferStatus::onlineChanged() {
-    const int online = m_online ? m_online->getValue() : -1;
-    const int was = m_lastOnline;
-    m_lastOnline = online;
-    if (online == CSyncManager::kOnline) {
+void HostTransferStatus::watchConnection(bool alreadySaid) {
+    m_watching = true;
+    if (!alreadySaid) {
+        refreshConnection();
+        return;
+    }
+    if (VornIMemAPI_tollan* core = m_application->editorCore()) {
+        m_connection = core->connectionEnding();
+        m_connectionRead = true;
+    }
+}
+
+void HostTransferStatus::onlineChanged() { refreshConnection(); }
+
+void HostTransferStatus::refreshConnection() {
+    VornIMemAPI_tollan* core = m_application->editorCore();
+    if (!m_watching || core == nullptr) return;
+    const Transfer::Ending now = core->connectionEnding();
+    if (m_connectionRead && now == m_connection) return;
+    const bool wasOnline = m_connectionRead && m_connection.outcome == Transfer::Outcome::Done;
+    m_connection = now;
+    m_connectionRead = true;
+    if (now.outcome == Transfer::Outcome::Done) {
         m_explainedOffline = false;
         // What was said of the off-line state is past.
         m_application->forgetEditorNotice();
         return;
     }
-    // Only leaving the on-line state is news; the recall says its own end.
-    if (was != CSyncManager::kOnline || m_application->recallRunning()) return;
+    // The recall says its own steps and end.
+    if (m_application->recallRunning()) return;
     // The heart-beat's loss, a recall's or synchronisation's failure or cancel
     // said why already, even when the state change is heard after it.
-    if (m_explainedOffline) return;
-    // Still connected but no longer in step (a new session, a loaded document,
-    // a mode change, other ports chosen).
-    const Transfer::Ending notInStep{Transfer::Kind::Connection, Transfer::Outcome::Offline,
-                                     Transfer::Reason::NotInStep};
-    m_application->setEditorStatus(Transfer::text(notInStep), true);
+    if (wasOnline && m_explainedOffline) return;
+    m_application->setEditorStatus(Transfer::text(now), true);
 }
 
 bool hostEndingTakesEditorOffline(const Transfer::Ending& ending) {

@@ -27,6 +27,8 @@ namespace tollan_host {
 class HostApplication;
 
 inline constexpr char kHostRecallStarted[] = "Recall started";
+// While it runs: the step the editor reports (%1) and how far it is, in percent (%2).
+inline constexpr char kHostRecallProgress[] = "Recall: %1 (%2%)";
 
 // What the host saw of one recall.
 struct HostRecallOutcome {
@@ -37,6 +39,7 @@ struct HostRecallOutcome {
     bool portsChosen = false;     // the editor had an input and an output port when it ended
     UINT64 messagesReceived = 0;  // MIDI messages that came in while it ran
     bool portsAtStart = false;    // the editor had its ports when it started
+    QString midiSystemMissing;    // why the system's MIDI could not be reached, if it could not
     Bulk::Error syncError = Bulk::kErrorNone; // the synchronisation's own error, if it reported one
     Bulk::RunAnswers answers;     // what the instrument sent, as the editor counted it
     // How the editor's recall says it ended (with the step it failed at), and
@@ -75,8 +78,11 @@ signals:
 // The status bar's word on what the editor does by itself: each end the
 // editor core hands over (a synchronisation or bulk transfer started in its
 // dialogs, a store, a refused request, the instrument lost), each step of a
-// transfer under way, and the editor leaving the on-line state, replace
-// whatever the status said before, as the recall's own end does.
+// transfer under way, and why the editor is off line replace whatever the
+// status said before, as the recall's own end does. Why it is off line is the
+// present's (the core's connectionEnding), read again whenever the core says
+// its link changed or the on-line state changes, and said whenever it changes:
+// an end stays until the link changes.
 // User-interface thread.
 class HostTransferStatus final : public QObject {
     Q_OBJECT
@@ -88,10 +94,15 @@ public:
     // The recall said its end: a cancel or failure already tells why the
     // editor is off line, even when the state change is heard after it.
     void recallEnded(const Transfer::Ending& ending);
+    // Starts saying why the editor is off line; with alreadySaid, what the
+    // status shows now says it for the present state.
+    void watchConnection(bool alreadySaid);
 
 public slots:
     // The editor's online state changed (its notifier calls by name).
     void onlineChanged();
+    // Reads why the editor is off line again, and says it when it changed.
+    void refreshConnection();
 
 private:
     void ended(const Transfer::Ending& ending);
@@ -100,7 +111,10 @@ private:
 
     HostApplication* m_application;
     QPointer<CSimpleNotifier_tollan> m_online;
-    int m_lastOnline = -1;
+    // The link's ending last read (outcome Done: on line), once one was.
+    Transfer::Ending m_connection;
+    bool m_connectionRead = false;
+    bool m_watching = false;
     // An ending that takes the editor off line was shown since the editor was
     // last on line: it already says why the editor left the on-line state.
     bool m_explainedOffline = false;

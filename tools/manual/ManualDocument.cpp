@@ -37,7 +37,7 @@ constexpr qreal kPointsPerPixel = 72.0 / kDpi;
 constexpr qreal kFooter = 24;
 
 const QString kStyle = QStringLiteral(
-    "h1 { font-size: 16pt; } h2 { font-size: 12pt; margin-top: 16px; } h3 { font-size: 10pt; } "
+    "h1 { font-size: 16pt; } h2 { font-size: 12pt; margin-top: 16px; } h3 { font-size: 10pt; margin-top: 12px; } "
     "th { background-color: #dddddd; } td, th { font-size: 8pt; } td.heading { font-size: 10pt; border-width: 0; } "
     "td.page { text-align: right; }");
 
@@ -82,11 +82,16 @@ public:
 };
 
 // Where the layout may not put a page break: before which rows each table goes
-// on under its heading on a new page, and which sections begin a new page.
+// on under its heading on a new page, and which headings (h2 and h3, counted in
+// the chapter's order) begin a new page.
 struct Breaks {
     std::map<int, std::set<int>> tableRows; // table (in the document's order) -> rows
-    std::set<int> sections;
+    std::set<int> headings;
 };
+
+// A table part of a page holds at least this many rows: a table longer than a
+// page leaves no one or two of them alone on a page.
+constexpr int kLeastRows = 3;
 
 // A table of the chapter as laid out: which of the document's tables it is, and
 // the first of its rows that QTextTable holds.
@@ -119,28 +124,43 @@ QString tableRowsHtml(const ManualTable& table, int from, int to, bool newPage) 
         for (const QString& cell : table.rows.at(row)) html += QStringLiteral("<td>%1</td>").arg(escaped(cell));
         html += QStringLiteral("</tr>");
     }
-    return html + QStringLiteral("</table>");
+    // A line of its own after a table: without it the layout does not move
+    // a heading that follows the table off a page's foot.
+    return html + QStringLiteral("</table><p style=\"margin-top: 0px; margin-bottom: 0px; font-size: 1pt\">&nbsp;</p>");
 }
 
-// The chapter's pictures and tables in the order the document shows them.
+// A table printed before: a line that says where.
+QString pointerHtml(const ManualTable& table) {
+    return QStringLiteral("<p>The table \u201C%1\u201D is the same as in the chapter \u201C%2\u201D.</p>")
+        .arg(escaped(table.heading), escaped(table.sameAs));
+}
+
+// The chapter's pictures and tables in the order the document shows them, and
+// what each heading is kept with.
 struct ChapterParts {
     QList<const QImage*> pictures;     // the chapter's own first, if any
-    QList<const ManualTable*> tables;
-    QList<int> sectionPicture;         // per section: its picture's index, or -1
-    QList<int> sectionTable;           // per section: its first table's index, or -1
-    QList<bool> sectionHeaded;         // per section: whether it has a heading
+    QList<int> headingPicture;         // per heading: the picture it is kept with, or -1 for what follows it
+    QList<int> headingTable;           // per heading: the table whose first row it is kept with where it can be, or -1
 };
 
 ChapterParts partsOf(const ManualChapter& chapter) {
     ChapterParts parts;
     if (!chapter.picture.isNull()) parts.pictures.append(&chapter.picture);
-    for (const ManualTable& table : chapter.tables) parts.tables.append(&table);
+    int tables = int(chapter.tables.size());
+    const auto none = [&] {
+        parts.headingPicture.append(-1);
+        parts.headingTable.append(-1);
+    };
+    if (!chapter.list.heading.isEmpty()) none();
     for (const ManualSection& section : chapter.sections) {
-        parts.sectionPicture.append(section.picture.isNull() ? -1 : int(parts.pictures.size()));
+        if (!section.heading.isEmpty()) {
+            parts.headingPicture.append(section.picture.isNull() ? -1 : int(parts.pictures.size()));
+            const bool printed = !section.tables.isEmpty() && section.tables.first().sameAs.isEmpty();
+            parts.headingTable.append(!section.picture.isNull() && printed ? tables : -1);
+        }
         if (!section.picture.isNull()) parts.pictures.append(&section.picture);
-        parts.sectionTable.append(section.tables.isEmpty() ? -1 : int(parts.tables.size()));
-        parts.sectionHeaded.append(!section.heading.isEmpty());
-        for (const ManualTable& table : section.tables) parts.tables.append(&table);
+        tables += int(section.tables.size());
+        if (!section.list.heading.isEmpty()) none();
     }
     return parts;
 }
@@ -155,9 +175,15 @@ QString chapterHtml(const ManualChapter& chapter, const Breaks& breaks, QList<Ta
     parts.clear();
     int picture = 0;
     int tableIndex = 0;
+    int heading = 0;
     const auto tables = [&](const QList<ManualTable>& list) {
         QString html;
         for (const ManualTable& table : list) {
+            if (!table.sameAs.isEmpty()) {
+                html += pointerHtml(table);
+                ++tableIndex;
+                continue;
+            }
             const std::set<int> rows = breaks.tableRows.count(tableIndex) ? breaks.tableRows.at(tableIndex) : std::set<int>{};
             QList<int> starts{0};
             for (int row : rows)
@@ -172,19 +198,26 @@ QString chapterHtml(const ManualChapter& chapter, const Breaks& breaks, QList<Ta
         }
         return html;
     };
+    const auto newPage = [&] {
+        return breaks.headings.count(heading++) ? QStringLiteral(" style=\"page-break-before: always\"") : QString();
+    };
+    const auto list = [&](const ManualList& lines) {
+        if (lines.heading.isEmpty()) return QString();
+        QString html = QStringLiteral("<h3%1>%2</h3><ul>").arg(newPage(), escaped(lines.heading));
+        for (const QString& item : lines.items) html += QStringLiteral("<li>%1</li>").arg(escaped(item));
+        return html + QStringLiteral("</ul>");
+    };
     QString html = QStringLiteral("<h1>%1</h1>%2").arg(escaped(chapter.title), chapter.introduction);
     if (!chapter.picture.isNull()) html += pictureHtml(pictureName(picture++), chapter.picture);
     html += tables(chapter.tables);
-    for (qsizetype i = 0; i < chapter.sections.size(); ++i) {
-        const ManualSection& section = chapter.sections[i];
-        const QString newPage = breaks.sections.count(int(i)) ? QStringLiteral(" style=\"page-break-before: always\"") : QString();
+    html += list(chapter.list);
+    for (const ManualSection& section : chapter.sections) {
         if (!section.heading.isEmpty())
-            html += QStringLiteral("<h2%1>%2</h2>").arg(newPage, escaped(section.heading));
-        else if (!newPage.isEmpty())
-            html += QStringLiteral("<p%1></p>").arg(newPage);
+            html += QStringLiteral("<h2%1>%2</h2>").arg(newPage(), escaped(section.heading));
         html += section.text;
         if (!section.picture.isNull()) html += pictureHtml(pictureName(picture++), section.picture);
         html += tables(section.tables);
+        html += list(section.list);
     }
     return html + chapter.closing;
 }
@@ -242,9 +275,31 @@ QTextBlock pictureBlock(QTextDocument& document, const QString& name) {
     return {};
 }
 
+// Where what follows a heading first shows: the bottom of the next block's
+// first line, or of the first row of the table that follows.
+std::optional<qreal> followingBottom(QTextDocument& document, const QTextBlock& heading) {
+    auto* layout = document.documentLayout();
+    for (QTextBlock block = heading.next(); block.isValid(); block = block.next()) {
+        if (QTextTable* table = QTextCursor(block).currentTable()) {
+            const int first = table->format().headerRowCount();
+            if (first >= table->rows()) return std::nullopt;
+            const auto extent = rowExtent(document, table, first);
+            return extent ? std::optional<qreal>(extent->second) : std::nullopt;
+        }
+        if (block.text().isEmpty()) continue;
+        const QRectF rect = layout->blockBoundingRect(block);
+        const QTextLayout* lines = block.layout();
+        if (lines == nullptr || lines->lineCount() == 0) return rect.bottom();
+        const QTextLine line = lines->lineAt(0);
+        return rect.top() + line.y() + line.height();
+    }
+    return std::nullopt;
+}
+
 // One more break the layout needs: a table's row or heading a page break goes
-// through, a section's heading apart from its picture or first row. False when
-// none is needed; a break that cannot help (already asked for) fills error.
+// through, one or two rows of a table alone on a page, a heading apart from
+// its picture or from what follows it. False when none is needed; a break that
+// cannot help (already asked for) fills error.
 bool addBreak(QTextDocument& document, const ChapterParts& chapter, const QList<TablePart>& parts, Breaks& breaks,
               QString& error) {
     const QList<QTextTable*> tables = tablesOf(document);
@@ -253,6 +308,8 @@ bool addBreak(QTextDocument& document, const ChapterParts& chapter, const QList<
         return false;
     }
     auto* layout = document.documentLayout();
+    // Per table of the chapter: each of its rows with the page it is on.
+    std::map<int, std::vector<std::pair<int, int>>> rowPages;
     for (qsizetype t = 0; t < tables.size(); ++t) {
         QTextTable* table = tables[t];
         const int header = table->format().headerRowCount();
@@ -263,11 +320,12 @@ bool addBreak(QTextDocument& document, const ChapterParts& chapter, const QList<
         for (int row = header; row < table->rows(); ++row) {
             const auto extent = rowExtent(document, table, row);
             if (!extent) continue;
+            const int tableRow = parts[t].firstRow + row - header;
+            rowPages[parts[t].table].push_back({tableRow, pageOf(document, extent->first)});
             const bool cut = pageOf(document, extent->first) != pageOf(document, extent->second - 0.5);
             // The heading alone at a page's foot, its first row on the next.
             const bool orphan = row == header && heading && pageOf(document, heading->first) != pageOf(document, extent->first);
             if (!cut && !orphan) continue;
-            const int tableRow = parts[t].firstRow + row - header;
             std::set<int>& rows = breaks.tableRows[parts[t].table];
             if (rows.count(tableRow)) {
                 error = table->cellAt(row, 0).firstCursorPosition().block().text();
@@ -278,34 +336,76 @@ bool addBreak(QTextDocument& document, const ChapterParts& chapter, const QList<
             return true;
         }
     }
-    // Each section's heading on the page of its picture, or of its first row.
-    QList<QTextBlock> headings;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        if (block.blockFormat().headingLevel() == 2) headings.append(block);
-    // Only sections with a heading have one to keep with what follows it.
-    qsizetype heading = 0;
-    for (qsizetype section = 0; section < chapter.sectionPicture.size() && heading < headings.size(); ++section) {
-        if (!chapter.sectionHeaded[section]) continue;
-        const QRectF top = layout->blockBoundingRect(headings[heading++]);
-        qreal bottom = top.bottom();
-        if (chapter.sectionPicture[section] >= 0) {
-            const QTextBlock block = pictureBlock(document, pictureName(chapter.sectionPicture[section]));
-            if (block.isValid()) bottom = layout->blockBoundingRect(block).bottom();
-        } else if (chapter.sectionTable[section] >= 0) {
-            for (qsizetype t = 0; t < tables.size(); ++t)
-                if (parts[t].table == chapter.sectionTable[section]) {
-                    const int first = tables[t]->format().headerRowCount();
-                    if (const auto extent = first < tables[t]->rows() ? rowExtent(document, tables[t], first) : std::nullopt)
-                        bottom = extent->second;
-                    break;
-                }
+    // No one or two rows of a table alone on a page: a short first part takes
+    // the whole table on to the next page, a short last part takes rows from
+    // the part before it (or the whole table, when that leaves too few there).
+    for (const auto& [table, rows] : rowPages) {
+        struct Part {
+            int first;
+            int count;
+        };
+        std::vector<Part> pageParts;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i == 0 || rows[i].second != rows[i - 1].second)
+                pageParts.push_back({rows[i].first, 1});
+            else
+                ++pageParts.back().count;
         }
-        if (pageOf(document, top.top()) == pageOf(document, bottom - 0.5)) continue;
-        if (breaks.sections.count(int(section))) {
-            error = QStringLiteral("the section \"%1\" does not fit on a page with its picture").arg(headings[heading - 1].text());
+        if (pageParts.size() < 2) continue;
+        std::set<int>& breaksOf = breaks.tableRows[table];
+        const Part& first = pageParts.front();
+        const Part& last = pageParts.back();
+        if (first.count < kLeastRows && !breaksOf.count(0)) {
+            breaksOf.insert(0);
+            return true;
+        }
+        if (last.count >= kLeastRows) continue;
+        const int move = kLeastRows - last.count;
+        const Part& before = pageParts[pageParts.size() - 2];
+        if (before.count - move >= kLeastRows) {
+            breaksOf.erase(last.first);
+            breaksOf.insert(last.first - move);
+            return true;
+        }
+        if (pageParts.size() == 2 && !breaksOf.count(0)) {
+            breaksOf.insert(0);
+            return true;
+        }
+    }
+    // Each heading on the page of its picture, or of what follows it.
+    int heading = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level != 2 && level != 3) continue;
+        const int index = heading++;
+        // The heading's text: its margin above may end a page before it.
+        QRectF top = layout->blockBoundingRect(block);
+        if (const QTextLayout* lines = block.layout(); lines != nullptr && lines->lineCount() > 0)
+            top = QRectF(top.left(), top.top() + lines->lineAt(0).y(), top.width(), lines->lineAt(0).height());
+        std::optional<qreal> bottom;
+        // Where it can be, a section's picture has the first row of its table on its page too.
+        std::optional<qreal> tableBottom;
+        if (index < chapter.headingPicture.size() && chapter.headingPicture[index] >= 0) {
+            const QTextBlock picture = pictureBlock(document, pictureName(chapter.headingPicture[index]));
+            if (picture.isValid()) bottom = layout->blockBoundingRect(picture).bottom();
+            for (qsizetype t = 0; t < tables.size(); ++t)
+                if (parts[t].table == chapter.headingTable[index] && parts[t].firstRow == 0) {
+                    const int first = tables[t]->format().headerRowCount();
+                    if (first < tables[t]->rows())
+                        if (const auto extent = rowExtent(document, tables[t], first)) tableBottom = extent->second;
+                }
+        } else {
+            bottom = followingBottom(document, block);
+        }
+        const qreal end = std::max(top.bottom(), bottom.value_or(top.bottom()));
+        const qreal withTable = std::max(end, tableBottom.value_or(end));
+        const bool together = pageOf(document, top.top()) == pageOf(document, withTable - 0.5);
+        if (together || (breaks.headings.count(index) && pageOf(document, top.top()) == pageOf(document, end - 0.5))) continue;
+        if (breaks.headings.count(index)) {
+            error = QStringLiteral("the heading \"%1\" does not fit on a page with what follows it").arg(block.text());
             return false;
         }
-        breaks.sections.insert(int(section));
+        breaks.headings.insert(index);
         return true;
     }
     return false;

@@ -8,8 +8,9 @@
 // own size (a pixel of it a pixel at 96 dpi), stored without loss and placed on
 // whole pixels; a chapter with a picture wider than a portrait page on
 // landscape pages; a page number at each foot; a table a page break would cut
-// through a row goes on on the next page under its heading again. A PDF outline
-// of groups and chapters is added.
+// through a row goes on on the next page under its heading again, and never
+// leaves fewer than three of its rows on a page; a heading stays on the page of
+// what follows it. A PDF outline of groups and chapters is added.
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -19,6 +20,14 @@ struct ManualTable {
     QString heading;
     QStringList columns;
     QList<QStringList> rows;
+    // The chapter that prints the same table: this one only points there.
+    QString sameAs;
+};
+
+// Lines under a heading of their own (what a dialog says), after the tables.
+struct ManualList {
+    QString heading;
+    QStringList items; // plain text
 };
 
 // A part of a chapter after its introduction: a heading, text (rich text), a
@@ -28,6 +37,7 @@ struct ManualSection {
     QString text;
     QImage picture;
     QList<ManualTable> tables;
+    ManualList list;
 };
 
 struct ManualChapter {
@@ -36,8 +46,9 @@ struct ManualChapter {
     QString introduction; // rich text
     QImage picture; // none for a chapter of text
     QList<ManualTable> tables;
+    ManualList list;
     QList<ManualSection> sections;
-    QString closing; // rich text after the tables
+    QString closing; // rich text at its end
 };
 
 class ManualDocument {

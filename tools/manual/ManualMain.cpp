@@ -27,9 +27,12 @@
 #include "tools/common/ToolFiles.h"
 #include "tools/drive/Drive.h"
 #include "tools/drive/EditScreenPages.h"
+#include "tools/manifest/ImageManifest.h"
 #include "tools/manual/ManualControls.h"
 #include "tools/manual/ManualDocument.h"
+#include "tools/manual/ManualText.h"
 #include "widgets/ErasePixmap.h"
+#include "widgets/Express.h"
 #include "widgets/VPopup.h"
 
 #include <QAbstractButton>
@@ -82,56 +85,54 @@ QString sourceDir() {
     return QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_SOURCE"));
 }
 
-// What docs/manual/<chapter>.txt says: the title on the first line, then the
-// introduction, then sections, each under a line "## <heading>"; paragraphs
-// with blank lines between, lists of "- " lines.
-struct ChapterText {
-    QString title;
-    QString introduction;
-    QList<std::pair<QString, QString>> sections; // heading -> rich text
-};
-
-ChapterText chapterText(const QString& chapter) {
-    QFile file(sourceDir() + QStringLiteral("/docs/manual/") + chapter + QStringLiteral(".txt"));
+// What docs/manual/<chapter>.txt says, its marked names collected.
+ManualText chapterText(const QString& chapter) {
+    const QString name = QStringLiteral("docs/manual/") + chapter + QStringLiteral(".txt");
+    QFile file(sourceDir() + u'/' + name);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) fail(QStringLiteral("no introduction %1").arg(file.fileName()));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    ChapterText text{lines.value(0).trimmed(), {}, {}};
-    QString* html = &text.introduction;
-    QString paragraph;
-    bool inList = false;
-    auto flush = [&] {
-        if (!paragraph.isEmpty()) *html += QStringLiteral("<p>") + paragraph.trimmed().toHtmlEscaped() + QStringLiteral("</p>");
-        paragraph.clear();
-    };
-    auto endList = [&] {
-        if (inList) *html += QStringLiteral("</ul>");
-        inList = false;
-    };
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.startsWith(QStringLiteral("## "))) {
-            flush();
-            endList();
-            text.sections.append({line.mid(3).trimmed(), QString()});
-            html = &text.sections.last().second;
-            continue;
-        }
-        if (line.startsWith(QStringLiteral("- "))) {
-            flush();
-            if (!inList) *html += QStringLiteral("<ul>");
-            inList = true;
-            *html += QStringLiteral("<li>") + line.mid(2).toHtmlEscaped() + QStringLiteral("</li>");
-            continue;
-        }
-        if (inList && (line.isEmpty() || !lines[i].startsWith(u' '))) endList();
-        if (line.isEmpty())
-            flush();
-        else
-            paragraph += line + u' ';
-    }
-    flush();
-    endList();
+    ManualText text;
+    QString error;
+    if (!readManualText(QString::fromUtf8(file.readAll()), name, text, error)) fail(error);
     return text;
+}
+
+// What the program showed on the screens pictured: the words a chapter's text may name.
+ManualWords& shownWords() {
+    static ManualWords words;
+    return words;
+}
+
+// The texts the widgets under root show, as a user reads them.
+void noteShownWords(QWidget* root) {
+    ManualWords& words = shownWords();
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (!widget->isVisibleTo(root) && widget != root) continue;
+        const QVariant text = widget->property("text");
+        if (text.isValid() && text.canConvert<QString>()) {
+            const QString said = text.toString().remove(u'&').simplified();
+            words.addName(said);
+            words.addSays(said);
+        }
+        // A list's entries, as it shows them: its label, under its category.
+        if (auto* popup = qobject_cast<CVPopup_tollan*>(widget)) {
+            words.addName(popup->text());
+            for (const QString& item : popup->labelList()) {
+                QString category, label;
+                popup->splitCategory(item, category, label);
+                words.addName(category);
+                words.addName(label);
+            }
+        }
+    }
+    // Texts drawn into their widget's painting.
+    for (CExpress* drawn : root->findChildren<CExpress*>())
+        if (drawn->isVisible() && drawn->parentWidget() != nullptr && drawn->parentWidget()->isVisible()) {
+            words.addName(drawn->displayText());
+            words.addSays(drawn->displayText());
+        }
+    words.addName(root->window()->windowTitle());
 }
 
 // ---- driving the editor ----------------------------------------------------------------------
@@ -348,12 +349,17 @@ private:
 
 // ---- chapters from the program's own tables ------------------------------------------------
 
-// Every menu command with its keys, from the menus' own actions.
-ManualTable shortcutsTable(QMainWindow* window) {
-    ManualTable table{{}, {QStringLiteral("Menu"), QStringLiteral("Command"), QStringLiteral("Keys")}, {}};
+// The menu bar's commands as they are now, each with its keys; hidden ones left out.
+struct MenuCommand {
+    QString menu; // its menu's title, a submenu's path after it
+    QString command;
+    QString keys;
+};
+QList<MenuCommand> menuCommands(QMainWindow* window) {
+    QList<MenuCommand> commands;
     std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
         for (QAction* item : menu->actions()) {
-            if (item->isSeparator()) continue;
+            if (item->isSeparator() || !item->isVisible()) continue;
             if (item->menu()) {
                 walk(item->menu(), path + QStringLiteral(" > ") + item->text().remove(u'&'));
                 continue;
@@ -361,56 +367,64 @@ ManualTable shortcutsTable(QMainWindow* window) {
             // Every key the command answers to (redo has two).
             QStringList keys;
             for (const QKeySequence& key : item->shortcuts()) keys.append(key.toString(QKeySequence::NativeText));
-            table.rows.append({path, item->text().remove(u'&'),
-                               keys.isEmpty() ? QStringLiteral("-") : keys.join(QStringLiteral(", "))});
+            commands.append({path, item->text().remove(u'&'), keys.join(QStringLiteral(", "))});
         }
     };
     for (QMenuBar* bar : window->findChildren<QMenuBar*>())
         for (QAction* menu : bar->actions())
-            if (menu->menu()) walk(menu->menu(), menu->text().remove(u'&'));
+            if (menu->menu() && menu->isVisible()) walk(menu->menu(), menu->text().remove(u'&'));
+    return commands;
+}
+
+// Every menu command with its keys, from the menus' own actions in multi mode
+// and in voice mode: a command one mode only shows says which.
+ManualTable shortcutsTable(const QList<MenuCommand>& multi, const QList<MenuCommand>& voice) {
+    ManualTable table{{}, {QStringLiteral("Menu"), QStringLiteral("Command"), QStringLiteral("Keys"), QStringLiteral("Only in")}, {}, {}};
+    const auto same = [](const MenuCommand& one, const MenuCommand& other) {
+        return one.menu == other.menu && one.command == other.command;
+    };
+    const auto row = [](const MenuCommand& command, const QString& only) {
+        return QStringList{command.menu, command.command, command.keys.isEmpty() ? QStringLiteral("-") : command.keys, only};
+    };
+    QList<std::pair<MenuCommand, QString>> rows;
+    for (const MenuCommand& command : multi) {
+        const bool both = std::any_of(voice.cbegin(), voice.cend(), [&](const MenuCommand& each) { return same(each, command); });
+        rows.append({command, both ? QString() : QStringLiteral("multi mode")});
+    }
+    // A command of voice mode alone goes after the one before it there.
+    for (qsizetype i = 0; i < voice.size(); ++i) {
+        if (std::any_of(multi.cbegin(), multi.cend(), [&](const MenuCommand& each) { return same(each, voice[i]); })) continue;
+        qsizetype at = rows.size();
+        if (i > 0)
+            for (qsizetype r = 0; r < rows.size(); ++r)
+                if (same(rows[r].first, voice[i - 1])) at = r + 1;
+        rows.insert(at, {voice[i], QStringLiteral("voice mode")});
+    }
+    for (const auto& [command, only] : std::as_const(rows)) table.rows.append(row(command, only));
     return table;
 }
 
-// The status texts, from the one table of the editor's transfer endings: what
-// runs and how it ended; each reason once, with the beginnings it follows and
-// what to do; then the program's own texts.
-QList<ManualTable> statusTables() {
-    const QStringList columns{QStringLiteral("The status bar says"), QStringLiteral("What it means"),
-                              QStringLiteral("What to do")};
-    ManualTable running{QStringLiteral("While a transfer or store runs, and how it ended"), columns, {}};
-    running.rows.append({QString::fromLatin1(tollan_host::kHostRecallStarted), QStringLiteral("Editor > Recall is running."),
-                         QStringLiteral("Wait, or stop it with Editor > Cancel Recall.")});
-    ManualTable reasons{QStringLiteral("Why it failed, was refused or went off line"),
-                        {QStringLiteral("Reason"), QStringLiteral("After"), QStringLiteral("What to do")},
-                        {}};
+// What the context menu offers where a right click opens it.
+ManualTable contextMenusTable(const QList<std::pair<QString, QStringList>>& menus) {
+    ManualTable table{QStringLiteral("Context menus"), {QStringLiteral("A right click on"), QStringLiteral("The menu offers")}, {}, {}};
+    for (const auto& [where, entries] : menus) table.rows.append({where, entries.join(QStringLiteral(", "))});
+    return table;
+}
+
+// Each reason once, with the beginnings it follows and what to do after each.
+QList<QStringList> reasonRows(const QList<Transfer::Entry>& entries) {
     struct Why {
         QStringList beginnings;
         QStringList remedies; // by beginning, where they differ
         QStringList plainRemedies;
     };
     QList<std::pair<QString, Why>> byReason;
-    for (const Transfer::Entry& entry : Transfer::table()) {
-        if (entry.reason.isEmpty()) {
-            QString meaning, todo;
-            switch (entry.ending.outcome) {
-            case Transfer::Outcome::UnderWay:
-                meaning = QStringLiteral("It is running; the text follows its steps.");
-                todo = QStringLiteral("Wait for its end.");
-                break;
-            case Transfer::Outcome::Cancelled:
-                meaning = QStringLiteral("It was stopped before its end.");
-                todo = QStringLiteral("Run it again to complete it.");
-                break;
-            default:
-                meaning = QStringLiteral("It ended as asked.");
-                todo = QStringLiteral("Nothing.");
-                break;
-            }
-            running.rows.append({entry.text, meaning, todo});
-            continue;
-        }
+    for (const Transfer::Entry& entry : entries) {
+        if (entry.reason.isEmpty()) continue;
         const qsizetype at = entry.text.indexOf(entry.reason);
-        const QString beginning = at > 0 ? entry.text.left(at).trimmed() : entry.text;
+        QString beginning = at > 0 ? entry.text.left(at).trimmed() : entry.text;
+        // A file's path is a sample: any file.
+        if (entry.ending.target.startsWith(u'/')) beginning.replace(entry.ending.target, QStringLiteral("<file>"));
         auto found = std::find_if(byReason.begin(), byReason.end(), [&](const auto& each) { return each.first == entry.reason; });
         if (found == byReason.end()) {
             byReason.append({entry.reason, {}});
@@ -421,12 +435,56 @@ QList<ManualTable> statusTables() {
         why.remedies.append(beginning + u' ' + entry.remedy + u'.');
         if (!why.plainRemedies.contains(entry.remedy)) why.plainRemedies.append(entry.remedy);
     }
+    QList<QStringList> rows;
     for (const auto& [reason, why] : std::as_const(byReason)) {
         const QString todo = why.plainRemedies.size() == 1 ? why.plainRemedies.first() + u'.' : why.remedies.join(u' ');
         // One beginning a line: a long one wraps within its own line.
-        reasons.rows.append({reason, why.beginnings.join(u'\n'), todo});
+        rows.append({reason, why.beginnings.join(u'\n'), todo});
     }
-    ManualTable others{QStringLiteral("The program's own texts"), columns, {}};
+    return rows;
+}
+
+// The status texts, from the one table of the editor's transfer endings: what
+// runs and how it ended; each reason once, with the beginnings it follows and
+// what to do; the program's own texts; then the message boxes' texts, from
+// the table of the endings a message box shows.
+QList<ManualTable> statusTables() {
+    const QStringList columns{QStringLiteral("The status bar says"), QStringLiteral("What it means"),
+                              QStringLiteral("What to do")};
+    const QStringList reasonColumns{QStringLiteral("Reason"), QStringLiteral("After"), QStringLiteral("What to do")};
+    ManualTable running{QStringLiteral("While a transfer or store runs, and how it ended"), columns, {}, {}};
+    running.rows.append({QString::fromLatin1(tollan_host::kHostRecallStarted), QStringLiteral("Editor > Recall is running."),
+                         QStringLiteral("Wait, or stop it with Editor > Cancel Recall.")});
+    running.rows.append({QString::fromLatin1(tollan_host::kHostRecallProgress).arg(QStringLiteral("<step>"), QStringLiteral("n")),
+                         QStringLiteral("The recall is at that step, n% of the way."),
+                         QStringLiteral("Wait, or stop it with Editor > Cancel Recall.")});
+    for (const Transfer::Entry& entry : Transfer::table()) {
+        if (!entry.reason.isEmpty()) continue;
+        QString meaning, todo;
+        switch (entry.ending.outcome) {
+        case Transfer::Outcome::UnderWay:
+            if (entry.ending.kind == Transfer::Kind::Connection) {
+                meaning = QStringLiteral("The editor looks for the instrument on the chosen ports.");
+                todo = QStringLiteral("Wait a few seconds: the status bar then says what it found.");
+                break;
+            }
+            meaning = QStringLiteral("It is running; the text follows its steps.");
+            todo = QStringLiteral("Wait for its end.");
+            break;
+        case Transfer::Outcome::Cancelled:
+            meaning = QStringLiteral("It was stopped before its end.");
+            todo = QStringLiteral("Run it again to complete it.");
+            break;
+        default:
+            meaning = QStringLiteral("It ended as asked.");
+            todo = QStringLiteral("Nothing.");
+            break;
+        }
+        running.rows.append({entry.text, meaning, todo});
+    }
+    ManualTable reasons{QStringLiteral("Why it failed, was refused or went off line"), reasonColumns,
+                        reasonRows(Transfer::table()), {}};
+    ManualTable others{QStringLiteral("The program's own texts"), columns, {}, {}};
     auto row = [&](const QString& said, const QString& meaning, const QString& todo) { others.rows.append({said, meaning, todo}); };
     row(QString::fromLatin1(tollan_host::kHostNoMidiText), QStringLiteral("The system lists no MIDI port."),
         QStringLiteral("Connect the instrument (or start its MIDI driver); the list is read again every 2 seconds."));
@@ -442,9 +500,11 @@ QList<ManualTable> statusTables() {
         QStringLiteral("File > New, Open or Save As changed the editor's own document; the session holds it now."),
         QStringLiteral("Save the session to keep it."));
     row(QStringLiteral("The text of a message box"),
-        QStringLiteral("An Open, Save or New of a session failed; the text says which file and why."),
+        QStringLiteral("An Open, Save or New of a session failed; the text says which file and why. The editor's own "
+                       "boxes are in the next table."),
         QStringLiteral("As the text says: choose another file, or free the disk or its permissions, then try again."));
-    return {running, reasons, others};
+    ManualTable boxes{QStringLiteral("Why a message box says it failed"), reasonColumns, reasonRows(Transfer::messageTable()), {}};
+    return {running, reasons, others, boxes};
 }
 
 // The sub categories each main category offers, as the Sub Category lists of the General page give them.
@@ -452,7 +512,7 @@ ManualTable subCategoriesTable() {
     using Vorn_Names::NameList;
     ManualTable table{QStringLiteral("Sub categories by main category"),
                       {QStringLiteral("Main category"), QStringLiteral("Sub categories")},
-                      {}};
+                      {}, {}};
     for (UINT32 main = 0; main < Vorn_Names::listSize(NameList::VoiceCategory); ++main) {
         QStringList subs;
         for (UINT32 sub = 0; const char* name = Vorn_Names::voiceSubCategoryName(main, sub); ++sub)
@@ -493,7 +553,7 @@ struct RoutingDiagram {
 };
 constexpr RoutingDiagram kRoutingDiagrams[] = {
     {"part-effect", "normal"},        {"multi-effect", "multiCommon"}, {"audio-in-effect", "audioInput"},
-    {"voice-effect", "normal"},       {"drum-effect", "drum"},
+    {"voice-effect", "normal"},       {"audio-in-effect-voice", "audioInput"}, {"drum-effect", "drum"},
 };
 
 // The diagram's knobs the page shows in that state, with the captions above them.
@@ -508,7 +568,7 @@ ManualTable diagramTable(const ManualCaptions& captions, const QString& state, Q
     if (diagram == nullptr) fail(QStringLiteral("%1 shows no routing diagram").arg(panel->objectName()));
     ManualTable table{QStringLiteral("Controls: ") + page->title,
                       {QStringLiteral("Caption"), QStringLiteral("Parameter"), QStringLiteral("Range or values")},
-                      {}};
+                      {}, {}};
     QList<ControlRow> rows;
     for (const DiagramKnob& knob : kDiagramKnobs) {
         const QString name = QString::fromLatin1(knob.row);
@@ -576,10 +636,14 @@ constexpr KeyUse kWindowKeys[] = {
     {"Return", "Chooses the selected entry and closes the pop-up, as OK.", "LibrarySuperClass_tollan", "A library pop-up"},
     {"Enter", "As Return.", "LibrarySuperClass_tollan", "A library pop-up"},
 };
-constexpr KeyUse kDialogKeys[] = {
-    {"Esc", "Closes the dialog without doing its command; while a name is being typed, leaves the name as it was."},
-    {"Return", "Does the dialog's command, as its highlighted button does; while a name is being typed, keeps the name."},
+// A dialog's keys: Escape leaves it; where Return does its command, without doing that.
+constexpr KeyUse kCommandDialogKeys[] = {
+    {"Esc", "Closes the dialog without doing its command."},
+    {"Return", "Does the dialog's command, as its highlighted button does."},
     {"Enter", "As Return."},
+};
+constexpr KeyUse kCloseDialogKeys[] = {
+    {"Esc", "Closes the dialog."},
 };
 
 // The keys of the actions under root that no menu holds, with what they do.
@@ -611,12 +675,23 @@ QList<QStringList> ownKeys(QWidget* root, const QString& where, const KeyUse* us
     return rows;
 }
 
+// A dialog's keys, by whether Return does a command of it.
+QList<QStringList> dialogKeys(QWidget* root, const QString& where) {
+    QList<QAction*> actions = root->actions();
+    for (QWidget* widget : root->findChildren<QWidget*>()) actions += widget->actions();
+    const bool command = std::any_of(actions.cbegin(), actions.cend(), [](QAction* action) {
+        return action->shortcut() == QKeySequence(Qt::Key_Return);
+    });
+    return command ? ownKeys(root, where, kCommandDialogKeys, std::size(kCommandDialogKeys))
+                   : ownKeys(root, where, kCloseDialogKeys, std::size(kCloseDialogKeys));
+}
+
 // ---- the manual -----------------------------------------------------------------------------
 
 const QStringList kControlColumns{QStringLiteral("Caption"), QStringLiteral("Parameter"), QStringLiteral("Range or values")};
 
 ManualTable controlTable(const QString& heading, const QList<ControlRow>& rows) {
-    ManualTable table{heading, kControlColumns, {}};
+    ManualTable table{heading, kControlColumns, {}, {}};
     for (const ControlRow& row : rows) table.rows.append({row.caption, row.parameter, row.range});
     return table;
 }
@@ -629,10 +704,20 @@ void parkPointer(QMainWindow* window) {
     QCoreApplication::processEvents();
 }
 
-// A picture of what root shows once it has come to rest, or of that area of it.
+// A screen in its plain state: no control marked as having the keyboard focus
+// (the click that took the editor there leaves that mark).
+void plainState(QWidget* root) {
+    if (QWidget* focused = QApplication::focusWidget(); focused != nullptr && focused->window() == root->window())
+        focused->clearFocus();
+}
+
+// A picture of what root shows once it has come to rest, or of that area of it;
+// the words it shows are noted.
 QImage shot(QWidget* root, const QString& what, int stillGrabs = kStillGrabs, const QRect& area = {}) {
     if (auto* window = qobject_cast<QMainWindow*>(root->window())) parkPointer(window);
+    plainState(root);
     waitForStill(root, what, stillGrabs);
+    noteShownWords(root);
     const QImage whole = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage picture = area.isNull() ? whole : whole.copy(area);
     manualEvidence().shot(picture, root, area.isNull() ? QPoint() : area.topLeft());
@@ -680,8 +765,7 @@ public:
 
     // A chapter: its title and introduction from its text, and the picture they speak of.
     void chapter(const QString& name, const QImage& picture = {}) {
-        closeChapter();
-        const ChapterText text = chapterText(name);
+        const ManualText text = chapterText(name);
         ManualChapter added;
         added.group = m_group;
         added.title = text.title;
@@ -689,25 +773,36 @@ public:
         added.picture = picture;
         if (!picture.isNull()) manualEvidence().pictured(picture);
         m_chapters.append(std::move(added));
-        m_sectionTexts = text.sections;
-        m_chapterName = name;
+        m_names.append(name);
+        m_pending.append(text.sections);
+        m_marked += text.names;
+        m_current = int(m_chapters.size()) - 1;
+    }
+
+    // Goes on with a chapter begun before (a state of its screen that can be
+    // shown only later): its sections and tables follow what it has.
+    void reopen(const QString& name) {
+        const qsizetype at = m_names.indexOf(name);
+        if (at < 0) fail(QStringLiteral("no chapter %1 to go on with").arg(name));
+        m_current = int(at);
     }
 
     // A section of the chapter, with its text from the chapter's file under the same heading.
     void section(const QString& heading, const QImage& picture = {}) {
-        const auto found = std::find_if(m_sectionTexts.begin(), m_sectionTexts.end(),
-                                        [&](const auto& text) { return text.first == heading; });
-        if (found == m_sectionTexts.end())
-            fail(QStringLiteral("docs/manual/%1.txt has no section \"## %2\"").arg(m_chapterName, heading));
+        auto& pending = m_pending[m_current];
+        const auto found =
+            std::find_if(pending.begin(), pending.end(), [&](const auto& text) { return text.first == heading; });
+        if (found == pending.end())
+            fail(QStringLiteral("docs/manual/%1.txt has no section \"## %2\"").arg(m_names[m_current], heading));
         if (!picture.isNull()) manualEvidence().pictured(picture);
-        m_chapters.last().sections.append({heading, found->second, picture, {}});
-        m_sectionTexts.erase(found);
+        current().sections.append({heading, found->second, picture, {}, {}});
+        pending.erase(found);
     }
 
     // The tables of the controls under root, after the chapter's or its last
     // section's. again: forms in states an earlier chapter described get a
     // table here all the same (the multi's Effect page shows the part page's
-    // effect blocks).
+    // effect blocks); a table the same as one printed before points to it.
     void controls(QWidget* root, const ControlScope& scope = {}, bool again = false) {
         QSet<QString> none;
         for (const ControlTable& table : controlsOf(root, m_captions, again ? none : m_statesDone, scope)) {
@@ -720,57 +815,101 @@ public:
     }
 
     void table(const ManualTable& table) {
-        ManualChapter& chapter = m_chapters.last();
+        ManualChapter& chapter = current();
         (chapter.sections.isEmpty() ? chapter.tables : chapter.sections.last().tables).append(table);
     }
 
-    // The lines of text a dialog shows, as it shows them now, under the last chapter.
+    // The lines of text a dialog shows, as it shows them now, under the
+    // chapter's or its last section's tables.
     void says(QWidget* root) {
         QStringList lines;
         for (QLabel* label : root->findChildren<QLabel*>())
-            if (label->isVisibleTo(root) && !label->text().trimmed().isEmpty())
-                lines.append(QStringLiteral("<li>") + label->text().simplified().toHtmlEscaped() + QStringLiteral("</li>"));
+            if (label->isVisibleTo(root) && !label->text().trimmed().isEmpty()) lines.append(label->text().simplified());
         lines.removeDuplicates();
         if (lines.isEmpty()) return;
-        m_chapters.last().closing +=
-            QStringLiteral("<h3>What it says here</h3><ul>") + lines.join(QString()) + QStringLiteral("</ul>");
+        ManualChapter& chapter = current();
+        ManualList& list = chapter.sections.isEmpty() ? chapter.list : chapter.sections.last().list;
+        list = {QStringLiteral("What it says here"), lines};
     }
 
     const ManualCaptions& captions() const { return m_captions; }
 
-    // The keys of the window, or of the dialog the last chapter shows, for the keys' chapter.
+    // What a right click opens where, for the shortcuts' chapter.
+    void noteContextMenu(const QString& where, const QStringList& entries) { m_contextMenus.append({where, entries}); }
+    const QList<std::pair<QString, QStringList>>& contextMenus() const { return m_contextMenus; }
+
+    // The menu bar's commands in voice mode, for the shortcuts' chapter.
+    void noteVoiceMenus(const QList<MenuCommand>& commands) { m_voiceMenus = commands; }
+    const QList<MenuCommand>& voiceMenus() const { return m_voiceMenus; }
+
+    // The keys of the window, or of the dialog the chapter shows, for the keys' chapter.
     void noteKeys(QWidget* root, bool dialog) {
-        const QString where = dialog ? m_chapters.last().title : QStringLiteral("The main window");
-        m_keys += dialog ? ownKeys(root, where, kDialogKeys, std::size(kDialogKeys))
-                         : ownKeys(root, where, kWindowKeys, std::size(kWindowKeys));
+        const QString where = dialog ? current().title : QStringLiteral("The main window");
+        m_keys += dialog ? dialogKeys(root, where) : ownKeys(root, where, kWindowKeys, std::size(kWindowKeys));
     }
 
     ManualTable keysTable() const {
         return {QStringLiteral("Keys of the window and its dialogs"),
-                {QStringLiteral("Where"), QStringLiteral("Keys"), QStringLiteral("What they do")}, m_keys};
+                {QStringLiteral("Where"), QStringLiteral("Keys"), QStringLiteral("What they do")}, m_keys, {}};
     }
 
     // A chapter of text and a table, or of text alone.
     void text(const QString& chapter, const ManualTable& table = {}, const QString& closing = {}) {
         this->chapter(chapter);
         if (!table.columns.isEmpty()) this->table(table);
-        m_chapters.last().closing = closing;
+        current().closing = closing;
     }
 
-    ManualDocument document() {
-        closeChapter();
-        const ChapterText text = chapterText(QStringLiteral("title"));
+    // The document, once every name its texts mark is one the program has (the
+    // words the screens showed, the tables' cells, and what words adds).
+    ManualDocument document(ManualWords words) {
+        for (qsizetype i = 0; i < m_chapters.size(); ++i)
+            for (const auto& [heading, text] : std::as_const(m_pending[i])) m_chapters[i].sections.append({heading, text, {}, {}, {}});
+        m_pending.clear();
+        pointToTablesPrinted();
+        const ManualText text = chapterText(QStringLiteral("title"));
+        m_marked += text.names;
+        for (const ManualChapter& chapter : std::as_const(m_chapters)) {
+            const auto cells = [&](const QList<ManualTable>& tables) {
+                for (const ManualTable& table : tables)
+                    for (const QStringList& row : table.rows)
+                        for (const QString& cell : row) words.addCell(cell);
+            };
+            cells(chapter.tables);
+            for (const ManualSection& section : chapter.sections) cells(section.tables);
+        }
+        const QStringList unknown = words.unknown(m_marked);
+        if (!unknown.isEmpty())
+            fail(QStringLiteral("the manual's texts name what the program does not have:\n%1").arg(unknown.join(u'\n')));
+        std::printf("manual: %lld names checked against %d words of the program\n", static_cast<long long>(m_marked.size()),
+                    words.size());
         ManualDocument document(text.title, text.introduction);
-        for (const ManualChapter& chapter : m_chapters) document.add(chapter);
+        for (const ManualChapter& chapter : std::as_const(m_chapters)) document.add(chapter);
         return document;
     }
 
 private:
-    // The sections of the chapter's text no screen was shown for: text alone, at its end.
-    void closeChapter() {
-        for (const auto& [heading, text] : std::as_const(m_sectionTexts))
-            m_chapters.last().sections.append({heading, text, {}, {}});
-        m_sectionTexts.clear();
+    ManualChapter& current() { return m_chapters[m_current]; }
+
+    // A table printed before, the same heading, columns and rows, is printed
+    // once: where it comes again a line points to the chapter that has it.
+    void pointToTablesPrinted() {
+        QHash<QString, QString> printed; // table -> the chapter's title
+        for (ManualChapter& chapter : m_chapters) {
+            const auto each = [&](QList<ManualTable>& tables) {
+                for (ManualTable& table : tables) {
+                    QStringList key{table.heading, table.columns.join(u'\t')};
+                    for (const QStringList& row : std::as_const(table.rows)) key.append(row.join(u'\t'));
+                    const QString whole = key.join(u'\n');
+                    if (printed.contains(whole))
+                        table.sameAs = printed.value(whole);
+                    else
+                        printed.insert(whole, chapter.title);
+                }
+            };
+            each(chapter.tables);
+            for (ManualSection& section : chapter.sections) each(section.tables);
+        }
     }
 
     const ManualCaptions& m_captions;
@@ -778,9 +917,13 @@ private:
     QSet<QString> m_statesDone;
     QString m_group;
     QList<ManualChapter> m_chapters;
-    QString m_chapterName;
-    QList<std::pair<QString, QString>> m_sectionTexts; // the chapter's sections not shown yet
+    QStringList m_names;                                   // each chapter's text file
+    QList<QList<std::pair<QString, QString>>> m_pending;   // each chapter's sections not shown yet
+    int m_current = -1;
+    QList<ManualName> m_marked;
     QList<QStringList> m_keys;
+    QList<std::pair<QString, QStringList>> m_contextMenus;
+    QList<MenuCommand> m_voiceMenus;
 };
 
 struct PageChapter {
@@ -836,6 +979,8 @@ constexpr EffectChapter kEffectEditors[] = {
     {"effect-flanger", 17},      {"effect-phaser-mono", 21}, {"effect-phaser-stereo", 22}, {"effect-comp300", 32},
     {"effect-wah-auto", 35},     {"effect-wah-touch", 36},   {"effect-wah-pedal", 37},     {"effect-eq500", 48},
 };
+// A type of the insertion effect the page shows as knobs.
+constexpr int kKnobType = 1;
 // The ones the multi's reverb block shows for its types.
 constexpr EffectChapter kReverbEditors[] = {{"effect-reverb-hall", 1}, {"effect-reverb-room", 4}};
 
@@ -845,6 +990,7 @@ struct MenuChapter {
     const char* item;
     // What a user does first for the dialog to show all it has (a place chosen for Store).
     void (*prepare)(QWidget* dialog) = nullptr;
+    bool voiceMode = false; // the command of voice mode's menu
 };
 
 // Store shows its button once a place in a user bank is chosen: the list is
@@ -871,6 +1017,7 @@ constexpr MenuChapter kDialogs[] = {
     {"dialog-import", "File", "Import..."},
     {"dialog-init-mixing", "Edit", "Initialize Current Mixing..."},
     {"dialog-init-part", "Edit", "Initialize Current Part Voice..."},
+    {"dialog-init-voice", "Edit", "Initialize Current Voice...", nullptr, true},
     {"dialog-store-voice", "Edit", "Store Voice...", choosePlace},
     {"dialog-data-sync", "Bulk", "Data Sync..."},
     {"dialog-about", "Help", "About"},
@@ -881,19 +1028,21 @@ struct LibraryChapter {
     const char* chapter;
     const char* way; // tree entries, in turn; none from where the last one left
     const char* opener;
+    const char* list; // what a user calls its list, for the context menus' table
 };
 constexpr LibraryChapter kLibraries[] = {
-    {"library-voice", "", "labelVoiceLibrary"},
-    {"library-multi", "", "labelMultiLibrary"},
-    {"library-phrase", "", "labelPhraseLibrary"},
+    {"library-voice", "", "labelVoiceLibrary", "The voice library's list"},
+    {"library-multi", "", "labelMultiLibrary", "The multi library's list"},
+    {"library-phrase", "", "labelPhraseLibrary", "The phrase library's list"},
     // The arpeggio type's name on the Arpeggiator page, the wave's on the Oscillator page.
-    {"library-arpeggio", "select,selectNormalPartCommon,selectPartCommonArpeggiator", "labelArpLibrary"},
-    {"library-wave", "selectNormalElement,selectElementOscillatorPitch", "labelWaveLibrary"},
+    {"library-arpeggio", "select,selectNormalPartCommon,selectPartCommonArpeggiator", "labelArpLibrary",
+     "The arpeggio library's list"},
+    {"library-wave", "selectNormalElement,selectElementOscillatorPitch", "labelWaveLibrary", "The wave library's list"},
 };
 
 // A library pop-up's controls: each pop-up is described alike.
 ManualTable libraryControls(QWidget* popup, const ManualCaptions& captions) {
-    ManualTable table{QStringLiteral("Controls: Library pop-up"), kControlColumns, {}};
+    ManualTable table{QStringLiteral("Controls: Library pop-up"), kControlColumns, {}, {}};
     QList<ControlRow> rows;
     QSet<QString> described;
     for (const ControlTable& named : controlsOf(popup, captions, described)) {
@@ -950,15 +1099,13 @@ void keyboardPanel(Manual& manual, QMainWindow* window) {
     QWidget* keyboard = shownNamed(window, QStringLiteral("Keyboard"));
     manual.section(QStringLiteral("The keyboard panel"), shot(keyboard, QStringLiteral("the keyboard panel")));
     manual.controls(keyboard);
-    QWidget* buttons = shownNamed(window, QStringLiteral("functionSelectBackground"));
     for (const KnobSet& set : kKnobSets) {
         clickThrough(window, QString::fromLatin1(set.button));
         QWidget* frame = shownNamed(window, QString::fromLatin1(set.frame));
-        const QRect area = QRect(buttons->mapTo(keyboard, QPoint(0, 0)), buttons->size())
-                               .united(QRect(frame->mapTo(keyboard, QPoint(0, 0)), frame->size()))
-                               .adjusted(-2, -2, 2, 2) &
-                           keyboard->rect();
-        manual.section(QString::fromLatin1(set.section), shot(keyboard, QString::fromLatin1(set.section), kStillGrabs, area));
+        // The knob set alone: the keys reach up beside the knob function buttons, under the knobs.
+        const QRect area = QRect(frame->mapTo(keyboard, QPoint(0, 0)), frame->size()).adjusted(-2, -2, 2, 2) & keyboard->rect();
+        const QImage picture = shot(keyboard, QString::fromLatin1(set.section), kStillGrabs, area);
+        manual.section(QString::fromLatin1(set.section), picture);
         ControlScope scope;
         scope.only = frame;
         manual.controls(keyboard, scope, true);
@@ -966,20 +1113,102 @@ void keyboardPanel(Manual& manual, QMainWindow* window) {
     clickThrough(window, QStringLiteral("btnFuncSelTone1"));
 }
 
-// The window as it opens, and the mixers of voice mode and of the audio input.
+// The Edit menu as it opens from the menu bar, pictured by itself.
+QImage menuPicture(QMainWindow* window, const QString& title) {
+    QMenu* menu = nullptr;
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+        for (QAction* action : bar->actions())
+            if (action->menu() && action->isVisible() && action->text().remove(u'&') == title) menu = action->menu();
+    if (menu == nullptr) fail(QStringLiteral("no menu %1").arg(title));
+    menu->popup(window->mapToGlobal(QPoint(40, 40)));
+    waitUntil([&] { return menu->isVisible(); }, QStringLiteral("the menu %1 did not open").arg(title));
+    waitForStill(menu, title);
+    noteShownWords(menu);
+    const QImage picture = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    menu->hide();
+    waitUntil([&] { return !menu->isVisible(); }, QStringLiteral("the menu %1 did not close").arg(title));
+    return picture;
+}
+
+// Where a right click opens which context menu.
+struct ContextPlace {
+    const char* where;
+    const char* widget; // object name, or the class of what is clicked
+};
+constexpr ContextPlace kMultiContextPlaces[] = {
+    {"A part's strip in the mixer", "MixerPartLBar"},
+    {"The keyboard panel (multi mode)", "Keyboard"},
+};
+constexpr ContextPlace kEditContextPlaces[] = {
+    {"An entry of a part's tree (here General)", "selectPartCommonGeneral"},
+    {"A knob of a part's page (here Note Shift on the General page)", "noteShift"},
+};
+constexpr ContextPlace kVoiceContextPlaces[] = {
+    {"The voice's strip in the mixer (voice mode)", "frameVoicePart"},
+    {"The keyboard panel (voice mode)", "Keyboard"},
+};
+
+// The entries of the context menu a right click on widget opens, as it shows them.
+QStringList contextMenuAt(QWidget* window, QWidget* widget) {
+    QStringList entries;
+    bool read = false;
+    auto poll = std::make_shared<std::function<void()>>();
+    QElapsedTimer since;
+    since.start();
+    *poll = [&, poll]() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible()) {
+            if (since.elapsed() > kStepMs) fail(QStringLiteral("no context menu opened on %1").arg(widget->objectName()));
+            QTimer::singleShot(10, *poll);
+            return;
+        }
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && !action->isSeparator()) entries.append(action->text().remove(u'&'));
+        read = true;
+        menu->close();
+    };
+    QTimer::singleShot(0, *poll);
+    const QPoint point = widget->mapTo(window, widget->rect().center());
+    QTest::mouseMove(window->windowHandle(), point);
+    QTest::mousePress(window->windowHandle(), Qt::RightButton, Qt::NoModifier, point);
+    QTest::mouseRelease(window->windowHandle(), Qt::RightButton, Qt::NoModifier, point);
+    waitUntil([&] { return read && qobject_cast<QMenu*>(QApplication::activePopupWidget()) == nullptr; },
+              QStringLiteral("the context menu on %1 did not close").arg(widget->objectName()));
+    *poll = nullptr;
+    return entries;
+}
+
+// The window as it opens, and the mixers of voice mode and of the audio input,
+// each mode's; voice mode's Edit menu.
 void mainWindowAndMixers(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("The main window"));
     // The tree is the edit screen's: its table is there.
     QWidget* tree = shownNamed(window, QStringLiteral("TreeAndInfo"));
     windowChapter(manual, window, QStringLiteral("main-window"), {tree});
     keyboardPanel(manual, window);
-    clickThrough(window, QStringLiteral("btnVoice"));
-    windowChapter(manual, window, QStringLiteral("mixer-voice"), {tree});
-    clickThrough(window, QStringLiteral("btnMulti"));
+    for (const ContextPlace& place : kMultiContextPlaces)
+        manual.noteContextMenu(QString::fromUtf8(place.where),
+                               contextMenuAt(window, shownNamed(window, QString::fromLatin1(place.widget))));
     clickThrough(window, QStringLiteral("selectADvNET"));
     windowChapter(manual, window, QStringLiteral("mixer-audio-in"), {tree});
-    // Back to the part strips, the first part selected.
-    clickThrough(window, QStringLiteral("selectPart,select"));
+    clickThrough(window, QStringLiteral("selectPart,btnVoice"));
+    windowChapter(manual, window, QStringLiteral("mixer-voice"), {tree});
+    for (const ContextPlace& place : kVoiceContextPlaces)
+        manual.noteContextMenu(QString::fromUtf8(place.where),
+                               contextMenuAt(window, shownNamed(window, QString::fromLatin1(place.widget))));
+    clickThrough(window, QStringLiteral("selectADvNET"));
+    windowChapter(manual, window, QStringLiteral("mixer-voice-audio-in"), {tree});
+    clickThrough(window, QStringLiteral("selectPart"));
+    // Voice mode's Edit menu, and every command of its menus for the shortcuts' table.
+    manual.chapter(QStringLiteral("menu-edit-voice"), menuPicture(window, QStringLiteral("Edit")));
+    manual.noteVoiceMenus(menuCommands(window));
+    ManualTable edit{QStringLiteral("Controls: Edit menu in voice mode"), {QStringLiteral("Command"), QStringLiteral("Keys")}, {}, {}};
+    for (const MenuCommand& command : manual.voiceMenus())
+        if (command.menu == QLatin1String("Edit"))
+            edit.rows.append({command.command, command.keys.isEmpty() ? QStringLiteral("-") : command.keys});
+    manual.table(edit);
+    // Back to multi mode, the part strips and the first part selected.
+    clickThrough(window, QStringLiteral("btnMulti,select"));
 }
 
 // The tables a page has besides its controls': the sub categories beside the
@@ -997,6 +1226,9 @@ void editScreenPages(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("The edit screen"));
     // The page it opens with has a chapter of its own.
     windowChapter(manual, window, QStringLiteral("edit-screen"), {shownNamed(window, QStringLiteral("PartCommonGeneral"))});
+    for (const ContextPlace& place : kEditContextPlaces)
+        manual.noteContextMenu(QString::fromUtf8(place.where),
+                               contextMenuAt(window, shownNamed(window, QString::fromLatin1(place.widget))));
     for (std::size_t i = 0; i < std::size(kPagePanels); ++i) {
         const tollan_drive::EditScreenPage& page = tollan_drive::kEditScreenPages[i];
         // The multi's own row shows the tree of the multi's common and global settings.
@@ -1016,18 +1248,25 @@ void editScreenPages(Manual& manual, QMainWindow* window) {
 }
 
 // The edit screen of the audio input and its Effect page, and the edit screen
-// in voice mode with the pages that differ there.
+// in voice mode with its tree, the pages that differ there and the audio
+// input's Effect page of voice mode.
 void otherEditScreens(Manual& manual, QMainWindow* window) {
     clickThrough(window, QStringLiteral("selectADvNET"));
-    windowChapter(manual, window, QStringLiteral("audio-in-edit-screen"));
+    // The page it shows is the next chapter's.
+    QWidget* effect = shownNamed(window, QStringLiteral("ADvNetEffect"));
+    windowChapter(manual, window, QStringLiteral("audio-in-edit-screen"), {effect});
     clickThrough(window, QStringLiteral("selectADvNETEffect"));
     // Its effect blocks are the multi's and the parts': the table says what this page shows.
-    QWidget* effect = shownNamed(window, QStringLiteral("ADvNetEffect"));
+    effect = shownNamed(window, QStringLiteral("ADvNetEffect"));
     manual.chapter(QStringLiteral("audio-in-effect"), shot(effect, QStringLiteral("audio-in-effect")));
+    manual.noteContextMenu(QStringLiteral("The audio input's Effect page"), contextMenuAt(window, effect));
     manual.controls(effect, {}, true);
     pageExtras(manual, QStringLiteral("audio-in-effect"), effect);
     clickThrough(window, QStringLiteral("selectPart,select,btnVoice,selectNormalPartCommon,selectPartCommonGeneral"));
-    windowChapter(manual, window, QStringLiteral("voice-edit-screen"), {shownNamed(window, QStringLiteral("PartCommonGeneral"))});
+    QWidget* tree = shownNamed(window, QStringLiteral("TreeAndInfo"));
+    windowChapter(manual, window, QStringLiteral("voice-edit-screen"), {shownNamed(window, QStringLiteral("PartCommonGeneral")), tree});
+    manual.chapter(QStringLiteral("voice-tree"), shot(tree, QStringLiteral("voice-tree")));
+    manual.controls(tree, {}, true);
     for (const PageChapter& page : kVoicePages) {
         clickThrough(window, QString::fromLatin1(page.clicks));
         QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
@@ -1035,7 +1274,13 @@ void otherEditScreens(Manual& manual, QMainWindow* window) {
         manual.controls(panel, {}, true);
         pageExtras(manual, QString::fromLatin1(page.chapter), panel);
     }
-    clickThrough(window, QStringLiteral("selectPartCommonGeneral,btnMulti,select"));
+    // The audio input in voice mode: its Effect page holds voice mode's system effects.
+    clickThrough(window, QStringLiteral("selectADvNET,selectADvNETEffect"));
+    effect = shownNamed(window, QStringLiteral("ADvNetEffect"));
+    manual.chapter(QStringLiteral("audio-in-effect-voice"), shot(effect, QStringLiteral("audio-in-effect-voice")));
+    manual.controls(effect, {}, true);
+    pageExtras(manual, QStringLiteral("audio-in-effect-voice"), effect);
+    clickThrough(window, QStringLiteral("selectPart,selectNormalPartCommon,selectPartCommonGeneral,btnMulti,select"));
 }
 
 // The first part with a drum voice, as the voice library picks one, the tree
@@ -1105,6 +1350,22 @@ void effectEditors(Manual& manual, QMainWindow* window) {
     };
     clickThrough(window, QStringLiteral("select,selectNormalPartCommon,selectPartCommonEffect"));
     for (const EffectChapter& effect : kEffectEditors) each(effect);
+    // A type without an editor of its own: its parameters as knobs, each under its name.
+    setValueOf(window, QStringLiteral("effectType"), kKnobType);
+    QWidget* panel = waitForNamed(window, QStringLiteral("EffectParamSuperClass"));
+    auto* firstKnob = panel->findChild<QWidget*>(QStringLiteral("effectDialParam1"));
+    waitUntil([&] { return firstKnob != nullptr && firstKnob->isVisible(); }, QStringLiteral("the insertion effect shows no knobs"));
+    QHash<QString, QString> words;
+    for (int k = 1; k <= 16; ++k) {
+        auto* title = panel->findChild<CExpress*>(QStringLiteral("effectTitleParam%1").arg(k));
+        if (title != nullptr && title->isVisible() && !title->text().isEmpty())
+            words.insert(QStringLiteral("effectDialParam%1").arg(k), title->text());
+    }
+    manual.chapter(QStringLiteral("effect-knobs"), shot(panel, QStringLiteral("effect-knobs")));
+    ControlScope scope;
+    scope.prefix = QStringLiteral("effectDialParam");
+    scope.words = words;
+    manual.controls(panel, scope);
     clickThrough(window, QStringLiteral("commonSelect,selectMultiCommon,selectMultiCommonEffect,selectReverb"));
     for (const EffectChapter& effect : kReverbEditors) each(effect);
 }
@@ -1127,7 +1388,7 @@ void compareScreens(Manual& manual, QMainWindow* window) {
     compare(QStringLiteral("Mixing Compare"), [&](const QImage& picture) {
         manual.chapter(QStringLiteral("compare"), picture);
         // The commands and keys that switch a compare, from the menu's own actions.
-        ManualTable table{QStringLiteral("Controls: Compare"), kControlColumns, {}};
+        ManualTable table{QStringLiteral("Controls: Compare"), kControlColumns, {}, {}};
         const std::pair<const char*, const char*> commands[] = {
             {"Mixing Compare", "switch: the multi's values before the last edits, or the edited ones"},
             {"Voice Compare", "switch: the current part's voice before the last edits, or the edited one"}};
@@ -1154,6 +1415,11 @@ void libraryPopups(Manual& manual, QMainWindow* window) {
         const ManualTable controls = libraryControls(popup, manual.captions());
         if (controls.rows.isEmpty()) fail(QStringLiteral("%1 shows none of its controls").arg(QString::fromLatin1(library.chapter)));
         manual.table(controls);
+        QWidget* list = nullptr;
+        for (QWidget* widget : popup->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->inherits("CLibraryList_tollan")) list = widget;
+        if (list == nullptr) fail(QStringLiteral("%1 shows no list").arg(QString::fromLatin1(library.chapter)));
+        manual.noteContextMenu(QString::fromUtf8(library.list), contextMenuAt(window, list));
         click(window, waitForNamed(window, QStringLiteral("closeCancel")));
         waitUntil([&] { return !popup->isVisible(); },
                   QStringLiteral("%1 did not close").arg(QString::fromLatin1(library.chapter)));
@@ -1172,6 +1438,7 @@ void dialogChapter(Manual& manual, const QString& chapter, QWidget* dialog) {
 void dialogs(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("Dialogs"));
     for (const MenuChapter& dialog : kDialogs) {
+        if (dialog.voiceMode) clickThrough(window, QStringLiteral("btnVoice"));
         QAction* action = menuAction(window, QString::fromLatin1(dialog.menu), QString::fromLatin1(dialog.item));
         waitUntil([&] { return action->isEnabled(); }, QStringLiteral("%1 stays disabled").arg(action->text()));
         captureWindow([action] { action->trigger(); },
@@ -1181,6 +1448,8 @@ void dialogs(Manual& manual, QMainWindow* window) {
                           manual.noteKeys(shown, true);
                       },
                       QString::fromLatin1(dialog.chapter));
+        // Back to multi mode with a part selected, for the part's commands.
+        if (dialog.voiceMode) clickThrough(window, QStringLiteral("btnMulti,select"));
     }
     // Off line the online switch opens the synchronisation dialog, which says why it cannot start.
     captureWindow([&] { click(window, waitForNamed(window, QStringLiteral("btnOnline"))); },
@@ -1287,12 +1556,14 @@ void synchronizeRunning(Manual& manual, QMainWindow* window, StandInInstrument& 
                       manual.section(QStringLiteral("Ready to start"),
                                      croppedToPanel(shot(dialog, QStringLiteral("Synchronize, ready"), kStillGrabsGlowing)));
                       manual.controls(dialog, {}, true);
+                      manual.says(dialog);
                       instrument.answerSlowly(true);
                       click(dialog->window(), start);
                       waitUnderWay(dialog, QStringLiteral("the synchronization"));
                       manual.section(QStringLiteral("While it runs"),
                                      croppedToPanel(shot(dialog, QStringLiteral("Synchronize, running"), kStillGrabsGlowing)));
                       manual.controls(dialog, {}, true);
+                      manual.says(dialog);
                       click(dialog->window(), partOf(dialog, QStringLiteral("btnStop")));
                       waitUntil([&] { return start->isVisible(); }, QStringLiteral("the synchronization did not stop"));
                       instrument.answerSlowly(false);
@@ -1322,7 +1593,8 @@ void dataSyncRunning(Manual& manual, QMainWindow* window, StandInInstrument& ins
                       instrument.answerSlowly(true);
                       click(dialog->window(), start);
                       waitUnderWay(dialog, QStringLiteral("the data sync"));
-                      manual.chapter(QStringLiteral("dialog-data-sync-running"),
+                      manual.reopen(QStringLiteral("dialog-data-sync"));
+                      manual.section(QStringLiteral("While it runs"),
                                      croppedToPanel(shot(dialog, QStringLiteral("Data Sync, running"), kStillGrabsGlowing)));
                       manual.controls(dialog, {}, true);
                       click(dialog->window(), partOf(dialog, QStringLiteral("btnStop")));
@@ -1353,17 +1625,59 @@ void onLineDialogs(Manual& manual, QMainWindow* window) {
 void referenceChapters(Manual& manual, QMainWindow* window) {
     manual.group(QStringLiteral("Reference"));
     manual.noteKeys(window, false);
-    manual.text(QStringLiteral("shortcuts"), shortcutsTable(window));
+    manual.text(QStringLiteral("shortcuts"), shortcutsTable(menuCommands(window), manual.voiceMenus()));
+    manual.table(contextMenusTable(manual.contextMenus()));
     manual.table(manual.keysTable());
     manual.text(QStringLiteral("status"));
     for (const ManualTable& table : statusTables()) manual.table(table);
     manual.text(QStringLiteral("linux"), {}, linuxLimits());
 }
 
-void writeManual(Manual& manual) {
+// The manifests of the pictures the program draws (<add-on>/images/manifest.json).
+QStringList pictureManifests() {
+    QStringList files;
+    QDirIterator found(sourceDir() + QStringLiteral("/addons"), {QStringLiteral("manifest.json")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext()) files.append(found.next());
+    files.sort();
+    return files;
+}
+
+// What the program has besides what its screens showed: its menus' commands
+// and keys in both modes, its context menus, the keys of no menu, and the
+// texts its status bar and message boxes show.
+ManualWords programWords(const Manual& manual, QMainWindow* window) {
+    ManualWords words = shownWords();
+    for (const QList<MenuCommand>& commands : {menuCommands(window), manual.voiceMenus()})
+        for (const MenuCommand& command : commands) {
+            words.addMenuCommand(command.menu.split(QStringLiteral(" > ")) << command.command);
+            for (const QString& key : command.keys.split(QStringLiteral(", "), Qt::SkipEmptyParts)) words.addKey(key);
+        }
+    for (const auto& [where, entries] : manual.contextMenus())
+        for (const QString& entry : entries) words.addMenuEntry(entry);
+    for (const QStringList& row : manual.keysTable().rows) words.addKey(row.value(1));
+    for (const auto& table : {Transfer::table(), Transfer::messageTable()})
+        for (const Transfer::Entry& entry : table) words.addSays(entry.text);
+    for (const char* said : {tollan_host::kHostNoMidiText, tollan_host::kHostRecallStarted, tollan_host::kHostNewSessionStatus})
+        words.addSays(QString::fromLatin1(said));
+    // The words drawn into the program's pictures (a button's caption, a tree entry's title).
+    for (const QString& file : pictureManifests()) {
+        ImageManifest manifest;
+        QString error;
+        if (!imageManifestRead(file, manifest, error)) fail(error);
+        for (const ImageManifestEntry& image : std::as_const(manifest.images)) {
+            for (const QString& label : image.labels) words.addName(label);
+            for (const ImageManifestTab& tab : image.tabs) words.addName(tab.label);
+        }
+    }
+    return words;
+}
+
+void writeManual(Manual& manual, QMainWindow* window) {
     QByteArray pdf;
     QString error;
-    if (!manual.document().write(pdf, error)) fail(QStringLiteral("the manual cannot be laid out: %1").arg(error));
+    if (!manual.document(programWords(manual, window)).write(pdf, error))
+        fail(QStringLiteral("the manual cannot be laid out: %1").arg(error));
     const QString output = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_OUTPUT"));
     QDir().mkpath(QFileInfo(output).absolutePath());
     QSaveFile file(output);
@@ -1411,6 +1725,7 @@ void writeDepfile(const ManualCaptions& captions) {
     QDirIterator texts(sourceDir() + QStringLiteral("/docs/manual"), {QStringLiteral("*.txt")}, QDir::Files);
     while (texts.hasNext()) inputs.append(texts.next());
     inputs.append(captions.inputs());
+    inputs.append(pictureManifests());
     const QString build = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD"));
     if (!build.isEmpty()) inputs.append(buildFilesHeld(QDir(build).absolutePath() + u'/'));
     inputs.sort();
@@ -1449,7 +1764,7 @@ void makeManual(tollan_host::HostApplication& editor) {
         onLineDialogs(manual, window);
     }
     referenceChapters(manual, window);
-    writeManual(manual);
+    writeManual(manual, window);
     writeDepfile(captions);
     std::printf("manual: written in %lld ms\n", static_cast<long long>(clock.elapsed()));
     std::fflush(stdout);

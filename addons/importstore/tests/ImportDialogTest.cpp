@@ -7,6 +7,7 @@
 #include "addons/maineditor/shell/tests/CaptionStateCheck.h"
 #include "host/shell/PersistStreamFraming.h"
 #include "host/shell/tests/MemoryStream.h"
+#include "console/EditorProjectFile.h"
 #include "console/tests/FreedInWait.h"
 #include "framework/utilities/testing/OutsideCheck.h"
 
@@ -485,6 +486,8 @@ TEST_F(ImportDialogTest, AFailingVoiceEndsTheBatchSendsWhatWasWrittenAndIsNamed)
     }
 }
 
+// A file the import cannot read, or not as what its name says, is refused in
+// one box that names it and says why, and leaves nothing open.
 TEST_F(ImportDialogTest, AFileTheImportCannotReadIsNamedAndLeavesNothingOpen) {
     const QString good = writeLibrary();
     // The host program's own document of the editor's state, as it saves one.
@@ -492,21 +495,34 @@ TEST_F(ImportDialogTest, AFileTheImportCannotReadIsNamedAndLeavesNothingOpen) {
     ASSERT_EQ(NS_PersistStream_tollan::saveFramedState(&stream, core()), S_OK);
     const QByteArray document = stream.bytes;
     ASSERT_FALSE(document.isEmpty());
+    const QString notALibrary = QStringLiteral("the file cannot be read as a library file. Choose another library file.");
+    const QString notADocument =
+        QStringLiteral("the file is not a document of this editor. Choose a document of this editor.");
     const struct {
         const char* name;
         const char* file;
         QByteArray bytes;
         bool exists;
-    } cases[] = {{"missing", "missing.q1e", {}, false},
-                 {"a host document", "session.tollan", document, true},
-                 {"a host document under a library name", "session.q1e", document, true},
-                 {"other bytes under a library name", "notes.q1e", QByteArray("plain text, no voices\n"), true},
-                 {"empty", "empty.q0e", {}, true}};
+        QString said; // after "Import from "<file>" failed: "
+    } cases[] = {
+        {"missing", "missing.q1e", {}, false,
+         QStringLiteral("the file cannot be read (No such file or directory). Check that the file is there and "
+                        "yours to read.")},
+        {"a host document", "session.tollan", document, true, notALibrary},
+        // Under the name of an editor document it is checked as one.
+        {"a host document under a library name", "session.q1e", document, true, notADocument},
+        {"other bytes under a library name", "notes.q1e", QByteArray("plain text, no voices\n"), true, notADocument},
+        {"other bytes under a library file's name", "notes.q0a", QByteArray("plain text, no voices\n"), true,
+         notALibrary},
+        {"empty", "empty.q0e", {}, true, QStringLiteral("the file is empty. Choose a complete copy.")},
+        {"empty library file", "empty.q0a", {}, true, QStringLiteral("the file is empty. Choose a complete copy.")},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         page->openPath(good);
-        ASSERT_EQ(page->filePath(), good) << c.name;
+        ASSERT_EQ(page->filePath(), good);
         ASSERT_GT(page->importList()->bankView()->entryCount(), 0);
-        ASSERT_TRUE(warnings().isEmpty()) << c.name << ": a readable file is not warned about";
+        ASSERT_TRUE(warnings().isEmpty()) << "a readable file is not warned about";
 
         const QString path = dir.filePath(QString::fromLatin1(c.file));
         if (c.exists) {
@@ -515,19 +531,96 @@ TEST_F(ImportDialogTest, AFileTheImportCannotReadIsNamedAndLeavesNothingOpen) {
             file.write(c.bytes);
         }
         page->openPath(path);
-        EXPECT_TRUE(page->filePath().isEmpty()) << c.name;
-        EXPECT_TRUE(page->lblFileName->text().isEmpty()) << c.name;
-        EXPECT_EQ(page->importList()->bankView()->entryCount(), 0) << c.name;
+        EXPECT_TRUE(page->filePath().isEmpty());
+        EXPECT_TRUE(page->lblFileName->text().isEmpty());
+        EXPECT_EQ(page->importList()->bankView()->entryCount(), 0);
         const QList<QMessageBox*> boxes = warnings();
-        ASSERT_EQ(boxes.size(), 1) << c.name;
+        ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0]->parentWidget(), page.get());
+        EXPECT_EQ(boxes[0]->icon(), QMessageBox::Critical);
         EXPECT_EQ(boxes[0]->windowTitle(), QStringLiteral("NEBLA-TOLLAN Editor"));
-        EXPECT_EQ(boxes[0]->text(), QStringLiteral("Import from \"%1\" failed: the file cannot be read as a library "
-                                                   "file. Choose another library file.")
-                                        .arg(QDir::toNativeSeparators(path)))
-            << c.name;
+        EXPECT_EQ(boxes[0]->text().toStdString(),
+                  (QStringLiteral("Import from \"%1\" failed: ").arg(QDir::toNativeSeparators(path)) + c.said)
+                      .toStdString());
         closeWarnings();
     }
+}
+
+// An editor document is checked whole, as File > Open checks it, before
+// anything of it is listed: one cut in half, or a real head followed by
+// zeros, is refused with the Open's reason and lists nothing, so none of its
+// voices can be imported from the missing part. The whole document lists.
+TEST_F(ImportDialogTest, ADamagedEditorDocumentIsRefusedWithTheOpensReasonBeforeAnythingIsListed) {
+    QByteArray whole;
+    ASSERT_TRUE(core().getVornEditorFileData(whole));
+    const qint64 size = whole.size();
+    // Where the part that runs past the cut ends, as the check reads the layout.
+    const QByteArray half = whole.left(size / 2);
+    const Vorn_Document::Fault cut =
+        CEditorProjectFile::layoutFault(reinterpret_cast<const UINT8*>(half.constData()), UINT64(half.size()));
+    ASSERT_EQ(cut.kind, Vorn_Document::Fault::Kind::CutShort);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString said; // after "Import from "<file>" failed: "
+    } cases[] = {
+        {"cut in half", half,
+         QStringLiteral("the file is cut short: its parts announce %1 bytes, %2 are there. Choose a complete copy.")
+             .arg(qint64(cut.announced))
+             .arg(half.size())},
+        {"a real head and zeros", whole.left(64) + QByteArray(3000, 0),
+         QStringLiteral("its contents do not fit the document format. Choose an undamaged copy.")},
+        {"one byte too many", whole + QByteArray(1, 0),
+         QStringLiteral("the file is longer than its parts announce: they announce %1 bytes, %2 are there. Choose "
+                        "an undamaged copy.")
+             .arg(size)
+             .arg(size + 1)},
+    };
+    for (const char* suffix : {".Q1E", ".Q0E"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + suffix);
+            const QString path = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + QLatin1String(suffix));
+            {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+            }
+            core().clearCalls();
+            page->openPath(path);
+            EXPECT_TRUE(page->filePath().isEmpty());
+            EXPECT_EQ(page->importList()->bankView()->entryCount(), 0);
+            EXPECT_EQ(page->importList()->categoryView()->entryCount(), 0);
+            const QList<QMessageBox*> boxes = warnings();
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes[0]->icon(), QMessageBox::Critical);
+            EXPECT_EQ(boxes[0]->text().toStdString(),
+                      (QStringLiteral("Import from \"%1\" failed: ").arg(path) + c.said).toStdString());
+            closeWarnings();
+        }
+    }
+    const QString library = writeLibrary();
+    page->openPath(library);
+    EXPECT_FALSE(page->filePath().isEmpty());
+    ASSERT_GT(page->importList()->bankView()->entryCount(), 0);
+    EXPECT_TRUE(warnings().isEmpty());
+
+    // Damaged after it was listed: a voice is read from it only once the
+    // document passes the check again.
+    std::uint32_t key = 0;
+    for (int entry = 0; key == 0 && entry < page->importList()->bankView()->entryCount(); ++entry)
+        page->importList()->keyOf(entry, &key);
+    ASSERT_NE(key, 0u);
+    QByteArray voice;
+    ASSERT_EQ(core().MAPI_getVoiceDataFromFile(library, key, voice), S_OK);
+    {
+        QFile file(library);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(half), half.size());
+    }
+    voice.clear();
+    EXPECT_EQ(core().MAPI_getVoiceDataFromFile(library, key, voice), E_FAIL);
+    EXPECT_TRUE(voice.isEmpty());
+    EXPECT_EQ(core().lastLibraryFileEnding().reason, Transfer::Reason::FileCutShort);
 }
 
 TEST_F(ImportDialogTest, TheImportButtonShowsOnlyForAFittingChoice) {

@@ -4,13 +4,22 @@
 #include "addons/importstore/ImportList.h"
 #include "addons/importstore/ImportStoreEventFilters.h"
 #include "addons/importstore/ImportStoreIEditorExtensions.h"
+#include "addons/importstore/ImportStoreMessages.h"
 #include "addons/importstore/StoreDialog.h"
+#include "addons/importstore/UserBankList.h"
+#include "console/TimerThread.h"
+#include "console/VornQObject.h"
 #include "console/tests/FreedInWait.h"
+#include "framework/utilities/testing/TestDeadline.h"
 
+#include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+
+#include <functional>
 
 using namespace importstore_test;
 
@@ -159,6 +168,135 @@ TEST_F(StoreVoiceTest, ADialogFreedWhileItsStoreWaitsIsNotTouchedAndTheStoreIsMa
     EXPECT_EQ(calls[0].rfind("store", 0), 0u) << calls[0];
     EXPECT_EQ(std::vector<std::string>(calls.begin() + 1, calls.end()),
               (std::vector<std::string>{"set 215/4/2=0", "set 215/1/0=1", "flushUndo"}));
+}
+
+namespace {
+
+bool eventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > test_deadline::kMustComeMs) return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+Transfer::Ending storeEnding(Transfer::Kind kind, Transfer::Outcome outcome, Transfer::Reason reason,
+                             const char* target = "") {
+    Transfer::Ending ending{kind, outcome, reason};
+    ending.target = QString::fromLatin1(target);
+    return ending;
+}
+
+} // namespace
+
+// A store's failure box follows the store: the instrument's answer, come after
+// the editor stopped waiting, makes it say the store was made after all, and
+// it no longer warns. Another store's end leaves it. The instrument is a
+// scripted peer: nothing answers the request, then the answer arrives on the
+// editor's port while the box is up.
+TEST_F(StoreVoiceTest, AFailureBoxSaysTheStoreWasMadeAfterAllWhenItsLateAnswerComes) {
+    // The wait for the answer lasts 30 ms.
+    Vorn_Timing::setTimeScale(0.01);
+    ASSERT_EQ(core().VornIMemAPI_tollan::MAPI_setIndParam(216, 3, 0, 2, 0xFFFFFFFFu, IMemAPI::EPostAction_Default),
+              S_OK);
+    const HRESULT stored = core().VornIMemAPI_tollan::MAPI_storeSystem();
+    Vorn_Timing::setTimeScale(1.0);
+    ASSERT_TRUE(FAILED(stored));
+    QPointer<QMessageBox> box = NS_ImportStoreMessage_tollan::showStoreFailure(
+        nullptr, &core(), stored, {Transfer::Kind::StoreGlobal, Transfer::Outcome::Failed});
+    ASSERT_FALSE(box.isNull());
+    const QString failed = QStringLiteral(
+        "Store Global failed: the instrument does not answer. Check its power, ports and device number in Setup.");
+    EXPECT_EQ(box->text(), failed);
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+
+    for (const Transfer::Ending& other :
+         {storeEnding(Transfer::Kind::StoreMixing, Transfer::Outcome::Done, Transfer::Reason::AnsweredLate),
+          storeEnding(Transfer::Kind::StoreVoice, Transfer::Outcome::Done, Transfer::Reason::None, "USER1:006"),
+          storeEnding(Transfer::Kind::StoreGlobal, Transfer::Outcome::UnderWay, Transfer::Reason::None)}) {
+        core().companion()->emitTransferEnded(other);
+        EXPECT_EQ(box->text(), failed) << Transfer::text(other).toStdString();
+    }
+
+    const unsigned char answer[] = {0xF0, 0x43, 0x10, 0x7F, 0x03, 0x70, 0x00, 0x07, 0x00, 0xF7};
+    ASSERT_EQ(core().MAPI_readMIDIFromPort(1, answer, int(sizeof answer), false, false), S_OK);
+    const QString after = QStringLiteral("Store Global done after all: the instrument answered after the editor "
+                                         "stopped waiting. The edits stay marked: store again to clear the marks.");
+    EXPECT_TRUE(eventsUntil([&] { return box.isNull() || box->text() == after; }));
+    ASSERT_FALSE(box.isNull()) << "the box should stay and say what became of the store";
+    EXPECT_EQ(box->text(), after);
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    box->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+    ASSERT_EQ(core().VornIMemAPI_tollan::MAPI_setIndParam(216, 3, 0, 0, 0xFFFFFFFFu, IMemAPI::EPostAction_Default),
+              S_OK);
+}
+
+// The open user bank lists follow the stores: once a voice is in a slot (a
+// store confirmed, late or not, or made off line), each shows the slot's new
+// name; a store that failed or is under way changes nothing there.
+TEST_F(StoreVoiceTest, TheOpenUserBankListsShowAVoiceOnceItsStoreEnded) {
+    unsigned normal1 = 0;
+    ASSERT_EQ(core().MAPI_getVoiceBankFromMSBLSB(63, 8, &normal1), S_OK);
+    constexpr int kSlot = 8;
+    QPointer<StorePage> page = open(63, 8, 3);
+    ImportUserBankList imports(nullptr, &core());
+    struct View {
+        const char* name;
+        CLibraryList_tollan* list;
+        int entry;
+    };
+    const View views[] = {
+        {"Store Voice", page->userBankList()->libraryList(), page->userBankList()->entryOf(int(normal1), kSlot)},
+        {"Import", imports.libraryList(), imports.entryOf(int(normal1), kSlot)},
+    };
+    for (const View& view : views) ASSERT_GE(view.entry, 0) << view.name;
+
+    QByteArray voice;
+    ASSERT_EQ(core().MAPI_getBankVoiceParam(voice, VoiceBank::Bank(normal1), kSlot), S_OK);
+    QString original;
+    ASSERT_EQ(core().MAPI_getVoiceName(normal1, unsigned(kSlot), &original), S_OK);
+    struct Row {
+        const char* name;
+        Transfer::Ending ending;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"failed", storeEnding(Transfer::Kind::StoreVoice, Transfer::Outcome::Failed, Transfer::Reason::NoAnswer,
+                               "USER1:009"),
+         false},
+        {"under way", storeEnding(Transfer::Kind::StoreVoice, Transfer::Outcome::UnderWay, Transfer::Reason::None,
+                                  "USER1:009"),
+         false},
+        {"done after all", storeEnding(Transfer::Kind::StoreVoice, Transfer::Outcome::Done,
+                                       Transfer::Reason::AnsweredLate, "USER1:009"),
+         true},
+        {"done", storeEnding(Transfer::Kind::StoreVoice, Transfer::Outcome::Done, Transfer::Reason::None, "USER1:009"),
+         true},
+        {"in the editor only", storeEnding(Transfer::Kind::StoreVoice, Transfer::Outcome::DoneInEditorOnly,
+                                           Transfer::Reason::NotSent, "USER1:009"),
+         true},
+    };
+    int round = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString before = views[0].list->entryName(views[0].entry);
+        const QString name = QStringLiteral("Stored %1").arg(++round);
+        const QByteArray text = "0:0:" + name.toLatin1();
+        ASSERT_EQ(core().VornIMemAPI_tollan::MAPI_setBankVoiceParam(text.constData(), voice, VoiceBank::Bank(normal1),
+                                                                    kSlot),
+                  S_OK);
+        core().companion()->emitTransferEnded(row.ending);
+        for (const View& view : views) {
+            EXPECT_EQ(view.list->entryName(view.entry), row.shown ? name : before) << view.name;
+        }
+    }
+    core().VornIMemAPI_tollan::MAPI_setBankVoiceParam(original.toLatin1().constData(), voice,
+                                                      VoiceBank::Bank(normal1), kSlot);
+    delete page;
 }
 
 TEST_F(StoreVoiceTest, EscapeCloses) {

@@ -222,31 +222,45 @@ bool LibraryArpeggio::restoreOpeningState()
     auto* memory = dynamic_cast<VornIMemAPI_tollan*>(m_memAPI);
     if (!memory)
         return true;
-    MidiSendSuspender suspended(mainEditor, false);
-    ArpeggioUpdatesHeld held(*memory);
-    // The voice change waits for the instrument with events running: whatever
-    // frees the library meanwhile leaves nothing to touch here.
+    // The voice change waits for the instrument with events running: what
+    // Cancel puts back is taken first, so that a library freed meanwhile still
+    // puts the part back as it was, and the library is not touched once it is
+    // gone.
+    const int part = m_part;
+    const int editFlag = m_savedEditFlag;
+    QByteArray initialVoice = m_savedInitialVoice;
+    QByteArray initialArpeggio = m_savedInitialArpeggio;
+    QByteArray initialMulti = m_savedInitialMulti;
+    QByteArray arpeggio = m_savedArpeggio;
+    QByteArray voice = m_savedVoice;
+    QByteArray multi = m_savedMulti;
+    QByteArray multiWithVoice = m_savedMultiWithVoice;
+    const QPointer<MainEditorIEditorExtensions_tollan> window(mainEditor);
     QPointer<LibraryArpeggio> alive(this);
-    memory->MAPI_voiceChange(m_part, unsigned(m_savedBankMsb), unsigned(m_savedBankLsb), unsigned(m_savedProgram),
+    memory->MAPI_voiceChange(part, unsigned(m_savedBankMsb), unsigned(m_savedBankLsb), unsigned(m_savedProgram),
                              true, false);
-    if (!alive)
-        return false;
-    if (memory->MAPI_isVoiceMode()) {
-        memory->MAPI_setInitialVoiceParam(0, m_savedInitialVoice);
-        memory->MAPI_setInitialArpeggioParam(m_savedInitialArpeggio);
-        memory->MAPI_setInitialMultiParam(m_savedInitialMulti);
-        memory->MAPI_setArpeggioParam(m_savedArpeggio);
-        memory->MAPI_setVoiceParam(m_savedVoice, 0);
-        memory->MAPI_setMultiParam(m_savedMulti);
-    } else {
-        memory->MAPI_setInitialVoiceParam(m_part, m_savedInitialVoice);
-        memory->MAPI_setArpeggioParam(m_savedArpeggio);
-        memory->MAPI_setVoiceParam(m_savedVoice, m_part);
-        memory->MAPI_setMultiWithVoiceParam(m_savedMultiWithVoice, m_part);
+    {
+        // Sending stops only once the voice change is done: its end sends the
+        // part written back whole.
+        MidiSendSuspender suspended(window.data(), false);
+        ArpeggioUpdatesHeld held(*memory);
+        if (memory->MAPI_isVoiceMode()) {
+            memory->MAPI_setInitialVoiceParam(0, initialVoice);
+            memory->MAPI_setInitialArpeggioParam(initialArpeggio);
+            memory->MAPI_setInitialMultiParam(initialMulti);
+            memory->MAPI_setArpeggioParam(arpeggio);
+            memory->MAPI_setVoiceParam(voice, 0);
+            memory->MAPI_setMultiParam(multi);
+        } else {
+            memory->MAPI_setInitialVoiceParam(part, initialVoice);
+            memory->MAPI_setArpeggioParam(arpeggio);
+            memory->MAPI_setVoiceParam(voice, part);
+            memory->MAPI_setMultiWithVoiceParam(multiWithVoice, part);
+        }
+        memory->MAPI_setIndParam(kArpEditFlagBlock, kArpEditFlagVoice, short(part), editFlag,
+                                 memory->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
     }
-    memory->MAPI_setIndParam(kArpEditFlagBlock, kArpEditFlagVoice, short(m_part), m_savedEditFlag,
-                             memory->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
-    return true;
+    return !alive.isNull();
 }
 
 void LibraryArpeggio::refreshList() {}

@@ -56,7 +56,8 @@ private:
     // The types of the current list with a named bank, in key order, and the
     // type the switch button holds now (-1 when it has none to show).
     QList<TypeRow> readTypes(int64_t& current);
-    // false when the library was freed while it waited for the voice change.
+    // Puts the part back as it was at opening; false when the library was freed
+    // while it waited for the voice change (the part is put back all the same).
     bool restoreOpeningState();
 
     // User-interface thread only.

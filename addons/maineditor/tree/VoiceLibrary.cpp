@@ -5,6 +5,7 @@
 #include "addons/maineditor/shell/MainEditorWindow.h"
 #include "addons/maineditor/tree/VoiceClipboard.h"
 #include "console/VornIMemAPI.h"
+#include "console/VornQObject.h"
 #include "framework/utilities/Utilities.h"
 #include "widgets/NameEditor.h"
 
@@ -330,9 +331,18 @@ void LibraryVoice_tollan::setMemAPI(IMemAPI* memory)
 {
     LibraryProgram::setMemAPI(memory);
     disconnect(buttonAudition, &QAbstractButton::toggled, this, &LibraryVoice_tollan::autoAudition);
+    disconnect(m_storeFollow);
     VornIMemAPI_tollan* memoryCore = core();
     if (!memoryCore)
         return;
+    // A voice stored into a bank (a rename, a Store Voice, a store the
+    // instrument confirmed late) shows in the rows.
+    if (VornQObject_tollan* companion = memoryCore->companion())
+        m_storeFollow = connect(companion, &VornQObject_tollan::transferEnded, this,
+                                [this](const Transfer::Ending& ending) {
+                                    if (Transfer::changesVoiceBank(ending))
+                                        refreshRows();
+                                });
     IPrefsQuery* prefs = memoryCore->MAPI_prefs();
     // Set before the connection, so the start sends nothing.
     buttonAudition->setChecked(prefs && prefs->value(kAuditionPreference).toInt() != 0);
@@ -635,31 +645,47 @@ void LibraryVoice_tollan::cancelClose()
     }
     VornIMemAPI_tollan* memory = core();
     if (memory && m_changed && m_part >= 0 && m_part <= 15) {
+        // The voice change waits for the instrument with events running: what
+        // Cancel puts back is taken first, so that a library freed meanwhile
+        // still puts the part back as it was, and the library is not touched
+        // once it is gone.
         const int part = m_part;
+        const int editFlag = m_savedEditFlag;
+        QByteArray initialVoice = m_savedInitialVoice;
+        QByteArray initialArpeggio = m_savedInitialArpeggio;
+        QByteArray initialMulti = m_savedInitialMulti;
+        QByteArray voice = m_savedVoice;
+        QByteArray arpeggio = m_savedArpeggio;
+        QByteArray multi = m_savedMulti;
+        QByteArray arpeggioPart = m_savedArpeggioPart;
+        QByteArray multiWithVoice = m_savedMultiWithVoice;
+        const QPointer<MainEditorIEditorExtensions_tollan> window(mainEditor);
         QPointer<LibraryVoice_tollan> alive(this);
         memory->MAPI_voiceChange(part, unsigned(m_savedBankMsb), unsigned(m_savedBankLsb), unsigned(m_savedProgram),
                                  true, false);
-        if (!alive)
-            return;
         {
-            MidiSendSuspender suspender(mainEditor, false);
+            MidiSendSuspender suspender(window.data(), false);
             memory->MAPI_setUpdatesEnabled(false);
             if (memory->MAPI_isVoiceMode()) {
-                memory->MAPI_setInitialVoiceParam(0, m_savedInitialVoice);
-                memory->MAPI_setInitialArpeggioParam(m_savedInitialArpeggio);
-                memory->MAPI_setInitialMultiParam(m_savedInitialMulti);
-                memory->MAPI_setVoiceParam(m_savedVoice, 0);
-                memory->MAPI_setArpeggioParam(m_savedArpeggio);
-                memory->MAPI_setMultiParam(m_savedMulti);
+                memory->MAPI_setInitialVoiceParam(0, initialVoice);
+                memory->MAPI_setInitialArpeggioParam(initialArpeggio);
+                memory->MAPI_setInitialMultiParam(initialMulti);
+                memory->MAPI_setVoiceParam(voice, 0);
+                memory->MAPI_setArpeggioParam(arpeggio);
+                memory->MAPI_setMultiParam(multi);
             } else {
-                memory->MAPI_setInitialVoiceParam(part, m_savedInitialVoice);
-                memory->MAPI_setVoiceParam(m_savedVoice, part);
-                memory->MAPI_setArpeggioPartParam(m_savedArpeggioPart, part);
-                memory->MAPI_setMultiWithVoiceParam(m_savedMultiWithVoice, part);
+                memory->MAPI_setInitialVoiceParam(part, initialVoice);
+                memory->MAPI_setVoiceParam(voice, part);
+                memory->MAPI_setArpeggioPartParam(arpeggioPart, part);
+                memory->MAPI_setMultiWithVoiceParam(multiWithVoice, part);
             }
-            memory->MAPI_setIndParam(kEditFlagBlock, kEditFlagVoice, short(part), m_savedEditFlag,
+            memory->MAPI_setIndParam(kEditFlagBlock, kEditFlagVoice, short(part), editFlag,
                                      memory->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
             memory->MAPI_setUpdatesEnabled(true);
+        }
+        if (!alive) {
+            memory->MAPI_flushUndoBuffers();
+            return;
         }
     }
     if (memory)

@@ -195,4 +195,7 @@ private:
     QLabel* m_okFlash = nullptr;
     int m_bank = 0;
     int m_number = 0;
+    // The core's store ends, which the rows follow (a voice stored into a bank,
+    // its answer late or not).
+    QMetaObject::Connection m_storeFollow;
 };

@@ -25,7 +25,9 @@
 #include <QLabel>
 #include <QSet>
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -224,6 +226,73 @@ TEST_F(BulkDialogTest, OffLineTheAlertNamesTheStateOfThePorts) {
                                           QPixmap(QString::fromLatin1(row.picture))));
         delete page.data();
     }
+}
+
+// Off line without the system's MIDI the page says so where Start would be,
+// instead of its picture's "no port is chosen".
+TEST_F(BulkDialogTest, OffLineWithoutTheMidiSystemThePageSaysSo) {
+    core().setMidiSystemMissing(QStringLiteral("no ALSA sequencer at /dev/snd/seq"));
+    BulkPage* dialog = open(0, 5, 5);
+    QLabel* line = dialog->noMidiSystemLabel();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->objectName(), QStringLiteral("lblNoMidiSystem"));
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_TRUE(dialog->lblMessage1->isHidden());
+    EXPECT_EQ(line->text().toStdString(),
+              "Bulk transfer cannot start: the MIDI system is missing (no ALSA sequencer at /dev/snd/seq). Load the "
+              "ALSA sequencer (snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again.");
+    const tollan_test::DrawnText drawn = tollan_test::lightTextOn(dialog->grab(line->geometry()).toImage());
+    EXPECT_GE(drawn.contrast, 4.5);
+    EXPECT_GE(drawn.ink.height(), 7);
+    // Every line of it has room, below the bar and over no control shown.
+    EXPECT_LE(line->heightForWidth(line->width()), line->height());
+    EXPECT_GE(line->geometry().top(), dialog->bar()->geometry().bottom());
+    for (QWidget* shown : {static_cast<QWidget*>(dialog->btnClose), static_cast<QWidget*>(dialog->btnStop)})
+        EXPECT_FALSE(!shown->isHidden() && line->geometry().intersects(shown->geometry())) << qPrintable(shown->objectName());
+    EXPECT_TRUE(dialog->btnStart->isHidden());
+    // It speaks of the off-line state only.
+    setEditor(1, 5, 5);
+    EXPECT_TRUE(line->isHidden());
+    core().setMidiSystemMissing(QString());
+    setEditor(0, 5, 5);
+    EXPECT_TRUE(line->isHidden());
+    EXPECT_FALSE(dialog->lblMessage1->isHidden());
+}
+
+// The status bar says what the page says: each time the nothing-chosen line
+// comes up, and again when Start is asked for while it shows.
+TEST_F(BulkDialogTest, NothingChosenIsSaidInTheStatusBarAsOnThePage) {
+    auto* companion = qobject_cast<VornQObject_tollan*>(core().MAPI_qself());
+    ASSERT_NE(companion, nullptr);
+    std::vector<Transfer::Ending> said;
+    QObject context;
+    QObject::connect(companion, &VornQObject_tollan::transferEnded, &context,
+                     [&said](const Transfer::Ending& ending) { said.push_back(ending); });
+    BulkPage* dialog = open(1, 5, 5);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(said.empty()); // the current mix is chosen at first
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::size_t said;
+    };
+    const Step steps[] = {
+        {"everything off", [&] { dialog->clearClicked(); }, 1},
+        {"off again", [&] { dialog->btnMaster->setChecked(false); }, 1},
+        {"Start asked for", [&] { dialog->startTransmit(); }, 2},
+        {"a group on", [&] { dialog->btnPresetFavorites->setChecked(true); }, 2},
+        {"and off", [&] { dialog->btnPresetFavorites->setChecked(false); }, 3},
+        {"off line", [&] { setEditor(0, 5, 5); }, 3},
+        {"on line again", [&] { setEditor(1, 5, 5); }, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(said.size(), step.said);
+    }
+    for (const Transfer::Ending& ending : said)
+        EXPECT_EQ(Transfer::text(ending), dialog->nothingChosenLabel()->text());
 }
 
 TEST_F(BulkDialogTest, StartGivesTheManagerTheSelection) {

@@ -566,6 +566,47 @@ TEST_F(SyncDialogTest, WithoutPortsTheDialogSaysWhyItCannotStart) {
     EXPECT_FALSE(dialog->btnStart->isHidden());
 }
 
+// Without the system's MIDI no port can be listed: the dialog and its port
+// panel say that, and what to do, rather than that no port is chosen, and
+// readably, each where its picture would be.
+TEST_F(SyncDialogTest, WithoutTheMidiSystemTheDialogAndItsPanelSaySo) {
+    core().setMidiSystemMissing(QStringLiteral("no ALSA sequencer at /dev/snd/seq"));
+    DialogPage* dialog = open(false);
+    QLabel* line = dialog->blockedLabel();
+    ASSERT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text().toStdString(),
+              "Synchronization cannot start: the MIDI system is missing (no ALSA sequencer at /dev/snd/seq). Load "
+              "the ALSA sequencer (snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again.");
+    // Every line of it has room, above Start's place.
+    EXPECT_LE(line->heightForWidth(line->width()), line->height());
+    EXPECT_LT(line->geometry().bottom(), dialog->frameEnter->geometry().top());
+    SetupUpper* panel = dialog->panel();
+    EXPECT_TRUE(panel->lblMessage1->isHidden());
+    EXPECT_TRUE(panel->lblMessage2->isHidden()) << "the panel still says no port is chosen";
+    auto* said = panel->findChild<QLabel*>(QStringLiteral("lblNoMidiSystem"));
+    ASSERT_NE(said, nullptr);
+    EXPECT_FALSE(said->isHidden());
+    EXPECT_EQ(said->text().toStdString(),
+              "Offline: the MIDI system is missing (no ALSA sequencer at /dev/snd/seq). Load the ALSA sequencer "
+              "(snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again.");
+    EXPECT_TRUE(said->geometry().contains(panel->lblMessage2->geometry().center()));
+    EXPECT_TRUE(QRect(QPoint(0, 0), panel->size()).contains(said->geometry()));
+    // On the dialog's own background, as a user sees it.
+    EXPECT_LE(said->heightForWidth(said->width()), said->height());
+    const QImage picture = dialog->grab(QRect(said->mapTo(dialog, QPoint(0, 0)), said->size())).toImage();
+    const tollan_test::DrawnText drawn = tollan_test::lightTextOn(picture);
+    EXPECT_GE(drawn.contrast, 4.5);
+    EXPECT_GE(drawn.ink.height(), 7);
+    // The whole sentence is drawn, not cut at the line's ends.
+    EXPECT_GT(drawn.ink.top(), 0);
+    EXPECT_LT(drawn.ink.bottom(), picture.height() - 1);
+    core().setMidiSystemMissing(QString());
+    // With the system there the panel's own picture says why again.
+    panel->dataPortChanged();
+    EXPECT_TRUE(said->isHidden());
+    EXPECT_FALSE(panel->lblMessage1->isHidden() && panel->lblMessage2->isHidden());
+}
+
 // The titles of the dialog's background and of its port panel lie where no
 // child covers them, and the dialog shows them as drawn.
 TEST_F(SyncDialogTest, TitlesAreDrawnWhereNoChildCoversThem) {

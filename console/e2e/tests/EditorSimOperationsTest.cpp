@@ -452,6 +452,131 @@ TEST_F(EditorSimStoreTest, AFirstStoresLateAnswerDoesNotConfirmTheRetry) {
     EXPECT_EQ(m_object->MAPI_getIndParam(kMultiPartVoiceBlock, kMultiPartProgram, kStorePart, false, nullptr), 6);
 }
 
+// A store given up and asked again alike: the instrument answers both, the
+// first answer to come confirms the retry, which clears the marks, and the
+// second finds nothing to answer and says nothing (no "after all ... the edits
+// stay marked" once they were cleared). The first store's answer comes while
+// the retry waits, beside the retry's own.
+TEST_F(EditorSimStoreTest, TheSameStoreAskedAgainIsAnsweredOnce) {
+    struct Row {
+        Transfer::Kind kind;
+        std::string answer;
+        short flag; // the edit flag the confirmed store clears, or 0
+        const char* done;
+    };
+    const Row rows[] = {
+        {Transfer::Kind::StoreVoice, voiceReport(kStorePart, kUser1Lsb, 5), 0, "Stored to USER1:006"},
+        {Transfer::Kind::StoreGlobal, "send F0 43 10 7F 03 70 00 07 00 F7", kEditFlagSystem, "Store Global done"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.done);
+        ASSERT_TRUE(command("fault silence on"));
+        if (row.flag) write(kEditFlagBlock, row.flag, 0, 1);
+        duringTheWait([&] {
+            endTheWait();
+            return true;
+        });
+        ASSERT_EQ(store(row.kind), E_FAIL);
+        ASSERT_EQ(m_object->lastStoreEnding().outcome, Transfer::Outcome::Failed);
+
+        Endings endings(m_object->companion(), &VornQObject_tollan::transferEnded);
+        int heard = 0;
+        QObject context;
+        QObject::connect(
+            m_object->midiReceive(), &CMidiReceive::parameterChangeReceive, &context,
+            [&](VornEditorMidi::Address address, int) { heard += address.high == 0x70 && address.mid == 0; },
+            Qt::QueuedConnection);
+        // In the retry's wait the first store's answer comes, and the retry's own.
+        ASSERT_TRUE(command("fault silence off"));
+        bool sent = false;
+        duringTheWait([&] {
+            sent = m_sim->command(row.answer);
+            return true;
+        });
+        EXPECT_EQ(store(row.kind), S_OK);
+        EXPECT_TRUE(sent);
+        ASSERT_TRUE(waitUntil([&] { return heard >= 2; }));
+        std::vector<std::string> said;
+        for (const Transfer::Ending& ending : endingsOf(endings))
+            said.push_back(Transfer::text(ending).toStdString());
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(std::vector<std::string>(said.begin() + 1, said.end()), std::vector<std::string>{row.done})
+            << "said after the retry was confirmed: " << said.back();
+        EXPECT_EQ(Transfer::text(m_object->lastStoreEnding()).toStdString(), row.done);
+        if (row.flag) {
+            EXPECT_EQ(m_object->MAPI_getIndParam(kEditFlagBlock, row.flag, 0, false, nullptr), 0);
+        }
+    }
+}
+
+// Whether a store is asked on line is decided once, at its start: a store asked
+// on line stays one to its end. The heart-beat taking the editor off line while
+// it waits (the instrument silent meanwhile) leaves what it says to the
+// instrument's answer, and the answer, in time or late, puts the voice into the
+// user bank here too, although the receive side no longer hands the model what
+// the instrument sends.
+TEST_F(EditorSimStoreTest, AStoreAskedOnLineStoresTheVoiceWhenItsAnswerComesOffLine) {
+    struct Row {
+        const char* name;
+        bool late;
+        std::vector<std::string> said;
+    };
+    const Row rows[] = {
+        {"answered in time", false, {"Storing to USER1:006 ...", "Stored to USER1:006"}},
+        {"answered late", true,
+         {"Storing to USER1:006 ...",
+          "Store to USER1:006 failed: the instrument does not answer. Check its power, ports and device number in "
+          "Setup.",
+          "Stored to USER1:006 after all: the instrument answered after the editor stopped waiting. The edits stay "
+          "marked: store again to clear the marks."}},
+    };
+    QString voice;
+    ASSERT_EQ(m_object->MAPI_getVoiceName(unsigned(kStorePart), &voice), S_OK);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The slot holds another voice than the part's (written off line: the
+        // instrument is not sent it).
+        setOnline(0);
+        QByteArray other;
+        ASSERT_EQ(m_object->MAPI_getBankVoiceParam(other, VoiceBank::Bank(0), 0), S_OK);
+        ASSERT_EQ(m_object->MAPI_setBankVoiceParam("0:0:Not The Part", other, kUser1, 5), S_OK);
+        ASSERT_NE(slotName(5).section(QLatin1Char(':'), -1), voice);
+        setOnline(2);
+        ASSERT_TRUE(command("fault silence on"));
+        Endings endings(m_object->companion(), &VornQObject_tollan::transferEnded);
+        bool offline = false;
+        duringTheWait([&] {
+            // A whole heart-beat period without a reply: off line.
+            for (int tick = 0; tick < 2 && editorState(e2e_test::kOnline) != 0; ++tick)
+                m_object->companion()->heartBeatTimeOut();
+            offline = editorState(e2e_test::kOnline) == 0;
+            if (row.late)
+                endTheWait();
+            else
+                m_sim->command(voiceReport(kStorePart, kUser1Lsb, 5));
+            return true;
+        });
+        HRESULT const stored = store(Transfer::Kind::StoreVoice, 5);
+        EXPECT_TRUE(offline);
+        if (row.late) {
+            EXPECT_EQ(stored, E_FAIL);
+            ASSERT_TRUE(m_sim->command(voiceReport(kStorePart, kUser1Lsb, 5)));
+            EXPECT_TRUE(waitUntil([&] { return m_object->lastStoreEnding().reason == Transfer::Reason::AnsweredLate; }));
+        } else {
+            EXPECT_EQ(stored, S_OK);
+        }
+        EXPECT_NE(editorState(e2e_test::kOnline), 2) << "the answer took the editor on line";
+        // What the store said (the heart-beat's own words are the connection's).
+        std::vector<std::string> said;
+        for (const Transfer::Ending& ending : endingsOf(endings))
+            if (ending.kind == Transfer::Kind::StoreVoice) said.push_back(Transfer::text(ending).toStdString());
+        EXPECT_EQ(said, row.said);
+        EXPECT_EQ(slotName(5).section(QLatin1Char(':'), -1).toStdString(), voice.toStdString())
+            << "said stored, the voice is not in the editor's user bank";
+        ASSERT_TRUE(command("fault silence off"));
+    }
+}
+
 // The instrument's own voice-change report (the same address as a voice
 // store's answer) coming while a store waits does not confirm the store.
 TEST_F(EditorSimStoreTest, AFrontPanelVoiceChangeDoesNotConfirmAStore) {

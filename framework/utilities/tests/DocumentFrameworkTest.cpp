@@ -11,9 +11,12 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -265,6 +268,48 @@ TEST_F(DocumentFrameworkTest, PromptAndUntitledNames) {
     EXPECT_EQ(document.DSL_documentName(), QStringLiteral("Untitled 2"));
     EXPECT_FALSE(document.DSL_documentDirty());
     EXPECT_FALSE(document.DSL_documentFlag());
+}
+
+// The file the document is: none for a new one, even once a name was drawn for
+// it; the saved file while a question or a cancelled dialog has the named flag
+// down; none again once the document is emptied, and a drawn name put back by
+// a refused load is no file either.
+TEST_F(DocumentFrameworkTest, TheDocumentsFileIsNeverADrawnNameAndOutlivesTheNamedFlag) {
+    EXPECT_EQ(document.DSL_documentName(), QStringLiteral("Untitled 1"));
+    EXPECT_TRUE(document.DSL_documentFile().isEmpty());
+
+    saveNamed(QStringLiteral("kept.q1e"), {QStringLiteral("one")});
+    const QString kept = path(QStringLiteral("kept.q1e"));
+    EXPECT_EQ(document.DSL_documentFile(), kept);
+    document.edit(QStringLiteral("two"));
+    dialogs.saveChangesAnswers.push_back(TDocuDialogs::No);
+    dialogs.openAnswers.push_back({QString(), QString()});
+    EXPECT_EQ(document.DSL_load(nullptr, 0), E_ABORT);
+    ASSERT_FALSE(document.DSL_documentFlag());
+    EXPECT_EQ(document.DSL_documentFile(), kept);
+    dialogs.saveAnswers.push_back({QString(), QString()});
+    EXPECT_EQ(document.DSL_saveAs(nullptr, 0), E_ABORT);
+    EXPECT_EQ(document.DSL_documentFile(), kept);
+
+    document.DSL_eraseCurrentDocument(0);
+    EXPECT_TRUE(document.DSL_documentFile().isEmpty());
+    EXPECT_EQ(document.DSL_documentName(), QStringLiteral("Untitled 2"));
+    // Refused before the read, and refused by the read after the document was
+    // emptied and put back.
+    const QByteArray good = documentBytes({QStringLiteral("one"), QStringLiteral("two")});
+    const QString wrong = path(QStringLiteral("wrong.q1e"));
+    const QString cut = path(QStringLiteral("cut.q1e"));
+    ASSERT_TRUE(writeAll(wrong, "XXXX\0\0\0\0"));
+    ASSERT_TRUE(writeAll(cut, good.left(good.size() - 1)));
+    for (const QString& refused : {wrong, cut}) {
+        SCOPED_TRACE(refused.toStdString());
+        document.edit(QStringLiteral("three"));
+        dialogs.saveChangesAnswers.push_back(TDocuDialogs::No);
+        dialogs.openAnswers.push_back({refused, kNativeFilter});
+        EXPECT_EQ(document.DSL_load(nullptr, 0), NS_Utilities_tollan::kDocumentFailureTold);
+        EXPECT_EQ(document.DSL_documentName(), QStringLiteral("Untitled 2"));
+        EXPECT_TRUE(document.DSL_documentFile().isEmpty());
+    }
 }
 
 TEST_F(DocumentFrameworkTest, NoPairsGiveEmptyExtensionAndFilter) {
@@ -844,6 +889,141 @@ TEST_F(DocumentFrameworkTest, CaptionsFromTheParentWindowOrTheOwnWidget) {
     ASSERT_EQ(script.messages.size(), 2u);
     EXPECT_EQ(script.messages[1].parent, &child);
     EXPECT_EQ(script.messages[1].caption, QStringLiteral("Main"));
+}
+
+// ---- The open-file dialog -------------------------------------------------------------------
+
+// What the open-file dialog did with a name typed into it: the boxes it put up
+// itself, and whether it stayed open (then it is cancelled).
+struct ChooserRun {
+    QString chosen;
+    QStringList boxes;
+    bool stayedOpen = false;
+    QString filterShown;
+};
+
+// Runs chooseFileToOpen and, once its dialog is up, types `typed` and presses
+// Open; a box of the dialog's own is noted and closed.
+ChooserRun runChooser(const QString& folder, const QString& typed, const QString& filter = QString(),
+                      QString selected = QString()) {
+    ChooserRun run;
+    bool pressed = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            run.boxes << box->text().simplified();
+            box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog || dialog->objectName() != QLatin1String("chooseFileToOpen")) return;
+        if (pressed) {
+            run.stayedOpen = true;
+            dialog->reject();
+            return;
+        }
+        pressed = true;
+        run.filterShown = dialog->selectedNameFilter();
+        if (typed.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(typed);
+        // Its own accept, as the Open button does; from the event loop, so the
+        // poll goes on meanwhile and closes a box the accept puts up.
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+    });
+    poll.start();
+    run.chosen = NS_Utilities_tollan::chooseFileToOpen(nullptr, QStringLiteral("Choose"), folder, filter,
+                                                       selected.isNull() ? nullptr : &selected);
+    poll.stop();
+    if (!selected.isNull()) run.filterShown += QStringLiteral(" -> ") + selected;
+    return run;
+}
+
+// A name the dialog cannot see (a file under a file here; under a folder the
+// user may not search, below) is handed on, not called missing by the dialog:
+// the reader then says why it cannot be read. A file it sees is chosen as
+// ever, Cancel chooses nothing, and the filter asked for is the one shown.
+TEST_F(DocumentFrameworkTest, TheOpenDialogHandsOnANameItCannotSeeForTheReaderToRefuse) {
+    const QString plain = path(QStringLiteral("plain.q1e"));
+    ASSERT_TRUE(writeAll(plain, documentBytes({QStringLiteral("one")})));
+    for (const QString& typed : {plain, plain + QStringLiteral("/inside.q1e")}) {
+        SCOPED_TRACE(typed.toStdString());
+        const ChooserRun run = runChooser(folder.path(), typed);
+        EXPECT_EQ(run.chosen, typed);
+        EXPECT_TRUE(run.boxes.isEmpty()) << run.boxes.join(u'|').toStdString();
+        EXPECT_FALSE(run.stayedOpen);
+    }
+    EXPECT_TRUE(runChooser(folder.path(), QString()).chosen.isEmpty());
+    const ChooserRun filtered = runChooser(folder.path(), plain, kNativeFilter + QStringLiteral(";;") + kOtherFilter,
+                                           kOtherFilter);
+    EXPECT_EQ(filtered.filterShown, kOtherFilter + QStringLiteral(" -> ") + kOtherFilter);
+}
+
+// A document in a folder the user may not search exists, yet cannot be seen:
+// the dialog hands its name on. Root searches every folder, so there the case
+// cannot be made.
+TEST_F(DocumentFrameworkTest, TheOpenDialogHandsOnAFileInAFolderTheUserMayNotSearch) {
+    const QString locked = path(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("locked")));
+    const QString inside = locked + QStringLiteral("/inside.q1e");
+    ASSERT_TRUE(writeAll(inside, documentBytes({QStringLiteral("two")})));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    const bool seen = QFileInfo(inside).exists();
+    if (!seen) {
+        const ChooserRun run = runChooser(folder.path(), inside);
+        EXPECT_EQ(run.chosen, inside);
+        EXPECT_TRUE(run.boxes.isEmpty()) << run.boxes.join(u'|').toStdString();
+        EXPECT_FALSE(run.stayedOpen);
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (seen) GTEST_SKIP() << "this user searches every folder (root): nothing hidden to choose";
+}
+
+// The Open with the standard dialog: the name the dialog cannot see reaches
+// the reader, whose refusal with the system's words is the one box.
+TEST_F(DocumentFrameworkTest, AnOpenOfANameTheDialogCannotSeeIsTheReadersRefusal) {
+    const QString plain = path(QStringLiteral("plain.q1e"));
+    ASSERT_TRUE(writeAll(plain, documentBytes({QStringLiteral("one")})));
+    const QString hidden = plain + QStringLiteral("/inside.q1e");
+    // Only the boxes are scripted: the file dialog is the standard one.
+    struct BoxesOnly : ScriptedDialogs {
+        QString openFileName(const QString& caption, const QString& folder, const QString& filter,
+                             QString* selectedFilter) override {
+            return TDocuDialogs::openFileName(caption, folder, filter, selectedFilter);
+        }
+    } boxes;
+    document.DSL_setDialogs(&boxes);
+    QStringList dialogBoxes;
+    QTimer poll;
+    poll.setInterval(10);
+    bool pressed = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            dialogBoxes << box->text().simplified();
+            box->reject();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (pressed) {
+                dialog->reject();
+                return;
+            }
+            pressed = true;
+            dialog->selectFile(hidden);
+            QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+        }
+    });
+    poll.start();
+    EXPECT_EQ(document.DSL_load(nullptr, 0), NS_Utilities_tollan::kDocumentFailureTold);
+    poll.stop();
+    EXPECT_TRUE(dialogBoxes.isEmpty()) << dialogBoxes.join(u'|').toStdString();
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].kind, QStringLiteral("critical"));
+    EXPECT_EQ(boxes.messages[0].text.toStdString(),
+              QStringLiteral("Could not open '%1' for reading:\nNot a directory.").arg(hidden).toStdString());
 }
 
 } // namespace

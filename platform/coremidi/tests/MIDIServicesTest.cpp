@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -236,6 +237,35 @@ TEST_F(MIDIServicesTest, ConnectRefusesWhatIsNoSource) {
     EXPECT_EQ(MIDIPortConnectSource(port, destination, nullptr), kMIDIWrongEndpointType);
     EXPECT_EQ(MIDIPortConnectSource(port, 0, nullptr), kMIDIUnknownEndpoint);
     EXPECT_EQ(MIDIPortConnectSource(destination, destination, nullptr), kMIDIInvalidPort);
+}
+
+// Whoever tells the user why no port can be chosen asks the services: a
+// system switched off is no fault, one that cannot be reached is, with why; virtual endpoints work either way.
+TEST_F(MIDIServicesTest, AnUnreachableSystemIsToldApartFromOneSwitchedOff) {
+    struct Row {
+        const char* name;
+        const char* simulated; // null: as the environment says (off)
+        bool missing;
+    };
+    const Row rows[] = {
+        {"switched off", nullptr, false},
+        {"no sequencer", "no ALSA sequencer at /dev/snd/seq", true},
+        {"switched off again", nullptr, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MIDISimulateMissingSystem_tollan(row.simulated);
+        EXPECT_FALSE(MIDISystemMissing_tollan()) << "told before the system was used";
+        // Listing the ports uses it.
+        MIDIGetNumberOfSources();
+        std::string why = "stale";
+        EXPECT_EQ(MIDISystemMissing_tollan(&why), row.missing);
+        EXPECT_EQ(why, row.missing ? std::string(row.simulated) : std::string());
+        MIDIEndpointRef source = 0;
+        EXPECT_EQ(MIDISourceCreate(client, "Still There", &source), noErr);
+        EXPECT_EQ(MIDIGetNumberOfSources(), 1u);
+        EXPECT_EQ(MIDIEndpointDispose(source), noErr);
+    }
 }
 
 } // namespace

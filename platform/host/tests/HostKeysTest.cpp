@@ -13,12 +13,14 @@
 #include "IClientServices.h"
 #include "IMemAPI.h"
 #include "platform/host/HostApplication.h"
+#include "platform/siminstrument/testing/SimProgram.h"
 #include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -797,6 +799,172 @@ TEST_F(HostKeysTest, ARefusedDocumentLeavesThePagesDocumentNamed) {
     host_test::runEventsUntil([] { return false; }, 200);
     EXPECT_EQ(application->statusText(), named);
     QFile::remove(document);
+}
+
+// A file given to the program: an editor document (by the page's types, case
+// aside) opens as the page's File > Open opens it, without its dialog, its
+// refusal the same one box; a session's file opens as the session.
+TEST_F(HostKeysTest, AFileGivenToTheProgramOpensAsThePagesOpenWouldOrAsASession) {
+    VornIMemAPI_tollan* editor = core();
+    ASSERT_NE(editor, nullptr);
+    auto* page = dynamic_cast<NS_Utilities_tollan::TDocuSaveLoad*>(editor->MAPI_qself());
+    ASSERT_NE(page, nullptr);
+    QByteArray good;
+    ASSERT_EQ(editor->getVornEditorFileData(good), 1);
+    auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString path = documents.filePath(QString::fromLatin1(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        return path;
+    };
+    const QString real = file("Real Doc 1.Q1E", good);
+    const QString lower = file("lower.q1e", good);
+    const QString cut = file("cut.Q1E", good.left(good.size() - 10));
+    QString error;
+    const QString session = documents.filePath(QStringLiteral("mine.tollan"));
+    ASSERT_TRUE(application->saveDocumentAs(session, &error)) << error.toStdString();
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->reject();
+        }
+    });
+    closer.start(20);
+
+    for (const QString& path : {real, lower}) {
+        SCOPED_TRACE(path.toStdString());
+        pageDialogs.calls.clear();
+        EXPECT_TRUE(application->openGivenFile(path, &error)) << error.toStdString();
+        EXPECT_EQ(page->DSL_documentFile(), path);
+        EXPECT_TRUE(page->DSL_documentFlag());
+        const QString said = QString::fromLatin1(tollan_host::kHostEditorDocumentStatus).arg(QFileInfo(path).fileName());
+        EXPECT_TRUE(host_test::runEventsUntil([&] { return application->statusText().startsWith(said); }, 5000))
+            << application->statusText().toStdString();
+        // No dialog asked for the file, no box: the session's file stays.
+        EXPECT_TRUE(pageDialogs.calls.empty()) << hostKeysText(pageDialogs.calls);
+        EXPECT_EQ(application->documentPath(), QFileInfo(session).absoluteFilePath());
+    }
+    pageDialogs.calls.clear();
+    EXPECT_FALSE(application->openGivenFile(cut, &error));
+    EXPECT_EQ(hostKeysText(pageDialogs.calls),
+              QStringLiteral("Open of \"%1\" failed: the file is cut short: its parts announce %2 bytes, %3 are there. "
+                             "The open document is kept; choose a complete copy.")
+                  .arg(cut)
+                  .arg(good.size())
+                  .arg(good.size() - 10)
+                  .toStdString());
+    EXPECT_EQ(page->DSL_documentFile(), lower);
+    // A session's file is the session.
+    ASSERT_TRUE(application->saveDocumentAs(documents.filePath(QStringLiteral("other.tollan")), &error));
+    EXPECT_TRUE(application->openGivenFile(session, &error)) << error.toStdString();
+    EXPECT_EQ(application->documentPath(), QFileInfo(session).absoluteFilePath());
+    closer.stop();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(shownErrors.empty()) << hostKeysText(shownErrors);
+}
+
+// `tollan-editor "Real Doc 1.Q1E"`: the program opens the editor document it
+// is given, as the page's File > Open would, and holds no session file.
+TEST_F(HostKeysTest, TheProgramGivenAnEditorDocumentOnItsCommandLineOpensIt) {
+    QByteArray good;
+    ASSERT_EQ(core()->getVornEditorFileData(good), 1);
+    const QString path = documents.filePath(QStringLiteral("Real Doc 1.Q1E"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(good) == good.size());
+    }
+    tollan_sim_testing::PrivateFolder config("tollan-host-config");
+    tollan_sim_testing::PrivateFolder data("tollan-host-data");
+    ASSERT_TRUE(config.ok() && data.ok());
+    std::string error;
+    auto program = tollan_sim_testing::SimProgram::start(
+        {TOLLAN_HOST_QUIT_DRIVER,
+         {path.toStdString()},
+         {"QT_QPA_PLATFORM=offscreen", "TOLLAN_MIDI_SYSTEM=off", "TOLLAN_QUIT_DRIVER_WAY=report",
+          "HOME=" + documents.path().toStdString(), "XDG_CONFIG_HOME=" + config.path().string(),
+          "XDG_DATA_HOME=" + data.path().string()}},
+        error);
+    ASSERT_TRUE(program) << error;
+    ASSERT_TRUE(program->waitForLine([](const std::string& line) { return line.rfind("session: ", 0) == 0; },
+                                     std::chrono::seconds(120)))
+        << program->errors();
+    const std::optional<int> status = program->waitForEnd(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status, 0) << program->errors();
+    std::vector<std::string> said;
+    for (const std::string& line : program->lines())
+        if (line.rfind("status: ", 0) == 0 || line.rfind("editor document: ", 0) == 0 || line.rfind("session: ", 0) == 0)
+            said.push_back(line);
+    ASSERT_EQ(said.size(), 3u) << program->errors();
+    EXPECT_EQ(said[0].rfind("status: Editor document: Real Doc 1.Q1E", 0), 0u) << said[0];
+    EXPECT_EQ(said[1], "editor document: " + path.toStdString());
+    EXPECT_EQ(said[2], "session: ");
+    EXPECT_EQ(program->errors().find("cannot open the session"), std::string::npos) << program->errors();
+}
+
+// A named document with changes, File > Open, No at "Save changes to ...?",
+// then a damaged file: refused, and the editor still holds the named document
+// with its changes. The status names it while the refusal stands and after,
+// never "untitled"; the next Save writes it without asking.
+TEST_F(HostKeysTest, ARefusedOpenAfterNoAtTheQuestionLeavesTheDocumentNamedInTheStatus) {
+    VornIMemAPI_tollan* editor = core();
+    ASSERT_NE(editor, nullptr);
+    const QString document = documents.path() + QStringLiteral("/Real Doc 1.Q1E");
+    pageDialogs.saveAnswer = document;
+    press(QKeySequence(QStringLiteral("Ctrl+S")));
+    const QString named = QString::fromLatin1(tollan_host::kHostEditorDocumentStatus).arg(QStringLiteral("Real Doc 1.Q1E"));
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return application->statusText() == named; }, 5000))
+        << application->statusText().toStdString();
+    QByteArray good;
+    ASSERT_EQ(editor->getVornEditorFileData(good), 1);
+    const QString damaged = documents.path() + QStringLiteral("/header-zeros.Q1E");
+    {
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(good.left(64) + QByteArray(3000, 0)), 3064);
+    }
+    ASSERT_TRUE(edit());
+    auto* page = dynamic_cast<NS_Utilities_tollan::TDocuSaveLoad*>(editor->MAPI_qself());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return page->DSL_documentDirty(); }, 5000));
+
+    QStringList statusWhileShown;
+    pageDialogs.whileShown = [&] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        statusWhileShown << application->statusText();
+    };
+    pageDialogs.calls.clear();
+    pageDialogs.askAnswer = NS_Utilities_tollan::TDocuDialogs::No;
+    pageDialogs.openAnswer = damaged;
+    press(QKeySequence(QStringLiteral("Ctrl+O")));
+    const QString refusal = QStringLiteral("Open of \"%1\" failed: its contents do not fit the document format. The "
+                                           "open document is kept; choose an undamaged copy.")
+                                .arg(damaged);
+    EXPECT_TRUE(host_test::runEventsUntil(
+        [&] { return std::find(pageDialogs.calls.begin(), pageDialogs.calls.end(), refusal) != pageDialogs.calls.end(); },
+        10000))
+        << hostKeysText(pageDialogs.calls);
+    pageDialogs.whileShown = nullptr;
+    EXPECT_EQ(hostKeysText(pageDialogs.calls), "ask | open: Choose a document to load | " + refusal.toStdString());
+    EXPECT_EQ(statusWhileShown.join(u'|').toStdString(), named.toStdString());
+    host_test::runEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(application->statusText().toStdString(), named.toStdString());
+    EXPECT_TRUE(page->DSL_documentFlag());
+    EXPECT_TRUE(page->DSL_documentDirty());
+    EXPECT_EQ(page->DSL_documentName(), document);
+
+    // The document is still the named one: Ctrl+S writes it without a dialog.
+    pageDialogs.calls.clear();
+    const QDateTime written = QFileInfo(document).lastModified();
+    press(QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return !page->DSL_documentDirty(); }, 5000));
+    EXPECT_TRUE(pageDialogs.calls.empty()) << hostKeysText(pageDialogs.calls);
+    EXPECT_GE(QFileInfo(document).lastModified(), written);
+    host_test::runEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(application->statusText().toStdString(), named.toStdString());
 }
 
 } // namespace

@@ -223,7 +223,7 @@ const QHash<QByteArray, QImage>& documentPictures() {
         QHash<QByteArray, QImage> byHash;
         // Beside the list of them.
         const QDir folder(QString::fromStdString(
-            (outside_check::madeBefore("manual-pictures.txt").parent_path() / "manual-pictures").string()));
+            (outside_check::madeBefore("manual-words.html").parent_path() / "manual-images").string()));
         for (const QString& name : folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
             const QImage image = QImage(folder.filePath(name)).convertToFormat(QImage::Format_RGB32);
             byHash.insert(pictureHash(image), image);

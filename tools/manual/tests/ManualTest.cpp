@@ -3,12 +3,16 @@
 // forms' captions and the program's own texts in it.
 #include "console/TransferEnding.h"
 #include "framework/utilities/testing/OutsideCheck.h"
+#include "platform/host/HostRecall.h"
+#include "widgets/FocusMark.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMultiHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -247,9 +251,10 @@ TEST(ManualDocument, EachPictureHasTheTableOfItsControls) {
 // A line of a table's column names, or of a table's heading.
 bool tableHeading(const QString& line) {
     static const QRegularExpression columns(
-        QStringLiteral("^(Caption Parameter Range or values|Menu Command Keys|Where Keys What they do|"
+        QStringLiteral("^(Caption Parameter Range or values|Menu Command Keys Only in|Command Keys|Where Keys What they do|"
                        "The status bar says .*|Reason .*|Controls: .*|Parameters of the effect|Further controls|"
-                       "Keys of the window and its dialogs|Sub categories by main category|Main category Sub categories)$"));
+                       "Keys of the window and its dialogs|Sub categories by main category|Main category Sub categories|"
+                       "Context menus|A right click on The menu offers)$"));
     return columns.match(line.simplified()).hasMatch();
 }
 
@@ -600,11 +605,12 @@ TEST(ManualDocument, StatusTextsListEveryEndingAndEachReasonOnce) {
         EXPECT_TRUE(plain.contains(entry.text.left(at).simplified())) << entry.text.toStdString();
         if (!reasons.contains(entry.reason)) reasons.append(entry.reason);
     }
-    // Each reason begins one row, whatever beginnings it follows.
+    // Each reason begins one row, whatever beginnings it follows (the message boxes' table comes after).
+    const QString statusBar = laidOut.left(laidOut.indexOf(QStringLiteral("Why a message box says it failed")));
     for (const QString& reason : std::as_const(reasons)) {
-        const QRegularExpression row(QStringLiteral("^") + QRegularExpression::escape(reason.left(20)),
+        const QRegularExpression row(QStringLiteral("^") + QRegularExpression::escape(reason.left(28)),
                                      QRegularExpression::MultilineOption);
-        EXPECT_EQ(laidOut.count(row), 1) << reason.toStdString();
+        EXPECT_EQ(statusBar.count(row), 1) << reason.toStdString();
     }
 }
 
@@ -618,7 +624,7 @@ TEST(ManualDocument, StepDependsOnWhatTheMakerRead) {
     EXPECT_TRUE(depfile.startsWith(kManual + u':')) << depfile.left(200).toStdString();
     for (const char* input : {"/docs/manual/title.txt", "/docs/manual/status.txt", "/README.md",
                               "/addons/maineditor/forms/PartCommonGeneral.captions.json",
-                              "/PartCommonGeneral.layout.json", "/bin/tollan_manual",
+                              "/PartCommonGeneral.layout.json", "/addons/maineditor/images/manifest.json", "/bin/tollan_manual",
                               "/Plugins/libtollan_mainEditor_addon.so", "/lib/libtollan_console.so",
                               "/Resources/main-editor-start.pictures"})
         EXPECT_TRUE(depfile.contains(QString::fromLatin1(input))) << input;
@@ -667,6 +673,326 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
     };
     for (const char* sample : expected)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sample))) << sample;
+}
+
+// ---- pages, tables and the texts' names --------------------------------------------------
+
+// Where the text of a page may be, in points: the margins and the footer of
+// the document's layout (45 px margins, a 24 px footer, at 96 dpi).
+constexpr double kMarginPoints = 45 * 0.75;
+constexpr double kFooterPoints = 24 * 0.75;
+
+struct Word {
+    double top = 0;
+    double bottom = 0;
+    QString text;
+};
+
+// Each page's words with where poppler finds them, top to bottom.
+QList<QList<Word>> pageWords() {
+    static const QList<QList<Word>> pages = [] {
+        QList<QList<Word>> read;
+        const QString html = madeByPoppler("manual-words.html");
+        static const QRegularExpression page(QStringLiteral("<page width=\"[\\d.]+\" height=\"([\\d.]+)\">(.*?)</page>"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        for (auto pages = page.globalMatch(html); pages.hasNext();) {
+            const QRegularExpressionMatch one = pages.next();
+            QList<Word> words;
+            for (auto found = word.globalMatch(one.captured(2)); found.hasNext();) {
+                const QRegularExpressionMatch each = found.next();
+                words.append({each.captured(1).toDouble(), each.captured(2).toDouble(), each.captured(3)});
+            }
+            words.prepend({0, one.captured(1).toDouble(), QStringLiteral("<height>")});
+            read.append(words);
+        }
+        return read;
+    }();
+    return pages;
+}
+
+TEST(ManualDocument, NoTextIsCutByAPageBreak) {
+    // A line a page break goes through is drawn half at one page's foot and
+    // half at the next one's top: its words stand over the text area's edge.
+    const QList<QList<Word>> pages = pageWords();
+    ASSERT_GE(pages.size(), 40);
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        const double height = pages[p].first().bottom;
+        const double top = kMarginPoints, bottom = height - kMarginPoints - kFooterPoints;
+        for (const Word& word : pages[p].mid(1)) {
+            if (word.text == QString::number(p + 1) && word.top > bottom) continue; // the page's number
+            EXPECT_TRUE(word.top >= top - 0.5 && word.bottom <= bottom + 0.5)
+                << "page " << p + 1 << ": \"" << word.text.toStdString() << "\" at " << word.top << "-" << word.bottom;
+        }
+    }
+}
+
+// The headings of the chapters' sections, and those the maker gives lists.
+QSet<QString> sectionHeadings() {
+    QSet<QString> headings{QStringLiteral("What it says here")};
+    const QDir chapters(QStringLiteral(TOLLAN_MANUAL_CHAPTERS));
+    for (const QString& name : chapters.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        QFile file(chapters.filePath(name));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+            if (line.startsWith(QStringLiteral("## "))) headings.insert(line.mid(3).simplified());
+    }
+    return headings;
+}
+
+TEST(ManualDocument, NoPageEndsWithAHeading) {
+    const QSet<QString> headings = sectionHeadings();
+    ASSERT_GE(headings.size(), 10);
+    for (int page = 1; page <= pageCount(); ++page) {
+        const QStringList lines = pageLines(page);
+        if (lines.isEmpty()) continue;
+        EXPECT_FALSE(headings.contains(lines.last())) << "page " << page << " ends with the heading " << lines.last().toStdString();
+    }
+}
+
+// The line of a table's column names.
+bool columnLine(const QString& line) {
+    static const QRegularExpression columns(
+        QStringLiteral("^(Caption Parameter Range or values|Menu Command Keys Only in|Command Keys|Where Keys What they do|"
+                       "A right click on The menu offers|The status bar says What it means What to do|Reason After What to do|"
+                       "Main category Sub categories)$"));
+    return columns.match(line.simplified()).hasMatch();
+}
+
+// A part of a table on one page: its heading and its rows (a row's first line:
+// a line that begins at the page's left edge).
+struct TablePart {
+    int page = 0;
+    QString heading;
+    QStringList rows;
+    bool pageTop = false; // the first thing on its page: it goes on from the page before
+};
+
+QList<TablePart> tableParts() {
+    const QList<QList<Word>> words = pageWords();
+    const QSet<QString> headings = sectionHeadings();
+    const QStringList chapters = chapterTitles();
+    QList<TablePart> parts;
+    for (int page = 1; page <= pageCount(); ++page) {
+        QStringList lines;
+        for (const QString& line : pageText(page, true).split(u'\n'))
+            if (!line.trimmed().isEmpty() && line.trimmed() != QString::number(page)) lines.append(line);
+        TablePart* open = nullptr;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString text = lines[i].simplified();
+            if (i + 1 < lines.size() && columnLine(lines[i + 1])) {
+                // At the page's top: its first words stand right under the margin (no picture above them).
+                const QList<Word> onPage = words.value(page - 1).mid(1);
+                const bool top = i == 0 && std::any_of(onPage.cbegin(), onPage.cend(),
+                                                       [](const Word& word) { return word.top < kMarginPoints + 12; });
+                parts.append({page, text, {}, top});
+                open = &parts.last();
+                ++i;
+                continue;
+            }
+            // A section's heading, a chapter's title or a pointer to a table ends the table.
+            if (headings.contains(text) || chapters.contains(text) || text.startsWith(QStringLiteral("The table \u201C"))) {
+                open = nullptr;
+                continue;
+            }
+            if (open != nullptr && !lines[i].startsWith(u' ')) open->rows.append(text);
+        }
+    }
+    return parts;
+}
+
+TEST(ManualDocument, NoTableLeavesOneOrTwoRowsAloneOnAPage) {
+    const QList<TablePart> parts = tableParts();
+    ASSERT_GE(parts.size(), 100);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        // A table that goes on over a page: its part on each page holds three rows or more.
+        if (!parts[i].pageTop || parts[i].heading != parts[i - 1].heading || parts[i].page != parts[i - 1].page + 1) continue;
+        EXPECT_GE(parts[i - 1].rows.size(), 3) << "page " << parts[i - 1].page << " ends " << parts[i].heading.toStdString()
+                                               << " with " << parts[i - 1].rows.join(u'|').toStdString();
+        EXPECT_GE(parts[i].rows.size(), 3) << "page " << parts[i].page << " goes on with " << parts[i].heading.toStdString()
+                                           << ": " << parts[i].rows.join(u'|').toStdString();
+    }
+}
+
+TEST(ManualDocument, NoTableIsPrintedTwice) {
+    // Whole tables (a part at a page's top goes on with the one before it).
+    QList<TablePart> tables;
+    for (const TablePart& part : tableParts()) {
+        if (part.pageTop && !tables.isEmpty() && tables.last().heading == part.heading && part.page == tables.last().page + 1) {
+            tables.last().rows += part.rows;
+            tables.last().page = part.page;
+            continue;
+        }
+        tables.append(part);
+    }
+    QHash<QString, int> printed; // heading and rows -> the page it begins on
+    for (const TablePart& table : std::as_const(tables)) {
+        if (table.rows.size() < 2) continue;
+        const QString whole = table.heading + u'\n' + table.rows.join(u'\n');
+        EXPECT_FALSE(printed.contains(whole)) << table.heading.toStdString() << " on page " << table.page
+                                              << " again, after page " << printed.value(whole);
+        printed.insert(whole, table.page);
+    }
+    // Where it comes again, a line points to the chapter that prints it.
+    const QString text = plainText();
+    static const QRegularExpression pointer(QStringLiteral("The table \u201C([^\u201D]+)\u201D is the same as in the chapter \u201C([^\u201D]+)\u201D"));
+    int pointers = 0;
+    for (auto found = pointer.globalMatch(text); found.hasNext(); ++pointers) {
+        const QRegularExpressionMatch match = found.next();
+        EXPECT_TRUE(chapterTitles().contains(match.captured(2))) << match.captured(0).toStdString();
+        EXPECT_TRUE(chapterText(match.captured(2), false).simplified().contains(match.captured(1))) << match.captured(0).toStdString();
+    }
+    // The port panel of Setup and Synchronize, the sub categories, the audio input's effect tables.
+    EXPECT_GE(pointers, 4);
+    for (const char* once : {"Controls: Port and sync panel", "Sub categories by main category"}) {
+        const QString heading = QString::fromUtf8(once);
+        EXPECT_EQ(std::count_if(tables.cbegin(), tables.cend(), [&](const TablePart& table) { return table.heading == heading; }), 1)
+            << once;
+    }
+}
+
+TEST(ManualDocument, PicturesShowNoKeyboardFocusMark) {
+    // The frame the window draws round the control with the keyboard focus,
+    // in its own colour: a picture taken after a click shows none of it.
+    const std::filesystem::path words = outside_check::madeBefore("manual-words.html");
+    const QString folder = QString::fromStdString((words.parent_path() / "manual-images").string());
+    const QRgb mark = CFocusMark_tollan::kColour.rgb();
+    int pictures = 0;
+    for (QDirIterator it(folder, {QStringLiteral("*.png")}, QDir::Files); it.hasNext();) {
+        const QImage picture = QImage(it.next()).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull()) << it.filePath().toStdString();
+        ++pictures;
+        int marked = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x) marked += (line[x] | 0xff000000) == (mark | 0xff000000);
+        }
+        EXPECT_EQ(marked, 0) << it.fileName().toStdString();
+    }
+    EXPECT_GE(pictures, 30);
+}
+
+// The chapters' texts as written, each with its name.
+QList<std::pair<QString, QString>> chapterSources() {
+    QList<std::pair<QString, QString>> sources;
+    const QDir chapters(QStringLiteral(TOLLAN_MANUAL_CHAPTERS));
+    for (const QString& name : chapters.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        QFile file(chapters.filePath(name));
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) sources.append({name, QString::fromUtf8(file.readAll())});
+    }
+    return sources;
+}
+
+TEST(ManualDocument, TextsMarkEveryNameOfTheProgramTheyUse) {
+    // What the program names, written outside a mark, escapes the maker's
+    // check: a key, a menu's path, a quoted text, a word in capitals (the
+    // screens' buttons) other than these abbreviations.
+    const QSet<QString> abbreviations{
+        QStringLiteral("MIDI"), QStringLiteral("EQ"),   QStringLiteral("LFO"),  QStringLiteral("PC"),
+        QStringLiteral("USB"),  QStringLiteral("ALSA"), QStringLiteral("JACK"), QStringLiteral("PDF"),
+        QStringLiteral("NEBLA"), QStringLiteral("TOLLAN"), QStringLiteral("QE"), QStringLiteral("AM"),
+        QStringLiteral("FM"),   QStringLiteral("PM"),   QStringLiteral("A/D"), QStringLiteral("AEG"),
+        QStringLiteral("FEG"),  QStringLiteral("PEG"),  QStringLiteral("FireWire"), QStringLiteral("GR"),
+    };
+    static const QRegularExpression mark(QStringLiteral("\\{(menu|key|name|says):[^{}]*\\}"));
+    static const QRegularExpression unmarked(
+        QStringLiteral("\\b(Ctrl|Shift|Alt)\\+|\\b(Esc|Escape|Enter|Return|Backspace|F1)\\b| > |\"|\u201C|\\b[A-Z][A-Z0-9/]+\\b"));
+    int marks = 0;
+    for (const auto& [name, text] : chapterSources()) {
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (lines[i].startsWith(QStringLiteral("## "))) continue;
+            marks += int(lines[i].count(mark));
+            QString rest = lines[i];
+            rest.replace(mark, QStringLiteral(" "));
+            for (auto found = unmarked.globalMatch(rest); found.hasNext();) {
+                const QString word = found.next().captured(0);
+                if (abbreviations.contains(word)) continue;
+                ADD_FAILURE() << name.toStdString() << ":" << i + 1 << ": \"" << word.toStdString() << "\" outside a mark in: "
+                              << lines[i].toStdString();
+            }
+        }
+    }
+    EXPECT_GE(marks, 100);
+    // The marks print as their words.
+    EXPECT_FALSE(plainText().contains(QRegularExpression(QStringLiteral("\\{(menu|key|name|says):"))));
+}
+
+TEST(ManualDocument, VoiceModeHasItsScreensMenusAndContextMenus) {
+    const QString text = layoutText();
+    // Voice mode's Edit menu: its own voice item, no mixing items.
+    QString menu = chapterText(QStringLiteral("The Edit menu in voice mode"), true);
+    menu = menu.mid(menu.indexOf(QStringLiteral("Controls: Edit menu in voice mode")));
+    EXPECT_TRUE(menu.contains(QStringLiteral("Initialize Current Voice..."))) << menu.toStdString();
+    EXPECT_FALSE(menu.contains(QStringLiteral("Mixing"))) << menu.toStdString();
+    // The shortcuts' table shows both modes' menus, each item of one mode marked.
+    for (const char* row : {"Edit\\s+Initialize Current Mixing\\.\\.\\.\\s+Ctrl\\+Backspace\\s+multi mode",
+                            "Edit\\s+Initialize Current Part Voice\\.\\.\\.\\s+Backspace\\s+multi mode",
+                            "Edit\\s+Initialize Current Voice\\.\\.\\.\\s+Backspace\\s+voice mode",
+                            "Edit\\s+Mixing Compare\\s+Ctrl\\+M\\s+multi mode", "Edit\\s+Voice Compare\\s+Ctrl\\+P\\s*$",
+                            "Help\\s+Manual\\s+F1\\s*$"})
+        EXPECT_TRUE(QRegularExpression(QString::fromLatin1(row), QRegularExpression::MultilineOption).match(text).hasMatch()) << row;
+    // What a right click opens where: the keyboard panel's menu is not the strips'.
+    const QString shortcuts = chapterText(QStringLiteral("Keyboard shortcuts"), false).simplified();
+    for (const char* row : {"The keyboard panel (multi mode) Undo, Redo, Initialize Current Mixing..., Store Global, Store Mixing, Mixer, Edit",
+                            "The keyboard panel (voice mode) Undo, Redo, Store Global, Store Mixing, Mixer, Edit",
+                            "The voice's strip in the mixer (voice mode) Undo, Redo, Copy, Paste, Initialize Current Voice...",
+                            "A part's strip in the mixer Undo, Redo, Copy, Paste, Initialize Current Mixing..., Initialize Current Part Voice..."})
+        EXPECT_TRUE(shortcuts.contains(QString::fromUtf8(row))) << row;
+    // The voice mode screens, each with its table.
+    for (const char* title : {"The audio input mixer in voice mode", "The tree in voice mode", "Audio input: Effect in voice mode",
+                              "Initialize Current Voice", "Effect parameters as knobs"}) {
+        const QString pages = chapterText(QString::fromUtf8(title), false).simplified();
+        EXPECT_TRUE(pages.contains(QStringLiteral("Controls: ")) || pages.contains(QStringLiteral("Parameters of the effect")))
+            << title;
+    }
+    // Voice mode's own system effects on the audio input's page, and the knobs of an effect without an editor.
+    EXPECT_TRUE(chapterText(QStringLiteral("Audio input: Effect in voice mode"), true).contains(QStringLiteral("Global - AD / Chorus Send")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\s*Reverb Time\\s+Part n - Common - Effect A / Reverb Time"),
+                                   QRegularExpression::MultilineOption)
+                    .match(chapterText(QStringLiteral("Effect parameters as knobs"), true))
+                    .hasMatch());
+}
+
+TEST(ManualDocument, DialogsKeysSayWhatEachDialogDoes) {
+    const QString keys = layoutText();
+    // A dialog without a command closes on Escape; nothing is typed in one.
+    for (const char* dialog : {"About", "Import", "Hardware Utility"})
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1\\s+Esc\\s+Closes the dialog\\.\\s*$").arg(QString::fromLatin1(dialog)),
+                                       QRegularExpression::MultilineOption)
+                        .match(keys)
+                        .hasMatch())
+            << dialog;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Data Sync\\s+Return\\s+Does the dialog's command"), QRegularExpression::MultilineOption)
+                    .match(keys)
+                    .hasMatch());
+    EXPECT_FALSE(plainText().contains(QStringLiteral("while a name is being typed")));
+}
+
+TEST(ManualDocument, StatusChapterHasTheRecallsStepsAndTheMessageBoxes) {
+    const QString plain = chapterText(QStringLiteral("Status texts"), false).simplified();
+    const QString laidOut = chapterText(QStringLiteral("Status texts"), true);
+    EXPECT_TRUE(plain.contains(QString::fromLatin1(tollan_host::kHostRecallProgress).arg(QStringLiteral("<step>"), QStringLiteral("n"))));
+    // Every reason a message box gives once, with the beginning it follows (a file named by a place holder).
+    const QString together = QString(plain).remove(u' ');
+    QStringList reasons;
+    for (const Transfer::Entry& entry : Transfer::messageTable()) {
+        ASSERT_FALSE(entry.reason.isEmpty()) << entry.text.toStdString();
+        const qsizetype at = entry.text.indexOf(entry.reason);
+        ASSERT_GT(at, 0) << entry.text.toStdString();
+        QString beginning = entry.text.left(at);
+        if (entry.ending.target.startsWith(u'/')) beginning.replace(entry.ending.target, QStringLiteral("<file>"));
+        EXPECT_TRUE(together.contains(beginning.remove(u' '))) << beginning.toStdString();
+        if (!reasons.contains(entry.reason)) reasons.append(entry.reason);
+    }
+    ASSERT_GE(reasons.size(), 10);
+    const qsizetype boxes = laidOut.indexOf(QStringLiteral("Why a message box says it failed"));
+    ASSERT_GT(boxes, 0);
+    for (const QString& reason : std::as_const(reasons)) {
+        const QRegularExpression row(QStringLiteral("^") + QRegularExpression::escape(reason.left(28)), QRegularExpression::MultilineOption);
+        EXPECT_EQ(laidOut.mid(boxes).count(row), 1) << reason.toStdString();
+    }
 }
 
 } // namespace

@@ -241,7 +241,7 @@ TEST_P(LibraryArpeggioCancel, CancelAfterThreeChoicesRestoresTheOpeningState)
     std::vector<std::string> restore;
     bool started = false;
     for (const std::string& call : core().calls()) {
-        started = started || call.rfind("updates off", 0) == 0;
+        started = started || call.rfind("voiceChange", 0) == 0;
         if (started)
             restore.push_back(call);
     }
@@ -249,7 +249,7 @@ TEST_P(LibraryArpeggioCancel, CancelAfterThreeChoicesRestoresTheOpeningState)
     for (std::string& call : expected)
         if (call == "voiceChange")
             call = "voiceChange " + std::to_string(c.part) + " " + std::to_string(msb) + " " + std::to_string(lsb) +
-                   " " + std::to_string(program) + " 1 0 [stopped]";
+                   " " + std::to_string(program) + " 1 0";
     EXPECT_EQ(restore, expected);
     EXPECT_EQ(heldType(c.part, 3), 1);
     EXPECT_EQ(editor().read(215, 4, short(c.part)), 0);
@@ -272,13 +272,13 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"multi",
                     1,
                     5,
-                    {"updates off [stopped]", "voiceChange", "setInitialVoiceParam 5 [stopped]",
+                    {"voiceChange", "updates off [stopped]", "setInitialVoiceParam 5 [stopped]",
                      "setArpeggioParam [stopped]", "setVoiceParam 5 [stopped]", "setMultiWithVoiceParam 5 [stopped]",
                      "setIndParam 215 4 5 0 dirty 1 [stopped]", "updates on [stopped]"}},
         RestoreCase{"voice",
                     0,
                     0,
-                    {"updates off [stopped]", "voiceChange", "setInitialVoiceParam 0 [stopped]",
+                    {"voiceChange", "updates off [stopped]", "setInitialVoiceParam 0 [stopped]",
                      "setInitialArpeggioParam [stopped]", "setInitialMultiParam [stopped]",
                      "setArpeggioParam [stopped]", "setVoiceParam 0 [stopped]", "setMultiParam [stopped]",
                      "setIndParam 215 4 0 0 dirty 1 [stopped]", "updates on [stopped]"}}),
@@ -305,21 +305,36 @@ TEST_F(LibraryArpeggioTest, CancelWithoutAChoiceSendsAndWritesNothing)
 
 // Cancel's voice change waits for the instrument with events running: a library
 // freed meanwhile (its window closed) is not touched once the wait returns, and
-// the holds it took on the core are let go.
-TEST_F(LibraryArpeggioTest, ALibraryFreedWhileCancelChangesTheVoiceIsNotTouchedAfterwards)
+// still puts the part back as Cancel does (the switch's type and the part's
+// edit flag as they were at opening), under one stop of sending taken after the
+// wait, and lets go of what it held on the core.
+TEST_F(LibraryArpeggioTest, ALibraryFreedWhileCancelChangesTheVoiceStillPutsThePartBack)
 {
     core().arpeggioTable = kTypes;
     holdType(5, 3, 1);
+    ASSERT_EQ(editor().write(215, 4, 5, 0), S_OK);
     popup->setPartSF(5, 3);
     popup->programChange(int(popup->categoryEntryKeys().indexOf(2u)));
     ASSERT_TRUE(popup->isChanged());
+    ASSERT_EQ(heldType(5, 3), 2);
+    ASSERT_EQ(editor().write(215, 4, 5, 1), S_OK);
+    core().clearCalls();
     QPointer<LibraryArpeggio> library(popup.get());
     bool gone = false;
-    core().duringVoiceChange = [&] { gone = wait_test::freedInAWait(&core(), popup.release()); };
+    bool stoppedInTheWait = true;
+    core().duringVoiceChange = [&] {
+        stoppedInTheWait = core().isStopSend();
+        gone = wait_test::freedInAWait(&core(), popup.release());
+    };
     library->cancelClose();
     core().duringVoiceChange = nullptr;
     EXPECT_TRUE(gone) << "the wait ran no deferred delete";
     EXPECT_TRUE(library.isNull());
+    EXPECT_FALSE(stoppedInTheWait) << "sending was held across the wait";
+    EXPECT_EQ(heldType(5, 3), 1) << "the switch keeps the type the library put there";
+    EXPECT_EQ(editor().read(215, 4, 5), 0) << "the part's edit flag was not put back";
+    EXPECT_EQ(callsStartingWith(core().calls(), {"setArpeggioParam", "setIndParam 215"}),
+              (std::vector<std::string>{"setArpeggioParam [stopped]", "setIndParam 215 4 5 0 dirty 1 [stopped]"}));
     EXPECT_TRUE(core().MAPI_isUpdatesEnabled());
     EXPECT_FALSE(core().isStopSend());
 }

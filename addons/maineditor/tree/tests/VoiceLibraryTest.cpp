@@ -4,6 +4,8 @@
 #include "VoiceLibraryTestSupport.h"
 
 #include "EditorSettings.h"
+#include "console/TransferEnding.h"
+#include "console/VornQObject.h"
 #include "console/tests/FreedInWait.h"
 #include "framework/utilities/testing/OutsideCheck.h"
 #include "framework/utilities/testing/TestsFolder.h"
@@ -728,6 +730,121 @@ TEST_F(VoiceLibrary, ALibraryFreedWhileItsVoiceChangeWaitsIsNotTouchedAfterwards
         EXPECT_TRUE(library.isNull());
         editor().core->duringWait = nullptr;
     }
+}
+
+// Cancel's voice change waits for the instrument with events running: a library
+// freed meanwhile (its window closed) is not touched afterwards and still puts
+// the part back as Cancel does in both modes: the voice, its parameter blocks
+// and the edit flag as they were at opening, no undo history, the updates and
+// sending let go (sending is held only after the wait).
+TEST_F(VoiceLibrary, ALibraryFreedWhileCancelWaitsStillPutsThePartBack)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        int part;
+    };
+    for (const Case& c : {Case{"multi", 1, 2}, Case{"voice", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        setMode(c.mode);
+        selectOnPart(c.part, 0, 4);
+        const int edited = c.mode == 0 ? 0 : c.part;
+        auto blocks = [&] {
+            std::vector<QByteArray> out(4);
+            auto* core = editor().core;
+            core->MAPI_getVoiceParam(out[0], edited);
+            if (c.mode == 0) {
+                core->MAPI_getMultiParam(out[1]);
+                core->MAPI_getArpeggioParam(out[2]);
+            } else {
+                core->MAPI_getMultiWithVoiceParam(out[1], c.part);
+                core->MAPI_getArpeggioPartParam(out[2], c.part);
+            }
+            core->MAPI_getInitialVoiceParam(edited, out[3]);
+            return out;
+        };
+        {
+            // Written once, the voice block carries the mark the core sets on
+            // every write: a voice change back alone does not bring it back.
+            QByteArray voice;
+            editor().core->MAPI_getVoiceParam(voice, edited);
+            editor().core->MAPI_setVoiceParam(voice, edited);
+        }
+        ASSERT_EQ(editor().write(kEditFlagBlock, kEditFlagVoice, short(c.part), 0), S_OK);
+        const std::vector<QByteArray> before = blocks();
+        const PartVoice voiceBefore = partVoice(c.part);
+
+        auto* library = new LibraryVoice_tollan(window(), window());
+        library->setMemAPI(editor().core);
+        library->setPart(c.part, false);
+        library->setViewMode(2);
+        library->programChange(entryOf(library->bankRowList(), 2, 9));
+        ASSERT_EQ(partVoice(c.part), bankVoice(2, 9));
+        ASSERT_EQ(editor().write(kEditFlagBlock, kEditFlagVoice, short(c.part), 1), S_OK);
+
+        const QPointer<LibraryVoice_tollan> alive(library);
+        bool gone = false;
+        bool stoppedInTheWait = true;
+        editor().core->waiting = "voiceChange";
+        editor().core->duringWait = [&] {
+            stoppedInTheWait = editor().core->isStopSend();
+            gone = wait_test::freedInAWait(editor().core, library);
+        };
+        library->cancelClose();
+        editor().core->duringWait = nullptr;
+        EXPECT_TRUE(gone) << "the wait ran no deferred delete";
+        EXPECT_TRUE(alive.isNull());
+        EXPECT_FALSE(stoppedInTheWait);
+        EXPECT_EQ(partVoice(c.part), voiceBefore);
+        EXPECT_EQ(editor().read(kEditFlagBlock, kEditFlagVoice, short(c.part)), 0)
+            << "the part's edit flag was not put back";
+        const std::vector<QByteArray> after = blocks();
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(after[i], before[i]) << "block " << i;
+        EXPECT_TRUE(editor().core->MAPI_isUpdatesEnabled());
+        EXPECT_FALSE(editor().core->isStopSend());
+        EXPECT_NE(editor().core->MAPI_canUndoRedo(true), S_OK) << "the undo history is emptied";
+    }
+}
+
+// A voice stored into a bank shows in the shown rows once the store ended,
+// also when the instrument's answer came late; a store that failed leaves them.
+TEST_F(VoiceLibrary, TheRowsShowAVoiceOnceItsStoreEnded)
+{
+    QByteArray data;
+    ASSERT_EQ(editor().core->MAPI_getBankVoiceParam(data, static_cast<VoiceBank::Bank>(0), 0), S_OK);
+    ASSERT_EQ(editor().core->MAPI_setBankVoiceParam("35:Before", data, static_cast<VoiceBank::Bank>(9), 2), S_OK);
+    popup->resize(515, 540);
+    popup->show();
+    popup->setPart(4, false);
+    popup->setViewMode(2);
+    const int entry = entryOf(popup->bankRowList(), 9, 2);
+    ASSERT_GE(entry, 0);
+    ASSERT_EQ(popup->bankListView()->entryName(entry), QStringLiteral("Before"));
+    struct Row {
+        const char* name;
+        Transfer::Outcome outcome;
+        Transfer::Reason reason;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"failed", Transfer::Outcome::Failed, Transfer::Reason::NoAnswer, "Before"},
+        {"done after all", Transfer::Outcome::Done, Transfer::Reason::AnsweredLate, "Stored Late"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The bank as the instrument's answer leaves it.
+        const QByteArray text = QByteArray("35:Stored Late");
+        QByteArray copy = data;
+        ASSERT_EQ(editor().core->VornIMemAPI_tollan::MAPI_setBankVoiceParam(text.constData(), copy,
+                                                                          static_cast<VoiceBank::Bank>(9), 2),
+                  S_OK);
+        Transfer::Ending ending{Transfer::Kind::StoreVoice, row.outcome, row.reason};
+        ending.target = QStringLiteral("USER2:003");
+        editor().core->companion()->emitTransferEnded(ending);
+        EXPECT_EQ(popup->bankListView()->entryName(entry), QString::fromLatin1(row.shown));
+    }
+    popup->close();
 }
 
 // ---- The real main editor ---------------------------------------------------------------

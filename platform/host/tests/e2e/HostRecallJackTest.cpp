@@ -129,10 +129,13 @@ protected:
         sim.reset();
     }
 
-    // The instrument with its faults switched on ("silence", "checksum", ...).
-    void startInstrument(const std::vector<std::string>& faults) {
+    // The instrument with its faults switched on ("silence", "checksum", ...),
+    // and the program's arguments ("--device", "1").
+    void startInstrument(const std::vector<std::string>& faults, const std::vector<std::string>& arguments = {}) {
         std::string error;
-        sim = SimProgram::start({}, error);
+        SimProgram::Options options;
+        options.arguments = arguments;
+        sim = SimProgram::start(options, error);
         ASSERT_TRUE(sim && sim->waitReady()) << error << (sim ? sim->errors() : "");
         for (const std::string& fault : faults) {
             const std::size_t before = sim->lineCount();
@@ -701,6 +704,15 @@ TEST_F(HostRecallJackTest, SynchronizeAndDataSyncShowTheirProgressInTheStatusBar
     dialog = shownPage("bulkDialog");
     ASSERT_TRUE(dialog);
     QMetaObject::invokeMethod(dialog, "clearClicked");
+    // Every group off: the status bar says what the page says.
+    auto* nothingChosen = dialog->findChild<QLabel*>("lblNothingChosen");
+    ASSERT_NE(nothingChosen, nullptr);
+    EXPECT_TRUE(nothingChosen->isVisible());
+    EXPECT_TRUE(host_test::runEventsUntil([&] {
+        return editor->statusText() ==
+               QLatin1String("Bulk transfer cannot start: nothing was chosen. Switch on what to send or receive.");
+    })) << editor->statusText().toStdString();
+    EXPECT_EQ(editor->statusText(), nothingChosen->text());
     dialog->findChild<QAbstractButton*>("btnReceive")->click();
     dialog->findChild<QAbstractButton*>("btnCurrentMix")->setChecked(true);
     ASSERT_FALSE(dialog->findChild<QWidget*>("btnStart")->isHidden());
@@ -826,6 +838,114 @@ TEST_F(HostRecallJackTest, OffLineWithoutAPortAnOpenedSessionOffersNoSynchronisa
                                                    "ports in Setup.")
                                         .arg(QFileInfo(path).absoluteFilePath()));
     EXPECT_EQ(shownPage("syncDialog", 3000), nullptr) << "a Synchronize dialog came up";
+}
+
+// The status bar's words for the instrument found and not in step: what is
+// so, and how to go on line.
+const QString& hostInstrumentThere() {
+    static const QString text = QStringLiteral(
+        "Offline: the instrument is there, not yet in step with the editor. Click OFFLINE or choose Editor > Recall "
+        "to go online.");
+    return text;
+}
+
+// The Synchronize dialog offered for the instrument found, closed by its X.
+void hostCloseFoundOffer(QWidget* dialog) {
+    ASSERT_NE(dialog, nullptr) << "no Synchronize dialog offered the instrument found";
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("lblOpenReason"))->text(),
+              QStringLiteral("The instrument was found"));
+    QPointer<QWidget> closing = dialog;
+    dialog->findChild<QAbstractButton*>(QStringLiteral("btnClose"))->click();
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return closing.isNull() || !closing->isVisible(); }));
+}
+
+// The instrument answers; it quits, which the status bar says; it comes back
+// under the same names and Synchronize is offered ("The instrument was
+// found"); the user closes the offer. From then on the instrument answers
+// every poll, and the status bar says it is there and how to go on line, not
+// that it stopped answering.
+TEST_F(HostRecallJackTest, AnInstrumentFoundAgainWhoseOfferIsClosedIsSaidToBeThere) {
+    startInstrument({});
+    ASSERT_FALSE(HasFatalFailure());
+    startEditor(true);
+    ASSERT_FALSE(HasFatalFailure());
+    VornIMemAPI_tollan* editorCore = core();
+    ASSERT_NE(editorCore, nullptr);
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return editorCore->MAPI_getIndParam(216, 3, 0, false, nullptr) == 1; },
+                                          30000));
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->statusText() == hostInstrumentThere(); }))
+        << editor->statusText().toStdString();
+
+    ASSERT_EQ(sim->quit(), 0);
+    sim.reset();
+    EXPECT_TRUE(host_test::runEventsUntil(
+        [&] {
+            return editor->statusText() ==
+                   QLatin1String("Offline: the instrument stopped answering. Check its power and cable, then try again.");
+        },
+        30000))
+        << editor->statusText().toStdString();
+
+    startInstrument({});
+    ASSERT_FALSE(HasFatalFailure());
+    // Offered at once, or when the start's hold of the dialogs ends.
+    hostCloseFoundOffer(shownPage("syncDialog", 60000));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->statusText() == hostInstrumentThere(); }, 10000))
+        << editor->statusText().toStdString();
+    // It stays so while the instrument answers, past a heart-beat period.
+    const std::size_t from = sim->lineCount();
+    EXPECT_FALSE(host_test::runEventsUntil([&] { return editor->statusText() != hostInstrumentThere(); }, 3500))
+        << editor->statusText().toStdString();
+    EXPECT_TRUE(logged(" out 4 F0 43 10 7F 03 70 00 06 ", from)) << "the instrument did not answer the polls";
+}
+
+// The first start with the instrument set to device number 2: it ignores the
+// editor's polls for number 1 but answers the identity request. The editor
+// first says it looks for the instrument, then that the instrument is there
+// as device number 2; never that it stopped answering.
+TEST_F(HostRecallJackTest, AnInstrumentOfAnotherDeviceNumberFromTheFirstStartIsNamed) {
+    startInstrument({}, {"--device", "1"});
+    ASSERT_FALSE(HasFatalFailure());
+    startEditor(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString named =
+        QStringLiteral("Offline: the instrument is device number 2, the editor uses 1. Choose 2 in Setup.");
+    QStringList seen = statusesUntil([&] { return editor->statusText() == named; }, 30000);
+    seen << editor->statusText();
+    const std::string said = seen.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Looking for the instrument ..."))) << said;
+    for (const QString& each : seen)
+        EXPECT_FALSE(each.contains(QLatin1String("stopped answering"))) << said;
+    EXPECT_TRUE(logged(" in 4 F0 7E 00 06 01 F7")) << "no identity request reached the instrument";
+    EXPECT_TRUE(logged("ignored: device 0, this is 1")) << "the instrument answered the polls";
+}
+
+// Off line, the instrument having stopped answering, Setup sets the port to
+// Not Assigned: the status bar gives the port's reason from then on.
+TEST_F(HostRecallJackTest, APortSetToNotAssignedWhileOfflineGivesThePortsReason) {
+    startInstrument({});
+    ASSERT_FALSE(HasFatalFailure());
+    startEditor(true);
+    ASSERT_FALSE(HasFatalFailure());
+    VornIMemAPI_tollan* editorCore = core();
+    ASSERT_NE(editorCore, nullptr);
+    ASSERT_TRUE(host_test::runEventsUntil([&] { return editorCore->MAPI_getIndParam(216, 3, 0, false, nullptr) == 1; },
+                                          30000));
+    setFault("silence on");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(host_test::runEventsUntil(
+        [&] {
+            return editor->statusText() ==
+                   QLatin1String("Offline: the instrument stopped answering. Check its power and cable, then try again.");
+        },
+        30000))
+        << editor->statusText().toStdString();
+    hostSetupPorts(*editor, [](QWidget& setup) { hostChoosePort4(setup, false); });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(host_test::runEventsUntil([&] {
+        return editor->statusText() == QLatin1String("Offline: no MIDI port chosen. Choose the instrument's ports in Setup.");
+    })) << editor->statusText().toStdString();
 }
 
 } // namespace

@@ -6,11 +6,16 @@
 // while the standard question is open).
 // It ends with 4 when the window went while the menu still handled the click.
 // The unsaved-changes question, when it comes, is answered Discard and
-// written to standard output ("asked: <title>").
+// written to standard output ("asked: <title>"). TOLLAN_QUIT_DRIVER_WAY=report
+// writes what the editor holds once it is up ("status: <status bar>",
+// "editor document: <the page's file>", "session: <the session's file>") and
+// quits.
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostProgram.h"
 #include "host/shell/IMPInitialise.h"
 #include "host/shell/ShellOwner.h"
+#include "IMemAPI.h"
+#include "framework/utilities/DocumentFramework.h"
 #include "framework/utilities/testing/TestDeadline.h"
 
 #include <QAction>
@@ -37,6 +42,21 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             return tollan_host::HostUnsavedAnswer::Discard;
         });
+        if (qEnvironmentVariable("TOLLAN_QUIT_DRIVER_WAY") == QLatin1String("report")) {
+            // What a file given on the command line left, once the events it queued ran.
+            QTimer::singleShot(200, &editor, [&editor] {
+                auto* owner = dynamic_cast<IShellOwner_tollan*>(editor.initialiser());
+                IMemAPI* memory = owner != nullptr ? owner->shellMemoryInterface() : nullptr;
+                auto* page = memory != nullptr ? dynamic_cast<NS_Utilities_tollan::TDocuSaveLoad*>(memory->MAPI_qself())
+                                               : nullptr;
+                std::printf("status: %s\n", qPrintable(editor.statusText()));
+                std::printf("editor document: %s\n", page != nullptr ? qPrintable(page->DSL_documentFile()) : "");
+                std::printf("session: %s\n", qPrintable(editor.documentPath()));
+                std::fflush(stdout);
+                editor.requestQuit();
+            });
+            return;
+        }
         QAction* quit = editor.action(QStringLiteral("fileQuit"));
         QMenu* file = nullptr;
         for (QAction* entry : editor.window()->menuBar()->actions())
