@@ -239,6 +239,7 @@ TEST_F(VornBulkAssistant, TheMultiEditBufferWeighs196AndTheFirstStepIsFivePercen
     EXPECT_EQ(bulk().direction(), CVornBulkAssistant::kDirectionSend);
     EXPECT_TRUE(bulkTimerActive());
     EXPECT_EQ(object().midiReceive()->expectedReplyNum(), 1);
+    EXPECT_EQ(object().midiReceive()->expectedReplyKind(), CMidiReceive::ReplyKind::Acknowledgements);
 
     // The multi's whole sequence went out, header to footer.
     std::vector<Bytes> const sent = object().written();
@@ -305,6 +306,9 @@ TEST_F(VornBulkAssistant, TheFirstTwoRequestingStepsSendTheMultiThenThePartVoice
     expected.push_back(request(0x0C, 0x31, 0x00, 5));
     EXPECT_EQ(object().written(), expected);
     EXPECT_EQ(queued().size(), 34u - 18u);
+    // One answer awaited for each request of the step.
+    EXPECT_EQ(object().midiReceive()->expectedReplyNum(), 17);
+    EXPECT_EQ(object().midiReceive()->expectedReplyKind(), CMidiReceive::ReplyKind::Dumps);
 }
 
 TEST_F(VornBulkAssistant, ARequestingStepSkipsTheClosingRecord) {
@@ -390,6 +394,7 @@ TEST_F(VornBulkAssistant, AbortingATransferTowardsTheInstrumentSendsTheClosingDu
     EXPECT_EQ(bulk().direction(), CVornBulkAssistant::kDirectionRequest);
     EXPECT_FALSE(bulkTimerActive());
     EXPECT_EQ(object().midiReceive()->expectedReplyNum(), -1);
+    EXPECT_EQ(object().midiReceive()->expectedReplyKind(), CMidiReceive::ReplyKind::None);
 
     EXPECT_EQ(object().MAPI_abortBulk(), S_OK);
     EXPECT_EQ(object().written().size(), 1u);
