@@ -386,4 +386,24 @@ TEST_F(EditorSyncLateAnswersTest, AnAcknowledgementThatNeverComesEndsTheSendAsFa
     EXPECT_EQ(countOf(received, lateIsBulkRequest), 0u);
 }
 
+// A store of several voices whose acknowledgement never comes says why, and
+// sends nothing after the voice that was not confirmed.
+TEST_F(EditorSyncLateAnswersTest, AStoreWhoseAcknowledgementNeverComesFailsWithItsReason) {
+    Vorn_Timing::setTimeScale(0.2); // the bulk time-out 2 s
+    ASSERT_TRUE(command("fault hold 0C 28 03 600000"));
+    setOnline(2);
+    SignalRecord<Transfer::Ending> endings(m_object->companion(), &VornQObject_tollan::transferEnded);
+    std::size_t const fromLine = m_sim->lineCount();
+    renameInEditor({kLateDrumUserBank}, 8);
+    m_object->MAPI_synchronousBulkSendStart();
+    ASSERT_TRUE(waitUntil([&] { return endings.count() > 0; }));
+    EXPECT_EQ(std::get<0>(endings.at(endings.count() - 1)),
+              Transfer::Ending(Transfer::Kind::BulkTransfer, Transfer::Outcome::Failed,
+                               Transfer::Reason::StoppedAnswering));
+    EXPECT_NE(editorState(kOnline), 2);
+    std::vector<Bytes> const received = logged("in", fromLine);
+    EXPECT_EQ(countOf(received, lateIsUserVoiceDump), 4u);
+    EXPECT_EQ(countOf(received, lateIsBulkRequest), 0u);
+}
+
 } // namespace
