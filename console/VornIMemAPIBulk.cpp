@@ -67,8 +67,8 @@ HRESULT vornBulkStep(VornAssistant_tollan& assistant, VornQObject_tollan* c, CMi
     if (progress >= kVornApiBulkProgressComplete) {
         // Before the report: its end may start the next transfer at once.
         receive.setExpectedReplyNum(kVornApiBulkNoReply, CMidiReceive::ReplyKind::None);
-        if (c) c->emitBulkProgress(progress);
         if (c) c->stopBulkTimer();
+        if (c) c->emitBulkProgress(progress);
         return kVornApiBulkEnded;
     }
     if (c) c->emitBulkProgress(progress);
@@ -76,8 +76,9 @@ HRESULT vornBulkStep(VornAssistant_tollan& assistant, VornQObject_tollan* c, CMi
     if (replies == 0) {
         receive.setExpectedReplyNum(kVornApiBulkNoReply, CMidiReceive::ReplyKind::None);
         if (reportEnd && c) {
-            c->emitBulkProgress(assistant.bulkProgress());
+            // Stopped first: the report may start the next transfer, and its timer.
             c->stopBulkTimer();
+            c->emitBulkProgress(assistant.bulkProgress());
         }
         return kVornApiBulkEnded;
     }
