@@ -130,7 +130,8 @@ private:
         int port;
         Bytes bytes;
         // An answer held back: how long at most, and its mark once it left
-        // (by its time or by a dump that released it).
+        // (by its time or by a dump that released it). The mark is shared by
+        // the scheduler's thread and the feeding one: atomic.
         std::chrono::milliseconds later{0};
         std::shared_ptr<std::atomic<bool>> left;
     };
@@ -171,6 +172,8 @@ private:
     LogLine m_log;
     std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
 
+    // Guards everything below: the feeding thread (the ports') and the
+    // command caller share it.
     mutable std::mutex m_lock;
     SimMemory m_memory;
     Assembler m_assemblers[kSimPortCount];
