@@ -311,6 +311,35 @@ TEST_F(VornBulkAssistant, TheFirstTwoRequestingStepsSendTheMultiThenThePartVoice
     EXPECT_EQ(object().midiReceive()->expectedReplyKind(), CMidiReceive::ReplyKind::Dumps);
 }
 
+// The end's report may start the next transfer at once (a synchronisation's
+// next step, on the same thread): that transfer keeps its time-out running and
+// its own replies awaited.
+TEST_F(VornBulkAssistant, ATransferStartedByTheEndReportKeepsItsTimeOutAndItsReplies) {
+    for (bool send : {true, false}) {
+        SCOPED_TRACE(send ? "the first sent" : "the first asked for");
+        bulk().abort();
+        ASSERT_EQ(object().MAPI_prepareBulk(Bulk::BulkType(1)), S_OK);
+        bool started = false;
+        QObject context;
+        QObject::connect(
+            companion(), &VornQObject_tollan::bulkProgress, &context,
+            [&](int percent) {
+                if (percent < 100 || started) return;
+                started = true;
+                ASSERT_EQ(object().MAPI_prepareBulk(Bulk::BulkType(2)), S_OK);
+                ASSERT_EQ(object().MAPI_sendNextBulk(), S_OK);
+            },
+            Qt::DirectConnection);
+        std::vector<HRESULT> const answers = stepAll(send, 10);
+        ASSERT_FALSE(answers.empty());
+        EXPECT_EQ(answers.back(), kEnded);
+        ASSERT_TRUE(started);
+        EXPECT_TRUE(bulkTimerActive()) << "the next transfer's time-out was stopped";
+        EXPECT_EQ(object().midiReceive()->expectedReplyKind(), CMidiReceive::ReplyKind::Acknowledgements);
+        EXPECT_EQ(object().midiReceive()->expectedReplyNum(), 1);
+    }
+}
+
 TEST_F(VornBulkAssistant, ARequestingStepSkipsTheClosingRecord) {
     ASSERT_EQ(object().MAPI_prepareBulk(Bulk::BulkType(2)), S_OK);
     std::vector<HRESULT> const answers = stepAll(false);
