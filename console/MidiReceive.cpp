@@ -288,7 +288,11 @@ bool CMidiReceive::handleBulkAcknowledge(int length, const unsigned char* messag
     // elsewhere writes its block and then resets the count to its own replies, and an
     // acknowledgement counted in between would be lost and the transfer would stall.
     TMemAPILocker lock(m_memApi);
-    // The pre-stage counts dumps at the same time: one increment, one winner.
+    // Only a step that sent waits for it; one that asks waits for dumps.
+    if (m_expectedKind.load() != int(ReplyKind::Acknowledgements)) {
+        qCDebug(lcMidiReceive) << "an acknowledgement no step waits for: not counted";
+        return true;
+    }
     if (m_receivedReplies.fetch_add(1) + 1 == m_expectedReplies.load() && m_memApi) m_memApi->MAPI_sendNextBulk();
     return true;
 }
@@ -463,6 +467,9 @@ bool CMidiReceive::preReceiveMessage(int length, const unsigned char* message, b
     if (midi::isBulkDumpHigh0C(length, message) || midi::isEmptyBulkDumpHigh0F(length, message) ||
         midi::isSystemBulkDump(length, message) || midi::isBulkDumpHigh71(length, message)) {
         TMemAPILocker lock(m_memApi);
+        // Only a step that asked waits for it: the late answer of an earlier
+        // step never stands for the acknowledgement of a block sent now.
+        if (m_expectedKind.load() != int(ReplyKind::Dumps)) return true;
         if (m_receivedReplies.fetch_add(1) + 1 == m_expectedReplies.load())
             return m_memApi && m_memApi->MAPI_requestNextBulk() >= 0;
     }
@@ -497,7 +504,8 @@ void CMidiReceive::handleHeartBeat() {
 
 // ---- bulk requests -------------------------------------------------------------------------------
 
-void CMidiReceive::setExpectedReplyNum(int n) {
+void CMidiReceive::setExpectedReplyNum(int n, ReplyKind kind) {
+    m_expectedKind.store(int(n < 0 ? ReplyKind::None : kind));
     m_expectedReplies.store(n);
     m_receivedReplies.store(0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What happens to each message the instrument sends. The pre-stage receive thread
-// asks preReceiveMessage (signs of life, counting the replies a bulk request waits
+// asks preReceiveMessage (signs of life, counting the dumps a bulk request waits
 // for); the main-stage thread asks receiveMessage for everything else: notes to
 // the pages, the editor's own protocol messages to editor state, bulk dumps and
 // parameter changes to the model, meter data to the meters. Every received
@@ -29,6 +29,13 @@ class CMidiReceive : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMeterBytes = 11;
+
+    // What the running bulk step waits for: the acknowledgements of the blocks
+    // it sent, or the dumps that answer its requests. Each kind counts only for
+    // a step that waits for it, so the answers of an earlier step still on
+    // their way never move a step on, nor turn one that sends into one that asks.
+    enum class ReplyKind : int { None = 0, Acknowledgements = 1, Dumps = 2 };
+    Q_ENUM(ReplyKind)
 
     // The editor-state values the dispatcher writes (block, parameter; part 0).
     static constexpr short kBlockEditFlag = 215;
@@ -80,6 +87,7 @@ public:
 
     int expectedReplyNum() const { return m_expectedReplies.load(); }
     int receivedReplyNum() const { return m_receivedReplies.load(); }
+    ReplyKind expectedReplyKind() const { return ReplyKind(m_expectedKind.load()); }
     bool isBulkWaiting() const { return m_bulkWaiting.load() != 0; }
     bool isPending(int bulkType) const {
         return bulkType == 0 ? m_pending0.load() != 0 : bulkType == 4 && m_pending4.load() != 0;
@@ -129,7 +137,10 @@ signals:
     void parameterChangeReceive(VornEditorMidi::Address address, int value, int device = -1);
 
 public slots:
-    void setExpectedReplyNum(int n);
+    // n replies of that kind, none received yet; kind None (or n -1) awaits
+    // nothing. Called by the bulk steps under the object's API mutex, which
+    // the counting takes too.
+    void setExpectedReplyNum(int n, CMidiReceive::ReplyKind kind);
     void bulkEnded();
 
 protected:
@@ -175,9 +186,13 @@ private:
     bool m_dispatchedOffline = false;
     // The user-interface thread's: a receive thread passes its meter replies in copies.
     unsigned char m_meterBuffer[kMeterBytes] = {};
-    // Both stages touch the reply counts.
+    // The reply counts and their kind: written by the bulk steps and counted
+    // by both stages (acknowledgements on the main stage, dumps on the
+    // pre-stage), each under the object's API mutex; atomic for the readers
+    // that look without it.
     std::atomic<SINT32> m_expectedReplies{0};
     std::atomic<SINT32> m_receivedReplies{0};
+    std::atomic<int> m_expectedKind{int(ReplyKind::None)};
     // Milliseconds since midnight; -1 until the sender finished once.
     std::atomic<SINT32> m_parameterSendMs{-1};
     std::atomic<SINT32> m_deferredClosing{0};

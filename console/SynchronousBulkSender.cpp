@@ -2,7 +2,9 @@
 #include "framework/utilities/ThreadJoin.h"
 
 #include "console/InterfaceWait.h"
+#include "console/MidiReceive.h"
 #include "console/TimerThread.h"
+#include "console/TransferEnding.h"
 #include "console/VornBulkError.h"
 #include "console/VornIMemAPI.h"
 #include "console/VornQObject.h"
@@ -71,6 +73,9 @@ void CSynchronousBulkSender::start() {
         clearQueue();
         return;
     }
+    if (auto* companion = qobject_cast<VornQObject_tollan*>(m_memApi->MAPI_qself()))
+        connect(companion, &VornQObject_tollan::bulkError, this, &CSynchronousBulkSender::noteBulkError,
+                Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_finished.store(false);
@@ -110,6 +115,9 @@ void CSynchronousBulkSender::run() {
         emit transferFinished();
         return;
     }
+    m_error.store(Bulk::kErrorNone);
+    // What the instrument sends from here on tells why the transfer may fail.
+    if (CMidiReceive* dispatcher = m_memApi->midiReceive()) dispatcher->markRun();
     m_running.store(true);
     bool allPrepared = true;
     for (;;) {
@@ -147,12 +155,26 @@ void CSynchronousBulkSender::endHere(bool result) {
         companion->emitBulkEnd(result);
 }
 
+void CSynchronousBulkSender::noteBulkError(Bulk::Error error) {
+    if (m_running.load()) m_error.store(error);
+}
+
 void CSynchronousBulkSender::bulkEnded(bool result) {
     bool running = true;
     if (!m_running.compare_exchange_strong(running, false)) return;
-    if (!result)
+    if (!result) {
+        // Said before the state changes, so the change reads as explained. No
+        // error reported: a voice could not be prepared or the transfer start.
+        int const error = m_error.exchange(Bulk::kErrorNone);
+        CMidiReceive* dispatcher = m_memApi->midiReceive();
+        if (auto* companion = qobject_cast<VornQObject_tollan*>(m_memApi->MAPI_qself()))
+            companion->emitTransferEnded(
+                Transfer::failed(Transfer::Kind::BulkTransfer,
+                                 error == Bulk::kErrorNone ? Bulk::kErrorAborted : Bulk::Error(error),
+                                 dispatcher ? dispatcher->runAnswers() : Bulk::RunAnswers{}));
         m_memApi->MAPI_setIndParam(kSenderBlockEditorState, kSenderStateOnline, 0, 0,
                                    m_memApi->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
+    }
     m_memApi->MAPI_allReceivedBulkProcess();
     m_memApi->MAPI_abortBulk();
     m_memApi->MAPI_resetSyncReadyFlag();

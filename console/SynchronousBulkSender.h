@@ -2,8 +2,10 @@
 // Voices stored into the instrument's banks one by one go out as one bulk
 // transfer of single-voice requests while the caller waits with the event loop
 // running. The transfer runs on this object's thread; the companion ends it
-// (bulkEnded) when the bulk machinery reports the end.
+// (bulkEnded) when the bulk machinery reports the end. One that fails says why
+// (a bulk transfer's ending) before it takes the editor off line.
 #include "console/VornBankTypes.h"
+#include "console/VornBulkError.h"
 #include "tollan_types.h"
 
 #include <QList>
@@ -63,6 +65,8 @@ private:
     void emitWaitBulk(bool on);
     // Ends, on the sender's thread, a transfer that gets no later end report.
     void endHere(bool result);
+    // The companion's bulk error while the transfer runs: what its end says.
+    void noteBulkError(Bulk::Error error);
 
     std::atomic<bool> m_finished{false};
     VornIMemAPI_tollan* m_memApi;
@@ -70,6 +74,10 @@ private:
     mutable std::mutex m_mutex;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stopping{false};
+    // Written by the companion's bulkError (user-interface thread) and cleared
+    // by the sender's thread when a transfer starts; read by whichever thread
+    // ends it.
+    std::atomic<int> m_error{Bulk::kErrorNone};
     // Guarded by m_mutex.
     QList<Request> m_queue;
 };

@@ -299,6 +299,10 @@ int CVornBulkAssistant::requestNextBulk() {
         return 0;
     }
     m_direction = kDirectionRequest;
+    // Each request is answered by one dump that counts (a footer, a single
+    // block): the step waits for as many as it wrote, so it ends with its own
+    // answers and none is left over for the next one.
+    int written = 0;
     for (;;) {
         // A failed write aborts the transfer, which empties the queue.
         if (m_queue.empty()) {
@@ -310,11 +314,12 @@ int CVornBulkAssistant::requestNextBulk() {
         VornEditorMidi_tollan::CBulkDumpRequest request;
         request.setAddress(address);
         request.setDeviceNumber(m_deviceNumber);
-        int const result = m_sender && m_sender->send(request.message(), UINT32(request.length())) ? 1 : 0;
+        if (!m_sender || !m_sender->send(request.message(), UINT32(request.length()))) return 0;
+        ++written;
         // The part voice headers are tiny: a run of them goes together with the
         // record that follows it.
         if (vornBulkIsLight(address)) continue;
-        return result;
+        return written;
     }
 }
 

@@ -78,8 +78,9 @@ public:
     // One step towards the instrument: 1 when a block went out, 0 when the queue
     // was empty or a write of the step failed.
     int sendNextBulk();
-    // One step of requests: the result of the last request written (1 written,
-    // 0 failed); 0 when nothing was left to request.
+    // One step of requests (a run of part voice headers goes with the record
+    // after it): how many were written, each awaiting its one answering dump;
+    // 0 when a write failed or nothing was left to request.
     int requestNextBulk();
     // 0 to 100; 100 only once the queue is empty.
     int progress() const;

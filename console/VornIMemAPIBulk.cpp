@@ -1,7 +1,8 @@
 // The object's bulk operations: a transfer is prepared, then stepped block by
-// block by whoever drives it (the bulk time-out, the replies, the
-// synchronisation), or aborted. A step answers 0 while a block is under way and
-// its reply awaited, 1 once the transfer has ended.
+// block by whoever drives it (the replies, the synchronisation), or aborted. A
+// step answers 0 while a block is under way and its replies awaited (a block
+// sent: its acknowledgement; requests: one answering dump each), 1 once the
+// transfer has ended.
 #include "console/VornIMemAPI.h"
 
 #include "IPrefsQuery.h"
@@ -57,25 +58,32 @@ namespace {
 // One step of a transfer: the progress first; at 100 the transfer has ended,
 // otherwise the step runs and the replies it answers are awaited. A request step
 // that finds nothing left reports the final progress before it ends.
+// A step that sends waits for acknowledgements, one that asks for dumps; an
+// ended transfer waits for nothing, so what still arrives moves nothing on.
 template <typename Step>
 HRESULT vornBulkStep(VornAssistant_tollan& assistant, VornQObject_tollan* c, CMidiReceive& receive, Step step,
-                     bool reportEnd) {
+                     bool reportEnd, CMidiReceive::ReplyKind kind) {
     int const progress = assistant.bulkProgress();
-    if (c) c->emitBulkProgress(progress);
     if (progress >= kVornApiBulkProgressComplete) {
+        // Before the report: its end may start the next transfer at once.
+        receive.setExpectedReplyNum(kVornApiBulkNoReply, CMidiReceive::ReplyKind::None);
         if (c) c->stopBulkTimer();
+        if (c) c->emitBulkProgress(progress);
         return kVornApiBulkEnded;
     }
+    if (c) c->emitBulkProgress(progress);
     int const replies = step();
     if (replies == 0) {
+        receive.setExpectedReplyNum(kVornApiBulkNoReply, CMidiReceive::ReplyKind::None);
         if (reportEnd && c) {
-            c->emitBulkProgress(assistant.bulkProgress());
+            // Stopped first: the report may start the next transfer, and its timer.
             c->stopBulkTimer();
+            c->emitBulkProgress(assistant.bulkProgress());
         }
         return kVornApiBulkEnded;
     }
     if (c) c->startBulkTimer();
-    receive.setExpectedReplyNum(replies);
+    receive.setExpectedReplyNum(replies, kind);
     return kVornApiBulkUnderWay;
 }
 
@@ -86,7 +94,7 @@ HRESULT VornIMemAPI_tollan::MAPI_sendNextBulk() {
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant || !m_midiReceive) return E_FAIL;
     return vornBulkStep(*assistant, companion(), *m_midiReceive, [assistant] { return assistant->sendNextBulk(); },
-                        false);
+                        false, CMidiReceive::ReplyKind::Acknowledgements);
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_requestNextBulk() {
@@ -94,7 +102,7 @@ HRESULT VornIMemAPI_tollan::MAPI_requestNextBulk() {
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant || !m_midiReceive) return E_FAIL;
     return vornBulkStep(*assistant, companion(), *m_midiReceive,
-                        [assistant] { return assistant->requestNextBulk(); }, true);
+                        [assistant] { return assistant->requestNextBulk(); }, true, CMidiReceive::ReplyKind::Dumps);
 }
 
 HRESULT VornIMemAPI_tollan::MAPI_abortBulk() {
@@ -102,7 +110,7 @@ HRESULT VornIMemAPI_tollan::MAPI_abortBulk() {
     VornAssistant_tollan* assistant = vornAssistant();
     if (!assistant || !m_midiReceive) return E_FAIL;
     if (VornQObject_tollan* c = companion()) c->stopBulkTimer();
-    m_midiReceive->setExpectedReplyNum(kVornApiBulkNoReply);
+    m_midiReceive->setExpectedReplyNum(kVornApiBulkNoReply, CMidiReceive::ReplyKind::None);
     // A transfer towards the instrument is closed, so the instrument stops waiting.
     if (assistant->bulkDirection() == CVornBulkAssistant::kDirectionSend) assistant->sendClosingDump();
     assistant->abortBulk();

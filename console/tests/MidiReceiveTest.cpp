@@ -315,7 +315,7 @@ TEST_F(MidiReceiveTest, AnAwaitedIdentityReplyIsTakenAndGoesNoFurther) {
 // ---- bulk replies --------------------------------------------------------------------------------------
 
 TEST_F(MidiReceiveTest, TheAcknowledgementThatCompletesTheBatchSendsTheNextOneOnce) {
-    dispatcher->setExpectedReplyNum(3);
+    dispatcher->setExpectedReplyNum(3, CMidiReceive::ReplyKind::Acknowledgements);
     std::vector<int> sends;
     for (int n = 0; n < 4; ++n) {
         EXPECT_TRUE(receive(bulkAcknowledge()));
@@ -324,14 +324,14 @@ TEST_F(MidiReceiveTest, TheAcknowledgementThatCompletesTheBatchSendsTheNextOneOn
     EXPECT_EQ(sends, (std::vector<int>{0, 0, 1, 1}));
     EXPECT_EQ(dispatcher->receivedReplyNum(), 4);
 
-    dispatcher->setExpectedReplyNum(1);
+    dispatcher->setExpectedReplyNum(1, CMidiReceive::ReplyKind::Acknowledgements);
     EXPECT_EQ(dispatcher->receivedReplyNum(), 0);
     receive(bulkAcknowledge());
     EXPECT_EQ(object().countCalls("sendNextBulk"), 2);
 }
 
 TEST_F(MidiReceiveTest, PreStageCountsTheAwaitedDumpsAndRequestsTheNextBatch) {
-    dispatcher->setExpectedReplyNum(3);
+    dispatcher->setExpectedReplyNum(3, CMidiReceive::ReplyKind::Dumps);
     EXPECT_TRUE(preReceive(bulkDump(0x0C, 0x31, 0x05, {0x01})));
     EXPECT_TRUE(preReceive(parameterChange(0x37, 0x02, 0x0E, {0x01}))); // not a reply
     EXPECT_TRUE(preReceive(bulkDump(0x00, 0x30, 0x00, {0x01})));         // a system block
@@ -342,10 +342,48 @@ TEST_F(MidiReceiveTest, PreStageCountsTheAwaitedDumpsAndRequestsTheNextBatch) {
     EXPECT_EQ(object().countCalls("requestNextBulk"), 1);
 
     // The answer is that of the request.
-    dispatcher->setExpectedReplyNum(1);
+    dispatcher->setExpectedReplyNum(1, CMidiReceive::ReplyKind::Dumps);
     object().setRequestNextResult(E_FAIL);
     EXPECT_FALSE(preReceive(bulkDump(0x71, 0x00, 0x00, {0x01})));
     EXPECT_EQ(object().countCalls("requestNextBulk"), 2);
+}
+
+// A step that sent waits for acknowledgements, one that asked for dumps: the
+// answers of an earlier step still arriving (a dump while blocks go out, an
+// acknowledgement while requests do) count for neither and move nothing on.
+TEST_F(MidiReceiveTest, EachReplyCountsOnlyForAStepThatWaitsForItsKind) {
+    using Kind = CMidiReceive::ReplyKind;
+    struct Case {
+        const char* name;
+        Kind awaited;
+        int expected;
+        bool acknowledgement; // else the dump of a voice of the current multi's part 16
+        int counted;
+        const char* continued; // the step it starts, or none
+    };
+    Case const cases[] = {
+        {"acknowledgement of a block sent", Kind::Acknowledgements, 1, true, 1, "sendNextBulk"},
+        {"late dump while a block goes out", Kind::Acknowledgements, 1, false, 0, nullptr},
+        {"dump answering a request", Kind::Dumps, 1, false, 1, "requestNextBulk"},
+        {"late acknowledgement while requests go out", Kind::Dumps, 1, true, 0, nullptr},
+        {"acknowledgement after the end", Kind::None, -1, true, 0, nullptr},
+        {"dump after the end", Kind::None, -1, false, 0, nullptr},
+        {"nothing awaited, count one", Kind::None, 1, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t const before = object().calls().size();
+        dispatcher->setExpectedReplyNum(c.expected, c.awaited);
+        EXPECT_EQ(dispatcher->expectedReplyKind(), c.expected < 0 ? Kind::None : c.awaited);
+        // Each message reaches both stages, as the receive threads hand it on.
+        Bytes const message = c.acknowledgement ? bulkAcknowledge() : bulkDump(0x0C, 0x31, 0x0F, {0x01});
+        EXPECT_TRUE(preReceive(message));
+        receive(message);
+        EXPECT_EQ(dispatcher->receivedReplyNum(), c.counted);
+        Calls const all = object().calls();
+        Calls const steps = only(Calls(all.begin() + std::ptrdiff_t(before), all.end()), {"sendNextBulk", "requestNextBulk"});
+        EXPECT_EQ(steps, c.continued ? Calls{c.continued} : Calls{});
+    }
 }
 
 TEST_F(MidiReceiveTest, PreStageTakesChannelMessagesAndRefusesOtherDevices) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -56,6 +57,7 @@ TEST_F(SynchronousBulkSenderTest, ThreeVoicesGoOutAsOneTransferAndStartReturnsAf
     EXPECT_TRUE(object().isSyncReady());
 
     VornQObject_tollan* companion = object().companion();
+    SignalRecord<Transfer::Ending> endings(companion, &VornQObject_tollan::transferEnded);
     bool flagHeldDuringSend = false;
     object().setOnSend([&] {
         flagHeldDuringSend = !object().isSyncReady();
@@ -70,7 +72,41 @@ TEST_F(SynchronousBulkSenderTest, ThreeVoicesGoOutAsOneTransferAndStartReturnsAf
     EXPECT_TRUE(sender().isQueueEmpty());
     EXPECT_FALSE(sender().isRunningTransfer());
     EXPECT_EQ(object().read(216, 3, 0), 2) << "a complete transfer leaves the editor online";
+    EXPECT_EQ(endings.count(), 0) << "nothing failed to be said";
     EXPECT_TRUE(object().MAPI_trySetSyncReadyFlag()) << "the end gives the flag back";
+}
+
+// A failed end says why: the error the companion reported meanwhile, or (none
+// reported) that the transfer broke off.
+TEST_F(SynchronousBulkSenderTest, AnUnsuccessfulEndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::optional<Bulk::Error> reported;
+        Transfer::Reason reason;
+    };
+    Case const cases[] = {{"time-out", Bulk::kErrorTimeOut, Transfer::Reason::NoAnswer},
+                          {"write failed", Bulk::kErrorAborted, Transfer::Reason::BrokenOff},
+                          {"nothing reported", std::nullopt, Transfer::Reason::BrokenOff}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        object().setOnline(true);
+        CSynchronousBulkSender own(&object());
+        own.addRequest(VoiceBank::Bank(0), 1);
+        SignalRecord<Transfer::Ending> said(object().companion(), &VornQObject_tollan::transferEnded);
+        object().setOnSend([&] {
+            if (c.reported) emit object().companion()->bulkError(*c.reported);
+            own.bulkEnded(false);
+        });
+        own.start();
+        EXPECT_TRUE(own.isFinished());
+        EXPECT_EQ(object().read(216, 3, 0), 0);
+        // Ended on the sender's thread: said through the user-interface thread's events.
+        ASSERT_TRUE(waitUntil([&] { return said.count() > 0; }));
+        ASSERT_EQ(said.count(), 1);
+        EXPECT_EQ(std::get<0>(said.at(0)),
+                  Transfer::Ending(Transfer::Kind::BulkTransfer, Transfer::Outcome::Failed, c.reason));
+        EXPECT_TRUE(object().isSyncReady());
+    }
 }
 
 TEST_F(SynchronousBulkSenderTest, AnUnsuccessfulEndSetsTheEditorOffline) {
@@ -145,11 +181,15 @@ TEST_F(SynchronousBulkSenderTest, SilentInstrumentEndsTheWaitWithBulkErrorOne) {
     Vorn_Timing::setTimeScale(0.001);
     object().setOnline(true);
     SignalRecord<Bulk::Error> errors(object().companion(), &VornQObject_tollan::bulkError);
+    SignalRecord<Transfer::Ending> endings(object().companion(), &VornQObject_tollan::transferEnded);
     sender().addRequest(VoiceBank::Bank(0), 0);
     object().MAPI_synchronousBulkSendStart();
     EXPECT_TRUE(sender().isFinished());
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(std::get<0>(errors.at(0)), Bulk::kErrorTimeOut);
+    ASSERT_EQ(endings.count(), 1);
+    EXPECT_EQ(std::get<0>(endings.at(0)),
+              Transfer::Ending(Transfer::Kind::BulkTransfer, Transfer::Outcome::Failed, Transfer::Reason::NoAnswer));
     EXPECT_EQ(object().read(216, 3, 0), 0);
     EXPECT_FALSE(sender().isRunningTransfer());
     EXPECT_TRUE(object().isSyncReady());

@@ -239,6 +239,7 @@ TEST_F(VornBulkAssistant, TheMultiEditBufferWeighs196AndTheFirstStepIsFivePercen
     EXPECT_EQ(bulk().direction(), CVornBulkAssistant::kDirectionSend);
     EXPECT_TRUE(bulkTimerActive());
     EXPECT_EQ(object().midiReceive()->expectedReplyNum(), 1);
+    EXPECT_EQ(object().midiReceive()->expectedReplyKind(), CMidiReceive::ReplyKind::Acknowledgements);
 
     // The multi's whole sequence went out, header to footer.
     std::vector<Bytes> const sent = object().written();
@@ -305,6 +306,38 @@ TEST_F(VornBulkAssistant, TheFirstTwoRequestingStepsSendTheMultiThenThePartVoice
     expected.push_back(request(0x0C, 0x31, 0x00, 5));
     EXPECT_EQ(object().written(), expected);
     EXPECT_EQ(queued().size(), 34u - 18u);
+    // One answer awaited for each request of the step.
+    EXPECT_EQ(object().midiReceive()->expectedReplyNum(), 17);
+    EXPECT_EQ(object().midiReceive()->expectedReplyKind(), CMidiReceive::ReplyKind::Dumps);
+}
+
+// The end's report may start the next transfer at once (a synchronisation's
+// next step, on the same thread): that transfer keeps its time-out running and
+// its own replies awaited.
+TEST_F(VornBulkAssistant, ATransferStartedByTheEndReportKeepsItsTimeOutAndItsReplies) {
+    for (bool send : {true, false}) {
+        SCOPED_TRACE(send ? "the first sent" : "the first asked for");
+        bulk().abort();
+        ASSERT_EQ(object().MAPI_prepareBulk(Bulk::BulkType(1)), S_OK);
+        bool started = false;
+        QObject context;
+        QObject::connect(
+            companion(), &VornQObject_tollan::bulkProgress, &context,
+            [&](int percent) {
+                if (percent < 100 || started) return;
+                started = true;
+                ASSERT_EQ(object().MAPI_prepareBulk(Bulk::BulkType(2)), S_OK);
+                ASSERT_EQ(object().MAPI_sendNextBulk(), S_OK);
+            },
+            Qt::DirectConnection);
+        std::vector<HRESULT> const answers = stepAll(send, 10);
+        ASSERT_FALSE(answers.empty());
+        EXPECT_EQ(answers.back(), kEnded);
+        ASSERT_TRUE(started);
+        EXPECT_TRUE(bulkTimerActive()) << "the next transfer's time-out was stopped";
+        EXPECT_EQ(object().midiReceive()->expectedReplyKind(), CMidiReceive::ReplyKind::Acknowledgements);
+        EXPECT_EQ(object().midiReceive()->expectedReplyNum(), 1);
+    }
 }
 
 TEST_F(VornBulkAssistant, ARequestingStepSkipsTheClosingRecord) {
@@ -390,6 +423,7 @@ TEST_F(VornBulkAssistant, AbortingATransferTowardsTheInstrumentSendsTheClosingDu
     EXPECT_EQ(bulk().direction(), CVornBulkAssistant::kDirectionRequest);
     EXPECT_FALSE(bulkTimerActive());
     EXPECT_EQ(object().midiReceive()->expectedReplyNum(), -1);
+    EXPECT_EQ(object().midiReceive()->expectedReplyKind(), CMidiReceive::ReplyKind::None);
 
     EXPECT_EQ(object().MAPI_abortBulk(), S_OK);
     EXPECT_EQ(object().written().size(), 1u);

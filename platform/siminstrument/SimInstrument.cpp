@@ -156,7 +156,30 @@ void SimInstrument::assemble(int port, UINT8 byte, std::vector<Outgoing>& out) {
 
 void SimInstrument::handle(int port, const Bytes& bytes, std::vector<Outgoing>& out) {
     logLine("in", port, bytes);
-    SimMessage message = simParse(bytes);
+    const SimMessage message = simParse(bytes);
+    if (message.kind == SimMessageKind::BulkDump && !m_held.empty()) {
+        // What was held back leaves now, before this dump's own answer.
+        for (Outgoing& held : m_held) {
+            if (held.left->load()) continue;
+            held.later = std::chrono::milliseconds(0);
+            out.push_back(std::move(held));
+        }
+        m_held.clear();
+    }
+    const std::size_t first = out.size();
+    answer(port, message, out);
+    const bool addressed = message.kind != SimMessageKind::Other && message.kind != SimMessageKind::Malformed &&
+                           message.kind != SimMessageKind::IdentityRequest;
+    if (!addressed || !m_holdAddress || message.address != *m_holdAddress) return;
+    std::erase_if(m_held, [](const Outgoing& held) { return held.left->load(); });
+    for (std::size_t i = first; i < out.size(); ++i) {
+        out[i].later = m_holdAtMost;
+        out[i].left = std::make_shared<std::atomic<bool>>(false);
+        m_held.push_back(out[i]);
+    }
+}
+
+void SimInstrument::answer(int port, const SimMessage& message, std::vector<Outgoing>& out) {
     switch (message.kind) {
     case SimMessageKind::Other:
         return;
@@ -327,18 +350,20 @@ void SimInstrument::dispatch(std::vector<Outgoing> out) {
         delay = m_delay;
     }
     if (faults & static_cast<UINT8>(SimFault::Silence)) return;
-    if (!(faults & static_cast<UINT8>(SimFault::Delay))) {
-        for (const Outgoing& each : out)
-            sendOut(each.port, each.bytes);
-        return;
-    }
+    if (!(faults & static_cast<UINT8>(SimFault::Delay))) delay = std::chrono::milliseconds(0);
     for (Outgoing& each : out) {
+        if (delay + each.later <= std::chrono::milliseconds(0)) {
+            // A held answer leaves once: by its time or by the dump that released it.
+            if (!each.left || !each.left->exchange(true)) sendOut(each.port, each.bytes);
+            continue;
+        }
         std::weak_ptr<Gate> gate = m_gate;
-        m_scheduler.schedule(delay, [this, gate, port = each.port, bytes = std::move(each.bytes)] {
+        m_scheduler.schedule(delay + each.later, [this, gate, port = each.port, bytes = std::move(each.bytes),
+                                                  left = std::move(each.left)] {
             std::shared_ptr<Gate> alive = gate.lock();
             if (!alive) return;
             std::lock_guard guard(alive->lock);
-            if (alive->open) sendOut(port, bytes);
+            if (alive->open && (!left || !left->exchange(true))) sendOut(port, bytes);
         });
     }
 }
@@ -415,6 +440,17 @@ void SimInstrument::setFaults(UINT8 mask) {
 void SimInstrument::setDelay(std::chrono::milliseconds delay) {
     std::lock_guard guard(m_lock);
     m_delay = std::max(delay, std::chrono::milliseconds(0));
+}
+
+void SimInstrument::setHold(std::optional<SimAddress> address, std::chrono::milliseconds atMost) {
+    std::lock_guard guard(m_lock);
+    m_holdAddress = address;
+    m_holdAtMost = address ? std::max(atMost, std::chrono::milliseconds(0)) : std::chrono::milliseconds(0);
+}
+
+std::optional<SimAddress> SimInstrument::holdAddress() const {
+    std::lock_guard guard(m_lock);
+    return m_holdAddress;
 }
 
 void SimInstrument::send(int port, const Bytes& bytes) {
@@ -495,6 +531,20 @@ SimInstrument::CommandResult SimInstrument::command(const std::string& line) {
                    ? done()
                    : fail("not a meter or out of range");
     }
+    if (verb == "fault" && words.size() >= 2 && words[1] == "hold") {
+        if (words.size() == 3 && words[2] == "off") {
+            setHold(std::nullopt);
+            return done();
+        }
+        UINT32 hi = 0, mid = 0, lo = 0;
+        if (words.size() != 6 || !instrumentNumber(words[2], hi, 16) || !instrumentNumber(words[3], mid, 16) ||
+            !instrumentNumber(words[4], lo, 16) || hi > 0x7F || mid > 0x7F || lo > 0x7F)
+            return fail("expected an address (hi mid lo) and milliseconds, or off");
+        if (!instrumentNumber(words[5], value)) return fail("expected milliseconds");
+        setHold(SimAddress{static_cast<UINT8>(hi), static_cast<UINT8>(mid), static_cast<UINT8>(lo)},
+                std::chrono::milliseconds(value));
+        return done();
+    }
     if (verb == "fault" && (words.size() == 2 || words.size() == 3)) {
         const InstrumentFaultName* kind = nullptr;
         for (const InstrumentFaultName& each : kInstrumentFaultNames) {
@@ -508,9 +558,10 @@ SimInstrument::CommandResult SimInstrument::command(const std::string& line) {
                 return fail("expected on, off or a delay in milliseconds");
             setDelay(std::chrono::milliseconds(value));
         }
-        if (kind->mask == 0)
+        if (kind->mask == 0) {
             setFaults(0);
-        else if (kind->mask == kSimAllFaults)
+            setHold(std::nullopt);
+        } else if (kind->mask == kSimAllFaults)
             setFaults(on ? kSimAllFaults : 0);
         else
             setFault(static_cast<SimFault>(kind->mask), on);

@@ -27,11 +27,15 @@
 //                        with F0 43 6n 02 F7
 // Faults can be switched on per kind: a wrong bulk checksum, another device
 // number, messages cut short (the end byte kept), silence, and a delay before
-// each answer.
+// each answer. Apart from them, the answers to what one address gets (a bulk
+// request's dumps, a dump's acknowledgement, a parameter's value) can be held
+// back until the next bulk dump arrives, or for at most a while: answers that
+// come after the sender has gone on to its next step.
 #include "platform/siminstrument/SimMemory.h"
 #include "platform/siminstrument/SimScheduler.h"
 #include "platform/siminstrument/SimTypes.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -39,8 +43,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tollan_sim {
+
+struct SimMessage;
 
 enum class SimFault : UINT8 {
     Checksum = 1,
@@ -79,6 +87,11 @@ public:
     void setFault(SimFault fault, bool on);
     void setFaults(UINT8 mask); // kSimAllFaults or 0, or any mix
     void setDelay(std::chrono::milliseconds delay);
+    // The answers to messages for this address are held back until the next
+    // bulk dump arrives (they leave before its own answer), and leave after
+    // `atMost` otherwise (plus the delay fault's delay); nullopt: none.
+    void setHold(std::optional<SimAddress> address, std::chrono::milliseconds atMost = {});
+    std::optional<SimAddress> holdAddress() const;
     // Sends the bytes as they are, without faults.
     void send(int port, const Bytes& bytes);
 
@@ -94,6 +107,9 @@ public:
     //   level hi mid n         one meter: 61 00, 62 p or 63 p
     //   fault kind [on|off]    checksum, device, cut, silence, delay, all, none
     //   fault delay ms         the delay, switched on
+    //   fault hold hi mid lo ms  answers to messages for that address held
+    //                          until the next bulk dump arrives, ms at most
+    //   fault hold off         none held (fault none clears it too)
     //   send [pN] bytes        the bytes as they are, on port N (4 if not given)
     //   quit
     // Blank lines and lines starting with # do nothing. Each command is noted
@@ -110,8 +126,14 @@ public:
 
 private:
     struct Outgoing {
+        Outgoing(int toPort, Bytes message) : port(toPort), bytes(std::move(message)) {}
         int port;
         Bytes bytes;
+        // An answer held back: how long at most, and its mark once it left
+        // (by its time or by a dump that released it). The mark is shared by
+        // the scheduler's thread and the feeding one: atomic.
+        std::chrono::milliseconds later{0};
+        std::shared_ptr<std::atomic<bool>> left;
     };
     struct Assembler {
         Bytes sysEx;
@@ -128,6 +150,7 @@ private:
 
     void assemble(int port, UINT8 byte, std::vector<Outgoing>& out);
     void handle(int port, const Bytes& message, std::vector<Outgoing>& out);
+    void answer(int port, const SimMessage& message, std::vector<Outgoing>& out);
     void answerParameterRequest(int port, SimAddress address, std::vector<Outgoing>& out);
     // What became of a parameter change: a store done or refused, or a value written.
     enum class Applied { Written, Stored, Refused };
@@ -149,6 +172,8 @@ private:
     LogLine m_log;
     std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
 
+    // Guards everything below: the feeding thread (the ports') and the
+    // command caller share it.
     mutable std::mutex m_lock;
     SimMemory m_memory;
     Assembler m_assemblers[kSimPortCount];
@@ -160,6 +185,11 @@ private:
     std::map<UINT32, UINT32> m_levels; // meter address key -> level
     UINT8 m_faults = 0;
     std::chrono::milliseconds m_delay{200};
+    std::optional<SimAddress> m_holdAddress;
+    std::chrono::milliseconds m_holdAtMost{0};
+    // Answers held back that the next dump releases; those gone already are
+    // dropped as more come.
+    std::vector<Outgoing> m_held;
 };
 
 } // namespace tollan_sim

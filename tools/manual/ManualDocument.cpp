@@ -355,8 +355,14 @@ bool addBreak(QTextDocument& document, const ChapterParts& chapter, const QList<
         std::set<int>& breaksOf = breaks.tableRows[table];
         const Part& first = pageParts.front();
         const Part& last = pageParts.back();
-        if (first.count < kLeastRows && !breaksOf.count(0)) {
+        // The whole table moves on: the breaks its rows needed where it began
+        // belong to that place, and are found again where it goes.
+        const auto startAnew = [&] {
+            breaksOf.clear();
             breaksOf.insert(0);
+        };
+        if (first.count < kLeastRows && !breaksOf.count(0)) {
+            startAnew();
             return true;
         }
         if (last.count >= kLeastRows) continue;
@@ -368,7 +374,7 @@ bool addBreak(QTextDocument& document, const ChapterParts& chapter, const QList<
             return true;
         }
         if (pageParts.size() == 2 && !breaksOf.count(0)) {
-            breaksOf.insert(0);
+            startAnew();
             return true;
         }
     }

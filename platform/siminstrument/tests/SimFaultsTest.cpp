@@ -7,6 +7,7 @@ namespace {
 
 using sim_test::Bytes;
 using sim_test::Sent;
+using tollan_sim::SimAddress;
 using tollan_sim::SimFault;
 
 class SimFaults : public sim_test::SimFixture {};
@@ -97,6 +98,87 @@ TEST_F(SimFaults, ADelayedAnswerDueAfterTheInstrumentIsGoneDoesNothing) {
     }
     clock.advance(std::chrono::seconds(1));
     EXPECT_TRUE(out.empty());
+}
+
+TEST_F(SimFaults, HeldAnswersLeaveWithTheNextDumpOrAfterTheirTime) {
+    const SimAddress held{0x0C, 0x31, 0x0F};
+    const SimAddress other{0x0C, 0x31, 0x0E};
+    const Bytes voice = sim_test::dataOfDump(answers(4, sim_test::bulkRequest(0, {0x0C, 0x0A, 0x00})).at(0));
+    const Bytes voiceDump = sim_test::dumpOf(0, {0x0C, 0x0A, 0x00}, voice);
+    const Bytes acknowledgement{0xF0, 0x43, 0x60, 0x02, 0xF7};
+    struct Case {
+        const char* name;
+        bool delayFault; // 40 ms before every answer
+        bool dumpArrives;
+        // When the held answer leaves (ms after the request), and what leaves then.
+        int leavesAt;
+    };
+    const Case cases[] = {
+        {"held for its time", false, false, 300},
+        {"released by a dump", false, true, 100},
+        {"held for its time after the delay", true, false, 340},
+        {"released by a dump, after the delay", true, true, 140},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setFaults(c.delayFault ? static_cast<UINT8>(SimFault::Delay) : 0);
+        sim.setDelay(std::chrono::milliseconds(40));
+        ASSERT_TRUE(sim.command("fault hold 0C 31 0F 300").ok);
+        EXPECT_EQ(sim.holdAddress(), held);
+        std::vector<std::pair<int, Bytes>> left; // when, what
+        auto run = [&](int from, int to) {
+            for (int ms = from; ms < to; ++ms) {
+                clock.advance(std::chrono::milliseconds(1));
+                for (Sent& each : take()) left.emplace_back(ms + 1, std::move(each.bytes));
+            }
+        };
+        for (Sent& each : feed(4, sim_test::bulkRequest(0, held))) left.emplace_back(0, std::move(each.bytes));
+        for (Sent& each : feed(4, sim_test::bulkRequest(0, other))) left.emplace_back(0, std::move(each.bytes));
+        run(0, 100);
+        if (c.dumpArrives) {
+            for (Sent& each : feed(4, voiceDump)) left.emplace_back(100, std::move(each.bytes));
+        }
+        run(100, 400);
+        // The other answer first, then the held one once, then the dump's acknowledgement.
+        const int otherAt = c.delayFault ? 40 : 0;
+        std::vector<std::pair<int, SimAddress>> expected{{otherAt, other}, {c.leavesAt, held}};
+        std::vector<std::pair<int, SimAddress>> seen;
+        std::vector<std::pair<int, Bytes>> acknowledgements;
+        for (const auto& [at, bytes] : left) {
+            if (bytes == acknowledgement)
+                acknowledgements.emplace_back(at, bytes);
+            else
+                seen.emplace_back(at, sim_test::addressOfDump(bytes));
+        }
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(acknowledgements.size(), c.dumpArrives ? 1u : 0u);
+        if (c.dumpArrives && !acknowledgements.empty()) {
+            EXPECT_EQ(acknowledgements[0].first, c.leavesAt);
+        }
+        EXPECT_EQ(clock.pending(), 0u);
+    }
+
+    // A dump to the held address has its acknowledgement held; every other one leaves at once.
+    sim.setFaults(0);
+    ASSERT_TRUE(sim.command("fault hold 0C 0A 01 50").ok);
+    EXPECT_EQ(feed(4, voiceDump).size(), 1u);
+    EXPECT_TRUE(feed(4, sim_test::dumpOf(0, {0x0C, 0x0A, 0x01}, voice)).empty());
+    clock.advance(std::chrono::milliseconds(49));
+    EXPECT_TRUE(take().empty());
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(take(), (std::vector<Sent>{{4, acknowledgement}}));
+
+    // Off, and cleared by none: everything answers at once again.
+    for (const char* line : {"fault hold off", "fault none"}) {
+        ASSERT_TRUE(sim.command("fault hold 0C 31 0F 300").ok);
+        ASSERT_TRUE(sim.command(line).ok) << line;
+        EXPECT_EQ(sim.holdAddress(), std::nullopt) << line;
+        EXPECT_EQ(feed(4, sim_test::bulkRequest(0, held)).size(), 1u) << line;
+    }
+    for (const char* bad : {"fault hold", "fault hold 0C 31 300", "fault hold 0C 31 0F", "fault hold 0C 31 80 5",
+                            "fault hold 0C 31 0F soon", "fault hold on"})
+        EXPECT_FALSE(sim.command(bad).ok) << bad;
+    EXPECT_EQ(sim.holdAddress(), std::nullopt);
 }
 
 TEST_F(SimFaults, AllAndNone) {
