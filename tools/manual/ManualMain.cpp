@@ -1113,21 +1113,41 @@ void keyboardPanel(Manual& manual, QMainWindow* window) {
     clickThrough(window, QStringLiteral("btnFuncSelTone1"));
 }
 
-// The Edit menu as it opens from the menu bar, pictured by itself.
-QImage menuPicture(QMainWindow* window, const QString& title) {
+// A menu as it opens from the menu bar, pictured by itself, and its commands
+// as rows of that picture: each command's words and keys where the menu draws
+// them (in the menu's coordinates, the picture's).
+struct MenuShown {
     QMenu* menu = nullptr;
+    QImage picture;
+    QList<ControlRow> rows;
+};
+MenuShown menuShown(QMainWindow* window, const QString& title, ShownPictures& pictures) {
+    MenuShown shown;
     for (QMenuBar* bar : window->findChildren<QMenuBar*>())
         for (QAction* action : bar->actions())
-            if (action->menu() && action->isVisible() && action->text().remove(u'&') == title) menu = action->menu();
+            if (action->menu() && action->isVisible() && action->text().remove(u'&') == title) shown.menu = action->menu();
+    QMenu* menu = shown.menu;
     if (menu == nullptr) fail(QStringLiteral("no menu %1").arg(title));
     menu->popup(window->mapToGlobal(QPoint(40, 40)));
     waitUntil([&] { return menu->isVisible(); }, QStringLiteral("the menu %1 did not open").arg(title));
     waitForStill(menu, title);
     noteShownWords(menu);
-    const QImage picture = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.picture = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    manualEvidence().shot(shown.picture, menu, {});
+    const QList<ShownText> texts = shownTexts(menu, pictures);
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible() || action->menu() != nullptr) continue;
+        ControlRow row;
+        row.place = menu->actionGeometry(action);
+        row.at = row.place.topLeft();
+        row.caption = row.shown = action->text().remove(u'&');
+        for (const ShownText& text : texts)
+            if (row.place.contains(text.ink)) row.drawn.append(text);
+        shown.rows.append(row);
+    }
     menu->hide();
     waitUntil([&] { return !menu->isVisible(); }, QStringLiteral("the menu %1 did not close").arg(title));
-    return picture;
+    return shown;
 }
 
 // Where a right click opens which context menu.
@@ -1200,13 +1220,22 @@ void mainWindowAndMixers(Manual& manual, QMainWindow* window) {
     windowChapter(manual, window, QStringLiteral("mixer-voice-audio-in"), {tree});
     clickThrough(window, QStringLiteral("selectPart"));
     // Voice mode's Edit menu, and every command of its menus for the shortcuts' table.
-    manual.chapter(QStringLiteral("menu-edit-voice"), menuPicture(window, QStringLiteral("Edit")));
+    MenuShown menu = menuShown(window, QStringLiteral("Edit"), manual.captions().pictures());
+    manual.chapter(QStringLiteral("menu-edit-voice"), menu.picture);
     manual.noteVoiceMenus(menuCommands(window));
+    // Its commands as the picture shows them, each with every key it answers to.
     ManualTable edit{QStringLiteral("Controls: Edit menu in voice mode"), {QStringLiteral("Command"), QStringLiteral("Keys")}, {}, {}};
-    for (const MenuCommand& command : manual.voiceMenus())
-        if (command.menu == QLatin1String("Edit"))
-            edit.rows.append({command.command, command.keys.isEmpty() ? QStringLiteral("-") : command.keys});
+    for (ControlRow& row : menu.rows) {
+        const QList<MenuCommand>& commands = manual.voiceMenus();
+        const auto command = std::find_if(commands.cbegin(), commands.cend(), [&](const MenuCommand& each) {
+            return each.menu == QLatin1String("Edit") && each.command == row.caption;
+        });
+        if (command == commands.cend()) fail(QStringLiteral("the Edit menu's %1 is no command of the menus").arg(row.caption));
+        row.parameter = command->keys.isEmpty() ? QStringLiteral("-") : command->keys;
+        edit.rows.append({row.caption, row.parameter});
+    }
     manual.table(edit);
+    manualEvidence().rows(edit.heading, menu.rows, menu.menu);
     // Back to multi mode, the part strips and the first part selected.
     clickThrough(window, QStringLiteral("btnMulti,select"));
 }
