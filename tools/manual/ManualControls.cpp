@@ -67,7 +67,8 @@ constexpr ShownControl kShownControls[] = {
     {"buttonMuteAll", "button: mutes every part, or none", "MixerPartL"},
     {"buttonMuteAll", "button: mutes every part, or none", "MixerPartS"},
     {"selectADvNET", "button: shows the audio input's strip"},
-    {"selectPart", "button: shows the part strips"},
+    // The audio input's strip has it in both modes: PART, or VOICE in voice mode.
+    {"selectPart", "button: shows the part strips (in voice mode, the voice's strip)"},
     {"buttonSolo", "button: the instrument's solo switch, on for this part (one part at a time)"},
     {"keyboardInstrument",
      "keyboard: plays the part's notes with the mouse and shows the notes held and received; for a drum voice a click "

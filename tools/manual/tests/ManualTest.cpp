@@ -947,6 +947,10 @@ TEST(ManualDocument, VoiceModeHasItsScreensMenusAndContextMenus) {
         EXPECT_TRUE(pages.contains(QStringLiteral("Controls: ")) || pages.contains(QStringLiteral("Parameters of the effect")))
             << title;
     }
+    // The audio input's strip in voice mode leads back to the voice's strip, there being no part strips.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^VOICE\\s+button: shows .*the voice's strip"), QRegularExpression::MultilineOption)
+                    .match(chapterText(QStringLiteral("The audio input mixer in voice mode"), true))
+                    .hasMatch());
     // Voice mode's own system effects on the audio input's page, and the knobs of an effect without an editor.
     EXPECT_TRUE(chapterText(QStringLiteral("Audio input: Effect in voice mode"), true).contains(QStringLiteral("Global - AD / Chorus Send")));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\s*Reverb Time\\s+Part n - Common - Effect A / Reverb Time"),
