@@ -1,10 +1,67 @@
 #include "widgets/ErasePixmap.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QPointer>
 #include <QPixmap>
 #include <QWidget>
 
 namespace NS_Widgets_tollan {
+
+namespace {
+
+// How to draw a cached picture again: its widget (gone: nothing) and its primitive.
+struct ErasePictureDraw {
+    QPointer<const QWidget> widget;
+    std::function<void(QPainter&)> paint;
+};
+
+bool g_keepDraws = false;
+QHash<qint64, ErasePictureDraw>& erasePictureDraws() {
+    static QHash<qint64, ErasePictureDraw> draws;
+    return draws;
+}
+// Each widget's last picture: an earlier one of it is never drawn again.
+QHash<const QWidget*, qint64>& lastErasePicture() {
+    static QHash<const QWidget*, qint64> last;
+    return last;
+}
+
+void setUpErasePainter(const QWidget& widget, QPainter& painter) {
+    painter.setFont(widget.font());
+    painter.setPen(widget.palette().color(widget.foregroundRole()));
+    painter.setBrush(widget.palette().brush(widget.backgroundRole()));
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+}
+
+} // namespace
+
+void keepErasePictureDraws(bool keep) {
+    g_keepDraws = keep;
+    if (!keep) {
+        erasePictureDraws().clear();
+        lastErasePicture().clear();
+    }
+}
+
+void noteErasePictureDraw(const QWidget& widget, const QPixmap& picture, const std::function<void(QPainter&)>& paint) {
+    if (!g_keepDraws)
+        return;
+    erasePictureDraws().remove(lastErasePicture().value(&widget));
+    erasePictureDraws().insert(picture.cacheKey(), {&widget, paint});
+    lastErasePicture().insert(&widget, picture.cacheKey());
+}
+
+bool drawErasePictureAgain(qint64 cacheKey, QPainter& painter) {
+    const auto found = erasePictureDraws().constFind(cacheKey);
+    if (found == erasePictureDraws().constEnd() || found->widget.isNull() || !found->paint)
+        return false;
+    painter.save();
+    setUpErasePainter(*found->widget, painter);
+    found->paint(painter);
+    painter.restore();
+    return true;
+}
 
 void flushErasePixmap(const QWidget& widget, QPixmap& pixmap, bool& dirty, bool force,
                       const std::function<void(QPainter&)>& paint) {
@@ -23,15 +80,13 @@ void flushErasePixmap(const QWidget& widget, QPixmap& pixmap, bool& dirty, bool 
     picture.fill(QColor(0, 0, 0, 0));
     {
         QPainter painter(&picture);
-        painter.setFont(widget.font());
-        painter.setPen(widget.palette().color(widget.foregroundRole()));
-        painter.setBrush(widget.palette().brush(widget.backgroundRole()));
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        setUpErasePainter(widget, painter);
         if (paint)
             paint(painter);
     }
     pixmap = picture;
     dirty = false;
+    noteErasePictureDraw(widget, pixmap, paint);
 }
 
 bool drawsUnchanged(const QPixmap& picture, const QSize& size) {

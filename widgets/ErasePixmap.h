@@ -26,6 +26,17 @@ bool drawsUnchanged(const QPixmap& picture, const QSize& size);
 // Draws the cached picture at the origin of a painter open on the widget.
 void drawErasePixmap(QWidget& widget, const QPixmap& pixmap);
 
+// Whoever describes the screens from outside (the manual) reads what cached
+// pictures show: while kept, every rebuild notes how to draw that picture
+// again, by its cache key. Main thread only.
+void keepErasePictureDraws(bool keep);
+// Notes how a picture a widget drew for itself outside flushErasePixmap is drawn
+// again (nothing unless kept).
+void noteErasePictureDraw(const QWidget& widget, const QPixmap& picture, const std::function<void(QPainter&)>& paint);
+// Draws the picture of that cache key again with painter, set up as it was
+// painted; false when none is noted, or its widget is gone.
+bool drawErasePictureAgain(qint64 cacheKey, QPainter& painter);
+
 // The event handling and rebuild of a widget drawn through its cached picture,
 // written once for every such widget class. The class befriends TErasePicture
 // and has polish(), erasePixmap(), erasePixmapDirty(), setErasePixmapDirty(bool),

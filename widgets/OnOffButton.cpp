@@ -315,6 +315,8 @@ void COnOffButton_tollan::updateErasePixmap() {
         repaintScreenPrimitive(painter);
         painter.end();
         m_erasePixmap = canvas;
+        NS_Widgets_tollan::noteErasePictureDraw(*this, m_erasePixmap,
+                                                [this](QPainter& again) { repaintScreenPrimitive(again); });
     } else {
         m_erasePixmap = picture;
     }

@@ -59,8 +59,14 @@ void Import_tollan::showFileName() {
     const bool open = !m_path.isEmpty();
     lblFileName->setText(open ? bareFileName(m_path) : QString());
     lblFileName->setVisible(open);
-    importBackground->setBackgroundPixmap(
-        NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, open ? CaptionSwitch::file : 0u)));
+    showBackground();
+}
+
+void Import_tollan::showBackground() {
+    // The picture of the state the dialog shows: with the file's name, with the Import button.
+    const unsigned switches = (lblFileName->isHidden() ? 0u : CaptionSwitch::file) |
+                              (btnImport->isHidden() ? 0u : CaptionSwitch::chosen);
+    importBackground->setBackgroundPixmap(NS_Utilities_tollan::sharedPicture(captionPicture(CaptionState::page, switches)));
 }
 
 void Import_tollan::attached() {
@@ -80,6 +86,7 @@ void Import_tollan::attached() {
 
     buttonCategory->click();
     btnImport->hide();
+    showBackground();
 }
 
 void Import_tollan::viewChanged(int view) {
@@ -165,6 +172,7 @@ void Import_tollan::selectChanged() {
         }
     }
     btnImport->setVisible(visible);
+    showBackground();
 }
 
 bool Import_tollan::canImport(int fileEntry, int userEntry) const {

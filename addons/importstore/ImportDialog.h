@@ -66,6 +66,7 @@ public slots:
 private:
     // The open file's name, and its caption, once a file is open.
     void showFileName();
+    void showBackground();
     void viewChanged(int view);
     void warnVoiceFailed(int fileEntry, int userEntry);
 

@@ -24,6 +24,8 @@ struct CaptionSwitchText {
     QString name;
     QStringList shows;
     QStringList hides;
+    CaptionWhen when;
+    QString title;
 };
 
 // A state as the table writes it, before its switches are combined.
@@ -358,12 +360,43 @@ bool captionReadCaptions(CaptionReader& reader, const QJsonObject& table, Captio
 
 // ---- states ----
 
+// When a switch is on: {"control": "<row>", "values": [n, ...]}, or {"text": "..."}.
+bool captionReadWhen(CaptionReader& reader, const QJsonValue& value, const QString& where, CaptionWhen& out)
+{
+    if (value.isUndefined())
+        return true;
+    if (!value.isObject())
+        return reader.fail(where, QStringLiteral("an object"));
+    const QJsonObject o = value.toObject();
+    if (!captionOnlyKeys(reader, o, {QStringLiteral("control"), QStringLiteral("values"), QStringLiteral("from"), QStringLiteral("text")},
+                         where)
+        || !captionText(reader, o, QStringLiteral("control"), where, out.control)
+        || !captionText(reader, o, QStringLiteral("text"), where, out.text))
+        return false;
+    const QJsonArray values = o.value(QStringLiteral("values")).toArray();
+    for (const QJsonValue& item : values) {
+        int n = 0;
+        if (!captionInteger(item, n))
+            return reader.fail(where, QStringLiteral("values: a list of whole numbers"));
+        out.values << n;
+    }
+    if (o.contains(QStringLiteral("from")) && (!captionInteger(o.value(QStringLiteral("from")), out.from) || out.from < 0))
+        return reader.fail(where, QStringLiteral("from: a whole number, 0 or more"));
+    const bool anyValue = !out.values.isEmpty() || out.from >= 0;
+    if (out.control.isEmpty() == out.text.isEmpty() || out.control.isEmpty() == anyValue || (!out.values.isEmpty() && out.from >= 0))
+        return reader.fail(where, QStringLiteral("{\"control\": \"<row>\", \"values\": [n, ...] or \"from\": n} or {\"text\": \"...\"}"));
+    return true;
+}
+
 bool captionReadSwitch(CaptionReader& reader, const QJsonObject& o, const QString& where, CaptionSwitchText& out)
 {
-    if (!captionOnlyKeys(reader, o, {QStringLiteral("name"), QStringLiteral("shows"), QStringLiteral("hides")}, where)
+    if (!captionOnlyKeys(reader, o, {QStringLiteral("name"), QStringLiteral("shows"), QStringLiteral("hides"),
+                                     QStringLiteral("when"), QStringLiteral("title")}, where)
         || !captionText(reader, o, QStringLiteral("name"), where, out.name)
         || !captionStrings(reader, o.value(QStringLiteral("shows")), where + QStringLiteral(": shows"), out.shows)
-        || !captionStrings(reader, o.value(QStringLiteral("hides")), where + QStringLiteral(": hides"), out.hides))
+        || !captionStrings(reader, o.value(QStringLiteral("hides")), where + QStringLiteral(": hides"), out.hides)
+        || !captionReadWhen(reader, o.value(QStringLiteral("when")), where + QStringLiteral(": when"), out.when)
+        || !captionText(reader, o, QStringLiteral("title"), where, out.title))
         return false;
     if (!captionIdentifier(out.name))
         return reader.fail(where, QStringLiteral("a switch needs a name that is an identifier"));
@@ -493,6 +526,7 @@ const CaptionStateText* captionStateText(const QList<CaptionStateText>& states, 
 // The switches that are on in combination k, and the rows they show and hide.
 struct CaptionCombination {
     QStringList on;
+    QString title; // the first title of an option that is on
     QStringList hiddenByOff; // rows shown only by options that are off
     QStringList shown;       // by an option that is on, whatever another that is off
     QStringList hides;
@@ -508,6 +542,8 @@ CaptionCombination captionCombination(const QList<QList<CaptionSwitchText>>& swi
         for (int k = 0; k < options.size(); ++k) {
             if (k == chosen) {
                 result.on << options.at(k).name;
+                if (result.title.isEmpty())
+                    result.title = options.at(k).title;
                 result.shown += options.at(k).shows;
                 result.hides += options.at(k).hides;
             } else {
@@ -575,6 +611,7 @@ bool captionExpandState(CaptionReader& reader, CaptionPage& page, const QList<Ca
         CaptionState state;
         state.tableState = text.name;
         state.on = c.on;
+        state.title = c.title.isEmpty() ? page.title : c.title;
         state.name = c.on.isEmpty() ? text.name : text.name + QLatin1Char('_') + c.on.join(QLatin1Char('_'));
         QStringList hidden = baseHidden + hiddenByOff;
         hidden.removeIf([&](const QString& row) { return shown.contains(row); });
@@ -609,6 +646,15 @@ bool captionExpandState(CaptionReader& reader, CaptionPage& page, const QList<Ca
         for (const QString& name : c.on)
             if (!page.switches.contains(name))
                 page.switches << name;
+    }
+    for (const QList<CaptionSwitchText>& options : text.switches) {
+        for (const CaptionSwitchText& option : options) {
+            if (option.when.control.isEmpty() && option.when.text.isEmpty())
+                continue;
+            if (resolve && !option.when.control.isEmpty() && !page.rowByName.contains(option.when.control))
+                return reader.fail(text.key, QStringLiteral("switch %1: when: no row %2 in the form").arg(option.name, option.when.control));
+            page.when.insert(text.name + QLatin1Char('/') + option.name, option.when);
+        }
     }
     return true;
 }
@@ -905,11 +951,12 @@ QList<CaptionOfControl> captionControls(const CaptionPage& page, int state)
     QList<CaptionOfControl> controls;
     for (const CaptionSeen& seen : captionSeen(page, state)) {
         for (const QString& control : seen.controls) {
-            controls.append({control, seen.text, seen.title, seen.box, seen.picture, seen.caption});
+            controls.append({control, seen.text, seen.title, seen.box, seen.picture, seen.caption, seen.pictureArea});
             // A strip's column: the same row of every other copy.
             for (int row = 0; row < page.rows.size(); ++row) {
                 if (page.rows.at(row).column == control && captionRowShown(page, state, row))
-                    controls.append({page.rows.at(row).name, seen.text, seen.title, seen.box, seen.picture, seen.caption});
+                    controls.append({page.rows.at(row).name, seen.text, seen.title, seen.box, seen.picture, seen.caption,
+                                     seen.pictureArea});
             }
         }
     }

@@ -30,14 +30,18 @@
 //   The page shows the other state's background and the frame, with this picture, over part of it: the state
 //   hides what that state's "hides" say, less the frame, and its own "hides". A caption of the page's picture
 //   whose box lies on the frame is seen in the frame's picture, and drawn there.
-// A switch: {"name": "<identifier>", "shows": [<row>, ...], "hides": [<row>, ...]}, something the page's code
-//   turns within a state without a picture of its own, or {"oneOf": [switch, ...]}: options of which at
+// A switch: {"name": "<identifier>", "shows": [<row>, ...], "hides": [<row>, ...], "when": {...}, "title": "..."},
+//   something the page's code turns within a state without a picture of its own, or {"oneOf": [switch, ...]}: options of which at
 //   most one is on (a type list's kinds). Every combination of a state's switches is a state of its own,
 //   named "<state>_<switch>[_<switch>...]" and showing "<picture>_<switch>[_<switch>...].png" (the switches
 //   that are on, in the table's order), a picture the image generator draws from the state's. A switch that
 //   is on shows its "shows" and hides its "hides"; a row in a "shows" is hidden while no switch that shows it
 //   is on. The form generator gives the form's class the states, the switches and the function that names
 //   each state's picture (captionPicture), so the page's code sets a state and never spells a file name.
+//   "when" says what a user sets or sees for the switch to be on, for the manual's rows of the controls it
+//   shows: {"control": "<row>", "values": [n, ...]} (that control holds one of these values; "from": n for
+//   every value from n on) or {"text": "..."}.
+//   "title" is the manual's heading of the form's controls while the switch is on (a drum key's page).
 // A row is a row's name or a pattern in which "*" stands for a copy's number ("part*.dialPan": the pan knob
 // of every strip); each names at least one row of the form. Pictures are paths of the add-on's manifest.
 //
@@ -78,6 +82,14 @@ struct CaptionRow {
     QString column; // in a strip after the first: the same row of the first strip, whose caption names it
 };
 
+// When a switch is on: a control of the form holds one of the values, or what text says.
+struct CaptionWhen {
+    QString control;
+    QList<int> values;
+    int from = -1; // or every value from this one on
+    QString text;
+};
+
 struct CaptionSpec {
     QStringList controls;
     QString text;
@@ -106,6 +118,7 @@ struct CaptionState {
     QHash<QString, QString> frames; // a frame row -> the picture it shows in this state
     QSet<QString> hidden; // rows hidden here (with what lies inside them)
     QString derivedFrom;  // a combination's picture is drawn from this one; empty for a table's own
+    QString title;        // the manual's heading of the form's controls in this state
 };
 
 struct CaptionPage {
@@ -118,6 +131,7 @@ struct CaptionPage {
     QList<CaptionSpec> captions;
     QList<CaptionState> states;
     QStringList switches; // every switch's name, in the table's order
+    QHash<QString, CaptionWhen> when; // "<table state>/<switch>" -> when it is on, where the table says
     QStringList inputs;   // the files read: the table, the layout and its strips'
 };
 
@@ -151,6 +165,7 @@ struct CaptionOfControl {
     QRect box;
     QString picture;
     int caption = 0;
+    QRect pictureArea; // that picture on the page
 };
 
 // ---- reading ----

@@ -15,6 +15,7 @@
 #include "CaptionDraw.h"
 #include "ImageGen.h"
 #include "tools/common/ToolFiles.h"
+#include "tools/manifest/ImageLabels.h"
 #include "tools/manifest/ImageManifest.h"
 #include "widgets/KnobArc.h"
 
@@ -44,81 +45,6 @@ constexpr int kImageGenMarkBlue = 165;
 void imageGenFail(const QString& text)
 {
     std::fprintf(stderr, "tollan_imagegen: %s\n", qPrintable(text));
-}
-
-QString imageGenLabel(const ImageManifestEntry& entry, int frame)
-{
-    if (entry.labels.isEmpty())
-        return {};
-    return entry.labels.at(qMin(frame, int(entry.labels.size()) - 1));
-}
-
-// The largest legible font for labels that fit their cell, a clear row
-// between their letters and the cell's frame: bold before regular, the normal
-// width before the condensed one, from three quarters of the cell's height
-// down to 7 pixels. Smaller, the digits 2 and 3 of these fonts can no longer
-// be told apart. The frames of one strip are written in one font, so "20" is
-// as bold as "4".
-QFont imageGenLabelFont(const QRect& cell, const QStringList& texts)
-{
-    constexpr int kSmallestLabelPixels = 7;
-    const int largest = qBound(kSmallestLabelPixels, cell.height() * 3 / 4, 20);
-    const int room = cell.width() - 4; // inside the border, a pixel clear of it
-    // A clear row above and below the letters where a legible size allows it;
-    // where none does (a tail below the baseline, as Q's), legibility first.
-    // Digits that tell a label from its neighbours ("QUICK 2", "QUICK 3") need a
-    // pixel more than letters to stay apart.
-    const bool digits = std::any_of(texts.cbegin(), texts.cend(), [](const QString& text) {
-        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
-    });
-    for (const bool clearRows : {true, false}) {
-        const int smallest = clearRows && digits ? kSmallestLabelPixels + 1 : kSmallestLabelPixels;
-        for (int pixels = largest; pixels >= smallest; --pixels) {
-            for (const char* family : {"DejaVu Sans", "DejaVu Sans Condensed"}) {
-                for (bool bold : {true, false}) {
-                    QFont font(QString::fromLatin1(family));
-                    font.setPixelSize(pixels);
-                    font.setBold(bold);
-                    const QFontMetrics metrics(font);
-                    const bool fits = std::all_of(texts.cbegin(), texts.cend(), [&](const QString& text) {
-                        return metrics.horizontalAdvance(text) <= room &&
-                               (!clearRows || metrics.tightBoundingRect(text).height() + 4 <= cell.height());
-                    });
-                    if (fits)
-                        return font;
-                }
-            }
-        }
-    }
-    QFont smallest(QStringLiteral("DejaVu Sans Condensed"));
-    smallest.setPixelSize(kSmallestLabelPixels);
-    return smallest;
-}
-
-void imageGenText(QPainter& painter, const QRect& cell, const QString& text, const QColor& colour,
-                  const QFont& font)
-{
-    if (text.isEmpty())
-        return;
-    painter.setFont(font);
-    painter.setPen(colour);
-    // Centring the line puts capitals high in it; in a low cell they would
-    // touch the frame drawn round it and read as cut: there the letters
-    // themselves are centred, a clear row above and below them.
-    const QFontMetrics metrics(font);
-    if (metrics.height() + 2 >= cell.height()) {
-        const QRect ink = metrics.tightBoundingRect(text);
-        const int centred = cell.top() + (cell.height() - ink.height()) / 2 - ink.top();
-        painter.drawText(QRect(cell.left(), centred - metrics.ascent(), cell.width(), metrics.height()),
-                         Qt::AlignHCenter | Qt::AlignTop, text);
-        return;
-    }
-    painter.drawText(cell, Qt::AlignCenter, text);
-}
-
-void imageGenText(QPainter& painter, const QRect& cell, const QString& text, const QColor& colour)
-{
-    imageGenText(painter, cell, text, colour, imageGenLabelFont(cell, {text}));
 }
 
 bool imageGenIsBlack(int note)
@@ -221,12 +147,8 @@ void imageGenMeter(QPainter& painter, const ImageManifestEntry& entry, const QRe
         painter.drawLine(at(degrees, inner), at(degrees, outer));
     }
     // The numbers just above the scale's ticks, each centred on its own.
-    for (int n = 0; n < entry.labels.size(); ++n) {
-        const double degrees = entry.labels.size() > 1 ? -kSweep + 2 * kSweep * n / (entry.labels.size() - 1) : 0.0;
-        const QPointF place = at(degrees, outer + 1);
-        const QRect box(int(place.x()) - 9, int(place.y()) - 13, 18, 13);
-        imageGenText(painter, box.intersected(cell.adjusted(1, 1, -1, -1)), entry.labels.at(n), ink);
-    }
+    for (const ImageLabel& label : imageLabels(entry, cell, frame, 0))
+        imageLabelDraw(painter, label);
     // The needle, in the meter's colour, edged dark so it reads on the face.
     const int frames = std::max(2, entry.frames);
     const double degrees = -kSweep + 2 * kSweep * frame / (frames - 1);
@@ -241,7 +163,13 @@ void imageGenMeter(QPainter& painter, const ImageManifestEntry& entry, const QRe
 // One cell: frame f of column c.
 void imageGenCell(QPainter& painter, const ImageManifestEntry& entry, const QRect& cell, int frame, int column)
 {
-    const QString label = imageGenLabel(entry, frame);
+    // The words of the cell, where the manual reads them too.
+    const QList<ImageLabel> labels = imageLabels(entry, cell, frame, column);
+    const auto write = [&](int tab) {
+        for (const ImageLabel& label : labels)
+            if (label.tab == tab)
+                imageLabelDraw(painter, label);
+    };
     if (entry.style == QLatin1String("knob")) {
         imageGenKnob(painter, entry, cell, frame);
     } else if (entry.style == QLatin1String("lamp")) {
@@ -260,17 +188,14 @@ void imageGenCell(QPainter& painter, const ImageManifestEntry& entry, const QRec
         painter.setPen(QPen(QColor(240, 244, 248), 2));
         painter.setBrush(entry.colour);
         painter.drawRoundedRect(QRectF(cell).adjusted(1, 1, -1, -1), 6, 6);
-        imageGenText(painter, cell, label, QColor(255, 255, 255));
+        write(-1);
     } else if (entry.style == QLatin1String("strip")) {
         // A frame over something the widget paints below: only the outline and
         // a label at the right end are drawn, the inside stays transparent.
         painter.setPen(entry.colour);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        if (!label.isEmpty()) {
-            const QRect right(cell.right() - cell.height() * 3, cell.top(), cell.height() * 3, cell.height());
-            imageGenText(painter, right, label, entry.colour);
-        }
+        write(-1);
     } else if (entry.style == QLatin1String("level")) {
         // A level fader's frame: the groove, filled up to the frame's share of
         // the range, and a 9-pixel knob at the fill's end.
@@ -287,30 +212,26 @@ void imageGenCell(QPainter& painter, const ImageManifestEntry& entry, const QRec
         painter.drawRect(knob.adjusted(0, 0, -1, -1));
     } else if (entry.style == QLatin1String("switch")) {
         // Frames of a button: dark when off, the colour when lit.
-        const bool on = entry.litColumns.contains(column) ||
-                        (entry.litFrames.isEmpty() ? frame % 2 == 1 || entry.frames == 1
-                                                   : entry.litFrames.contains(frame));
+        const bool on = imageLabelLit(entry, frame, column);
         painter.fillRect(cell, on ? entry.colour : entry.offColour);
         painter.setPen(QColor(16, 16, 16));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        imageGenText(painter, cell, label, on ? QColor(16, 16, 16) : QColor(200, 204, 210),
-                     imageGenLabelFont(cell, entry.labels));
+        write(-1);
     } else {
         // A panel background.
         painter.fillRect(cell, entry.colour);
         painter.setPen(entry.colour.darker(160));
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        const QRect labelCell =
-            entry.labelArea.isNull() ? cell : entry.labelArea.translated(cell.topLeft());
-        imageGenText(painter, labelCell, label, QColor(230, 232, 236));
-        for (const ImageManifestTab& tab : entry.tabs) {
+        write(-1);
+        for (int t = 0; t < entry.tabs.size(); ++t) {
+            const ImageManifestTab& tab = entry.tabs.at(t);
             const QRect area = tab.area.translated(cell.topLeft()).intersected(cell);
             painter.fillRect(area, tab.lit ? entry.tabColour : entry.offColour);
             painter.setPen(QColor(16, 16, 16));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(area.adjusted(0, 0, -1, -1));
-            imageGenText(painter, area, tab.label, tab.lit ? QColor(16, 16, 16) : QColor(200, 204, 210));
+            write(t);
         }
         if (entry.keyHigh >= entry.keyLow)
             imageGenKeys(painter, entry);

@@ -12,147 +12,173 @@
 #include "widgets/VPopup.h"
 
 #include <QAbstractButton>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QVariant>
 #include <QRegularExpression>
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// Controls no caption table names, since their pictures show their own words
-// (the online switch names its state) or a value (a wave's name), and drawn
-// elements that show something of their own: what a user reads there and what
-// they do. A name ending in "*" stands for every name it begins; rows of the
-// same words and deed are one row.
+// Controls that show words of their own (a button's letter, the online
+// switch's state, a list's value) or none at all, and what they do; no caption
+// table names them, or not alone. Their words are read from what they draw,
+// never written here: a control whose words are its caption has no "shows";
+// one whose words are a value, or that draws none, says in "shows" what that
+// is. A name ending in "*" stands for every name it begins; controls of one
+// entry on a form are one row.
 struct ShownControl {
     const char* name;
-    const char* caption;
     const char* does;
     const char* holder = nullptr; // a class it or a widget around it is of, where a name serves several
     const char* range = "";       // its values, where it has no parameter of its own
     bool replacesBinding = false; // what it does is not the parameter it is bound to
+    const char* shows = nullptr;  // what its words are, where they are a value; what it shows, where it draws none
 };
 constexpr ShownControl kShownControls[] = {
     // The main window and the keyboard panel.
-    {"btnOnline", "OFFLINE / ONLINE", "switch: shows whether the editor is on line; opens Synchronize"},
-    {"labelVoiceLibrary", "the voice's bank, number and name", "opens the voice library"},
-    {"labelMultiLibrary", "the multi's name", "opens the multi library"},
-    {"select", "V", "button: selects the voice; the tree and the keyboard panel show it", "MixerVoiceL"},
-    {"select", "V", "button: selects the voice; the tree and the keyboard panel show it", "MixerVoiceS"},
-    {"select", "AD", "button: selects the audio input; the tree shows it", "MixerADvNETL"},
-    {"select", "AD", "button: selects the audio input; the tree shows it", "MixerADvNETS"},
-    {"select", "1-16", "buttons: select the part; the tree and the keyboard panel show it", "CMixerPartSelect"},
-    {"commonSelect", "C", "button: selects the common settings; the tree shows their entries"},
-    {"selectPart", "VOICE", "button: shows the voice's strip", "MixerVoiceL"},
-    {"selectPart", "VOICE", "button: shows the voice's strip", "MixerVoiceS"},
-    {"buttonMuteAll", "A", "button: mutes every part, or none", "MixerPartL"},
-    {"buttonMuteAll", "A", "button: mutes every part, or none", "MixerPartS"},
-    {"selectADvNET", "AUDIO IN", "button: shows the audio input's strip"},
-    {"selectPart", "PART", "button: shows the part strips"},
-    {"buttonSolo", "Solo", "button: the instrument's solo switch, on for this part (one part at a time)"},
-    {"keyboardInstrument", "Keys",
+    {"btnOnline", "switch: shows whether the editor is on line; opens Synchronize", nullptr, "OFFLINE, ONLINE"},
+    {"labelVoiceLibrary", "opens the voice library", nullptr, "", false, "the voice's bank, number and name"},
+    {"labelMultiLibrary", "opens the multi library", nullptr, "", false, "the multi's name"},
+    {"select", "button: selects the voice; the tree and the keyboard panel show it", "MixerVoiceL"},
+    {"select", "button: selects the voice; the tree and the keyboard panel show it", "MixerVoiceS"},
+    {"select", "button: selects the audio input; the tree shows it", "MixerADvNETL"},
+    {"select", "button: selects the audio input; the tree shows it", "MixerADvNETS"},
+    {"select", "buttons: select the part; the tree and the keyboard panel show it", "CMixerPartSelect"},
+    {"commonSelect", "button: selects the common settings; the tree shows their entries"},
+    {"selectPart", "button: shows the voice's strip", "MixerVoiceL"},
+    {"selectPart", "button: shows the voice's strip", "MixerVoiceS"},
+    {"buttonMuteAll", "button: mutes every part, or none", "MixerPartL"},
+    {"buttonMuteAll", "button: mutes every part, or none", "MixerPartS"},
+    {"selectADvNET", "button: shows the audio input's strip"},
+    // The audio input's strip has it in both modes: PART, or VOICE in voice mode.
+    {"selectPart", "button: shows the part strips (in voice mode, the voice's strip)"},
+    {"buttonSolo", "button: the instrument's solo switch, on for this part (one part at a time)"},
+    {"keyboardInstrument",
      "keyboard: plays the part's notes with the mouse and shows the notes held and received; for a drum voice a click "
      "chooses the drum key, Shift+click switches it on or off",
-     nullptr, "", true},
-    {"btnQuickSetup*", "QUICK 1, QUICK 2, QUICK 3",
+     nullptr, "", true, "the keys"},
+    {"btnQuickSetup*",
      "buttons: give the instrument quick setup 1, 2 or 3 (its MIDI settings, named and set in File > Hardware Utility...)"},
-    {"btnAudioSetup*", "STAND ALONE, WITH PC, DIRECT MON",
+    {"btnAudioSetup*",
      "buttons: the audio input's monitor setup: the instrument alone, with a computer, with a computer monitored "
      "directly (switch the recording program's monitor off)"},
-    {"labelCtrlSet*", "MW, AS1, AS2, AT, ... (six sources)",
-     "lamps: the source of each of the voice's six control sets; a lamp lights while its set has a destination",
-     nullptr, "shown only"},
-    {"midiMonitorSw", "M", "switch: the MIDI monitor: the keys show the notes the instrument receives", nullptr, "on, off"},
-    {"labelPhraseLibrary", "the audition phrase (Ap 001 Balld1)",
-     "opens the phrase library; the part's audition plays the phrase chosen"},
-    {"slideScreenButton", "<> Mix / Edit Mode", "button: slides between the mixer and the edit screen"},
-    {"infoButton", "Info", "switch: shows or hides the information panel", nullptr, "on, off"},
-    {"info", "the information panel", "shows the parameter under the pointer and its value", "TreeAndInfo", "shown only"},
+    {"labelCtrlSet*", "lamps: the source of each of the voice's six control sets; a lamp lights while its set has a destination",
+     nullptr, "shown only", false, "the sources of the six control sets"},
+    {"midiMonitorSw", "switch: the MIDI monitor: the keys show the notes the instrument receives", nullptr, "on, off"},
+    {"labelPhraseLibrary", "opens the phrase library; the part's audition plays the phrase chosen", nullptr, "", false,
+     "the audition phrase"},
+    {"btnAudition", "button: plays the audition phrase on the part, or stops it", nullptr, "on, off"},
+    {"slideScreenButton", "button: slides between the mixer and the edit screen"},
+    {"infoButton", "switch: shows or hides the information panel", nullptr, "on, off"},
+    {"info", "shows the parameter under the pointer and its value", "TreeAndInfo", "shown only", false,
+     "the information panel"},
     // The trees.
-    {"selectNormalPartCommon", "C", "button: the part's common settings (the entries beside it)"},
-    {"selectDrumPartCommon", "C", "button: the part's common settings (the entries beside it)"},
-    {"selectElement*", "1-8", "buttons: choose the element whose pages the entries beside them show", "TreePart"},
-    {"selectNormalElementAll", "ALL", "button: shows all eight elements side by side"},
-    {"selectPartCommon*", "General, Arpeggiator, Receive/Control Set, LFO, Effect",
-     "buttons: show that page of the part's common settings"},
-    {"selectElementOscillatorPitch", "Oscillator/Pitch", "button: shows the element's Oscillator and Pitch page"},
-    {"selectElementFilter", "Filter", "button: opens the element's filter pages (Type/FEG, Scale)"},
-    {"selectElementFilter*", "Type/FEG, Scale", "buttons: show that filter page of the element"},
-    {"selectElementAmplitude", "Amplitude", "button: opens the element's amplitude pages (Level/Pan/AEG, Scale)"},
-    {"selectElementAmplitude*", "Level/Pan/AEG, Scale", "buttons: show that amplitude page of the element"},
-    {"selectElementLFOEQ", "LFO/EQ", "button: shows the element's LFO and EQ page"},
-    {"selectDrumKey", "the drum key", "button: the drum key's pages (the entries beside it)"},
-    {"selectDrumKey*", "Filter, Amplitude", "buttons: show that page of the drum key"},
-    {"selectGlobalSettings", "Global", "button: the instrument's global settings (the entries beside it)"},
-    {"selectGlobalSettings*", "Controller Assign, Micro Tuning", "buttons: show that page of the global settings"},
-    {"selectMultiCommon", "Multi", "button: the multi's common settings (the entries beside it)"},
-    {"selectMultiCommon*", "Effect, Master FX/EQ, Multi Name", "buttons: show that page of the multi's common settings"},
-    {"selectADvNETEffect", "Effect", "button: shows the audio input's Effect page"},
+    {"selectNormalPartCommon", "button: the part's common settings (the entries beside it)"},
+    {"selectDrumPartCommon", "button: the part's common settings (the entries beside it)"},
+    {"selectNormalElementAll", "button: shows all eight elements side by side"},
+    {"selectPartCommon*", "buttons: show that page of the part's common settings"},
+    {"selectElementOscillatorPitch", "button: shows the element's or drum key's Oscillator and Pitch page"},
+    {"selectElementFilter", "button: opens the element's or drum key's filter pages"},
+    {"selectElementFilter*", "buttons: show that filter page of the element"},
+    {"selectElementAmplitude", "button: opens the element's or drum key's amplitude pages"},
+    {"selectElementAmplitude*", "buttons: show that amplitude page of the element"},
+    {"selectElementLFOEQ", "button: shows the element's LFO and EQ page, or the drum key's EQ page"},
+    // After the pages' entries: the element numbers.
+    {"selectElement*", "buttons: choose the element whose pages the entries beside them show", "TreePart"},
+    {"selectDrumKey", "button: the drum key's pages (the entries beside it)", nullptr, "", false, "the drum key"},
+    {"selectDrumKey*", "buttons: show that page of the drum key"},
+    {"selectGlobalSettings", "button: the instrument's global settings (the entries beside it)"},
+    {"selectGlobalSettings*", "buttons: show that page of the global settings"},
+    {"selectMultiCommon", "button: the multi's common settings (the entries beside it)"},
+    {"selectMultiCommon*", "buttons: show that page of the multi's common settings"},
+    {"selectADvNETEffect", "button: shows the audio input's Effect page"},
     // Pages.
-    {"labelWaveLibrary", "the wave's name", "opens the wave library"},
-    {"labelArpLibrary", "the arpeggio type's name", "opens the arpeggio library"},
-    {"*Radio", "Tri, Tr+, SwU, SwD, S¼, S⅓, Sq, S⅔, S¾, Trp, SH1, SH2, USER", "buttons: one per wave, as the Wave list",
-     "PartCommonLFO"},
-    {"template*", "0, -64, 63, Saw↑, Saw↓, Even, Odd, Rnd",
+    {"labelWaveLibrary", "opens the wave library", nullptr, "", false, "the wave's bank, category, number and name"},
+    {"labelArpLibrary", "opens the arpeggio library", nullptr, "", false, "the arpeggio type's bank, categories, number and name"},
+    {"*Radio", "buttons: one per wave, as the Wave list", "PartCommonLFO"},
+    {"template*",
      "buttons: set the user wave's steps to 0, to -64, to 63, to a rising or falling saw, the even or odd steps, or at random",
      "PartCommonLFO"},
-    {"lfoButton*", "the three wave buttons", "buttons: one per wave, saw, triangle and square", "ElementLFOEQ"},
-    {"btnMicrotuningInit", "INIT", "button: sets the tuning chosen back to its initial values"},
-    {"selectChorus", "CHORUS", "button: shows the chorus block's parameters below"},
-    {"selectReverb", "REVERB", "button: shows the reverb block's parameters below"},
-    {"selectInsertionEffectA", "INSERTION A", "button: shows insertion block A's parameters below"},
-    {"selectInsertionEffectB", "INSERTION B", "button: shows insertion block B's parameters below"},
+    {"lfoButton*", "buttons: one per wave, saw, triangle and square", "ElementLFOEQ", "", false,
+     "pictures of the three waves"},
+    {"btnMicrotuningInit", "button: sets the tuning chosen back to its initial values"},
+    {"selectChorus", "button: shows the chorus block's parameters below"},
+    {"selectReverb", "button: shows the reverb block's parameters below"},
+    {"selectInsertionEffectA", "button: shows insertion block A's parameters below"},
+    {"selectInsertionEffectB", "button: shows insertion block B's parameters below"},
     // Library pop-ups and dialogs.
-    {"allOpen", "+", "button: opens every folder of the list"},
-    {"allClose", "-", "button: closes every folder of the list"},
-    {"btnStore", "Store", "button: stores the voice at the chosen place", "StoreSuperClass"},
-    {"btnStore", "Store", "button: makes the instrument keep its settings", "Utility_tollan"},
-    {"btnClose", "X", "button: closes the dialog", "StoreSuperClass"},
-    {"storeUserBankList", "the user banks' places", "list: the user banks and their places; the voice goes to the one chosen"},
-    {"btnImport", "Import", "button: imports the chosen voices"},
-    {"btnClose", "Close", "button: ends the dialog", "Import_tollan"},
-    {"btnFileOpen", "FILE", "button: opens a library file or an editor document to import from"},
-    {"importList", "the file's voices", "list: the voices of the file opened, by category or bank"},
-    {"importUserBankList", "the user banks' places", "list: the user banks; the voices go from the place chosen on"},
-    {"btnClose", "X", "button: closes the dialog without using its settings", "Setup"},
-    {"btnOK", "OK", "button: uses the settings and closes the dialog", "Setup"},
-    {"btnCancel", "CANCEL", "button: closes the dialog without using its settings", "Setup"},
-    {"btn*Toggle", "<>", "buttons: turn the direction of the transfer beside them (instrument > PC, PC > instrument)"},
-    {"closeButton", "X", "button: closes the dialog", "aboutIEditorExtensions"},
-    {"closeButton", "X", "button: closes the dialog without initializing", "InitMixing"},
-    {"btnAll", "ALL", "button: ticks Global, every part and vNET", "InitMixing"},
-    {"btnClear", "CLEAR", "button: clears every tick", "InitMixing"},
-    {"btnStart", "START", "button: initializes what is ticked", "InitMixing"},
-    {"closeButton", "X", "button: closes the dialog without initializing", "InitPart"},
-    {"btnAll", "ALL", "button: ticks Common, Wave and every element or drum key", "InitPart"},
-    {"btnClear", "CLEAR", "button: clears every tick", "InitPart"},
-    {"btnStart", "START", "button: initializes what is ticked", "InitPart"},
-    {"btnClose", "X", "button: closes the dialog (hidden while a transfer runs)", "BulkDialog"},
-    {"btnAll", "ALL", "button: ticks everything", "BulkDialog"},
-    {"btnClear", "CLEAR", "button: clears every tick", "BulkDialog"},
-    {"btnStart", "START", "button: starts the transfer (shown on line, once something is ticked)", "BulkDialog"},
-    {"btnStop", "STOP", "button: stops the running transfer", "BulkDialog"},
-    {"btnClose", "X", "button: closes the dialog; the editor stays off line", "SyncDialog_tollan"},
-    {"btnStart", "START", "button: starts the synchronization (shown while a port reaches the instrument)", "SyncDialog_tollan"},
-    {"btnStop", "STOP", "button: stops the running synchronization", "SyncDialog_tollan"},
-    {"btnClose", "X", "button: closes the dialog", "Utility_tollan"},
-    {"lstUSBPort", "USB port", "list: the system's MIDI ports (ALSA or JACK) the instrument is reached through", nullptr,
-     "Not Assigned, or a port the system lists"},
-    {"lstKBInpPort", "Keyboard input", "list: the system's MIDI port a keyboard plays the part through", nullptr,
-     "Not Assigned, or a port the system lists"},
-    {"lst*Port*", "the network's ports", "lists: the network's MIDI ports", nullptr, "Not Assigned (no network driver on Linux)"},
-    {"lstAsync", "the network's ports", "lists: the network's MIDI ports", nullptr, "Not Assigned (no network driver on Linux)"},
+    {"closeButton", "button: closes the pop-up, as CANCEL does", "LibrarySuperClass_tollan"},
+    {"buttonCategory", "button: lists the entries by category", "LibrarySuperClass_tollan"},
+    {"buttonBank", "button: lists the entries by bank", "LibrarySuperClass_tollan"},
+    {"buttonRefresh", "button: reads the library again", "LibrarySuperClass_tollan"},
+    {"class:CLibraryList_tollan", "list: click an entry to take it; a folder opens or closes", "LibrarySuperClass_tollan", "",
+     false, "the library's entries, by folder"},
+    {"buttonFolderUp", "button: the folder before", "LibrarySuperClass_tollan"},
+    {"buttonFolderDown", "button: the folder after", "LibrarySuperClass_tollan"},
+    {"buttonFavorite", "switch: lists only the entries marked as favorites", "LibrarySuperClass_tollan", "on, off"},
+    {"buttonAudition", "switch: the part plays its audition phrase with the entry clicked", "LibrarySuperClass_tollan", "on, off"},
+    {"closeOK", "button: takes the entry clicked last and closes the pop-up", "LibrarySuperClass_tollan"},
+    {"closeCancel", "button: closes the pop-up", "LibrarySuperClass_tollan"},
+    {"allOpen", "button: opens every folder of the list", nullptr, "", false, "the upper small button at the list's top left"},
+    {"allClose", "button: closes every folder of the list", nullptr, "", false, "the lower small button at the list's top left"},
+    {"btnStore", "button: stores the voice at the chosen place", "StoreSuperClass"},
+    {"btnStore", "button: makes the instrument keep its settings", "Utility_tollan"},
+    {"btnClose", "button: closes the dialog", "StoreSuperClass"},
+    {"storeUserBankList", "list: the user banks and their places; the voice goes to the one chosen", nullptr, "", false,
+     "the user banks' places"},
+    {"btnImport", "button: imports the chosen voices"},
+    {"btnClose", "button: ends the dialog", "Import_tollan"},
+    {"btnFileOpen", "button: opens a library file or an editor document to import from"},
+    {"importList", "list: the voices of the file opened, by category or bank", nullptr, "", false, "the file's voices"},
+    {"importUserBankList", "list: the user banks; the voices go from the place chosen on", nullptr, "", false,
+     "the user banks' places"},
+    {"btnClose", "button: closes the dialog without using its settings", "Setup"},
+    {"btnOK", "button: uses the settings and closes the dialog", "Setup"},
+    {"btnCancel", "button: closes the dialog without using its settings", "Setup"},
+    {"btn*Toggle", "buttons: turn the direction of the transfer beside them"},
+    {"closeButton", "button: closes the dialog", "aboutIEditorExtensions"},
+    {"closeButton", "button: closes the dialog without initializing", "InitMixing"},
+    {"btnAll", "button: ticks Global, every part and vNET", "InitMixing"},
+    {"btnClear", "button: clears every tick", "InitMixing"},
+    {"btnStart", "button: initializes what is ticked", "InitMixing"},
+    {"closeButton", "button: closes the dialog without initializing", "InitPart"},
+    {"btnAll", "button: ticks Common, Wave and every element or drum key", "InitPart"},
+    {"btnClear", "button: clears every tick", "InitPart"},
+    {"btnStart", "button: initializes what is ticked", "InitPart"},
+    {"btnClose", "button: closes the dialog (hidden while a transfer runs)", "BulkDialog"},
+    {"btnAll", "button: ticks everything", "BulkDialog"},
+    {"btnClear", "button: clears every tick", "BulkDialog"},
+    {"btnStart", "button: starts the transfer (shown on line, once something is ticked)", "BulkDialog"},
+    {"btnStop", "button: stops the running transfer", "BulkDialog"},
+    {"btnClose", "button: closes the dialog; the editor stays off line", "SyncDialog_tollan"},
+    {"btnStart", "button: starts the synchronization (shown while a port reaches the instrument)", "SyncDialog_tollan"},
+    {"btnStop", "button: stops the running synchronization", "SyncDialog_tollan"},
+    {"btnClose", "button: closes the dialog", "Utility_tollan"},
+    {"lstUSBPort", "list: the system's MIDI ports (ALSA or JACK) the instrument is reached through", nullptr,
+     "Not Assigned, or a port the system lists", false, "the port chosen"},
+    {"lstKBInpPort", "list: the system's MIDI port a keyboard plays the part through", nullptr,
+     "Not Assigned, or a port the system lists", false, "the port chosen"},
+    {"lst*Port*", "lists: the network's MIDI ports", nullptr, "Not Assigned (no network driver on Linux)", false,
+     "the port chosen"},
+    {"lstAsync", "lists: the network's MIDI ports", nullptr, "Not Assigned (no network driver on Linux)", false,
+     "the port chosen"},
 };
 bool bareNumber(const QString& text) {
     static const QRegularExpression number(QStringLiteral("^\\d+$"));
@@ -331,12 +357,15 @@ QList<IMemAPI::TSingleBaseAddress> severalAddresses(QWidget* control, TMemProxy_
 // The parameters of a control a user drags several points or handles of:
 // every one it edits, by name after the path they share; false for any other
 // control, or fewer than two.
-bool describeParameters(ModelServiceIMemAPI_tollan* core, QWidget* control, TMemProxy_tollan* proxy, ControlRow& row) {
+bool describeParameters(ModelServiceIMemAPI_tollan* core, QWidget* control, TMemProxy_tollan* proxy, ControlRow& row,
+                         const QSet<QString>* editable) {
     QString path;
     QStringList parameters;
     for (const IMemAPI::TSingleBaseAddress& address : severalAddresses(control, proxy)) {
         ControlRow one;
         if (!describeAddress(core, address.block, address.parameter, address.channel, one)) continue;
+        // What the curve draws from but no control of its page edits (a band's shape it follows) it does not edit either.
+        if (editable != nullptr && !editable->contains(one.address)) continue;
         if (parameters.isEmpty() && one.parameter.contains(QStringLiteral(" / ")))
             path = one.parameter.section(QStringLiteral(" / "), 0, -2) + QStringLiteral(" / ");
         const QString name = one.parameter.section(QStringLiteral(" / "), -1);
@@ -356,16 +385,19 @@ bool describeParameters(ModelServiceIMemAPI_tollan* core, QWidget* control, TMem
     return true;
 }
 
-bool describeParameter(QWidget* control, TMemProxy_tollan* proxy, ControlRow& row) {
+bool describeParameter(QWidget* control, TMemProxy_tollan* proxy, ControlRow& row, const QSet<QString>* editable) {
     auto* core = dynamic_cast<ModelServiceIMemAPI_tollan*>(proxy->memAPI);
     if (core == nullptr || !proxy->memAPIReady()) return false;
-    return describeParameters(core, control, proxy, row) ||
+    return describeParameters(core, control, proxy, row, editable) ||
            describeAddress(core, proxy->block, proxy->parameter, proxy->channel, row);
 }
 
 
-bool nameMatches(const QString& name, const char* pattern) {
+bool nameMatches(const QObject* object, const char* pattern) {
+    const QString name = object->objectName();
     const QString wanted = QString::fromLatin1(pattern);
+    // "class:<class>": a widget of that class, named or not.
+    if (wanted.startsWith(QLatin1String("class:"))) return object->inherits(qPrintable(wanted.mid(6)));
     if (wanted.startsWith(u'*')) return name.endsWith(wanted.mid(1));
     if (wanted.endsWith(u'*')) return name.startsWith(wanted.chopped(1)) && name.size() > wanted.size() - 1;
     if (const qsizetype star = wanted.indexOf(u'*'); star > 0)
@@ -376,10 +408,14 @@ bool nameMatches(const QString& name, const char* pattern) {
 // What the screen shows for an object whose picture or drawing shows its own words; null for any other.
 const ShownControl* shownControl(QObject* object) {
     QWidget* widget = qobject_cast<QWidget*>(object);
+    // A frame holding controls is none itself.
+    if (widget != nullptr && (QLatin1String(widget->metaObject()->className()) == QLatin1String("QFrame") ||
+                              QLatin1String(widget->metaObject()->className()) == QLatin1String("QWidget")))
+        return nullptr;
     if (widget == nullptr)
         if (auto* element = qobject_cast<CExpress*>(object)) widget = element->parentWidget();
     const ShownControl* found = std::find_if(std::begin(kShownControls), std::end(kShownControls), [&](const ShownControl& control) {
-        if (!nameMatches(object->objectName(), control.name)) return false;
+        if (!nameMatches(object, control.name)) return false;
         if (control.holder == nullptr) return true;
         if (object->inherits(control.holder)) return true;
         for (QWidget* up = widget; up != nullptr; up = up->parentWidget())
@@ -463,7 +499,7 @@ using Naming = QHash<QString, QList<CaptionOfControl>>;
 
 } // namespace
 
-bool ManualCaptions::read(const QString& build, QString& error) {
+bool ManualCaptions::read(const QString& build, const QString& source, QString& error) {
     const QDir lists(build + QStringLiteral("/captions"));
     const QStringList files = lists.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     if (files.isEmpty()) {
@@ -483,10 +519,22 @@ bool ManualCaptions::read(const QString& build, QString& error) {
                 return false;
             }
             m_inputs += page.inputs;
+            m_images.insert(page.form, list.value(QStringLiteral("images")).toString());
             m_pages.insert(page.form, page);
         }
     }
-    return true;
+    QHash<QString, QString> derived;
+    for (const CaptionPage& page : std::as_const(m_pages)) derived.insert(captionDerivedPictures(page));
+    return m_pictures.read(source, derived, error);
+}
+
+QString ManualCaptions::fileOf(const QString& picture) const {
+    const QString path = captionManifestPath(picture);
+    QStringList folders = m_images.values();
+    folders.removeDuplicates();
+    for (const QString& folder : std::as_const(folders))
+        if (QFileInfo::exists(folder + u'/' + path)) return folder + u'/' + path;
+    return {};
 }
 
 const CaptionPage* ManualCaptions::page(const QString& form) const {
@@ -532,6 +580,10 @@ public:
         ControlTable table; // form empty: no form's
         Naming naming;
         const CaptionPage* page = nullptr;
+        QWidget* widget = nullptr;
+        int state = -1; // of its table, the one it shows
+        // What names each row in another state of its table that shows controls this one hides.
+        QHash<int, Naming> namingIn;
     };
 
     // The form a widget belongs to and the row it stands for there (-1: none):
@@ -574,7 +626,9 @@ private:
             }
             Form* form = added();
             form->page = &page;
-            form->table = {page.form, page.title, page.states.at(state).name, {}};
+            form->widget = widget;
+            form->state = state;
+            form->table = {page.form, page.states.at(state).title, page.states.at(state).name, {}};
             for (const CaptionOfControl& caption : captionControls(page, state)) form->naming[caption.control].append(caption);
             m_forms.insert(widget, form);
         }
@@ -606,7 +660,23 @@ struct Listed {
     ControlRow row;
     bool bound = false;
     const ShownControl* shown = nullptr;
+    // A state of its form's table the screen does not show, which shows it
+    // (-1: the one shown), and that state in a user's words.
+    int state = -1;
+    QString note;
+    QList<ShownText> own; // the words it draws itself
+
+    Listed(ScreenForms::Form* in, QString name, QObject* drawn, QWidget* into, const ShownControl* words)
+        : form(in), rowName(std::move(name)), object(drawn), widget(into), shown(words) {}
 };
+
+// What names a listed control's row: its form's captions in the state it is listed for.
+const QList<CaptionOfControl>& namingOf(const Listed& control) {
+    static const QList<CaptionOfControl> none;
+    const Naming& naming = control.state < 0 ? control.form->naming : control.form->namingIn[control.state];
+    const auto found = naming.constFind(control.rowName);
+    return found == naming.constEnd() ? none : *found;
+}
 
 // The parameters a listed control edits, by the names its rows give them.
 QStringList editedBy(const Listed& control) {
@@ -677,43 +747,6 @@ bool captionRun(const QString& text, QString& stem, int& first, int& last) {
     return last > first;
 }
 
-// The words that tell apart names alike: what is left of each when the
-// words all of them begin and end with are taken off ("Velocity Limit Low",
-// "Velocity Limit High": "Low", "High"; "LFO Set1 Depth": "1" when only a
-// number differs).
-QStringList tellingApart(const QStringList& names) {
-    QList<QStringList> words;
-    for (const QString& name : names) words.append(name.split(u' ', Qt::SkipEmptyParts));
-    const auto common = [&](bool fromEnd) {
-        int count = 0;
-        for (;; ++count) {
-            QString word;
-            for (const QStringList& each : std::as_const(words)) {
-                if (count >= each.size() - 1) return count;
-                const QString here = fromEnd ? each.at(each.size() - 1 - count) : each.at(count);
-                if (word.isNull()) word = here;
-                if (here != word) return count;
-            }
-        }
-    };
-    const int front = common(false);
-    const int back = common(true);
-    QStringList apart;
-    for (const QStringList& each : std::as_const(words)) apart.append(each.mid(front, each.size() - front - back).join(u' '));
-    // Only a number at the end of the same word differs: the number says it.
-    static const QRegularExpression numbered(QStringLiteral("^(\\D*)(\\d+)$"));
-    QString stem;
-    bool numbersOnly = true;
-    for (const QString& each : std::as_const(apart)) {
-        const QRegularExpressionMatch match = numbered.match(each);
-        numbersOnly = numbersOnly && match.hasMatch() && (stem.isNull() || stem == match.captured(1));
-        if (match.hasMatch()) stem = match.captured(1);
-    }
-    if (numbersOnly)
-        for (QString& each : apart) each = numbered.match(each).captured(2);
-    return apart;
-}
-
 QString lastName(const QString& parameter) {
     return parameter.section(QStringLiteral(" / "), -1);
 }
@@ -722,7 +755,15 @@ QString lastName(const QString& parameter) {
 struct Composed {
     ControlRow row;
     QStringList words;   // what the screen writes for the control itself
+    QList<ShownText> drawn; // where those words, and the numbers beside it, are drawn
     QString group;       // else a group's caption it took its place in
+    QList<ShownText> groupDrawn;
+    QStringList own;     // the words a control that shows words of its own draws
+    QList<ShownText> ownDrawn;
+    const ShownControl* entry = nullptr;
+    QList<std::pair<int, QString>> choices; // a button of each value: the value and the button's words
+    QString note;        // said beside the words: the state that shows it, what a control's words are
+    QRect place;         // the places of the controls made one with it
     QSet<int> fromCaptions; // the captions its words came from
     QList<int> numbers;  // the bare numbers beside it (element or part numbers)
     QString mergeKey;    // rows of one key are one row: the parameter, or a choice of buttons
@@ -807,6 +848,88 @@ QStringList slotWords(const QString& text, qsizetype count) {
 
 } // namespace
 
+namespace {
+
+constexpr int kDrawnFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+// How far words may lie from the control they name.
+constexpr int kWordsReach = 24;
+
+int gapBetween(const QRect& a, const QRect& b) {
+    const int dx = std::max({0, b.left() - a.right() - 1, a.left() - b.right() - 1});
+    const int dy = std::max({0, b.top() - a.bottom() - 1, a.top() - b.bottom() - 1});
+    return std::max(dx, dy);
+}
+
+// The words of several drawn texts, each once, in the order drawn.
+QStringList wordsOf(const QList<ShownText>& texts) {
+    QStringList words;
+    for (const ShownText& text : texts)
+        if (!words.contains(text.text.trimmed())) words.append(text.text.trimmed());
+    return words;
+}
+
+// Words of controls of one kind in a row: a run of numbers ("1-16"), or each in turn.
+QString joinedWords(const QStringList& words) {
+    if (!words.isEmpty() && std::all_of(words.cbegin(), words.cend(), bareNumber)) {
+        QList<int> numbers;
+        for (const QString& word : words) numbers.append(word.toInt());
+        std::sort(numbers.begin(), numbers.end());
+        QStringList sorted;
+        for (int n : std::as_const(numbers)) sorted.append(QString::number(n));
+        sorted.removeDuplicates();
+        return numbersText(sorted);
+    }
+    return words.join(QStringLiteral(", "));
+}
+
+// The values of a control's parameter a switch's condition names (those given,
+// or every one from a value on), or every other one; each with its text.
+QList<std::pair<int, QString>> conditionValues(QWidget* control, const CaptionWhen& when, bool others) {
+    auto* proxy = dynamic_cast<TMemProxy_tollan*>(control);
+    auto* core = proxy != nullptr && proxy->memAPIReady() ? dynamic_cast<ModelServiceIMemAPI_tollan*>(proxy->memAPI) : nullptr;
+    if (core == nullptr) return {};
+    const int minimum = core->MAPI_getIndParamMin(proxy->block, proxy->parameter, proxy->channel, nullptr);
+    const int maximum = core->MAPI_getIndParamMax(proxy->block, proxy->parameter, proxy->channel, nullptr);
+    QList<std::pair<int, QString>> chosen;
+    for (int value = minimum; value <= maximum; ++value) {
+        const bool named = when.from >= 0 ? value >= when.from : when.values.contains(value);
+        if (named == others) continue;
+        const QString text = displayText(core, proxy->block, proxy->parameter, proxy->channel, value);
+        chosen.append({value, text.isEmpty() ? QString::number(value) : text});
+    }
+    return chosen;
+}
+
+// Several values as a user reads them: each, or the first to the last of a long run.
+QString valuesSaid(const QStringList& texts) {
+    if (texts.size() > 6) return texts.first() + QStringLiteral(" to ") + texts.last();
+    return texts.join(QStringLiteral(", "));
+}
+
+// A caption as the caption drawer draws it into its picture, at its box.
+ShownText captionAsDrawn(const CaptionSpec& spec, const QString& text, const QRect& box, const QString& picture) {
+    ShownText drawn;
+    drawn.text = text;
+    drawn.font = captionFont(spec);
+    drawn.inRect = true;
+    drawn.rect = box;
+    drawn.flags = kDrawnFlags;
+    drawn.ink = shownInk(drawn.font, drawn.rect, drawn.flags, drawn.text);
+    drawn.kind = QStringLiteral("caption");
+    drawn.picture = QStringLiteral(":/img/") + picture;
+    return drawn;
+}
+
+} // namespace
+
+std::optional<ShownText> captionDrawnIn(const CaptionPage& page, int state, int caption, QWidget* form, QWidget* root) {
+    const CaptionSpec& spec = page.captions.at(caption);
+    if (spec.labelled) return std::nullopt;
+    for (const CaptionSeen& seen : captionSeen(page, state))
+        if (seen.caption == caption) return captionAsDrawn(spec, seen.text, seen.box, seen.picture).moved(form->mapTo(root, QPoint(0, 0)));
+    return std::nullopt;
+}
+
 QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QSet<QString>& statesDone,
                                const ControlScope& scope) {
     const QString& prefix = scope.prefix;
@@ -819,27 +942,68 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
         return std::none_of(scope.leaveOut.begin(), scope.leaveOut.end(), [&](QWidget* out) { return inside(widget, out); });
     };
     ScreenForms screen(captions, root);
+    ShownPictures& pictures = captions.pictures();
+    // Every word the screen draws about the controls listed, where: a
+    // control's own words lie inside it, a caption or a panel's word within reach.
+    QList<ShownText> drawn;
+    const auto drawnIn = [&](const QRect& place) {
+        QList<ShownText> inside;
+        for (const ShownText& text : drawn) {
+            const QRect overlap = text.ink.intersected(place);
+            if (place.contains(text.ink.center()) &&
+                2 * qint64(overlap.width()) * overlap.height() >= qint64(text.ink.width()) * text.ink.height())
+                inside.append(text);
+        }
+        return inside;
+    };
+    // Words equal to these drawn nearest a place, within reach; else a text
+    // that begins with them (a name and the value written after it).
+    const auto drawnNear = [&](const QString& wanted, const QRect& place, int reach) -> std::optional<ShownText> {
+        std::optional<ShownText> best;
+        int bestGap = reach + 1;
+        bool bestWhole = false;
+        for (const ShownText& text : drawn) {
+            const int gap = gapBetween(text.ink, place);
+            const bool whole = text.text.trimmed() == wanted.trimmed();
+            // One label of several words over several controls ("CATEGORY    BANK").
+            const QStringList parts = text.text.simplified().split(u' ');
+            if (!whole && !text.text.trimmed().startsWith(wanted.trimmed() + u' ') && !parts.contains(wanted.trimmed())) continue;
+            if (gap <= reach && (whole > bestWhole || (whole == bestWhole && gap < bestGap))) {
+                best = text;
+                bestGap = gap;
+                bestWhole = whole;
+            }
+        }
+        return best;
+    };
     // Where in a strip or element column a parameter is: that part, element or drum key goes without saying.
     const auto general = [](QString parameter) {
         static const QRegularExpression number(QStringLiteral("\\b(Part|Element)\\d+\\b"));
         static const QRegularExpression key(QStringLiteral("\\bDrum Key [A-G]#?-?\\d+\\b"));
         return parameter.replace(number, QStringLiteral("\\1 n")).replace(key, QStringLiteral("Drum Key n"));
     };
-    QList<Listed> listed;
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (widget->objectName().isEmpty()) continue;
-        if (prefix.isEmpty() ? !widget->isVisibleTo(root) || coveredWithin(root, widget)
-                             : !widget->objectName().startsWith(prefix))
-            continue;
-        if (!inScope(widget)) continue;
-        // A curve drawn for comparison with the page's own: its handles are hidden.
-        if (const QVariant handles = widget->property("showHideHandle"); handles.isValid() && !handles.toBool()) continue;
-        const auto [form, at] = screen.place(widget);
-        if (form->page != nullptr && done.contains(form->table.form + u'/' + form->table.state)) continue;
-        Listed control{form, at >= 0 ? form->page->rows.at(at).name : QString(), widget, widget, {}, false, nullptr};
-        control.row.at = widget->mapTo(root, QPoint(0, 0));
+    // The addresses the controls of a form edit, shown or not: what a curve of it edits besides.
+    QHash<QWidget*, QSet<QString>> editableOf;
+    const auto editable = [&](QWidget* form) -> const QSet<QString>* {
+        if (form == nullptr) return nullptr;
+        if (!editableOf.contains(form)) {
+            QSet<QString>& addresses = editableOf[form];
+            for (QWidget* each : form->findChildren<QWidget*>()) {
+                auto* proxy = dynamic_cast<TMemProxy_tollan*>(each);
+                if (proxy == nullptr || proxy->namedAddress().isEmpty() || !proxy->memAPIReady() || !curvePoints(each).isEmpty())
+                    continue;
+                for (const IMemAPI::TSingleBaseAddress& address : severalAddresses(each, proxy))
+                    addresses.insert(QStringLiteral("%1/%2/%3").arg(address.block).arg(address.parameter).arg(address.channel));
+                addresses.insert(QStringLiteral("%1/%2/%3").arg(proxy->block).arg(proxy->parameter).arg(proxy->channel));
+            }
+        }
+        return &editableOf[form];
+    };
+    // The parameter a control edits, as the information panel names it.
+    const auto bind = [&](QWidget* widget, Listed& control) {
         auto* proxy = dynamic_cast<TMemProxy_tollan*>(widget);
-        control.bound = proxy != nullptr && !proxy->namedAddress().isEmpty() && describeParameter(widget, proxy, control.row);
+        control.bound = proxy != nullptr && !proxy->namedAddress().isEmpty() &&
+                        describeParameter(widget, proxy, control.row, editable(control.form->widget));
         // A name field: what it holds is typed, not chosen from a range.
         if (control.bound && widget->inherits("QLineEdit")) control.row.range = QStringLiteral("text");
         // A label bound to a name shows it and edits nothing.
@@ -848,6 +1012,22 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
         if (const QString range = dependentRange(widget); !range.isEmpty() && control.bound) control.row.range = range;
         control.row.parameter = general(control.row.parameter);
         for (QString& member : control.row.members) member = general(member);
+    };
+    QList<Listed> listed;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (widget->objectName().isEmpty() && (!prefix.isEmpty() || shownControl(widget) == nullptr)) continue;
+        if (prefix.isEmpty() ? !widget->isVisibleTo(root) || coveredWithin(root, widget)
+                             : !widget->objectName().startsWith(prefix))
+            continue;
+        if (!inScope(widget)) continue;
+        // A curve drawn for comparison with the page's own: its handles are hidden.
+        if (const QVariant handles = widget->property("showHideHandle"); handles.isValid() && !handles.toBool()) continue;
+        const auto [form, at] = screen.place(widget);
+        if (form->page != nullptr && done.contains(form->table.form + u'/' + form->table.state)) continue;
+        Listed control(form, at >= 0 ? form->page->rows.at(at).name : QString(), widget, widget, nullptr);
+        control.row.at = widget->mapTo(root, QPoint(0, 0));
+        control.row.place = QRect(control.row.at, widget->size());
+        bind(widget, control);
         control.shown = prefix.isEmpty() ? shownControl(widget) : nullptr;
         listed.append(control);
     }
@@ -861,15 +1041,135 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
             const auto [form, at] = screen.place(holder);
             (void)at;
             if (form->page != nullptr && done.contains(form->table.form + u'/' + form->table.state)) continue;
-            Listed control{form, QString(), element, holder, {}, false, shown};
+            Listed control(form, QString(), element, holder, shown);
             control.row.at = holder->mapTo(root, element->geometry().topLeft());
+            control.row.place = QRect(control.row.at, element->geometry().size());
             listed.append(control);
         }
+    // What the screen draws where the listed controls are, and round them (an
+    // effect editor's panel names its parameters anywhere on it: all of it).
+    {
+        QRegion around;
+        for (const Listed& control : std::as_const(listed))
+            around += control.row.place.adjusted(-2 * kWordsReach, -2 * kWordsReach, 2 * kWordsReach, 2 * kWordsReach);
+        drawn = shownTexts(root, pictures, prefix.isEmpty() ? around : QRegion());
+        for (Listed& control : listed)
+            if (control.widget->isVisibleTo(root) || control.widget == root) control.own = drawnIn(control.row.place);
+    }
+
+    // The controls a form's table shows in other states of the state shown,
+    // each turned by a switch the table says how a user turns: listed with
+    // that state, their words read from its picture.
+    if (prefix.isEmpty()) {
+        QList<ScreenForms::Form*> forms;
+        for (const auto& form : screen.forms())
+            if (form->page != nullptr && form->widget != nullptr) forms.append(form.get());
+        for (ScreenForms::Form* form : std::as_const(forms)) {
+            const CaptionPage& page = *form->page;
+            const CaptionState& shown = page.states.at(form->state);
+            QHash<QString, qsizetype> listedRow; // row -> its place in listed
+            for (auto when = page.when.cbegin(); when != page.when.cend(); ++when) {
+                if (when.key().section(u'/', 0, 0) != shown.tableState) continue;
+                const QString name = when.key().section(u'/', 1);
+                const bool turnOn = !shown.on.contains(name);
+                // The state of the same switches with this one turned (another option of its kind off).
+                int target = -1;
+                for (int state = 0; state < page.states.size(); ++state) {
+                    const CaptionState& other = page.states.at(state);
+                    if (other.tableState != shown.tableState || other.frame != shown.frame) continue;
+                    QStringList rest = other.on;
+                    if (turnOn) {
+                        if (!rest.removeOne(name)) continue;
+                        if (!std::all_of(rest.cbegin(), rest.cend(), [&](const QString& on) { return shown.on.contains(on); }))
+                            continue;
+                        if (target < 0 || other.on.size() > page.states.at(target).on.size()) target = state;
+                    } else {
+                        QStringList wanted = shown.on;
+                        wanted.removeOne(name);
+                        if (QSet<QString>(rest.cbegin(), rest.cend()) == QSet<QString>(wanted.cbegin(), wanted.cend()))
+                            target = state;
+                    }
+                }
+                if (target < 0) continue;
+                // A switch a control of the page turns, where the page does not show that control, stays as it is.
+                const CaptionWhen& turning = when.value();
+                if (!turning.control.isEmpty() &&
+                    (!page.rowByName.contains(turning.control) || !captionRowShown(page, form->state, page.rowByName.value(turning.control))))
+                    continue;
+                // The switch in a user's words: what a control holds, or the table's text.
+                QString note;
+                const CaptionWhen& condition = when.value();
+                if (!condition.text.isEmpty()) {
+                    note = (turnOn ? QStringLiteral("shown while ") : QStringLiteral("hidden while ")) + condition.text;
+                } else {
+                    auto* control = form->widget->findChild<QWidget*>(condition.control);
+                    // Its captions: its own ("Destination" over a column, "Box 1" beside the row) or its group's.
+                    QStringList own, titles;
+                    for (const CaptionOfControl& each : form->naming.value(condition.control))
+                        (each.title ? titles : own).append(each.text);
+                    own.removeDuplicates();
+                    const QString caption = own.isEmpty() ? titles.value(0)
+                                            : own.size() == 1 ? own.first()
+                                                              : own.first() + QStringLiteral(" (") + own.mid(1).join(u' ') + u')';
+                    const QList<std::pair<int, QString>> values =
+                        control != nullptr ? conditionValues(control, condition, !turnOn) : QList<std::pair<int, QString>>();
+                    // A value a button of its own stands for is said in the button's words (SHLF, PEAK).
+                    auto* proxy = dynamic_cast<TMemProxy_tollan*>(control);
+                    QStringList texts;
+                    for (const auto& [value, text] : values) {
+                        QString said = text;
+                        for (QRadioButton* button : form->widget->findChildren<QRadioButton*>()) {
+                            auto* other = dynamic_cast<TMemProxy_tollan*>(button);
+                            if (other == nullptr || proxy == nullptr || other->namedAddress() != proxy->namedAddress() ||
+                                button->property("onValue").toInt() != value)
+                                continue;
+                            const QStringList own = wordsOf(drawnIn(QRect(button->mapTo(root, QPoint(0, 0)), button->size())));
+                            if (own.size() == 1) said = own.first();
+                        }
+                        texts.append(said);
+                    }
+                    if (caption.isEmpty() || texts.isEmpty())
+                        tollan_drive::fail(QStringLiteral("%1: the switch %2 turns with %3, which shows no caption or value")
+                                               .arg(page.table, name, condition.control));
+                    note = QStringLiteral("shown with %1: %2").arg(caption, valuesSaid(texts));
+                }
+                if (!form->namingIn.contains(target))
+                    for (const CaptionOfControl& caption : captionControls(page, target))
+                        form->namingIn[target][caption.control].append(caption);
+                for (int row = 0; row < page.rows.size(); ++row) {
+                    const QString rowName = page.rows.at(row).name;
+                    if (!captionRowShown(page, target, row) || captionRowShown(page, form->state, row) || rowName.contains(u'.'))
+                        continue;
+                    if (const auto before = listedRow.constFind(rowName); before != listedRow.constEnd()) {
+                        Listed& again = listed[*before];
+                        if (!again.note.contains(note)) again.note += QStringLiteral(" or ") + note.section(QStringLiteral(" with "), 1);
+                        continue;
+                    }
+                    auto* widget = form->widget->findChild<QWidget*>(rowName);
+                    if (widget == nullptr || !inScope(widget)) continue;
+                    Listed control(form, rowName, widget, widget, shownControl(widget));
+                    control.state = target;
+                    control.note = note;
+                    control.row.at = widget->mapTo(root, QPoint(0, 0));
+                    control.row.place = QRect(control.row.at, widget->size());
+                    bind(widget, control);
+                    if (!control.bound && control.shown == nullptr) continue;
+                    // Its own words: the labels of its pictures, read from their files.
+                    for (const ShownText& text : shownTexts(widget, pictures)) {
+                        const QString file = text.picture.isEmpty() ? QString() : captions.fileOf(text.picture);
+                        if (!file.isEmpty()) control.own.append(text.inFile(file));
+                    }
+                    listedRow.insert(rowName, listed.size());
+                    listed.append(control);
+                }
+            }
+        }
+    }
 
     // The controls each caption names, by form.
     QHash<std::pair<const ScreenForms::Form*, int>, QList<const Listed*>> namedBy;
     for (const Listed& control : std::as_const(listed))
-        for (const CaptionOfControl& caption : control.form->naming.value(control.rowName))
+        for (const CaptionOfControl& caption : namingOf(control))
             namedBy[{control.form, caption.caption}].append(&control);
     QHash<std::pair<const ScreenForms::Form*, int>, QList<Slot>> slotsByCaption;
     for (auto it = namedBy.cbegin(); it != namedBy.cend(); ++it) {
@@ -878,19 +1178,61 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
         slotsByCaption.insert(it.key(), slotsOf(it.value(), page != nullptr && index < page->captions.size() ? &page->captions[index] : nullptr));
     }
 
+    // Where a caption of a form's table is drawn: in the picture the screen
+    // shows (root coordinates), in the file of the state's picture, or, for
+    // one the page shows already (its own label), where that is drawn.
+    const auto captionDrawn = [&](const Listed& control, const CaptionOfControl& caption) -> QList<ShownText> {
+        const CaptionPage& page = *control.form->page;
+        const CaptionSpec& spec = page.captions.at(caption.caption);
+        if (spec.labelled) {
+            if (control.state >= 0) return {};
+            QRect area;
+            for (const QString& name : spec.controls)
+                area |= page.rows.at(page.rowByName.value(name)).rect;
+            area.translate(control.form->widget->mapTo(root, QPoint(0, 0)));
+            const std::optional<ShownText> found = drawnNear(caption.text, area, kWordsReach);
+            return found ? QList<ShownText>{*found} : QList<ShownText>{};
+        }
+        const ShownText text = captionAsDrawn(spec, caption.text, caption.box, caption.picture);
+        if (control.state >= 0) {
+            const QString file = captions.fileOf(text.picture);
+            return file.isEmpty() ? QList<ShownText>{} : QList<ShownText>{text.moved(-caption.pictureArea.topLeft()).inFile(file)};
+        }
+        return {text.moved(control.form->widget->mapTo(root, QPoint(0, 0)))};
+    };
+    // The caption left of a control on its line (a quick setup's name), where a
+    // title over a column names several controls of one parameter's name.
+    const auto lineCaption = [&](const Listed& control) -> const CaptionOfControl* {
+        const CaptionPage* page = control.form->page;
+        if (page == nullptr || control.rowName.isEmpty()) return nullptr;
+        const QRect rect = page->rows.at(page->rowByName.value(control.rowName)).rect;
+        const Naming& naming = control.state < 0 ? control.form->naming : control.form->namingIn[control.state];
+        const CaptionOfControl* best = nullptr;
+        for (const QList<CaptionOfControl>& each : naming)
+            for (const CaptionOfControl& caption : each)
+                if (page->captions.at(caption.caption).place == QLatin1String("left") && caption.box.right() < rect.left() &&
+                    std::abs(caption.box.center().y() - rect.center().y()) <= rect.height() / 2 + 2 &&
+                    (best == nullptr || caption.box.right() > best->box.right()))
+                    best = &caption;
+        return best;
+    };
+
     // Each control's row: the words the screen shows for it.
     QHash<const ScreenForms::Form*, QList<Composed>> composedOf;
     for (const Listed& control : std::as_const(listed)) {
         Composed composed;
         composed.row = control.row;
         composed.widget = control.widget;
+        composed.note = control.note;
         const QStringList edited = editedBy(control);
         bool overRows = false;
         // A group's title names a control only where nothing of its own does.
         QStringList titleWords;
-        for (const CaptionOfControl& caption : control.form->naming.value(control.rowName)) {
+        QList<ShownText> titleDrawn;
+        for (const CaptionOfControl& caption : namingOf(control)) {
             if (!caption.title && bareNumber(caption.text)) {
                 composed.numbers.append(caption.text.toInt());
+                composed.drawn += captionDrawn(control, caption);
                 continue;
             }
             const QList<Slot>& places = slotsByCaption.value({control.form, caption.caption});
@@ -900,7 +1242,19 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
             // run of one parameter's numbers ("Steps 1-16") is the control's own.
             if (bound <= 1 || numberedSlots(places)) {
                 QStringList& into = caption.title ? titleWords : composed.words;
-                if (!into.contains(caption.text)) into.append(caption.text);
+                (caption.title ? titleDrawn : composed.drawn) += captionDrawn(control, caption);
+                QString text = caption.text;
+                // A title over a column of controls of one name, each a parameter of its own: the line's caption too.
+                const QList<const Listed*>& named = namedBy.value({control.form, caption.caption});
+                QSet<QString> addresses;
+                for (const Listed* other : named) addresses.insert(other->row.address);
+                if (caption.title && addresses.size() > 1 && !control.row.address.isEmpty() && !control.row.parameter.contains(QStringLiteral(" n "))) {
+                    if (const CaptionOfControl* line = lineCaption(control)) {
+                        text += QStringLiteral(" (") + line->text + u')';
+                        titleDrawn += captionDrawn(control, *line);
+                    }
+                }
+                if (!into.contains(text)) into.append(text);
                 composed.fromCaptions.insert(caption.caption);
                 continue;
             }
@@ -916,22 +1270,32 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
             const QStringList parts = slotWords(caption.text, places.size());
             QString stem;
             int first = 0, last = 0;
+            const QList<ShownText> where = captionDrawn(control, caption);
             if (!parts.isEmpty()) {
                 composed.group = parts.at(place);
+                composed.groupDrawn = where;
             } else if (captionRun(caption.text, stem, first, last) && last - first + 1 == places.size()) {
                 composed.group = stem + u' ' + QString::number(first + int(place));
+                composed.groupDrawn = where;
             } else if (caption.title) {
                 // A group's title names the control only where nothing else does.
-                if (composed.group.isEmpty()) composed.group = caption.text;
+                if (composed.group.isEmpty()) {
+                    composed.group = caption.text;
+                    composed.groupDrawn = where;
+                }
             } else {
                 // A caption over a column of rows, each with words of its own ("Destination" over "Box 1").
                 composed.group = caption.text;
+                composed.groupDrawn = where;
                 overRows = true;
             }
             composed.fromCaptions.insert(caption.caption);
             composed.fromGroup = true;
         }
-        if (composed.words.isEmpty() && composed.group.isEmpty()) composed.words = titleWords;
+        if (composed.words.isEmpty() && composed.group.isEmpty()) {
+            composed.words = titleWords;
+            composed.drawn += titleDrawn;
+        }
         // A group's caption names the row only where nothing of its own does, or before its own words.
         composed.fromGroup = composed.fromGroup && (composed.words.isEmpty() || overRows);
         // A title over rows with words of their own goes before them.
@@ -940,15 +1304,37 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
             composed.group.clear();
         }
         if (const QString word = words.value(control.object->objectName()); !word.isEmpty()) {
+            // An effect editor's own words beside the control.
             composed.words = {word};
             composed.group.clear();
             composed.numbers.clear();
+            composed.drawn.clear();
+            // The panel names its parameters itself: its word for this one is
+            // wherever the panel writes it, and the row stands there.
+            if (const std::optional<ShownText> found = drawnNear(word, control.row.place, std::numeric_limits<int>::max() / 2)) {
+                composed.drawn = {*found};
+                composed.row.place = found->ink;
+            }
         }
         if (control.shown != nullptr) {
-            composed.words = {QString::fromUtf8(control.shown->caption)};
-            composed.group.clear();
-            composed.numbers.clear();
             composed.shown = true;
+            composed.entry = control.shown;
+            if (control.shown->shows == nullptr) {
+                // Its words are its caption.
+                composed.own = wordsOf(control.own);
+                composed.ownDrawn = control.own;
+            } else if (composed.words.isEmpty() && composed.group.isEmpty()) {
+                // Its words are a value (a name, a few words in a row), or it draws
+                // none: what that is, beside the value as the picture shows it.
+                composed.note = composed.note.isEmpty() ? QString::fromUtf8(control.shown->shows)
+                                                        : QString::fromUtf8(control.shown->shows) + QStringLiteral("; ") + composed.note;
+                if (!control.own.isEmpty() && control.own.size() <= 6) {
+                    QStringList value;
+                    for (const ShownText& text : control.own) value.append(text.text.trimmed());
+                    composed.own = {value.join(u' ')};
+                    composed.ownDrawn = control.own;
+                }
+            }
             const QString does = QString::fromUtf8(control.shown->does);
             if (!control.bound || control.shown->replacesBinding) {
                 composed.row.parameter = does;
@@ -957,6 +1343,11 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
                 composed.row.parameter += QStringLiteral(" (") + does + u')';
             }
         }
+        // A button of one value of a parameter: its words are that value.
+        if (control.bound && control.shown == nullptr && control.widget->inherits("QRadioButton") && control.state < 0) {
+            const QStringList own = wordsOf(control.own);
+            if (own.size() == 1) composed.choices.append({control.widget->property("onValue").toInt(), own.first()});
+        }
         const bool bound = control.bound || composed.shown;
         if (!bound && composed.words.isEmpty() && composed.group.isEmpty()) continue;
         // An effect editor shows a control only for what its panel has words for.
@@ -964,8 +1355,11 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
                                   composed.row.parameter.endsWith(QStringLiteral("---"))))
             continue;
         if (!bound) describeUnbound(control.widget, composed.row);
-        composed.row.captioned = !composed.words.isEmpty() || !composed.group.isEmpty();
-        composed.mergeKey = composed.row.several || composed.shown || !control.bound ? QString() : composed.row.address;
+        composed.row.captioned = !composed.words.isEmpty() || !composed.group.isEmpty() || !composed.own.isEmpty();
+        composed.mergeKey = composed.row.several || !control.bound ? QString() : composed.row.address + u'\n' + composed.note;
+        // The controls of one entry of those that show words of their own are one row.
+        if (composed.shown)
+            composed.mergeKey = QStringLiteral("shown %1\n%2").arg(quintptr(control.shown)).arg(composed.note);
         composed.ys.append(composed.row.at.y());
         // The buttons of one choice that is no parameter (a dialog's radio buttons) are one row.
         if (!control.bound && !composed.shown && control.widget->inherits("QRadioButton")) {
@@ -989,19 +1383,21 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
             QList<qsizetype> same = it.value();
             // What the screen writes for the control itself wins over a group's
             // caption, and a caption over none.
-            const auto own = [&](qsizetype i) { return !rows[i].words.isEmpty(); };
+            const auto own = [&](qsizetype i) { return !rows[i].words.isEmpty() || !rows[i].own.isEmpty(); };
             const auto named = [&](qsizetype i) { return own(i) || !rows[i].group.isEmpty(); };
             const bool anyOwn = std::any_of(same.cbegin(), same.cend(), own);
             const bool anyNamed = std::any_of(same.cbegin(), same.cend(), named);
             // Where the row's words came from, those given way included.
             QSet<int> fromCaptions;
             bool fromGroup = false;
+            QList<std::pair<int, QString>> choices;
             for (qsizetype i : std::as_const(same)) {
                 fromCaptions |= rows[i].fromCaptions;
                 fromGroup = fromGroup || rows[i].fromGroup;
+                choices += rows[i].choices;
             }
             for (qsizetype i : std::as_const(same))
-                if ((anyOwn && !own(i)) || (anyNamed && !named(i))) gone.insert(i);
+                if (!rows[i].shown && ((anyOwn && !own(i)) || (anyNamed && !named(i)))) gone.insert(i);
             same.removeIf([&](qsizetype i) { return gone.contains(i); });
             // Rows of a numbered column (elements 1 to 8) are one with the
             // controls on the same lines, not with one of the same parameter
@@ -1015,25 +1411,36 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
                     return std::none_of(rows[i].ys.cbegin(), rows[i].ys.cend(), [&](int y) { return lines.contains(y / 4); });
                 });
             if (same.isEmpty()) continue;
-            rows[same.first()].fromCaptions |= fromCaptions;
-            rows[same.first()].fromGroup = rows[same.first()].fromGroup || fromGroup;
-            if (same.size() < 2) continue;
             std::sort(same.begin(), same.end(), [&](qsizetype a, qsizetype b) {
                 const QPoint pa = rows[a].row.at, pb = rows[b].row.at;
                 return pa.y() / 8 != pb.y() / 8 ? pa.y() < pb.y() : pa.x() < pb.x();
             });
+            rows[same.first()].fromCaptions |= fromCaptions;
+            rows[same.first()].fromGroup = rows[same.first()].fromGroup || fromGroup;
+            rows[same.first()].choices = choices;
+            if (same.size() < 2) continue;
             Composed& kept = rows[same.first()];
             QList<QStringList> all;
             QStringList values;
             for (qsizetype i : std::as_const(same)) {
-                const QStringList words = rows[i].words.isEmpty() ? QStringList{rows[i].group} : rows[i].words;
-                if (!all.contains(words)) all.append(words);
+                const QStringList each = rows[i].words.isEmpty() ? QStringList{rows[i].group} : rows[i].words;
+                if (!each.first().isEmpty() && !all.contains(each)) all.append(each);
                 kept.numbers += rows[i].numbers;
                 kept.ys += rows[i].ys;
                 kept.fromCaptions |= rows[i].fromCaptions;
                 kept.fromGroup = kept.fromGroup || rows[i].fromGroup;
-                if (i != same.first()) gone.insert(i);
+                if (i != same.first()) {
+                    for (const QString& word : std::as_const(rows[i].own))
+                        if (!kept.own.contains(word)) kept.own.append(word);
+                    kept.ownDrawn += rows[i].ownDrawn;
+                    kept.drawn += rows[i].drawn;
+                    kept.drawn += rows[i].groupDrawn;
+                    kept.place |= rows[i].row.place;
+                    gone.insert(i);
+                }
             }
+            kept.drawn += kept.groupDrawn;
+            kept.groupDrawn.clear();
             kept.words = mergedWords(all);
             kept.group.clear();
             // A choice of buttons: the words of each are its values.
@@ -1056,7 +1463,7 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
                 joined.append(each);
                 continue;
             }
-            const QString key = captionOf(each) + u'\n' + pattern + u'\n' + each.row.range;
+            const QString key = captionOf(each) + u'\n' + pattern + u'\n' + each.row.range + u'\n' + each.note;
             const auto found = numberedRows.constFind(key);
             if (found == numberedRows.constEnd()) {
                 numberedRows.insert(key, joined.size());
@@ -1065,6 +1472,8 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
                 continue;
             }
             parameterNumbers[*found].append(number);
+            joined[*found].drawn += each.drawn;
+            joined[*found].drawn += each.groupDrawn;
         }
         for (auto it = parameterNumbers.cbegin(); it != parameterNumbers.cend(); ++it) {
             if (it.value().size() < 2) continue;
@@ -1089,43 +1498,27 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
             }
             return true;
         });
-        // Rows a caption over several of them names alike are told apart by their parameters.
-        QHash<QString, QList<qsizetype>> byCaption;
-        for (qsizetype i = 0; i < joined.size(); ++i) byCaption[captionOf(joined[i])].append(i);
-        for (auto it = byCaption.cbegin(); it != byCaption.cend(); ++it) {
-            const QList<qsizetype>& same = it.value();
-            if (same.size() < 2 || joined[same.first()].shown) continue;
-            QSet<int> shared = joined[same.first()].fromCaptions;
-            for (qsizetype i : same) shared &= joined[i].fromCaptions;
-            const bool grouped = std::any_of(same.cbegin(), same.cend(), [&](qsizetype i) { return joined[i].fromGroup; });
-            if (shared.isEmpty() && !grouped) continue;
-            QStringList names;
-            for (qsizetype i : same) names.append(lastName(joined[i].row.parameter));
-            QStringList distinct = names;
-            distinct.removeDuplicates();
-            if (distinct.size() < 2) continue;
-            const QStringList apart = tellingApart(distinct);
-            for (qsizetype k = 0; k < same.size(); ++k) {
-                Composed& each = joined[same[k]];
-                const QString word = apart.at(distinct.indexOf(names[k]));
-                const QString caption = each.words.isEmpty() ? each.group : each.words.join(QStringLiteral(" / "));
-                each.words = {word.isEmpty() ? caption : bareNumber(word) ? caption + u' ' + word : caption + QStringLiteral(": ") + word};
-                each.group.clear();
-            }
-        }
-        // A column of strips, elements or quick setups: rows alike but for
-        // their numbers are one row with every number.
+        // A column of strips, elements or parts: rows alike but for their
+        // numbers, each of the column's one parameter, are one row with every number.
         QHash<QString, qsizetype> column;
         for (qsizetype i = 0; i < joined.size(); ++i) {
             Composed& each = joined[i];
-            const QString caption = each.words.isEmpty() ? each.group : each.words.join(QStringLiteral(" / "));
-            const QString key = caption + u'\n' + each.row.parameter + u'\n' + each.row.range;
+            const QString words = each.words.isEmpty() ? each.group : each.words.join(QStringLiteral(" / "));
+            const QString key = words + u'\n' + joinedWords(each.own) + u'\n' + each.row.parameter + u'\n' + each.row.range +
+                                u'\n' + each.note;
             const auto found = column.constFind(key);
             if (found == column.constEnd()) {
                 column.insert(key, i);
                 continue;
             }
-            joined[*found].numbers += each.numbers;
+            Composed& kept = joined[*found];
+            // Parameters of one name that are not one (each quick setup's switch) keep rows of their own.
+            if (!each.row.address.isEmpty() && each.row.address != kept.row.address &&
+                !each.row.parameter.contains(QStringLiteral(" n ")) && !each.row.parameter.endsWith(QStringLiteral(" n")))
+                continue;
+            kept.numbers += each.numbers;
+            kept.drawn += each.drawn;
+            kept.drawn += each.groupDrawn;
             each.taken = true;
         }
         joined.removeIf([](const Composed& each) { return each.taken; });
@@ -1133,15 +1526,61 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
         QSet<QString> seen;
         for (const Composed& each : std::as_const(joined)) {
             ControlRow row = each.row;
-            row.caption = captionOf(each);
-            // No caption names it: the words the page writes beside it (an
-            // effect's parameter names), else that nothing does and what it is.
-            if (!row.captioned) {
-                row.caption = row.several ? QString() : nameShownBeside(each.widget, lastName(row.parameter));
-                row.captioned = !row.caption.isEmpty();
-                if (row.caption.isEmpty()) row.caption = QStringLiteral("no caption: ") + kindOf(each.widget).section(u':', 0, 0);
-                if (!each.numbers.isEmpty()) row.caption += QStringLiteral(" (") + numbersOf(each.numbers) + u')';
+            QString shown = captionOf(each);
+            // A control whose words are its caption that draws none now, and that
+            // no caption names, shows nothing yet (a tree's entry under one not chosen).
+            if (each.entry != nullptr && each.entry->shows == nullptr && each.own.isEmpty() && shown.isEmpty() && each.note.isEmpty())
+                continue;
+            QList<ShownText> evidence = each.drawn + each.groupDrawn;
+            QString note = each.note;
+            // Words the control draws itself: they go first, a caption naming it after them.
+            if (!each.own.isEmpty()) {
+                const QString own = joinedWords(each.own);
+                shown = shown.isEmpty() ? own : own + QStringLiteral(" (") + shown + u')';
+                evidence += each.ownDrawn;
             }
+            // No caption names it: the words the page writes beside it (an
+            // effect's parameter names), else what the control shows: its value.
+            if (shown.isEmpty() && !row.several) {
+                if (const QString beside = nameShownBeside(each.widget, lastName(row.parameter)); !beside.isEmpty()) {
+                    if (const std::optional<ShownText> found = drawnNear(beside, row.place, kWordsReach)) {
+                        shown = beside;
+                        evidence += *found;
+                    }
+                }
+            }
+            bool noCaption = false;
+            if (shown.isEmpty() && note.isEmpty()) {
+                noCaption = true;
+                const QString kind = kindOf(each.widget).section(u':', 0, 0);
+                const QList<ShownText> value = drawnIn(row.place);
+                if (!value.isEmpty() && !row.several) {
+                    shown = value.first().text.trimmed();
+                    evidence += value.first();
+                    note = QStringLiteral("no caption; the %1 shows its value").arg(kind);
+                } else {
+                    note = QStringLiteral("no caption: a %1").arg(kind);
+                }
+            } else if (!curvePoints(each.widget).isEmpty()) {
+                // A curve under a title: the title is no caption of the curve's own.
+                note = note.isEmpty() ? QStringLiteral("the curve") : QStringLiteral("the curve; ") + note;
+            }
+            if (!each.numbers.isEmpty() && captionOf(each).isEmpty() && !shown.isEmpty())
+                shown += QStringLiteral(" (") + numbersOf(each.numbers) + u')';
+            // A button of each value: the values are the buttons' words, as the screen writes them.
+            if (each.choices.size() >= 2) {
+                QList<std::pair<int, QString>> choices = each.choices;
+                std::sort(choices.begin(), choices.end());
+                QStringList texts;
+                for (const auto& [value, text] : std::as_const(choices)) texts.append(text);
+                if (texts.size() == row.range.count(QStringLiteral(", ")) + 1) row.range = texts.join(QStringLiteral(", "));
+            }
+            row.shown = shown;
+            row.note = note;
+            row.caption = note.isEmpty() ? shown : shown.isEmpty() ? u'[' + note + u']' : shown + QStringLiteral(" [") + note + u']';
+            row.captioned = !shown.isEmpty() && !noCaption;
+            row.drawn = evidence;
+            row.place = each.place.isNull() ? row.place : each.place | row.place;
             if (row.caption.isEmpty()) continue;
             if (seen.contains(row.caption + u'\n' + row.parameter)) continue;
             seen.insert(row.caption + u'\n' + row.parameter);
@@ -1162,6 +1601,9 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
             if (row.captioned) captionedParameters.insert(row.parameter);
         table.rows.removeIf([&](const ControlRow& row) { return !row.captioned && captionedParameters.contains(row.parameter); });
         std::stable_sort(table.rows.begin(), table.rows.end(), [](const ControlRow& a, const ControlRow& b) {
+            // The rows of a state the screen does not show follow those it shows.
+            if (a.note.startsWith(QStringLiteral("shown ")) != b.note.startsWith(QStringLiteral("shown ")))
+                return b.note.startsWith(QStringLiteral("shown "));
             return a.at.y() / 8 != b.at.y() / 8 ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
         });
         result.append(table);
@@ -1177,4 +1619,75 @@ QList<ControlTable> controlsOf(QWidget* root, const ManualCaptions& captions, QS
     for (const ControlTable& table : std::as_const(result))
         if (!table.form.isEmpty()) done.insert(table.form + u'/' + table.state);
     return result;
+}
+
+// ---- what the test reads ---------------------------------------------------------------------
+
+QByteArray ManualEvidence::pictureHash(const QImage& picture) {
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB888);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int y = 0; y < pixels.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(pixels.constScanLine(y)), qsizetype(pixels.width()) * 3));
+    return hash.result().toHex();
+}
+
+void ManualEvidence::shot(const QImage& picture, QWidget* root, const QPoint& origin) {
+    m_shots.insert(picture.cacheKey(), {root, origin});
+}
+
+void ManualEvidence::cut(const QImage& from, const QImage& picture, const QPoint& corner) {
+    const auto found = m_shots.constFind(from.cacheKey());
+    if (found != m_shots.constEnd()) m_shots.insert(picture.cacheKey(), {found->root, found->origin + corner});
+}
+
+void ManualEvidence::pictured(const QImage& picture) {
+    const auto found = m_shots.constFind(picture.cacheKey());
+    m_current = found == m_shots.constEnd() ? std::nullopt : std::optional<Shot>(*found);
+    m_currentHash = pictureHash(picture);
+    m_pictures.insert(QString::fromLatin1(m_currentHash), QJsonArray{picture.width(), picture.height()});
+}
+
+void ManualEvidence::rows(const QString& heading, const QList<ControlRow>& rows, QWidget* root) {
+    // Root's coordinates in the picture's.
+    std::optional<QPoint> offset;
+    if (m_current && !m_current->root.isNull() && root != nullptr)
+        offset = m_current->root->mapFromGlobal(root->mapToGlobal(QPoint(0, 0))) - m_current->origin;
+    const auto rect = [](const QRect& r) { return QJsonArray{r.x(), r.y(), r.width(), r.height()}; };
+    for (const ControlRow& row : rows) {
+        QJsonObject json{{QStringLiteral("table"), heading},     {QStringLiteral("caption"), row.caption},
+                         {QStringLiteral("shown"), row.shown},   {QStringLiteral("note"), row.note},
+                         {QStringLiteral("parameter"), row.parameter}, {QStringLiteral("range"), row.range}};
+        if (offset) {
+            json.insert(QStringLiteral("picture"), QString::fromLatin1(m_currentHash));
+            json.insert(QStringLiteral("place"), rect(row.place.translated(*offset)));
+        }
+        QJsonArray drawn;
+        for (const ShownText& text : row.drawn) {
+            if (!text.file.isEmpty())
+                drawn.append(text.json());
+            else if (offset)
+                drawn.append(text.moved(*offset).json());
+        }
+        json.insert(QStringLiteral("drawn"), drawn);
+        m_rows.append(json);
+    }
+}
+
+void ManualEvidence::unpictured(const QString& heading, const QList<QStringList>& rows) {
+    for (const QStringList& row : rows)
+        m_rows.append(QJsonObject{{QStringLiteral("table"), heading},
+                                  {QStringLiteral("caption"), row.value(0)},
+                                  {QStringLiteral("parameter"), row.value(1)},
+                                  {QStringLiteral("range"), row.value(2)},
+                                  {QStringLiteral("unpictured"), true}});
+}
+
+bool ManualEvidence::write(const QString& path, QString& error) const {
+    const QJsonObject json{{QStringLiteral("pictures"), m_pictures}, {QStringLiteral("rows"), m_rows}};
+    return tollan_tools::writeChanged(path, QJsonDocument(json).toJson(QJsonDocument::Indented), error);
+}
+
+ManualEvidence& manualEvidence() {
+    static ManualEvidence evidence;
+    return evidence;
 }

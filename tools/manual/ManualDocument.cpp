@@ -35,6 +35,9 @@ constexpr qreal kMarginPixels = 45;
 constexpr qreal kPointsPerPixel = 72.0 / kDpi;
 // Below the text of each page: its number.
 constexpr qreal kFooter = 24;
+// What a page's painting leaves out at its top and bottom edge: a line that
+// begins or ends on the edge belongs to the page it lies on.
+constexpr qreal kEdge = 0.5;
 
 const QString kStyle = QStringLiteral(
     "h1 { font-size: 16pt; } h2 { font-size: 12pt; margin-top: 16px; } h3 { font-size: 10pt; margin-top: 12px; } "
@@ -574,8 +577,11 @@ bool ManualDocument::write(QByteArray& pdf, QString& error) const {
             painter.save();
             painter.setClipRect(QRectF(QPointF(0, 0), page));
             painter.translate(0, -index * page.height());
+            // Only what lies on this page: the layout also draws a line that
+            // begins on the next page's top edge, clipped away on paper but in
+            // the PDF's text, where a search or a copy finds it on this page.
             QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = QRectF(0, index * page.height(), page.width(), page.height());
+            context.clip = QRectF(0, index * page.height() + kEdge, page.width(), page.height() - 2 * kEdge);
             context.palette.setColor(QPalette::Text, Qt::black);
             document.documentLayout()->draw(&painter, context);
             painter.restore();

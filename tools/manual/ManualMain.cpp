@@ -31,6 +31,7 @@
 #include "tools/manual/ManualControls.h"
 #include "tools/manual/ManualDocument.h"
 #include "tools/manual/ManualText.h"
+#include "widgets/ErasePixmap.h"
 #include "widgets/Express.h"
 #include "widgets/VPopup.h"
 
@@ -556,27 +557,38 @@ constexpr RoutingDiagram kRoutingDiagrams[] = {
 };
 
 // The diagram's knobs the page shows in that state, with the captions above them.
-ManualTable diagramTable(const ManualCaptions& captions, const QString& state) {
+ManualTable diagramTable(const ManualCaptions& captions, const QString& state, QWidget* panel) {
     const CaptionPage* page = captions.page(QStringLiteral("EffectConnection"));
     if (page == nullptr) fail(QStringLiteral("no caption table of the routing diagram"));
     int shown = -1;
     for (int i = 0; i < page->states.size(); ++i)
         if (page->states.at(i).name == state) shown = i;
     if (shown < 0) fail(QStringLiteral("the routing diagram's table has no state %1").arg(state));
+    QWidget* diagram = panel->findChild<QWidget*>(page->form);
+    if (diagram == nullptr) fail(QStringLiteral("%1 shows no routing diagram").arg(panel->objectName()));
     ManualTable table{QStringLiteral("Controls: ") + page->title,
                       {QStringLiteral("Caption"), QStringLiteral("Parameter"), QStringLiteral("Range or values")},
                       {}, {}};
+    QList<ControlRow> rows;
     for (const DiagramKnob& knob : kDiagramKnobs) {
         const QString name = QString::fromLatin1(knob.row);
         if (!page->rowByName.contains(name) || !captionRowShown(*page, shown, page->rowByName.value(name))) continue;
-        QString caption;
-        for (const CaptionSpec& spec : page->captions)
-            if (spec.controls.contains(name) && spec.place == QLatin1String("above")) caption = spec.shownText();
-        if (caption.isEmpty()) fail(QStringLiteral("the routing diagram's %1 has no caption").arg(name));
-        if (knob.line != nullptr) caption += QStringLiteral(" (%1)").arg(QString::fromLatin1(knob.line));
-        table.rows.append({caption, QStringLiteral("display: ") + QString::fromUtf8(knob.shows),
-                           QStringLiteral("as the control it follows")});
+        int caption = -1;
+        for (int i = 0; i < page->captions.size(); ++i)
+            if (page->captions.at(i).controls.contains(name) && page->captions.at(i).place == QLatin1String("above")) caption = i;
+        if (caption < 0) fail(QStringLiteral("the routing diagram's %1 has no caption").arg(name));
+        ControlRow row;
+        row.shown = page->captions.at(caption).shownText();
+        if (knob.line != nullptr) row.note = QStringLiteral("the %1 line").arg(QString::fromLatin1(knob.line));
+        row.caption = row.note.isEmpty() ? row.shown : row.shown + QStringLiteral(" [") + row.note + u']';
+        row.parameter = QStringLiteral("display: ") + QString::fromUtf8(knob.shows);
+        row.range = QStringLiteral("as the control it follows");
+        row.place = page->rows.at(page->rowByName.value(name)).rect.translated(diagram->mapTo(panel, QPoint(0, 0)));
+        if (const std::optional<ShownText> drawn = captionDrawnIn(*page, shown, caption, diagram, panel)) row.drawn = {*drawn};
+        rows.append(row);
+        table.rows.append({row.caption, row.parameter, row.range});
     }
+    manualEvidence().rows(table.heading, rows, panel);
     return table;
 }
 
@@ -707,7 +719,9 @@ QImage shot(QWidget* root, const QString& what, int stillGrabs = kStillGrabs, co
     waitForStill(root, what, stillGrabs);
     noteShownWords(root);
     const QImage whole = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    return area.isNull() ? whole : whole.copy(area);
+    const QImage picture = area.isNull() ? whole : whole.copy(area);
+    manualEvidence().shot(picture, root, area.isNull() ? QPoint() : area.topLeft());
+    return picture;
 }
 
 // A dialog's picture without the empty sheet around its panel: what differs
@@ -734,7 +748,11 @@ QImage croppedToPanel(const QImage& sheet) {
         for (int x = kFrame; x < sheet.width() - kFrame; ++x)
             if (line[x] != empty) used |= QRect(x, y, 1, 1);
     }
-    return used.isEmpty() ? sheet : sheet.copy(used.adjusted(-kMargin, -kMargin, kMargin, kMargin) & sheet.rect());
+    if (used.isEmpty()) return sheet;
+    const QRect panel = used.adjusted(-kMargin, -kMargin, kMargin, kMargin) & sheet.rect();
+    const QImage picture = sheet.copy(panel);
+    manualEvidence().cut(sheet, picture, panel.topLeft());
+    return picture;
 }
 
 // The chapters as the editor is taken through its screens.
@@ -753,6 +771,7 @@ public:
         added.title = text.title;
         added.introduction = text.introduction;
         added.picture = picture;
+        if (!picture.isNull()) manualEvidence().pictured(picture);
         m_chapters.append(std::move(added));
         m_names.append(name);
         m_pending.append(text.sections);
@@ -775,6 +794,7 @@ public:
             std::find_if(pending.begin(), pending.end(), [&](const auto& text) { return text.first == heading; });
         if (found == pending.end())
             fail(QStringLiteral("docs/manual/%1.txt has no section \"## %2\"").arg(m_names[m_current], heading));
+        if (!picture.isNull()) manualEvidence().pictured(picture);
         current().sections.append({heading, found->second, picture, {}, {}});
         pending.erase(found);
     }
@@ -790,6 +810,7 @@ public:
                                     : table.form.isEmpty()  ? QStringLiteral("Further controls")
                                                             : QStringLiteral("Controls: ") + table.title;
             this->table(controlTable(heading, table.rows));
+            manualEvidence().rows(heading, table.rows, root);
         }
     }
 
@@ -939,7 +960,8 @@ constexpr PageChapter kVoicePages[] = {
 constexpr PageChapter kDrumPages[] = {
     {"drum-general", "selectDrumPartCommon,selectPartCommonGeneral", "PartCommonGeneral"},
     {"drum-control-set", "selectPartCommonControlSet", "PartCommonControlSet"},
-    {"drum-effect", "selectPartCommonEffect", "PartCommonEffect"},
+    // Its insertion blocks are the part's: their table all the same, for a drum voice's effects.
+    {"drum-effect", "selectPartCommonEffect", "PartCommonEffect", true},
     {"drum-key-oscillator", "selectDrumKey,selectElementOscillatorPitch", "ElementOscillatorPitch"},
     {"drum-key-filter", "selectElementFilter,selectDrumKeyFilterTypeFEG", "ElementFilterTypeFEG"},
     {"drum-key-amplitude", "selectElementAmplitude,selectDrumKeyAmplitudeLevelPanAEG", "ElementAmplitudeLevelPanAEG"},
@@ -1018,44 +1040,17 @@ constexpr LibraryChapter kLibraries[] = {
     {"library-wave", "selectNormalElement,selectElementOscillatorPitch", "labelWaveLibrary", "The wave library's list"},
 };
 
-// The library pop-ups' controls whose pictures show their own words, by those
-// words, in the order of the form; the caption table names the rest.
-struct VisibleControl {
-    const char* name; // object name, or the class of an unnamed widget
-    const char* text;
-    const char* kind;
-};
-constexpr VisibleControl kLibraryControls[] = {
-    {"closeButton", "X", "button"},
-    {"buttonCategory", "CATEGORY", "button"},
-    {"buttonBank", "BANK", "button"},
-    {"buttonRefresh", "REFRESH", "button"},
-    {"CLibraryList_tollan", "The library's entries, by folder", "list"},
-    {"buttonFolderUp", "Arrow up: previous folder", "button"},
-    {"buttonFolderDown", "Arrow down: next folder", "button"},
-    {"buttonFavorite", "FAVORITES", "button"},
-    {"buttonAudition", "AUDITION", "button"},
-    {"closeOK", "OK", "button"},
-    {"closeCancel", "CANCEL", "button"},
-};
-
+// A library pop-up's controls: each pop-up is described alike.
 ManualTable libraryControls(QWidget* popup, const ManualCaptions& captions) {
     ManualTable table{QStringLiteral("Controls: Library pop-up"), kControlColumns, {}, {}};
-    const QList<QWidget*> widgets = popup->findChildren<QWidget*>();
-    for (const VisibleControl& control : kLibraryControls) {
-        const QString name = QString::fromLatin1(control.name);
-        const auto shown = [&](QWidget* widget) {
-            return widget->isVisibleTo(popup) && (widget->objectName() == name || widget->inherits(control.name));
-        };
-        if (std::any_of(widgets.begin(), widgets.end(), shown))
-            table.rows.append({QString::fromLatin1(control.text), QString::fromLatin1(control.kind), {}});
-    }
-    // Each pop-up is described alike.
+    QList<ControlRow> rows;
     QSet<QString> described;
     for (const ControlTable& named : controlsOf(popup, captions, described)) {
         if (!named.form.isEmpty()) table.heading = QStringLiteral("Controls: ") + named.title;
-        for (const ControlRow& row : named.rows) table.rows.append({row.caption, row.parameter, row.range});
+        rows += named.rows;
     }
+    for (const ControlRow& row : std::as_const(rows)) table.rows.append({row.caption, row.parameter, row.range});
+    manualEvidence().rows(table.heading, rows, popup);
     return table;
 }
 
@@ -1118,21 +1113,41 @@ void keyboardPanel(Manual& manual, QMainWindow* window) {
     clickThrough(window, QStringLiteral("btnFuncSelTone1"));
 }
 
-// The Edit menu as it opens from the menu bar, pictured by itself.
-QImage menuPicture(QMainWindow* window, const QString& title) {
+// A menu as it opens from the menu bar, pictured by itself, and its commands
+// as rows of that picture: each command's words and keys where the menu draws
+// them (in the menu's coordinates, the picture's).
+struct MenuShown {
     QMenu* menu = nullptr;
+    QImage picture;
+    QList<ControlRow> rows;
+};
+MenuShown menuShown(QMainWindow* window, const QString& title, ShownPictures& pictures) {
+    MenuShown shown;
     for (QMenuBar* bar : window->findChildren<QMenuBar*>())
         for (QAction* action : bar->actions())
-            if (action->menu() && action->isVisible() && action->text().remove(u'&') == title) menu = action->menu();
+            if (action->menu() && action->isVisible() && action->text().remove(u'&') == title) shown.menu = action->menu();
+    QMenu* menu = shown.menu;
     if (menu == nullptr) fail(QStringLiteral("no menu %1").arg(title));
     menu->popup(window->mapToGlobal(QPoint(40, 40)));
     waitUntil([&] { return menu->isVisible(); }, QStringLiteral("the menu %1 did not open").arg(title));
     waitForStill(menu, title);
     noteShownWords(menu);
-    const QImage picture = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.picture = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    manualEvidence().shot(shown.picture, menu, {});
+    const QList<ShownText> texts = shownTexts(menu, pictures);
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible() || action->menu() != nullptr) continue;
+        ControlRow row;
+        row.place = menu->actionGeometry(action);
+        row.at = row.place.topLeft();
+        row.caption = row.shown = action->text().remove(u'&');
+        for (const ShownText& text : texts)
+            if (row.place.contains(text.ink)) row.drawn.append(text);
+        shown.rows.append(row);
+    }
     menu->hide();
     waitUntil([&] { return !menu->isVisible(); }, QStringLiteral("the menu %1 did not close").arg(title));
-    return picture;
+    return shown;
 }
 
 // Where a right click opens which context menu.
@@ -1205,13 +1220,22 @@ void mainWindowAndMixers(Manual& manual, QMainWindow* window) {
     windowChapter(manual, window, QStringLiteral("mixer-voice-audio-in"), {tree});
     clickThrough(window, QStringLiteral("selectPart"));
     // Voice mode's Edit menu, and every command of its menus for the shortcuts' table.
-    manual.chapter(QStringLiteral("menu-edit-voice"), menuPicture(window, QStringLiteral("Edit")));
+    MenuShown menu = menuShown(window, QStringLiteral("Edit"), manual.captions().pictures());
+    manual.chapter(QStringLiteral("menu-edit-voice"), menu.picture);
     manual.noteVoiceMenus(menuCommands(window));
+    // Its commands as the picture shows them, each with every key it answers to.
     ManualTable edit{QStringLiteral("Controls: Edit menu in voice mode"), {QStringLiteral("Command"), QStringLiteral("Keys")}, {}, {}};
-    for (const MenuCommand& command : manual.voiceMenus())
-        if (command.menu == QLatin1String("Edit"))
-            edit.rows.append({command.command, command.keys.isEmpty() ? QStringLiteral("-") : command.keys});
+    for (ControlRow& row : menu.rows) {
+        const QList<MenuCommand>& commands = manual.voiceMenus();
+        const auto command = std::find_if(commands.cbegin(), commands.cend(), [&](const MenuCommand& each) {
+            return each.menu == QLatin1String("Edit") && each.command == row.caption;
+        });
+        if (command == commands.cend()) fail(QStringLiteral("the Edit menu's %1 is no command of the menus").arg(row.caption));
+        row.parameter = command->keys.isEmpty() ? QStringLiteral("-") : command->keys;
+        edit.rows.append({row.caption, row.parameter});
+    }
     manual.table(edit);
+    manualEvidence().rows(edit.heading, menu.rows, menu.menu);
     // Back to multi mode, the part strips and the first part selected.
     clickThrough(window, QStringLiteral("btnMulti,select"));
 }
@@ -1221,7 +1245,8 @@ void mainWindowAndMixers(Manual& manual, QMainWindow* window) {
 void pageExtras(Manual& manual, const QString& chapter, QWidget* panel) {
     if (panel->objectName() == QLatin1String("PartCommonGeneral")) manual.table(subCategoriesTable());
     for (const RoutingDiagram& diagram : kRoutingDiagrams)
-        if (chapter == QLatin1String(diagram.chapter)) manual.table(diagramTable(manual.captions(), QString::fromLatin1(diagram.state)));
+        if (chapter == QLatin1String(diagram.chapter))
+            manual.table(diagramTable(manual.captions(), QString::fromLatin1(diagram.state), panel));
 }
 
 // The edit screen and each of its pages, in the tree's order.
@@ -1312,7 +1337,7 @@ void drumVoicePages(Manual& manual, QMainWindow* window) {
         clickThrough(window, QString::fromLatin1(page.clicks));
         QWidget* panel = shownNamed(window, QString::fromLatin1(page.panel));
         manual.chapter(QString::fromLatin1(page.chapter), shot(panel, QString::fromLatin1(page.chapter)));
-        manual.controls(panel);
+        manual.controls(panel, {}, page.again);
         pageExtras(manual, QString::fromLatin1(page.chapter), panel);
     }
     if (core.MAPI_voiceChange(kPart, before[0], before[1], before[2], true, false) != S_OK)
@@ -1403,6 +1428,7 @@ void compareScreens(Manual& manual, QMainWindow* window) {
                                QString::fromLatin1(does), QStringLiteral("on, off (Esc: off)")});
         }
         manual.table(table);
+        manualEvidence().unpictured(table.heading, table.rows);
     });
     compare(QStringLiteral("Voice Compare"), [&](const QImage& picture) { manual.section(QStringLiteral("Voice Compare"), picture); });
 }
@@ -1686,6 +1712,9 @@ void writeManual(Manual& manual, QMainWindow* window) {
     QSaveFile file(output);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
         fail(QStringLiteral("cannot write %1").arg(output));
+    // What the manual's test reads of the tables' rows and their pictures.
+    const QString evidence = QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_EVIDENCE"));
+    if (!evidence.isEmpty() && !manualEvidence().write(evidence, error)) fail(error);
 }
 
 // The files of the build the process holds: those it has mapped (the maker,
@@ -1741,7 +1770,7 @@ void makeManual(tollan_host::HostApplication& editor) {
     clock.start();
     ManualCaptions captions;
     QString error;
-    if (!captions.read(QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD")), error)) fail(error);
+    if (!captions.read(QString::fromLocal8Bit(qgetenv("TOLLAN_MANUAL_BUILD")), sourceDir(), error)) fail(error);
     Manual manual(captions);
     QMainWindow* window = editor.window();
     tollan_drive::waitForActive(window);
@@ -1775,6 +1804,8 @@ void makeManual(tollan_host::HostApplication& editor) {
 int main(int, char** argv) {
     if (qEnvironmentVariableIsEmpty("TOLLAN_MANUAL_OUTPUT") || qEnvironmentVariableIsEmpty("TOLLAN_MANUAL_SOURCE"))
         fail(QStringLiteral("TOLLAN_MANUAL_OUTPUT and TOLLAN_MANUAL_SOURCE must be set"));
+    // What the widgets' cached pictures show is read for the tables of controls.
+    NS_Widgets_tollan::keepErasePictureDraws(true);
     tollan_host::HostProgramHooks hooks;
     hooks.shown = [](tollan_host::HostApplication& editor) {
         editor.setAskHook([](const QString&, const QString&) { return tollan_host::HostUnsavedAnswer::Discard; });

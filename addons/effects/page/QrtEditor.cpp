@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariant>
 #include <QWheelEvent>
 
 namespace {
@@ -486,4 +487,14 @@ void QrtEditor::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.drawPixmap(QRect(0, 0, width(), height()), m_canvas->getPixmap());
+    // The words the panel shows, where and how it wrote them, for whoever
+    // describes the page from outside the add-on (the manual).
+    QVariantList texts;
+    for (const ZVornCanvasImp::DrawnText& text : m_canvas->drawnTexts())
+        texts.append(QVariantMap{{QStringLiteral("text"), text.text},
+                                 {QStringLiteral("rect"), text.rect},
+                                 {QStringLiteral("alignment"), int(text.alignment)},
+                                 {QStringLiteral("colour"), text.colour},
+                                 {QStringLiteral("font"), text.font}});
+    setProperty(kPanelTextsProperty, texts);
 }

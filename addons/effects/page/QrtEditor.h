@@ -30,6 +30,9 @@ public:
     static constexpr int kPageParameterCount = 16;
     // A QStringList property: the panel's words for page parameters 1 to 16.
     static constexpr const char* kParameterCaptionsProperty = "parameterCaptions";
+    // A QVariantList property, set as the page paints: each text the panel
+    // shows, a map of its "text", "rect" (QRectF), "alignment", "colour" and "font".
+    static constexpr const char* kPanelTextsProperty = "panelTexts";
     static constexpr int kTimerIntervalMs = 30;
     // Toolkit button and modifier bits.
     static constexpr SINT32 kLeftButton = 1;

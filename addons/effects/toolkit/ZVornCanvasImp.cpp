@@ -138,6 +138,14 @@ void ZVornCanvasImp::fillRect(const ZRect& rect) {
     m_painter.setBrush(brush);
     const QRect qrect = vornCanvasQRect(rect);
     m_painter.drawRects(&qrect, 1);
+    paintedOver(qrect);
+}
+
+void ZVornCanvasImp::paintedOver(const QRectF& area) {
+    m_texts.removeIf([&](const DrawnText& text) {
+        const QRectF covered = text.rect.intersected(area);
+        return 2 * covered.width() * covered.height() >= text.rect.width() * text.rect.height();
+    });
 }
 
 void ZVornCanvasImp::drawPolyline(const ZPoint*, SINT32) {}
@@ -160,6 +168,9 @@ void ZVornCanvasImp::drawText(const char* text, const ZRect& rect, SINT32 alignm
     // One line: a text a pixel wider than its box is clipped, never wrapped.
     option.setWrapMode(QTextOption::NoWrap);
     m_painter.drawText(vornCanvasQRectF(rect), QString::fromUtf8(text), option);
+    paintedOver(vornCanvasQRectF(rect));
+    m_texts.append({QString::fromUtf8(text), vornCanvasQRectF(rect), option.alignment(), m_painter.pen().color(),
+                    m_painter.font()});
 }
 
 void ZVornCanvasImp::drawPixmapArea(const QPixmap& pixmap, const ZRect& rect, const ZPoint& point) {
@@ -167,6 +178,7 @@ void ZVornCanvasImp::drawPixmapArea(const QPixmap& pixmap, const ZRect& rect, co
     const SINT32 width = rect.right - rect.left;
     const SINT32 height = rect.bottom - rect.top;
     const QRect source(point.x, point.y, width, height);
+    paintedOver(QRectF(rect.left, rect.top, width, height));
     // A surface cannot be read while it is the target: copy the area first.
     if (&pixmap == &m_pixmap) {
         const QPixmap area = m_pixmap.copy(source);
@@ -177,8 +189,15 @@ void ZVornCanvasImp::drawPixmapArea(const QPixmap& pixmap, const ZRect& rect, co
 }
 
 void ZVornCanvasImp::copyCanvas(ZCanvasImp* source, const ZRect& rect, const ZPoint& point) {
-    if (auto* qtSource = dynamic_cast<ZVornCanvasImp*>(source))
-        drawPixmapArea(qtSource->m_pixmap, rect, point);
+    auto* qtSource = dynamic_cast<ZVornCanvasImp*>(source);
+    if (qtSource == nullptr) return;
+    const QList<DrawnText> brought = qtSource->m_texts;
+    drawPixmapArea(qtSource->m_pixmap, rect, point);
+    // The texts of the area copied come with it.
+    const QRectF from(point.x, point.y, rect.right - rect.left, rect.bottom - rect.top);
+    const QPointF by = QPointF(rect.left, rect.top) - from.topLeft();
+    for (const DrawnText& text : brought)
+        if (from.contains(text.rect)) m_texts.append({text.text, text.rect.translated(by), text.alignment, text.colour, text.font});
 }
 
 void ZVornCanvasImp::copyCanvasKeyed(ZCanvasImp* source, const ZRect& rect, const ZPoint& point,

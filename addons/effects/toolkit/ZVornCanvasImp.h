@@ -4,7 +4,12 @@
 #include "addons/effects/toolkit/ZCanvas.h"
 
 #include <QFont>
+#include <QColor>
+#include <QFont>
+#include <QList>
 #include <QPainter>
+#include <QRectF>
+#include <QString>
 #include <QPixmap>
 
 // The font of every text a panel draws: smoothed, its capitals 7 pixels high.
@@ -43,6 +48,19 @@ public:
                          const ZColour& key) override;
     void drawBitmapBlended(ZBitmapImp* bitmap, const ZRect& rect, const ZPoint& point, UINT8 alpha) override;
 
+    // A text the surface shows: as drawn, with the painter's font and colour.
+    struct DrawnText {
+        QString text;
+        QRectF rect;
+        Qt::Alignment alignment;
+        QColor colour;
+        QFont font;
+    };
+    // The texts the surface shows now, for whoever describes the panel from
+    // outside (the manual): each drawn, less those painted over since, and
+    // those a copy from another surface brought.
+    const QList<DrawnText>& drawnTexts() const { return m_texts; }
+
     // The surface; still being painted on while the back-end lives.
     const QPixmap& getPixmap() const { return m_pixmap; }
     QPainter& getPainter() { return m_painter; }
@@ -51,8 +69,11 @@ public:
 private:
     // Copies an area of a pixmap into the rectangle.
     void drawPixmapArea(const QPixmap& pixmap, const ZRect& rect, const ZPoint& point);
+    // Texts at least half of which an area now painted covers are gone.
+    void paintedOver(const QRectF& area);
 
     QPainter m_painter;
+    QList<DrawnText> m_texts;
     QPixmap m_pixmap;
     SINT32 m_penX = 0;
     SINT32 m_penY = 0;

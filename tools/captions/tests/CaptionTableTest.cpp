@@ -75,6 +75,8 @@ TEST_F(CaptionTable, RefusesUnknownKeysRowsAndPictures)
         {"unknown row", R"({"form": "S", "title": "T", "captions": [{"controls": ["gone"], "text": "G", "place": "above"}]})", "gone"},
         {"unknown hidden row", R"({"form": "S", "title": "T", "states": [{"name": "a", "hides": ["gone"]}], "captions": []})", "gone"},
         {"switch over no row", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": "x", "shows": ["gone"]}]}], "captions": []})", "gone"},
+        {"when of no row", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": "x", "shows": ["tempo"], "when": {"control": "gone", "values": [1]}}]}], "captions": []})", "gone"},
+        {"when key", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": "x", "shows": ["tempo"], "when": {"control": "delay", "value": 1}}]}], "captions": []})", "value"},
         {"pattern over no row", R"({"form": "S", "title": "T", "states": [{"name": "a", "hides": ["part*.pan"]}], "captions": []})", "part*.pan"},
         {"picture not in the manifest", R"({"form": "S", "title": "T", "states": [{"name": "a"}, {"name": "b", "picture": ":/img/gone.png"}], "captions": []})", "gone.png"},
         {"two states, one picture", R"({"form": "S", "title": "T", "states": [{"name": "a"}, {"name": "b"}], "captions": []})", "s.png"},
@@ -136,6 +138,14 @@ TEST_F(CaptionTable, RefusesWronglyTypedValues)
         {"a switch a text", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": ["x"]}], "captions": []})", "switches"},
         {"oneOf an object", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"oneOf": {"name": "x"}}]}], "captions": []})", "oneOf"},
         {"switch name a number", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": 1, "shows": ["delay"]}]}], "captions": []})", "switches[0]: name"},
+        {"when a text", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": "x", "shows": ["tempo"], "when": "on"}]}], "captions": []})", "when"},
+        {"when values a number", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": "x", "shows": ["tempo"], "when": {"control": "delay", "values": 1}}]}], "captions": []})", "when"},
+        {"when value a fraction", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": "x", "shows": ["tempo"], "when": {"control": "delay", "values": [1.5]}}]}], "captions": []})", "when"},
+        {"when a control without values", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": "x", "shows": ["tempo"], "when": {"control": "delay"}}]}], "captions": []})", "when"},
+        {"when both a control and a text", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": "x", "shows": ["tempo"], "when": {"control": "delay", "values": [1], "text": "on"}}]}], "captions": []})", "when"},
+        {"when values and from", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": "x", "shows": ["tempo"], "when": {"control": "delay", "values": [1], "from": 3}}]}], "captions": []})", "when"},
+        {"when from below 0", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": "x", "shows": ["tempo"], "when": {"control": "delay", "from": -1}}]}], "captions": []})", "from"},
+        {"switch title a number", R"({"form": "S", "title": "T", "states": [{"name": "a", "switches": [{"name": "x", "shows": ["tempo"], "title": 1}]}], "captions": []})", "title"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,6 +204,41 @@ TEST_F(CaptionTable, SwitchesMakeAStateOfEachCombination)
     EXPECT_EQ(page.switches, (QStringList{QStringLiteral("tempo"), QStringLiteral("sends")}));
     EXPECT_EQ(captionSwitchedPicture(QStringLiteral("editor/a.png"), {QStringLiteral("x"), QStringLiteral("y")}),
               QStringLiteral("editor/a_x_y.png"));
+}
+
+// What a user does for a switch to be on, for whoever lists the controls it
+// shows (the manual): by the table state and switch, as the table writes it;
+// and the heading a switch gives the form's controls while it is on.
+TEST_F(CaptionTable, SwitchesSayWhenTheyAreOnAndTheirTitle)
+{
+    write(QStringLiteral("S.layout.json"), kSwitchLayout);
+    write(QStringLiteral("S.captions.json"),
+          R"({"form": "S", "title": "Page", "states": [{"name": "page", "switches": [
+                {"name": "tempo", "shows": ["tempo"], "when": {"control": "delay", "values": [1, 3]}},
+                {"name": "sends", "shows": ["send"], "when": {"control": "coarse", "from": 20}},
+                {"name": "drum", "hides": ["coarse"], "title": "Drum page"},
+                {"name": "online", "shows": ["coarse"], "when": {"text": "the editor is on line"}}]}],
+              "captions": [{"controls": ["delay"], "text": "Delay", "place": "above"}]})");
+    CaptionPage page;
+    QString error;
+    ASSERT_TRUE(read(QStringLiteral("S.layout.json"), QStringLiteral("S.captions.json"), page, error)) << qPrintable(error);
+    ASSERT_EQ(page.when.size(), 3);
+    const CaptionWhen tempo = page.when.value(QStringLiteral("page/tempo"));
+    EXPECT_EQ(tempo.control, QStringLiteral("delay"));
+    EXPECT_EQ(tempo.values, (QList<int>{1, 3}));
+    EXPECT_EQ(tempo.from, -1);
+    EXPECT_EQ(page.when.value(QStringLiteral("page/sends")).from, 20);
+    EXPECT_EQ(page.when.value(QStringLiteral("page/online")).text, QStringLiteral("the editor is on line"));
+    EXPECT_FALSE(page.when.contains(QStringLiteral("page/drum")));
+    // The title while a switch that gives one is on, the table's otherwise.
+    EXPECT_EQ(page.states.at(stateNamed(page, "page")).title, QStringLiteral("Page"));
+    EXPECT_EQ(page.states.at(stateNamed(page, "page_tempo")).title, QStringLiteral("Page"));
+    EXPECT_EQ(page.states.at(stateNamed(page, "page_tempo_drum")).title, QStringLiteral("Drum page"));
+    // The form generator reads the table alone, the new keys with it.
+    CaptionPage alone;
+    ASSERT_TRUE(captionReadTable(m_dir.filePath(QStringLiteral("S.captions.json")), QStringLiteral(":/img/s.png"), alone, error))
+        << qPrintable(error);
+    EXPECT_EQ(alone.switches.size(), 4);
 }
 
 // A switch of several options, at most one on: a state for none and one for each.

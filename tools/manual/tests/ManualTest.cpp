@@ -355,23 +355,23 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         {"Template", "Multi - Chorus / Preset"},
         {"Mode", "Part n - Element n / XA Control"},
         {"Group", "Part n - Element n / Element Group Number"},
-        {"Velocity: Low", "Part n - Element n / Velocity Limit Low"},
-        // The column's words: the quick setups' switches.
-        {"Local control", "Global - QuickSetups / Local Switch"},
-        {"MIDI sync", "Global - QuickSetups / MIDI Sync"},
-        {"Clock out", "Global - QuickSetups / Midi Clock Out"},
-        {"Arp MIDI out", "Global - QuickSetups / ARP MIDI Out Switch"},
+        {"Velocity", "Part n - Element n / Velocity Limit Low"},
+        // The column's words and the line's: each quick setup's switches.
+        {"Local control (Quick setup 1)", "Global - QuickSetups / Local Switch (1)"},
+        {"MIDI sync (Quick setup 2)", "Global - QuickSetups / MIDI Sync (2)"},
+        {"Clock out (Quick setup 3)", "Global - QuickSetups / Midi Clock Out (3)"},
+        {"Arp MIDI out (Quick setup 2)", "Global - QuickSetups / ARP MIDI Out Switch (2)"},
         // Steps of one parameter: one row.
         {"User Wave, Steps 1-16", "Part n / User LFO Step Value 1-16"},
         // Controls of one parameter: one row with the words of each.
-        {"Center Key / Center Note", "Part n - Element n / Pitch Key Follow Center Key"},
+        {"Center Key / Center Note", "Part n - Element n / Pitch Key Follow"},
         {"ARP1 / ARP2 / ARP3 / ARP4 / ARP5", "Arpeggio / Select"},
         {"Insertion: A / B / Thru", "Part n - Drum Key n / Insertion Effect Switch"},
         {"Sens Depth", "Multi - Part n / Velocity Sense Depth"},
-        {"Pitch Bend Range", "Multi - Part n / Pitch Bend Range Lower, Pitch Bend Range Upper"},
-        // The on-screen keyboard plays notes; the master effect's lists have no caption.
+        {"Pitch Bend Range", "Multi - Part n / Pitch Bend Range Lower,"},
+        // The on-screen keyboard plays notes; the master effect's lists have no caption: what they show.
         {"Keys", "keyboard: plays the part's notes"},
-        {"no caption: list", "Multi - MasterEffect / Type"},
+        {"Multi Band Comp [no caption; the list", "Multi - MasterEffect / Type"},
         // A drum key's page: the key it is goes without saying.
         {"Key Assign", "Part n - Drum Key n / Assign Mode"},
         {"Ins Send", "Part n / Ins-EF Chorus Send Level"},
@@ -379,25 +379,25 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         {"Coarse", "Part n - Element n / Coarse Tune"},
         {"Level", "Part n - Element n / Element Level"},
         // A curve edits every point of its envelope.
-        {"PITCH EG", "Part n - Element n / PEG Hold Time,"},
-        {"FILTER EG", "Part n - Element n / FEG Hold Time, FEG Hold Level,"},
-        {"AMPLITUDE EG", "Part n - Element n / AEG Init Level, AEG Attack Time,"},
+        {"PITCH EG [the curve]", "Part n - Element n / PEG Hold Time,"},
+        {"FILTER EG [the curve]", "Part n - Element n / FEG Hold Time,"},
+        {"AMPLITUDE EG [the curve]", "Part n - Element n / AEG Init Level,"},
         // An effect editor's own words beside the parameter its control edits.
         {"Comp Ratio", "Part n - Common - Effect A / Ratio"},
         {"OUTPUT LEVEL", "Part n - Common - Effect A / OUTPUT"},
         {"EQ1 F", "Part n - Common - Effect A / LSH F"},
         {"Reso.", "Part n - Common - Effect A / Resonance Offset"},
         // Controls whose pictures show their own words.
-        {"OFFLINE / ONLINE", "switch: shows whether the editor is on line; opens Synchronize"},
-        {"Store", "button: stores the voice at the chosen place"},
+        {"OFFLINE", "switch: shows whether the editor is on line; opens Synchronize"},
+        {"STORE", "button: stores the voice at the chosen place"},
         // The routing diagram's knobs, the keyboard panel's knob sets and buttons.
-        {"Send (chorus)", "display: the chorus send, as"},
+        {"Send [the chorus line]", "display: the chorus send, as"},
         {"To Rev", "display: what the chorus sends to reverb, as"},
         {"EQ Mid F(Hz)", "Multi - Part n - EQ / EQ Mid Frequency"},
         {"Assign 1", "Multi / Assignable Knob 1 Value"},
         {"Attack", "Multi - Part n / AEG Attack Time"},
-        {"QUICK 1, QUICK 2, QUICK 3", "buttons: give the instrument quick setup"},
-        {"STAND ALONE, WITH PC, DIRECT MON", "buttons: the audio input's monitor setup: the"},
+        {"QUICK 1, QUICK 2, QUICK 3 (QUICK SETUP)", "buttons: give the instrument quick setup"},
+        {"STAND ALONE, WITH PC, DIRECT MON (AUDIO)", "buttons: the audio input's monitor setup: the"},
         {"M", "switch: the MIDI monitor: the"},
         // Controls whose pictures show their own words.
         {"General, Arpeggiator, Receive/Control Set, LFO, Effect", "buttons: show that page"},
@@ -405,9 +405,29 @@ TEST(ManualDocument, EachRowPairsAControlsCaptionWithItsParameter) {
         {"Tri, Tr+, SwU, SwD, S¼, S⅓, Sq, S⅔, S¾,", "Part n / LFO Wave (buttons: one per"},
         {"INIT", "button: sets the tuning chosen back"},
         {"FILE", "button: opens a library file"},
-        {"+", "button: opens every folder"},
+        {"[the upper small button at the list's top left]", "button: opens every folder"},
         {"OK", "button: uses the settings"},
-        {"the user banks' places", "list: the user banks"},
+        {"[the user banks' places]", "list: the user banks"},
+        // The screen's own words for buttons the issue found written beside it.
+        {"G", "button: selects the common settings;"},
+        {"vNET", "button: selects the audio input;"},
+        {"Chorus", "Chorus Effect ON/OFF"},
+        {"Master Effect", "Multi - MasterEffect / Master Effect ON/OFF"},
+        // Controls a state the picture does not show brings, with that state.
+        {"Distance [shown with Filter Type: DualLPF,", "Part n - Element n / Distance"},
+        {"Sustain [shown with Half Damper: on]", "Part n - Element n / AEG Sustain Time"},
+        {"Q [shown with EQ Type: P.EQ]", "Part n - Element n / EQ Q"},
+        {"Q [shown with EQ Type: P.EQ]", "Part n - Drum Key n / EQ Q"},
+        {"Low Q [shown with Low Shape: PEAK]", "Multi - MasterEq / EQ Low Q"},
+        {"High Q [shown with High Shape: PEAK]", "Multi - MasterEq / EQ High Q"},
+        {"Delay (Tempo) [shown with Tempo Sync:", "Part n - Element n / Key On Delay Tempo"},
+        {"Tempo Speed [shown with Tempo Sync:", "Part n / LFO TEMPO SPEED"},
+        {"Root [shown with Micro Tuning:", "Part n / Micro Tuning Root"},
+        {"Audition [shown while the editor is on line]", "Audition / ON/OFF Switch"},
+        {"IMPORT [shown while voices of the file and a place in the user banks are chosen]", "button: imports the chosen voices"},
+        // The values as the screen writes them.
+        {"Knob Func", "Multi / Knob Function Select"},
+        {"Low Shape", "Multi - MasterEq / EQ Low Shape"},
         // Synchronize ready and under way, Data Sync under way, with an instrument that answers.
         {"START", "button: starts the synchronization"},
         {"STOP", "button: stops the running synchronization"},
@@ -440,6 +460,11 @@ TEST(ManualDocument, NoCaptionIsABareNumberOrAnotherControls) {
         {"Type", "MasterEffect / Type"},     {"Local Switch", "QuickSetups"}, {"MIDI Sync", "QuickSetups"},
         {"Midi Clock Out", "QuickSetups"},   {"ARP MIDI Out Switch", "QuickSetups"},
         {"Pedal Control", "Pedal Control"},
+        // Words the screen does not write: the mixer's G and vNET buttons, the system effects' switches.
+        {"C", "button: selects the common settings"}, {"AD", "button: selects the audio input"},
+        {"AUDIO IN", "button: selects the audio input"}, {"Chorus: Chorus Effect", "Chorus Effect ON/OFF"},
+        {"Reverb: Reverb Effect", "Reverb Effect ON/OFF"}, {"Master Effect: Master Effect", "Master Effect ON/OFF"},
+        {"no caption: label", "MasterEffect / Category"}, {"no caption: list", "MasterEffect / Type"},
         // One switch's buttons, each in a row of its own.
         {"B", "Insertion Effect Switch"},    {"Thru", "Insertion Effect Switch"},  {"ARP2", "Arpeggio / Select"},
         {"Center Note", "Center Key"},
@@ -464,30 +489,53 @@ TEST(ManualDocument, EachParameterHasOneRowInATable) {
     QString table;
     QHash<QString, QString> rows; // parameter -> caption
     int duplicates = 0;
+    // A row's parameter cell, with the lines it wraps onto (they start where it starts).
+    QString caption, parameter;
+    qsizetype parameterAt = -1;
+    const auto rowEnds = [&] {
+        if (!parameter.isEmpty()) {
+            const auto before = rows.constFind(parameter);
+            if (before != rows.constEnd()) {
+                ADD_FAILURE() << table.toStdString() << ": " << before->toStdString() << " and " << caption.toStdString()
+                              << " both edit " << parameter.toStdString();
+                ++duplicates;
+            }
+            rows.insert(parameter, caption);
+        }
+        parameter.clear();
+        parameterAt = -1;
+    };
     for (const QString& line : layoutText().split(u'\n')) {
         const QString text = line.trimmed();
         if (text.isEmpty()) continue;
         if (chapters.contains(text.simplified())) {
+            rowEnds();
             table.clear();
             rows.clear();
             continue;
         }
         if (heading.match(text).hasMatch()) {
+            rowEnds();
             if (text != table) rows.clear();
             table = text;
             continue;
         }
-        if (table.isEmpty() || line.startsWith(u' ')) continue;
+        if (table.isEmpty()) continue;
         const QStringList cells = text.split(fields);
-        if (cells.size() < 2 || !cells[1].contains(QStringLiteral(" / "))) continue;
-        const auto before = rows.constFind(cells[1]);
-        if (before != rows.constEnd()) {
-            ADD_FAILURE() << table.toStdString() << ": " << before->toStdString() << " and " << cells[0].toStdString()
-                          << " both edit " << cells[1].toStdString();
-            ++duplicates;
+        if (line.startsWith(u' ') || cells.size() < 2) {
+            // A wrapped cell's next line: the parameter's where its column starts.
+            if (parameterAt >= 0 && line.size() > parameterAt && line.at(parameterAt) != u' ' &&
+                (parameterAt == 0 || line.at(parameterAt - 1) == u' '))
+                parameter += u' ' + line.mid(parameterAt).trimmed().split(fields).value(0);
+            continue;
         }
-        rows.insert(cells[1], cells[0]);
+        rowEnds();
+        if (!cells[1].contains(QStringLiteral(" / "))) continue;
+        caption = cells[0];
+        parameter = cells[1];
+        parameterAt = line.indexOf(cells[1], line.indexOf(cells[0]) + cells[0].size());
     }
+    rowEnds();
     EXPECT_EQ(duplicates, 0);
 }
 
@@ -615,7 +663,7 @@ TEST(ManualDocument, TablesNameCaptionsParametersAndValues) {
         "Receive ch",             // the utility's caption of a bound control
         "Reverb Time",            // the hall and room reverb editors' parameters
         "Controls: Library pop-up",  // the pop-ups' own visible texts
-        "AUDITION button",
+        "AUDITION",
         // The small mixers of the edit screen, the trees, the routing diagram's knobs.
         "Controls: Part mixer, small",
         "Controls: Voice mixer, small",
@@ -899,6 +947,10 @@ TEST(ManualDocument, VoiceModeHasItsScreensMenusAndContextMenus) {
         EXPECT_TRUE(pages.contains(QStringLiteral("Controls: ")) || pages.contains(QStringLiteral("Parameters of the effect")))
             << title;
     }
+    // The audio input's strip in voice mode leads back to the voice's strip, there being no part strips.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^VOICE\\s+button: shows .*the voice's strip"), QRegularExpression::MultilineOption)
+                    .match(chapterText(QStringLiteral("The audio input mixer in voice mode"), true))
+                    .hasMatch());
     // Voice mode's own system effects on the audio input's page, and the knobs of an effect without an editor.
     EXPECT_TRUE(chapterText(QStringLiteral("Audio input: Effect in voice mode"), true).contains(QStringLiteral("Global - AD / Chorus Send")));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\s*Reverb Time\\s+Part n - Common - Effect A / Reverb Time"),

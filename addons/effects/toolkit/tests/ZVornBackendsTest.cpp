@@ -123,6 +123,45 @@ TEST(ZVornCanvasImpTest, FillRectPaintsOutlineAndInsideInTheColour) {
     canvas.restoreState();
 }
 
+// The texts a surface shows, as the manual reads them: each as drawn, gone
+// once painted over, brought along by a copy from another surface.
+TEST(ZVornCanvasImpTest, KeepsTheTextsItShows) {
+    ZVornOnscreenCanvasImp canvas(ZRect{0, 0, 100, 40});
+    canvas.saveState();
+    canvas.setColour(ZColour{10, 20, 30});
+    canvas.drawText("SPEED", ZRect{10, 5, 60, 17}, kAlignHCentre);
+    canvas.drawText("MIX", ZRect{60, 5, 90, 17}, kAlignLeft);
+    ASSERT_EQ(canvas.drawnTexts().size(), 2);
+    const ZVornCanvasImp::DrawnText& speed = canvas.drawnTexts().first();
+    EXPECT_EQ(speed.text, QStringLiteral("SPEED"));
+    EXPECT_EQ(speed.rect, QRectF(10, 5, 50, 12));
+    EXPECT_EQ(speed.alignment, Qt::AlignHCenter);
+    EXPECT_EQ(speed.colour, QColor(10, 20, 30));
+    EXPECT_EQ(speed.font, zVornPanelFont());
+    // Drawn again in its place: the new text stands for it.
+    canvas.drawText("SPEED 2", ZRect{10, 5, 60, 17}, kAlignHCentre);
+    ASSERT_EQ(canvas.drawnTexts().size(), 2);
+    EXPECT_EQ(canvas.drawnTexts().last().text, QStringLiteral("SPEED 2"));
+    // Filled over, a text is gone; a fill that leaves most of it keeps it.
+    canvas.fillRect(ZRect{60, 5, 90, 17});
+    canvas.fillRect(ZRect{10, 5, 14, 17});
+    ASSERT_EQ(canvas.drawnTexts().size(), 1);
+    EXPECT_EQ(canvas.drawnTexts().first().text, QStringLiteral("SPEED 2"));
+    // A layer's texts come with the area copied from it, where they land.
+    std::unique_ptr<ZCanvasImp> layer = canvas.createOffscreen(ZRect{0, 0, 40, 20});
+    auto* offscreen = dynamic_cast<ZVornCanvasImp*>(layer.get());
+    ASSERT_NE(offscreen, nullptr);
+    offscreen->saveState();
+    offscreen->drawText("TYPE", ZRect{2, 2, 30, 14}, kAlignLeft);
+    offscreen->drawText("OUT", ZRect{30, 2, 40, 14}, kAlignLeft);
+    canvas.copyCanvas(offscreen, ZRect{50, 20, 80, 32}, ZPoint{2, 2});
+    offscreen->restoreState();
+    ASSERT_EQ(canvas.drawnTexts().size(), 2);
+    EXPECT_EQ(canvas.drawnTexts().last().text, QStringLiteral("TYPE"));
+    EXPECT_EQ(canvas.drawnTexts().last().rect, QRectF(50, 20, 28, 12));
+    canvas.restoreState();
+}
+
 TEST(ZVornCanvasImpTest, SaveStateSetsTheDrawingDefaultsAndRestoreStateUndoesThem) {
     ZVornOnscreenCanvasImp canvas(ZRect{0, 0, 20, 20});
     QPainter& painter = canvas.getPainter();
