@@ -143,21 +143,27 @@ bool vornBulkIsLight(const VornBulkAddress& address) {
 
 } // namespace
 
-// The library's bridge, counting the writes that failed so that a step knows
-// whether its block went out.
+// The library's bridge, counting the writes that went out and those that
+// failed, so that a step knows whether its block went out, and whether the
+// library built anything to send at all.
 class CVornBulkAssistant::Sender final : public CEditorSendBulk {
 public:
     using CEditorSendBulk::CEditorSendBulk;
 
     UINT32 sendBulkMessage(UINT8 const* message, UINT32 length, BDA_tollan::DevicePortNum port) override {
         UINT32 const sent = CEditorSendBulk::sendBulkMessage(message, length, port);
-        if (!sent) ++m_failures;
+        if (sent)
+            ++m_writes;
+        else
+            ++m_failures;
         return sent;
     }
     UINT32 failures() const { return m_failures; }
+    UINT32 writes() const { return m_writes; }
 
 private:
     UINT32 m_failures = 0;
+    UINT32 m_writes = 0;
 };
 
 // ---- construction -------------------------------------------------------------------------
@@ -269,28 +275,37 @@ CVornBulkAssistant::Address CVornBulkAssistant::takeNext() {
 }
 
 int CVornBulkAssistant::sendNextBulk() {
-    if (m_queue.empty()) {
-        m_lastBulkType = kBulkTypeNone;
-        return 0;
-    }
-    m_direction = kDirectionSend;
-    Address const address = takeNext();
-    if (address == kClosingAddress) return sendClosingDump();
-    if (!m_bda || !m_sender) return 0;
+    // A block the library builds no dump for (the voice edit buffer while the
+    // model is in multi mode) asks nothing of the instrument, and no
+    // acknowledgement comes for it: the next block goes in its place.
+    bool passed = false;
+    for (;;) {
+        if (m_queue.empty()) {
+            m_lastBulkType = kBulkTypeNone;
+            return passed ? kStepNothingLeft : 0;
+        }
+        m_direction = kDirectionSend;
+        Address const address = takeNext();
+        if (address == kClosingAddress) return sendClosingDump();
+        if (!m_bda || !m_sender) return 0;
 
-    // As if the instrument had asked for the block: the library builds its dump
-    // from the model and sends it through the bridge.
-    VornEditorMidi_tollan::CBulkDumpRequest request;
-    request.setAddress(address);
-    request.setDeviceNumber(m_deviceNumber);
-    std::array<UINT8, VornEditorMidi_tollan::CBulkDumpRequest::kLength> bytes{};
-    std::copy_n(request.message(), bytes.size(), bytes.begin());
-    UINT32 const failuresBefore = m_sender->failures();
-    BDA_tollan::BulkMsgType const answer =
-        m_bda->receiveBulkDump(bytes.data(), UINT32(bytes.size()), BDA_tollan::DevicePort_Editor);
-    // A block that did not leave whole is no block under way.
-    if (m_sender->failures() != failuresBefore) return 0;
-    return answer == BDA_tollan::BulkMsgType_BulkRequest ? kStepDone : 0;
+        // As if the instrument had asked for the block: the library builds its
+        // dump from the model and sends it through the bridge.
+        VornEditorMidi_tollan::CBulkDumpRequest request;
+        request.setAddress(address);
+        request.setDeviceNumber(m_deviceNumber);
+        std::array<UINT8, VornEditorMidi_tollan::CBulkDumpRequest::kLength> bytes{};
+        std::copy_n(request.message(), bytes.size(), bytes.begin());
+        UINT32 const failuresBefore = m_sender->failures();
+        UINT32 const writesBefore = m_sender->writes();
+        BDA_tollan::BulkMsgType const answer =
+            m_bda->receiveBulkDump(bytes.data(), UINT32(bytes.size()), BDA_tollan::DevicePort_Editor);
+        // A block that did not leave whole is no block under way.
+        if (m_sender->failures() != failuresBefore) return 0;
+        if (answer != BDA_tollan::BulkMsgType_BulkRequest) return 0;
+        if (m_sender->writes() != writesBefore) return kStepDone;
+        passed = true;
+    }
 }
 
 int CVornBulkAssistant::requestNextBulk() {

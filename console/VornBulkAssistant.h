@@ -56,6 +56,10 @@ public:
 
     // The library's answer of a bulk request it took.
     static constexpr int kStepDone = 1;
+    // A sending step's answer when the blocks left built nothing to send (the
+    // voice edit buffer while the model is in multi mode): nothing went out,
+    // nothing failed, and the transfer is over.
+    static constexpr int kStepNothingLeft = -1;
 
     // Nothing handed in is owned. Without a model assistant or an event-port
     // manager there is no bulk-dump library: nothing is sent or delivered.
@@ -75,7 +79,10 @@ public:
     // Appends one voice of bank 8, 9, 10, 14 or 15 and moves the closing record to
     // the end; 1, or 0 for another bank or a number outside 0 to 127.
     int prepareVoiceBulk(int bank, int number);
-    // One step towards the instrument: 1 when a block went out, 0 when the queue
+    // One step towards the instrument: 1 when a block went out, its
+    // acknowledgement to come. A block the library builds nothing for asks
+    // nothing of the instrument: the next one goes in the same step, and
+    // kStepNothingLeft when none was left that sends anything. 0 when the queue
     // was empty or a write of the step failed.
     int sendNextBulk();
     // One step of requests (a run of part voice headers goes with the record

@@ -57,7 +57,8 @@ namespace {
 
 // One step of a transfer: the progress first; at 100 the transfer has ended,
 // otherwise the step runs and the replies it answers are awaited. A request step
-// that finds nothing left reports the final progress before it ends.
+// that finds nothing left reports the final progress before it ends, and so
+// does a sending step whose blocks left built nothing to send.
 // A step that sends waits for acknowledgements, one that asks for dumps; an
 // ended transfer waits for nothing, so what still arrives moves nothing on.
 template <typename Step>
@@ -73,9 +74,9 @@ HRESULT vornBulkStep(VornAssistant_tollan& assistant, VornQObject_tollan* c, CMi
     }
     if (c) c->emitBulkProgress(progress);
     int const replies = step();
-    if (replies == 0) {
+    if (replies <= 0) {
         receive.setExpectedReplyNum(kVornApiBulkNoReply, CMidiReceive::ReplyKind::None);
-        if (reportEnd && c) {
+        if ((reportEnd || replies == CVornBulkAssistant::kStepNothingLeft) && c) {
             // Stopped first: the report may start the next transfer, and its timer.
             c->stopBulkTimer();
             c->emitBulkProgress(assistant.bulkProgress());

@@ -2,7 +2,9 @@
 // a step that asks waits for exactly as many of the dumps the receive side
 // counts as its requests bring, and a step that sends for exactly the
 // acknowledgements its dumps bring. A step that waited for fewer would end
-// while its answers are still arriving, and they would count for the next one.
+// while its answers are still arriving, and they would count for the next one;
+// one that waited for an acknowledgement its step never asked for would end
+// the transfer on its time-out.
 // The instrument first: its headers must be read before Qt's macros exist.
 #include "platform/siminstrument/SimInitialMemory.h"
 #include "platform/siminstrument/SimInstrument.h"
@@ -98,18 +100,16 @@ TEST_F(BulkRepliesSimInstrument, EachStepWaitsForAsManyRepliesAsTheInstrumentGiv
         const char* name;
         int type; // 12: the edit buffer of the mode
         bool voiceMode;
-        // The model here is in multi mode: its library builds no voice edit
-        // buffer to send (the editor sends that one in voice mode only).
-        bool sent;
     };
+    // The model here is in multi mode: its library builds no voice edit buffer
+    // to send, and that step asks nothing of the instrument.
     std::vector<Case> cases;
     for (int type = 0; type <= CVornBulkAssistant::kBulkTypeLastPrepared; ++type)
-        cases.push_back({"type", type, false, type != CVornBulkAssistant::kBulkTypeVoiceEditBuffer});
-    cases.push_back({"the edit buffer in voice mode", CVornBulkAssistant::kBulkTypeEditBuffer, true, false});
-    cases.push_back({"the edit buffer in multi mode", CVornBulkAssistant::kBulkTypeEditBuffer, false, true});
+        cases.push_back({"type", type, false});
+    cases.push_back({"the edit buffer in voice mode", CVornBulkAssistant::kBulkTypeEditBuffer, true});
+    cases.push_back({"the edit buffer in multi mode", CVornBulkAssistant::kBulkTypeEditBuffer, false});
     for (const Case& c : cases) {
         for (bool send : {false, true}) {
-            if (send && !c.sent) continue;
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.type) + (send ? ", sent" : ", asked for"));
             object().setVoiceModeFlag(c.voiceMode);
             bulk().abort();
@@ -122,6 +122,69 @@ TEST_F(BulkRepliesSimInstrument, EachStepWaitsForAsManyRepliesAsTheInstrumentGiv
             }
         }
     }
+    object().setVoiceModeFlag(false);
+}
+
+// A sending step whose block the library builds nothing for (an edit buffer of
+// the other mode than the model's) writes nothing and waits for nothing: the
+// next block goes in its place, and the transfer ends done once the blocks
+// that went out are acknowledged, its time-out stopped, instead of waiting for
+// an acknowledgement nothing asked for until the time-out fails it.
+TEST_F(BulkRepliesSimInstrument, ASendingStepThatWritesNothingWaitsForNothing) {
+    struct Row {
+        const char* name;
+        int type;
+        bool voiceFlag;
+        bool modelInVoiceMode;
+        // What reaches the instrument: the blocks by address (high, mid).
+        std::vector<std::pair<UINT8, UINT8>> sent;
+    };
+    std::vector<std::pair<UINT8, UINT8>> partVoices(16, {0x0C, 0x31});
+    partVoices.push_back({0x11, 0x00});
+    const Row rows[] = {
+        {"the voice edit buffer, the model in multi mode", CVornBulkAssistant::kBulkTypeVoiceEditBuffer, false, false,
+         {{0x11, 0x00}}},
+        {"the edit buffer of voice mode, the model in multi mode", CVornBulkAssistant::kBulkTypeEditBuffer, true, false,
+         {{0x11, 0x00}}},
+        {"the multi edit buffer, the model in voice mode", CVornBulkAssistant::kBulkTypeMultiEditBuffer, false, true,
+         partVoices},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        object().setVoiceModeFlag(row.voiceFlag);
+        assistant().setModelMode(row.modelInVoiceMode ? VornAssistant_tollan::kModeVoice
+                                                      : VornAssistant_tollan::kModeMulti);
+        bulk().abort();
+        companion_test::SignalRecord<bool> ends(companion(), &VornQObject_tollan::bulkEnd);
+        companion_test::SignalRecord<Bulk::Error> errors(companion(), &VornQObject_tollan::bulkError);
+        companion_test::SignalRecord<int> progress(companion(), &VornQObject_tollan::bulkProgress);
+        ASSERT_EQ(object().MAPI_prepareBulk(Bulk::BulkType(row.type)), S_OK);
+        std::vector<std::pair<UINT8, UINT8>> sent;
+        // Each step's messages to the instrument; the next step as its
+        // acknowledgements bring it, as the receive side steps on.
+        HRESULT step = object().MAPI_sendNextBulk();
+        for (int i = 0; i < 100 && step == S_OK; ++i) {
+            for (const Bytes& message : object().written())
+                if (message.size() > 9 && message[2] == 0x00) sent.push_back({message[7], message[8]});
+            int acknowledgements = 0;
+            for (const tollan_sim::Bytes& answer : answersToWritten())
+                if (repliesAcknowledgement(answer)) ++acknowledgements;
+            ASSERT_EQ(object().midiReceive()->expectedReplyKind(), ReplyKind::Acknowledgements) << "step " << i;
+            ASSERT_EQ(object().midiReceive()->expectedReplyNum(), acknowledgements)
+                << "step " << i << " waits for acknowledgements its messages did not bring";
+            step = object().MAPI_sendNextBulk();
+        }
+        EXPECT_EQ(step, kRepliesEnded);
+        EXPECT_EQ(sent, row.sent);
+        EXPECT_EQ(object().midiReceive()->expectedReplyKind(), ReplyKind::None);
+        EXPECT_FALSE(bulkTimerActive()) << "the time-out still runs after the end";
+        EXPECT_EQ(errors.count(), 0);
+        ASSERT_EQ(ends.count(), 1);
+        EXPECT_TRUE(std::get<0>(ends.at(0)));
+        ASSERT_GT(progress.count(), 0);
+        EXPECT_EQ(std::get<0>(progress.at(progress.count() - 1)), 100);
+    }
+    assistant().setModelMode(VornAssistant_tollan::kModeMulti);
     object().setVoiceModeFlag(false);
 }
 

@@ -54,7 +54,7 @@ void prepare(QDataStream& stream) {
 // ---- Standard dialogs ------------------------------------------------------------------
 
 QString chooseFileToOpen(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
-                         QString* selectedFilter) {
+                         QString* selectedFilter, const QString& defaultSuffix) {
     // On the heap: a parent that goes while the dialog runs takes it along.
     QPointer<QFileDialog> dialog = new QFileDialog(parent, caption, folder, filter);
     dialog->setObjectName(QStringLiteral("chooseFileToOpen"));
@@ -62,6 +62,7 @@ QString chooseFileToOpen(QWidget* parent, const QString& caption, const QString&
     // Not ExistingFile: that mode calls a file it cannot stat "not found", and
     // the reader's refusal, with the system's words, is never reached.
     dialog->setFileMode(QFileDialog::AnyFile);
+    if (!defaultSuffix.isEmpty()) dialog->setDefaultSuffix(defaultSuffix);
     if (selectedFilter && !selectedFilter->isEmpty()) dialog->selectNameFilter(*selectedFilter);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (!dialog) return {};

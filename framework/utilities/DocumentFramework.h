@@ -28,9 +28,10 @@ inline constexpr HRESULT kDocumentFailureTold = static_cast<HRESULT>(0x80040201u
 // when given, picks the filter shown first and gets the one chosen. A name the
 // dialog cannot see, as a file in a folder the user may not search, is handed
 // on all the same, so that the reader says why it cannot be read in the
-// system's words rather than the dialog calling it missing.
+// system's words rather than the dialog calling it missing. A name typed
+// without an extension gets defaultSuffix, when one is given.
 QString chooseFileToOpen(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
-                         QString* selectedFilter = nullptr);
+                         QString* selectedFilter = nullptr, const QString& defaultSuffix = QString());
 
 // The dialogs and message boxes the framework shows. The standard set uses
 // QFileDialog and QMessageBox; tests and hosts without a screen put their own.

@@ -876,23 +876,33 @@ bool HostApplication::onSaveAs() {
 
 QString HostApplication::askSessionFile(bool save) {
     if (m_closed || !m_window) return {};
-    // On the heap: the window, its parent, may go while the dialog runs.
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(m_window.get(), save ? QStringLiteral("Save Session As") : QStringLiteral("Open Session"));
-    dialog->setObjectName(QStringLiteral("sessionFileDialog"));
-    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog->setNameFilters({QString::fromLatin1(kHostSessionFilter), QString::fromLatin1(kHostAllFilesFilter)});
+    const QString caption = save ? QStringLiteral("Save Session As") : QStringLiteral("Open Session");
+    const QStringList filters{QString::fromLatin1(kHostSessionFilter), QString::fromLatin1(kHostAllFilesFilter)};
     // A name typed without one gets the session's extension.
-    dialog->setDefaultSuffix(QString::fromLatin1(kHostSessionSuffix));
+    const QString suffix = QString::fromLatin1(kHostSessionSuffix);
+    QString folder;
     if (!m_documentPath.isEmpty()) {
-        dialog->setDirectory(QFileInfo(m_documentPath).absolutePath());
-        if (save) dialog->selectFile(QFileInfo(m_documentPath).fileName());
+        folder = QFileInfo(m_documentPath).absolutePath();
     } else {
         // Not the folder the program happened to start in.
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        dialog->setDirectory(QFileInfo(documents).isDir() ? documents : QDir::homePath());
+        folder = QFileInfo(documents).isDir() ? documents : QDir::homePath();
     }
+    // The page's chooser: a session the dialog cannot see (in a folder the
+    // user may not search) is handed to the session's reader, whose refusal
+    // says why in the system's words.
+    if (!save)
+        return NS_Utilities_tollan::chooseFileToOpen(m_window.get(), caption, folder,
+                                                     filters.join(QStringLiteral(";;")), nullptr, suffix);
+    // On the heap: the window, its parent, may go while the dialog runs.
+    QPointer<QFileDialog> dialog = new QFileDialog(m_window.get(), caption);
+    dialog->setObjectName(QStringLiteral("sessionFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
+    dialog->setDefaultSuffix(suffix);
+    dialog->setDirectory(folder);
+    if (!m_documentPath.isEmpty()) dialog->selectFile(QFileInfo(m_documentPath).fileName());
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (!dialog) return {};
     const QString path = accepted ? dialog->selectedFiles().value(0) : QString();

@@ -905,7 +905,7 @@ struct ChooserRun {
 // Runs chooseFileToOpen and, once its dialog is up, types `typed` and presses
 // Open; a box of the dialog's own is noted and closed.
 ChooserRun runChooser(const QString& folder, const QString& typed, const QString& filter = QString(),
-                      QString selected = QString()) {
+                      QString selected = QString(), const QString& suffix = QString()) {
     ChooserRun run;
     bool pressed = false;
     QTimer poll;
@@ -937,7 +937,7 @@ ChooserRun runChooser(const QString& folder, const QString& typed, const QString
     });
     poll.start();
     run.chosen = NS_Utilities_tollan::chooseFileToOpen(nullptr, QStringLiteral("Choose"), folder, filter,
-                                                       selected.isNull() ? nullptr : &selected);
+                                                       selected.isNull() ? nullptr : &selected, suffix);
     poll.stop();
     if (!selected.isNull()) run.filterShown += QStringLiteral(" -> ") + selected;
     return run;
@@ -961,6 +961,28 @@ TEST_F(DocumentFrameworkTest, TheOpenDialogHandsOnANameItCannotSeeForTheReaderTo
     const ChooserRun filtered = runChooser(folder.path(), plain, kNativeFilter + QStringLiteral(";;") + kOtherFilter,
                                            kOtherFilter);
     EXPECT_EQ(filtered.filterShown, kOtherFilter + QStringLiteral(" -> ") + kOtherFilter);
+}
+
+// A name typed without an extension gets the one asked for; one with an
+// extension, or with none asked for, is handed on as typed.
+TEST_F(DocumentFrameworkTest, TheOpenDialogGivesANameTypedWithoutAnExtensionTheOneAskedFor) {
+    struct Row {
+        const char* typed;
+        const char* suffix;
+        const char* chosen;
+    };
+    const Row rows[] = {
+        {"mine", "tollan", "mine.tollan"},
+        {"mine.q1e", "tollan", "mine.q1e"},
+        {"mine", "", "mine"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        const ChooserRun run = runChooser(folder.path(), path(QString::fromLatin1(row.typed)), QString(), QString(),
+                                          QString::fromLatin1(row.suffix));
+        EXPECT_EQ(run.chosen.toStdString(), path(QString::fromLatin1(row.chosen)).toStdString());
+        EXPECT_TRUE(run.boxes.isEmpty()) << run.boxes.join(u'|').toStdString();
+    }
 }
 
 // A document in a folder the user may not search exists, yet cannot be seen:

@@ -206,7 +206,10 @@ protected:
         QTimer::singleShot(5, qApplication.get(), [this, &seen, act, polls] {
             QWidget* modal = QApplication::activeModalWidget();
             auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (dialog == nullptr || dialog->objectName() != QLatin1String("sessionFileDialog")) {
+            // Open Session runs the page's chooser, Save Session As its own dialog.
+            const bool session = dialog != nullptr && (dialog->objectName() == QLatin1String("sessionFileDialog") ||
+                                                       dialog->objectName() == QLatin1String("chooseFileToOpen"));
+            if (!session) {
                 if (auto* other = qobject_cast<QDialog*>(modal)) {
                     seen.others << other->windowTitle();
                     other->reject();
@@ -514,6 +517,7 @@ TEST_F(HostKeysTest, SessionFilesHaveTheirOwnFilterAndTheTitleMarksUnsavedChange
     EXPECT_EQ(open.mode, QFileDialog::AcceptOpen);
     const QStringList filters{QStringLiteral("NEBLA-TOLLAN Editor Sessions (*.tollan)"), QStringLiteral("All Files (*)")};
     EXPECT_EQ(open.filters.join(QStringLiteral(";;")).toStdString(), filters.join(QStringLiteral(";;")).toStdString());
+    EXPECT_EQ(open.suffix.toStdString(), "tollan");
     EXPECT_TRUE(window->isWindowModified());
 
     // Save Session As: the session's filter and extension, added to a name typed without one.
@@ -543,6 +547,96 @@ TEST_F(HostKeysTest, SessionFilesHaveTheirOwnFilterAndTheTitleMarksUnsavedChange
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_EQ(shownTitle().toStdString(), "mine.tollan - NEBLA-TOLLAN Editor");
     EXPECT_TRUE(shownErrors.empty());
+}
+
+// What Open Session did with a name typed into its dialog: the boxes the
+// dialog put up itself, whether it stayed open, and the boxes of the editor.
+struct HostKeysTypedOpen {
+    QStringList dialogBoxes;
+    bool stayedOpen = false;
+    bool dialogSeen = false;
+};
+
+// Open Session, its dialog given `typed` and its Open pressed; a box of the
+// dialog's own is noted and closed, a dialog still up afterwards is cancelled.
+HostKeysTypedOpen hostKeysOpenSessionTyped(HostApplication& application, const QString& typed) {
+    HostKeysTypedOpen run;
+    bool pressed = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            run.dialogBoxes << box->text().simplified();
+            box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) return;
+        run.dialogSeen = true;
+        if (pressed) {
+            run.stayedOpen = true;
+            dialog->reject();
+            return;
+        }
+        pressed = true;
+        dialog->selectFile(typed);
+        // Its own accept, as the Open button does; from the event loop, so the
+        // poll goes on meanwhile and closes a box the accept puts up.
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+    });
+    poll.start();
+    application.action(QStringLiteral("fileOpen"))->trigger();
+    poll.stop();
+    return run;
+}
+
+// A session the dialog cannot see (a name under a file, which root cannot see
+// either) reaches the session's reader: the one box is its refusal, in the
+// system's words, and the open session stays.
+TEST_F(HostKeysTest, OpenSessionHandsANameTheDialogCannotSeeToTheSessionsRefusal) {
+    QString error;
+    const QString kept = documents.path() + QStringLiteral("/kept.tollan");
+    ASSERT_TRUE(application->saveDocumentAs(kept, &error)) << error.toStdString();
+    const QString plain = documents.path() + QStringLiteral("/plain.tollan");
+    ASSERT_TRUE(application->saveDocumentAs(plain, &error)) << error.toStdString();
+    ASSERT_TRUE(application->saveDocumentAs(kept, &error)) << error.toStdString();
+    shownErrors.clear();
+    const QString hidden = plain + QStringLiteral("/inside.tollan");
+    const HostKeysTypedOpen run = hostKeysOpenSessionTyped(*application, hidden);
+    ASSERT_TRUE(run.dialogSeen);
+    EXPECT_TRUE(run.dialogBoxes.isEmpty()) << run.dialogBoxes.join(u'|').toStdString();
+    EXPECT_FALSE(run.stayedOpen);
+    EXPECT_EQ(hostKeysText(shownErrors),
+              QStringLiteral("Cannot open \"%1\": Not a directory").arg(hidden).toStdString());
+    EXPECT_EQ(application->documentPath().toStdString(), QFileInfo(kept).absoluteFilePath().toStdString());
+}
+
+// A session in a folder the user may not search exists, yet the dialog cannot
+// see it: the session's reader says it may not be read. Root searches every
+// folder, so there the case cannot be made.
+TEST_F(HostKeysTest, OpenSessionHandsASessionInAFolderTheUserMayNotSearchToTheSessionsRefusal) {
+    QString error;
+    const QString locked = documents.path() + QStringLiteral("/locked");
+    ASSERT_TRUE(QDir(documents.path()).mkdir(QStringLiteral("locked")));
+    const QString inside = locked + QStringLiteral("/inside.tollan");
+    ASSERT_TRUE(application->saveDocumentAs(inside, &error)) << error.toStdString();
+    const QString kept = documents.path() + QStringLiteral("/kept.tollan");
+    ASSERT_TRUE(application->saveDocumentAs(kept, &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    const bool seen = QFileInfo(inside).exists();
+    if (!seen) {
+        shownErrors.clear();
+        const HostKeysTypedOpen run = hostKeysOpenSessionTyped(*application, inside);
+        ASSERT_TRUE(run.dialogSeen);
+        EXPECT_TRUE(run.dialogBoxes.isEmpty()) << run.dialogBoxes.join(u'|').toStdString();
+        EXPECT_FALSE(run.stayedOpen);
+        EXPECT_EQ(hostKeysText(shownErrors),
+                  QStringLiteral("Cannot open \"%1\": Permission denied").arg(inside).toStdString());
+        EXPECT_EQ(application->documentPath().toStdString(), QFileInfo(kept).absoluteFilePath().toStdString());
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (seen) GTEST_SKIP() << "this user searches every folder (root): nothing hidden to choose";
 }
 
 TEST_F(HostKeysTest, ThePagesOwnOpenIsNotReportedAsTheSessions) {
