@@ -127,15 +127,19 @@ protected:
         core->MAPI_getInitialVoiceParam(edited, out[3]);
         return out;
     }
-    // Written once, the voice block carries the mark the core sets on every
-    // write: a voice change back alone does not bring it back, the restore
-    // writes it too.
-    static void writeVoiceOnce(const CancelModeCase& c)
+    // The case's part in its mode with voice 4 of bank 0, its voice block
+    // written once and its edit flag clear. Written once, the voice block
+    // carries the mark the core sets on every write: a voice change back alone
+    // does not bring it back, the restore writes it too.
+    void prepareCancelCase(const CancelModeCase& c)
     {
+        setMode(c.mode);
+        selectOnPart(c.part, 0, 4);
         const int edited = c.mode == 0 ? 0 : c.part;
         QByteArray voice;
         editor().core->MAPI_getVoiceParam(voice, edited);
         editor().core->MAPI_setVoiceParam(voice, edited);
+        ASSERT_EQ(editor().write(kEditFlagBlock, kEditFlagVoice, short(c.part), 0), S_OK);
     }
     int categoryEntriesOf(unsigned bank, unsigned number) const
     {
@@ -430,10 +434,7 @@ TEST_F(VoiceLibrary, CancelPutsBackThePartAsItWasInBothModes)
 {
     for (const CancelModeCase& c : kCancelModes) {
         SCOPED_TRACE(c.name);
-        setMode(c.mode);
-        selectOnPart(c.part, 0, 4);
-        writeVoiceOnce(c);
-        ASSERT_EQ(editor().write(kEditFlagBlock, kEditFlagVoice, short(c.part), 0), S_OK);
+        ASSERT_NO_FATAL_FAILURE(prepareCancelCase(c));
         const std::vector<QByteArray> before = partBlocks(c);
         const PartVoice voiceBefore = partVoice(c.part);
 
@@ -751,10 +752,7 @@ TEST_F(VoiceLibrary, ALibraryFreedWhileCancelWaitsStillPutsThePartBack)
 {
     for (const CancelModeCase& c : kCancelModes) {
         SCOPED_TRACE(c.name);
-        setMode(c.mode);
-        selectOnPart(c.part, 0, 4);
-        writeVoiceOnce(c);
-        ASSERT_EQ(editor().write(kEditFlagBlock, kEditFlagVoice, short(c.part), 0), S_OK);
+        ASSERT_NO_FATAL_FAILURE(prepareCancelCase(c));
         const std::vector<QByteArray> before = partBlocks(c);
         const PartVoice voiceBefore = partVoice(c.part);
 
