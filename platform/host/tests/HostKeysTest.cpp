@@ -588,6 +588,18 @@ open_dialog_testing::TypedRun hostKeysOpenSessionTyped(HostApplication& applicat
         typed, QString(), [&] { application.action(QStringLiteral("fileOpen"))->trigger(); });
 }
 
+// Open Session given `typed` in its dialog: the one box is the session's
+// refusal with `reason`, and `kept` stays the open session.
+void expectSessionRefusal(HostApplication& application, const std::vector<QString>& shownErrors,
+                          const QString& typed, const QString& reason, const QString& kept) {
+    const open_dialog_testing::TypedRun run = hostKeysOpenSessionTyped(application, typed);
+    ASSERT_TRUE(run.dialogSeen);
+    EXPECT_TRUE(run.boxes.isEmpty()) << run.boxes.join(u'|').toStdString();
+    EXPECT_FALSE(run.stayedOpen);
+    EXPECT_EQ(hostKeysText(shownErrors), QStringLiteral("Cannot open \"%1\": %2").arg(typed, reason).toStdString());
+    EXPECT_EQ(application.documentPath().toStdString(), QFileInfo(kept).absoluteFilePath().toStdString());
+}
+
 // A session the dialog cannot see (a name under a file, which root cannot see
 // either) reaches the session's reader: the one box is its refusal, in the
 // system's words, and the open session stays.
@@ -600,13 +612,8 @@ TEST_F(HostKeysTest, OpenSessionHandsANameTheDialogCannotSeeToTheSessionsRefusal
     ASSERT_TRUE(application->saveDocumentAs(kept, &error)) << error.toStdString();
     shownErrors.clear();
     const QString hidden = plain + QStringLiteral("/inside.tollan");
-    const open_dialog_testing::TypedRun run = hostKeysOpenSessionTyped(*application, hidden);
-    ASSERT_TRUE(run.dialogSeen);
-    EXPECT_TRUE(run.boxes.isEmpty()) << run.boxes.join(u'|').toStdString();
-    EXPECT_FALSE(run.stayedOpen);
-    EXPECT_EQ(hostKeysText(shownErrors),
-              QStringLiteral("Cannot open \"%1\": Not a directory").arg(hidden).toStdString());
-    EXPECT_EQ(application->documentPath().toStdString(), QFileInfo(kept).absoluteFilePath().toStdString());
+    ASSERT_NO_FATAL_FAILURE(
+        expectSessionRefusal(*application, shownErrors, hidden, QStringLiteral("Not a directory"), kept));
 }
 
 // A session in a folder the user may not search exists, yet the dialog cannot
@@ -624,13 +631,8 @@ TEST_F(HostKeysTest, OpenSessionHandsASessionInAFolderTheUserMayNotSearchToTheSe
     const bool seen = QFileInfo(inside).exists();
     if (!seen) {
         shownErrors.clear();
-        const open_dialog_testing::TypedRun run = hostKeysOpenSessionTyped(*application, inside);
-        ASSERT_TRUE(run.dialogSeen);
-        EXPECT_TRUE(run.boxes.isEmpty()) << run.boxes.join(u'|').toStdString();
-        EXPECT_FALSE(run.stayedOpen);
-        EXPECT_EQ(hostKeysText(shownErrors),
-                  QStringLiteral("Cannot open \"%1\": Permission denied").arg(inside).toStdString());
-        EXPECT_EQ(application->documentPath().toStdString(), QFileInfo(kept).absoluteFilePath().toStdString());
+        ASSERT_NO_FATAL_FAILURE(
+            expectSessionRefusal(*application, shownErrors, inside, QStringLiteral("Permission denied"), kept));
     }
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (seen) GTEST_SKIP() << "this user searches every folder (root): nothing hidden to choose";
