@@ -231,6 +231,12 @@ protected:
         EXPECT_TRUE(acknowledged) << "the last dump was not acknowledged";
     }
 
+    // Runs the manager to its end, the receive side drained: it ended done.
+    void runToDone(CSyncManager* manager, const LateRunRecord& run, Transfer::Kind kind) {
+        ASSERT_TRUE(runToItsEnd(manager, run)) << run.summary();
+        drainReceiveSide();
+        expectDone(run, kind);
+    }
     void expectDone(const LateRunRecord& run, Transfer::Kind kind) {
         EXPECT_EQ(run.errors.count(), 0) << run.summary();
         ASSERT_EQ(run.aborts.count(), 1) << run.summary();
@@ -255,9 +261,7 @@ TEST_F(EditorSyncLateAnswersTest, SynchronizeSendsEveryVoiceAndKeepsTheLibrary) 
 
     LateRunRecord run(manager, m_object->companion());
     Marks const from = marks();
-    ASSERT_TRUE(runToItsEnd(manager, run)) << run.summary();
-    drainReceiveSide();
-    expectDone(run, Transfer::Kind::Synchronization);
+    ASSERT_NO_FATAL_FAILURE(runToDone(manager, run, Transfer::Kind::Synchronization));
     EXPECT_EQ(editorState(kOnline), 2);
     // Fetched: the current multi's last part voice came, before any voice went out.
     std::vector<Bytes> const lateAnswer = logged("out", from.line);
@@ -288,9 +292,7 @@ TEST_P(EditorSyncLateAnswersDelays, DataSyncSendsTheDrumVoicesAfterItsFetchAndKe
 
     LateRunRecord run(manager, m_object->companion());
     Marks const from = marks();
-    ASSERT_TRUE(runToItsEnd(manager, run)) << run.summary();
-    drainReceiveSide();
-    expectDone(run, Transfer::Kind::BulkTransfer);
+    ASSERT_NO_FATAL_FAILURE(runToDone(manager, run, Transfer::Kind::BulkTransfer));
     expectVoicesSent(banks, std::size_t(kLateDrumUserBank.voices), from, false);
     expectLibraryKept(banks, before);
 }
@@ -316,9 +318,7 @@ TEST_F(EditorSyncLateAnswersTest, DataSyncSendAfterAFetchSendsOnlyAndKeepsTheEdi
     // Started as soon as the fetch lets go: what it fetched is the multi the send sends.
     LateRunRecord run(manager, m_object->companion());
     Marks const from = marks();
-    ASSERT_TRUE(runToItsEnd(manager, run)) << run.summary();
-    drainReceiveSide();
-    expectDone(run, Transfer::Kind::BulkTransfer);
+    ASSERT_NO_FATAL_FAILURE(runToDone(manager, run, Transfer::Kind::BulkTransfer));
     for (int i = 0; i < run.next.count(); ++i)
         EXPECT_EQ(std::get<1>(run.next.at(i)), VornEditorMidi::kSyncToInstrument) << run.summary();
     expectVoicesSent(banks, std::size_t(kLateDrumUserBank.voices), from, true);
