@@ -193,6 +193,14 @@ protected:
             [&] { return std::find(pageDialogs.calls.begin(), pageDialogs.calls.end(), said) != pageDialogs.calls.end(); },
             deadlineMs);
     }
+    // Notes the status each time a page's dialog stands, once what was queued ran.
+    void noteStatusWhileShown(QStringList& seen) {
+        pageDialogs.whileShown = [this, &seen] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            seen << application->statusText();
+        };
+    }
     // What the page's refusal of a document too large says.
     static QString tooLargeRefusal(const QString& document) {
         return QStringLiteral("Open of \"%1\" failed: the file is too large for a document of this editor "
@@ -846,11 +854,7 @@ TEST_F(HostKeysTest, ARefusedDocumentLeavesThePagesDocumentNamed) {
     ASSERT_TRUE(host_test::runEventsUntil([&] { return application->statusText() == named; }))
         << application->statusText().toStdString();
     QStringList statusWhileShown;
-    pageDialogs.whileShown = [&] {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        statusWhileShown << application->statusText();
-    };
+    noteStatusWhileShown(statusWhileShown);
     pageDialogs.calls.clear();
     pageDialogs.openAnswer = document;
     press(QKeySequence(QStringLiteral("Ctrl+O")));
@@ -980,11 +984,7 @@ TEST_F(HostKeysTest, ARefusedOpenAfterNoAtTheQuestionLeavesTheDocumentNamedInThe
     ASSERT_TRUE(host_test::runEventsUntil([&] { return page->DSL_documentDirty(); }, 5000));
 
     QStringList statusWhileShown;
-    pageDialogs.whileShown = [&] {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        statusWhileShown << application->statusText();
-    };
+    noteStatusWhileShown(statusWhileShown);
     pageDialogs.calls.clear();
     pageDialogs.askAnswer = NS_Utilities_tollan::TDocuDialogs::No;
     pageDialogs.openAnswer = damaged;
