@@ -40,6 +40,23 @@ QStringList categoryColumns(VornIMemAPI_tollan& memory, const QString& text) {
     return {name(fields.mainCode), sub(fields.mainCode), secondDiffers ? secondName : none};
 }
 
+// Rewrites each slot's entry with the voice the core holds there now;
+// `columnsOf` gives an entry's columns from its number and the voice's text.
+template <class Columns>
+void refreshSlotNames(VornIMemAPI_tollan* memory, CLibraryList_tollan* list, const QList<QPair<int, int>>& bankSlots,
+                      Columns columnsOf) {
+    QMap<unsigned, QMap<unsigned, QString>> voices;
+    if (!memory || !list || memory->MAPI_getVoiceList(voices) != S_OK) return;
+    for (int entry = 0; entry < bankSlots.size(); ++entry) {
+        const auto [bank, number] = bankSlots.at(entry);
+        const QMap<unsigned, QString> names = voices.value(unsigned(bank));
+        const auto text = names.constFind(unsigned(number));
+        if (text == names.cend()) continue;
+        list->setEntry(entry, NS_Catalogue_tollan::displayName(*text), columnsOf(number, *text), false);
+    }
+    list->update();
+}
+
 ImportUserBankList* userBankListOf(CLibraryList_tollan* list) {
     return list ? list->owner<ImportUserBankList>() : nullptr;
 }
@@ -167,16 +184,8 @@ ImportUserBankList::ImportUserBankList(QWidget* parent, IMemAPI* memory) : UserB
 }
 
 void ImportUserBankList::refreshNames() {
-    QMap<unsigned, QMap<unsigned, QString>> voices;
-    if (!m_memory || !m_list || m_memory->MAPI_getVoiceList(voices) != S_OK) return;
-    for (int entry = 0; entry < m_slots.size(); ++entry) {
-        const auto [bank, number] = m_slots.at(entry);
-        const QMap<unsigned, QString> names = voices.value(unsigned(bank));
-        const auto text = names.constFind(unsigned(number));
-        if (text == names.cend()) continue;
-        m_list->setEntry(entry, NS_Catalogue_tollan::displayName(*text), {QString::number(number + 1)}, false);
-    }
-    m_list->update();
+    refreshSlotNames(m_memory, m_list, m_slots,
+                     [](int number, const QString&) { return QStringList{QString::number(number + 1)}; });
 }
 
 void ImportUserBankList::scrollUpdate() {
@@ -288,16 +297,8 @@ StoreVoiceUserBankList::StoreVoiceUserBankList(QWidget* parent, IMemAPI* memory)
 }
 
 void StoreVoiceUserBankList::refreshNames() {
-    QMap<unsigned, QMap<unsigned, QString>> voices;
-    if (!m_memory || !m_list || m_memory->MAPI_getVoiceList(voices) != S_OK) return;
-    for (int entry = 0; entry < m_slots.size(); ++entry) {
-        const auto [bank, number] = m_slots.at(entry);
-        const QMap<unsigned, QString> names = voices.value(unsigned(bank));
-        const auto text = names.constFind(unsigned(number));
-        if (text == names.cend()) continue;
-        QStringList columns{QString::number(number + 1)};
-        columns += categoryColumns(*m_memory, *text);
-        m_list->setEntry(entry, NS_Catalogue_tollan::displayName(*text), columns, false);
-    }
-    m_list->update();
+    VornIMemAPI_tollan* memory = m_memory;
+    refreshSlotNames(m_memory, m_list, m_slots, [memory](int number, const QString& text) {
+        return QStringList{QString::number(number + 1)} + categoryColumns(*memory, text);
+    });
 }

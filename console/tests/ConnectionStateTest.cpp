@@ -5,145 +5,71 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 using Transfer::ConnectionState;
 using Vorn_SyncEntry::EditorPorts;
 
-// Ports there and nothing heard since: the start of most rows.
-ConnectionState portsThere() {
-    ConnectionState state;
-    state.ports = EditorPorts::Connected;
-    return state;
-}
+constexpr auto kThere = EditorPorts::Connected;
 
 TEST(ConnectionState, EachPresentStateGivesItsOwnReason) {
     struct Row {
         const char* name;
-        std::function<void(ConnectionState&)> make;
+        ConnectionState state;
         const char* said; // empty: on line, nothing to say
     };
     const Row rows[] = {
-        {"on line", [](ConnectionState& s) { s.online = 2; }, ""},
-        {"on line whatever the ports say",
-         [](ConnectionState& s) {
-             s.online = 2;
-             s.ports = EditorPorts::Missing;
-         },
-         ""},
+        {"on line", {.online = 2}, ""},
+        {"on line whatever the ports say", {.ports = EditorPorts::Missing, .online = 2}, ""},
         {"no MIDI system",
-         [](ConnectionState& s) {
-             s.ports = EditorPorts::NotChosen;
-             s.midiSystemMissing = true;
-             s.midiSystemWords = QStringLiteral("no ALSA sequencer at /dev/snd/seq");
-         },
+         {.midiSystemMissing = true,
+          .midiSystemWords = QStringLiteral("no ALSA sequencer at /dev/snd/seq"),
+          .ports = EditorPorts::NotChosen},
          "Offline: the MIDI system is missing (no ALSA sequencer at /dev/snd/seq). Load the ALSA sequencer "
          "(snd-seq) or use JACK (TOLLAN_MIDI_SYSTEM=jack), then start the editor again."},
         {"no MIDI system, ports of an earlier session remembered",
-         [](ConnectionState& s) {
-             s.ports = EditorPorts::Missing;
-             s.answered = true;
-             s.midiSystemMissing = true;
-         },
+         {.midiSystemMissing = true, .ports = EditorPorts::Missing, .answered = true},
          "Offline: the MIDI system is missing. Load the ALSA sequencer (snd-seq) or use JACK "
          "(TOLLAN_MIDI_SYSTEM=jack), then start the editor again."},
-        {"no port chosen", [](ConnectionState& s) { s.ports = EditorPorts::NotChosen; },
+        {"no port chosen", {.ports = EditorPorts::NotChosen},
          "Offline: no MIDI port chosen. Choose the instrument's ports in Setup."},
         {"no port chosen while it answered on the ports before",
-         [](ConnectionState& s) {
-             s.ports = EditorPorts::NotChosen;
-             s.answered = true;
-             s.online = 1;
-         },
+         {.ports = EditorPorts::NotChosen, .online = 1, .answered = true},
          "Offline: no MIDI port chosen. Choose the instrument's ports in Setup."},
-        {"a chosen port never there", [](ConnectionState& s) { s.ports = EditorPorts::Missing; },
+        {"a chosen port never there", {.ports = EditorPorts::Missing},
          "Offline: a chosen port is missing. Choose the instrument's ports in Setup."},
-        {"a chosen port gone after it answered there",
-         [](ConnectionState& s) {
-             s.ports = EditorPorts::Missing;
-             s.answered = true;
-         },
+        {"a chosen port gone after it answered there", {.ports = EditorPorts::Missing, .answered = true},
          "Offline: the instrument stopped answering. Check its power and cable, then try again."},
-        {"found, not in step",
-         [](ConnectionState& s) {
-             s = portsThere();
-             s.online = 1;
-             s.answered = true;
-         },
+        {"found, not in step", {.ports = kThere, .online = 1, .answered = true},
          "Offline: the instrument is there, not yet in step with the editor. Click OFFLINE or choose Editor > "
          "Recall to go online."},
-        {"left the on-line state",
-         [](ConnectionState& s) {
-             s = portsThere();
-             s.online = 1;
-             s.answered = true;
-             s.leftOnline = true;
-         },
+        {"left the on-line state", {.ports = kThere, .online = 1, .leftOnline = true, .answered = true},
          "Offline: the editor's data may differ from the instrument's. Recall or synchronize to go online again."},
-        {"looked for", [](ConnectionState& s) {
-             s = portsThere();
-             s.looking = true;
-         },
-         "Looking for the instrument ..."},
-        {"never answered", [](ConnectionState& s) { s = portsThere(); },
+        {"looked for", {.ports = kThere, .looking = true}, "Looking for the instrument ..."},
+        {"never answered", {.ports = kThere},
          "Offline: the instrument does not answer. Check its power, ports and device number in Setup."},
-        {"stopped answering",
-         [](ConnectionState& s) {
-             s = portsThere();
-             s.answered = true;
-         },
+        {"stopped answering", {.ports = kThere, .answered = true},
          "Offline: the instrument stopped answering. Check its power and cable, then try again."},
-        {"answers the polls as another device number",
-         [](ConnectionState& s) {
-             s = portsThere();
-             s.answered = true;
-             s.otherDevice = 1;
-         },
+        {"answers the polls as another device number", {.ports = kThere, .answered = true, .otherDevice = 1},
          "Offline: the instrument is device number 2, the editor uses 1. Choose 2 in Setup."},
         {"answers the identity request naming its device number",
-         [](ConnectionState& s) {
-             s = portsThere();
-             s.looking = true;
-             s.identityAnswered = true;
-             s.identityDevice = 4;
-             s.editorDevice = 2;
-         },
+         {.ports = kThere, .looking = true, .identityAnswered = true, .identityDevice = 4, .editorDevice = 2},
          "Offline: the instrument is device number 5, the editor uses 3. Choose 5 in Setup."},
-        {"answers the identity request naming no device number",
-         [](ConnectionState& s) {
-             s = portsThere();
-             s.identityAnswered = true;
-         },
+        {"answers the identity request naming no device number", {.ports = kThere, .identityAnswered = true},
          "Offline: the instrument is set to another device number, the editor uses 1. Choose the "
          "instrument's device number in Setup."},
         {"answers the identity request as the editor's own number",
-         [](ConnectionState& s) {
-             s = portsThere();
-             s.answered = true;
-             s.identityAnswered = true;
-             s.identityDevice = 0;
-         },
+         {.ports = kThere, .answered = true, .identityAnswered = true, .identityDevice = 0},
          "Offline: the instrument stopped answering. Check its power and cable, then try again."},
         {"another instrument answers the identity request",
-         [](ConnectionState& s) {
-             s = portsThere();
-             s.identityAnswered = true;
-             s.identityOurs = false;
-         },
+         {.ports = kThere, .identityAnswered = true, .identityOurs = false},
          "Offline: another instrument answers. Choose this instrument's ports in Setup."},
-        {"answers as another device number, the editor's number named", [](ConnectionState& s) {
-             s = portsThere();
-             s.otherDevice = 0;
-         },
+        {"answers as another device number, the editor's number named", {.ports = kThere, .otherDevice = 0},
          "Offline: the instrument does not answer. Check its power, ports and device number in Setup."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ConnectionState state;
-        row.make(state);
-        const Transfer::Ending ending = Transfer::connectionEnding(state);
+        const Transfer::Ending ending = Transfer::connectionEnding(row.state);
         EXPECT_EQ(ending.kind, Transfer::Kind::Connection);
         if (*row.said == '\0') {
             EXPECT_EQ(ending.outcome, Transfer::Outcome::Done);

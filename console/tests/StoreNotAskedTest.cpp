@@ -19,7 +19,6 @@
 // Named, as the test files are compiled together.
 namespace store_not_asked_test {
 
-using companion_test::CompanionTestObject;
 using companion_test::SignalRecord;
 using Transfer::Outcome;
 using Transfer::Reason;
@@ -29,25 +28,13 @@ constexpr short kEditFlagSystem = 2;
 constexpr int kPrefEditorInput = 522;
 constexpr int kPrefEditorOutput = 523;
 
-class StoreNotAsked : public ::testing::Test {
+class StoreNotAsked : public companion_test::CompanionSuite {
 protected:
-    static void SetUpTestSuite() {
-        s_server = CAppServertollan::Instance();
-        s_object = new CompanionTestObject();
-        if (auto* own = qobject_cast<VornQObject_tollan*>(s_object->MAPI_qself())) own->stopThreads();
-    }
-    static void TearDownTestSuite() {
-        s_object->MAPI_associate(nullptr, nullptr, 1, nullptr);
-        s_object->Release();
-        s_object = nullptr;
-        if (s_server) s_server->release();
-        s_server = nullptr;
-    }
     void SetUp() override {
+        CompanionSuite::SetUp();
         object().MAPI_associate(nullptr, nullptr, 1, nullptr);
         object().prefs().values.clear();
         object().prefs().values[0] = 0;
-        object().setWithPrefs(true);
         object().MAPI_setStopSendMidi(false);
         object().writeResult = E_FAIL;
         object().resetRecords();
@@ -60,12 +47,8 @@ protected:
         object().MAPI_associate(nullptr, nullptr, 1, nullptr);
         object().writeResult = S_OK;
         object().write(216, 3, 0, 0);
+        CompanionSuite::TearDown();
     }
-
-    static CompanionTestObject& object() { return *s_object; }
-
-    static inline CAppServertollan* s_server = nullptr;
-    static inline CompanionTestObject* s_object = nullptr;
 };
 
 TEST_F(StoreNotAsked, EachReasonSaysWhyTheRequestDidNotGoOut) {

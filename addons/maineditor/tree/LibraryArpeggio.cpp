@@ -11,30 +11,12 @@
 
 namespace {
 
-constexpr short kArpEditFlagBlock = 215;
-constexpr short kArpEditFlagVoice = 4;
-constexpr short kArpPartVoiceBlock = 45;
-constexpr short kArpBankSelectMsb = 1;
-constexpr short kArpBankSelectLsb = 2;
-constexpr short kArpProgramNumber = 3;
 const char* const kSelectedSwitchAddress = "00kArpeggioCommonParam8/kIndex";
 
 QString arpeggioNameOr(HRESULT result, const QString& name)
 {
     return result == S_OK ? name : QStringLiteral("---");
 }
-
-// Parameter updates of the core held off while a snapshot is written back.
-class ArpeggioUpdatesHeld {
-public:
-    explicit ArpeggioUpdatesHeld(VornIMemAPI_tollan& memory) : m_memory(memory) { m_memory.MAPI_setUpdatesEnabled(false); }
-    ~ArpeggioUpdatesHeld() { m_memory.MAPI_setUpdatesEnabled(true); }
-    ArpeggioUpdatesHeld(const ArpeggioUpdatesHeld&) = delete;
-    ArpeggioUpdatesHeld& operator=(const ArpeggioUpdatesHeld&) = delete;
-
-private:
-    VornIMemAPI_tollan& m_memory;
-};
 
 } // namespace
 
@@ -82,23 +64,7 @@ void LibraryArpeggio::setPartSF(int part, int sf)
         m_assignValid = sf >= 0 && memory->MAPI_getArpeggioAssignTypeParam(unsigned(sf), &block, &parameter) == S_OK;
         m_assignBlock = m_assignValid ? block : 0;
         m_assignParam = m_assignValid ? parameter : 0;
-        m_savedEditFlag = memory->MAPI_getIndParam(kArpEditFlagBlock, kArpEditFlagVoice, short(part), false, nullptr);
-        if (memory->MAPI_isVoiceMode()) {
-            memory->MAPI_getMultiParam(m_savedMulti);
-            memory->MAPI_getArpeggioParam(m_savedArpeggio);
-            memory->MAPI_getVoiceParam(m_savedVoice, 0);
-            memory->MAPI_getInitialMultiParam(m_savedInitialMulti);
-            memory->MAPI_getInitialArpeggioParam(m_savedInitialArpeggio);
-            memory->MAPI_getInitialVoiceParam(0, m_savedInitialVoice);
-        } else {
-            memory->MAPI_getMultiWithVoiceParam(m_savedMultiWithVoice, part);
-            memory->MAPI_getArpeggioParam(m_savedArpeggio);
-            memory->MAPI_getVoiceParam(m_savedVoice, part);
-            memory->MAPI_getInitialVoiceParam(part, m_savedInitialVoice);
-        }
-        m_savedBankMsb = memory->MAPI_getIndParam(kArpPartVoiceBlock, kArpBankSelectMsb, short(part), false, nullptr);
-        m_savedBankLsb = memory->MAPI_getIndParam(kArpPartVoiceBlock, kArpBankSelectLsb, short(part), false, nullptr);
-        m_savedProgram = memory->MAPI_getIndParam(kArpPartVoiceBlock, kArpProgramNumber, short(part), false, nullptr);
+        m_opening = PartOpeningState_tollan::capture(*memory, part, PartOpeningState_tollan::Library::Arpeggio);
     }
     updateListView();
 }
@@ -222,44 +188,10 @@ bool LibraryArpeggio::restoreOpeningState()
     auto* memory = dynamic_cast<VornIMemAPI_tollan*>(m_memAPI);
     if (!memory)
         return true;
-    // The voice change waits for the instrument with events running: what
-    // Cancel puts back is taken first, so that a library freed meanwhile still
-    // puts the part back as it was, and the library is not touched once it is
-    // gone.
-    const int part = m_part;
-    const int editFlag = m_savedEditFlag;
-    QByteArray initialVoice = m_savedInitialVoice;
-    QByteArray initialArpeggio = m_savedInitialArpeggio;
-    QByteArray initialMulti = m_savedInitialMulti;
-    QByteArray arpeggio = m_savedArpeggio;
-    QByteArray voice = m_savedVoice;
-    QByteArray multi = m_savedMulti;
-    QByteArray multiWithVoice = m_savedMultiWithVoice;
-    const QPointer<MainEditorIEditorExtensions_tollan> window(mainEditor);
+    // The voice change waits with events running: this library may be freed meanwhile.
     QPointer<LibraryArpeggio> alive(this);
-    memory->MAPI_voiceChange(part, unsigned(m_savedBankMsb), unsigned(m_savedBankLsb), unsigned(m_savedProgram),
-                             true, false);
-    {
-        // Sending stops only once the voice change is done: its end sends the
-        // part written back whole.
-        MidiSendSuspender suspended(window.data(), false);
-        ArpeggioUpdatesHeld held(*memory);
-        if (memory->MAPI_isVoiceMode()) {
-            memory->MAPI_setInitialVoiceParam(0, initialVoice);
-            memory->MAPI_setInitialArpeggioParam(initialArpeggio);
-            memory->MAPI_setInitialMultiParam(initialMulti);
-            memory->MAPI_setArpeggioParam(arpeggio);
-            memory->MAPI_setVoiceParam(voice, 0);
-            memory->MAPI_setMultiParam(multi);
-        } else {
-            memory->MAPI_setInitialVoiceParam(part, initialVoice);
-            memory->MAPI_setArpeggioParam(arpeggio);
-            memory->MAPI_setVoiceParam(voice, part);
-            memory->MAPI_setMultiWithVoiceParam(multiWithVoice, part);
-        }
-        memory->MAPI_setIndParam(kArpEditFlagBlock, kArpEditFlagVoice, short(part), editFlag,
-                                 memory->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
-    }
+    PartOpeningState_tollan::restore(m_opening, *memory, mainEditor, m_part,
+                                     PartOpeningState_tollan::Library::Arpeggio);
     return !alive.isNull();
 }
 

@@ -4,6 +4,7 @@
 // empties the undo histories, which cannot undo it), Cancel puts the part back
 // as it was at opening.
 #include "addons/maineditor/tree/LibraryPopups.h"
+#include "addons/maineditor/tree/PartOpeningState.h"
 
 #include <QByteArray>
 #include <QList>
@@ -68,17 +69,7 @@ private:
     short m_assignBlock = 0;
     short m_assignParam = 0;
     QMap<unsigned, QString> m_arpeggioList;
-    int m_savedEditFlag = 0;
-    int m_savedBankMsb = 0;
-    int m_savedBankLsb = 0;
-    int m_savedProgram = 0;
-    QByteArray m_savedMultiWithVoice;
-    QByteArray m_savedMulti;
-    QByteArray m_savedArpeggio;
-    QByteArray m_savedVoice;
-    QByteArray m_savedInitialVoice;
-    QByteArray m_savedInitialMulti;
-    QByteArray m_savedInitialArpeggio;
+    PartOpeningState_tollan m_opening;
     QList<uint32_t> m_categoryEntries;
     QList<uint32_t> m_bankEntries;
     // One binding of the selected switch button, whatever memory came last.

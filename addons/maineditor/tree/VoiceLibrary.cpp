@@ -35,9 +35,6 @@ constexpr short kPartVoiceBlock = 45;
 constexpr short kPartBankMsb = 1;
 constexpr short kPartBankLsb = 2;
 constexpr short kPartProgram = 3;
-// The part's voice edit flag.
-constexpr short kEditFlagBlock = 215;
-constexpr short kEditFlagVoice = 4;
 // The instrument's audition switch.
 constexpr short kAuditionBlock = 11;
 constexpr short kAuditionSwitch = 1;
@@ -611,26 +608,8 @@ void LibraryVoice_tollan::setPart(int part, bool silent)
         flashOk();
     m_part = part;
     m_changed = false;
-    if (VornIMemAPI_tollan* memory = core(); memory && part >= 0 && part <= 15) {
-        const auto p = short(part);
-        m_savedEditFlag = memory->MAPI_getIndParam(kEditFlagBlock, kEditFlagVoice, p, false, nullptr);
-        if (memory->MAPI_isVoiceMode()) {
-            memory->MAPI_getMultiParam(m_savedMulti);
-            memory->MAPI_getArpeggioParam(m_savedArpeggio);
-            memory->MAPI_getVoiceParam(m_savedVoice, 0);
-            memory->MAPI_getInitialMultiParam(m_savedInitialMulti);
-            memory->MAPI_getInitialArpeggioParam(m_savedInitialArpeggio);
-            memory->MAPI_getInitialVoiceParam(0, m_savedInitialVoice);
-        } else {
-            memory->MAPI_getMultiWithVoiceParam(m_savedMultiWithVoice, part);
-            memory->MAPI_getArpeggioPartParam(m_savedArpeggioPart, part);
-            memory->MAPI_getVoiceParam(m_savedVoice, part);
-            memory->MAPI_getInitialVoiceParam(part, m_savedInitialVoice);
-        }
-        m_savedBankMsb = memory->MAPI_getIndParam(kPartVoiceBlock, kPartBankMsb, p, false, nullptr);
-        m_savedBankLsb = memory->MAPI_getIndParam(kPartVoiceBlock, kPartBankLsb, p, false, nullptr);
-        m_savedProgram = memory->MAPI_getIndParam(kPartVoiceBlock, kPartProgram, p, false, nullptr);
-    }
+    if (VornIMemAPI_tollan* memory = core(); memory && part >= 0 && part <= 15)
+        m_opening = PartOpeningState_tollan::capture(*memory, part, PartOpeningState_tollan::Library::Voice);
     if (!silent)
         updateListView();
 }
@@ -645,44 +624,10 @@ void LibraryVoice_tollan::cancelClose()
     }
     VornIMemAPI_tollan* memory = core();
     if (memory && m_changed && m_part >= 0 && m_part <= 15) {
-        // The voice change waits for the instrument with events running: what
-        // Cancel puts back is taken first, so that a library freed meanwhile
-        // still puts the part back as it was, and the library is not touched
-        // once it is gone.
-        const int part = m_part;
-        const int editFlag = m_savedEditFlag;
-        QByteArray initialVoice = m_savedInitialVoice;
-        QByteArray initialArpeggio = m_savedInitialArpeggio;
-        QByteArray initialMulti = m_savedInitialMulti;
-        QByteArray voice = m_savedVoice;
-        QByteArray arpeggio = m_savedArpeggio;
-        QByteArray multi = m_savedMulti;
-        QByteArray arpeggioPart = m_savedArpeggioPart;
-        QByteArray multiWithVoice = m_savedMultiWithVoice;
-        const QPointer<MainEditorIEditorExtensions_tollan> window(mainEditor);
+        // The voice change waits with events running: this library may be freed meanwhile.
         QPointer<LibraryVoice_tollan> alive(this);
-        memory->MAPI_voiceChange(part, unsigned(m_savedBankMsb), unsigned(m_savedBankLsb), unsigned(m_savedProgram),
-                                 true, false);
-        {
-            MidiSendSuspender suspender(window.data(), false);
-            memory->MAPI_setUpdatesEnabled(false);
-            if (memory->MAPI_isVoiceMode()) {
-                memory->MAPI_setInitialVoiceParam(0, initialVoice);
-                memory->MAPI_setInitialArpeggioParam(initialArpeggio);
-                memory->MAPI_setInitialMultiParam(initialMulti);
-                memory->MAPI_setVoiceParam(voice, 0);
-                memory->MAPI_setArpeggioParam(arpeggio);
-                memory->MAPI_setMultiParam(multi);
-            } else {
-                memory->MAPI_setInitialVoiceParam(part, initialVoice);
-                memory->MAPI_setVoiceParam(voice, part);
-                memory->MAPI_setArpeggioPartParam(arpeggioPart, part);
-                memory->MAPI_setMultiWithVoiceParam(multiWithVoice, part);
-            }
-            memory->MAPI_setIndParam(kEditFlagBlock, kEditFlagVoice, short(part), editFlag,
-                                     memory->MAPI_dirtyAllFlags(nullptr), IMemAPI::EPostAction_Default);
-            memory->MAPI_setUpdatesEnabled(true);
-        }
+        PartOpeningState_tollan::restore(m_opening, *memory, mainEditor, m_part,
+                                         PartOpeningState_tollan::Library::Voice);
         if (!alive) {
             memory->MAPI_flushUndoBuffers();
             return;

@@ -3,6 +3,7 @@
 // lists, by category or by bank, and moves voices between the writable banks by
 // clipboard and by drag and drop.
 #include "addons/maineditor/tree/LibraryPopups.h"
+#include "addons/maineditor/tree/PartOpeningState.h"
 
 #include <QByteArray>
 #include <QDrag>
@@ -176,18 +177,7 @@ private:
     bool m_changePending = false;
     unsigned m_pendingBank = 0;
     unsigned m_pendingNumber = 0;
-    int m_savedEditFlag = 0;
-    int m_savedBankMsb = 0;
-    int m_savedBankLsb = 0;
-    int m_savedProgram = 0;
-    QByteArray m_savedMultiWithVoice;
-    QByteArray m_savedArpeggioPart;
-    QByteArray m_savedMulti;
-    QByteArray m_savedArpeggio;
-    QByteArray m_savedVoice;
-    QByteArray m_savedInitialVoice;
-    QByteArray m_savedInitialMulti;
-    QByteArray m_savedInitialArpeggio;
+    PartOpeningState_tollan m_opening;
     QList<Row> m_categoryRows;
     QList<Row> m_bankRows;
     QPointer<CNameEditor_tollan> m_nameEditor;

@@ -24,6 +24,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -218,6 +219,24 @@ protected:
                 },
                 deadline, from)
             .has_value();
+    }
+    // A command line to the instrument, taken once it confirms that very line.
+    bool confirmedCommand(const std::string& line) {
+        std::size_t const from = m_sim->lineCount();
+        if (!m_sim->command(line)) return false;
+        return m_sim
+            ->waitForLine([&](const std::string& l) { return l.rfind("# ok " + line, 0) == 0; },
+                          test_deadline::kMustCome, from)
+            .has_value();
+    }
+    // The messages of one direction in the instrument's log from a line on.
+    std::vector<Bytes> logged(const std::string& direction, std::size_t from, std::size_t to = SIZE_MAX) const {
+        std::vector<Bytes> found;
+        std::vector<std::string> const lines = m_sim->lines();
+        for (std::size_t i = from; i < std::min(to, lines.size()); ++i)
+            if (auto message = parseLogLine(lines[i]); message && message->direction == direction)
+                found.push_back(message->bytes);
+        return found;
     }
     // Runs one edit-buffer request as the dispatcher does on a notice, until its end.
     // The transfer ends when the pre-stage has counted the replies; the model has

@@ -103,21 +103,16 @@ protected:
         EditorSimFixture::TearDown();
     }
 
-    bool command(const std::string& line) {
-        std::size_t const from = m_sim->lineCount();
-        if (!m_sim->command(line)) return false;
-        return m_sim
-            ->waitForLine([&](const std::string& l) { return l.rfind("# ok " + line, 0) == 0; },
-                          test_deadline::kMustCome, from)
-            .has_value();
-    }
-    std::vector<Bytes> logged(const std::string& direction, std::size_t from) const {
-        std::vector<Bytes> found;
-        std::vector<std::string> const lines = m_sim->lines();
-        for (std::size_t i = from; i < lines.size(); ++i)
-            if (auto message = parseLogLine(lines[i]); message && message->direction == direction)
-                found.push_back(message->bytes);
-        return found;
+    // Where a step's traffic begins: a line of the instrument's log and a
+    // message the editor wrote.
+    struct Marks {
+        std::size_t line;
+        std::size_t written;
+    };
+    Marks marks() const { return {m_sim->lineCount(), m_proxy->written().size()}; }
+    // Starts the manager and waits for its run's end.
+    bool runToItsEnd(CSyncManager* manager, const LateRunRecord& run) {
+        return manager->start() && waitUntil([&] { return run.ended(); }, kLateSyncMs);
     }
     static std::size_t countOf(const std::vector<Bytes>& messages, bool (*kind)(const Bytes&)) {
         return std::size_t(std::count_if(messages.begin(), messages.end(), kind));
@@ -157,9 +152,9 @@ protected:
     }
     void lateInstrument(int delayMs) {
         if (delayMs > 0) {
-            ASSERT_TRUE(command("fault delay " + std::to_string(delayMs)));
+            ASSERT_TRUE(confirmedCommand("fault delay " + std::to_string(delayMs)));
         }
-        ASSERT_TRUE(command(kLateLastPartVoice));
+        ASSERT_TRUE(confirmedCommand(kLateLastPartVoice));
     }
     // Only the groups named take part, each in its direction.
     static void setGroups(CSyncManager* manager, const std::vector<int>& fetched, const std::vector<int>& sent) {
@@ -180,7 +175,7 @@ protected:
     // The current multi fetched as after the instrument's notice of a change,
     // the answer to its last request held back; returns once the fetch ended.
     void fetchCurrentMultiWithItsLastAnswerHeld() {
-        ASSERT_TRUE(command(kLateLastPartVoice));
+        ASSERT_TRUE(confirmedCommand(kLateLastPartVoice));
         SignalRecord<bool> ends(m_object->companion(), &VornQObject_tollan::bulkEnd);
         ASSERT_TRUE(m_object->midiReceive()->requestEditBufferBulk(0));
         ASSERT_TRUE(waitUntil([&] { return ends.count() > 0; }));
@@ -191,12 +186,12 @@ protected:
     // the voices of the banks once each (as many as the editor wrote), no
     // request of them (none at all with `noRequests`), every dump acknowledged
     // before the next one went out.
-    void expectVoicesSent(const std::vector<LateUserBank>& banks, std::size_t expected, std::size_t fromLine,
-                          std::size_t fromWritten, bool noRequests) {
+    void expectVoicesSent(const std::vector<LateUserBank>& banks, std::size_t expected, const Marks& from,
+                          bool noRequests) {
         std::vector<Bytes> const written = m_proxy->written();
-        std::vector<Bytes> const sent(written.begin() + std::ptrdiff_t(std::min(fromWritten, written.size())),
+        std::vector<Bytes> const sent(written.begin() + std::ptrdiff_t(std::min(from.written, written.size())),
                                       written.end());
-        std::vector<Bytes> const received = logged("in", fromLine);
+        std::vector<Bytes> const received = logged("in", from.line);
         EXPECT_EQ(countOf(sent, lateIsUserVoiceDump), expected) << "voice dumps the editor sent";
         EXPECT_EQ(countOf(received, lateIsUserVoiceDump), expected) << "voice dumps the instrument received";
         EXPECT_EQ(countOf(sent, lateIsUserVoiceRequest), 0u) << "voice requests the editor sent";
@@ -219,7 +214,7 @@ protected:
         bool acknowledged = true;
         bool twoInARow = false;
         std::vector<std::string> const lines = m_sim->lines();
-        for (std::size_t i = fromLine; i < lines.size(); ++i) {
+        for (std::size_t i = from.line; i < lines.size(); ++i) {
             auto message = parseLogLine(lines[i]);
             if (!message) continue;
             if (message->direction == "in" && lateIsBulkDump(message->bytes)) {
@@ -236,6 +231,12 @@ protected:
         EXPECT_TRUE(acknowledged) << "the last dump was not acknowledged";
     }
 
+    // Runs the manager to its end, the receive side drained: it ended done.
+    void runToDone(CSyncManager* manager, const LateRunRecord& run, Transfer::Kind kind) {
+        ASSERT_TRUE(runToItsEnd(manager, run)) << run.summary();
+        drainReceiveSide();
+        expectDone(run, kind);
+    }
     void expectDone(const LateRunRecord& run, Transfer::Kind kind) {
         EXPECT_EQ(run.errors.count(), 0) << run.summary();
         ASSERT_EQ(run.aborts.count(), 1) << run.summary();
@@ -259,19 +260,15 @@ TEST_F(EditorSyncLateAnswersTest, SynchronizeSendsEveryVoiceAndKeepsTheLibrary) 
     setGroups(manager, {CSyncManager::kGroupGlobal, CSyncManager::kGroupCurrent}, {CSyncManager::kGroupVoices});
 
     LateRunRecord run(manager, m_object->companion());
-    std::size_t const fromLine = m_sim->lineCount();
-    std::size_t const fromWritten = m_proxy->written().size();
-    ASSERT_TRUE(manager->start());
-    ASSERT_TRUE(waitUntil([&] { return run.ended(); }, kLateSyncMs)) << run.summary();
-    drainReceiveSide();
-    expectDone(run, Transfer::Kind::Synchronization);
+    Marks const from = marks();
+    ASSERT_NO_FATAL_FAILURE(runToDone(manager, run, Transfer::Kind::Synchronization));
     EXPECT_EQ(editorState(kOnline), 2);
     // Fetched: the current multi's last part voice came, before any voice went out.
-    std::vector<Bytes> const lateAnswer = logged("out", fromLine);
+    std::vector<Bytes> const lateAnswer = logged("out", from.line);
     EXPECT_TRUE(std::any_of(lateAnswer.begin(), lateAnswer.end(), [](const Bytes& m) {
         return lateIsBulkDump(m) && m[7] == 0x0C && m[8] == 0x31 && m[9] == 0x0F;
     }));
-    expectVoicesSent(banks, 416, fromLine, fromWritten, false);
+    expectVoicesSent(banks, 416, from, false);
     expectLibraryKept(banks, before);
 }
 
@@ -294,13 +291,9 @@ TEST_P(EditorSyncLateAnswersDelays, DataSyncSendsTheDrumVoicesAfterItsFetchAndKe
     setGroups(manager, {CSyncManager::kGroupGlobal, CSyncManager::kGroupCurrent}, {CSyncManager::kGroupFeature11});
 
     LateRunRecord run(manager, m_object->companion());
-    std::size_t const fromLine = m_sim->lineCount();
-    std::size_t const fromWritten = m_proxy->written().size();
-    ASSERT_TRUE(manager->start());
-    ASSERT_TRUE(waitUntil([&] { return run.ended(); }, kLateSyncMs)) << run.summary();
-    drainReceiveSide();
-    expectDone(run, Transfer::Kind::BulkTransfer);
-    expectVoicesSent(banks, std::size_t(kLateDrumUserBank.voices), fromLine, fromWritten, false);
+    Marks const from = marks();
+    ASSERT_NO_FATAL_FAILURE(runToDone(manager, run, Transfer::Kind::BulkTransfer));
+    expectVoicesSent(banks, std::size_t(kLateDrumUserBank.voices), from, false);
     expectLibraryKept(banks, before);
 }
 
@@ -324,15 +317,11 @@ TEST_F(EditorSyncLateAnswersTest, DataSyncSendAfterAFetchSendsOnlyAndKeepsTheEdi
     if (HasFatalFailure()) return;
     // Started as soon as the fetch lets go: what it fetched is the multi the send sends.
     LateRunRecord run(manager, m_object->companion());
-    std::size_t const fromLine = m_sim->lineCount();
-    std::size_t const fromWritten = m_proxy->written().size();
-    ASSERT_TRUE(manager->start());
-    ASSERT_TRUE(waitUntil([&] { return run.ended(); }, kLateSyncMs)) << run.summary();
-    drainReceiveSide();
-    expectDone(run, Transfer::Kind::BulkTransfer);
+    Marks const from = marks();
+    ASSERT_NO_FATAL_FAILURE(runToDone(manager, run, Transfer::Kind::BulkTransfer));
     for (int i = 0; i < run.next.count(); ++i)
         EXPECT_EQ(std::get<1>(run.next.at(i)), VornEditorMidi::kSyncToInstrument) << run.summary();
-    expectVoicesSent(banks, std::size_t(kLateDrumUserBank.voices), fromLine, fromWritten, true);
+    expectVoicesSent(banks, std::size_t(kLateDrumUserBank.voices), from, true);
     expectLibraryKept(banks, before);
 }
 
@@ -345,8 +334,7 @@ TEST_F(EditorSyncLateAnswersTest, AStoreOfSeveralVoicesAfterAFetchSendsThemAll) 
     setOnline(2);
     fetchCurrentMultiWithItsLastAnswerHeld();
     if (HasFatalFailure()) return;
-    std::size_t const fromLine = m_sim->lineCount();
-    std::size_t const fromWritten = m_proxy->written().size();
+    Marks const from = marks();
     // On line each write is queued for the instrument; it waits for the fetch's end.
     renameInEditor(banks, kStored);
     std::vector<QByteArray> const before = library(banks);
@@ -356,7 +344,7 @@ TEST_F(EditorSyncLateAnswersTest, AStoreOfSeveralVoicesAfterAFetchSendsThemAll) 
     EXPECT_TRUE(m_object->bulkSender()->isQueueEmpty());
     // Failed, the store would have left the on-line state.
     EXPECT_EQ(editorState(kOnline), 2);
-    expectVoicesSent(stored, std::size_t(kStored), fromLine, fromWritten, true);
+    expectVoicesSent(stored, std::size_t(kStored), from, true);
     expectLibraryKept(banks, before);
 }
 
@@ -365,12 +353,11 @@ TEST_F(EditorSyncLateAnswersTest, AnAcknowledgementThatNeverComesEndsTheSendAsFa
     Vorn_Timing::setTimeScale(0.2); // the bulk time-out 2 s
     CDataSyncManager* manager = m_object->MAPI_getDataSyncManager();
     ASSERT_TRUE(manager);
-    ASSERT_TRUE(command("fault hold 0C 28 05 600000"));
+    ASSERT_TRUE(confirmedCommand("fault hold 0C 28 05 600000"));
     setGroups(manager, {}, {CSyncManager::kGroupFeature11});
     LateRunRecord run(manager, m_object->companion());
     std::size_t const fromLine = m_sim->lineCount();
-    ASSERT_TRUE(manager->start());
-    ASSERT_TRUE(waitUntil([&] { return run.ended(); }, kLateSyncMs)) << run.summary();
+    ASSERT_TRUE(runToItsEnd(manager, run)) << run.summary();
     EXPECT_EQ(run.aborts.count(), 0) << run.summary();
     ASSERT_EQ(run.errors.count(), 1) << run.summary();
     EXPECT_EQ(std::get<0>(run.errors.at(0)), Bulk::kErrorTimeOut);
@@ -390,7 +377,7 @@ TEST_F(EditorSyncLateAnswersTest, AnAcknowledgementThatNeverComesEndsTheSendAsFa
 // sends nothing after the voice that was not confirmed.
 TEST_F(EditorSyncLateAnswersTest, AStoreWhoseAcknowledgementNeverComesFailsWithItsReason) {
     Vorn_Timing::setTimeScale(0.2); // the bulk time-out 2 s
-    ASSERT_TRUE(command("fault hold 0C 28 03 600000"));
+    ASSERT_TRUE(confirmedCommand("fault hold 0C 28 03 600000"));
     setOnline(2);
     SignalRecord<Transfer::Ending> endings(m_object->companion(), &VornQObject_tollan::transferEnded);
     std::size_t const fromLine = m_sim->lineCount();

@@ -78,24 +78,6 @@ protected:
         manager->deviceNumber.store(0);
     }
 
-    bool command(const std::string& line) {
-        std::size_t const from = m_sim->lineCount();
-        if (!m_sim->command(line)) return false;
-        return m_sim
-            ->waitForLine([&](const std::string& l) { return l.rfind("# ok " + line, 0) == 0; },
-                          test_deadline::kMustCome, from)
-            .has_value();
-    }
-
-    // The messages of one direction in the instrument's log from a line on.
-    std::vector<Bytes> logged(const std::string& direction, std::size_t from, std::size_t to = SIZE_MAX) const {
-        std::vector<Bytes> found;
-        std::vector<std::string> const lines = m_sim->lines();
-        for (std::size_t i = from; i < std::min(to, lines.size()); ++i)
-            if (auto message = parseLogLine(lines[i]); message && message->direction == direction)
-                found.push_back(message->bytes);
-        return found;
-    }
     std::vector<Bytes> bulkDumps(const std::string& direction, std::size_t from, std::size_t to = SIZE_MAX) const {
         std::vector<Bytes> dumps = logged(direction, from, to);
         dumps.erase(std::remove_if(dumps.begin(), dumps.end(), [](const Bytes& b) { return !syncIsBulkDump(b); }),
@@ -256,7 +238,7 @@ TEST_F(EditorSyncTest, ADataSyncToTheInstrumentLeavesItsBlocksEqualToTheModel) {
 
 TEST_F(EditorSyncTest, MachineVersionOneEndsTheStartWithErrorFourAndNoFeature) {
     CAutoSyncManager* manager = m_object->MAPI_getAutoSyncManager();
-    ASSERT_TRUE(command("machine 1"));
+    ASSERT_TRUE(confirmedCommand("machine 1"));
     SyncRecorder recorder(manager);
     setGroups(manager, {CSyncManager::kGroupGlobal}, VornEditorMidi::kSyncFromInstrument);
     std::size_t const from = m_sim->lineCount();
@@ -275,7 +257,7 @@ TEST_F(EditorSyncTest, MachineVersionOneEndsTheStartWithErrorFourAndNoFeature) {
 
 TEST_F(EditorSyncTest, ABadChecksumInABulkFeatureEndsTheSyncWithErrorTwo) {
     CAutoSyncManager* manager = m_object->MAPI_getAutoSyncManager();
-    ASSERT_TRUE(command("fault checksum on"));
+    ASSERT_TRUE(confirmedCommand("fault checksum on"));
     ASSERT_EQ(editorState(kOnline), 0);
     write(kMultiPartBlock, kMultiPartParameter, 0, otherValue(kMultiPartBlock, kMultiPartParameter, 0));
     QByteArray const edited = multiImage();
@@ -323,7 +305,7 @@ TEST_F(EditorSyncTest, SilenceDuringTheVoicesEndsTheSyncWithTimeOutErrorOne) {
 
 TEST_F(EditorSyncTest, AnotherDeviceNumberTimesOutAndAppliesNothing) {
     Vorn_Timing::setTimeScale(0.1); // the heart-beat wait 300 ms
-    ASSERT_TRUE(command("fault device on"));
+    ASSERT_TRUE(confirmedCommand("fault device on"));
     CAutoSyncManager* manager = m_object->MAPI_getAutoSyncManager();
     QByteArray const multi = multiImage();
     QByteArray const voice = voiceImage();

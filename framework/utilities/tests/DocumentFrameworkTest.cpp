@@ -2,6 +2,7 @@
 
 #include "framework/utilities/ComSupport.h"
 
+#include "framework/utilities/testing/OpenDialogDriver.h"
 #include "QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -893,13 +894,9 @@ TEST_F(DocumentFrameworkTest, CaptionsFromTheParentWindowOrTheOwnWidget) {
 
 // ---- The open-file dialog -------------------------------------------------------------------
 
-// What the open-file dialog did with a name typed into it: the boxes it put up
-// itself, and whether it stayed open (then it is cancelled).
-struct ChooserRun {
+// What the open-file dialog did with a name typed into it, and the name it chose.
+struct ChooserRun : open_dialog_testing::TypedRun {
     QString chosen;
-    QStringList boxes;
-    bool stayedOpen = false;
-    QString filterShown;
 };
 
 // Runs chooseFileToOpen and, once its dialog is up, types `typed` and presses
@@ -907,38 +904,11 @@ struct ChooserRun {
 ChooserRun runChooser(const QString& folder, const QString& typed, const QString& filter = QString(),
                       QString selected = QString(), const QString& suffix = QString()) {
     ChooserRun run;
-    bool pressed = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            run.boxes << box->text().simplified();
-            box->reject();
-            return;
-        }
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog || dialog->objectName() != QLatin1String("chooseFileToOpen")) return;
-        if (pressed) {
-            run.stayedOpen = true;
-            dialog->reject();
-            return;
-        }
-        pressed = true;
-        run.filterShown = dialog->selectedNameFilter();
-        if (typed.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(typed);
-        // Its own accept, as the Open button does; from the event loop, so the
-        // poll goes on meanwhile and closes a box the accept puts up.
-        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
-    });
-    poll.start();
-    run.chosen = NS_Utilities_tollan::chooseFileToOpen(nullptr, QStringLiteral("Choose"), folder, filter,
-                                                       selected.isNull() ? nullptr : &selected, suffix);
-    poll.stop();
+    static_cast<open_dialog_testing::TypedRun&>(run) =
+        open_dialog_testing::typeIntoOpenDialog(typed, QStringLiteral("chooseFileToOpen"), [&] {
+            run.chosen = NS_Utilities_tollan::chooseFileToOpen(nullptr, QStringLiteral("Choose"), folder, filter,
+                                                               selected.isNull() ? nullptr : &selected, suffix);
+        });
     if (!selected.isNull()) run.filterShown += QStringLiteral(" -> ") + selected;
     return run;
 }

@@ -328,6 +328,14 @@ TEST_F(HostEndingsWithPortsTest, TheOfflineReasonFollowsWhatTheInstrumentDoesNow
         << application->statusText().toStdString();
 }
 
+// The label of that name in `dialog` is shown and says `said`.
+void expectShownLine(QWidget* dialog, const QString& name, const QString& said) {
+    auto* line = dialog->findChild<QLabel*>(name);
+    ASSERT_NE(line, nullptr) << name.toStdString();
+    EXPECT_TRUE(line->isVisible()) << name.toStdString();
+    EXPECT_EQ(line->text(), said);
+}
+
 // No MIDI system: the status bar and the dialogs say so, and what to do,
 // rather than that no port is found or chosen.
 TEST_F(HostEndingsWithoutMidiSystemTest, TheStatusBarAndTheDialogsSayTheMidiSystemIsMissing) {
@@ -349,10 +357,8 @@ TEST_F(HostEndingsWithoutMidiSystemTest, TheStatusBarAndTheDialogsSayTheMidiSyst
             if (widget->isVisible() && widget->metaObject()->className() == QLatin1String("Setup")) setup = widget;
         return setup != nullptr;
     }));
-    auto* panelLine = setup->findChild<QLabel*>(QStringLiteral("lblNoMidiSystem"));
-    ASSERT_NE(panelLine, nullptr);
-    EXPECT_TRUE(panelLine->isVisible());
-    EXPECT_EQ(panelLine->text(), QStringLiteral("Offline: ") + missing);
+    ASSERT_NO_FATAL_FAILURE(
+        expectShownLine(setup, QStringLiteral("lblNoMidiSystem"), QStringLiteral("Offline: ") + missing));
     setup->close();
 
     // Synchronize.
@@ -360,10 +366,8 @@ TEST_F(HostEndingsWithoutMidiSystemTest, TheStatusBarAndTheDialogsSayTheMidiSyst
     ASSERT_EQ(core->MAPI_openSyncDialog(false, true), S_OK);
     QWidget* sync = shownWidget("syncDialog");
     ASSERT_NE(sync, nullptr);
-    auto* cannotStart = sync->findChild<QLabel*>(QStringLiteral("lblCannotStart"));
-    ASSERT_NE(cannotStart, nullptr);
-    EXPECT_TRUE(cannotStart->isVisible());
-    EXPECT_EQ(cannotStart->text(), QStringLiteral("Synchronization cannot start: ") + missing);
+    ASSERT_NO_FATAL_FAILURE(expectShownLine(sync, QStringLiteral("lblCannotStart"),
+                                            QStringLiteral("Synchronization cannot start: ") + missing));
     sync->close();
 
     // Data Sync, by its shortcut.
@@ -371,10 +375,8 @@ TEST_F(HostEndingsWithoutMidiSystemTest, TheStatusBarAndTheDialogsSayTheMidiSyst
         if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+D")) && action->isEnabled()) action->trigger();
     QWidget* bulk = shownWidget("bulkDialog");
     ASSERT_NE(bulk, nullptr);
-    auto* bulkLine = bulk->findChild<QLabel*>(QStringLiteral("lblNoMidiSystem"));
-    ASSERT_NE(bulkLine, nullptr);
-    EXPECT_TRUE(bulkLine->isVisible());
-    EXPECT_EQ(bulkLine->text(), QStringLiteral("Bulk transfer cannot start: ") + missing);
+    ASSERT_NO_FATAL_FAILURE(expectShownLine(bulk, QStringLiteral("lblNoMidiSystem"),
+                                            QStringLiteral("Bulk transfer cannot start: ") + missing));
     // The picture's element of the page (read by its properties).
     QObject* offlinePicture = bulk->findChild<QObject*>(QStringLiteral("lblMessage1"));
     ASSERT_NE(offlinePicture, nullptr);

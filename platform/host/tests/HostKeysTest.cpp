@@ -14,6 +14,7 @@
 #include "IMemAPI.h"
 #include "platform/host/HostApplication.h"
 #include "platform/siminstrument/testing/SimProgram.h"
+#include "framework/utilities/testing/OpenDialogDriver.h"
 #include "framework/utilities/testing/TestDeadline.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,24 @@ struct HostKeysSessionDialog {
     QStringList others;
 };
 
+// Notes and closes each message box that comes up while it runs; `withTitle`
+// notes a box's title with its text.
+struct HostKeysBoxCloser {
+    explicit HostKeysBoxCloser(bool withTitle = false) {
+        QObject::connect(&timer, &QTimer::timeout, [this, withTitle] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes << (withTitle ? box->windowTitle() + QStringLiteral(": ") + box->text() : box->text());
+                box->reject();
+            }
+        });
+        timer.start(20);
+    }
+    void stop() { timer.stop(); }
+
+    QStringList boxes;
+    QTimer timer;
+};
+
 class HostKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -160,6 +179,27 @@ protected:
         QFile file(document);
         if (!file.open(QIODevice::ReadWrite) || !file.resize(qint64(3) << 30)) return {};
         return document;
+    }
+    // A file in the documents' folder holding `bytes`.
+    QString writeDocument(const char* name, const QByteArray& bytes) const {
+        const QString path = documents.filePath(QString::fromLatin1(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        return path;
+    }
+    // Runs events until the page's dialogs have said `said`.
+    bool pageSaid(const QString& said, int deadlineMs = test_deadline::kMustComeMs) {
+        return host_test::runEventsUntil(
+            [&] { return std::find(pageDialogs.calls.begin(), pageDialogs.calls.end(), said) != pageDialogs.calls.end(); },
+            deadlineMs);
+    }
+    // Notes the status each time a page's dialog stands, once what was queued ran.
+    void noteStatusWhileShown(QStringList& seen) {
+        pageDialogs.whileShown = [this, &seen] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            seen << application->statusText();
+        };
     }
     // What the page's refusal of a document too large says.
     static QString tooLargeRefusal(const QString& document) {
@@ -549,46 +589,23 @@ TEST_F(HostKeysTest, SessionFilesHaveTheirOwnFilterAndTheTitleMarksUnsavedChange
     EXPECT_TRUE(shownErrors.empty());
 }
 
-// What Open Session did with a name typed into its dialog: the boxes the
-// dialog put up itself, whether it stayed open, and the boxes of the editor.
-struct HostKeysTypedOpen {
-    QStringList dialogBoxes;
-    bool stayedOpen = false;
-    bool dialogSeen = false;
-};
-
 // Open Session, its dialog given `typed` and its Open pressed; a box of the
 // dialog's own is noted and closed, a dialog still up afterwards is cancelled.
-HostKeysTypedOpen hostKeysOpenSessionTyped(HostApplication& application, const QString& typed) {
-    HostKeysTypedOpen run;
-    bool pressed = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            run.dialogBoxes << box->text().simplified();
-            box->reject();
-            return;
-        }
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (dialog == nullptr) return;
-        run.dialogSeen = true;
-        if (pressed) {
-            run.stayedOpen = true;
-            dialog->reject();
-            return;
-        }
-        pressed = true;
-        dialog->selectFile(typed);
-        // Its own accept, as the Open button does; from the event loop, so the
-        // poll goes on meanwhile and closes a box the accept puts up.
-        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
-    });
-    poll.start();
-    application.action(QStringLiteral("fileOpen"))->trigger();
-    poll.stop();
-    return run;
+open_dialog_testing::TypedRun hostKeysOpenSessionTyped(HostApplication& application, const QString& typed) {
+    return open_dialog_testing::typeIntoOpenDialog(
+        typed, QString(), [&] { application.action(QStringLiteral("fileOpen"))->trigger(); });
+}
+
+// Open Session given `typed` in its dialog: the one box is the session's
+// refusal with `reason`, and `kept` stays the open session.
+void expectSessionRefusal(HostApplication& application, const std::vector<QString>& shownErrors,
+                          const QString& typed, const QString& reason, const QString& kept) {
+    const open_dialog_testing::TypedRun run = hostKeysOpenSessionTyped(application, typed);
+    ASSERT_TRUE(run.dialogSeen);
+    EXPECT_TRUE(run.boxes.isEmpty()) << run.boxes.join(u'|').toStdString();
+    EXPECT_FALSE(run.stayedOpen);
+    EXPECT_EQ(hostKeysText(shownErrors), QStringLiteral("Cannot open \"%1\": %2").arg(typed, reason).toStdString());
+    EXPECT_EQ(application.documentPath().toStdString(), QFileInfo(kept).absoluteFilePath().toStdString());
 }
 
 // A session the dialog cannot see (a name under a file, which root cannot see
@@ -603,13 +620,8 @@ TEST_F(HostKeysTest, OpenSessionHandsANameTheDialogCannotSeeToTheSessionsRefusal
     ASSERT_TRUE(application->saveDocumentAs(kept, &error)) << error.toStdString();
     shownErrors.clear();
     const QString hidden = plain + QStringLiteral("/inside.tollan");
-    const HostKeysTypedOpen run = hostKeysOpenSessionTyped(*application, hidden);
-    ASSERT_TRUE(run.dialogSeen);
-    EXPECT_TRUE(run.dialogBoxes.isEmpty()) << run.dialogBoxes.join(u'|').toStdString();
-    EXPECT_FALSE(run.stayedOpen);
-    EXPECT_EQ(hostKeysText(shownErrors),
-              QStringLiteral("Cannot open \"%1\": Not a directory").arg(hidden).toStdString());
-    EXPECT_EQ(application->documentPath().toStdString(), QFileInfo(kept).absoluteFilePath().toStdString());
+    ASSERT_NO_FATAL_FAILURE(
+        expectSessionRefusal(*application, shownErrors, hidden, QStringLiteral("Not a directory"), kept));
 }
 
 // A session in a folder the user may not search exists, yet the dialog cannot
@@ -627,13 +639,8 @@ TEST_F(HostKeysTest, OpenSessionHandsASessionInAFolderTheUserMayNotSearchToTheSe
     const bool seen = QFileInfo(inside).exists();
     if (!seen) {
         shownErrors.clear();
-        const HostKeysTypedOpen run = hostKeysOpenSessionTyped(*application, inside);
-        ASSERT_TRUE(run.dialogSeen);
-        EXPECT_TRUE(run.dialogBoxes.isEmpty()) << run.dialogBoxes.join(u'|').toStdString();
-        EXPECT_FALSE(run.stayedOpen);
-        EXPECT_EQ(hostKeysText(shownErrors),
-                  QStringLiteral("Cannot open \"%1\": Permission denied").arg(inside).toStdString());
-        EXPECT_EQ(application->documentPath().toStdString(), QFileInfo(kept).absoluteFilePath().toStdString());
+        ASSERT_NO_FATAL_FAILURE(
+            expectSessionRefusal(*application, shownErrors, inside, QStringLiteral("Permission denied"), kept));
     }
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (seen) GTEST_SKIP() << "this user searches every folder (root): nothing hidden to choose";
@@ -767,29 +774,18 @@ TEST_F(HostKeysTest, ADocumentTooLargeIsRefusedAndTheSessionStays) {
     const int edited = editor->MAPI_getIndParam(47, 18, 0, false, nullptr);
     // The editor's own question is answered "don't save"; its warning box is closed as it comes.
     pageDialogs.askAnswer = NS_Utilities_tollan::TDocuDialogs::No;
-    QStringList boxes;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes << box->text();
-            box->reject();
-        }
-    });
-    closer.start(20);
+    HostKeysBoxCloser closer;
     pageDialogs.calls.clear();
     pageDialogs.openAnswer = document;
     press(QKeySequence(QStringLiteral("Ctrl+O")));
     const QString said = tooLargeRefusal(document);
-    EXPECT_TRUE(host_test::runEventsUntil(
-        [&] { return std::find(pageDialogs.calls.begin(), pageDialogs.calls.end(), said) != pageDialogs.calls.end(); },
-        10000))
-        << hostKeysText(pageDialogs.calls);
+    EXPECT_TRUE(pageSaid(said, 10000)) << hostKeysText(pageDialogs.calls);
     // What the refusal queued (its box, the page's refresh) is handled before the look.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     closer.stop();
     // The refusal is the one box: no generic one with a raw code follows it.
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(closer.boxes.isEmpty()) << closer.boxes.join(u'|').toStdString();
     EXPECT_FALSE(application->closed());
     EXPECT_EQ(editor->MAPI_getIndParam(47, 18, 0, false, nullptr), edited) << "the session's edit was lost";
     QFile::remove(document);
@@ -807,20 +803,14 @@ TEST_F(HostKeysTest, ADamagedDocumentIsOneBoxAndLeavesTheStatusAndTheSessionMark
     QByteArray noise(3000, 0);
     std::uint32_t seed = 7;
     for (char& b : noise) b = char((seed = seed * 1103515245u + 12345u) >> 24);
-    auto file = [&](const char* name, const QByteArray& bytes) {
-        const QString path = documents.filePath(QString::fromLatin1(name));
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-        return path;
-    };
     const QString damaged = QStringLiteral("its contents do not fit the document format. The open document is kept; "
                                            "choose an undamaged copy.");
     const std::vector<std::pair<QString, QString>> cases = {
-        {file("header-zeros.Q1E", good.left(64) + QByteArray(3000, 0)), damaged},
-        {file("header-random.Q1E", good.left(64) + noise), damaged},
-        {file("empty.Q1E", QByteArray()), QStringLiteral("the file is empty. The open document is kept; choose a "
+        {writeDocument("header-zeros.Q1E", good.left(64) + QByteArray(3000, 0)), damaged},
+        {writeDocument("header-random.Q1E", good.left(64) + noise), damaged},
+        {writeDocument("empty.Q1E", QByteArray()), QStringLiteral("the file is empty. The open document is kept; choose a "
                                                          "complete copy.")},
-        {file("cut.Q1E", good.left(good.size() - 10)),
+        {writeDocument("cut.Q1E", good.left(good.size() - 10)),
          QStringLiteral("the file is cut short: its parts announce %1 bytes, %2 are there. The open document is "
                         "kept; choose a complete copy.")
              .arg(good.size())
@@ -833,33 +823,22 @@ TEST_F(HostKeysTest, ADamagedDocumentIsOneBoxAndLeavesTheStatusAndTheSessionMark
     QMainWindow* window = application->window();
     const QString status = application->statusText();
     ASSERT_FALSE(window->isWindowModified());
-    QStringList boxes;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
-            box->reject();
-        }
-    });
-    closer.start(20);
+    HostKeysBoxCloser closer(true);
     for (const auto& [path, said] : cases) {
         SCOPED_TRACE(path.toStdString());
         pageDialogs.calls.clear();
         pageDialogs.openAnswer = path;
         press(QKeySequence(QStringLiteral("Ctrl+O")));
         const QString refusal = QStringLiteral("Open of \"%1\" failed: ").arg(path) + said;
-        EXPECT_TRUE(host_test::runEventsUntil(
-            [&] { return std::find(pageDialogs.calls.begin(), pageDialogs.calls.end(), refusal) != pageDialogs.calls.end(); },
-            10000))
-            << hostKeysText(pageDialogs.calls);
+        EXPECT_TRUE(pageSaid(refusal, 10000)) << hostKeysText(pageDialogs.calls);
         // What the refusal queued is handled before the look.
         host_test::runEventsUntil([] { return false; }, 200);
         EXPECT_EQ(hostKeysText(pageDialogs.calls), "open: Choose a document to load | " + refusal.toStdString());
-        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+        EXPECT_TRUE(closer.boxes.isEmpty()) << closer.boxes.join(u'|').toStdString();
         EXPECT_EQ(application->statusText(), status);
         EXPECT_FALSE(window->isWindowModified());
         EXPECT_FALSE(application->documentModified());
-        boxes.clear();
+        closer.boxes.clear();
     }
     closer.stop();
     EXPECT_TRUE(shownErrors.empty());
@@ -875,18 +854,12 @@ TEST_F(HostKeysTest, ARefusedDocumentLeavesThePagesDocumentNamed) {
     ASSERT_TRUE(host_test::runEventsUntil([&] { return application->statusText() == named; }))
         << application->statusText().toStdString();
     QStringList statusWhileShown;
-    pageDialogs.whileShown = [&] {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        statusWhileShown << application->statusText();
-    };
+    noteStatusWhileShown(statusWhileShown);
     pageDialogs.calls.clear();
     pageDialogs.openAnswer = document;
     press(QKeySequence(QStringLiteral("Ctrl+O")));
     const QString said = tooLargeRefusal(document);
-    EXPECT_TRUE(host_test::runEventsUntil(
-        [&] { return std::find(pageDialogs.calls.begin(), pageDialogs.calls.end(), said) != pageDialogs.calls.end(); }))
-        << hostKeysText(pageDialogs.calls);
+    EXPECT_TRUE(pageSaid(said)) << hostKeysText(pageDialogs.calls);
     pageDialogs.whileShown = nullptr;
     EXPECT_EQ(statusWhileShown, QStringList{named});
     // Nothing that comes later says otherwise.
@@ -905,27 +878,13 @@ TEST_F(HostKeysTest, AFileGivenToTheProgramOpensAsThePagesOpenWouldOrAsASession)
     ASSERT_NE(page, nullptr);
     QByteArray good;
     ASSERT_EQ(editor->getVornEditorFileData(good), 1);
-    auto file = [&](const char* name, const QByteArray& bytes) {
-        const QString path = documents.filePath(QString::fromLatin1(name));
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-        return path;
-    };
-    const QString real = file("Real Doc 1.Q1E", good);
-    const QString lower = file("lower.q1e", good);
-    const QString cut = file("cut.Q1E", good.left(good.size() - 10));
+    const QString real = writeDocument("Real Doc 1.Q1E", good);
+    const QString lower = writeDocument("lower.q1e", good);
+    const QString cut = writeDocument("cut.Q1E", good.left(good.size() - 10));
     QString error;
     const QString session = documents.filePath(QStringLiteral("mine.tollan"));
     ASSERT_TRUE(application->saveDocumentAs(session, &error)) << error.toStdString();
-    QStringList boxes;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes << box->text();
-            box->reject();
-        }
-    });
-    closer.start(20);
+    HostKeysBoxCloser closer;
 
     for (const QString& path : {real, lower}) {
         SCOPED_TRACE(path.toStdString());
@@ -955,7 +914,7 @@ TEST_F(HostKeysTest, AFileGivenToTheProgramOpensAsThePagesOpenWouldOrAsASession)
     EXPECT_TRUE(application->openGivenFile(session, &error)) << error.toStdString();
     EXPECT_EQ(application->documentPath(), QFileInfo(session).absoluteFilePath());
     closer.stop();
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(closer.boxes.isEmpty()) << closer.boxes.join(u'|').toStdString();
     EXPECT_TRUE(shownErrors.empty()) << hostKeysText(shownErrors);
 }
 
@@ -1025,11 +984,7 @@ TEST_F(HostKeysTest, ARefusedOpenAfterNoAtTheQuestionLeavesTheDocumentNamedInThe
     ASSERT_TRUE(host_test::runEventsUntil([&] { return page->DSL_documentDirty(); }, 5000));
 
     QStringList statusWhileShown;
-    pageDialogs.whileShown = [&] {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        statusWhileShown << application->statusText();
-    };
+    noteStatusWhileShown(statusWhileShown);
     pageDialogs.calls.clear();
     pageDialogs.askAnswer = NS_Utilities_tollan::TDocuDialogs::No;
     pageDialogs.openAnswer = damaged;
@@ -1037,10 +992,7 @@ TEST_F(HostKeysTest, ARefusedOpenAfterNoAtTheQuestionLeavesTheDocumentNamedInThe
     const QString refusal = QStringLiteral("Open of \"%1\" failed: its contents do not fit the document format. The "
                                            "open document is kept; choose an undamaged copy.")
                                 .arg(damaged);
-    EXPECT_TRUE(host_test::runEventsUntil(
-        [&] { return std::find(pageDialogs.calls.begin(), pageDialogs.calls.end(), refusal) != pageDialogs.calls.end(); },
-        10000))
-        << hostKeysText(pageDialogs.calls);
+    EXPECT_TRUE(pageSaid(refusal, 10000)) << hostKeysText(pageDialogs.calls);
     pageDialogs.whileShown = nullptr;
     EXPECT_EQ(hostKeysText(pageDialogs.calls), "ask | open: Choose a document to load | " + refusal.toStdString());
     EXPECT_EQ(statusWhileShown.join(u'|').toStdString(), named.toStdString());

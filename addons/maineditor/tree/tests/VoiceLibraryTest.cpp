@@ -34,6 +34,14 @@ const QStringList kNameTexts = {QStringLiteral("Pad"),        QStringLiteral("25
                                 QStringLiteral("256:35:Pad"), QStringLiteral("35:35:Pad"),
                                 QStringLiteral("35:256:Pad"), QStringLiteral("35:80:Pad")};
 
+// Cancel puts the part back in both modes; voice mode edits part 0.
+struct CancelModeCase {
+    const char* name;
+    int mode;
+    int part;
+};
+constexpr CancelModeCase kCancelModes[] = {{"multi", 1, 2}, {"voice", 0, 0}};
+
 class VoiceLibrary : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { startShared(); }
@@ -99,6 +107,39 @@ protected:
         popup->show();
         popup->setPart(4, false);
         popup->setViewMode(2);
+    }
+    // The blocks Cancel puts back: the edited voice, the multi (its part's
+    // voice parameters in multi mode), the arpeggio (its part's) and the
+    // initial voice.
+    static std::vector<QByteArray> partBlocks(const CancelModeCase& c)
+    {
+        const int edited = c.mode == 0 ? 0 : c.part;
+        std::vector<QByteArray> out(4);
+        auto* core = editor().core;
+        core->MAPI_getVoiceParam(out[0], edited);
+        if (c.mode == 0) {
+            core->MAPI_getMultiParam(out[1]);
+            core->MAPI_getArpeggioParam(out[2]);
+        } else {
+            core->MAPI_getMultiWithVoiceParam(out[1], c.part);
+            core->MAPI_getArpeggioPartParam(out[2], c.part);
+        }
+        core->MAPI_getInitialVoiceParam(edited, out[3]);
+        return out;
+    }
+    // The case's part in its mode with voice 4 of bank 0, its voice block
+    // written once and its edit flag clear. Written once, the voice block
+    // carries the mark the core sets on every write: a voice change back alone
+    // does not bring it back, the restore writes it too.
+    void prepareCancelCase(const CancelModeCase& c)
+    {
+        setMode(c.mode);
+        selectOnPart(c.part, 0, 4);
+        const int edited = c.mode == 0 ? 0 : c.part;
+        QByteArray voice;
+        editor().core->MAPI_getVoiceParam(voice, edited);
+        editor().core->MAPI_setVoiceParam(voice, edited);
+        ASSERT_EQ(editor().write(kEditFlagBlock, kEditFlagVoice, short(c.part), 0), S_OK);
     }
     int categoryEntriesOf(unsigned bank, unsigned number) const
     {
@@ -391,40 +432,10 @@ TEST_F(VoiceLibrary, MixingVoicesShowTheirMarkButCannotToggleIt)
 
 TEST_F(VoiceLibrary, CancelPutsBackThePartAsItWasInBothModes)
 {
-    struct Case {
-        const char* name;
-        int mode;
-        int part;
-    };
-    for (const Case& c : {Case{"multi", 1, 2}, Case{"voice", 0, 0}}) {
+    for (const CancelModeCase& c : kCancelModes) {
         SCOPED_TRACE(c.name);
-        setMode(c.mode);
-        selectOnPart(c.part, 0, 4);
-        auto blocks = [&] {
-            std::vector<QByteArray> out(4);
-            auto* core = editor().core;
-            if (c.mode == 0) {
-                core->MAPI_getVoiceParam(out[0], 0);
-                core->MAPI_getMultiParam(out[1]);
-                core->MAPI_getArpeggioParam(out[2]);
-                core->MAPI_getInitialVoiceParam(0, out[3]);
-            } else {
-                core->MAPI_getVoiceParam(out[0], c.part);
-                core->MAPI_getMultiWithVoiceParam(out[1], c.part);
-                core->MAPI_getArpeggioPartParam(out[2], c.part);
-                core->MAPI_getInitialVoiceParam(c.part, out[3]);
-            }
-            return out;
-        };
-        {
-            // Written once, the voice block carries the mark the core sets
-            // on every write; the restore writes it too.
-            QByteArray voice;
-            editor().core->MAPI_getVoiceParam(voice, c.mode == 0 ? 0 : c.part);
-            editor().core->MAPI_setVoiceParam(voice, c.mode == 0 ? 0 : c.part);
-        }
-        ASSERT_EQ(editor().write(kEditFlagBlock, kEditFlagVoice, short(c.part), 0), S_OK);
-        const std::vector<QByteArray> before = blocks();
+        ASSERT_NO_FATAL_FAILURE(prepareCancelCase(c));
+        const std::vector<QByteArray> before = partBlocks(c);
         const PartVoice voiceBefore = partVoice(c.part);
 
         auto library = std::make_unique<LibraryVoice_tollan>(window(), window());
@@ -438,7 +449,7 @@ TEST_F(VoiceLibrary, CancelPutsBackThePartAsItWasInBothModes)
         library->cancelClose();
         EXPECT_EQ(partVoice(c.part), voiceBefore);
         EXPECT_EQ(editor().read(kEditFlagBlock, kEditFlagVoice, short(c.part)), 0);
-        const std::vector<QByteArray> after = blocks();
+        const std::vector<QByteArray> after = partBlocks(c);
         for (std::size_t i = 0; i < before.size(); ++i)
         {
             int at = 0;
@@ -739,39 +750,10 @@ TEST_F(VoiceLibrary, ALibraryFreedWhileItsVoiceChangeWaitsIsNotTouchedAfterwards
 // sending let go (sending is held only after the wait).
 TEST_F(VoiceLibrary, ALibraryFreedWhileCancelWaitsStillPutsThePartBack)
 {
-    struct Case {
-        const char* name;
-        int mode;
-        int part;
-    };
-    for (const Case& c : {Case{"multi", 1, 2}, Case{"voice", 0, 0}}) {
+    for (const CancelModeCase& c : kCancelModes) {
         SCOPED_TRACE(c.name);
-        setMode(c.mode);
-        selectOnPart(c.part, 0, 4);
-        const int edited = c.mode == 0 ? 0 : c.part;
-        auto blocks = [&] {
-            std::vector<QByteArray> out(4);
-            auto* core = editor().core;
-            core->MAPI_getVoiceParam(out[0], edited);
-            if (c.mode == 0) {
-                core->MAPI_getMultiParam(out[1]);
-                core->MAPI_getArpeggioParam(out[2]);
-            } else {
-                core->MAPI_getMultiWithVoiceParam(out[1], c.part);
-                core->MAPI_getArpeggioPartParam(out[2], c.part);
-            }
-            core->MAPI_getInitialVoiceParam(edited, out[3]);
-            return out;
-        };
-        {
-            // Written once, the voice block carries the mark the core sets on
-            // every write: a voice change back alone does not bring it back.
-            QByteArray voice;
-            editor().core->MAPI_getVoiceParam(voice, edited);
-            editor().core->MAPI_setVoiceParam(voice, edited);
-        }
-        ASSERT_EQ(editor().write(kEditFlagBlock, kEditFlagVoice, short(c.part), 0), S_OK);
-        const std::vector<QByteArray> before = blocks();
+        ASSERT_NO_FATAL_FAILURE(prepareCancelCase(c));
+        const std::vector<QByteArray> before = partBlocks(c);
         const PartVoice voiceBefore = partVoice(c.part);
 
         auto* library = new LibraryVoice_tollan(window(), window());
@@ -798,7 +780,7 @@ TEST_F(VoiceLibrary, ALibraryFreedWhileCancelWaitsStillPutsThePartBack)
         EXPECT_EQ(partVoice(c.part), voiceBefore);
         EXPECT_EQ(editor().read(kEditFlagBlock, kEditFlagVoice, short(c.part)), 0)
             << "the part's edit flag was not put back";
-        const std::vector<QByteArray> after = blocks();
+        const std::vector<QByteArray> after = partBlocks(c);
         for (std::size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(after[i], before[i]) << "block " << i;
         EXPECT_TRUE(editor().core->MAPI_isUpdatesEnabled());
