@@ -242,7 +242,9 @@ void VornQObject_tollan::connectionInputsChanged(bool anew) {
         m_ownAnswersAtChange.store(m_ownAnswers.load());
         m_silentPeriods.store(0);
     }
-    QMetaObject::invokeMethod(this, [this] { emit connectionChanged(); }, Qt::QueuedConnection);
+    // By name: Qt makes and frees the queued call itself, with the hand-over
+    // between threads under its own lock.
+    QMetaObject::invokeMethod(this, "connectionChanged", Qt::QueuedConnection);
 }
 
 void VornQObject_tollan::onlineStateSeen(int online) {
