@@ -223,4 +223,6 @@ void CFullsnap::finish(bool success) {
         m_abortThread->setSuccess(success);
         if (Tollan_Threads::join(m_abortThread.get(), kAbortWaitMs)) m_abortThread->start(QThread::InheritPriority);
     }
+    // The instrument found meanwhile was kept for the recall's end.
+    m_memApi->offerHeldFoundLater();
 }

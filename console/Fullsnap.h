@@ -64,8 +64,9 @@ public:
     Transfer::Ending ending() const;
     bool hasEnded() const { return m_ended.load(); }
 
-    // What a test looks at.
+    // From the start of fullsnap to the recall's end; any thread.
     bool isRecallRunning() const { return m_handler.load() != nullptr; }
+    // What a test looks at.
     bool hasStarted() const { return m_started.load() != 0; }
     CCallAbortThread* abortThread() const { return m_abortThread.get(); }
 

@@ -251,9 +251,11 @@ bool VornIMemAPI_tollan::MAPI_trySetSyncReadyFlag() {
 void VornIMemAPI_tollan::MAPI_resetSyncReadyFlag() {
     bool open = false;
     bool automatic = false;
+    bool recallEnded = false;
     {
         ApiMutexScope lock(m_apiMutex.get());
         m_syncReady = true;
+        recallEnded = m_recallHoldsSync;
         // After the host's recall the request has been answered by the recall.
         open = m_dialogPending && !m_recallHoldsSync;
         automatic = m_dialogAutomatic;
@@ -262,6 +264,9 @@ void VornIMemAPI_tollan::MAPI_resetSyncReadyFlag() {
     }
     // A dialog asked for while a transfer ran opens now.
     if (open) MAPI_openSyncDialog(automatic, false);
+    // Not the recall's answer: a recall that did not bring the editor on line
+    // leaves the instrument found still to be offered.
+    if (recallEnded) offerHeldFoundLater();
 }
 
 void VornIMemAPI_tollan::markSyncForRecall() {

@@ -219,9 +219,14 @@ public:
     // Vorn_SyncEntry::OpenReason of the dialog's last request (any thread).
     int syncDialogReason() const { return m_dialogReason.load(); }
     // The instrument was found while the dialog was held back: offered once
-    // the hold ends, if the editor is still connected and not in step.
+    // the hold and any recall under way have ended, if the editor is still
+    // connected and not in step.
     bool hasHeldFoundOffer() const { return m_heldFoundOffer.load() >= 0; }
     void offerHeldFound();
+    // offerHeldFound on the user-interface thread's next turn; any thread.
+    void offerHeldFoundLater();
+    // The editor went on line: the instrument found needs no offer any more.
+    void forgetHeldFoundOffer() { m_heldFoundOffer.store(-1); }
     // The synchronisation that holds the sync-ready flag is the host's recall:
     // a dialog asked for meanwhile is dropped when the flag is given back, as
     // the recall has brought editor and instrument into step itself.
@@ -502,6 +507,8 @@ private:
     // flag (0 or 1). Set by any thread, taken on the user-interface thread.
     std::atomic<int> m_heldFoundOffer{-1};
     void holdFoundOffer(bool automatic);
+    // The host's recall runs, or its synchronisation still holds the sync-ready flag.
+    bool recallUnderWay();
     QString m_contentRoot;
     // ---- undo and redo, the widgets' event filter, the note callbacks ------------------
     // Records are kept as their bytes, oldest first; guarded by the API mutex.

@@ -137,7 +137,11 @@ void VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(bool prevent) {
     }
     // The hold ends: the instrument found meanwhile is offered, after whatever
     // the caller opens itself (its dialog takes the offer's place).
-    if (prevent || m_heldFoundOffer.load() < 0) return;
+    if (!prevent) offerHeldFoundLater();
+}
+
+void VornIMemAPI_tollan::offerHeldFoundLater() {
+    if (m_heldFoundOffer.load() < 0) return;
     if (QObject* companion = MAPI_qself())
         QMetaObject::invokeMethod(
             companion,
@@ -156,6 +160,8 @@ void VornIMemAPI_tollan::holdFoundOffer(bool automatic) {
 
 void VornIMemAPI_tollan::offerHeldFound() {
     if (m_preventDialog) return; // held again before this turn came: kept for the next end
+    // A recall decides by its end whether there is anything left to offer.
+    if (recallUnderWay()) return;
     int const automatic = m_heldFoundOffer.exchange(-1);
     if (automatic < 0) return;
     // Found, and neither lost again nor brought in step meanwhile.
@@ -163,6 +169,12 @@ void VornIMemAPI_tollan::offerHeldFound() {
         CSyncManager::kConnected)
         return;
     openSyncDialogFor(int(Vorn_SyncEntry::OpenReason::InstrumentFound), automatic != 0);
+}
+
+bool VornIMemAPI_tollan::recallUnderWay() {
+    if (CFullsnap* driver = fullsnapDriver(); driver && driver->isRecallRunning()) return true;
+    ApiMutexScope lock(m_apiMutex.get());
+    return m_recallHoldsSync;
 }
 
 void VornIMemAPI_tollan::MAPI_synchronousBulkSendStart() {

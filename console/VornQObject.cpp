@@ -250,10 +250,12 @@ void VornQObject_tollan::connectionInputsChanged(bool anew) {
 void VornQObject_tollan::onlineStateSeen(int online) {
     // Answering after being on line is the editor's leaving the on-line
     // state; after being off line, the instrument found.
-    if (online == kCompanionOnline)
+    if (online == kCompanionOnline) {
         m_leftOnline = true;
-    else if (online == kCompanionOffline)
+        if (VornIMemAPI_tollan* api = memApi()) api->forgetHeldFoundOffer();
+    } else if (online == kCompanionOffline) {
         m_leftOnline = false;
+    }
     emit connectionChanged();
 }
 

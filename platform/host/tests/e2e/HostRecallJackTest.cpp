@@ -16,6 +16,7 @@
 #include "platform/host/HostObject.h"
 #include "platform/host/HostRecall.h"
 
+#include "console/Fullsnap.h"
 #include "console/SyncManager.h"
 #include "console/TransferEnding.h"
 #include "console/VornIMemAPI.h"
@@ -657,6 +658,67 @@ TEST_F(HostRecallJackTest, AnInstrumentPresentAtTheFirstStartIsOffered) {
     ASSERT_NE(reason, nullptr);
     EXPECT_EQ(reason->text(), QStringLiteral("The instrument was found"));
     EXPECT_FALSE(reason->isHidden());
+}
+
+// The instrument found at the start waits for its offer while a recall runs,
+// however the start's hold ends meanwhile: the recall that brings the editor
+// on line leaves nothing to offer (no Synchronize dialog during it or after
+// it), one that is cancelled leaves the editor off line with the instrument
+// there, and the instrument found is offered then.
+TEST_F(HostRecallJackTest, TheInstrumentFoundAtTheStartIsOfferedOnlyIfARecallLeavesTheEditorOffLine) {
+    struct Row {
+        const char* name;
+        bool flagTaken; // the hold ends once the recall's synchronisation runs
+        bool cancel;
+    };
+    const Row rows[] = {
+        {"the hold ends as the recall starts; the recall is done", false, false},
+        {"the hold ends while the recall synchronises; the recall is cancelled", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        startInstrument({});
+        if (HasFatalFailure()) return;
+        setFault("delay 20"); // the recall lasts a few seconds
+        if (HasFatalFailure()) return;
+        startEditor(true);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return core()->hasHeldFoundOffer(); }, 30000))
+            << "the editor did not find the instrument while it held its dialogs back";
+        ASSERT_TRUE(editor->startRecall());
+        CFullsnap* driver = core()->recallDriver();
+        ASSERT_NE(driver, nullptr);
+        // The recall waits a moment for the editor before it synchronises.
+        ASSERT_TRUE(host_test::runEventsUntil([&] {
+            return driver->isRecallRunning() && (!row.flagTaken || !core()->isSyncReady());
+        }));
+        ASSERT_EQ(core()->isSyncReady(), !row.flagTaken);
+        core()->MAPI_preventOpenSyncDialog(false);
+        // What the end of the hold set going has run.
+        bool turned = false;
+        QMetaObject::invokeMethod(qApp, [&] { turned = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return turned; }));
+        EXPECT_EQ(shownPage("syncDialog", 0), nullptr) << "offered while the recall runs";
+        if (row.cancel) {
+            ASSERT_TRUE(editor->cancelRecall());
+        }
+        ASSERT_TRUE(host_test::runEventsUntil([&] { return !editor->recallRunning(); }, 120000));
+        if (!row.cancel) {
+            ASSERT_TRUE(host_test::runEventsUntil([&] { return editor->statusText() == hostRecallDone(); }));
+            EXPECT_EQ(core()->MAPI_getIndParam(216, 3, 0, false, nullptr), 2);
+            EXPECT_EQ(shownPage("syncDialog", 3000), nullptr) << "offered although the recall put the editor on line";
+            EXPECT_FALSE(core()->hasHeldFoundOffer());
+        } else {
+            QWidget* dialog = shownPage("syncDialog", 20000);
+            ASSERT_NE(dialog, nullptr) << "the instrument found was never offered";
+            EXPECT_EQ(core()->MAPI_getIndParam(216, 3, 0, false, nullptr), 1);
+            auto* reason = dialog->findChild<QLabel*>(QStringLiteral("lblOpenReason"));
+            ASSERT_NE(reason, nullptr);
+            EXPECT_EQ(reason->text(), QStringLiteral("The instrument was found"));
+            EXPECT_EQ(editor->statusText(), Transfer::text(Transfer::cancelled(Transfer::Kind::Recall)));
+        }
+        TearDown();
+    }
 }
 
 // On line, the instrument set to another device number answers every poll
