@@ -142,15 +142,9 @@ void VornIMemAPI_tollan::MAPI_preventOpenSyncDialog(bool prevent) {
 
 void VornIMemAPI_tollan::offerHeldFoundLater() {
     if (m_heldFoundOffer.load() < 0) return;
-    if (QObject* companion = MAPI_qself())
-        QMetaObject::invokeMethod(
-            companion,
-            [companion] {
-                auto* self = qobject_cast<ModelServiceQObject_tollan*>(companion);
-                if (auto* owner = self ? dynamic_cast<VornIMemAPI_tollan*>(self->owner()) : nullptr)
-                    owner->offerHeldFound();
-            },
-            Qt::QueuedConnection);
+    // By name: a recall's thread may ask, and Qt makes and frees the queued
+    // call itself, under its own lock.
+    if (QObject* companion = MAPI_qself()) QMetaObject::invokeMethod(companion, "offerHeldFound", Qt::QueuedConnection);
 }
 
 void VornIMemAPI_tollan::holdFoundOffer(bool automatic) {

@@ -468,3 +468,7 @@ void Bulk::registerBulkMetaTypes() {
 void VornQObject_tollan::takeStoreAnswers() {
     if (m_memApi) m_memApi->takeStoreAnswers();
 }
+
+void VornQObject_tollan::offerHeldFound() {
+    if (m_memApi) m_memApi->offerHeldFound();
+}

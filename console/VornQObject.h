@@ -186,6 +186,8 @@ public slots:
     void callOffPreventOpenSyncDialog();
     // The receive side kept parameter changes the stores wait for: take them.
     void takeStoreAnswers();
+    // The instrument found during a hold or a recall: offer it if it still stands.
+    void offerHeldFound();
     // The editor state's on-line value changed (its notifier calls by name).
     void onlineStateSeen(int online);
 
