@@ -191,6 +191,18 @@ protected:
         auto* component = dynamic_cast<CompIMPInitialise_tollan*>(editor->initialiser());
         return component ? dynamic_cast<VornIMemAPI_tollan*>(component->shellMemoryInterface()) : nullptr;
     }
+    // The instrument started, then the editor, which finds it (its on-line
+    // value says the instrument answers).
+    void startAndFindInstrument() {
+        startInstrument({});
+        ASSERT_FALSE(HasFatalFailure());
+        startEditor(true);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NE(core(), nullptr);
+        ASSERT_TRUE(host_test::runEventsUntil(
+            [&] { return core()->MAPI_getIndParam(216, 3, 0, false, nullptr) == 1; }, 30000))
+            << "the editor did not find the instrument";
+    }
     // A fault of the running instrument switched, once it says it took it.
     void setFault(const std::string& fault) {
         const std::size_t before = sim->lineCount();
@@ -645,13 +657,8 @@ TEST_F(HostRecallJackTest, AnInstrumentThatComesBackIsReachedAgainByItself) {
 // editor finds it while it holds its dialogs back (its first seconds), and
 // offers it once the hold ends, as on finding it later.
 TEST_F(HostRecallJackTest, AnInstrumentPresentAtTheFirstStartIsOffered) {
-    startInstrument({});
+    startAndFindInstrument();
     ASSERT_FALSE(HasFatalFailure());
-    startEditor(true);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return core()->MAPI_getIndParam(216, 3, 0, false, nullptr) == 1; },
-                                          30000))
-        << "the editor did not find the instrument";
     QWidget* dialog = shownPage("syncDialog", 60000);
     ASSERT_NE(dialog, nullptr) << "no Synchronize dialog offered the instrument found";
     auto* reason = dialog->findChild<QLabel*>(QStringLiteral("lblOpenReason"));
@@ -927,14 +934,8 @@ void hostCloseFoundOffer(QWidget* dialog) {
 // every poll, and the status bar says it is there and how to go on line, not
 // that it stopped answering.
 TEST_F(HostRecallJackTest, AnInstrumentFoundAgainWhoseOfferIsClosedIsSaidToBeThere) {
-    startInstrument({});
+    startAndFindInstrument();
     ASSERT_FALSE(HasFatalFailure());
-    startEditor(true);
-    ASSERT_FALSE(HasFatalFailure());
-    VornIMemAPI_tollan* editorCore = core();
-    ASSERT_NE(editorCore, nullptr);
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return editorCore->MAPI_getIndParam(216, 3, 0, false, nullptr) == 1; },
-                                          30000));
     EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->statusText() == hostInstrumentThere(); }))
         << editor->statusText().toStdString();
 
@@ -986,14 +987,8 @@ TEST_F(HostRecallJackTest, AnInstrumentOfAnotherDeviceNumberFromTheFirstStartIsN
 // Off line, the instrument having stopped answering, Setup sets the port to
 // Not Assigned: the status bar gives the port's reason from then on.
 TEST_F(HostRecallJackTest, APortSetToNotAssignedWhileOfflineGivesThePortsReason) {
-    startInstrument({});
+    startAndFindInstrument();
     ASSERT_FALSE(HasFatalFailure());
-    startEditor(true);
-    ASSERT_FALSE(HasFatalFailure());
-    VornIMemAPI_tollan* editorCore = core();
-    ASSERT_NE(editorCore, nullptr);
-    ASSERT_TRUE(host_test::runEventsUntil([&] { return editorCore->MAPI_getIndParam(216, 3, 0, false, nullptr) == 1; },
-                                          30000));
     setFault("silence on");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(host_test::runEventsUntil(
