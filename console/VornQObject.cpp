@@ -46,8 +46,6 @@ VornQObject_tollan::VornQObject_tollan(VornIMemAPI_tollan* memApi)
     Bulk::registerBulkMetaTypes();
     Transfer::registerMetaType();
     qRegisterMetaType<QList<IMemAPI::TSingleBaseAddress>>("QList<IMemAPI::TSingleBaseAddress>");
-    connect(this, &VornQObject_tollan::transferEndedElsewhere, this, &VornQObject_tollan::transferEnded,
-            Qt::QueuedConnection);
 
     for (int kind = 0; kind < 4; ++kind)
         DSL_registerExtension(QString::fromLatin1(kDocumentExtensions[kind]),
@@ -383,10 +381,26 @@ void VornQObject_tollan::emitBulkError(Bulk::Error error) {
 }
 
 void VornQObject_tollan::emitTransferEnded(const Transfer::Ending& ending) {
-    if (NS_Utilities_tollan::mainThreadRunning())
+    if (NS_Utilities_tollan::mainThreadRunning()) {
         emit transferEnded(ending);
-    else
-        emit transferEndedElsewhere(ending);
+        return;
+    }
+    // Handed over under a lock of ours rather than as a queued argument: the
+    // copy is made and read under the same lock.
+    {
+        std::lock_guard<std::mutex> lock(m_endingsMutex);
+        m_endingsElsewhere.push_back(ending);
+    }
+    QMetaObject::invokeMethod(this, "takeEndingsElsewhere", Qt::QueuedConnection);
+}
+
+void VornQObject_tollan::takeEndingsElsewhere() {
+    std::vector<Transfer::Ending> endings;
+    {
+        std::lock_guard<std::mutex> lock(m_endingsMutex);
+        endings.swap(m_endingsElsewhere);
+    }
+    for (const Transfer::Ending& ending : endings) emit transferEnded(ending);
 }
 
 void VornQObject_tollan::emitBulkErrorBridge(QObject* target, int) {

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class ActiveSenseRequest;
 class CTimerThread_tollan;
@@ -171,8 +172,6 @@ signals:
     // The end of a synchronisation, bulk transfer, store or refused request,
     // for whoever tells the user (the host's status bar).
     void transferEnded(const Transfer::Ending& ending);
-    // Carries an end reported on another thread over, by value, through Qt's queue.
-    void transferEndedElsewhere(const Transfer::Ending& ending);
     // User-interface thread: what the off-line reason reads may have changed
     // (ports, answers, the on-line state, the MIDI system); read it again.
     void connectionChanged();
@@ -213,6 +212,8 @@ private:
     static void emitBulkTypeChangeBridge(QObject* target, int type);
     static void emitBulkErrorBridge(QObject* target, int error);
     static void emitBulkEndBridge(QObject* target, int complete);
+    // Emits, on the user-interface thread, the endings other threads reported.
+    Q_INVOKABLE void takeEndingsElsewhere();
     // Takes the poll away for good and ends its thread.
     void endPoll();
     // A period without an answer: the identity request goes out, which an
@@ -245,6 +246,10 @@ private:
     std::atomic<int> m_lastProgress{0};
     // Stored before its marshal event is posted; taken (and so reported) once.
     std::atomic<int> m_pendingError{Bulk::kErrorNone};
+    // Endings reported on another thread, in order, until the user-interface
+    // thread takes them; guarded by m_endingsMutex.
+    std::mutex m_endingsMutex;
+    std::vector<Transfer::Ending> m_endingsElsewhere;
     // User-interface thread only.
     bool m_newDocument = true;
     // The document the Open's test took, for its read of the same device and kind.

@@ -10,6 +10,7 @@
 #include "framework/appserver/AppServer.h"
 #include "framework/utilities/tests/QtTestEnvironment.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -98,7 +99,9 @@ public:
     QList<unsigned> unreadable;
     bool failWrites = false;
     QList<int> failWriteNumbers; // slot numbers whose writes fail
-    bool withPrefs = true;
+    // Also read by the receive thread (its device number check asks for the
+    // preferences), which runs on from one test into the next.
+    std::atomic<bool> withPrefs{true};
     HRESULT storeResult = S_OK;
     HRESULT storeVoiceResult = S_OK;
     int voiceMode = -1; // -1 the core's own mode, else 0 multi, 1 voice
