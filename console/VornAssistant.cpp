@@ -735,8 +735,11 @@ constexpr UINT32 kVornContentHolderRoom = 996;
 
 } // namespace
 
+// The user banks live in the content server, which a receive thread writes
+// while it delivers a dump: read and written under the API mutex, as it delivers.
 int VornAssistant_tollan::getBankVoiceData(QByteArray& bytes, int bank, int number) {
     if (!m_job) return 0;
+    TMemAPILocker lock(m_memApi);
     ContSrv_tollan::Data holder(ContSrv_tollan::OpenMode_Write, kVornContentHolderRoom);
     if (!m_job->getBankVoice(holder, bank, number)) return 0;
     bytes = QByteArray(reinterpret_cast<const char*>(holder.getPointer()), qsizetype(holder.getSize()));
@@ -745,6 +748,7 @@ int VornAssistant_tollan::getBankVoiceData(QByteArray& bytes, int bank, int numb
 
 int VornAssistant_tollan::setBankVoiceData(const char* name, const QByteArray& bytes, int bank, int number) {
     if (!m_job) return 0;
+    TMemAPILocker lock(m_memApi);
     ContSrv_tollan::Data holder(ContSrv_tollan::OpenMode_Write, kVornContentHolderRoom);
     auto const size = static_cast<UINT32>(bytes.size());
     if (holder.write(reinterpret_cast<const UINT8*>(bytes.constData()), size) != size) return 0;
