@@ -722,7 +722,10 @@ TEST_F(HostRecallJackTest, TheInstrumentFoundAtTheStartIsOfferedOnlyIfARecallLea
             auto* reason = dialog->findChild<QLabel*>(QStringLiteral("lblOpenReason"));
             ASSERT_NE(reason, nullptr);
             EXPECT_EQ(reason->text(), QStringLiteral("The instrument was found"));
-            EXPECT_EQ(editor->statusText(), Transfer::text(Transfer::cancelled(Transfer::Kind::Recall)));
+            // The recall's end is said on its own turn, which may come just after the offer's.
+            const QString cancelled = Transfer::text(Transfer::cancelled(Transfer::Kind::Recall));
+            EXPECT_TRUE(host_test::runEventsUntil([&] { return editor->statusText() == cancelled; }))
+                << editor->statusText().toStdString();
         }
         TearDown();
     }
