@@ -261,6 +261,9 @@ private:
     // The instrument's answers: counted by the receive thread; the count when
     // the ports last changed and the silent periods since, written by the
     // user-interface thread's tick and by whichever thread changes the ports.
+    // No lock: each is atomic on its own, and the pair is reset one after the
+    // other, so a tick between the two counts at most one silent period after
+    // a change (the looking ends one period early), which says nothing false.
     std::atomic<UINT32> m_ownAnswers{0};
     std::atomic<UINT32> m_ownAnswersAtChange{0};
     std::atomic<int> m_silentPeriods{0};
